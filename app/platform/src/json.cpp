@@ -1,0 +1,153 @@
+#include "platform/src/json.h"
+
+#include "platform/src/debug_line.h"
+
+#include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace velto::json {
+
+std::optional<Json> parse(const QByteArray& bytes) {
+    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+QByteArray dump(const Json& value) {
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+Json fromText(const QString& text) { return Json(text.toStdString()); }
+
+QString toText(const Json& value) {
+    if (!value.is_string()) return {};
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+const Json* member(const Json& value, std::string_view key) {
+    if (!value.is_object()) return nullptr;
+    auto found = value.find(key);
+    return found == value.end() ? nullptr : &*found;
+}
+
+QString text(const Json& object, std::string_view key, const QString& fallback) {
+    return optionalText(object, key).value_or(fallback);
+}
+
+std::optional<QString> optionalText(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return toText(*value);
+}
+
+bool isInteger(const Json& value) {
+    if (value.is_number_integer() && !value.is_number_unsigned()) return true;
+    return value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX);
+}
+
+std::optional<qint64> integer(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    if (!value || !isInteger(*value)) return std::nullopt;
+    return value->get<qint64>();
+}
+
+qint64 integerOr(const Json& object, std::string_view key, qint64 fallback) {
+    return integer(object, key).value_or(fallback);
+}
+
+std::optional<double> number(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+double numberOr(const Json& object, std::string_view key, double fallback) {
+    return number(object, key).value_or(fallback);
+}
+
+bool flag(const Json& object, std::string_view key, bool fallback) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_boolean()) return fallback;
+    return value->get<bool>();
+}
+
+QStringList texts(const Json& object, std::string_view key) {
+    QStringList result;
+    const Json* value = member(object, key);
+    if (!value || !value->is_array()) return result;
+    for (const auto& entry : *value)
+        if (entry.is_string()) result.append(toText(entry));
+    return result;
+}
+
+std::optional<Json> object(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_object()) return std::nullopt;
+    return *value;
+}
+
+std::optional<Json> list(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_array()) return std::nullopt;
+    return *value;
+}
+
+Json sortedForSigning(const Json& value) {
+    if (value.is_array()) {
+        Json result = Json::array();
+        for (const auto& entry : value) result.push_back(sortedForSigning(entry));
+        return result;
+    }
+    if (!value.is_object()) return value;
+    // Keys compare by UTF-16 code units, as QString's operator< does.
+    std::vector<std::pair<QString, const Json*>> entries;
+    entries.reserve(value.size());
+    for (auto it = value.begin(); it != value.end(); ++it)
+        entries.emplace_back(QString::fromStdString(it.key()), &it.value());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Json result = Json::object();
+    for (const auto& [key, entry] : entries) result[key.toStdString()] = sortedForSigning(*entry);
+    return result;
+}
+
+QByteArray signedForm(const Json& value) { return dump(sortedForSigning(value)); }
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        debugLine(QStringLiteral("json: cannot write %1: %2").arg(temporary, file.errorString()));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        debugLine(QStringLiteral("json: cannot write %1: %2").arg(temporary, file.errorString()));
+        file.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    file.close();
+    // std::filesystem::rename replaces the old file in one step on both systems.
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+    if (error) {
+        debugLine(QStringLiteral("json: cannot rename %1: %2")
+                      .arg(temporary, QString::fromStdString(error.message())));
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool writeJsonFile(const QString& path, const Json& value) { return writeFileAtomically(path, dump(value)); }
+
+std::optional<Json> readJsonFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return parse(file.readAll());
+}
+
+}  // namespace velto::json

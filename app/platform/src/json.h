@@ -1,0 +1,59 @@
+#pragma once
+// The project's JSON helper over nlohmann::ordered_json: objects keep insertion order, so writers
+// put keys in the order their record gives; an integer (4) is told apart from a number with a
+// fraction or exponent (4.0, 1e3). Readers are lenient: a missing or mistyped key gives its
+// default, and parsing never throws.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+namespace velto {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Parses a JSON text; none for anything that is not valid JSON.
+std::optional<Json> parse(const QByteArray& bytes);
+// The compact text of a value (invalid UTF-8 in strings is replaced, never thrown on).
+QByteArray dump(const Json& value);
+
+Json fromText(const QString& text);
+// The text of a JSON string; the empty text for anything else.
+QString toText(const Json& value);
+
+// The member `key` of an object, or null when `value` is no object or has no such key.
+const Json* member(const Json& value, std::string_view key);
+
+QString text(const Json& object, std::string_view key, const QString& fallback = {});
+std::optional<QString> optionalText(const Json& object, std::string_view key);
+// Only a JSON integer counts: {"id":4.0} has no integer "id".
+std::optional<qint64> integer(const Json& object, std::string_view key);
+qint64 integerOr(const Json& object, std::string_view key, qint64 fallback = 0);
+// Any JSON number, integer or not.
+std::optional<double> number(const Json& object, std::string_view key);
+double numberOr(const Json& object, std::string_view key, double fallback = 0);
+bool flag(const Json& object, std::string_view key, bool fallback = false);
+// The strings of a list member, skipping entries that are not strings.
+QStringList texts(const Json& object, std::string_view key);
+// The member when it is an object (or list), else none.
+std::optional<Json> object(const Json& object, std::string_view key);
+std::optional<Json> list(const Json& object, std::string_view key);
+
+bool isInteger(const Json& value);
+
+// The signed form: keys sorted by UTF-16 code units at every depth, list order kept.
+Json sortedForSigning(const Json& value);
+QByteArray signedForm(const Json& value);
+
+// Stored files: written to "path.tmp" and renamed over `path`, so a crash leaves the old file.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+bool writeJsonFile(const QString& path, const Json& value);
+// None when the file is missing or does not hold JSON.
+std::optional<Json> readJsonFile(const QString& path);
+
+}  // namespace json
+}  // namespace velto

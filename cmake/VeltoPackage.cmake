@@ -1,0 +1,36 @@
+# One static library per package of the application library, and one test program per package.
+#
+#   velto_package(NAME name [CORE] DEPS targets...)
+#
+# Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/.
+# CORE marks a package without screens: it and its tests are also built for the sanitizer run.
+
+set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
+
+function(velto_package)
+  cmake_parse_arguments(P "CORE" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  if(VELTO_CORE_ONLY AND NOT P_CORE)
+    return()
+  endif()
+  set(target velto_${P_NAME})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
+  target_link_libraries(${target} PUBLIC ${P_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/test/*.h)
+  if(tests)
+    set(test_target ${P_NAME}_tests)
+    add_executable(${test_target} ${tests})
+    target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
+    set(labels ${P_NAME})
+    if(P_CORE)
+      list(APPEND labels core)
+    endif()
+    gtest_discover_tests(${test_target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
