@@ -1,4 +1,4 @@
-#include "platform/src/debug_line.h"
+#include "toolkit/src/debug_line.h"
 #include "platform/src/json.h"
 
 #include <QDir>
