@@ -1,10 +1,9 @@
 #pragma once
-// A timer of the UI, owned by the widget it serves: it stops when cancelled or when its owner
-// goes. Widgets use it instead of raw Qt timers so that all of them can run on the project clock.
+// A timer of the UI, owned by the widget it serves, on the project clock (so tests step it on
+// virtual time): it stops when cancelled, restarted or when its owner goes.
+#include "toolkit/src/timers.h"
 #include <QObject>
 #include <functional>
-
-class QTimer;
 
 namespace velto {
 
@@ -14,12 +13,11 @@ public:
     explicit WidgetTimer(QObject* owner);
     void startPeriodic(int intervalMs, std::function<void()> onTick);
     void startOnce(int delayMs, std::function<void()> onFire);
-    void cancel();
-    bool isActive() const;
+    void cancel() { timer_.cancel(); }
+    bool isActive() const { return timer_.isActive(); }
 
 private:
-    QTimer* timer_;
-    std::function<void()> callback_;
+    Timer timer_;
 };
 
 }  // namespace velto

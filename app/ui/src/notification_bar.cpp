@@ -5,7 +5,7 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "ui/src/banner_countdown.h"
 #include "ui/src/pop_button.h"
-#include <QDateTime>
+#include "toolkit/src/clock.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -172,7 +172,7 @@ void NotificationBar::log(const QString& text) {
     if (trimmed.isEmpty()) return;
     BannerState& s = state();
     // Read once per call: the record only needs the 2-second rule.
-    Timestamp now = Timestamp::fromDateTime(QDateTime::currentDateTimeUtc());
+    Timestamp now = Clock::nowUtc();
     if (trimmed == s.lastLoggedText && now.micros() - s.lastLoggedTime.micros() < 2000000) return;
     s.lastLoggedText = trimmed;
     s.lastLoggedTime = now;

@@ -1,3 +1,4 @@
+#include "toolkit/src/clock.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/banner_countdown.h"
 #include "ui/src/notification_bar.h"
@@ -13,6 +14,7 @@ using namespace velto;
 namespace {
 
 struct BannerFixture : ::testing::Test {
+    VirtualTime time;
     Navigator nav;
     QWidget* page = nullptr;
     BannerFixture() {
@@ -36,6 +38,9 @@ struct BannerFixture : ::testing::Test {
             if (b->text() == label) return b;
         return nullptr;
     }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) time.advance(std::chrono::milliseconds(250));
+    }
     int bannersInOverlay() const {
         int n = 0;
         for (auto* w : nav.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -49,7 +54,7 @@ struct BannerFixture : ::testing::Test {
 TEST_F(BannerFixture, SameTextTwiceKeepsOneBannerWithItsCountdownRunning) {
     NotificationBar::show(page, "Saved");
     ASSERT_TRUE(countdown());
-    countdown()->tick();
+    tick();
     BannerCountdown* first = countdown();
     NotificationBar::show(page, "Saved");
     EXPECT_EQ(bannersInOverlay(), 1);
@@ -66,24 +71,23 @@ TEST_F(BannerFixture, FortyCharacterBannerClosesOnItsSixteenthTick) {
     const QString text(40, 'x');
     NotificationBar::show(page, text);
     EXPECT_EQ(countdown()->shownText(), "4s");
-    for (int i = 1; i < 16; ++i) countdown()->tick();
+    tick(15);
     EXPECT_TRUE(NotificationBar::showing(text));
     EXPECT_EQ(countdown()->shownText(), "1s");
-    countdown()->tick();
+    tick();
     EXPECT_FALSE(NotificationBar::showing(text));
 }
 
 TEST_F(BannerFixture, PausedCountdownHoldsAndResumesFromTheTimeLeft) {
     NotificationBar::show(page, QString(30, 'y'));
-    countdown()->tick();
-    countdown()->tick();
+    tick(2);
     EXPECT_EQ(countdown()->shownText(), "3s");
     QTest::mouseClick(countdown()->pauseButton(), Qt::LeftButton);
     EXPECT_EQ(countdown()->pauseButton()->toolTip(), "Resume the countdown");
-    for (int i = 0; i < 40; ++i) countdown()->tick();
+    tick(40);
     EXPECT_EQ(countdown()->leftMs(), 2500);
     QTest::mouseClick(countdown()->pauseButton(), Qt::LeftButton);
-    countdown()->tick();
+    tick();
     EXPECT_EQ(countdown()->leftMs(), 2250);
 }
 
@@ -98,7 +102,7 @@ TEST(BannerTime, CountdownLengthFollowsTheText) {
 TEST_F(BannerFixture, DismissRunsOnDismissedButTheCountdownDoesNot) {
     int dismissed = 0;
     NotificationBar::show(page, "Hi", {.onDismissed = [&] { ++dismissed; }});
-    for (int i = 0; i < 4; ++i) countdown()->tick();
+    tick(4);
     EXPECT_FALSE(NotificationBar::showing("Hi"));
     EXPECT_EQ(dismissed, 0);
 
