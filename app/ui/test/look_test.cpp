@@ -72,6 +72,7 @@ QWidget* samplePage(const Theme& theme, VeltoFolds& folds) {
     page->setAutoFillBackground(true);
     QPalette pal = page->palette();
     pal.setColor(QPalette::Window, theme.scheme.surface);
+    pal.setColor(QPalette::WindowText, theme.scheme.onSurface);
     page->setPalette(pal);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 80, 16, 16);
