@@ -115,19 +115,24 @@ bool Timer::isActive() const { return core_ && core_->isActive(); }
 
 namespace {
 
+// Trivially destructible and named where awaited (see tasks.h on g++ 12 and temporaries).
 struct DelayAwaiter {
     std::chrono::milliseconds d;
-    Timer timer;
+    Timer* timer;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
-        timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
+        *timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
     }
     void await_resume() const noexcept {}
 };
 
 }  // namespace
 
-QCoro::Task<> delay(std::chrono::milliseconds d) { co_await DelayAwaiter{d, Timer()}; }
+QCoro::Task<> delay(std::chrono::milliseconds d) {
+    Timer timer;
+    DelayAwaiter awaiter{d, &timer};
+    co_await awaiter;
+}
 
 }  // namespace velto
