@@ -2,6 +2,7 @@
 
 #include "toolkit/src/clock.h"
 
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,19 @@ QCoro::Task<> watchWrite(SecureStore& store, QString key, QString value, Seen& s
     }
     seen.done = true;
 }
+
+QCoro::Task<> watchRemove(SecureStore& store, QString key, Seen& seen) {
+    try {
+        co_await store.remove(key);
+    } catch (const SecureStoreException& error) {
+        seen.error = QString::fromUtf8(error.what());
+    }
+    seen.done = true;
+}
+
+// On real time: runs the event loop until the call is done (QCoro::waitFor would never
+// return from a failing call).
+bool finished(const Seen& seen) { return QTest::qWaitFor([&] { return seen.done; }, 10000); }
 
 }  // namespace
 
@@ -86,13 +100,22 @@ TEST(SecureStore, FailingBackendErrorReachesTheCaller) {
 TEST(RealKeychain, WritesReadsAndRemovesForReal) {
     KeychainSecureStore store;
     const QString key = "velto-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    try {
-        QCoro::waitFor(store.write(key, "s3cret ✓"));
-    } catch (const SecureStoreException& error) {
-        if (qEnvironmentVariableIsSet("VELTO_REQUIRE_KEYCHAIN")) FAIL() << error.what();
-        GTEST_SKIP() << "no secret service: " << error.what();
+    Seen write;
+    watchWrite(store, key, "s3cret \u2713", write);
+    ASSERT_TRUE(finished(write));
+    if (!write.error.isEmpty()) {
+        if (qEnvironmentVariableIsSet("VELTO_REQUIRE_KEYCHAIN")) FAIL() << write.error.toStdString();
+        GTEST_SKIP() << "no secret service: " << write.error.toStdString();
     }
-    EXPECT_EQ(QCoro::waitFor(store.read(key)), QString("s3cret ✓"));
-    QCoro::waitFor(store.remove(key));
-    EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
+    Seen read, removed, readAgain;
+    watchRead(store, key, read);
+    ASSERT_TRUE(finished(read));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.value, QString("s3cret \u2713"));
+    watchRemove(store, key, removed);
+    ASSERT_TRUE(finished(removed));
+    EXPECT_EQ(removed.error, "");
+    watchRead(store, key, readAgain);
+    ASSERT_TRUE(finished(readAgain));
+    EXPECT_EQ(readAgain.value, std::nullopt);
 }
