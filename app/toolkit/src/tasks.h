@@ -12,9 +12,9 @@
 // before it returns.
 //
 // Two traps on this machine (QCoro 0.8, g++ 12):
-// - g++ 12 can destroy a temporary in a co_await expression twice, so awaiters here are
-//   trivially destructible and named, and tasks are awaited by name where a failure may
-//   pass through: `auto task = f(); co_await task;`.
+// - g++ 12 destroys an aggregate-initialised temporary awaiter twice (`co_await Awaiter{..}`
+//   with a shared_ptr member lost a count), so awaiters here are trivially destructible and
+//   named. Awaiting a temporary Task (`co_await f()`) showed no such fault under ASan.
 // - QCoro::waitFor never returns when the task throws (its loop is not quit); tests that
 //   expect a failure watch the task from a coroutine instead.
 #include "toolkit/src/timers.h"
@@ -85,8 +85,7 @@ private:
         std::vector<Waiter*> waiters;
     };
 
-    // Trivially destructible, and named where awaited: g++ 12 destroys a temporary awaiter
-    // twice (seen dropping a shared_ptr count too many).
+    // Trivially destructible, and named where awaited: see the g++ 12 note above.
     struct Awaiter {
         State* state;
         Waiter* waiter;
