@@ -149,6 +149,7 @@ TEST_F(TestServiceTest, WebSocketWithTokenConnectsAndGetsPushedFrames) {
     EXPECT_EQ(opened[0].query.queryItemValue("since"), "3");
     ASSERT_TRUE(opened[0].device.has_value());
     EXPECT_EQ(opened[0].device->userId, 7);
+    EXPECT_EQ(service.requests().last().status, 101);
 
     EXPECT_EQ(service.sockets().push("events", R"({"type":"hello"})", 7), 1);
     EXPECT_EQ(service.sockets().push("events", "not for you", 8), 0);
