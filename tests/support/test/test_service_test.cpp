@@ -36,7 +36,8 @@ protected:
         QSignalSpy finished(reply, &QNetworkReply::finished);
         EXPECT_TRUE(reply->isFinished() || finished.wait(kWaitMs));
         Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                      reply->error(), reply->readAll(), reply->rawHeader("Retry-After")};
+                      reply->error(), reply->isOpen() ? reply->readAll() : QByteArray(),
+                      reply->rawHeader("Retry-After")};
         reply->deleteLater();
         return answer;
     }
