@@ -16,7 +16,9 @@ QCoro::Task<Json> PlatformChannels::invoke(QString channel, QString method, Json
     // A copy, so a handler removed or replaced while this call runs still finishes it.
     const Handler handler = handlers_.value(channel);
     if (!handler) throw MissingPluginException(channel, method);
-    co_return co_await handler(std::move(method), std::move(arguments));
+    // Held in a local: g++ 12 may destroy temporaries of a co_await operand twice.
+    QCoro::Task<Json> answer = handler(std::move(method), std::move(arguments));
+    co_return co_await std::move(answer);
 }
 
 void PlatformChannels::setHandler(const QString& channel, Handler handler) {

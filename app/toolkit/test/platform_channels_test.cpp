@@ -1,20 +1,11 @@
 #include "toolkit/src/platform_channels.h"
+#include "toolkit/src/timers.h"
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace velto;
 
 namespace {
-
-// Waits for one turn of the event loop, so a handler answers later, as a platform side would.
-QCoro::Task<void> nextTurn() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await qCoro(&timer, &QTimer::timeout);
-}
 
 // QCoro::waitFor never returns when the task throws, so the failure is caught inside and thrown
 // again out here.
@@ -55,7 +46,8 @@ TEST(PlatformChannels, MissingHandlerIsARuntimeErrorThatCrossesAwait) {
     PlatformChannels channels;
     auto caller = [&]() -> QCoro::Task<QString> {
         try {
-            co_await channels.invoke("veltosuite/lock_screen", "overLockScreen", true);
+            auto call = channels.invoke("veltosuite/lock_screen", "overLockScreen", true);
+            co_await std::move(call);
         } catch (const std::runtime_error& error) {
             co_return QString::fromUtf8(error.what());
         }
@@ -69,7 +61,9 @@ TEST(PlatformChannels, RegisteredHandlerAnswersUntilRemoved) {
     QStringList calls;
     channels.setHandler(PlatformChannels::sharedStore, [&](QString method, Json args) -> QCoro::Task<Json> {
         calls.append(method);
-        co_await nextTurn();
+        // Answers later, as a platform side would.
+        auto later = delay(std::chrono::milliseconds(0));
+        co_await std::move(later);
         if (method == "fail") throw std::runtime_error("platform refused");
         co_return Json::array({Json{{"key", args.value("space", "")}, {"value", "v"}}});
     });
