@@ -3,17 +3,15 @@
 // what only it can do (a shared store, ringing the phone, the lock screen). This platform's host
 // registers no handler on any of them, so every `invoke` fails with MissingPluginException, which
 // each caller catches and falls back from; tests register a handler to play the platform side.
+#include "toolkit/src/json_value.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace velto {
-
-// The project's JSON value (the same alias as platform/src/json.h, which the toolkit sits below).
-using Json = nlohmann::ordered_json;
 
 // A call on a channel that has no handler. Its message reads
 // "missing handler for <method> on channel <channel>".
