@@ -3,7 +3,8 @@
 #   velto_package(NAME name [CORE] DEPS targets...)
 #
 # Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/.
-# CORE marks a package without screens: it and its tests are also built for the sanitizer run.
+# CORE marks a package without screens: it and its tests are also built for the sanitizer run
+# (VELTO_CORE_ONLY), which builds nothing else.
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
 
@@ -25,12 +26,8 @@ function(velto_package)
     add_executable(${test_target} ${tests})
     target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${CMAKE_SOURCE_DIR})
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
-    set(labels ${P_NAME})
-    if(P_CORE)
-      list(APPEND labels core)
-    endif()
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
