@@ -3,10 +3,10 @@
 #include "e2e/src/crypto.h"
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/sealed_body.h"
+#include "e2e/src/strict_utf8.h"
 #include "platform/src/json.h"
 #include "toolkit/src/debug_line.h"
 
-#include <QStringDecoder>
 #include <array>
 
 namespace velto {
@@ -79,14 +79,6 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
     crypto::wipe(*messageKey);
     if (!plaintext) return nothing("unlock", "the message does not open");
     return plaintext;
-}
-
-// Strict UTF-8: malformed input is a failure, and a leading byte-order mark is kept as text.
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
 }
 
 }  // namespace
