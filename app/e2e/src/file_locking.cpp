@@ -15,7 +15,8 @@ FileLocking& FileLocking::instance() {
 
 QCoro::Task<bool> FileLocking::locks(QString kind, qint64 size) {
     if (kind == QLatin1String("image") || size <= sizeLimit) co_return true;
-    co_return co_await always();
+    auto setting = always();
+    co_return co_await setting;
 }
 
 QCoro::Task<bool> FileLocking::always() { co_return prefs_.getBool(alwaysKey).value_or(true); }
@@ -28,7 +29,8 @@ QCoro::Task<void> FileLocking::setAlways(bool on) {
 QCoro::Task<bool> FileLocking::shouldAskAboutSpeed() {
     if (prefs_.getBool(askedKey).value_or(false)) co_return false;
     if (prefs_.getBool(alwaysKey) == false) co_return false;
-    const auto took = co_await timer_();
+    auto timing = timer_();
+    const auto took = co_await timing;
     if (took <= slowSeal) co_return false;
     prefs_.setBool(askedKey, true);
     co_return true;
@@ -37,7 +39,9 @@ QCoro::Task<bool> FileLocking::shouldAskAboutSpeed() {
 QCoro::Task<std::chrono::nanoseconds> FileLocking::timeSealing() {
     QElapsedTimer clock;
     clock.start();
-    co_await VeltoE2e::sealFile(QByteArray(1'048'576, '\0'));
+    const QByteArray zeros(1'048'576, '\0');
+    auto sealing = VeltoE2e::sealFile(zeros);
+    co_await sealing;
     co_return std::chrono::nanoseconds(clock.nsecsElapsed());
 }
 

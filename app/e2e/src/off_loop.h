@@ -16,13 +16,15 @@ template <typename Work>
 QCoro::Task<std::invoke_result_t<Work>> offLoop(Work work) {
     using Result = std::invoke_result_t<Work>;
     using Outcome = std::variant<Result, std::exception_ptr>;
-    Outcome outcome = co_await QtConcurrent::run([work = std::move(work)]() -> Outcome {
+    // Named, not a temporary inside the co_await: g++ 12 mishandles such temporaries.
+    QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() -> Outcome {
         try {
             return work();
         } catch (...) {
             return std::current_exception();
         }
     });
+    Outcome outcome = co_await future;
     if (auto* error = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*error);
     co_return std::get<Result>(std::move(outcome));
 }

@@ -61,12 +61,15 @@ QCoro::Task<QString> VeltoE2e::backup(QByteArray bundle, QString password) {
     const QByteArray salt = randomBytes(16);
     const QByteArray nonce = randomBytes(crypto::nonceSize);
     const QByteArray secret = password.toUtf8();
-    const QByteArray sealed = co_await offLoop([bundle, secret, salt, nonce] {
+    // Tasks are named before they are awaited throughout: g++ 12 destroys temporaries inside a
+    // co_await expression twice.
+    auto task = offLoop([bundle, secret, salt, nonce] {
         QByteArray key = crypto::pbkdf2(secret, salt, backupRounds);
         QByteArray out = seal(key, nonce, bundle, labels::bytes(labels::backup));
         crypto::wipe(key);
         return out;
     });
+    const QByteArray sealed = co_await task;
     const Json object = {{"v", 1},
                          {"r", backupRounds},
                          {"s", b64(salt).toStdString()},
@@ -79,19 +82,21 @@ QCoro::Task<std::optional<QByteArray>> VeltoE2e::restore(QString text, QString p
     auto parts = readBackup(text);
     if (!parts) co_return std::nullopt;
     const QByteArray secret = password.toUtf8();
-    auto bundle = co_await offLoop([parts = *parts, secret]() -> std::optional<QByteArray> {
+    auto task = offLoop([parts = *parts, secret]() -> std::optional<QByteArray> {
         QByteArray key = crypto::pbkdf2(secret, parts.salt, parts.rounds);
         auto opened = crypto::gcmOpen(key, parts.nonce, parts.sealed, labels::bytes(labels::backup));
         crypto::wipe(key);
         return opened;
     });
+    auto bundle = co_await task;
     if (!bundle) co_return nothing("restore", "wrong password or damaged backup");
     co_return bundle;
 }
 
 QCoro::Task<SealedFile> VeltoE2e::sealFile(QByteArray bytes) {
     const QByteArray key = randomBytes(crypto::aesKeySize);
-    QByteArray sealed = co_await offLoop([bytes, key] { return sealFileBytes(bytes, key); });
+    auto task = offLoop([bytes, key] { return sealFileBytes(bytes, key); });
+    QByteArray sealed = co_await task;
     co_return SealedFile{std::move(sealed), b64(key)};
 }
 
@@ -99,17 +104,22 @@ QCoro::Task<QByteArray> VeltoE2e::sealFileWith(QByteArray bytes, QString key) {
     auto raw = unb64(key);
     if (!raw) throw E2eError(QStringLiteral("The file key is not base64."));
     if (raw->size() != crypto::aesKeySize) throw E2eError(QStringLiteral("The file key is not an AES-256 key."));
-    co_return co_await offLoop([bytes, raw = *raw] { return sealFileBytes(bytes, raw); });
+    auto task = offLoop([bytes, raw = *raw] { return sealFileBytes(bytes, raw); });
+    QByteArray sealed = co_await task;
+    co_return sealed;
 }
 
 QCoro::Task<std::optional<QByteArray>> VeltoE2e::openFile(QByteArray bytes, QString key) {
     if (bytes.size() < fileOverhead || !bytes.startsWith(fileMagic)) co_return nothing("openFile", "not a sealed file");
     auto raw = unb64(key);
     if (!raw) co_return nothing("openFile", "the key is not base64");
-    auto opened = co_await offLoop([bytes, raw = *raw] {
-        return crypto::gcmOpen(raw, bytes.mid(8, crypto::nonceSize), bytes.mid(8 + crypto::nonceSize),
+    auto task = offLoop([bytes, raw = *raw] {
+        const qsizetype start = 8 + crypto::nonceSize;
+        return crypto::gcmOpen(raw, bytes.mid(8, crypto::nonceSize),
+                               QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start),
                                labels::bytes(labels::file));
     });
+    auto opened = co_await task;
     if (!opened) co_return nothing("openFile", "the file does not open");
     co_return opened;
 }
