@@ -98,10 +98,11 @@ RetiredKeyMap SignedDeviceList::retiredAfter(const std::optional<SignedDeviceLis
             if (!holds(keys, key)) keys.push_back(key);
         }
     }
-    for (const auto& [id, key] : devices) {
+    for (const auto& [id, current] : devices) {
         auto found = retired.find(id);
         if (found == retired.end()) continue;
         auto& keys = found->second;
+        const QByteArray& key = current;
         keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const QByteArray& k) { return crypto::sameBytes(k, key); }),
                    keys.end());
     }
