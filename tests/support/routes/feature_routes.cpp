@@ -1,0 +1,9 @@
+#include "routes/feature_routes.h"
+
+namespace velto {
+
+void addFeatureRoutes(TestService& service) {
+    addBasicRoutes(service);
+}
+
+}  // namespace velto

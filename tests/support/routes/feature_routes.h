@@ -1,0 +1,14 @@
+#pragma once
+// One registration function per feature, each in routes/<feature>_routes.cpp. A new feature
+// declares its function here and calls it from addFeatureRoutes.
+
+namespace velto {
+
+class TestService;
+
+void addFeatureRoutes(TestService& service);
+
+// "HEAD /robots.txt" and "GET /api/ping".
+void addBasicRoutes(TestService& service);
+
+}  // namespace velto

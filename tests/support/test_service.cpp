@@ -1,0 +1,233 @@
+#include "test_service.h"
+
+#include "routes/feature_routes.h"
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velto {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    using M = QHttpServerRequest::Method;
+    switch (method) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    case M::Connect: return "CONNECT";
+    case M::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+const QString kSocketPrefix = "/ws/";
+const QString kSignInFirst = "sign in first";
+
+}  // namespace
+
+TestService::TestService(QObject* parent) : QAbstractHttpServer(parent) {
+    // Qt hands over upgraded sockets only while this signal has a receiver.
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TestService::takeSockets);
+    addFeatureRoutes(*this);
+}
+
+TestService::~TestService() = default;
+
+bool TestService::start(quint16 port) {
+    port_ = listen(QHostAddress::LocalHost, port);
+    return port_ != 0;
+}
+
+QString TestService::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+void TestService::addRoute(const QString& method, const QString& pattern, RouteHandler handler,
+                           RouteAuth auth) {
+    routes_.append(Route{method.toUpper(), RoutePattern(pattern), std::move(handler), auth});
+}
+
+void TestService::addSocketEndpoint(const QString& name, SocketHandler onOpen, RouteAuth auth) {
+    sockets_.addEndpoint(name, std::move(onOpen), auth);
+}
+
+QList<LoggedRequest> TestService::requestsTo(const QString& method, const QString& path) const {
+    QList<LoggedRequest> found;
+    for (const LoggedRequest& entry : log_) {
+        if (entry.method == method && entry.path == path) found.append(entry);
+    }
+    return found;
+}
+
+void TestService::injectFault(const QString& method, const QString& pattern,
+                              const ServiceFault& fault) {
+    faults_.append(Fault{method.toUpper(), RoutePattern(pattern), fault});
+}
+
+ServiceRequest TestService::recordOf(const QHttpServerRequest& request) const {
+    ServiceRequest record;
+    record.method = methodName(request.method());
+    record.path = request.url().path();
+    record.query = QUrlQuery(request.url());
+    record.headers = request.headers();
+    record.body = request.body();
+    record.json = json::parse(record.body).value_or(Json());
+    return record;
+}
+
+int TestService::log(const ServiceRequest& request) {
+    log_.append(LoggedRequest{request.method, request.path, request.query, request.headers,
+                              request.body, 0});
+    const int index = int(log_.size()) - 1;
+    emit requestLogged(index);
+    return index;
+}
+
+std::optional<ServiceFault> TestService::takeFault(const ServiceRequest& request) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->method != "*" && it->method != request.method) continue;
+        if (!it->pattern.match(request.path)) continue;
+        const ServiceFault fault = it->fault;
+        if (it->fault.remaining > 0 && --it->fault.remaining == 0) faults_.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    ServiceRequest record = recordOf(request);
+    const int index = log(record);
+    if (record.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        return acceptUpgrade(record, socket);
+    }
+    const std::optional<ServiceFault> fault = takeFault(record);
+    if (fault && fault->kind == ServiceFault::Kind::Drop) {
+        socket->abort();
+        return true;
+    }
+    if (fault && fault->kind == ServiceFault::Kind::Status) {
+        ServiceResponse response = ServiceResponse::json(fault->body, fault->status);
+        if (fault->retryAfterSeconds) {
+            response.headers.append(
+                qMakePair(QByteArray("Retry-After"), QByteArray::number(*fault->retryAfterSeconds)));
+        }
+        answer(socket, index, record, response);
+        return true;
+    }
+    if (fault && fault->kind == ServiceFault::Kind::Delay) {
+        QTimer::singleShot(fault->delay, this,
+                           [this, guard = QPointer<QTcpSocket>(socket), index, record]() mutable {
+                               if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                                   return;
+                               answer(guard, index, record, dispatch(record));
+                           });
+        return true;
+    }
+    answer(socket, index, record, dispatch(record));
+    return true;
+}
+
+ServiceResponse TestService::dispatch(ServiceRequest& request) {
+    bool pathKnown = false;
+    for (const Route& route : routes_) {
+        const auto params = route.pattern.match(request.path);
+        if (!params) continue;
+        pathKnown = true;
+        if (route.method != request.method) continue;
+        request.params = *params;
+        if (route.auth == RouteAuth::Device) {
+            request.device = devices_.byToken(request.bearerToken());
+            if (!request.device) return ServiceResponse::error(401, kSignInFirst);
+        }
+        return route.handler(request);
+    }
+    return pathKnown ? ServiceResponse::error(405, "method not allowed")
+                     : ServiceResponse::error(404, "not found");
+}
+
+void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest& request,
+                         const ServiceResponse& response) {
+    const QByteArray body = response.body.is_null() ? response.raw : json::dump(response.body);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
+    if (!response.body.is_null()) head += "Content-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    if (request.method != "HEAD") socket->write(body);
+    if (logIndex < log_.size()) log_[logIndex].status = response.status;
+    emit requestAnswered(logIndex);
+}
+
+bool TestService::acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket) {
+    upgradeRefusal_ = 404;
+    if (!request.path.startsWith(kSocketPrefix)) return false;
+    const QString name = request.path.mid(kSocketPrefix.size());
+    const SocketHub::Endpoint* endpoint = sockets_.endpoint(name);
+    if (!endpoint) return false;
+    PendingSocket pending{name, request.query, std::nullopt};
+    if (endpoint->auth == RouteAuth::Device) {
+        QString token = request.query.queryItemValue("token", QUrl::FullyDecoded);
+        if (token.isEmpty()) token = request.bearerToken();
+        pending.device = devices_.byToken(token);
+        if (!pending.device) {
+            upgradeRefusal_ = 401;
+            return false;
+        }
+    }
+    pendingSockets_.insert(socket->peerPort(), pending);
+    return true;
+}
+
+void TestService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // Only refused upgrades get here: every other call is answered by handleRequest.
+    const ServiceRequest record = recordOf(request);
+    const ServiceResponse response = upgradeRefusal_ == 401
+                                         ? ServiceResponse::error(401, kSignInFirst)
+                                         : ServiceResponse::error(404, "not found");
+    int index = int(log_.size()) - 1;
+    answer(socket, index, record, response);
+}
+
+void TestService::takeSockets() {
+    while (hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+        if (!socket) return;
+        const auto found = pendingSockets_.constFind(socket->peerPort());
+        if (found == pendingSockets_.constEnd()) {
+            socket->close();
+            continue;
+        }
+        SocketPeer peer{found->name, found->query, found->device, nullptr};
+        pendingSockets_.erase(found);
+        sockets_.adopt(std::move(socket), peer);
+    }
+}
+
+}  // namespace velto

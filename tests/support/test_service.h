@@ -1,0 +1,110 @@
+#pragma once
+// The local test service: an HTTP and WebSocket server on 127.0.0.1 that serves, in memory,
+// the routes the client's tests use. Tests construct one and point the client at `baseUrl()`;
+// the program velto_test_service runs one for drivers and local runs. Each feature adds its
+// routes in routes/<feature>_routes.cpp (see routes/feature_routes.h).
+#include "device_registry.h"
+#include "service_fault.h"
+#include "service_route.h"
+#include "socket_hub.h"
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace velto {
+
+// One call as the service received it; `status` is the answer given (0 while none was, or
+// when the connection was dropped).
+struct LoggedRequest {
+    QString method;
+    QString path;
+    QUrlQuery query;
+    HeaderList headers;
+    QByteArray body;
+    int status = 0;
+};
+
+class TestService : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    // Registers every feature's routes and socket endpoints.
+    explicit TestService(QObject* parent = nullptr);
+    ~TestService() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when the port cannot be had.
+    bool start(quint16 port = 0);
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:<port>", no trailing slash.
+    QString baseUrl() const;
+
+    // Routes are tried in the order they were added. A `Device` route answers 401 unless the
+    // call carries "Authorization: Bearer <token>" of a registered device.
+    void addRoute(const QString& method, const QString& pattern, RouteHandler handler,
+                  RouteAuth auth = RouteAuth::Device);
+    // "/ws/<name>"; on `Device` endpoints the token comes from the "token" query item or the
+    // bearer header.
+    void addSocketEndpoint(const QString& name, SocketHandler onOpen,
+                           RouteAuth auth = RouteAuth::Device);
+
+    DeviceRegistry& devices() { return devices_; }
+    SocketHub& sockets() { return sockets_; }
+    // A feature's in-memory data, one JSON value per name (null until first written).
+    Json& store(const QString& name) { return stores_[name]; }
+
+    const QList<LoggedRequest>& requests() const { return log_; }
+    QList<LoggedRequest> requestsTo(const QString& method, const QString& path) const;
+    void clearRequests() { log_.clear(); }
+
+    // Every later call whose method and path match (`method` "*" for any) meets the fault.
+    void injectFault(const QString& method, const QString& pattern, const ServiceFault& fault);
+    void clearFaults() { faults_.clear(); }
+
+signals:
+    void requestLogged(int index);
+    void requestAnswered(int index);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route {
+        QString method;
+        RoutePattern pattern;
+        RouteHandler handler;
+        RouteAuth auth;
+    };
+    struct Fault {
+        QString method;
+        RoutePattern pattern;
+        ServiceFault fault;
+    };
+    struct PendingSocket {
+        QString name;
+        QUrlQuery query;
+        std::optional<ServiceDevice> device;
+    };
+
+    ServiceRequest recordOf(const QHttpServerRequest& request) const;
+    int log(const ServiceRequest& request);
+    std::optional<ServiceFault> takeFault(const ServiceRequest& request);
+    ServiceResponse dispatch(ServiceRequest& request);
+    void answer(QTcpSocket* socket, int logIndex, const ServiceRequest& request,
+                const ServiceResponse& response);
+    bool acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket);
+    void takeSockets();
+
+    quint16 port_ = 0;
+    QList<Route> routes_;
+    QList<Fault> faults_;
+    QList<LoggedRequest> log_;
+    DeviceRegistry devices_;
+    SocketHub sockets_;
+    QHash<QString, Json> stores_;
+    QHash<quint16, PendingSocket> pendingSockets_;  // by the client's port, until the socket is up
+    int upgradeRefusal_ = 0;  // the status missingHandler gives a refused upgrade
+};
+
+}  // namespace velto
