@@ -64,7 +64,7 @@ QCoro::Task<> VeltoNotifications::registerToken() {
         if (prefs_.getText(tokenSentKey) == pair) co_return;
         if (!sendPushToken) throw std::runtime_error("no service client for the push token");
         co_await sendPushToken(*push, device);
-        prefs_.setText(tokenSentKey, pair);
+        if (!prefs_.setText(tokenSentKey, pair)) throw std::runtime_error("the sent pair could not be stored");
     } catch (...) {
         debugLine(QStringLiteral("push register: ") + errorText(std::current_exception()));
     }
@@ -131,7 +131,7 @@ bool VeltoNotifications::firstNotice(const QString& key) {
         }
         kept.append(key + QLatin1Char(' ') + QString::number(now));
         if (kept.size() > noticesKept) kept = kept.mid(kept.size() - noticesKept);
-        prefs_.setTextList(noticedKey, kept);
+        if (!prefs_.setTextList(noticedKey, kept)) throw std::runtime_error("the noticed list could not be stored");
     } catch (...) {
         debugLine(QStringLiteral("first notice: ") + errorText(std::current_exception()));
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace velto {
 
@@ -149,7 +150,8 @@ void VeltoSharedStore::writeLocal(const QString& space, const QMap<QString, std:
             record["at"] = nextStamp();
             records[keyOf(entry.key())] = std::move(record);
         }
-        prefs_.setText(name, QString::fromUtf8(json::dump(records)));
+        if (!prefs_.setText(name, QString::fromUtf8(json::dump(records))))
+            throw std::runtime_error("the preferences could not be written");
     } catch (...) {
         debugLine(QStringLiteral("shared store write ") + space + QStringLiteral(": ") +
                   errorText(std::current_exception()));
