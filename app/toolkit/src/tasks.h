@@ -78,8 +78,10 @@ private:
         std::vector<Waiter*> waiters;
     };
 
+    // Holds a plain pointer: the waiting frame keeps the state alive, and g++ 12 may destroy
+    // a co_await operand twice, so the operand must have no destructor that matters.
     struct Awaiter {
-        std::shared_ptr<State> state;
+        State* state;
         Waiter* waiter;
         bool await_ready() const noexcept { return state->outcome.index() != 0; }
         void await_suspend(std::coroutine_handle<> handle) {
@@ -109,7 +111,7 @@ private:
                 waiter.handle.resume();
             });
         }
-        co_await Awaiter{state, &waiter};
+        co_await Awaiter{state.get(), &waiter};
         if (waiter.timedOut)
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(limit->count()).toStdString());
         if (auto* error = std::get_if<std::exception_ptr>(&state->outcome)) std::rethrow_exception(*error);

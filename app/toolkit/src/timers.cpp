@@ -115,19 +115,24 @@ bool Timer::isActive() const { return core_ && core_->isActive(); }
 
 namespace {
 
+// The timer lives in the waiting frame: g++ 12 may destroy a brace-initialised co_await
+// operand twice, so the operand holds nothing with a destructor.
 struct DelayAwaiter {
     std::chrono::milliseconds d;
-    Timer timer;
+    Timer* timer;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
-        timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
+        *timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
     }
     void await_resume() const noexcept {}
 };
 
 }  // namespace
 
-QCoro::Task<> delay(std::chrono::milliseconds d) { co_await DelayAwaiter{d, Timer()}; }
+QCoro::Task<> delay(std::chrono::milliseconds d) {
+    Timer timer;
+    co_await DelayAwaiter{d, &timer};
+}
 
 }  // namespace velto
