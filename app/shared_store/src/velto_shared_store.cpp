@@ -29,10 +29,11 @@ QString errorText(std::exception_ptr error) {
 std::string keyOf(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Runs the call apart from its waiter, so that a waiter that gave up leaves it to finish.
+// It never throws: the failure goes to the waiter.
 QCoro::Task<> callInto(PlatformChannels& channels, QString method, Json arguments,
                        std::shared_ptr<Completion<Json>> done) {
     try {
-        done->complete(co_await channels.invoke(VeltoSharedStore::channel, method, std::move(arguments)));
+        done->complete(co_await channels.invoke(PlatformChannels::sharedStore, method, std::move(arguments)));
     } catch (...) {
         done->fail(std::current_exception());
     }
@@ -41,7 +42,7 @@ QCoro::Task<> callInto(PlatformChannels& channels, QString method, Json argument
 QCoro::Task<Json> invokeWithin(PlatformChannels& channels, QString method, Json arguments,
                                std::chrono::milliseconds limit) {
     auto done = std::make_shared<Completion<Json>>();
-    callInto(channels, std::move(method), std::move(arguments), done);
+    startTask(QStringLiteral("shared store"), callInto(channels, std::move(method), std::move(arguments), done));
     co_return co_await done->wait(limit);
 }
 
@@ -98,7 +99,7 @@ QCoro::Task<> VeltoSharedStore::writeAll(QString space, QMap<QString, std::optio
                 arguments["key"] = keyOf(entry.key());
                 arguments["value"] = entry.value() ? json::fromText(*entry.value()) : Json();
                 arguments["at"] = nextStamp();
-                co_await channels_.invoke(channel, QStringLiteral("write"), std::move(arguments));
+                co_await channels_.invoke(PlatformChannels::sharedStore, QStringLiteral("write"), std::move(arguments));
             }
             co_return;
         } catch (const MissingPluginException&) {

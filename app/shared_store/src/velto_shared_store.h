@@ -18,7 +18,6 @@ public:
     VeltoSharedStore(Preferences& prefs, PlatformChannels& channels);
     static VeltoSharedStore& instance();
 
-    static inline const QString channel = QStringLiteral("veltosuite/shared_store");
     // The preference holding a space's local records: this prefix and the space's name.
     static inline const QString localPrefix = QStringLiteral("velto_shared_store.");
 

@@ -66,7 +66,7 @@ TEST_F(VeltoSharedStoreTest, UnreadableLocalRecordsReadAsNone) {
 
 TEST_F(VeltoSharedStoreTest, WithAHandlerTheChannelKeepsTheValues) {
     QList<Json> calls;
-    channels.setHandler(VeltoSharedStore::channel, [&](const QString& method, const Json& arguments) -> QCoro::Task<Json> {
+    channels.setHandler(PlatformChannels::sharedStore, [&](QString method, Json arguments) -> QCoro::Task<Json> {
         Json call = arguments;
         call["method"] = method.toStdString();
         calls.append(call);
@@ -87,7 +87,7 @@ TEST_F(VeltoSharedStoreTest, WithAHandlerTheChannelKeepsTheValues) {
 TEST_F(VeltoSharedStoreTest, ChannelFailuresAreWrittenAndStayInChannelMode) {
     int writes = 0;
     Completion<Json> never;
-    channels.setHandler(VeltoSharedStore::channel, [&](const QString& method, const Json&) -> QCoro::Task<Json> {
+    channels.setHandler(PlatformChannels::sharedStore, [&](QString method, Json) -> QCoro::Task<Json> {
         if (method == "read") co_return co_await never.wait();
         ++writes;
         throw std::runtime_error("store is locked");
