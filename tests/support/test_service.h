@@ -16,7 +16,7 @@ class QTcpSocket;
 namespace velto {
 
 // One call as the service received it; `status` is the answer given (0 while none was, or
-// when the connection was dropped).
+// when the connection was dropped; 101 for an accepted WebSocket upgrade).
 struct LoggedRequest {
     QString method;
     QString path;
@@ -57,7 +57,8 @@ public:
     QList<LoggedRequest> requestsTo(const QString& method, const QString& path) const;
     void clearRequests() { log_.clear(); }
 
-    // Every later call whose method and path match (`method` "*" for any) meets the fault.
+    // Every later call whose method and path match (`method` "*" for any) meets the fault,
+    // before its token is checked, as a failing gateway would answer.
     void injectFault(const QString& method, const QString& pattern, const ServiceFault& fault);
     void clearFaults() { faults_.clear(); }
 

@@ -20,7 +20,7 @@ Navigator::~Navigator() {
     // Waiting pushers learn that their routes are gone.
     while (!routes_.empty()) {
         auto route = takeTop();
-        route->completion().complete(std::nullopt);
+        route->completion()->complete(Route::Result());
     }
 }
 
@@ -36,9 +36,9 @@ Navigator* Navigator::of(const QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::push(std::unique_ptr<Route> route) {
-    Completion completion = route->completion();
+    auto completion = route->completion();
     open(std::move(route));
-    co_return co_await completion;
+    co_return co_await completion->wait();
 }
 
 Route* Navigator::open(std::unique_ptr<Route> route) {
@@ -94,7 +94,7 @@ bool Navigator::popRoute(Route* route, std::optional<QVariant> value) {
         else observer->didRemove(taken.get(), below);
     }
     // Resuming the pusher comes last: it may push or pop again straight away.
-    taken->completion().complete(std::move(value));
+    taken->completion()->complete(std::move(value));
     taken.reset();
     return true;
 }
@@ -125,7 +125,7 @@ void Navigator::replaceTop(std::unique_ptr<Route> route) {
     routes_.push_back(std::move(route));
     mount(raw);
     for (auto* observer : observers_) observer->didReplace(raw, old.get());
-    old->completion().complete(std::nullopt);
+    old->completion()->complete(Route::Result());
 }
 
 Route* Navigator::routeOf(const QWidget* widget) const {

@@ -6,7 +6,7 @@ namespace velto {
 Route::Route(RouteSettings settings) : settings_(std::move(settings)) {}
 
 Route::~Route() {
-    completion_.complete(std::nullopt);
+    completion_->complete(Result());
     delete widget_.data();
 }
 

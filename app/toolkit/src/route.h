@@ -1,7 +1,7 @@
 #pragma once
 // One entry on a navigator: a page, a dialog, a sheet or a menu. The navigator owns its routes;
 // a route makes its widget when pushed and completes with the value it was popped with.
-#include "toolkit/src/completion.h"
+#include "toolkit/src/tasks.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +41,9 @@ public:
     void setRefusesBack(bool refuses) { refusesBack_ = refuses; }
     bool refusesBack() const { return refusesBack_; }
 
-    const Completion& completion() const { return completion_; }
+    // Completed with the value the route closed with, or with none.
+    using Result = std::optional<QVariant>;
+    const std::shared_ptr<Completion<Result>>& completion() const { return completion_; }
 
 protected:
     // Makes the route's widget as a child of the navigator; called once, on push.
@@ -56,7 +58,7 @@ private:
     QPointer<QWidget> widget_;
     bool active_ = false;
     bool refusesBack_ = false;
-    Completion completion_;
+    std::shared_ptr<Completion<Result>> completion_ = std::make_shared<Completion<Result>>();
 };
 
 // A full page built by a builder; re-creatable from its builder and settings.

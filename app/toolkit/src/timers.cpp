@@ -115,8 +115,7 @@ bool Timer::isActive() const { return core_ && core_->isActive(); }
 
 namespace {
 
-// The timer lives in the waiting frame: g++ 12 may destroy a brace-initialised co_await
-// operand twice, so the operand holds nothing with a destructor.
+// Trivially destructible and named where awaited (see tasks.h on g++ 12 and temporaries).
 struct DelayAwaiter {
     std::chrono::milliseconds d;
     Timer* timer;
@@ -132,7 +131,8 @@ struct DelayAwaiter {
 
 QCoro::Task<> delay(std::chrono::milliseconds d) {
     Timer timer;
-    co_await DelayAwaiter{d, &timer};
+    DelayAwaiter awaiter{d, &timer};
+    co_await awaiter;
 }
 
 }  // namespace velto

@@ -127,6 +127,8 @@ TEST_F(NavFixture, NonDismissibleDialogIgnoresABarrierTap) {
     QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(second.done);
     EXPECT_FALSE(second.value);
+    nav.pop();  // the first dialog's waiter must finish while `out` still exists
+    EXPECT_TRUE(out.done);
 }
 
 TEST_F(NavFixture, TapInsideDialogDoesNotDismissIt) {
@@ -185,16 +187,16 @@ TEST_F(NavFixture, StillShownIsFalseAfterThePageIsPoppedDuringAWait) {
     QWidget* page = nullptr;
     nav.open(PageRoute::of([&] { return page = new QLabel("Loading"); }));
     bool shownAfterWait = true;
-    Completion wait;
+    Completion<> wait;
     auto job = [&]() -> QCoro::Task<> {
         StillShown shown(page);
         EXPECT_TRUE(shown);
-        co_await wait;
+        co_await wait.wait();
         shownAfterWait = bool(shown);
     };
     auto task = job();
     nav.pop();
-    wait.complete(std::nullopt);
+    wait.complete();
     EXPECT_FALSE(shownAfterWait);
 }
 
