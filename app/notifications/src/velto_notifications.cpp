@@ -47,7 +47,8 @@ QCoro::Task<> VeltoNotifications::askPermission() {
 QCoro::Task<std::optional<QString>> VeltoNotifications::token() {
     if (!available || !pushToken) co_return std::nullopt;
     try {
-        co_return co_await pushToken();
+        auto asking = pushToken();
+        co_return co_await std::move(asking);
     } catch (...) {
         debugLine(QStringLiteral("push token: ") + errorText(std::current_exception()));
     }
@@ -58,12 +59,14 @@ QCoro::Task<> VeltoNotifications::registerToken() {
     try {
         const QString device = deviceToken ? deviceToken() : QString();
         if (!available || device.isEmpty()) co_return;
-        const auto push = co_await token();
+        auto asking = token();
+        const auto push = co_await std::move(asking);
         if (!push || push->isEmpty()) co_return;
         const QString pair = *push + QLatin1Char('|') + device;
         if (prefs_.getText(tokenSentKey) == pair) co_return;
         if (!sendPushToken) throw std::runtime_error("no service client for the push token");
-        co_await sendPushToken(*push, device);
+        auto sending = sendPushToken(*push, device);
+        co_await std::move(sending);
         if (!prefs_.setText(tokenSentKey, pair)) throw std::runtime_error("the sent pair could not be stored");
     } catch (...) {
         debugLine(QStringLiteral("push register: ") + errorText(std::current_exception()));
@@ -150,7 +153,8 @@ QCoro::Task<> VeltoNotifications::showCarried(QString kind, PushData data, QStri
     if (opened(data)) co_return;
     const QString title = data.value(QStringLiteral("title"), QStringLiteral("Velto One"));
     const QString body = data.value(QStringLiteral("body"));
-    co_await show(title, body, kind + QLatin1Char(':') + data.value(key));
+    auto showing = show(title, body, kind + QLatin1Char(':') + data.value(key));
+    co_await std::move(showing);
 }
 
 }  // namespace velto

@@ -4,6 +4,9 @@ namespace velto {
 
 QCoro::Task<bool> VeltoPermissions::openAppSettings() { co_return false; }
 
-QCoro::Task<bool> VeltoPermissions::open(VeltoAccess) { co_return co_await openAppSettings(); }
+QCoro::Task<bool> VeltoPermissions::open(VeltoAccess) {
+    auto opening = openAppSettings();
+    co_return co_await std::move(opening);
+}
 
 }  // namespace velto

@@ -28,12 +28,16 @@ QString errorText(std::exception_ptr error) {
 
 std::string keyOf(const QString& text) { return text.toUtf8().toStdString(); }
 
+// Tasks are awaited from locals throughout: g++ 12 may destroy temporaries of a co_await
+// operand twice when a failure passes through.
+
 // Runs the call apart from its waiter, so that a waiter that gave up leaves it to finish.
 // It never throws: the failure goes to the waiter.
 QCoro::Task<> callInto(PlatformChannels& channels, QString method, Json arguments,
                        std::shared_ptr<Completion<Json>> done) {
     try {
-        done->complete(co_await channels.invoke(PlatformChannels::sharedStore, method, std::move(arguments)));
+        auto call = channels.invoke(PlatformChannels::sharedStore, std::move(method), std::move(arguments));
+        done->complete(co_await std::move(call));
     } catch (...) {
         done->fail(std::current_exception());
     }
@@ -43,7 +47,8 @@ QCoro::Task<Json> invokeWithin(PlatformChannels& channels, QString method, Json 
                                std::chrono::milliseconds limit) {
     auto done = std::make_shared<Completion<Json>>();
     startTask(QStringLiteral("shared store"), callInto(channels, std::move(method), std::move(arguments), done));
-    co_return co_await done->wait(limit);
+    auto answer = done->wait(limit);
+    co_return co_await std::move(answer);
 }
 
 }  // namespace
@@ -67,7 +72,8 @@ QCoro::Task<QMap<QString, QString>> VeltoSharedStore::read(QString space) {
         try {
             Json arguments = Json::object();
             arguments["space"] = keyOf(space);
-            const Json answer = co_await invokeWithin(channels_, QStringLiteral("read"), std::move(arguments), readLimit);
+            auto call = invokeWithin(channels_, QStringLiteral("read"), std::move(arguments), readLimit);
+            const Json answer = co_await std::move(call);
             QMap<QString, QString> values;
             if (answer.is_array()) {
                 for (const auto& item : answer) {
@@ -99,7 +105,8 @@ QCoro::Task<> VeltoSharedStore::writeAll(QString space, QMap<QString, std::optio
                 arguments["key"] = keyOf(entry.key());
                 arguments["value"] = entry.value() ? json::fromText(*entry.value()) : Json();
                 arguments["at"] = nextStamp();
-                co_await channels_.invoke(PlatformChannels::sharedStore, QStringLiteral("write"), std::move(arguments));
+                auto call = channels_.invoke(PlatformChannels::sharedStore, QStringLiteral("write"), std::move(arguments));
+                co_await std::move(call);
             }
             co_return;
         } catch (const MissingPluginException&) {
@@ -116,7 +123,8 @@ QCoro::Task<> VeltoSharedStore::writeAll(QString space, QMap<QString, std::optio
 QCoro::Task<> VeltoSharedStore::write(QString space, QString key, std::optional<QString> value) {
     QMap<QString, std::optional<QString>> entries;
     entries.insert(key, value);
-    co_await writeAll(std::move(space), std::move(entries));
+    auto writing = writeAll(std::move(space), std::move(entries));
+    co_await std::move(writing);
 }
 
 namespace {

@@ -17,9 +17,10 @@ namespace {
 
 class VeltoSharedStoreTest : public testing::Test {
 protected:
-    Json records(const QString& space) {
-        return json::parse(prefs.getText(VeltoSharedStore::localPrefix + space).value_or("").toUtf8())
-            .value_or(Json());
+    // The space's stored preference as compact JSON text.
+    std::string records(const QString& space) {
+        const auto stored = json::parse(prefs.getText(VeltoSharedStore::localPrefix + space).value_or("").toUtf8());
+        return stored ? json::dump(*stored).toStdString() : std::string();
     }
 
     QTemporaryDir dir;
@@ -36,17 +37,18 @@ TEST_F(VeltoSharedStoreTest, WithoutAHandlerStampsRiseStrictlyInLocalRecords) {
     QCoro::waitFor(store.write("contact_palettes", "p1", QString("red")));
     QCoro::waitFor(store.write("contact_palettes", "p2", QString("blue")));
     EXPECT_TRUE(store.localMode());
-    EXPECT_EQ(json::dump(records("contact_palettes")),
-              QString(R"({"p1":{"v":"red","at":%1},"p2":{"v":"blue","at":%2}})").arg(now).arg(now + 1).toUtf8());
+    // The stamp of the channel try that found no handler is spent; the local ones follow it.
+    EXPECT_EQ(records("contact_palettes"),
+              QString(R"({"p1":{"v":"red","at":%1},"p2":{"v":"blue","at":%2}})").arg(now + 1).arg(now + 2).toStdString());
 
     time.advance(5ms);
     QCoro::waitFor(store.writeAll("contact_palettes", {{"p1", std::nullopt}, {"p3", QString("green")}}));
-    EXPECT_EQ(json::dump(records("contact_palettes")),
+    EXPECT_EQ(records("contact_palettes"),
               QString(R"({"p1":{"at":%1},"p2":{"v":"blue","at":%2},"p3":{"v":"green","at":%3}})")
                   .arg(now + 5)
-                  .arg(now + 1)
+                  .arg(now + 2)
                   .arg(now + 6)
-                  .toUtf8());
+                  .toStdString());
     const QMap<QString, QString> expected{{"p2", "blue"}, {"p3", "green"}};
     EXPECT_EQ(QCoro::waitFor(store.read("contact_palettes")), expected);
     EXPECT_TRUE(QCoro::waitFor(store.read("contact_palette_in_use")).isEmpty());
@@ -79,9 +81,9 @@ TEST_F(VeltoSharedStoreTest, WithAHandlerTheChannelKeepsTheValues) {
     EXPECT_EQ(QCoro::waitFor(store.read("s")), (QMap<QString, QString>{{"a", "1"}, {"e", "5"}}));
     EXPECT_FALSE(store.localMode());
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(json::dump(calls[0]), QString(R"({"space":"s","key":"a","value":"1","at":%1,"method":"write"})").arg(now).toUtf8());
-    EXPECT_EQ(json::dump(calls[1]), QString(R"({"space":"s","key":"b","value":null,"at":%1,"method":"write"})").arg(now + 1).toUtf8());
-    EXPECT_EQ(json::dump(calls[2]), QByteArray(R"({"space":"s","method":"read"})"));
+    EXPECT_EQ(json::dump(calls[0]).toStdString(), QString(R"({"space":"s","key":"a","value":"1","at":%1,"method":"write"})").arg(now).toStdString());
+    EXPECT_EQ(json::dump(calls[1]).toStdString(), QString(R"({"space":"s","key":"b","value":null,"at":%1,"method":"write"})").arg(now + 1).toStdString());
+    EXPECT_EQ(json::dump(calls[2]).toStdString(), R"({"space":"s","method":"read"})");
 }
 
 TEST_F(VeltoSharedStoreTest, ChannelFailuresAreWrittenAndStayInChannelMode) {
