@@ -5,7 +5,7 @@ frame theme and the exit codes.
 
     windows_host_test.py BIN_FOLDER WORK_FOLDER
 
-BIN_FOLDER holds velto_rorid_zavevid.exe, velto_engine.dll and dwmapi.dll; WORK_FOLDER gets the
+BIN_FOLDER holds velto_rorid_zavevid.exe, velto_engine.dll, dwmapi.dll and launch_host.exe; WORK_FOLDER gets the
 Wine prefix and one folder per run. Needs an X display (xvfb-run) and wine64."""
 import json
 import os
@@ -185,6 +185,15 @@ def check_failing_engine(checks, wine, program, work):
     checks.check("without the theme setting no frame attribute is set", "window_attribute" not in order, order)
 
 
+def check_unconvertible_arguments(checks, wine, program, work):
+    launcher = os.path.join(os.path.dirname(program), "launch_host.exe")
+    code, events = run_case(wine, launcher, work, "unconvertible_arguments",
+                            [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)])
+    create = first(events, "create") or {}
+    checks.check("empty arguments and ones with unpaired surrogates reach the engine as empty strings",
+                 create.get("arguments") == ["", "", "", "x"] and code == 0, (code, create.get("arguments")))
+
+
 def main():
     bin_folder, work = (os.path.abspath(p) for p in sys.argv[1:3])
     program = os.path.join(bin_folder, "velto_rorid_zavevid.exe")
@@ -192,7 +201,8 @@ def main():
     checks = Checks()
     wine.start()
     try:
-        for case in (check_normal_start, check_high_dpi, check_failing_engine):
+        for case in (check_normal_start, check_high_dpi, check_failing_engine,
+                     check_unconvertible_arguments):
             case(checks, wine, program, work)
     finally:
         wine.stop()
