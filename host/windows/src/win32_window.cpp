@@ -102,8 +102,8 @@ bool Win32Window::create(const std::wstring& title, const Point& origin, const S
     return onCreate();
 }
 
-bool Win32Window::show() {
-    return ShowWindow(window_, SW_SHOWNORMAL);
+void Win32Window::show() {
+    ShowWindow(window_, SW_SHOWNORMAL);
 }
 
 void Win32Window::destroy() {

@@ -25,7 +25,7 @@ public:
     // monitor nearest to the origin. True when the window exists and onCreate() succeeded.
     bool create(const std::wstring& title, const Point& origin, const Size& size);
     // Shows the window in its normal state.
-    bool show();
+    void show();
     // Runs onDestroy(), destroys the window if it still exists and unregisters the class once
     // no window object is left.
     void destroy();

@@ -1,6 +1,7 @@
 // A test engine with the embedding library's exports: it makes a view window, draws a frame
 // into it when asked to redraw, records what the program asked of it and, once its first frame
-// is shown, plays a few system messages to the main window and closes it. With
+// is shown, plays a few system messages to the main window (switching the user's theme to
+// light on the way) and closes it. With
 // VELTO_TEST_ENGINE_FAIL=1 it starts neither engine nor view.
 #include "test_record.h"
 #include "velto_engine.h"
@@ -121,9 +122,15 @@ void recordFirstFrame(VeltoEngineViewController* controller) {
     record(std::string("{\"event\":\"shown\",\"visible\":") + (IsWindowVisible(mainWindow) ? "true" : "false") + "}");
 }
 
-// System messages as Windows would send them, to see the program pass them on.
+// System messages as Windows would send them, to see the program pass them on: a font change,
+// a switch to the light theme and a move to a monitor of another DPI.
 void playSystemMessages() {
     SendMessageW(mainWindow, WM_FONTCHANGE, 0, 0);
+    const DWORD light = 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                    L"AppsUseLightTheme", REG_DWORD, &light, sizeof(light));
+    record("{\"event\":\"theme_switched\"}");
+    SendMessageW(mainWindow, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
     RECT suggested{100, 50, 100 + 1600, 50 + 900};
     SendMessageW(mainWindow, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
     RECT outer{};

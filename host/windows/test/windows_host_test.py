@@ -119,6 +119,7 @@ def check_normal_start(checks, wine, program, work):
     frame = first(events, "frame") or {}
     shown = first(events, "shown") or {}
     create = first(events, "create") or {}
+    order = kinds(events)
     checks.check("closing the window ends the program with 0", code == 0, f"(exit {code})")
     checks.check('the window is titled "Velto One"', frame.get("title") == "Velto One", frame.get("title"))
     checks.check("it is created at 10,10 with 1280 by 720", frame.get("rect") == [10, 10, 1280, 720],
@@ -136,13 +137,15 @@ def check_normal_start(checks, wine, program, work):
                  == ("data\\velto_assets", "data\\icudtl.dat", "data\\app.so", ""), create)
     registered = [e["name"] for e in events if e["event"] == "registrar"]
     checks.check("the seventeen plugins are registered in order", registered == PLUGINS, registered)
-    order = kinds(events)
     checks.check("plugins are registered before the frame callback is set and the view redrawn",
                  order.index("registrar") < order.index("next_frame_callback") < order.index("force_redraw")
                  if {"registrar", "next_frame_callback", "force_redraw"} <= set(order) else False, order)
-    attributes = [e for e in events if e["event"] == "window_attribute"]
+    attributes = [(e["attribute"], e.get("value"), e["title"]) for e in events if e["event"] == "window_attribute"]
     checks.check('"AppsUseLightTheme" 0 sets the dark frame attribute',
-                 [(a["attribute"], a.get("value"), a["title"]) for a in attributes] == [(20, 1, "Velto One")],
+                 attributes[:1] == [(20, 1, "Velto One")], attributes)
+    switched = order.index("theme_switched") if "theme_switched" in order else len(order)
+    checks.check("a switch to the light theme clears it on the next colorization message",
+                 attributes[1:] == [(20, 0, "Velto One")] and order[switched + 1:].count("window_attribute") == 1,
                  attributes)
     checks.check("a font change is offered to the engine, which then reloads the fonts",
                  "offered" in order and "reload_fonts" in order and order.index("offered") < order.index("reload_fonts"),
@@ -169,7 +172,8 @@ def check_high_dpi(checks, wine, program, work):
     checks.check("no arguments after the program name give the engine none", create.get("arguments") == [],
                  create.get("arguments"))
     attributes = [(e["attribute"], e.get("value")) for e in events if e["event"] == "window_attribute"]
-    checks.check('"AppsUseLightTheme" 1 clears the dark frame attribute', attributes == [(20, 0)], attributes)
+    checks.check('"AppsUseLightTheme" 1 clears the dark frame attribute at creation', attributes[:1] == [(20, 0)],
+                 attributes)
     checks.check("at 144 DPI it still ends with 0", code == 0, f"(exit {code})")
 
 
