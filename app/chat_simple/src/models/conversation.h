@@ -128,6 +128,9 @@ public:
     const ChatLine* theirLiveLocation(Timestamp at) const;
     const ChatLine* myLiveLocation(Timestamp now) const;
 
+    // Tells this conversation object apart from a changed copy; expires with the object.
+    std::weak_ptr<const void> identity() const { return memo_; }
+
 private:
     struct Memo;
     bool belongsTo(const ChatLine& line, const std::optional<QString>& threadId) const;
