@@ -38,9 +38,50 @@ QString monthDay(const QDateTime& time) {
     return QStringLiteral("%1 %2").arg(QLatin1String(monthNames[size_t(date.month() - 1)])).arg(date.day());
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(qint64 y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int digitsAt(const QString& text, qsizetype at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The form the chat records write ("2024-05-01T10:00:00.000Z", or six fraction digits),
+// read without the general pattern because long histories hold many of them.
+std::optional<Timestamp> parseWrittenForm(const QString& text) {
+    const qsizetype size = text.size();
+    if ((size != 24 && size != 27) || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+        text[10] != QLatin1Char('T') || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':') ||
+        text[19] != QLatin1Char('.') || text[size - 1] != QLatin1Char('Z')) {
+        return std::nullopt;
+    }
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const int fraction = digitsAt(text, 20, int(size) - 21);
+    if (year < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fraction < 0 ||
+        !QDate::isValid(year, month, day)) {
+        return std::nullopt;
+    }
+    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return Timestamp::fromMicros(seconds * 1000000 + (size == 24 ? fraction * 1000 : fraction));
+}
+
 }  // namespace
 
 std::optional<Timestamp> parseIsoTime(const QString& text) {
+    if (auto written = parseWrittenForm(text)) return written;
     const QRegularExpressionMatch m = isoPattern().match(text);
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

@@ -40,7 +40,7 @@ TEST(ChatAlbums, SpecialLinesNeverJoinAndCloseTheRun) {
     std::vector<ChatLine> breakers = {photo("x", 10, "video-message-1.mp4", "video"), photo("x", 10, "call-recording-1.mp4", "video"),
                                       photo("x", 10, "selfie-send-1.jpg"), photo("x", 10, "reaction-picture-1.jpg")};
     ChatLine direct = photo("x", 10);
-    direct.attachment->direct = true;
+    direct.attachment = ChatAttachment{.kind = "image", .name = "p.jpg", .direct = true};
     ChatLine reply = photo("x", 10);
     reply.replyTo = ChatReply{.text = "q"};
     ChatLine hidden = photo("x", 10);

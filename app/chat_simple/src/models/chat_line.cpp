@@ -14,7 +14,7 @@ void putPositive(Json& out, const char* key, qint64 value) {
 }
 
 template <typename Part>
-void putPart(Json& out, const char* key, const std::optional<Part>& part) {
+void putPart(Json& out, const char* key, const SharedPart<Part>& part) {
     if (part) out[key] = part->toJson();
 }
 
@@ -144,8 +144,9 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.notice = json::flag(value, "notice");
     line.groupInvite = json::integerOr(value, "groupInvite");
     line.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
-    line.system = json::object(value, "system").value_or(Json::object());
-    if (!line.system.is_object()) line.system = Json::object();
+    if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
+        line.system = *system;
+    }
     line.clientId = json::text(value, "clientId");
     line.call = readPart<ChatCall>(value, "call");
     line.audience = json::text(value, "audience");

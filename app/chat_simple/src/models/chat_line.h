@@ -9,6 +9,7 @@
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/chat_reply.h"
 #include "chat_simple/src/models/chat_status.h"
+#include "chat_simple/src/models/shared_part.h"
 #include "platform/src/json.h"
 #include "toolkit/src/timestamp.h"
 
@@ -52,12 +53,12 @@ struct ChatLine {
     bool fromMe = false;
     ChatStatus status = ChatStatus::sent;
     qint64 serverId = 0;
-    std::optional<ChatAudio> audio{};
-    std::optional<ChatAttachment> attachment{};
-    std::optional<ChatLocation> location{};
+    SharedPart<ChatAudio> audio{};
+    SharedPart<ChatAttachment> attachment{};
+    SharedPart<ChatLocation> location{};
     bool ping = false;
     QString toDevice{};
-    std::optional<ChatReply> replyTo{};
+    SharedPart<ChatReply> replyTo{};
     std::optional<Timestamp> sendAt{};
     qint64 scheduledId = 0;
     bool pinned = false;
@@ -82,9 +83,9 @@ struct ChatLine {
     bool notice = false;
     qint64 groupInvite = 0;
     std::optional<QString> groupInviteAnswer{};
-    Json system = Json::object();
+    Json system{};  // an object of details, or null for none
     QString clientId{};
-    std::optional<ChatCall> call{};
+    SharedPart<ChatCall> call{};
     QString audience{};
     qint64 audienceWith = 0;
     bool welcome = false;

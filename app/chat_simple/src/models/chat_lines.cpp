@@ -2,12 +2,13 @@
 
 namespace velto {
 
-ChatLines::ChatLines(const std::vector<ChatLine>& lines) : size_(qsizetype(lines.size())) {
+ChatLines::ChatLines(std::vector<ChatLine> lines) : size_(qsizetype(lines.size())) {
     auto blocks = std::make_shared<Blocks>();
     blocks->reserve(lines.size() / size_t(blockSize) + 1);
     for (size_t start = 0; start < lines.size(); start += size_t(blockSize)) {
         const size_t end = std::min(lines.size(), start + size_t(blockSize));
-        blocks->push_back(std::make_shared<const Block>(lines.begin() + qsizetype(start), lines.begin() + qsizetype(end)));
+        blocks->push_back(std::make_shared<const Block>(std::make_move_iterator(lines.begin() + qsizetype(start)),
+                                                        std::make_move_iterator(lines.begin() + qsizetype(end))));
     }
     blocks_ = std::move(blocks);
 }
@@ -32,6 +33,24 @@ ChatLines ChatLines::replaced(qsizetype index, const ChatLine& line) const {
     (*block)[size_t(index % blockSize)] = line;
     (*blocks)[size_t(index / blockSize)] = std::move(block);
     return ChatLines(std::move(blocks), size_);
+}
+
+void ChatLines::Builder::add(ChatLine&& line) {
+    if (!open_) {
+        open_ = std::make_shared<Block>();
+        open_->reserve(size_t(blockSize));
+    }
+    open_->push_back(std::move(line));
+    ++size_;
+    if (qsizetype(open_->size()) == blockSize) blocks_->push_back(std::move(open_));
+}
+
+ChatLines ChatLines::Builder::finish() {
+    if (open_) blocks_->push_back(std::move(open_));
+    ChatLines lines(std::move(blocks_), size_);
+    blocks_ = std::make_shared<Blocks>();
+    size_ = 0;
+    return lines;
 }
 
 std::vector<ChatLine> ChatLines::toVector() const { return std::vector<ChatLine>(begin(), end()); }

@@ -11,9 +11,13 @@
 namespace velto {
 
 class ChatLines {
+    static constexpr qsizetype blockSize = 256;
+    using Block = std::vector<ChatLine>;
+    using Blocks = std::vector<std::shared_ptr<const Block>>;
+
 public:
     ChatLines() = default;
-    explicit ChatLines(const std::vector<ChatLine>& lines);
+    explicit ChatLines(std::vector<ChatLine> lines);
 
     qsizetype size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -52,11 +56,19 @@ public:
 
     bool operator==(const ChatLines& other) const;
 
-private:
-    static constexpr qsizetype blockSize = 256;
-    using Block = std::vector<ChatLine>;
-    using Blocks = std::vector<std::shared_ptr<const Block>>;
+    // Collects lines straight into blocks, for readers of long stored histories.
+    class Builder {
+    public:
+        void add(ChatLine&& line);
+        ChatLines finish();
 
+    private:
+        std::shared_ptr<Blocks> blocks_ = std::make_shared<Blocks>();
+        std::shared_ptr<Block> open_;
+        qsizetype size_ = 0;
+    };
+
+private:
     ChatLines(std::shared_ptr<const Blocks> blocks, qsizetype size) : blocks_(std::move(blocks)), size_(size) {}
 
     std::shared_ptr<const Blocks> blocks_ = std::make_shared<const Blocks>();

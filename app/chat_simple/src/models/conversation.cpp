@@ -62,15 +62,14 @@ QList<Record> readList(const Json& value, std::string_view key) {
 }
 
 ChatLines readLines(const Json& value) {
-    std::vector<ChatLine> lines;
     const Json* list = json::member(value, "lines");
     if (!list || !list->is_array()) return {};
-    lines.reserve(list->size());
+    ChatLines::Builder lines;
     for (const Json& entry : *list) {
         if (!entry.is_object()) continue;
-        if (auto line = ChatLine::fromJson(entry)) lines.push_back(std::move(*line));
+        if (auto line = ChatLine::fromJson(entry)) lines.add(std::move(*line));
     }
-    return ChatLines(lines);
+    return lines.finish();
 }
 
 }  // namespace
