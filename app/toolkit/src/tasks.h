@@ -78,7 +78,9 @@ private:
         std::vector<Waiter*> waiters;
     };
 
+    // Built with a constructor, never braced: g++ 12 destroys a braced temporary awaiter twice.
     struct Awaiter {
+        Awaiter(std::shared_ptr<State> state, Waiter* waiter) : state(std::move(state)), waiter(waiter) {}
         std::shared_ptr<State> state;
         Waiter* waiter;
         bool await_ready() const noexcept { return state->outcome.index() != 0; }
@@ -109,7 +111,7 @@ private:
                 waiter.handle.resume();
             });
         }
-        co_await Awaiter{state, &waiter};
+        co_await Awaiter(state, &waiter);
         if (waiter.timedOut)
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(limit->count()).toStdString());
         if (auto* error = std::get_if<std::exception_ptr>(&state->outcome)) std::rethrow_exception(*error);

@@ -115,7 +115,9 @@ bool Timer::isActive() const { return core_ && core_->isActive(); }
 
 namespace {
 
+// Built with a constructor, never braced: g++ 12 destroys a braced temporary awaiter twice.
 struct DelayAwaiter {
+    explicit DelayAwaiter(std::chrono::milliseconds d) : d(d) {}
     std::chrono::milliseconds d;
     Timer timer;
 
@@ -128,6 +130,6 @@ struct DelayAwaiter {
 
 }  // namespace
 
-QCoro::Task<> delay(std::chrono::milliseconds d) { co_await DelayAwaiter{d, Timer()}; }
+QCoro::Task<> delay(std::chrono::milliseconds d) { co_await DelayAwaiter(d); }
 
 }  // namespace velto
