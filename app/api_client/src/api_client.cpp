@@ -107,14 +107,16 @@ QCoro::Task<Json> ApiClient::get(const QString& path, GetOptions options) {
         request.headers.insert(it.key(), it.value());
     ReadOptions reading;
     reading.retry = true;
-    co_return co_await read([request] { return request; }, options.token, reading);
+    std::function<HttpRequest()> make = [request] { return request; };  // named: see ApiReadOptions
+    co_return co_await read(std::move(make), options.token, reading);
 }
 
 QCoro::Task<HttpAnswer> ApiClient::getRaw(const QString& path, const QString& token) {
     HttpRequest request;
     request.url = uri(path);
     request.headers = headers(token, false);
-    HttpAnswer answer = co_await recovering([request] { return request; }, timeout_, true, true);
+    std::function<HttpRequest()> make = [request] { return request; };
+    HttpAnswer answer = co_await recovering(std::move(make), timeout_, true, true);
     if (answer.status >= 200 && answer.status < 300) co_return answer;
     body(answer, token);  // throws for every other status
     throw unexpected();
@@ -134,7 +136,8 @@ QCoro::Task<Json> ApiClient::send(const QString& method, const QString& path, co
     reading.retry = !options.once;
     reading.afterTimeout = repeatsAfterTimeout(method);
     reading.allowEmpty = options.allowEmpty;
-    co_return co_await read([request] { return request; }, token, reading);
+    std::function<HttpRequest()> make = [request] { return request; };
+    co_return co_await read(std::move(make), token, reading);
 }
 
 QCoro::Task<> ApiClient::sendEmpty(const QString& method, const QString& path, const QString& token,
@@ -144,7 +147,8 @@ QCoro::Task<> ApiClient::sendEmpty(const QString& method, const QString& path, c
     reading.retry = true;
     reading.afterTimeout = repeatsAfterTimeout(method);
     reading.allowEmpty = true;
-    co_await read([request] { return request; }, token, reading);
+    std::function<HttpRequest()> make = [request] { return request; };
+    co_await read(std::move(make), token, reading);
 }
 
 QCoro::Task<Json> ApiClient::read(std::function<HttpRequest()> makeRequest, const QString& token,

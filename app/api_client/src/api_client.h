@@ -28,27 +28,33 @@ class LaneClient;
 // Query parameters in the order given.
 using QueryParams = QList<QPair<QString, QString>>;
 
-// Options of the calls (their defaults are the calls' defaults).
+// Options of the calls (their defaults are the calls' defaults). Not aggregates on purpose:
+// g++ 12 destroys an aggregate temporary inside a co_await expression twice.
 struct ApiGetOptions {
+    ApiGetOptions() {}
     QueryParams query;
     QString token;
     HttpHeaders extraHeaders;
 };
 struct ApiPostOptions {
+    ApiPostOptions() {}
     QString token;
     HttpHeaders extraHeaders;
     bool once = false;
 };
 struct ApiSendOptions {
+    ApiSendOptions() {}
     bool allowEmpty = false;
     HttpHeaders extraHeaders;
     bool once = false;
 };
 struct ApiSendEmptyOptions {
+    ApiSendEmptyOptions() {}
     Json body = Json::object();
     HttpHeaders extraHeaders;
 };
 struct ApiReadOptions {
+    ApiReadOptions() {}
     std::optional<std::chrono::milliseconds> timeout;  // this client's when none
     bool retry = false;
     bool afterTimeout = true;

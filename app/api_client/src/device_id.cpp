@@ -35,12 +35,12 @@ QString DeviceId::appTag;
 QString DeviceId::platform;
 
 QCoro::Task<QString> DeviceId::load() {
-    if (!deviceId.isEmpty()) co_return deviceId;
+    if (!deviceId.isEmpty()) co_return QString(deviceId);  // a copy: QCoro moves from an lvalue
     co_return co_await load(Preferences::instance());
 }
 
 QCoro::Task<QString> DeviceId::load(Preferences& prefs) {
-    if (!deviceId.isEmpty()) co_return deviceId;
+    if (!deviceId.isEmpty()) co_return QString(deviceId);  // a copy: QCoro moves from an lvalue
     co_await loadServerKey();
     try {
         deviceId = loadFrom(prefs);
@@ -48,7 +48,7 @@ QCoro::Task<QString> DeviceId::load(Preferences& prefs) {
         debugLine(QStringLiteral("device id: ") + QString::fromUtf8(error.what()));
         deviceId = generate();
     }
-    co_return deviceId;
+    co_return QString(deviceId);
 }
 
 QString DeviceId::current() { return deviceId; }

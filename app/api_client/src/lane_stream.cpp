@@ -14,32 +14,35 @@ QVariant statusOf(const QNetworkReply* reply) {
 }  // namespace
 
 LaneStream::LaneStream(std::shared_ptr<Lane> lane, QNetworkReply* reply, HttpRequest request)
-    : lane_(std::move(lane)), reply_(reply), request_(std::move(request)) {
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (statusOf(reply_).isValid()) headers_.complete();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this] {
-        QPointer<LaneStream> alive = this;
-        headers_.complete();
-        if (alive) emit readyRead();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        // Each completion may resume a caller that drops this stream.
-        QPointer<LaneStream> alive = this;
-        finished_ = true;
-        end_.complete();
-        if (alive) headers_.complete();
-        if (alive) emit finished();
-    });
+    : lane_(std::move(lane)), reply_(reply), request_(std::move(request)), shared_(std::make_shared<Shared>()) {
+    shared_->stream = this;
+    // Each completion may resume a caller that drops this stream, so the handlers hold the
+    // shared state and look the stream up again after each step.
+    auto shared = shared_;
+    connections_.append(connect(reply, &QNetworkReply::metaDataChanged, reply, [shared, reply] {
+        if (statusOf(reply).isValid()) shared->headers.complete();
+    }));
+    connections_.append(connect(reply, &QNetworkReply::readyRead, reply, [shared] {
+        shared->headers.complete();
+        if (shared->stream) emit shared->stream->readyRead();
+    }));
+    connections_.append(connect(reply, &QNetworkReply::finished, reply, [shared] {
+        shared->finished = true;
+        shared->end.complete();
+        shared->headers.complete();
+        if (shared->stream) emit shared->stream->finished();
+    }));
 }
 
 LaneStream::~LaneStream() {
+    shared_->stream = nullptr;
+    for (const auto& connection : connections_) disconnect(connection);
     if (reply_) {
-        disconnect(reply_, nullptr, this, nullptr);
         if (reply_->isRunning()) reply_->abort();
         reply_->deleteLater();
     }
     release();
+    shared_->end.fail(std::make_exception_ptr(HttpTransportError("the answer was dropped")));
 }
 
 int LaneStream::status() const { return statusOf(reply_).toInt(); }
@@ -66,8 +69,9 @@ qint64 LaneStream::length() const {
 }
 
 QCoro::Task<> LaneStream::untilHeaders() {
-    if (finished_ || statusOf(reply_).isValid()) co_return;
-    co_await headers_.wait();
+    if (shared_->finished || statusOf(reply_).isValid()) co_return;
+    auto shared = shared_;  // the wait must not depend on this stream staying alive
+    co_await shared->headers.wait();
 }
 
 bool LaneStream::failedBeforeAnswer() const { return !statusOf(reply_).isValid(); }
@@ -91,7 +95,10 @@ QString LaneStream::errorText() const {
 }
 
 QCoro::Task<QByteArray> LaneStream::readAll() {
-    if (!finished_) co_await end_.wait();
+    if (!shared_->finished) {
+        auto shared = shared_;
+        co_await shared->end.wait();
+    }
     if (brokeOff()) {
         const QString error = errorText();
         release();
@@ -110,13 +117,11 @@ QCoro::Task<HttpAnswer> LaneStream::readAnswer() {
 QByteArray LaneStream::readAvailable() { return reply_ ? reply_->readAll() : QByteArray(); }
 
 void LaneStream::cancel() {
-    if (reply_) {
-        disconnect(reply_, nullptr, this, nullptr);
-        if (reply_->isRunning()) reply_->abort();
-    }
-    finished_ = true;
-    end_.fail(std::make_exception_ptr(HttpTransportError("the answer was cancelled")));
+    for (const auto& connection : connections_) disconnect(connection);
+    if (reply_ && reply_->isRunning()) reply_->abort();
+    shared_->finished = true;
     release();
+    shared_->end.fail(std::make_exception_ptr(HttpTransportError("the answer was cancelled")));
 }
 
 void LaneStream::release() {

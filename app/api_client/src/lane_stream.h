@@ -37,7 +37,7 @@ public:
     // For streamed downloads: the bytes that have arrived and were not read yet. After
     // `finished`, call readAll for the rest (and to learn whether the body was whole).
     QByteArray readAvailable();
-    bool isFinished() const { return finished_; }
+    bool isFinished() const { return shared_->finished; }
     // Abandons the body: the lane is released and the rest of the body is not read.
     void cancel();
 
@@ -55,13 +55,21 @@ private:
     QString errorText() const;
     void release();
 
+    // What the reply's signals reach: it outlives the stream, so a signal that comes while
+    // the stream is being destroyed finds live state; `stream` is cleared first thing then.
+    struct Shared {
+        LaneStream* stream = nullptr;
+        bool finished = false;
+        Completion<> headers;
+        Completion<> end;
+    };
+
     std::shared_ptr<Lane> lane_;
     QPointer<QNetworkReply> reply_;
     HttpRequest request_;
     bool released_ = false;
-    bool finished_ = false;
-    Completion<> headers_;
-    Completion<> end_;
+    std::shared_ptr<Shared> shared_;
+    QList<QMetaObject::Connection> connections_;
 };
 
 }  // namespace velto

@@ -13,6 +13,7 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::runToEnd;
 using testing_support::startService;
 
 // One row: what the service answers and the failure it must become. The setters name what
@@ -150,8 +151,8 @@ protected:
     // The failure of GET /api/test/row, the hooks having been noted before it was caught.
     std::optional<ApiException> failureOf(const QString& method = "GET") {
         try {
-            if (method == "GET") QCoro::waitFor(client->get("/api/test/row", withToken("tok-1")));
-            else QCoro::waitFor(client->send(method, "/api/test/row", Json::object(), "tok-1"));
+            if (method == "GET") runToEnd(client->get("/api/test/row", withToken("tok-1")));
+            else runToEnd(client->send(method, "/api/test/row", Json::object(), "tok-1"));
         } catch (const ApiException& failure) {
             hooks.append("thrown");
             return failure;
@@ -229,8 +230,8 @@ ApiClient::SendOptions allowEmpty() {
 
 TEST_F(ApiAnswerTest, EmptyAnswersPassWhereAllowed) {
     service.injectFault("PUT", "/api/test/row", ServiceFault::answer(204).times(2));
-    EXPECT_EQ(QCoro::waitFor(client->send("PUT", "/api/test/row", Json::object(), "", allowEmpty())), Json::object());
-    QCoro::waitFor(client->sendEmpty("PUT", "/api/test/row", ""));
+    EXPECT_EQ(runToEnd(client->send("PUT", "/api/test/row", Json::object(), "", allowEmpty())), Json::object());
+    runToEnd(client->sendEmpty("PUT", "/api/test/row", ""));
     ASSERT_EQ(service.requestsTo("PUT", "/api/test/row").size(), 2);
     EXPECT_EQ(service.requestsTo("PUT", "/api/test/row")[1].body, "{}");
 }
@@ -240,11 +241,11 @@ TEST_F(ApiAnswerTest, AnswersPassThroughTheBodyHook) {
         answer["opened"] = true;
         co_return;
     };
-    const Json answer = QCoro::waitFor(client->get("/api/test/ok"));
+    const Json answer = runToEnd(client->get("/api/test/ok"));
     EXPECT_EQ(answer, Json({{"ok", true}, {"opened", true}}));
 
     // The raw answer is handed over as it came.
-    const HttpAnswer raw = QCoro::waitFor(client->getRaw("/robots.txt", ""));
+    const HttpAnswer raw = runToEnd(client->getRaw("/robots.txt", ""));
     EXPECT_EQ(raw.status, 200);
     EXPECT_EQ(raw.body, "User-agent: *\nDisallow: /\n");
     EXPECT_EQ(raw.header("content-type"), "text/plain");
@@ -253,7 +254,7 @@ TEST_F(ApiAnswerTest, AnswersPassThroughTheBodyHook) {
 TEST_F(ApiAnswerTest, ARawGetFailsOnARefusal) {
     service.injectFault("GET", "/api/test/row", ServiceFault::answer(404).times(1));
     try {
-        QCoro::waitFor(client->getRaw("/api/test/row", ""));
+        runToEnd(client->getRaw("/api/test/row", ""));
         FAIL() << "no failure";
     } catch (const ApiException& failure) {
         EXPECT_EQ(failure.kind, ApiError::missing);

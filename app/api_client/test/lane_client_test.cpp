@@ -10,6 +10,7 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::runToEnd;
 using testing_support::startService;
 using testing_support::waitUntil;
 
@@ -27,7 +28,7 @@ protected:
     // Sends and waits for the answer's status; the body is left unread, so the lane stays busy.
     std::unique_ptr<LaneStream> open(const QString& path, const HttpHeaders& headers = {}) {
         const int before = int(service.requests().size());
-        auto stream = QCoro::waitFor(lanes->get(url(path), headers));
+        auto stream = runToEnd(lanes->get(url(path), headers));
         EXPECT_EQ(service.requests().size(), before + 1);
         return stream;
     }
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(LaneClientTest, OneLaneReusesItsConnection) {
     auto first = open("/api/test/ok");
-    EXPECT_EQ(QCoro::waitFor(first->readAll()), R"({"ok":true})");
+    EXPECT_EQ(runToEnd(first->readAll()), R"({"ok":true})");
     auto second = open("/api/test/ok");
     EXPECT_EQ(portOf(0), portOf(1));
     EXPECT_EQ(lanes->extraLaneCount(), 0);
@@ -61,7 +62,7 @@ TEST_F(LaneClientTest, ABusyMainLaneSendsTheNextCallOnAnExtraLane) {
     EXPECT_EQ(lanes->extraLaneCount(), 1);
 
     // Once read, the main lane is free again and takes the next call on its connection.
-    QCoro::waitFor(held->readAll());
+    runToEnd(held->readAll());
     auto again = open("/api/test/ok");
     EXPECT_EQ(portOf(2), portOf(0));
 }
@@ -83,7 +84,7 @@ TEST_F(LaneClientTest, AFifthExtraCallSharesTheLeastBusyLaneAndWaitsItsTurn) {
     EXPECT_EQ(lanes->extraLaneCount(), 4);
     EXPECT_EQ(service.requests().size(), 5);  // both wait for their lane's connection
 
-    QCoro::waitFor(held[1]->readAll());
+    runToEnd(held[1]->readAll());
     ASSERT_TRUE(waitUntil([&] { return bool(*sixth); }));
     EXPECT_EQ(lastPort(), portOf(1));
     held[2].reset();  // abandoning an answer frees its lane too
@@ -94,7 +95,7 @@ TEST_F(LaneClientTest, AFifthExtraCallSharesTheLeastBusyLaneAndWaitsItsTurn) {
 TEST_F(LaneClientTest, TheLongPollTakesThePollLaneOnlyWhileTheMainLaneIsBusy) {
     const HttpHeaders poll{{"X-Connection-Id", "c1"}};
     auto first = open("/api/messages", poll);  // main lane idle: the poll takes it
-    QCoro::waitFor(first->readAll());
+    runToEnd(first->readAll());
     auto held = open("/api/test/ok");
     EXPECT_EQ(portOf(1), portOf(0));
 
@@ -111,7 +112,7 @@ TEST_F(LaneClientTest, TheLongPollTakesThePollLaneOnlyWhileTheMainLaneIsBusy) {
 
 TEST_F(LaneClientTest, ResetFailsWhatIsInFlightAndStartsFreshLanes) {
     auto done = open("/api/test/ok");
-    QCoro::waitFor(done->readAll());
+    runToEnd(done->readAll());
     service.injectFault("GET", "/api/test/slow", ServiceFault::delayed(60s));
     auto inFlight = std::make_shared<std::unique_ptr<LaneStream>>();
     auto failed = std::make_shared<QString>();
@@ -138,8 +139,8 @@ TEST_F(LaneClientTest, KeepsTheMainLanesWarmOnlyWhileInUse) {
     LaneClient::keepWarm = true;
     const QString base = service.baseUrl();
     LaneClient warmed([base] { return base; });
-    auto first = QCoro::waitFor(warmed.get(url("/api/test/ok")));
-    QCoro::waitFor(first->readAll());
+    auto first = runToEnd(warmed.get(url("/api/test/ok")));
+    runToEnd(first->readAll());
     auto heads = [&] { return service.requestsTo("HEAD", "/robots.txt").size(); };
 
     time.advance(90s);  // within 99 s of traffic: both idle main lanes are warmed
