@@ -88,6 +88,9 @@ TEST_F(ApiRetryTest, ARefusedGetIsTriedFourTimesThenTheProbeRunsUntilAnAnswerBel
         time.advance(10s);
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("HEAD", "/robots.txt").size() == probe + 1 &&
                                            service.requests().last().status != 0; }));
+        if (probe == 2) {
+            ASSERT_TRUE(waitUntil([] { return ServerReachability::instance().reachable(); }));
+        }
         settleEventLoop();
         EXPECT_EQ(ServerReachability::instance().reachable(), probe == 2);
     }
