@@ -8,6 +8,22 @@
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
 
+# Ninja's moc step only knows the headers it saw last time, so a header added to a package
+# (a new file, or one merged in) would go without moc. When a target's list of files changes,
+# its moc time stamp is removed at configure time, so moc runs again.
+function(velto_rerun_moc_on_new_files target files)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+  string(JOIN "\n" content ${files})
+  set(old_content "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old_content)
+  endif()
+  if(NOT old_content STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(velto_package)
   cmake_parse_arguments(P "CORE" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
@@ -18,6 +34,7 @@ function(velto_package)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
   target_link_libraries(${target} PUBLIC ${P_DEPS})
+  velto_rerun_moc_on_new_files(${target} "${sources}")
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/test/*.h)
@@ -26,6 +43,7 @@ function(velto_package)
     add_executable(${test_target} ${tests})
     target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${CMAKE_SOURCE_DIR})
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
+    velto_rerun_moc_on_new_files(${test_target} "${tests}")
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

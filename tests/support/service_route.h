@@ -30,7 +30,7 @@ struct ServiceRequest {
     HeaderList headers;
     QByteArray body;                 // as sent, never decoded
     Json json;                       // the body read as JSON; null when it is none
-    std::optional<ServiceDevice> device;  // the caller, on routes that need a token
+    std::optional<ServiceDevice> device;  // the caller, when its bearer token is registered
 
     // The first header of that name, in any letter case; empty when absent.
     QByteArray header(const QByteArray& name) const;

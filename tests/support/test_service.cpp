@@ -124,7 +124,9 @@ bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     const int index = log(record);
     log_[index].clientPort = socket->peerPort();
     if (record.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        return acceptUpgrade(record, socket);
+        const bool accepted = acceptUpgrade(record, socket);
+        if (accepted) log_[index].status = 101;
+        return accepted;
     }
     const std::optional<ServiceFault> fault = takeFault(record);
     if (fault && fault->kind == ServiceFault::Kind::Drop) {
@@ -161,9 +163,10 @@ ServiceResponse TestService::dispatch(ServiceRequest& request) {
         pathKnown = true;
         if (route.method != request.method) continue;
         request.params = *params;
-        if (route.auth == RouteAuth::Device) {
-            request.device = devices_.byToken(request.bearerToken());
-            if (!request.device) return ServiceResponse::error(401, kSignInFirst);
+        // Open routes learn the caller too when it sent a valid token, but refuse no one.
+        request.device = devices_.byToken(request.bearerToken());
+        if (route.auth == RouteAuth::Device && !request.device) {
+            return ServiceResponse::error(401, kSignInFirst);
         }
         return route.handler(request);
     }
@@ -183,6 +186,7 @@ void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest&
     socket->write(head);
     if (request.method != "HEAD") socket->write(body);
     if (logIndex < log_.size()) log_[logIndex].status = response.status;
+    if (!dataFile_.isEmpty()) saveData();
     emit requestAnswered(logIndex);
 }
 

@@ -16,7 +16,7 @@ class QTcpSocket;
 namespace velto {
 
 // One call as the service received it; `status` is the answer given (0 while none was, or
-// when the connection was dropped).
+// when the connection was dropped; 101 for an accepted WebSocket upgrade).
 struct LoggedRequest {
     QString method;
     QString path;
@@ -54,11 +54,16 @@ public:
     // A feature's in-memory data, one JSON value per name (null until first written).
     Json& store(const QString& name) { return stores_[name]; }
 
+    // Keeps the devices and the feature data in "<folder>/service.json": loads it now and
+    // writes it after every answered call, so a local run can stop and start again.
+    bool keepDataIn(const QString& folder);
+
     const QList<LoggedRequest>& requests() const { return log_; }
     QList<LoggedRequest> requestsTo(const QString& method, const QString& path) const;
     void clearRequests() { log_.clear(); }
 
-    // Every later call whose method and path match (`method` "*" for any) meets the fault.
+    // Every later call whose method and path match (`method` "*" for any) meets the fault,
+    // before its token is checked, as a failing gateway would answer.
     void injectFault(const QString& method, const QString& pattern, const ServiceFault& fault);
     void clearFaults() { faults_.clear(); }
 
@@ -96,6 +101,7 @@ private:
                 const ServiceResponse& response);
     bool acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket);
     void takeSockets();
+    void saveData() const;
 
     quint16 port_ = 0;
     QList<Route> routes_;
@@ -106,6 +112,7 @@ private:
     QHash<QString, Json> stores_;
     QHash<quint16, PendingSocket> pendingSockets_;  // by the client's port, until the socket is up
     int upgradeRefusal_ = 0;  // the status missingHandler gives a refused upgrade
+    QString dataFile_;        // empty while the data lives in memory only
 };
 
 }  // namespace velto

@@ -10,6 +10,13 @@
 // SerialQueue) take a function that makes the task. Awaiting a finished task gives its value
 // or rethrows its failure. Resumptions here are synchronous: complete() resumes every waiter
 // before it returns.
+//
+// Two traps on this machine (QCoro 0.8, g++ 12):
+// - g++ 12 destroys an aggregate-initialised temporary awaiter twice (`co_await Awaiter{..}`
+//   with a shared_ptr member lost a count), so awaiters here are trivially destructible and
+//   named. Awaiting a temporary Task (`co_await f()`) showed no such fault under ASan.
+// - QCoro::waitFor never returns when the task throws (its loop is not quit); tests that
+//   expect a failure watch the task from a coroutine instead.
 #include "toolkit/src/timers.h"
 
 #include <QString>
@@ -78,10 +85,9 @@ private:
         std::vector<Waiter*> waiters;
     };
 
-    // Built with a constructor, never braced: g++ 12 destroys a braced temporary awaiter twice.
+    // Trivially destructible, and named where awaited: see the g++ 12 note above.
     struct Awaiter {
-        Awaiter(std::shared_ptr<State> state, Waiter* waiter) : state(std::move(state)), waiter(waiter) {}
-        std::shared_ptr<State> state;
+        State* state;
         Waiter* waiter;
         bool await_ready() const noexcept { return state->outcome.index() != 0; }
         void await_suspend(std::coroutine_handle<> handle) {
@@ -111,7 +117,8 @@ private:
                 waiter.handle.resume();
             });
         }
-        co_await Awaiter(state, &waiter);
+        Awaiter awaiter{state.get(), &waiter};
+        co_await awaiter;
         if (waiter.timedOut)
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(limit->count()).toStdString());
         if (auto* error = std::get_if<std::exception_ptr>(&state->outcome)) std::rethrow_exception(*error);
@@ -151,7 +158,8 @@ private:
             running = state->running = std::make_shared<Completion<T>>();
             startRun(state, running, std::move(work));  // may finish at once
         }
-        co_return co_await running->wait();
+        auto waiting = running->wait();
+        co_return co_await waiting;
     }
 
     // Separate from runOn so the run finishes even when the first caller stops waiting.
@@ -159,12 +167,14 @@ private:
                                   std::function<QCoro::Task<T>()> work) {
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await work();
+                auto task = work();
+                co_await task;
                 if (state->keep) state->kept = std::monostate();
                 if (state->running == done) state->running.reset();
                 done->complete();
             } else {
-                T value = co_await work();
+                auto task = work();
+                T value = co_await task;
                 if (state->keep) state->kept = value;
                 if (state->running == done) state->running.reset();
                 done->complete(std::move(value));
@@ -199,10 +209,12 @@ private:
         if (previous) co_await previous->wait();  // never fails: every link completes
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await work();
+                auto task = work();
+                co_await task;
                 mine->complete();
             } else {
-                T value = co_await work();
+                auto task = work();
+                T value = co_await task;
                 mine->complete();
                 co_return value;
             }

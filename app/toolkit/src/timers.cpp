@@ -115,21 +115,24 @@ bool Timer::isActive() const { return core_ && core_->isActive(); }
 
 namespace {
 
-// Built with a constructor, never braced: g++ 12 destroys a braced temporary awaiter twice.
+// Trivially destructible and named where awaited (see tasks.h on g++ 12 and temporaries).
 struct DelayAwaiter {
-    explicit DelayAwaiter(std::chrono::milliseconds d) : d(d) {}
     std::chrono::milliseconds d;
-    Timer timer;
+    Timer* timer;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
-        timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
+        *timer = Timer::singleShot(d, [waiting] { waiting.resume(); });
     }
     void await_resume() const noexcept {}
 };
 
 }  // namespace
 
-QCoro::Task<> delay(std::chrono::milliseconds d) { co_await DelayAwaiter(d); }
+QCoro::Task<> delay(std::chrono::milliseconds d) {
+    Timer timer;
+    DelayAwaiter awaiter{d, &timer};
+    co_await awaiter;
+}
 
 }  // namespace velto

@@ -36,7 +36,8 @@ protected:
         QSignalSpy finished(reply, &QNetworkReply::finished);
         EXPECT_TRUE(reply->isFinished() || finished.wait(kWaitMs));
         Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                      reply->error(), reply->readAll(), reply->rawHeader("Retry-After")};
+                      reply->error(), reply->isOpen() ? reply->readAll() : QByteArray(),
+                      reply->rawHeader("Retry-After")};
         reply->deleteLater();
         return answer;
     }
@@ -149,6 +150,7 @@ TEST_F(TestServiceTest, WebSocketWithTokenConnectsAndGetsPushedFrames) {
     EXPECT_EQ(opened[0].query.queryItemValue("since"), "3");
     ASSERT_TRUE(opened[0].device.has_value());
     EXPECT_EQ(opened[0].device->userId, 7);
+    EXPECT_EQ(service.requests().last().status, 101);
 
     EXPECT_EQ(service.sockets().push("events", R"({"type":"hello"})", 7), 1);
     EXPECT_EQ(service.sockets().push("events", "not for you", 8), 0);

@@ -1,0 +1,167 @@
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/overlay.h"
+#include <QPointer>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+QPointer<Navigator>& rootSlot() {
+    static QPointer<Navigator> root;
+    return root;
+}
+}  // namespace
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent), overlay_(new Overlay(this)) {
+    if (!rootSlot()) rootSlot() = this;
+}
+
+Navigator::~Navigator() {
+    // Waiting pushers learn that their routes are gone.
+    while (!routes_.empty()) {
+        auto route = takeTop();
+        route->completion()->complete(Route::Result());
+    }
+}
+
+Navigator* Navigator::root() { return rootSlot(); }
+
+void Navigator::setRoot(Navigator* navigator) { rootSlot() = navigator; }
+
+Navigator* Navigator::of(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<const Navigator*>(w)) return const_cast<Navigator*>(navigator);
+    }
+    return root();
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::push(std::unique_ptr<Route> route) {
+    auto completion = route->completion();
+    open(std::move(route));
+    co_return co_await completion->wait();
+}
+
+Route* Navigator::open(std::unique_ptr<Route> route) {
+    Route* previous = current();
+    Route* raw = route.get();
+    routes_.push_back(std::move(route));
+    mount(raw);
+    for (auto* observer : observers_) observer->didPush(raw, previous);
+    return raw;
+}
+
+void Navigator::mount(Route* route) {
+    route->navigator_ = this;
+    route->active_ = true;
+    route->widget_ = route->build(this);
+    route->layout(rect());
+    route->widget_->show();
+    restack();
+}
+
+std::unique_ptr<Route> Navigator::takeTop() {
+    auto route = std::move(routes_.back());
+    routes_.pop_back();
+    route->active_ = false;
+    if (route->widget_) {
+        route->widget_->hide();
+        route->widget_->deleteLater();  // a pop often starts inside one of the page's own clicks
+        route->widget_ = nullptr;
+    }
+    return route;
+}
+
+bool Navigator::pop(std::optional<QVariant> value) {
+    if (!canPop()) return false;
+    return popRoute(current(), std::move(value));
+}
+
+bool Navigator::popRoute(Route* route, std::optional<QVariant> value) {
+    auto it = std::find_if(routes_.begin(), routes_.end(), [&](auto& r) { return r.get() == route; });
+    if (it == routes_.end()) return false;
+    bool wasTop = route == current();
+    std::unique_ptr<Route> taken;
+    if (wasTop) {
+        taken = takeTop();
+    } else {
+        std::rotate(it, it + 1, routes_.end());  // move it to the top, then take it
+        taken = takeTop();
+    }
+    restack();
+    Route* below = current();
+    for (auto* observer : observers_) {
+        if (wasTop) observer->didPop(taken.get(), below, value);
+        else observer->didRemove(taken.get(), below);
+    }
+    // Resuming the pusher comes last: it may push or pop again straight away.
+    taken->completion()->complete(std::move(value));
+    taken.reset();
+    return true;
+}
+
+bool Navigator::maybePop(std::optional<QVariant> value) {
+    Route* top = current();
+    if (!top || top->refusesBack() || !canPop()) return false;
+    return pop(std::move(value));
+}
+
+bool Navigator::close(const QWidget* inside, std::optional<QVariant> value) {
+    Navigator* navigator = of(inside);
+    Route* route = navigator ? navigator->routeOf(inside) : nullptr;
+    return route && navigator->popRoute(route, std::move(value));
+}
+
+void Navigator::popUntilFirst() {
+    while (canPop()) pop();
+}
+
+void Navigator::replaceTop(std::unique_ptr<Route> route) {
+    if (routes_.empty()) {
+        open(std::move(route));
+        return;
+    }
+    auto old = takeTop();
+    Route* raw = route.get();
+    routes_.push_back(std::move(route));
+    mount(raw);
+    for (auto* observer : observers_) observer->didReplace(raw, old.get());
+    old->completion()->complete(Route::Result());
+}
+
+Route* Navigator::routeOf(const QWidget* widget) const {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        for (auto& route : routes_) {
+            if (route->widget() == w) return route.get();
+        }
+    }
+    return nullptr;
+}
+
+void Navigator::addObserver(NavigatorObserver* observer) { observers_.push_back(observer); }
+
+void Navigator::removeObserver(NavigatorObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (auto& route : routes_) route->layout(rect());
+    overlay_->restack();
+}
+
+void Navigator::restack() {
+    // Only the top page and the modal routes above it are visible.
+    bool covered = false;
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+        Route* route = it->get();
+        if (!route->widget_) continue;
+        route->widget_->setVisible(!covered);
+        if (!route->isModal()) covered = true;
+    }
+    for (auto& route : routes_) {
+        if (route->widget_) route->widget_->raise();
+    }
+    overlay_->restack();
+}
+
+}  // namespace velto

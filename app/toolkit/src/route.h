@@ -1,0 +1,82 @@
+#pragma once
+// One entry on a navigator: a page, a dialog, a sheet or a menu. The navigator owns its routes;
+// a route makes its widget when pushed and completes with the value it was popped with.
+#include "toolkit/src/tasks.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace velto {
+
+class Navigator;
+
+// The name and arguments a route was pushed with; an ordinary page route can be re-created from them.
+struct RouteSettings {
+    QString name;
+    QVariant arguments;
+};
+
+class Route : public QObject {
+    Q_OBJECT
+public:
+    explicit Route(RouteSettings settings = {});
+    ~Route() override;
+
+    const RouteSettings& settings() const { return settings_; }
+    Navigator* navigator() const { return navigator_; }
+    QWidget* widget() const { return widget_; }
+
+    // True from push until pop; a popped route is never active again.
+    bool isActive() const { return active_; }
+    bool isCurrent() const;
+    bool isFirst() const;
+    // Modal routes lie over the page below them and leave it visible.
+    virtual bool isModal() const { return false; }
+
+    // While set, back (maybePop) leaves the route in place; pop() still closes it.
+    void setRefusesBack(bool refuses) { refusesBack_ = refuses; }
+    bool refusesBack() const { return refusesBack_; }
+
+    // Completed with the value the route closed with, or with none.
+    using Result = std::optional<QVariant>;
+    const std::shared_ptr<Completion<Result>>& completion() const { return completion_; }
+
+protected:
+    // Makes the route's widget as a child of the navigator; called once, on push.
+    virtual QWidget* build(QWidget* host) = 0;
+    // Places the widget in the navigator's area; called on push and on every resize.
+    virtual void layout(const QRect& area);
+
+private:
+    friend class Navigator;
+    RouteSettings settings_;
+    Navigator* navigator_ = nullptr;  // the navigator owns its routes
+    QPointer<QWidget> widget_;
+    bool active_ = false;
+    bool refusesBack_ = false;
+    std::shared_ptr<Completion<Result>> completion_ = std::make_shared<Completion<Result>>();
+};
+
+// A full page built by a builder; re-creatable from its builder and settings.
+class PageRoute : public Route {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(const RouteSettings&)>;
+    explicit PageRoute(Builder builder, RouteSettings settings = {});
+    static std::unique_ptr<PageRoute> of(std::function<QWidget*()> builder, RouteSettings settings = {});
+
+    // A fresh route with the same builder and settings, for replacing this one.
+    std::unique_ptr<PageRoute> recreate() const;
+
+protected:
+    QWidget* build(QWidget* host) override;
+
+private:
+    Builder builder_;
+};
+
+}  // namespace velto

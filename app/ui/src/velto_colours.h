@@ -1,0 +1,68 @@
+#pragma once
+// The kit's tints: the colours of a chat, the channel colour, the brand gradient, a colour laid
+// softly over the page surface, and the 17 colours members choose. All read the theme in effect
+// at the given widget and keep no state.
+#include "toolkit/src/theme.h"
+#include <QColor>
+#include <QLinearGradient>
+#include <optional>
+
+class QWidget;
+
+namespace velto {
+
+class VeltoBrand {
+public:
+    static std::optional<QColor> of(const QString& channelKey);
+    static QColor fallback() { return QColor(0xFFD81B60); }
+};
+
+class VeltoColors {
+public:
+    static inline const QRgb gradient[3] = {0xFF9585F2, 0xFFD67FE6, 0xFFEDBB86};
+    // The brand gradient at that opacity, corner to corner over the box.
+    static QLinearGradient soft(double opacity, const QRectF& box);
+};
+
+QColor veltoTint(const QWidget* context, const QColor& colour, double strength = 1.0);
+QColor veltoTint(const Theme& theme, const QColor& colour, double strength = 1.0);
+
+class VeltoTint {
+public:
+    static QColor fillOn(const Theme& theme, const QColor& colour);
+    static QColor inkOn(const Theme& theme, const QColor& colour);
+};
+
+class VeltoFriendPalette {
+public:
+    static QColor of(std::optional<int> index, bool dark);
+    static QColor inContext(const QWidget* context, std::optional<int> index);
+};
+
+struct VeltoChatLook {
+    QString channelKey = "trusted";
+    std::optional<QColor> theirColour;
+    std::optional<QColor> theirSecond;
+    QColor ownColour;
+
+    QColor channelColour() const { return VeltoBrand::of(channelKey).value_or(VeltoBrand::fallback()); }
+    QColor edge() const { return channelColour(); }
+    QColor bar(const Theme& theme) const { return veltoTint(theme, channelColour(), 0.8); }
+    QColor mine(const Theme& theme) const { return veltoTint(theme, ownColour, 1.0); }
+    static QColor theirsPlain(const Theme& theme);
+};
+
+TextStyle veltoNameStyle(const TextStyle& style, std::optional<QColor> colour = std::nullopt);
+
+class VeltoText {
+public:
+    static TextStyle title(const QWidget* context);
+    static TextStyle body(const QWidget* context);
+    static TextStyle label(const QWidget* context);
+    static TextStyle captionOf(const QWidget* context);
+};
+
+// Blends a translucent colour over an opaque one.
+QColor blendOver(const QColor& top, const QColor& bottom);
+
+}  // namespace velto

@@ -1,0 +1,72 @@
+#include "ui/src/velto_icons.h"
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+
+namespace velto {
+
+namespace {
+const QString fontPath = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+QString& family() {
+    static QString name = [] {
+        int id = QFontDatabase::addApplicationFont(fontPath);
+        QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        if (!families.isEmpty()) return families.first();
+        return QFontDatabase::families().contains("Material Icons") ? QString("Material Icons") : QString();
+    }();
+    return name;
+}
+
+// Code points of the glyphs the kit uses, as the font names them.
+const QHash<QString, char16_t>& codePoints() {
+    static const QHash<QString, char16_t> table = {
+        {"expand_more", 0xe5cf}, {"error_outline", 0xe001}, {"check_circle_outline", 0xe92d},
+        {"remove_circle_outline", 0xe15d}, {"open_in_new", 0xe89e}, {"person_add", 0xe7fe},
+        {"pause", 0xe034}, {"play_arrow", 0xe037}, {"format_size", 0xe245}, {"check", 0xe5ca},
+        {"text_fields", 0xe262}, {"arrow_back", 0xe5c4}, {"close", 0xe5cd}, {"add", 0xe145},
+        {"send", 0xe163}, {"settings", 0xe8b8}, {"notifications", 0xe7f4}, {"lock", 0xe897},
+        {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
+        {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
+        {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e}};
+    return table;
+}
+}  // namespace
+
+QString VeltoIcons::glyph(const QString& name) {
+    auto it = codePoints().find(name);
+    return it == codePoints().end() ? QString() : QString(QChar(*it));
+}
+
+QFont VeltoIcons::font(double pixelSize) {
+    QFont f(family());
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+bool VeltoIcons::available() { return !family().isEmpty(); }
+
+void VeltoIcons::paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour) {
+    if (!available()) return;
+    painter.save();
+    painter.setFont(font(qMin(box.width(), box.height())));
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, glyph(name));
+    painter.restore();
+}
+
+VeltoIcon::VeltoIcon(QString name, double size, QColor colour, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), size_(size), colour_(colour) {
+    setFixedSize(sizeHint());
+}
+
+QSize VeltoIcon::sizeHint() const { return QSize(qCeil(size_), qCeil(size_)); }
+
+void VeltoIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    VeltoIcons::paint(p, rect(), name_, colour_);
+}
+
+}  // namespace velto

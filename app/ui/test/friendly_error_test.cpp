@@ -1,0 +1,77 @@
+#include "toolkit/src/debug_line.h"
+#include "toolkit/src/described_error.h"
+#include "ui/src/friendly_error.h"
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace velto;
+
+namespace {
+
+// Stands in for the service client's error: a sentence with a status.
+struct ServiceError : std::runtime_error, DescribedError {
+    ServiceError(int status, const std::string& text, bool blocked = false)
+        : std::runtime_error(text), status_(status), blocked_(blocked) {}
+    std::optional<int> status() const override { return status_; }
+    bool blocked() const override { return blocked_; }
+    int status_;
+    bool blocked_;
+};
+struct TimeoutError : std::runtime_error, DescribedError {
+    TimeoutError() : std::runtime_error("operation expired") {}
+    bool isTimeout() const override { return true; }
+};
+struct SocketError : std::runtime_error, DescribedError {
+    SocketError() : std::runtime_error("os error 10054") {}
+    bool isNetworkFailure() const override { return true; }
+};
+struct PermissionDeniedError : std::runtime_error {
+    PermissionDeniedError() : std::runtime_error("no") {}
+};
+
+template <typename E>
+QString sentenceOf(E error) {
+    return friendlyError(std::make_exception_ptr(error));
+}
+
+}  // namespace
+
+TEST(FriendlyError, GivesTheSentenceForEachKindOfError) {
+    using namespace friendly_error;
+    struct Case {
+        QString got;
+        QString want;
+    } cases[] = {
+        {sentenceOf(ServiceError(404, "Chat 7 not found")), gone},
+        {sentenceOf(ServiceError(422, "That name is taken.")), "That name is taken."},
+        {sentenceOf(ServiceError(422, "FormatException: bad")), fallback},
+        {sentenceOf(ServiceError(422, "Exception: connection refused")), noConnection},
+        {sentenceOf(ServiceError(0, "Your account is blocked.", true)), "Your account is blocked."},
+        {sentenceOf(ServiceError(500, "Blocked by staff.", true)), "Blocked by staff."},
+        {sentenceOf(ServiceError(0, "x")), noConnection},
+        {sentenceOf(ServiceError(401, "x")), loggedOut},
+        {sentenceOf(ServiceError(403, "x")), notAllowed},
+        {sentenceOf(ServiceError(408, "x")), tooLong},
+        {sentenceOf(ServiceError(504, "x")), tooLong},
+        {sentenceOf(ServiceError(502, "x")), serverProblem},
+        {sentenceOf(TimeoutError()), tooLong},
+        {sentenceOf(std::runtime_error("Request timed out")), tooLong},
+        {sentenceOf(SocketError()), noConnection},
+        {sentenceOf(std::runtime_error("Connection Reset by peer")), noConnection},
+        {sentenceOf(std::runtime_error("AccessDenied while opening")), permission},
+        {sentenceOf(PermissionDeniedError()), permission},
+        {sentenceOf(std::runtime_error("Saved")), fallback},
+        {friendlyError(QString("Pick a chat first.")), "Pick a chat first."},
+        {friendlyError(QString(201, 'a')), fallback},
+        {friendlyError(std::exception_ptr()), fallback},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FriendlyError, SameErrorObjectIsWrittenOnce) {
+    DebugLineCapture capture;
+    auto error = std::make_exception_ptr(std::runtime_error("disk full"));
+    friendlyError(error);
+    friendlyError(error);
+    EXPECT_EQ(capture.lines().filter("error: disk full").size(), 1);
+}

@@ -1,0 +1,9 @@
+#include "driver/commands/driver_commands.h"
+
+namespace velto {
+
+void addDriverCommands(ClientDriver& driver) {
+    addBasicCommands(driver);
+}
+
+}  // namespace velto

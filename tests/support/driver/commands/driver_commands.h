@@ -1,0 +1,14 @@
+#pragma once
+// One registration function per feature, each in commands/<feature>_commands.cpp. A new
+// feature declares its function here and calls it from addDriverCommands.
+
+namespace velto {
+
+class ClientDriver;
+
+void addDriverCommands(ClientDriver& driver);
+
+// "start" (prints ready) and "quit" (exits 0).
+void addBasicCommands(ClientDriver& driver);
+
+}  // namespace velto

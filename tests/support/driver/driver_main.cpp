@@ -1,0 +1,15 @@
+// velto_client_driver: the headless client driver program (see client_driver.h).
+//   VELTO_SERVICE_URL=http://127.0.0.1:N VELTO_HOME=/tmp/x velto_client_driver
+#include "driver/client_driver.h"
+#include "driver/commands/driver_commands.h"
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // Services may touch the GUI layer (images, fonts), but nothing is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    velto::ClientDriver driver;
+    velto::addDriverCommands(driver);
+    driver.listen();
+    return app.exec();
+}
