@@ -82,6 +82,26 @@ TEST(VeltoFoldCard, RemembersItsStateAcrossARestart) {
     EXPECT_TRUE(folds.isOpen("unknown"));
 }
 
+TEST(VeltoFoldCard, SharedKeysAndGivenOpenValues) {
+    AnimationsOff still;
+    QTemporaryDir dir;
+    Preferences prefs(QDir(dir.path()).filePath("preferences.json"));
+    VeltoFolds folds(prefs);
+    VeltoFoldCard first(folds, "chat.settings.pace", {.title = "Pace", .body = new QLabel("b")});
+    VeltoFoldCard second(folds, "chat.settings.pace", {.title = "Pace", .body = new QLabel("b")});
+    first.toggle();
+    EXPECT_FALSE(second.isOpen()) << "a card already shown keeps its state";
+    VeltoFoldCard later(folds, "chat.settings.pace", {.title = "Pace", .body = new QLabel("b")});
+    EXPECT_TRUE(later.isOpen());
+    later.setGivenOpen(false);
+    EXPECT_FALSE(later.isOpen());
+    EXPECT_TRUE(folds.isOpen("chat.settings.pace")) << "a given value is not remembered";
+    later.toggle();
+    later.setGivenOpen(false);
+    EXPECT_TRUE(later.isOpen()) << "the same given value again changes nothing";
+    EXPECT_TRUE(later.panel()->bodyShown());
+}
+
 namespace {
 QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;

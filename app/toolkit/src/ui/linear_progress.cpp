@@ -64,7 +64,9 @@ void LinearProgress::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const double r = height() / 2.0;
-    p.setBrush(track_.value_or(s.surfaceContainerHighest.value_or(s.outline)));
+    QColor track = s.primary;
+    track.setAlphaF(0.24f);
+    p.setBrush(track_.value_or(track));
     p.drawRoundedRect(rect(), r, r);
     const QRectF bar = barRect();
     if (bar.width() <= 0) return;

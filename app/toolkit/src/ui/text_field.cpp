@@ -41,6 +41,8 @@ TextField::TextField(TextController* controller, FieldDecoration decoration, QWi
     // The mask character comes from the style; the sheet names the kit's dot.
     input_->setStyleSheet(QString("QLineEdit { background: transparent; lineedit-password-character: %1; }")
                               .arg(int(maskDot.unicode())));
+    setColour(input_, QPalette::Text, theme.scheme.onSurface);
+    setColour(input_, QPalette::PlaceholderText, c.fieldHint);
     input_->installEventFilter(this);
     suffix_ = new QToolButton(box_);
     suffix_->setAutoRaise(true);
