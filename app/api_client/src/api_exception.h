@@ -4,6 +4,7 @@
 // elsewhere with the same fields; screens turn it into a sentence, queues read kind, status
 // and retryAfter.
 #include "platform/src/json.h"
+#include "toolkit/src/described_error.h"
 #include "toolkit/src/timestamp.h"
 
 #include <QMap>
@@ -20,7 +21,7 @@ enum class ApiError { server, refused, unreachable, replaced, tooManyOnline, sta
 // "ApiError.server" and so on.
 QString toText(ApiError kind);
 
-class ApiException : public std::exception {
+class ApiException : public std::exception, public DescribedError {
 public:
     ApiException() = default;
     ApiException(ApiError kind, QString message, int status = 0);
@@ -43,6 +44,9 @@ public:
 
     // The message.
     const char* what() const noexcept override;
+    // What the kit's error sentences read: the status (0 without an answer) and a block.
+    std::optional<int> answerStatus() const override { return status; }
+    bool isBlock() const override { return blocked; }
 
     // "<name> has blocked you until …" / "They have blocked you until they unblock you."
     static QString blockedText(const QString& name, std::optional<Timestamp> until);

@@ -1,5 +1,6 @@
 #include "one/src/velto_one.h"
 
+#include "api_client/src/device_id.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
 #include "sms_request/src/velto_sms.h"
@@ -27,6 +28,8 @@ QWidget* makeRootScreen() {
 
 // The slots that start-up fills, for the packages built so far; each owner reads its own.
 void fillHookSlots() {
+    DeviceId::appTag = QStringLiteral(":friends");
+    DeviceId::platform = QStringLiteral("windows");
     VeltoNotifications::channelId = QStringLiteral("chat");
     VeltoNotifications::channelName = QStringLiteral("Messages");
     VeltoSms::openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

@@ -10,8 +10,8 @@ namespace velto {
 class DescribedError {
 public:
     virtual ~DescribedError() = default;
-    virtual std::optional<int> status() const { return std::nullopt; }
-    virtual bool blocked() const { return false; }
+    virtual std::optional<int> answerStatus() const { return std::nullopt; }
+    virtual bool isBlock() const { return false; }
     virtual bool isTimeout() const { return false; }
     virtual bool isNetworkFailure() const { return false; }
 };

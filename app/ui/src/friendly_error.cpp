@@ -42,9 +42,9 @@ void logDetail(const std::variant<std::monostate, const void*, QString>& identit
 
 QString sentenceFor(const ErrorView& e) {
     const QString lower = e.text.toLower();
-    if (e.described && e.described->status()) {
-        int status = *e.described->status();
-        if (e.described->blocked()) return e.text;
+    if (e.described && e.described->answerStatus()) {
+        int status = *e.described->answerStatus();
+        if (e.described->isBlock()) return e.text;
         if (status == 0) return noConnection;
         if (status == 401) return loggedOut;
         if (status == 403) return notAllowed;

@@ -1,3 +1,4 @@
+#include "api_client/src/api_exception.h"
 #include "toolkit/src/debug_line.h"
 #include "toolkit/src/described_error.h"
 #include "ui/src/friendly_error.h"
@@ -8,15 +9,12 @@ using namespace velto;
 
 namespace {
 
-// Stands in for the service client's error: a sentence with a status.
-struct ServiceError : std::runtime_error, DescribedError {
-    ServiceError(int status, const std::string& text, bool blocked = false)
-        : std::runtime_error(text), status_(status), blocked_(blocked) {}
-    std::optional<int> status() const override { return status_; }
-    bool blocked() const override { return blocked_; }
-    int status_;
-    bool blocked_;
-};
+// The service client's error, as a refused call throws it.
+ApiException ServiceError(int status, const QString& text, bool blocked = false) {
+    ApiException error(ApiError::refused, text, status);
+    error.blocked = blocked;
+    return error;
+}
 struct TimeoutError : std::runtime_error, DescribedError {
     TimeoutError() : std::runtime_error("operation expired") {}
     bool isTimeout() const override { return true; }

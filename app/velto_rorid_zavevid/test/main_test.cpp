@@ -1,5 +1,6 @@
 // The entry point names the app and shows its root screen inside the host's window.
 #include "one/src/host_window.h"
+#include "api_client/src/device_id.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/velto_one.h"
 #include "sms_request/src/velto_sms.h"
@@ -23,6 +24,8 @@ TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text(), "Velto One");
 
+    EXPECT_EQ(DeviceId::appTag, ":friends");
+    EXPECT_EQ(DeviceId::platform, "windows");
     EXPECT_EQ(VeltoNotifications::channelId, "chat");
     EXPECT_EQ(VeltoNotifications::channelName, "Messages");
     EXPECT_TRUE(VeltoSms::openUrl);
