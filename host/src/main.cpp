@@ -5,7 +5,7 @@
 // so a test can start it offscreen and check that it comes up and exits 0.
 #include "app_library.h"
 #include "one/src/host_window.h"
-#include "start_up.h"
+#include "qt_start_up.h"
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -31,9 +31,9 @@ protected:
 
 void placeWindow(QMainWindow& window) {
     window.setObjectName(velto::kHostWindowName);
-    window.setWindowTitle(velto::startup::kWindowTitle);
+    window.setWindowTitle(velto::startup::windowTitle());
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    window.setGeometry(velto::startup::scaledWindowRect(screen ? screen->logicalDotsPerInch() : 96));
+    window.setGeometry(velto::startup::windowGeometry(screen ? screen->logicalDotsPerInch() : 96));
 }
 
 }  // namespace

@@ -1,28 +1,20 @@
 #include "start_up.h"
 
-#include <QDir>
-#include <cmath>
-
 namespace velto::startup {
 
-QRect scaledWindowRect(double logicalDpi) {
-    const double scale = logicalDpi > 0 ? logicalDpi / 96.0 : 1.0;
-    auto scaled = [scale](int value) { return int(std::lround(value * scale)); };
-    return QRect(scaled(kWindowRect.x()), scaled(kWindowRect.y()), scaled(kWindowRect.width()),
-                 scaled(kWindowRect.height()));
+int scaled(int value, double dpi) {
+    const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
+    return static_cast<int>(value * scale);
 }
 
-QString libraryPath(const QString& programFolder) {
-#ifdef Q_OS_WIN
-    const QString file = QStringLiteral("app.dll");
-#else
-    const QString file = QStringLiteral("libapp.so");
-#endif
-    return QDir(QDir(programFolder).filePath(kDataFolder)).filePath(file);
+WindowRect scaledWindowRect(double dpi) {
+    return {scaled(kWindowRect.x, dpi), scaled(kWindowRect.y, dpi), scaled(kWindowRect.width, dpi),
+            scaled(kWindowRect.height, dpi)};
 }
 
-QStringList entryArguments(const QStringList& commandLine) {
-    return commandLine.mid(1);
+std::vector<std::string> entryArguments(const std::vector<std::string>& commandLine) {
+    if (commandLine.empty()) return {};
+    return {commandLine.begin() + 1, commandLine.end()};
 }
 
 }  // namespace velto::startup

@@ -1,27 +1,38 @@
 #pragma once
-// The start-up values every host shares (this Linux start and the later Windows host): the
-// main window's title and place, where the application library lies and what it exports.
-#include <QRect>
-#include <QString>
-#include <QStringList>
+// The start-up that both hosts share, the Linux start on Qt and the Windows program: the main
+// window's title and place, the data folder that holds the application library, and the
+// arguments its entry point gets. Plain C++, because the Windows program is built without Qt.
+#include <string>
+#include <vector>
 
 namespace velto::startup {
 
-inline const QString kWindowTitle = QStringLiteral("Velto One");
-// Position and size at 96 dpi.
-inline constexpr QRect kWindowRect{10, 10, 1280, 720};
-// The folder beside the program that holds the application library.
-inline const QString kDataFolder = QStringLiteral("data");
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
+
+// UTF-8.
+inline constexpr char kWindowTitle[] = "Velto One";
+// Position and size at 96 DPI.
+inline constexpr WindowRect kWindowRect{10, 10, 1280, 720};
+// The folder that holds the application library: beside the Linux program, and relative to the
+// working folder for the Windows program's engine.
+inline constexpr char kDataFolder[] = "data";
+// What the Linux start resolves in libapp.so (the Windows engine calls the library's `main`).
 inline constexpr char kEntryPointName[] = "velto_app_main";
 
 // The entry point's C signature (see app/velto_rorid_zavevid/src/main.h).
 using EntryPoint = int (*)(int argc, char** argv);
 
-// The window's rectangle scaled for a screen of that logical DPI.
-QRect scaledWindowRect(double logicalDpi);
-// The library file in `data` beside the program: libapp.so here, app.dll on Windows.
-QString libraryPath(const QString& programFolder);
+// A length in 96-DPI units on a screen of that DPI: times dpi/96, cut toward zero.
+int scaled(int value, double dpi);
+// The main window's rectangle on a screen of that DPI.
+WindowRect scaledWindowRect(double dpi);
 // The arguments the entry point gets: the command line after the program name.
-QStringList entryArguments(const QStringList& commandLine);
+std::vector<std::string> entryArguments(const std::vector<std::string>& commandLine);
 
 }  // namespace velto::startup

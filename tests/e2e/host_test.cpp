@@ -9,11 +9,18 @@
 namespace velto {
 namespace {
 
-TEST(HostStartUp, ScalesTheWindowForTheScreen) {
-    EXPECT_EQ(startup::scaledWindowRect(96), QRect(10, 10, 1280, 720));
-    EXPECT_EQ(startup::scaledWindowRect(144), QRect(15, 15, 1920, 1080));
-    EXPECT_EQ(startup::scaledWindowRect(120), QRect(13, 13, 1600, 900));
-    EXPECT_EQ(startup::entryArguments({"velto_rorid_zavevid", "--x", "y"}), QStringList({"--x", "y"}));
+TEST(HostStartUp, ScalesTheWindowForTheScreenCuttingTowardZero) {
+    using startup::WindowRect;
+    EXPECT_EQ(startup::scaledWindowRect(96), (WindowRect{10, 10, 1280, 720}));
+    EXPECT_EQ(startup::scaledWindowRect(144), (WindowRect{15, 15, 1920, 1080}));
+    EXPECT_EQ(startup::scaledWindowRect(120), (WindowRect{12, 12, 1600, 900}));
+    EXPECT_EQ(startup::scaledWindowRect(0), (WindowRect{10, 10, 1280, 720}));
+}
+
+TEST(HostStartUp, PassesTheArgumentsAfterTheProgramName) {
+    using Arguments = std::vector<std::string>;
+    EXPECT_EQ(startup::entryArguments(Arguments{"velto_rorid_zavevid", "--x", "y"}), Arguments({"--x", "y"}));
+    EXPECT_EQ(startup::entryArguments(Arguments{}), Arguments{});
 }
 
 struct HostRun {

@@ -12,6 +12,7 @@ public:
     void remove(const QString& token);
     std::optional<ServiceDevice> byToken(const QString& token) const;
     QList<ServiceDevice> devicesOf(qint64 userId) const;
+    QList<ServiceDevice> all() const { return devices_.values(); }
     void clear() { devices_.clear(); }
 
 private:

@@ -185,6 +185,7 @@ void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest&
     socket->write(head);
     if (request.method != "HEAD") socket->write(body);
     if (logIndex < log_.size()) log_[logIndex].status = response.status;
+    if (!dataFile_.isEmpty()) saveData();
     emit requestAnswered(logIndex);
 }
 

@@ -53,6 +53,10 @@ public:
     // A feature's in-memory data, one JSON value per name (null until first written).
     Json& store(const QString& name) { return stores_[name]; }
 
+    // Keeps the devices and the feature data in "<folder>/service.json": loads it now and
+    // writes it after every answered call, so a local run can stop and start again.
+    bool keepDataIn(const QString& folder);
+
     const QList<LoggedRequest>& requests() const { return log_; }
     QList<LoggedRequest> requestsTo(const QString& method, const QString& path) const;
     void clearRequests() { log_.clear(); }
@@ -96,6 +100,7 @@ private:
                 const ServiceResponse& response);
     bool acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket);
     void takeSockets();
+    void saveData() const;
 
     quint16 port_ = 0;
     QList<Route> routes_;
@@ -106,6 +111,7 @@ private:
     QHash<QString, Json> stores_;
     QHash<quint16, PendingSocket> pendingSockets_;  // by the client's port, until the socket is up
     int upgradeRefusal_ = 0;  // the status missingHandler gives a refused upgrade
+    QString dataFile_;        // empty while the data lives in memory only
 };
 
 }  // namespace velto

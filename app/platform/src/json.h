@@ -6,13 +6,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
+#include "toolkit/src/json_value.h"
 #include <optional>
 #include <string_view>
 
 namespace velto {
-
-using Json = nlohmann::ordered_json;
 
 namespace json {
 

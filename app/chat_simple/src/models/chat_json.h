@@ -1,0 +1,38 @@
+#pragma once
+// The small reading and writing rules that every chat record shares: dates as ISO 8601 UTC
+// texts with microseconds only when not zero, and keys left out unless they carry something.
+#include "platform/src/json.h"
+#include "toolkit/src/timestamp.h"
+
+#include <QString>
+#include <optional>
+#include <string_view>
+
+namespace velto::chatjson {
+
+// "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.
+QString isoUtc(Timestamp time);
+
+// Dates of chat lines: a text without a zone is local time.
+std::optional<Timestamp> lineDate(const Json& object, std::string_view key);
+// Dates of conversations and locations: a text without a zone is UTC.
+std::optional<Timestamp> serverDate(const Json& object, std::string_view key);
+
+// Any JSON number, cut towards zero to an integer.
+std::optional<qint64> truncated(const Json& object, std::string_view key);
+
+inline void putText(Json& out, const char* key, const QString& value) { out[key] = json::fromText(value); }
+inline void putTextIf(Json& out, const char* key, const QString& value) {
+    if (!value.isEmpty()) putText(out, key, value);
+}
+inline void putOptionalText(Json& out, const char* key, const std::optional<QString>& value) {
+    if (value) putText(out, key, *value);
+}
+inline void putFlagIf(Json& out, const char* key, bool value) {
+    if (value) out[key] = true;
+}
+inline void putDate(Json& out, const char* key, const std::optional<Timestamp>& value) {
+    if (value) putText(out, key, isoUtc(*value));
+}
+
+}  // namespace velto::chatjson

@@ -1,0 +1,218 @@
+#include "chat_simple/src/models/chat_line.h"
+
+#include "api_client/src/server_time.h"
+#include "chat_simple/src/models/chat_json.h"
+
+namespace velto {
+
+using namespace chatjson;
+
+namespace {
+
+void putPositive(Json& out, const char* key, qint64 value) {
+    if (value > 0) out[key] = value;
+}
+
+template <typename Part>
+void putPart(Json& out, const char* key, const SharedPart<Part>& part) {
+    if (part) out[key] = part->toJson();
+}
+
+template <typename Part>
+std::optional<Part> readPart(const Json& value, std::string_view key) {
+    const Json* member = json::member(value, key);
+    return member ? Part::fromJson(*member) : std::nullopt;
+}
+
+QStringList uniqueTexts(const Json& value, std::string_view key) {
+    QStringList result;
+    for (const QString& text : json::texts(value, key)) {
+        if (!result.contains(text)) result.append(text);
+    }
+    return result;
+}
+
+QList<ChatReaction> readReactions(const Json& value) {
+    QList<ChatReaction> result;
+    const Json* list = json::member(value, "reactions");
+    if (!list || !list->is_array()) return result;
+    for (const Json& entry : *list) {
+        if (auto reaction = ChatReaction::fromJson(entry)) result.append(*reaction);
+    }
+    return result;
+}
+
+// Whatever stands under "at" is read through its text form, as the store has always done.
+std::optional<Timestamp> readLineTime(const Json& value) {
+    const Json* at = json::member(value, "at");
+    if (!at) return parseIsoTime(QStringLiteral("null"));
+    return parseIsoTime(at->is_string() ? json::toText(*at) : QString::fromUtf8(json::dump(*at)));
+}
+
+}  // namespace
+
+Json ChatLine::toJson() const {
+    Json out = Json::object();
+    putText(out, "id", id);
+    putText(out, "text", text);
+    putText(out, "at", isoUtc(at));
+    out["fromMe"] = fromMe;
+    if (status != ChatStatus::sent) putText(out, "status", nameOf(status));
+    if (serverId != 0) out["serverId"] = serverId;
+    putPart(out, "audio", audio);
+    putPart(out, "attachment", attachment);
+    putPart(out, "location", location);
+    putFlagIf(out, "ping", ping);
+    putTextIf(out, "toDevice", toDevice);
+    putPart(out, "replyTo", replyTo);
+    putDate(out, "sendAt", sendAt);
+    putPositive(out, "scheduledId", scheduledId);
+    putFlagIf(out, "pinned", pinned);
+    putDate(out, "readAt", readAt);
+    putDate(out, "deliveredAt", deliveredAt);
+    putOptionalText(out, "held", held);
+    putTextIf(out, "heldDetail", heldDetail);
+    if (!threads.isEmpty()) {
+        Json list = Json::array();
+        for (const QString& thread : threads) list.push_back(json::fromText(thread));
+        out["threads"] = std::move(list);
+    }
+    putFlagIf(out, "hidden", hidden);
+    putDate(out, "revealedAt", revealedAt);
+    putDate(out, "theirReactionAt", theirReactionAt);
+    if (!reactions.isEmpty()) {
+        Json list = Json::array();
+        for (const ChatReaction& reaction : reactions) list.push_back(reaction.toJson());
+        out["reactions"] = std::move(list);
+    }
+    if (addTo != 0) out["addTo"] = addTo;
+    putDate(out, "expiresAt", expiresAt);
+    putPositive(out, "friendRequestId", friendRequestId);
+    putOptionalText(out, "friendRequestAnswer", friendRequestAnswer);
+    putPositive(out, "deleteRequestId", deleteRequestId);
+    putOptionalText(out, "deleteRequestAnswer", deleteRequestAnswer);
+    putTextIf(out, "transcript", transcript);
+    putPositive(out, "fromUserId", fromUserId);
+    putTextIf(out, "fromName", fromName);
+    putFlagIf(out, "notice", notice);
+    putPositive(out, "groupInvite", groupInvite);
+    putOptionalText(out, "groupInviteAnswer", groupInviteAnswer);
+    if (system.is_object() && !system.empty()) out["system"] = system;
+    putTextIf(out, "clientId", clientId);
+    putPart(out, "call", call);
+    putTextIf(out, "audience", audience);
+    putPositive(out, "audienceWith", audienceWith);
+    putFlagIf(out, "welcome", welcome);
+    return out;
+}
+
+std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
+    const QString id = json::text(value, "id");
+    const auto text = json::optionalText(value, "text");
+    const auto at = readLineTime(value);
+    if (id.isEmpty() || !text || !at) return std::nullopt;
+    ChatLine line{.id = id, .text = *text, .at = *at, .fromMe = json::flag(value, "fromMe")};
+    line.status = chatStatusNamed(json::text(value, "status")).value_or(ChatStatus::sent);
+    line.serverId = json::integerOr(value, "serverId");
+    line.audio = readPart<ChatAudio>(value, "audio");
+    line.attachment = readPart<ChatAttachment>(value, "attachment");
+    line.location = readPart<ChatLocation>(value, "location");
+    line.ping = json::flag(value, "ping");
+    line.toDevice = json::text(value, "toDevice");
+    line.replyTo = readPart<ChatReply>(value, "replyTo");
+    line.sendAt = lineDate(value, "sendAt");
+    line.scheduledId = json::integerOr(value, "scheduledId");
+    line.pinned = json::flag(value, "pinned");
+    line.readAt = lineDate(value, "readAt");
+    line.deliveredAt = lineDate(value, "deliveredAt");
+    line.held = json::optionalText(value, "held");
+    line.heldDetail = json::text(value, "heldDetail");
+    line.threads = uniqueTexts(value, "threads");
+    line.hidden = json::flag(value, "hidden");
+    line.revealedAt = lineDate(value, "revealedAt");
+    line.theirReactionAt = lineDate(value, "theirReactionAt");
+    line.reactions = readReactions(value);
+    line.addTo = json::integerOr(value, "addTo");
+    line.expiresAt = lineDate(value, "expiresAt");
+    line.friendRequestId = json::integerOr(value, "friendRequestId");
+    line.friendRequestAnswer = json::optionalText(value, "friendRequestAnswer");
+    line.deleteRequestId = json::integerOr(value, "deleteRequestId");
+    line.deleteRequestAnswer = json::optionalText(value, "deleteRequestAnswer");
+    line.transcript = json::text(value, "transcript");
+    line.fromUserId = json::integerOr(value, "fromUserId");
+    line.fromName = json::text(value, "fromName");
+    line.notice = json::flag(value, "notice");
+    line.groupInvite = json::integerOr(value, "groupInvite");
+    line.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
+    if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
+        line.system = *system;
+    }
+    line.clientId = json::text(value, "clientId");
+    line.call = readPart<ChatCall>(value, "call");
+    line.audience = json::text(value, "audience");
+    line.audienceWith = json::integerOr(value, "audienceWith");
+    line.welcome = json::flag(value, "welcome");
+    // A line cannot still be on its way after a restart without a client id to repeat it
+    // under, nor over a direct link that no longer exists.
+    if (line.status == ChatStatus::sending && (line.clientId.isEmpty() || (line.attachment && line.attachment->direct))) {
+        line.status = ChatStatus::failed;
+    }
+    return line;
+}
+
+ChatLine ChatLine::copyWith(const ChatLineChanges& c) const {
+    ChatLine copy = *this;
+    if (c.at) copy.at = *c.at;
+    if (c.attachment) copy.attachment = c.attachment;
+    if (c.audience) copy.audience = *c.audience;
+    if (c.audienceWith) copy.audienceWith = *c.audienceWith;
+    if (c.audio) copy.audio = c.audio;
+    if (c.clientId) copy.clientId = *c.clientId;
+    if (c.deleteRequestAnswer) copy.deleteRequestAnswer = c.deleteRequestAnswer;
+    if (c.deliveredAt) copy.deliveredAt = c.deliveredAt;
+    if (c.groupInviteAnswer) copy.groupInviteAnswer = c.groupInviteAnswer;
+    if (c.held) copy.held = c.held;
+    if (c.heldDetail) copy.heldDetail = *c.heldDetail;
+    if (c.location) copy.location = c.location;
+    if (c.pinned) copy.pinned = *c.pinned;
+    if (c.reactions) copy.reactions = *c.reactions;
+    if (c.readAt) copy.readAt = c.readAt;
+    if (c.revealedAt) copy.revealedAt = c.revealedAt;
+    if (c.scheduledId) copy.scheduledId = *c.scheduledId;
+    if (c.sendAt) copy.sendAt = c.sendAt;
+    if (c.serverId) copy.serverId = *c.serverId;
+    if (c.status) copy.status = *c.status;
+    if (c.text) copy.text = *c.text;
+    if (c.threads) copy.threads = *c.threads;
+    if (c.transcript) copy.transcript = *c.transcript;
+    return copy;
+}
+
+QString ChatLine::preview() const {
+    QString label;
+    if (attachment) {
+        label = QStringLiteral(u"📎 ") + attachment->name;
+    } else if (location) {
+        const bool live = location->liveMinutes != 0 || location->liveUntil;
+        label = live ? QStringLiteral(u"📍 Live location") : QStringLiteral(u"📍 Location");
+    }
+    QString result;
+    if (!label.isEmpty()) {
+        result = text.isEmpty() ? label : label + QStringLiteral(u" · ") + text;
+    } else if (audio && text.isEmpty()) {
+        result = QStringLiteral(u"🎤 ") + (audio->title.isEmpty() ? QStringLiteral("Voice note") : audio->title);
+    } else if (ping && text.isEmpty()) {
+        result = QStringLiteral("ping");
+    } else if (hidden && !fromMe && !revealedAt) {
+        result = QStringLiteral(u"🔒 Guarantee read message");
+    } else if (groupInvite >= 1 && text.isEmpty()) {
+        result = QStringLiteral(u"👥 Invitation to a group");
+    } else if (call) {
+        result = QStringLiteral(u"📞 ") + text;
+    } else {
+        result = text;
+    }
+    return status == ChatStatus::scheduled ? QStringLiteral(u"🕓 ") + result : result;
+}
+
+}  // namespace velto

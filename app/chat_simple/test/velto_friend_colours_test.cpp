@@ -1,0 +1,172 @@
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace velto;
+
+namespace {
+
+const Timestamp now = Timestamp::fromMillis(1714557600000);
+
+// The chat engine, friends list, preferences and timer as the store sees them.
+struct FakeApp {
+    qint64 user = 1;
+    QList<Conversation> chats;
+    QList<FriendInfo> friends;
+    QHash<QString, QString> prefs;
+    std::function<void()> pending;
+    qint64 pendingMs = 0;
+
+    VeltoFriendColours::Sources sources() {
+        return {.userId = [this] { return user; },
+                .conversations = [this] { return chats; },
+                .friends = [this] { return friends; },
+                .readPreference = [this](const QString& key) -> std::optional<QString> {
+                    if (!prefs.contains(key)) return std::nullopt;
+                    return prefs.value(key);
+                },
+                .writePreference = [this](const QString& key, const QString& value) {
+                    prefs.insert(key, value);
+                    return true;
+                },
+                .now = [] { return now; },
+                .restartTimer = [this](qint64 ms, std::function<void()> fire) {
+                    pendingMs = ms;
+                    pending = std::move(fire);
+                }};
+    }
+    void fire() {
+        auto run = std::move(pending);
+        pending = nullptr;
+        if (run) run();
+    }
+    void addFriend(qint64 id, int lines, std::optional<int> preferred = std::nullopt, QString name = {}) {
+        friends.append({.userId = id, .preferredColour = preferred, .displayName = name});
+        std::vector<ChatLine> history;
+        for (int i = 0; i < lines; ++i) {
+            history.push_back(ChatLine{.id = QStringLiteral("r%1").arg(i), .text = "x", .at = now.plusSeconds(-3600 * i)});
+        }
+        chats.append(Conversation({.key = Conversation::keyFor(id), .userId = id, .lines = ChatLines(history)}));
+    }
+};
+
+}  // namespace
+
+TEST(VeltoFriendColours, TopSixteenHoldPlacesAndPinsWin) {
+    FakeApp app;
+    for (int id = 2; id <= 21; ++id) app.addFriend(id, id);  // higher ids talk more
+    VeltoFriendColours colours(app.sources(), 7);
+    EXPECT_EQ(app.pendingMs, 2000);
+    app.fire();
+    int holders = 0;
+    for (int id = 2; id <= 21; ++id) holders += colours.placeOf(id) ? 1 : 0;
+    EXPECT_EQ(holders, 16);
+    EXPECT_FALSE(colours.placeOf(2));
+    EXPECT_EQ(colours.byRank({2, 21, 20, 21}), QList<qint64>({21, 20, 2}));
+
+    colours.choose(2, 0 == colours.mine() ? 1 : 0);
+    EXPECT_TRUE(colours.placeOf(2));
+    EXPECT_TRUE(colours.isPinned(2));
+    EXPECT_FALSE(colours.placeOf(6));  // the lowest unpinned friend that held a place made room
+    QSet<int> places;
+    for (int id = 2; id <= 21; ++id) {
+        if (auto place = colours.placeOf(id)) places.insert(*place);
+    }
+    EXPECT_EQ(places.size(), 16);
+    EXPECT_FALSE(places.contains(colours.mine()));
+}
+
+TEST(VeltoFriendColours, PreferredColoursAndTies) {
+    FakeApp app;
+    app.addFriend(5, 3, 4);
+    app.addFriend(3, 0, 16);
+    app.addFriend(4, 0, 99);
+    VeltoFriendColours colours(app.sources(), 7);
+    app.fire();
+    EXPECT_EQ(colours.placeOf(5), 4);
+    EXPECT_NE(colours.placeOf(3), 16);
+    EXPECT_EQ(colours.byRank({4, 3, 5}), QList<qint64>({5, 3, 4}));  // equal scores: smaller id first
+}
+
+TEST(VeltoFriendColours, ChoicesSwapAndTakePlaces) {
+    FakeApp app;
+    app.prefs.insert("velto.friend.colours.1", R"({"places":{"2":3,"3":5,"4":5,"5":16},"pinned":[3,4,9],"mine":16})");
+    app.addFriend(2, 1);
+    app.addFriend(3, 1);
+    app.addFriend(4, 1);
+    VeltoFriendColours colours(app.sources(), 7);
+    app.fire();
+    EXPECT_EQ(colours.placeOf(2), 3);
+    EXPECT_EQ(colours.placeOf(3), 5);
+    EXPECT_TRUE(colours.isPinned(3));
+    EXPECT_FALSE(colours.isPinned(4));
+    EXPECT_NE(colours.placeOf(4), 5);  // the place was taken by the earlier entry
+
+    colours.choose(2, 5);  // both hold places: they swap, the holder keeps its pin
+    EXPECT_EQ(colours.placeOf(2), 5);
+    EXPECT_EQ(colours.placeOf(3), 3);
+    EXPECT_TRUE(colours.isPinned(3));
+
+    colours.choose(3, 16);  // the member's own place
+    EXPECT_EQ(colours.placeOf(3), 3);
+
+    colours.chooseMine(5);  // friend 2 holds 5 and gets the old own place
+    EXPECT_EQ(colours.mine(), 5);
+    EXPECT_EQ(colours.placeOf(2), 16);
+    EXPECT_EQ(colours.placeOf(1), 5);
+    EXPECT_TRUE(app.prefs.value("velto.friend.colours.1").contains(R"("mine":5)"));
+}
+
+TEST(VeltoFriendColours, ChosenFriendWithoutPlaceTakesItFromTheHolder) {
+    FakeApp app;
+    app.prefs.insert("velto.friend.colours.1", R"({"places":{"2":3},"pinned":[2]})");
+    app.addFriend(2, 1);
+    app.addFriend(7, 1);
+    VeltoFriendColours colours(app.sources(), 7);
+    app.fire();
+    app.friends.append(FriendInfo{.userId = 8});  // a new friend, not placed yet
+    QSignalSpy changed(&colours, &VeltoFriendColours::changed);
+    colours.choose(8, 3);
+    EXPECT_EQ(colours.placeOf(8), 3);
+    EXPECT_FALSE(colours.isPinned(2));
+    EXPECT_NE(colours.placeOf(2), 3);
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST(VeltoFriendColours, ServerColourIsAdoptedUntilChosen) {
+    FakeApp app;
+    std::vector<std::optional<int>> published;
+    VeltoFriendColours::publishMine = [&](std::optional<int> place) { published.push_back(place); };
+    VeltoFriendColours colours(app.sources(), 7);
+    colours.adoptServerMine(3, false);
+    EXPECT_EQ(colours.mine(), 3);
+    colours.adoptServerMine(6, false);
+    EXPECT_EQ(colours.mine(), 3);
+    colours.adoptServerMine(20, true);
+    EXPECT_EQ(colours.mine(), 16);
+    EXPECT_TRUE(published.empty());
+    colours.chooseMine(16);
+    EXPECT_EQ(published, (std::vector<std::optional<int>>{std::nullopt}));
+    VeltoFriendColours::publishMine = nullptr;
+}
+
+TEST(VeltoFriendColours, FeminineNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Zoë Smith", true}, {"ANNA", true}, {"  Sofía, Ann", true}, {"Ann-Marie", false},
+        {"Mary-Jane", false}, {".Mary", false}, {"Bob", false}, {"", false}, {"Lucía.", true},
+    };
+    for (const auto& [name, feminine] : cases) {
+        EXPECT_EQ(VeltoFriendColours::isFeminineName(QString::fromUtf8(name)), feminine) << name;
+    }
+}
+
+TEST(VeltoFriendColours, NewFriendsDrawFromTheirGroup) {
+    FakeApp app;
+    app.addFriend(2, 1, std::nullopt, "Olivia");
+    app.addFriend(3, 1, std::nullopt, "Tom");
+    VeltoFriendColours colours(app.sources(), 11);
+    app.fire();
+    EXPECT_TRUE(QList<int>({6, 9, 10, 12, 14, 15}).contains(*colours.placeOf(2)));
+    EXPECT_TRUE(QList<int>({3, 5, 7, 8, 11, 13}).contains(*colours.placeOf(3)));
+}

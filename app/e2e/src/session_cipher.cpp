@@ -1,0 +1,30 @@
+#include "e2e/src/session_cipher.h"
+
+#include "e2e/src/integrity_labels.h"
+#include "e2e/src/strict_utf8.h"
+#include "e2e/src/velto_e2e.h"
+#include "toolkit/src/debug_line.h"
+
+namespace velto {
+
+QByteArray SessionCipher::nonce(quint64 count) {
+    QByteArray bytes(12, '\0');
+    for (int i = 0; i < 8; ++i) bytes[11 - i] = char((count >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+QString SessionCipher::lock(const QString& frame) {
+    const quint64 count = sent_++;
+    return VeltoE2e::b64(VeltoE2e::seal(sendKey_, nonce(count), frame.toUtf8(), labels::bytes(labels::frame)));
+}
+
+std::optional<QString> SessionCipher::unlock(const QString& sealed) {
+    const quint64 count = received_++;
+    auto bytes = VeltoE2e::unb64(sealed);
+    auto opened = bytes ? VeltoE2e::open(receiveKey_, nonce(count), *bytes, labels::bytes(labels::frame)) : std::nullopt;
+    auto text = opened ? strictUtf8(*opened) : std::nullopt;
+    if (!text) debugLine(QStringLiteral("e2e: session frame %1 does not open").arg(count));
+    return text;
+}
+
+}  // namespace velto

@@ -1,0 +1,129 @@
+// Key backups and sealed files of VeltoE2e: the operations that hold whole key bundles or
+// files and run their heavy part off the event loop.
+#include "e2e/src/crypto.h"
+#include "e2e/src/integrity_labels.h"
+#include "e2e/src/off_loop.h"
+#include "e2e/src/sealed_body.h"
+#include "e2e/src/velto_e2e.h"
+#include "toolkit/src/debug_line.h"
+
+namespace velto {
+
+const QString VeltoE2e::backupMagic = QStringLiteral("BWBAK1 ");
+const QByteArray VeltoE2e::fileMagic = QByteArrayLiteral("BWFILE1\n");
+
+namespace {
+
+constexpr int fileOverhead = 8 + crypto::nonceSize + crypto::tagSize;
+
+std::nullopt_t nothing(const char* operation, const char* why) {
+    debugLine(QStringLiteral("e2e: %1 gives nothing: %2").arg(QLatin1String(operation), QLatin1String(why)));
+    return std::nullopt;
+}
+
+QByteArray sealFileBytes(const QByteArray& plaintext, const QByteArray& key) {
+    const QByteArray nonce = crypto::randomBytes(crypto::nonceSize);
+    auto sealed = crypto::gcmSeal(key, nonce, plaintext, labels::bytes(labels::file));
+    if (!sealed) throw E2eError(QStringLiteral("Not an AES-256 key."));
+    QByteArray out;
+    out.reserve(fileOverhead + plaintext.size());
+    out.append(VeltoE2e::fileMagic).append(nonce).append(*sealed);
+    return out;
+}
+
+struct BackupParts {
+    int rounds = 0;
+    QByteArray salt;
+    QByteArray nonce;
+    QByteArray sealed;
+};
+
+std::optional<BackupParts> readBackup(const QString& text) {
+    auto body = SealedBody::read(text, VeltoE2e::backupMagic);
+    if (!body) return nothing("restore", "not a backup");
+    if (json::integer(*body, "v") != 1) return nothing("restore", "unknown version");
+    auto rounds = json::integer(*body, "r");
+    // Refused before any key is derived: a stored count must not make us spin for hours.
+    if (!rounds || *rounds < VeltoE2e::minBackupRounds || *rounds > VeltoE2e::maxBackupRounds)
+        return nothing("restore", "rounds out of range");
+    auto salt = VeltoE2e::unb64(json::text(*body, "s"));
+    auto nonce = VeltoE2e::unb64(json::text(*body, "n"));
+    auto sealed = VeltoE2e::unb64(json::text(*body, "c"));
+    if (!json::optionalText(*body, "s") || !json::optionalText(*body, "n") || !json::optionalText(*body, "c") ||
+        !salt || !nonce || !sealed)
+        return nothing("restore", "members do not fit");
+    return BackupParts{int(*rounds), *salt, *nonce, *sealed};
+}
+
+}  // namespace
+
+QCoro::Task<QString> VeltoE2e::backup(QByteArray bundle, QString password) {
+    const QByteArray salt = randomBytes(16);
+    const QByteArray nonce = randomBytes(crypto::nonceSize);
+    const QByteArray secret = password.toUtf8();
+    // Tasks are named before they are awaited throughout: g++ 12 destroys temporaries inside a
+    // co_await expression twice.
+    auto task = offLoop([bundle, secret, salt, nonce] {
+        QByteArray key = crypto::pbkdf2(secret, salt, backupRounds);
+        QByteArray out = seal(key, nonce, bundle, labels::bytes(labels::backup));
+        crypto::wipe(key);
+        return out;
+    });
+    const QByteArray sealed = co_await task;
+    const Json object = {{"v", 1},
+                         {"r", backupRounds},
+                         {"s", b64(salt).toStdString()},
+                         {"n", b64(nonce).toStdString()},
+                         {"c", b64(sealed).toStdString()}};
+    co_return backupMagic + b64(json::dump(object));
+}
+
+QCoro::Task<std::optional<QByteArray>> VeltoE2e::restore(QString text, QString password) {
+    auto parts = readBackup(text);
+    if (!parts) co_return std::nullopt;
+    const QByteArray secret = password.toUtf8();
+    auto task = offLoop([parts = *parts, secret]() -> std::optional<QByteArray> {
+        QByteArray key = crypto::pbkdf2(secret, parts.salt, parts.rounds);
+        auto opened = crypto::gcmOpen(key, parts.nonce, parts.sealed, labels::bytes(labels::backup));
+        crypto::wipe(key);
+        return opened;
+    });
+    auto bundle = co_await task;
+    if (!bundle) co_return nothing("restore", "wrong password or damaged backup");
+    co_return bundle;
+}
+
+QCoro::Task<SealedFile> VeltoE2e::sealFile(QByteArray bytes) {
+    const QByteArray key = randomBytes(crypto::aesKeySize);
+    auto task = offLoop([bytes, key] { return sealFileBytes(bytes, key); });
+    QByteArray sealed = co_await task;
+    co_return SealedFile{std::move(sealed), b64(key)};
+}
+
+QCoro::Task<QByteArray> VeltoE2e::sealFileWith(QByteArray bytes, QString key) {
+    auto raw = unb64(key);
+    if (!raw) throw E2eError(QStringLiteral("The file key is not base64."));
+    if (raw->size() != crypto::aesKeySize) throw E2eError(QStringLiteral("The file key is not an AES-256 key."));
+    auto task = offLoop([bytes, raw = *raw] { return sealFileBytes(bytes, raw); });
+    QByteArray sealed = co_await task;
+    co_return sealed;
+}
+
+QCoro::Task<std::optional<QByteArray>> VeltoE2e::openFile(QByteArray bytes, QString key) {
+    if (bytes.size() < fileOverhead || !bytes.startsWith(fileMagic)) co_return nothing("openFile", "not a sealed file");
+    auto raw = unb64(key);
+    if (!raw) co_return nothing("openFile", "the key is not base64");
+    auto task = offLoop([bytes, raw = *raw] {
+        const qsizetype start = 8 + crypto::nonceSize;
+        return crypto::gcmOpen(raw, bytes.mid(8, crypto::nonceSize),
+                               QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start),
+                               labels::bytes(labels::file));
+    });
+    auto opened = co_await task;
+    if (!opened) co_return nothing("openFile", "the file does not open");
+    co_return opened;
+}
+
+bool VeltoE2e::isSealedFile(const QByteArray& bytes) { return bytes.startsWith(fileMagic); }
+
+}  // namespace velto

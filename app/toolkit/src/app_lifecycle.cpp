@@ -1,0 +1,143 @@
+#include "toolkit/src/app_lifecycle.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
+
+namespace velto {
+
+namespace {
+
+// Popups and tool tips are not the main window, even when one happens to show first.
+bool canBeMainWindow(const QWidget* widget) {
+    if (!widget || !widget->isWindow()) return false;
+    const Qt::WindowType type = widget->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+}  // namespace
+
+AppLifecycleState lifecycleStateFromQt(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationActive: return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive: return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden: return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended: return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::inactive;
+}
+
+AppLifecycle::AppLifecycle(QObject* parent) : QObject(parent) {
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { setState(lifecycleStateFromQt(state)); });
+    watchForFirstFrame();
+}
+
+AppLifecycle::~AppLifecycle() {
+    for (const auto& entry : listeners_) disconnect(entry.contextWatch);
+}
+
+AppLifecycle& AppLifecycle::instance() {
+    static AppLifecycle* shared = new AppLifecycle();
+    return *shared;
+}
+
+bool AppLifecycle::hasBinding() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+bool AppLifecycle::hasView() { return hasBinding() && !QGuiApplication::topLevelWindows().isEmpty(); }
+
+void AppLifecycle::setState(AppLifecycleState state) {
+    if (state_ == state) return;
+    state_ = state;
+    // By handle, so a listener may add or remove listeners (itself included) while being told.
+    std::vector<ListenerHandle> handles;
+    for (const auto& entry : listeners_) handles.push_back(entry.handle);
+    for (ListenerHandle handle : handles) {
+        auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                                  [handle](const Entry& entry) { return entry.handle == handle; });
+        if (found == listeners_.end()) continue;
+        Listener listener = found->listener;
+        listener(state);
+    }
+}
+
+AppLifecycle::ListenerHandle AppLifecycle::addListener(Listener listener) {
+    const ListenerHandle handle = nextHandle_++;
+    listeners_.push_back({handle, std::move(listener), {}});
+    return handle;
+}
+
+AppLifecycle::ListenerHandle AppLifecycle::addListener(QObject* context, Listener listener) {
+    const ListenerHandle handle = addListener(std::move(listener));
+    if (context)
+        listeners_.back().contextWatch =
+            connect(context, &QObject::destroyed, this, [this, handle] { removeListener(handle); });
+    return handle;
+}
+
+void AppLifecycle::removeListener(ListenerHandle handle) {
+    auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                              [handle](const Entry& entry) { return entry.handle == handle; });
+    if (found == listeners_.end()) return;
+    disconnect(found->contextWatch);
+    listeners_.erase(found);
+}
+
+void AppLifecycle::afterFirstFrame(std::function<void()> callback) {
+    if (firstFrameDone_) QTimer::singleShot(0, this, std::move(callback));
+    else afterFirstFrame_.push_back(std::move(callback));
+}
+
+void AppLifecycle::markFirstFrameForTest() { finishFirstFrame(); }
+
+// The application-wide filter sees the Show and Paint events of every widget until the first
+// frame; it is removed then, so it costs nothing afterwards.
+void AppLifecycle::watchForFirstFrame() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // Made after the main window was already on screen: that frame has been drawn.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!canBeMainWindow(widget) || !widget->isVisible()) continue;
+        if (widget->windowHandle() && widget->windowHandle()->isExposed()) {
+            firstFrameDone_ = true;
+            return;
+        }
+        if (!mainWindow_) mainWindow_ = widget;
+    }
+    app->installEventFilter(this);
+    filterInstalled_ = true;
+}
+
+bool AppLifecycle::eventFilter(QObject* watched, QEvent* event) {
+    if (firstPaintSeen_ || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && !mainWindow_ && canBeMainWindow(widget)) {
+        mainWindow_ = widget;
+    } else if (event->type() == QEvent::Paint) {
+        QWidget* window = widget->window();
+        if (window == mainWindow_ || (!mainWindow_ && canBeMainWindow(window))) {
+            // The filter runs before the widget paints; the frame is done one turn later.
+            firstPaintSeen_ = true;
+            QTimer::singleShot(0, this, [this] { finishFirstFrame(); });
+        }
+    }
+    return false;
+}
+
+void AppLifecycle::finishFirstFrame() {
+    if (filterInstalled_) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        filterInstalled_ = false;
+    }
+    firstPaintSeen_ = true;
+    if (firstFrameDone_) return;
+    firstFrameDone_ = true;
+    for (auto& callback : std::exchange(afterFirstFrame_, {})) QTimer::singleShot(0, this, std::move(callback));
+}
+
+}  // namespace velto

@@ -1,0 +1,10 @@
+#pragma once
+// The project's JSON value type: nlohmann::ordered_json, whose objects keep insertion order.
+// The readers and file helpers that go with it are in platform/src/json.h.
+#include <nlohmann/json.hpp>
+
+namespace velto {
+
+using Json = nlohmann::ordered_json;
+
+}  // namespace velto

@@ -1,0 +1,167 @@
+// Measures the sealed formats and the OpenSSL primitives under them, then prints for lock and
+// unlock the ratio of our time to the sum of the primitive times the operation needs (the
+// floor); the aim is to stay within 1.3 of it.
+#include "e2e/src/crypto.h"
+#include "e2e/src/velto_e2e.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace velto;
+
+namespace {
+
+const LockSender& sender() {
+    static const LockSender value{7, QStringLiteral("101"), DeviceKeyPair::generate()};
+    return value;
+}
+
+PublicKeyMap devicesOf(int count) {
+    PublicKeyMap devices;
+    for (int i = 0; i < count; ++i) devices[QString::number(200 + i)] = DeviceKeyPair::generate().publicKey();
+    return devices;
+}
+
+template <typename T>
+T run(QCoro::Task<T>&& task) {
+    std::optional<T> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        result = co_await task;
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) loop.exec();
+    return *result;
+}
+
+void lock(benchmark::State& state) {
+    const PublicKeyMap devices = devicesOf(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(VeltoE2e::lockText(QStringLiteral("a short chat line"), devices, sender()));
+}
+BENCHMARK(lock)->Arg(1)->Arg(10)->Arg(250)->Unit(benchmark::kMicrosecond);
+
+void unlock(benchmark::State& state) {
+    const DeviceKeyPair phone = DeviceKeyPair::generate();
+    const QString sealed = VeltoE2e::lockText(QStringLiteral("a short chat line"), {{"201", phone.publicKey()}}, sender());
+    for (auto _ : state) benchmark::DoNotOptimize(VeltoE2e::unlock(sealed, QStringLiteral("201"), phone));
+}
+BENCHMARK(unlock)->Unit(benchmark::kMicrosecond);
+
+void verifySender(benchmark::State& state) {
+    const QString sealed = VeltoE2e::lockText(QStringLiteral("a short chat line"), devicesOf(2), sender());
+    for (auto _ : state) benchmark::DoNotOptimize(VeltoE2e::verifySender(sealed, sender().pair.publicKey()));
+}
+BENCHMARK(verifySender)->Unit(benchmark::kMicrosecond);
+
+void lockGroup(benchmark::State& state) {
+    const NewGroupKey key = VeltoE2e::newGroupKey();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VeltoE2e::lockGroup(QStringLiteral("a short chat line"), 55, key.key, key.keyId, sender()));
+}
+BENCHMARK(lockGroup)->Unit(benchmark::kMicrosecond);
+
+void unlockGroup(benchmark::State& state) {
+    const NewGroupKey key = VeltoE2e::newGroupKey();
+    const QString sealed = VeltoE2e::lockGroup(QStringLiteral("a short chat line"), 55, key.key, key.keyId, sender());
+    for (auto _ : state) benchmark::DoNotOptimize(VeltoE2e::unlockGroup(sealed, key.key));
+}
+BENCHMARK(unlockGroup)->Unit(benchmark::kMicrosecond);
+
+void sealFile25MiB(benchmark::State& state) {
+    const QByteArray file(25 * 1024 * 1024, 'f');
+    for (auto _ : state) benchmark::DoNotOptimize(run(VeltoE2e::sealFile(file)));
+    state.SetBytesProcessed(state.iterations() * file.size());
+}
+BENCHMARK(sealFile25MiB)->Unit(benchmark::kMillisecond)->UseRealTime();  // the work runs on a worker thread
+
+// The primitives, on keys already imported where an operation imports once per call anyway.
+void primitiveKeygen(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::generate());
+}
+BENCHMARK(primitiveKeygen)->Unit(benchmark::kMicrosecond);
+
+void primitiveEcdh(benchmark::State& state) {
+    crypto::Key own = crypto::generate();
+    const QByteArray peer = DeviceKeyPair::generate().publicKey();
+    for (auto _ : state) {
+        crypto::Key peerKey = crypto::importPublic(peer);
+        benchmark::DoNotOptimize(crypto::ecdh(own.get(), peerKey.get()));
+    }
+}
+BENCHMARK(primitiveEcdh)->Unit(benchmark::kMicrosecond);
+
+void primitiveHkdf(benchmark::State& state) {
+    const QByteArray secret(32, 's'), salt(65, 'e'), info("velto-e2e wrap 1:201");
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::hkdf(secret, salt, info));
+}
+BENCHMARK(primitiveHkdf)->Unit(benchmark::kMicrosecond);
+
+void primitiveGcmSeal32(benchmark::State& state) {
+    const QByteArray key(32, 'k'), nonce(12, 'n'), plain(32, 'p'), aad("velto-e2e wrap 1:201");
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::gcmSeal(key, nonce, plain, aad));
+}
+BENCHMARK(primitiveGcmSeal32)->Unit(benchmark::kMicrosecond);
+
+void primitiveGcmOpen32(benchmark::State& state) {
+    const QByteArray key(32, 'k'), nonce(12, 'n'), aad("velto-e2e wrap 1:201");
+    const QByteArray sealed = *crypto::gcmSeal(key, nonce, QByteArray(32, 'p'), aad);
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::gcmOpen(key, nonce, sealed, aad));
+}
+BENCHMARK(primitiveGcmOpen32)->Unit(benchmark::kMicrosecond);
+
+void primitiveSign(benchmark::State& state) {
+    crypto::Key key = crypto::generate();
+    const QByteArray data(300, 'd');
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::sign(key.get(), data));
+}
+BENCHMARK(primitiveSign)->Unit(benchmark::kMicrosecond);
+
+void primitiveVerify(benchmark::State& state) {
+    const DeviceKeyPair pair = DeviceKeyPair::generate();
+    crypto::Key key = crypto::importPublic(pair.publicKey());
+    const QByteArray data(300, 'd');
+    const QByteArray signature = VeltoE2e::sign(data, pair);
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::verify(key.get(), data, signature));
+}
+BENCHMARK(primitiveVerify)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's mean time per iteration (ns) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.nanoseconds;
+    const double perDevice = t["primitiveEcdh"] + t["primitiveHkdf"] + t["primitiveGcmSeal32"];
+    std::printf("\nratio of our time to the primitives' floor (target <= 1.3):\n");
+    for (int devices : {1, 10, 250}) {
+        const std::string name = "lock/" + std::to_string(devices);
+        if (!t.count(name)) continue;
+        const double floor = t["primitiveKeygen"] + t["primitiveSign"] + t["primitiveGcmSeal32"] + devices * perDevice;
+        std::printf("  %-10s %.2f\n", name.c_str(), t[name] / floor);
+    }
+    if (t.count("unlock"))
+        std::printf("  %-10s %.2f\n", "unlock",
+                    t["unlock"] / (t["primitiveEcdh"] + t["primitiveHkdf"] + 2 * t["primitiveGcmOpen32"]));
+    return 0;
+}
