@@ -10,5 +10,6 @@ void addFeatureRoutes(TestService& service);
 
 // "HEAD /robots.txt" and "GET /api/ping".
 void addBasicRoutes(TestService& service);
+void addAccountRoutes(TestService& service);  // accounts, devices, the member's own account
 
 }  // namespace velto

@@ -4,6 +4,7 @@ namespace velto {
 
 void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
+    addAccountCommands(driver);
 }
 
 }  // namespace velto

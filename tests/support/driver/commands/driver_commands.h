@@ -10,5 +10,6 @@ void addDriverCommands(ClientDriver& driver);
 
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);
+void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
 
 }  // namespace velto
