@@ -3,9 +3,9 @@
 // floor); the aim is to stay within 1.3 of it.
 #include "e2e/src/crypto.h"
 #include "e2e/src/velto_e2e.h"
+#include "toolkit/src/tasks.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -24,21 +24,6 @@ PublicKeyMap devicesOf(int count) {
     PublicKeyMap devices;
     for (int i = 0; i < count; ++i) devices[QString::number(200 + i)] = DeviceKeyPair::generate().publicKey();
     return devices;
-}
-
-template <typename T>
-T run(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        result = co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) loop.exec();
-    return *result;
 }
 
 void lock(benchmark::State& state) {
@@ -76,7 +61,7 @@ BENCHMARK(unlockGroup)->Unit(benchmark::kMicrosecond);
 
 void sealFile25MiB(benchmark::State& state) {
     const QByteArray file(25 * 1024 * 1024, 'f');
-    for (auto _ : state) benchmark::DoNotOptimize(run(VeltoE2e::sealFile(file)));
+    for (auto _ : state) benchmark::DoNotOptimize(waitForTask(VeltoE2e::sealFile(file)));
     state.SetBytesProcessed(state.iterations() * file.size());
 }
 BENCHMARK(sealFile25MiB)->Unit(benchmark::kMillisecond)->UseRealTime();  // the work runs on a worker thread

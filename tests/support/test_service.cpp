@@ -122,6 +122,7 @@ std::optional<ServiceFault> TestService::takeFault(const ServiceRequest& request
 bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     ServiceRequest record = recordOf(request);
     const int index = log(record);
+    log_[index].clientPort = socket->peerPort();
     if (record.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
         const bool accepted = acceptUpgrade(record, socket);
         if (accepted) log_[index].status = 101;

@@ -24,6 +24,7 @@ struct LoggedRequest {
     HeaderList headers;
     QByteArray body;
     int status = 0;
+    quint16 clientPort = 0;  // the caller's end of the connection that carried the call
 };
 
 class TestService : public QAbstractHttpServer {

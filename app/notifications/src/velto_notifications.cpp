@@ -13,16 +13,6 @@ namespace {
 constexpr qint64 noticeKeptMillis = 14LL * 24 * 60 * 60 * 1000;
 constexpr int noticesKept = 500;
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 }  // namespace
 
 VeltoNotifications::VeltoNotifications(Preferences& prefs) : prefs_(prefs) {}

@@ -1,6 +1,10 @@
 #include "one/src/velto_one.h"
 
+#include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
+#include "sms_request/src/velto_sms.h"
+#include "toolkit/src/tasks.h"
+#include <QDesktopServices>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,9 +25,25 @@ QWidget* makeRootScreen() {
     return root;
 }
 
+// The slots that start-up fills, for the packages built so far; each owner reads its own.
+void fillHookSlots() {
+    VeltoNotifications::channelId = QStringLiteral("chat");
+    VeltoNotifications::channelName = QStringLiteral("Messages");
+    VeltoSms::openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QCoro::Task<> startNotifications() {
+    auto& notifications = VeltoNotifications::instance();
+    co_await notifications.start();
+    co_await notifications.registerToken();
+}
+
 }  // namespace
 
 void runVeltoOne() {
+    fillHookSlots();
+    startTask(QStringLiteral("notifications start"), startNotifications());
+
     QWidget* root = makeRootScreen();
     if (QMainWindow* window = hostWindow()) {
         window->setCentralWidget(root);

@@ -16,16 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds readLimit{6000};
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 std::string keyOf(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Tasks are awaited from locals throughout: g++ 12 may destroy temporaries of a co_await

@@ -13,6 +13,16 @@ void debugLine(const QString& line) {
     for (auto* capture = currentCapture; capture; capture = capture->outer_) capture->lines_.append(line);
 }
 
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 DebugLineCapture::DebugLineCapture() : outer_(currentCapture) { currentCapture = this; }
 
 DebugLineCapture::~DebugLineCapture() { currentCapture = outer_; }

@@ -3,10 +3,15 @@
 // the area and the error; tests capture the lines with DebugLineCapture.
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace velto {
 
 void debugLine(const QString& line);
+
+// The message of a caught failure for a debug line: what() of a std::exception, else
+// "unknown error".
+QString errorText(std::exception_ptr error);
 
 // While one is alive, debug lines are collected (and still printed).
 class DebugLineCapture {

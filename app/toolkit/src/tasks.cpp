@@ -9,10 +9,8 @@ namespace {
 QCoro::Task<> runLogged(QString area, QCoro::Task<> task) {
     try {
         co_await task;
-    } catch (const std::exception& error) {
-        debugLine(area + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        debugLine(area + QStringLiteral(": unknown error"));
+        debugLine(area + QStringLiteral(": ") + errorText(std::current_exception()));
     }
 }
 

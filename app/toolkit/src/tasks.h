@@ -19,6 +19,7 @@
 //   expect a failure watch the task from a coroutine instead.
 #include "toolkit/src/timers.h"
 
+#include <QEventLoop>
 #include <QString>
 #include <chrono>
 #include <coroutine>
@@ -43,6 +44,36 @@ public:
 // Runs `task` to its end without anyone awaiting it; when it throws, writes one debug line
 // "<area>: <error>".
 void startTask(const QString& area, QCoro::Task<> task);
+
+// Runs `task` to its end on a local event loop and gives its value, or rethrows its failure.
+// For programs and tests that have no loop running around the call (QCoro 0.8's own waitFor
+// never returns when the task throws); the app itself always awaits.
+template <typename T>
+T waitForTask(QCoro::Task<T> task) {
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result = co_await task;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
 
 // A value (or failure) that arrives once and that any number of callers await; callers that
 // come after it arrived get it at once. Waiters still pending when the Completion is

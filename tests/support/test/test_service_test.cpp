@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebSocket>
 #include <gmock/gmock.h>
 
@@ -171,6 +172,29 @@ TEST_F(TestServiceTest, WebSocketWithoutAValidTokenIsRefused) {
     ASSERT_TRUE(failed.wait(kWaitMs));
     EXPECT_TRUE(service.sockets().open().isEmpty());
     EXPECT_EQ(service.requests().last().status, 401);
+}
+
+TEST_F(TestServiceTest, KeptDataOutlivesTheService) {
+    QTemporaryDir folder;
+    {
+        TestService first;
+        ASSERT_TRUE(first.keepDataIn(folder.path()));
+        ASSERT_TRUE(first.start());
+        first.devices().add({"kept-token", 9, "phone-2"});
+        first.store("notes") = Json{{"n1", "sealed"}};
+        QNetworkRequest request(QUrl(first.baseUrl() + "/robots.txt"));
+        QNetworkReply* reply = network.head(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(kWaitMs));
+        reply->deleteLater();
+    }
+    TestService second;
+    ASSERT_TRUE(second.keepDataIn(folder.path()));
+    const auto device = second.devices().byToken("kept-token");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->userId, 9);
+    EXPECT_EQ(device->deviceId, "phone-2");
+    EXPECT_EQ(second.store("notes"), Json({{"n1", "sealed"}}));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The body of a multipart form upload as a device that the HTTP transport pulls from: file
+// parts are handed over in slices of 65,536 bytes (never more in one read), and each file's
+// progress callback hears (sent bytes, total bytes) once each slice has been taken, before the
+// next. A large file is thus never copied into the request whole. Chat attachments, voice
+// notes and profile pictures build their uploads with it and send them with ApiClient::read.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+class MultipartBody : public QIODevice {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSliceSize = 65536;
+    using Progress = std::function<void(qint64 sentBytes, qint64 totalBytes)>;
+
+    MultipartBody();
+
+    // Parts go out in the order added; add them all before the body is opened or sent.
+    void addField(const QString& name, const QString& value);
+    void addFile(const QString& name, const QString& fileName, QByteArray bytes,
+                 const QString& contentType = QStringLiteral("application/octet-stream"), Progress onProgress = {});
+
+    // The "Content-Type" of the request: multipart/form-data with this body's boundary.
+    QString contentType() const;
+    QString boundary() const { return boundary_; }
+
+    bool open(OpenMode mode) override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    struct Segment {
+        QByteArray bytes;
+        bool isFile = false;
+        Progress onProgress;
+        qint64 reported = 0;  // the furthest progress already told
+    };
+    void appendText(const QByteArray& text);
+    std::vector<Segment> segments() const;
+
+    QString boundary_;
+    std::vector<Segment> parts_;  // without the closing boundary
+    std::vector<Segment> ready_;  // with it, once opened
+};
+
+}  // namespace velto
