@@ -18,22 +18,6 @@ const QString DeviceKeys::unapprovedText = QStringLiteral(
     "device (Settings › Encryption › Approve a new device).");
 const QString DeviceKeys::groupKeyMagic = QStringLiteral("BWGKEY1 ");
 
-namespace {
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DeviceKeysError& e) {
-        return e.sentence();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-}  // namespace
-
 DeviceKeys::DeviceKeys(SecureStore& store, DeviceKeysCalls& calls, QObject* parent)
     : QObject(parent), store_(store), calls_(calls), ready_(std::make_shared<Completion<>>()),
       alive_(std::make_shared<bool>(true)) {}
@@ -417,5 +401,4 @@ QCoro::Task<std::optional<QString>> DeviceKeys::safetyNumberWith(qint64 userId) 
     if (!accountKeys_) co_return std::nullopt;
     co_return VeltoE2e::safetyNumber(accountKeys_->identity().publicKey(), *theirs);
 }
-
 }  // namespace velto

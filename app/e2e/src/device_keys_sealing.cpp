@@ -40,18 +40,6 @@ void findSealed(const Json& value, std::vector<Found>& found) {
     }
 }
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DeviceKeysError& e) {
-        return e.sentence();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 }  // namespace
 
 bool DeviceKeys::isUnreadable(const QString& text) {
@@ -391,5 +379,4 @@ QCoro::Task<int> DeviceKeys::lookForKeys() {
     co_await searching;
     co_return openedBySearch_;
 }
-
 }  // namespace velto

@@ -4,6 +4,7 @@ namespace velto {
 
 void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
+    addDeviceKeyRoutes(service);
 }
 
 }  // namespace velto

@@ -11,4 +11,7 @@ void addFeatureRoutes(TestService& service);
 // "HEAD /robots.txt" and "GET /api/ping".
 void addBasicRoutes(TestService& service);
 
+// Device keys and signed device lists, key backups and key bundles (routes/device_key_routes.cpp).
+void addDeviceKeyRoutes(TestService& service);
+
 }  // namespace velto
