@@ -25,16 +25,6 @@ const std::vector<std::chrono::milliseconds> ApiClient::recoveryWaits = {5s, 10s
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<> runAttempt(LaneClient& client, HttpRequest request, std::shared_ptr<Completion<HttpAnswer>> done) {
     try {
         auto stream = co_await client.send(std::move(request));

@@ -1,11 +1,10 @@
 #pragma once
 // A foldable card that remembers whether it was left open, per fold key, across app starts:
-// a header (title, status line, round arrow) that toggles the body below it.
+// a VeltoPanel whose header toggles it and whose state VeltoFolds keeps.
+#include "ui/src/velto_panel.h"
 #include <QString>
 #include <QWidget>
 #include <optional>
-
-class QLabel;
 
 namespace velto {
 
@@ -14,26 +13,25 @@ class VeltoFolds;
 class VeltoFoldCard : public QWidget {
     Q_OBJECT
 public:
-    VeltoFoldCard(VeltoFolds& folds, QString foldKey, QString title, QString subtitle, QWidget* body,
+    // A given open value wins over the remembered one; `initiallyOpen` is used when nothing is
+    // remembered.
+    VeltoFoldCard(VeltoFolds& folds, QString foldKey, VeltoPanelContent content,
                   std::optional<bool> open = std::nullopt, bool initiallyOpen = false, QWidget* parent = nullptr);
 
     bool isOpen() const { return open_; }
-    QWidget* header() const { return header_; }
+    VeltoPanel* panel() const { return panel_; }
+    QWidget* header() const { return panel_->header(); }
     void toggle();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The page gives a new open value: taken when it differs from the last given one and from
+    // the state, without being remembered.
+    void setGivenOpen(std::optional<bool> open);
 
 private:
-    void redraw();
-
     VeltoFolds& folds_;
     QString foldKey_;
+    std::optional<bool> given_;
     bool open_;
-    QWidget* header_;
-    QLabel* subtitle_;
-    QLabel* arrow_;
-    QWidget* body_;
+    VeltoPanel* panel_;
 };
 
 }  // namespace velto

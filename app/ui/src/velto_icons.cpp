@@ -56,6 +56,15 @@ void VeltoIcons::paint(QPainter& painter, const QRectF& box, const QString& name
     painter.restore();
 }
 
+QPixmap VeltoIcons::pixmap(const QString& name, double size, const QColor& colour) {
+    QPixmap picture(qCeil(size), qCeil(size));
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, QRectF(0, 0, size, size), name, colour);
+    return picture;
+}
+
 VeltoIcon::VeltoIcon(QString name, double size, QColor colour, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), size_(size), colour_(colour) {
     setFixedSize(sizeHint());

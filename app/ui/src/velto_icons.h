@@ -4,6 +4,7 @@
 // their own elements (the composer's plus and send icons).
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ QFont font(double pixelSize);
 // False when the icon font is not installed; icons then draw nothing.
 bool available();
 void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour);
+// The icon as a picture, for Qt's own buttons.
+QPixmap pixmap(const QString& name, double size, const QColor& colour);
 }  // namespace VeltoIcons
 
 class VeltoIcon : public QWidget {

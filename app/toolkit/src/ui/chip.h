@@ -1,0 +1,39 @@
+#pragma once
+// A small rounded chip: a label with an optional leading glyph, either selectable (a filter chip
+// that shows a check while selected) or a plain action. Tapping says tapped(); a selectable chip
+// also flips and says selectedChanged.
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace velto {
+
+class Chip : public QWidget {
+    Q_OBJECT
+public:
+    Chip(QString label, bool selectable = false, QWidget* parent = nullptr);
+    QString label() const { return label_; }
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+    // A glyph drawn before the label (of an icon font).
+    void setLeading(QString glyph, QFont font);
+    QSize sizeHint() const override;
+
+signals:
+    void tapped();
+    void selectedChanged(bool selected);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString leadingText() const;
+    QString label_;
+    bool selectable_;
+    bool selected_ = false;
+    QString glyph_;
+    QFont glyphFont_;
+};
+
+}  // namespace velto

@@ -1,0 +1,61 @@
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ListRow::ListRow(ListRowParts parts, QWidget* parent) : QWidget(parent), onTap_(std::move(parts.onTap)) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    auto* row = new QHBoxLayout(this);
+    const int inset = theme.components.listRowInset;
+    row->setContentsMargins(inset, 8, inset, 8);
+    row->setSpacing(16);
+    if (parts.leading) row->addWidget(parts.leading, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = new QLabel(parts.title, this);
+    theme.text.bodyLarge.withColour(s.onSurface).applyTo(title_);
+    texts->addWidget(title_);
+    if (parts.subtitleWidget) {
+        texts->addWidget(parts.subtitleWidget);
+        subtitle_ = parts.subtitleWidget;
+    } else if (!parts.subtitle.isEmpty()) {
+        auto* sub = new ElidedText(parts.subtitle, parts.subtitleLines, this);
+        sub->setFont(theme.text.bodyMedium.fontFor(parent));
+        sub->setColour(s.onSurfaceVariant.value_or(s.onSurface));
+        texts->addWidget(sub);
+        subtitle_ = sub;
+    }
+    row->addLayout(texts, 1);
+    if (parts.trailing) row->addWidget(parts.trailing, 0, Qt::AlignVCenter);
+    setOnTap(onTap_);
+    setAccessibleName(parts.title);
+}
+
+QString ListRow::title() const { return title_->text(); }
+
+QString ListRow::subtitle() const {
+    auto* sub = qobject_cast<ElidedText*>(subtitle_);
+    return sub ? sub->text() : QString();
+}
+
+void ListRow::setOnTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ListRow::setHorizontalPadding(int padding) {
+    QMargins m = layout()->contentsMargins();
+    layout()->setContentsMargins(padding, m.top(), padding, m.bottom());
+}
+
+void ListRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (onTap_ && isEnabled() && rect().contains(event->position().toPoint())) onTap_();
+}
+
+}  // namespace velto

@@ -1,0 +1,38 @@
+#include "toolkit/src/ui/rebuild.h"
+#include "toolkit/src/listenable.h"
+#include <QVBoxLayout>
+
+namespace velto {
+
+Rebuild::Rebuild(Listenable* listenable, Builder build, QWidget* keptChild, QWidget* parent)
+    : QWidget(parent), build_(std::move(build)), kept_(keptChild) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (kept_) kept_->setParent(this);
+    if (listenable) connect(listenable, &Listenable::changed, this, &Rebuild::rebuild);
+    rebuild();
+}
+
+void Rebuild::rebuild() {
+    // Lift the kept child out first, so deleting the old content does not take it along.
+    if (kept_ && kept_->parentWidget() != this) {
+        kept_->hide();
+        kept_->setParent(this);
+    }
+    if (content_) {
+        // Deleted later: the change often comes from a click inside the old content.
+        layout()->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+    content_ = build_(kept_);
+    if (content_) {
+        layout()->addWidget(content_);
+        content_->show();
+    }
+    if (kept_) kept_->show();
+}
+
+}  // namespace velto

@@ -1,0 +1,73 @@
+#include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/widget_timer.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace velto {
+
+ToggleSwitch::ToggleSwitch(bool on, QWidget* parent)
+    : QWidget(parent), on_(on), position_(on ? 1 : 0), timer_(new WidgetTimer(this)) {
+    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName("switch");
+}
+
+void ToggleSwitch::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    slide();
+}
+
+void ToggleSwitch::slide() {
+    const double target = on_ ? 1 : 0;
+    if (!Animations::enabled()) {
+        timer_->cancel();
+        position_ = target;
+        update();
+        return;
+    }
+    // About 150 ms from end to end.
+    timer_->startPeriodic(16, [this, target] {
+        position_ += (target > position_ ? 1 : -1) * 0.11;
+        if ((target - position_) * (target ? 1 : -1) <= 0) {
+            position_ = target;
+            timer_->cancel();
+        }
+        update();
+    });
+}
+
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isEnabled() || !rect().contains(event->position().toPoint())) return;
+    setOn(!on_);
+    emit toggled(on_);
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space && event->key() != Qt::Key_Return) return QWidget::keyPressEvent(event);
+    setOn(!on_);
+    emit toggled(on_);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    const ColorScheme& s = Theme::of(this).scheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : 0.38);
+    QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double r = track.height() / 2;
+    p.setPen(on_ ? Qt::NoPen : QPen(s.outline, 2));
+    p.setBrush(on_ ? s.primary : s.surfaceContainerHighest.value_or(s.surface));
+    p.drawRoundedRect(track, r, r);
+    const double knob = on_ ? 24 : 16;
+    const double cx = track.left() + r + position_ * (track.width() - 2 * r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(on_ ? s.onPrimary : s.outline);
+    p.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
+}
+
+}  // namespace velto

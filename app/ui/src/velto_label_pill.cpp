@@ -1,0 +1,54 @@
+#include "ui/src/velto_label_pill.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace velto {
+
+namespace {
+const int padH = 8, padV = 3, iconSize = 14, iconGap = 4;
+}
+
+VeltoLabelPill::VeltoLabelPill(QString label, QColor colour, std::optional<QColor> ink, std::optional<QString> icon,
+                               QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), colour_(colour), ink_(ink.value_or(Qt::white)), icon_(std::move(icon)) {
+    setFont(Theme::of(parent).text.bodySmall.withWeight(700).fontFor(parent));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+}
+
+QSize VeltoLabelPill::sizeHint() const {
+    int w = 2 * padH + fontMetrics().horizontalAdvance(label_);
+    if (icon_) w += iconSize + iconGap;
+    return QSize(w, qMax(iconSize, fontMetrics().height()) + 2 * padV);
+}
+
+void VeltoLabelPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    double x = padH;
+    if (icon_) {
+        VeltoIcons::paint(p, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), *icon_, ink_);
+        x += iconSize + iconGap;
+    }
+    p.setPen(ink_);
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+}
+
+VeltoOnOffPill::VeltoOnOffPill(bool on, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (on) {
+        const ColorScheme& s = Theme::of(parent).scheme;
+        pill_ = new VeltoLabelPill("On", s.primary, s.onPrimary, std::nullopt, this);
+        layout->addWidget(pill_);
+    } else {
+        setFixedSize(0, 0);
+    }
+}
+
+}  // namespace velto

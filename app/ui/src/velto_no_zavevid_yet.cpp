@@ -1,0 +1,34 @@
+#include "ui/src/velto_no_zavevid_yet.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+VeltoNoZavevidYet::VeltoNoZavevidYet(bool offerAdd, QMargins padding, QWidget* parent) : QWidget(parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding);
+    column->setSpacing(12);
+    auto* text = new QLabel("No friends yet.", this);
+    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    if (offerAdd && onAddFriend) {
+        add_ = new QPushButton(VeltoIcons::pixmap("person_add", 18, theme.scheme.onPrimary), "Add a friend", this);
+        add_->setCursor(Qt::PointingHandCursor);
+        add_->setFont(theme.text.labelLarge.fontFor(parent));
+        add_->setStyleSheet(QString("QPushButton{background:%1;color:%2;border:none;border-radius:20px;"
+                                    "padding:10px 24px;}")
+                                .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+        connect(add_, &QPushButton::clicked, this, [this] {
+            if (onAddFriend) onAddFriend(this);
+        });
+        column->addWidget(add_, 0, Qt::AlignHCenter);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+}  // namespace velto

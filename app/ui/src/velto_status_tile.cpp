@@ -1,0 +1,63 @@
+#include "ui/src/velto_status_tile.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/list_row.h"
+#include "ui/src/velto_icons.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+QColor VeltoStatusTile::colourOf(const Theme& theme, VeltoStatus status) {
+    switch (status) {
+    case VeltoStatus::fine: return QColor(0xFF43A047);
+    case VeltoStatus::partly: return QColor(0xFFF57C00);
+    case VeltoStatus::wrong: break;
+    }
+    return theme.scheme.error;
+}
+
+QString VeltoStatusTile::glyphOf(VeltoStatus status) {
+    switch (status) {
+    case VeltoStatus::fine: return "check_circle_outline";
+    case VeltoStatus::partly: return "remove_circle_outline";
+    case VeltoStatus::wrong: break;
+    }
+    return "error_outline";
+}
+
+VeltoStatusTile::VeltoStatusTile(QString icon, QString title, VeltoStatus status, QString statusWord, QString detail,
+                                 std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), subtitle_(statusWord + " · " + detail), openMark_(bool(onTap)) {
+    const Theme& theme = Theme::of(parent);
+    const QColor colour = colourOf(theme, status);
+    const ColorScheme& s = theme.scheme;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* trailing = openMark_ ? new VeltoIcon("open_in_new", 20, s.onSurfaceVariant.value_or(s.onSurface)) : nullptr;
+    // The subtitle line: glyph and word in the status colour, the detail in the normal style.
+    auto* line = new QWidget;
+    auto* parts = new QHBoxLayout(line);
+    parts->setContentsMargins(0, 0, 0, 0);
+    parts->setSpacing(0);
+    parts->addWidget(new VeltoIcon(glyphOf(status), 18, colour));
+    parts->addSpacing(4);
+    auto* word = new QLabel(statusWord);
+    theme.text.bodyMedium.withWeight(600).withColour(colour).applyTo(word);
+    auto* rest = new QLabel(" · " + detail);
+    theme.text.bodyMedium.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(rest);
+    parts->addWidget(word);
+    parts->addWidget(rest, 1);
+    row_ = new ListRow({.leading = new VeltoIcon(icon, 24, s.onSurfaceVariant.value_or(s.onSurface)),
+                        .title = title,
+                        .subtitleWidget = line,
+                        .trailing = trailing,
+                        .onTap = std::move(onTap)},
+                       this);
+    row_->setHorizontalPadding(4);
+    layout->addWidget(row_);
+}
+
+QString VeltoStatusTile::subtitleText() const { return subtitle_; }
+
+}  // namespace velto
