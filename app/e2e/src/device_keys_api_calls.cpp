@@ -2,12 +2,22 @@
 
 namespace velto {
 
+namespace {
+
+ApiClient::SendOptions allowEmpty() {
+    ApiClient::SendOptions options;
+    options.allowEmpty = true;
+    return options;
+}
+
+}  // namespace
+
 DeviceKeysApiCalls::DeviceKeysApiCalls(ApiClient& client, std::function<QString()> token, LoginHandle loginHandle)
     : client_(client), token_(std::move(token)), loginHandle_(std::move(loginHandle)) {}
 
 QCoro::Task<> DeviceKeysApiCalls::putDeviceKey(QString publicKey) {
     auto sending = client_.send("PUT", "/api/device/key", Json{{"publicKey", publicKey.toStdString()}}, token_(),
-                                {.allowEmpty = true});
+                                allowEmpty());
     co_await sending;
 }
 
@@ -15,7 +25,7 @@ QCoro::Task<bool> DeviceKeysApiCalls::putDeviceList(QString listJson, bool reset
     Json body{{"list", listJson.toStdString()}};
     if (reset) body["reset"] = true;
     try {
-        auto sending = client_.send("PUT", "/api/device/list", body, token_(), {.allowEmpty = true});
+        auto sending = client_.send("PUT", "/api/device/list", body, token_(), allowEmpty());
         co_await sending;
     } catch (const ApiException& e) {
         if (e.status == 409) co_return false;
@@ -25,13 +35,13 @@ QCoro::Task<bool> DeviceKeysApiCalls::putDeviceList(QString listJson, bool reset
 }
 
 QCoro::Task<Json> DeviceKeysApiCalls::deviceList(qint64 userId) {
-    auto getting = client_.get("/api/users/" + QString::number(userId) + "/device-list", {.token = token_()});
+    auto getting = client_.get("/api/users/" + QString::number(userId) + "/device-list", getOptions());
     co_return co_await getting;
 }
 
 QCoro::Task<std::optional<KeyBackupAnswer>> DeviceKeysApiCalls::keyBackup() {
     try {
-        auto getting = client_.get("/api/device/key-backup", {.token = token_()});
+        auto getting = client_.get("/api/device/key-backup", getOptions());
         const Json answer = co_await getting;
         const Json* backup = json::member(answer, "backup");
         co_return KeyBackupAnswer{backup ? *backup : Json(), json::flag(answer, "ownPin")};
@@ -44,19 +54,19 @@ QCoro::Task<std::optional<KeyBackupAnswer>> DeviceKeysApiCalls::keyBackup() {
 QCoro::Task<> DeviceKeysApiCalls::putKeyBackup(QString backup, bool ownPin) {
     auto sending = client_.send("PUT", "/api/device/key-backup",
                                 Json{{"backup", backup.toStdString()}, {"ownPin", ownPin}}, token_(),
-                                {.allowEmpty = true});
+                                allowEmpty());
     co_await sending;
 }
 
 QCoro::Task<Json> DeviceKeysApiCalls::keyBundles() {
-    auto getting = client_.get("/api/device/key-bundles", {.token = token_()});
+    auto getting = client_.get("/api/device/key-bundles", getOptions());
     co_return co_await getting;
 }
 
 QCoro::Task<> DeviceKeysApiCalls::postKeyBundle(qint64 toDeviceId, QString bundle) {
     auto posting = client_.post("/api/device/key-bundles",
                                 Json{{"toDeviceId", toDeviceId}, {"bundle", bundle.toStdString()}},
-                                {.token = token_()});
+                                postOptions());
     co_await posting;
 }
 
@@ -66,13 +76,13 @@ QCoro::Task<> DeviceKeysApiCalls::deleteKeyBundle(qint64 id) {
 }
 
 QCoro::Task<Json> DeviceKeysApiCalls::group(qint64 groupId) {
-    auto getting = client_.get("/api/groups/" + QString::number(groupId), {.token = token_()});
+    auto getting = client_.get("/api/groups/" + QString::number(groupId), getOptions());
     co_return co_await getting;
 }
 
 QCoro::Task<> DeviceKeysApiCalls::postMessage(QString to, QString body) {
     auto posting = client_.post("/api/messages", Json{{"to", to.toStdString()}, {"body", body.toStdString()}},
-                                {.token = token_()});
+                                postOptions());
     co_await posting;
 }
 
@@ -80,6 +90,22 @@ QCoro::Task<std::optional<QString>> DeviceKeysApiCalls::loginHandle() {
     if (!loginHandle_) co_return std::nullopt;
     auto reading = loginHandle_();
     co_return co_await reading;
+}
+
+}  // namespace velto
+
+namespace velto {
+
+ApiClient::GetOptions DeviceKeysApiCalls::getOptions() const {
+    ApiClient::GetOptions options;
+    options.token = token_();
+    return options;
+}
+
+ApiClient::PostOptions DeviceKeysApiCalls::postOptions() const {
+    ApiClient::PostOptions options;
+    options.token = token_();
+    return options;
 }
 
 }  // namespace velto

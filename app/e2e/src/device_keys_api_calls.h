@@ -28,6 +28,9 @@ public:
     QCoro::Task<std::optional<QString>> loginHandle() override;
 
 private:
+    ApiClient::GetOptions getOptions() const;
+    ApiClient::PostOptions postOptions() const;
+
     ApiClient& client_;
     std::function<QString()> token_;
     LoginHandle loginHandle_;

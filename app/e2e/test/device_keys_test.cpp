@@ -159,7 +159,7 @@ TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {
     FakeDevice a1(service, alice, 1);
     EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), "Not signed in.");
     a1.store.hang();
-    a1.start();
+    a1.keys.watch([&a1] { return a1.account; });
     bool done = false;
     QString failure;
     auto watcher = [&]() -> QCoro::Task<> {
@@ -178,6 +178,8 @@ TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {
     EXPECT_TRUE(done);
     EXPECT_EQ(failure, "This device has no key yet.");
     ASSERT_TRUE(a1.keys.keyProblem());
+    time.advance(6s);  // the check started again by the failed seal fails the same way
+    EXPECT_EQ(a1.keys.runningInBackground(), 0);
     a1.store.answerNormally();
     wait(a1.keys.retryKey());
     a1.settle();
