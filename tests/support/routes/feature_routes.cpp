@@ -5,6 +5,7 @@ namespace velto {
 void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
     addAccountRoutes(service);
+    addDeviceKeyRoutes(service);
 }
 
 }  // namespace velto

@@ -12,4 +12,7 @@ void addFeatureRoutes(TestService& service);
 void addBasicRoutes(TestService& service);
 void addAccountRoutes(TestService& service);  // accounts, devices, the member's own account
 
+// Device keys and signed device lists, key backups and key bundles (routes/device_key_routes.cpp).
+void addDeviceKeyRoutes(TestService& service);
+
 }  // namespace velto

@@ -1,0 +1,382 @@
+// Sealing texts for members and opening the sealed texts that service answers carry.
+#include "e2e/src/device_keys.h"
+
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QRegularExpression>
+
+namespace velto {
+
+namespace {
+
+const QString olderUnapprovedText1 = QStringLiteral(
+    "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
+    "device (Settings, Approve this device).");
+const QString olderUnapprovedText2 = QStringLiteral(
+    "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
+    "device (Settings, Locked messages).");
+
+struct Found {
+    QString sealed;
+    bool groupKeyMessage = false;
+};
+
+// Every sealed text in a decoded answer, in order; entries named "bundle" are left to the
+// approval flow.
+void findSealed(const Json& value, std::vector<Found>& found) {
+    static const QRegularExpression pattern(QStringLiteral("BWE2E1 [A-Za-z0-9_-]+"));
+    if (value.is_string()) {
+        const QString text = json::toText(value);
+        if (!text.contains(VeltoE2e::magic)) return;
+        const bool groupKeyMessage = text.startsWith(DeviceKeys::groupKeyMagic);
+        for (auto match = pattern.globalMatch(text); match.hasNext();)
+            found.push_back({match.next().captured(0), groupKeyMessage});
+    } else if (value.is_array()) {
+        for (const Json& element : value) findSealed(element, found);
+    } else if (value.is_object()) {
+        for (const auto& [key, element] : value.items())
+            if (key != "bundle") findSealed(element, found);
+    }
+}
+
+}  // namespace
+
+bool DeviceKeys::isUnreadable(const QString& text) {
+    return text == lockedText || text == unprovedText || text == unapprovedText || text == olderUnapprovedText1 ||
+           text == olderUnapprovedText2;
+}
+
+void DeviceKeys::noKey() {
+    if (!keyProblem_) setKeyProblem(QStringLiteral("This device has no key yet."));
+    runInBackground(QStringLiteral("device key"), [this] { return retryKey(); });
+    throw DeviceKeysError(QStringLiteral("This device has no key yet."));
+}
+
+QCoro::Task<> DeviceKeys::waitForKey() {
+    if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
+    auto checking = check();
+    co_await checking;
+    if (!devicePair_) {
+        auto ready = ready_;
+        auto waiting = ready->wait(std::chrono::duration_cast<std::chrono::milliseconds>(keyWait));
+        co_await waiting;
+    }
+    if (!devicePair_ || heldFor_ != signedIn().userId) noKey();
+}
+
+QCoro::Task<QString> DeviceKeys::lockFor(qint64 userId, QString text) {
+    auto waiting = waitForKey();
+    co_await waiting;
+    const qint64 own = signedIn().userId;
+    PublicKeyMap devices;
+    if (userId != own) {
+        auto fetching = verified(userId);
+        auto theirs = co_await fetching;
+        if (!theirs) {
+            deviceLists_.erase(userId);
+            auto again = verified(userId);
+            theirs = co_await again;
+        }
+        if (!theirs) throw CannotLockFor();
+        devices = theirs->devices;
+    }
+    auto fetchingOwn = verified(own);
+    if (auto mine = co_await fetchingOwn)
+        for (const auto& [device, key] : mine->devices) devices[device] = key;
+    if (!devicePair_) noKey();
+    devices[deviceId()] = devicePair_->publicKey();
+    co_return VeltoE2e::lockText(text, devices, sender());
+}
+
+QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text) {
+    auto waiting = waitForKey();
+    co_await waiting;
+    userIds.append(signedIn().userId);
+    QSet<qint64> done;
+    PublicKeyMap devices;
+    for (qint64 id : userIds) {
+        if (done.contains(id)) continue;
+        done.insert(id);
+        auto fetching = verified(id);
+        if (auto list = co_await fetching)
+            for (const auto& [device, key] : list->devices) devices[device] = key;
+    }
+    if (!devicePair_) noKey();
+    devices[deviceId()] = devicePair_->publicKey();
+    co_return VeltoE2e::lockText(text, devices, sender());
+}
+
+QCoro::Task<QString> DeviceKeys::lockForGroup(qint64 groupId, QString text) {
+    if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
+    auto previous = groupChecks_[groupId];
+    auto mine = std::make_shared<Completion<>>();
+    groupChecks_[groupId] = mine;
+    if (previous) {
+        try {
+            auto settled = previous->wait();
+            co_await settled;
+        } catch (...) {
+            // Only that it settled matters here.
+        }
+    }
+    try {
+        auto ensuring = ensureGroupKey(groupId);
+        co_await ensuring;
+        mine->complete();
+    } catch (...) {
+        mine->fail(std::current_exception());
+        throw;
+    }
+    const GroupSender& key = groupSenders_.at(groupId);
+    co_return VeltoE2e::lockGroup(text, groupId, key.key, key.id, sender());
+}
+
+QCoro::Task<bool> DeviceKeys::canLockFor(qint64 userId) {
+    if (!watching_ || signedIn().userId <= 0) co_return false;
+    deviceLists_.erase(userId);
+    try {
+        auto fetching = verified(userId);
+        co_return (co_await fetching).has_value();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> DeviceKeys::prepare(Json value) {
+    std::vector<Found> found;
+    findSealed(value, found);
+    for (const Found& each : found) {
+        auto preparing = prepareOne(each.sealed, each.groupKeyMessage);
+        co_await preparing;
+    }
+}
+
+// Opens and proves one sealed text; an error while proving passes on for its first two tries.
+QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
+    if (openedTexts_.contains(sealed)) co_return true;
+    const std::optional<QString> text = unlock(sealed);
+    if (!text) {
+        if (!VeltoE2e::groupKeyOf(sealed)) {
+            if (!waitingBodies_.contains(sealed)) waitingBodies_.append(sealed);
+            runInBackground(QStringLiteral("missing keys"), [this] { return fetchMissingKeys(); });
+        }
+        co_return false;
+    }
+    Proof proof;
+    try {
+        auto proving = provedSender(sealed);
+        proof = co_await proving;
+    } catch (...) {
+        const int tries = ++proofTries_[sealed];
+        if (tries < 3) throw;
+        debugLine(QStringLiteral("locked message sender not proved after %1 tries: ").arg(tries) +
+                  errorText(std::current_exception()));
+        proofTries_.remove(sealed);
+        shownFailures_[sealed] = unprovedText;
+        co_return false;
+    }
+    proofTries_.remove(sealed);
+    if (!proof.userId) {
+        shownFailures_[sealed] = proof.failure;
+        co_return false;
+    }
+    remember(sealed, *text, *proof.userId);
+    if (groupKeyMessage) {
+        auto sent = VeltoE2e::senderOf(sealed);
+        auto taking = takeGroupKey(*text, sent ? sent->deviceId : QString());
+        co_await taking;
+    }
+    co_return true;
+}
+
+void DeviceKeys::remember(const QString& sealed, const QString& text, qint64 sender) {
+    if (openedTexts_.size() > maxOpenedTexts) {
+        openedTexts_.clear();
+        provedSenders_.clear();
+        shownFailures_.clear();
+    }
+    openedTexts_.insert(sealed, text);
+    provedSenders_.insert(sealed, sender);
+    shownFailures_.remove(sealed);
+}
+
+std::optional<QString> DeviceKeys::unlock(const QString& sealed) const {
+    if (auto group = VeltoE2e::groupKeyOf(sealed)) {
+        auto key = groupKeys_.find(QString::number(group->groupId) + u'.' + group->senderDeviceId + u'.' +
+                                   group->keyId);
+        if (key == groupKeys_.end()) return std::nullopt;
+        return VeltoE2e::unlockGroup(sealed, key->second);
+    }
+    if (!devicePair_) return std::nullopt;
+    const QString me = deviceId();
+    if (auto text = VeltoE2e::unlockText(sealed, me, *devicePair_)) return text;
+    if (!accountKeys_) return std::nullopt;
+    for (const QString& device : VeltoE2e::lockedFor(sealed)) {
+        for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) {
+            if (device == me && pair.publicKey() == devicePair_->publicKey()) continue;
+            if (auto text = VeltoE2e::unlockText(sealed, device, pair)) return text;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<DeviceKeys::Proof> DeviceKeys::provedSender(QString sealed) {
+    const auto claimed = VeltoE2e::senderOf(sealed);
+    if (!watching_ || !claimed) co_return Proof{std::nullopt, unprovedText};
+    const qint64 u = claimed->userId;
+    const QString& f = claimed->deviceId;
+    if (u == signedIn().userId) {
+        std::vector<QByteArray> candidates;
+        const QString me = deviceId();
+        if (devicePair_ && f == me) candidates.push_back(devicePair_->publicKey());
+        if (accountKeys_)
+            for (const DeviceKeyPair& pair : accountKeys_->pairsFor(f)) candidates.push_back(pair.publicKey());
+        if (devicePair_ && f != me) candidates.push_back(devicePair_->publicKey());
+        if (accountKeys_) {
+            std::set<QString> others;
+            for (const auto& [device, pair] : accountKeys_->devices()) others.insert(device);
+            for (const auto& [device, pairs] : accountKeys_->retired()) others.insert(device);
+            others.erase(f);
+            for (const QString& device : others)
+                for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) candidates.push_back(pair.publicKey());
+        }
+        for (const QByteArray& key : candidates)
+            if (VeltoE2e::verifySender(sealed, key)) co_return Proof{u, QString()};
+    }
+    try {
+        auto keysOf = [&f](const std::optional<SignedDeviceList>& list) {
+            std::vector<QByteArray> keys;
+            if (!list) return keys;
+            if (auto current = list->devices.find(f); current != list->devices.end()) keys.push_back(current->second);
+            if (auto retired = list->retired.find(f); retired != list->retired.end())
+                keys.insert(keys.end(), retired->second.rbegin(), retired->second.rend());
+            return keys;
+        };
+        auto fetching = verified(u);
+        std::vector<QByteArray> keys = keysOf(co_await fetching);
+        if (keys.empty()) {
+            deviceLists_.erase(u);
+            auto again = verified(u);
+            keys = keysOf(co_await again);
+        }
+        if (keys.empty()) co_return Proof{std::nullopt, unapprovedText};
+        for (const QByteArray& key : keys)
+            if (VeltoE2e::verifySender(sealed, key)) co_return Proof{u, QString()};
+        co_return Proof{std::nullopt, unprovedText};
+    } catch (const IdentityChanged&) {
+        co_return Proof{std::nullopt, unprovedText};
+    }
+}
+
+QString DeviceKeys::open(const QString& text, std::optional<qint64> from) const {
+    if (!text.startsWith(VeltoE2e::magic)) return text;
+    if (auto failure = shownFailures_.find(text); failure != shownFailures_.end()) return *failure;
+    auto opened = openedTexts_.find(text);
+    if (opened == openedTexts_.end()) return lockedText;
+    if (!from || *from < 1 || *from == provedSenders_.value(text)) return *opened;
+    return unprovedText;
+}
+
+QString DeviceKeys::openWithin(const QString& line, std::optional<qint64> from) const {
+    const qsizetype at = line.indexOf(VeltoE2e::magic);
+    if (at == 0) return open(line, from);
+    if (at > 0 && !line.startsWith(u"BWGRP1 ")) return line.left(at) + open(line.mid(at), from);
+    return line;
+}
+
+QCoro::Task<> DeviceKeys::fetchMissingKeys() {
+    if (keySearch_) {
+        auto search = keySearch_;
+        auto waiting = search->wait();
+        co_await waiting;
+        co_return;
+    }
+    const int n = std::min(keySearchFailures_, 5);
+    const qint64 waitMinutes = std::min<qint64>(qint64(1) << (n + 1), 60);
+    if (Clock::nowUtc() < lastKeySearch_.plusSeconds(waitMinutes * 60)) co_return;
+    if (waitingBodies_.size() > maxWaitingBodies) waitingBodies_.clear();
+    lastKeySearch_ = Clock::nowUtc();
+    auto search = keySearch_ = std::make_shared<Completion<>>();
+    auto alive = alive_;
+    try {
+        auto searching = fetchMissingKeysNow();
+        co_await searching;
+    } catch (...) {
+        if (*alive) debugLine(QStringLiteral("missing keys: ") + errorText(std::current_exception()));
+    }
+    if (*alive && keySearch_ == search) keySearch_.reset();
+    search->complete();
+}
+
+QCoro::Task<> DeviceKeys::fetchMissingKeysNow() {
+    openedBySearch_ = 0;
+    if (!watching_ || !accountKeys_ || !devicePair_) co_return;
+    auto asking = backupState();
+    const KeyBackupState state = co_await asking;
+    if (!state.kept) co_return;
+    auto choosing = usablePin(state.ownPin);
+    const std::optional<QString> pin = co_await choosing;
+    if (!pin) co_return;
+    auto fetching = calls_.keyBackup();
+    const std::optional<KeyBackupAnswer> answer = co_await fetching;
+    if (!answer || !answer->backup.is_string()) co_return;
+    auto restoring = VeltoE2e::restore(json::toText(answer->backup), *pin);
+    const std::optional<QByteArray> bytes = co_await restoring;
+    std::optional<AccountKeys> found = bytes ? AccountKeys::decode(*bytes) : std::nullopt;
+    if (!found || !accountKeys_ || found->identity().publicKey() != accountKeys_->identity().publicKey()) co_return;
+    auto formsOf = [](const AccountKeys& keys) {
+        std::set<QString> forms;
+        auto add = [&](const QString& device, const DeviceKeyPair& pair) {
+            forms.insert(device + u' ' + VeltoE2e::b64(pair.publicKey()));
+        };
+        for (const auto& [device, pair] : keys.devices()) add(device, pair);
+        for (const auto& [device, pairs] : keys.retired())
+            for (const DeviceKeyPair& pair : pairs) add(device, pair);
+        return forms;
+    };
+    const std::set<QString> held = formsOf(*accountKeys_);
+    const std::set<QString> offered = formsOf(*found);
+    if (std::includes(held.begin(), held.end(), offered.begin(), offered.end())) {
+        ++keySearchFailures_;
+        co_return;
+    }
+    keySearchFailures_ = 0;
+    auto keeping = keep(heldFor_, *found);
+    co_await keeping;
+    auto opening = openWaiting();
+    co_await opening;
+}
+
+// Opens the bodies that waited for missing keys; a body that still does not open is dropped.
+QCoro::Task<> DeviceKeys::openWaiting() {
+    const QStringList bodies = std::exchange(waitingBodies_, {});
+    for (const QString& sealed : bodies) {
+        const std::optional<QString> text = unlock(sealed);
+        if (!text) continue;
+        auto proving = provedSender(sealed);
+        const Proof proof = co_await proving;
+        if (!proof.userId) {
+            shownFailures_[sealed] = proof.failure;
+            continue;
+        }
+        remember(sealed, *text, *proof.userId);
+        ++openedBySearch_;
+    }
+    if (openedBySearch_ > 0) {
+        ++lateOpened_;
+        emit changed();
+    }
+    runInBackground(QStringLiteral("key backup"), [this] { return refreshBackup(); });
+}
+
+QCoro::Task<int> DeviceKeys::lookForKeys() {
+    if (!keySearch_) {
+        lastKeySearch_ = Timestamp();
+        keySearchFailures_ = 0;
+    }
+    auto searching = fetchMissingKeys();
+    co_await searching;
+    co_return openedBySearch_;
+}
+}  // namespace velto

@@ -1,0 +1,88 @@
+// The device key manager against the local test service over real HTTP.
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "api_client/test/api_test_support.h"
+#include "e2e/src/device_keys.h"
+#include "e2e/src/device_keys_api_calls.h"
+#include "e2e/test/device_keys_fakes.h"
+#include "test_service.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runToEnd;
+
+constexpr qint64 alice = 11;
+constexpr qint64 bob = 22;
+
+struct ServiceDeviceKeys {
+    ServiceDeviceKeys(TestService& service, qint64 userId, const QString& deviceId)
+        : token("token-" + QString::number(userId) + "-" + deviceId),
+          api(SharedHttp::client(), service.baseUrl(), 10s),
+          calls(api, [this] { return token; }, {}),
+          keys(store, calls),
+          account{userId, deviceId.toLongLong()} {
+        service.devices().add(ServiceDevice{token, userId, deviceId});
+        keys.watch([this] { return account; });
+        EXPECT_TRUE(testing_support::waitUntil([this] { return keys.runningInBackground() == 0; }));
+    }
+
+    QString token;
+    ApiClient api;
+    DeviceKeysApiCalls calls;
+    MemorySecureStore store;
+    DeviceKeys keys;
+    KeysAccount account;
+};
+
+class DeviceKeysServiceTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.start()); }
+    TestService service;
+};
+
+TEST_F(DeviceKeysServiceTest, SealsForAMemberAndApprovesANewDeviceThroughTheService) {
+    ServiceDeviceKeys a1(service, alice, "1");
+    ServiceDeviceKeys b1(service, bob, "5");
+    EXPECT_EQ(service.requestsTo("PUT", "/api/device/list").size(), 2);
+    const QString before = runToEnd(a1.keys.lockFor(bob, "hello bob"));
+    runToEnd(b1.keys.prepare(Json{{"body", before.toStdString()}}));
+    EXPECT_EQ(b1.keys.open(before, alice), "hello bob");
+
+    // A second device finds the list and waits; its own first list would be refused with 409.
+    ServiceDeviceKeys a2(service, alice, "2");
+    EXPECT_TRUE(a2.keys.needsApproval());
+    EXPECT_FALSE(runToEnd(a2.keys.collect()));
+    ASSERT_EQ(runToEnd(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+    EXPECT_TRUE(runToEnd(a2.keys.collect()));
+    EXPECT_TRUE(service.store("key_bundles").empty());
+    EXPECT_FALSE(a2.keys.needsApproval());
+    runToEnd(a2.keys.prepare(Json{{"body", before.toStdString()}}));
+    EXPECT_EQ(a2.keys.open(before, alice), "hello bob");
+
+    // There is no backup yet (no login handle): the service answers 404.
+    EXPECT_FALSE(runToEnd(a1.keys.backupState()).kept);
+    EXPECT_EQ(runToEnd(a2.keys.restoreBackup("1234")), "There is no backup for this account.");
+}
+
+TEST_F(DeviceKeysServiceTest, GroupKeyIsPostedBeforeTheFirstGroupTextOnly) {
+    ServiceDeviceKeys a1(service, alice, "1");
+    ServiceDeviceKeys b1(service, bob, "5");
+    service.store("groups") = Json{{"70", {{"members", Json::array({Json{{"status", "member"}, {"userId", alice}},
+                                                                    Json{{"status", "member"}, {"userId", bob}}})}}}};
+    const QString first = runToEnd(a1.keys.lockForGroup(70, "hi team"));
+    ASSERT_EQ(service.store("messages").size(), 1u);
+    const QString keyMessage = json::text(service.store("messages")[0], "body");
+    EXPECT_TRUE(keyMessage.startsWith(DeviceKeys::groupKeyMagic));
+    service.clearRequests();
+    runToEnd(a1.keys.lockForGroup(70, "again"));
+    EXPECT_TRUE(service.requests().isEmpty());
+    runToEnd(b1.keys.prepare(Json::array({keyMessage.toStdString(), first.toStdString()})));
+    EXPECT_EQ(b1.keys.open(first), "hi team");
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,247 @@
+#include "e2e/src/device_keys.h"
+#include "e2e/test/device_keys_fakes.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeDevice;
+using test::FakeKeyService;
+using test::wait;
+
+constexpr qint64 alice = 11;
+constexpr qint64 bob = 22;
+
+template <typename T>
+QString failureOf(QCoro::Task<T>&& task) {
+    try {
+        wait(std::move(task));
+    } catch (const DeviceKeysError& e) {
+        return e.sentence();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// A1 (the first device of alice), B1 (bob's), and room for more devices.
+class DeviceKeysTest : public testing::Test {
+protected:
+    FakeDevice& device(qint64 user, qint64 id) {
+        devices.push_back(std::make_unique<FakeDevice>(service, user, id));
+        devices.back()->start();
+        return *devices.back();
+    }
+    // Approves a new device of alice from a1 and lets it collect its bundle.
+    void approve(FakeDevice& from, FakeDevice& fresh) {
+        ASSERT_EQ(wait(from.keys.approve(from.keys.approvalCode() ? fresh.keys.approvalCode()->encode() : "")),
+                  std::nullopt);
+        ASSERT_TRUE(wait(fresh.keys.collect()));
+        from.settle();
+        fresh.settle();
+    }
+    std::optional<SignedDeviceList> listOf(qint64 user) {
+        return SignedDeviceList::fromJson(json::parse(service.lists[user].toUtf8()).value_or(Json()));
+    }
+
+    VirtualTime time;
+    FakeKeyService service;
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+};
+
+TEST_F(DeviceKeysTest, FirstDevicePublishesItselfAndASecondOneWaitsForApproval) {
+    FakeDevice& a1 = device(alice, 1);
+    auto list = listOf(alice);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->version, 1);
+    EXPECT_EQ(list->devices, (PublicKeyMap{{"1", a1.keys.devicePair()->publicKey()}}));
+    EXPECT_TRUE(list->retired.empty());
+    ASSERT_TRUE(a1.keys.checkCode());
+    EXPECT_TRUE(QRegularExpression("^\\d{5} \\d{5} \\d{5} \\d{5}$").match(*a1.keys.checkCode()).hasMatch());
+    EXPECT_FALSE(a1.keys.needsApproval());
+
+    FakeDevice& a2 = device(alice, 2);
+    EXPECT_TRUE(a2.keys.needsApproval());
+    EXPECT_FALSE(a2.keys.accountKeys());
+    EXPECT_EQ(service.deviceKeys[alice].size(), 2u);
+    EXPECT_EQ(listOf(alice)->devices.size(), 1u);
+}
+
+TEST_F(DeviceKeysTest, SecondFirstListAnswered409WaitsForApproval) {
+    device(alice, 2);
+    // Another first device that did not see that list yet.
+    service.hiddenLists.insert(alice);
+    FakeDevice& a1 = device(alice, 1);
+    EXPECT_TRUE(a1.keys.needsApproval());
+    EXPECT_FALSE(a1.keys.accountKeys());
+    EXPECT_FALSE(a1.keys.keyProblem());
+}
+
+TEST_F(DeviceKeysTest, TextSealedForAMemberOpensOnTheirDevicesAndTheSendersOnly) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    FakeDevice& a2 = device(alice, 2);
+    approve(a1, a2);
+    FakeDevice& stranger = device(bob, 9);  // not in bob's list
+
+    const QString sealed = wait(a1.keys.lockFor(bob, "hello bob"));
+    EXPECT_EQ(VeltoE2e::lockedFor(sealed), (std::set<QString>{"1", "2", "5"}));
+    for (FakeDevice* reader : {&b1, &a2, &a1}) {
+        reader->receive(sealed);
+        EXPECT_EQ(reader->keys.open(sealed), "hello bob");
+        EXPECT_EQ(reader->keys.open(sealed, alice), "hello bob");
+        EXPECT_EQ(reader->keys.open(sealed, bob), DeviceKeys::unprovedText);
+    }
+    stranger.receive(sealed);
+    EXPECT_EQ(stranger.keys.open(sealed), DeviceKeys::lockedText);
+    EXPECT_EQ(b1.keys.open("plain"), "plain");
+    EXPECT_EQ(b1.keys.openWithin("Fwd: " + sealed), "Fwd: hello bob");
+    EXPECT_EQ(b1.keys.openWithin("BWGRP1 x " + sealed), "BWGRP1 x " + sealed);
+}
+
+TEST_F(DeviceKeysTest, ChangedIdentityIsRefusedUntilAcceptedAndOldListsAreRefused) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    wait(a1.keys.lockFor(bob, "first"));
+
+    wait(b1.keys.startAgain());
+    b1.settle();
+    time.advance(121s);
+    EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "again")), IdentityChanged().sentence());
+    EXPECT_EQ(a1.keys.changedIdentities(), std::set<qint64>{bob});
+    EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "again")), IdentityChanged().sentence());  // not cached
+    wait(a1.keys.acceptNewIdentity(bob));
+    EXPECT_TRUE(a1.keys.changedIdentities().empty());
+    const QString sealed = wait(a1.keys.lockFor(bob, "accepted"));
+    b1.receive(sealed);
+    EXPECT_EQ(b1.keys.open(sealed), "accepted");
+    EXPECT_EQ(wait(a1.keys.safetyNumberWith(bob)), wait(b1.keys.safetyNumberWith(alice)));
+
+}
+
+TEST_F(DeviceKeysTest, LowerVersionThanSeenIsRefused) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString v1 = service.lists[bob];
+    FakeDevice& b2 = device(bob, 6);
+    approve(b1, b2);  // bob's list is now version 2
+    wait(a1.keys.lockFor(bob, "sees version 2"));
+    service.lists[bob] = v1;
+    time.advance(121s);
+    EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), "An old list of their devices was given.");
+    EXPECT_TRUE(a1.keys.changedIdentities().empty());
+}
+
+TEST_F(DeviceKeysTest, SealingForAMemberWithoutAListFetchesTwiceThenFails) {
+    FakeDevice& a1 = device(alice, 1);
+    const int before = service.count("deviceList");
+    EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), CannotLockFor().sentence());
+    EXPECT_EQ(service.count("deviceList") - before, 2);
+    // Lists, and their absence, are reused for 120 s.
+    const QString mine = wait(a1.keys.lockFor(alice, "note to self"));
+    const int cached = service.count("deviceList");
+    wait(a1.keys.lockFor(alice, "again"));
+    EXPECT_EQ(service.count("deviceList"), cached);
+    time.advance(120s);
+    wait(a1.keys.lockFor(alice, "again"));
+    EXPECT_EQ(service.count("deviceList"), cached + 1);
+    EXPECT_EQ(VeltoE2e::lockedFor(mine), std::set<QString>{"1"});
+    // lockForMany leaves bob out instead of failing.
+    EXPECT_EQ(VeltoE2e::lockedFor(wait(a1.keys.lockForMany({bob, alice}, "many"))), std::set<QString>{"1"});
+}
+
+TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {
+    FakeDevice a1(service, alice, 1);
+    EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), "Not signed in.");
+    a1.store.hang();
+    a1.keys.watch([&a1] { return a1.account; });
+    bool done = false;
+    QString failure;
+    auto watcher = [&]() -> QCoro::Task<> {
+        try {
+            auto sealing = a1.keys.lockFor(bob, "x");
+            co_await sealing;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        done = true;
+    };
+    auto watching = watcher();
+    time.advance(5999ms);  // the store gives up on the read after 3 s, then on the write
+    EXPECT_FALSE(done);
+    time.advance(1ms);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(failure, "This device has no key yet.");
+    ASSERT_TRUE(a1.keys.keyProblem());
+    time.advance(6s);  // the check started again by the failed seal fails the same way
+    EXPECT_EQ(a1.keys.runningInBackground(), 0);
+    a1.store.answerNormally();
+    wait(a1.keys.retryKey());
+    a1.settle();
+    EXPECT_FALSE(a1.keys.keyProblem());
+    EXPECT_TRUE(a1.keys.accountKeys());
+}
+
+TEST_F(DeviceKeysTest, PrepareSkipsBundlesAndProvesEachBodyOnce) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString sealed = wait(a1.keys.lockFor(bob, "twice"));
+    const QString inBundle = wait(a1.keys.lockFor(bob, "in a bundle"));
+    const int lists = service.count("deviceList");
+    wait(b1.keys.prepare(Json{{"a", sealed.toStdString()},
+                             {"b", Json::array({("see " + sealed).toStdString()})},
+                             {"bundle", Json{{"deep", inBundle.toStdString()}}}}));
+    EXPECT_EQ(service.count("deviceList") - lists, 1);
+    EXPECT_EQ(b1.keys.open(sealed), "twice");
+    EXPECT_EQ(b1.keys.open(inBundle), DeviceKeys::lockedText);
+}
+
+TEST_F(DeviceKeysTest, ProofThatFailsInTransportFailsTwiceThenShowsUnproved) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString sealed = wait(a1.keys.lockFor(bob, "proof"));
+    service.unreachableLists.insert(alice);
+    DebugLineCapture lines;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(failureOf(b1.keys.prepare(Json(sealed.toStdString()))), "127.0.0.1 can't be reached.");
+    EXPECT_EQ(failureOf(b1.keys.prepare(Json(sealed.toStdString()))), QString());
+    EXPECT_EQ(b1.keys.open(sealed), DeviceKeys::unprovedText);
+    service.unreachableLists.clear();
+    b1.receive(sealed);
+    EXPECT_EQ(b1.keys.open(sealed), "proof");
+}
+
+TEST_F(DeviceKeysTest, UnlistedSendingDeviceShowsTheUnapprovedText) {
+    device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    FakeDevice& a2 = device(alice, 2);  // waits for approval, not listed
+    LockSender claimed{alice, "2", *a2.keys.devicePair()};
+    const QString sealed = VeltoE2e::lockText("from an unapproved device", {{"5", b1.keys.devicePair()->publicKey()}},
+                                              claimed);
+    const int lists = service.count("deviceList");
+    b1.receive(sealed);
+    EXPECT_EQ(service.count("deviceList") - lists, 2);
+    EXPECT_EQ(b1.keys.open(sealed), DeviceKeys::unapprovedText);
+}
+
+TEST(DeviceKeysTexts, IsUnreadableKnowsTheFiveFixedTextsOnly) {
+    const QString older1 = QStringLiteral(
+        "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
+        "device (Settings, Approve this device).");
+    const QString older2 = QStringLiteral(
+        "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
+        "device (Settings, Locked messages).");
+    for (const QString& text :
+         {DeviceKeys::lockedText, DeviceKeys::unprovedText, DeviceKeys::unapprovedText, older1, older2})
+        EXPECT_TRUE(DeviceKeys::isUnreadable(text)) << text.toStdString();
+    EXPECT_FALSE(DeviceKeys::isUnreadable(DeviceKeys::lockedText + "."));
+    EXPECT_FALSE(DeviceKeys::isUnreadable("hello"));
+}
+
+}  // namespace
+}  // namespace velto
