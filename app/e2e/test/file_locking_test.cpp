@@ -53,8 +53,10 @@ TEST(e2e_file_locking_timer, TimesARealSeal) {
     QTemporaryDir dir;
     Preferences prefs(dir.filePath("preferences.json"));
     FileLocking locking(prefs);
-    wait(locking.shouldAskAboutSpeed());  // on this machine sealing 1 MiB takes a few ms
-    EXPECT_NE(prefs.getBool(FileLocking::askedKey), true);
+    // Whether the seal proves slow depends on the machine's load; the answer and what is kept
+    // must agree either way.
+    const bool ask = wait(locking.shouldAskAboutSpeed());
+    EXPECT_EQ(prefs.getBool(FileLocking::askedKey).value_or(false), ask);
 }
 
 }  // namespace
