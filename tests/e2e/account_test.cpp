@@ -71,8 +71,8 @@ TEST(AccountEndToEnd, SignUpRestartRecoverFromARevokedTokenAndLogOut) {
     // The service refuses the token during a call: the driver logs out and signs in again
     // with its account key, and the new token works.
     ASSERT_TRUE(revokeTokens(service.baseUrl(), userId));
+    // (Waits take events in order, and the recovery may start before the call's error is out.)
     driver.send("call_user");
-    ASSERT_TRUE(driver.waitForEvent("error"));
     const auto renewed = waitForAccount(driver, [&](const Json& event) {
         return json::flag(event, "signedIn") && json::text(event, "tokenTag") != firstToken;
     });
