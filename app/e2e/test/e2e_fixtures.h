@@ -4,11 +4,10 @@
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/json.h"
 
+#include "toolkit/src/tasks.h"
+
 #include <QCoroTask>
-#include <QEventLoop>
-#include <exception>
 #include <optional>
-#include <type_traits>
 
 namespace velto::test {
 
@@ -25,32 +24,10 @@ inline QString sealedWith(const Json& body, const QString& magic = VeltoE2e::mag
     return magic + VeltoE2e::b64(json::dump(body));
 }
 
-// Runs a task to its end in a nested event loop and rethrows its failure (QCoro 0.8's waitFor
-// never returns when the task throws).
+// Runs a task to its end and rethrows its failure.
 template <typename T>
 T wait(QCoro::Task<T>&& task) {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return waitForTask(std::move(task));
 }
 
 }  // namespace velto::test

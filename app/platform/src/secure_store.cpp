@@ -8,29 +8,13 @@ namespace velto {
 
 namespace {
 
-template <typename T>
-QCoro::Task<> relay(QCoro::Task<T> call, std::shared_ptr<Completion<T>> done) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await call;
-            done->complete();
-        } else {
-            done->complete(co_await call);
-        }
-    } catch (...) {
-        done->fail(std::current_exception());
-    }
-}
-
 // The backend call keeps running past the limit (it cannot be stopped); only its late
 // answer is dropped.
 template <typename T>
 QCoro::Task<T> withinLimit(QCoro::Task<T> call, QString what) {
-    auto done = std::make_shared<Completion<T>>();
-    relay(std::move(call), done);
     try {
-        auto waiting = done->wait(SecureStore::callLimit);  // named: see tasks.h
-        co_return co_await waiting;
+        auto limited = withTimeLimit(std::move(call), SecureStore::callLimit);  // named: see tasks.h
+        co_return co_await limited;
     } catch (const TimeoutException&) {
         throw SecureStoreException(
             QStringLiteral("The secure store did not answer within 3 s (%1).").arg(what).toStdString());

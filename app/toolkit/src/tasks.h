@@ -159,6 +159,32 @@ private:
     std::shared_ptr<State> state_;
 };
 
+namespace detail {
+template <typename T>
+QCoro::Task<> relayInto(QCoro::Task<T> call, std::shared_ptr<Completion<T>> done) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await call;
+            done->complete();
+        } else {
+            done->complete(co_await call);
+        }
+    } catch (...) {
+        done->fail(std::current_exception());
+    }
+}
+}  // namespace detail
+
+// The value or failure of `call`, or TimeoutException after `limit` on the project clock. The
+// call itself runs on (it cannot be stopped); only its late answer is dropped.
+template <typename T>
+QCoro::Task<T> withTimeLimit(QCoro::Task<T> call, std::chrono::milliseconds limit) {
+    auto done = std::make_shared<Completion<T>>();
+    detail::relayInto(std::move(call), done);
+    auto waiting = done->wait(limit);  // named: see the g++ 12 note above
+    co_return co_await waiting;
+}
+
 // Runs a piece of work once for all callers that arrive while it runs; they all get its
 // value or its failure. With keepResult, a success is also given to later callers until
 // reset(); a failure is never kept, so the next caller runs the work again.

@@ -12,28 +12,12 @@ namespace velto {
 
 namespace {
 
-template <typename T>
-QCoro::Task<> relay(QCoro::Task<T> call, std::shared_ptr<Completion<T>> done) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await call;
-            done->complete();
-        } else {
-            done->complete(co_await call);
-        }
-    } catch (...) {
-        done->fail(std::current_exception());
-    }
-}
-
 // Gives up waiting after `limit`; the call itself runs on until its lane ends it.
 template <typename T>
 QCoro::Task<T> within(std::chrono::milliseconds limit, QCoro::Task<T> call, ApiClient& api) {
-    auto done = std::make_shared<Completion<T>>();
-    relay(std::move(call), done);
     try {
-        auto waiting = done->wait(limit);
-        co_return co_await waiting;
+        auto limited = withTimeLimit(std::move(call), limit);
+        co_return co_await limited;
     } catch (const TimeoutException&) {
         throw ApiException(ApiError::unreachable,
                            serviceHostName(api.baseUrl()) + QStringLiteral(" isn\u2019t answering right now. We\u2019ll keep trying."), 0);
