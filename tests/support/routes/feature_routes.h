@@ -18,6 +18,8 @@ void addDeviceKeyRoutes(TestService& service);
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
 void addMessageRoutes(TestService& service);
+// Calls on stored messages and whole chats (routes/message_call_routes.cpp).
+void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
 
 }  // namespace velto
