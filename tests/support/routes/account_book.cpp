@@ -55,8 +55,10 @@ const BookDevice& AccountBook::signInDevice(BookAccount& account, const QString&
         if (known.androidId == androidId) device = &known;
     }
     if (!device) {
+        // Device ids are the service's, unique across accounts: sealed texts address devices by id.
         qint64 number = 1;
-        for (const BookDevice& known : account.devices) number = std::max(number, known.number + 1);
+        for (const BookAccount& other : std::as_const(accounts_))
+            for (const BookDevice& known : other.devices) number = std::max(number, known.number + 1);
         account.devices.append(BookDevice{number, androidId, {}, false});
         device = &account.devices.last();
     }
