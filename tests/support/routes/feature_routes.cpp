@@ -7,6 +7,7 @@ void addFeatureRoutes(TestService& service) {
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
     addMessageRoutes(service);
+    addMessageScheduledRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
 }

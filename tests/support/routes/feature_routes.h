@@ -18,7 +18,9 @@ void addDeviceKeyRoutes(TestService& service);
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
 void addMessageRoutes(TestService& service);
-// Calls on stored messages and whole chats (routes/message_call_routes.cpp).
+// Scheduled sends and transcripts (routes/message_scheduled_routes.cpp), then the calls on
+// stored messages and whole chats (routes/message_call_routes.cpp), in this order.
+void addMessageScheduledRoutes(TestService& service);
 void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
 
