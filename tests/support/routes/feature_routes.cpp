@@ -10,6 +10,8 @@ void addFeatureRoutes(TestService& service) {
     addMessageScheduledRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
+    addMessageDraftRoutes(service);
+    addMessageMarkRoutes(service);
 }
 
 }  // namespace velto

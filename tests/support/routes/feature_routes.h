@@ -23,5 +23,9 @@ void addMessageRoutes(TestService& service);
 void addMessageScheduledRoutes(TestService& service);
 void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
+// Chat drafts (routes/message_draft_routes.cpp); chat marks and app settings
+// (routes/message_mark_routes.cpp).
+void addMessageDraftRoutes(TestService& service);
+void addMessageMarkRoutes(TestService& service);
 
 }  // namespace velto
