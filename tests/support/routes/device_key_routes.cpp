@@ -2,7 +2,9 @@
 // sent; 409 for a second first list), key backups, the queue of key bundles for new devices,
 // and just enough of groups and message posting for group-key hand-outs. Data lives in the
 // service's stores "device_keys", "device_lists", "key_backups", "key_bundles", "groups" and
-// "messages"; a test may fill "groups" with {"<id>": {"members": [...]}}.
+// "messages"; a test may fill "groups" with {"<id>": {"members": [...]}}. Two test controls
+// stand in for a misbehaving service: one hands back a member's previous device list, one
+// puts any bundle into a member's queue.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -39,6 +41,8 @@ void addListRoutes(TestService& service) {
         const bool first = sent && json::integerOr(*sent, "version") == 1;
         if (lists.contains(userKey(request)) && first && !json::flag(request.json, "reset"))
             return ServiceResponse::error(409, "This account already has a device list.");
+        if (lists.contains(userKey(request)))
+            objectStore(service, "device_list_history")[userKey(request)].push_back(lists[userKey(request)]);
         lists[userKey(request)] = *list;
         return ServiceResponse::json(Json::object());
     });
@@ -48,6 +52,14 @@ void addListRoutes(TestService& service) {
         if (!lists.contains(id)) return ServiceResponse::json(Json::object());
         return ServiceResponse::json(Json{{"list", lists[id]}});
     });
+    service.addRoute("POST", "/test/device-list/previous", [&service](ServiceRequest& request) {
+        const std::string id = std::to_string(json::integerOr(request.json, "userId"));
+        Json& history = objectStore(service, "device_list_history");
+        if (!history.contains(id) || history[id].empty()) return ServiceResponse::error(404, "no earlier list");
+        objectStore(service, "device_lists")[id] = history[id].back();
+        history[id].erase(history[id].size() - 1);
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
 }
 
 void addBackupRoutes(TestService& service) {
@@ -94,6 +106,16 @@ void addBundleRoutes(TestService& service) {
         bundles = kept;
         return ServiceResponse::json(Json::object());
     });
+    service.addRoute("POST", "/test/key-bundles", [&service](ServiceRequest& request) {
+        Json& bundles = listStore(service, "key_bundles");
+        qint64 id = 1;
+        for (const Json& kept : bundles) id = std::max(id, json::integerOr(kept, "id") + 1);
+        bundles.push_back(Json{{"id", id},
+                               {"userId", json::integerOr(request.json, "userId")},
+                               {"toDeviceId", json::integerOr(request.json, "toDeviceId")},
+                               {"bundle", json::text(request.json, "bundle").toStdString()}});
+        return ServiceResponse::json(Json{{"id", id}});
+    }, RouteAuth::Open);
 }
 
 void addGroupMessageRoutes(TestService& service) {

@@ -11,5 +11,7 @@ void addDriverCommands(ClientDriver& driver);
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
+// Key state, seal and open, safety number, approval, identity changes and backups.
+void addKeyCommands(ClientDriver& driver);
 
 }  // namespace velto
