@@ -36,11 +36,14 @@ protected:
         EXPECT_TRUE(made->value.has_value());
         return made->value ? (*made->value).userId : 0;
     }
-    // A second member with a device of its own; its bearer token.
+    // A second member with a device (and device id) of its own; its bearer token.
     QString otherMember(qint64& userId, const QString& handle) {
+        DeviceId::forgetForTest();
         VeltoAccount other(prefs2, secure2, newClient());
         finish(other.load());
         auto made = finish(other.signUp(handle + "@example.com", "", "pw-" + handle, "", handle));
+        DeviceId::forgetForTest();
+        finish(DeviceId::load(prefs));
         userId = made->value ? (*made->value).userId : 0;
         return made->value ? (*made->value).deviceToken : QString();
     }

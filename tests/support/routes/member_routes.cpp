@@ -46,7 +46,9 @@ struct MemberBook {
         if (held.isEmpty()) held.append(MemberPin{"T" + QString::number(nextPin++), false});
         return held;
     }
-    qint64 ownerOfPin(const QString& pin) const {
+    // PINs as people type them: any case, blanks anywhere.
+    qint64 ownerOfPin(QString pin) const {
+        pin.remove(QLatin1Char(' '));
         for (auto it = pins.begin(); it != pins.end(); ++it) {
             for (const MemberPin& held : it.value()) {
                 if (held.pin.compare(pin, Qt::CaseInsensitive) == 0) return it.key();

@@ -37,6 +37,7 @@ public:
 
     const QList<FriendRequest>& incoming() const { return incoming_; }
     const QList<FriendRequest>& outgoing() const { return outgoing_; }
+    bool loading() const { return loading_; }
 
     // Watches the app's lifecycle (once) and loads for the signed-in account.
     void start();
