@@ -5,6 +5,7 @@ namespace velto {
 void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
+    addMemberCommands(driver);
 }
 
 }  // namespace velto
