@@ -82,7 +82,7 @@ TEST(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWi
     b.send("friend_requests");
     const auto back = b.waitForEvent("friend_requests");
     ASSERT_TRUE(back);
-    EXPECT_EQ(idsIn(*back, "incoming"), QList<qint64>{idA});
+    EXPECT_EQ(idsIn(*back, "incoming"), QList<qint64>{idA}) << b.standardError().constData();
 
     b.send(QStringLiteral(R"(friend_accept {"userId": %1})").arg(idA));
     const auto accepted = b.waitForEvent("friend_answered");

@@ -7,6 +7,7 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "toolkit/src/tasks.h"
+#include "toolkit/src/timers.h"
 
 namespace velto {
 
@@ -48,9 +49,15 @@ QCoro::Task<Json> pins() {
     co_return Json{{"first", first.value_or(QString()).toStdString()}};
 }
 
+// A refresh asked for while another runs is skipped: wait for the one that runs.
+QCoro::Task<> settled() {
+    while (FriendRequests::instance().loading()) co_await delay(std::chrono::milliseconds(20));
+}
+
 QCoro::Task<Json> refreshRequests() {
     co_await VeltoAccount::instance().ensure();
     FriendRequests::instance().start();
+    co_await settled();
     co_await FriendRequests::instance().refresh();
     co_return requestsEvent();
 }
@@ -58,7 +65,9 @@ QCoro::Task<Json> refreshRequests() {
 QCoro::Task<Json> sendByPin(QString pin) {
     co_await VeltoAccount::instance().ensure();
     FriendRequests::instance().start();
+    co_await settled();
     const QString status = co_await FriendRequests::instance().sendByPin(pin);
+    co_await settled();
     Json event = requestsEvent();
     event["status"] = status.toStdString();
     co_return event;
