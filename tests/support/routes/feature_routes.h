@@ -15,4 +15,8 @@ void addAccountRoutes(TestService& service);  // accounts, devices, the member's
 // Device keys and signed device lists, key backups and key bundles (routes/device_key_routes.cpp).
 void addDeviceKeyRoutes(TestService& service);
 
+// Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
+// conversation settings and login practice (routes/member_routes.cpp).
+void addMemberRoutes(TestService& service);
+
 }  // namespace velto

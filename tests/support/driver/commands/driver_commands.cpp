@@ -6,6 +6,7 @@ void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
     addKeyCommands(driver);
+    addMemberCommands(driver);
 }
 
 }  // namespace velto

@@ -13,5 +13,6 @@ void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
+void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 
 }  // namespace velto
