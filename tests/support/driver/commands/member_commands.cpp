@@ -24,24 +24,6 @@ Json requestsEvent() {
     return Json{{"incoming", requestsJson(requests.incoming())}, {"outgoing", requestsJson(requests.outgoing())}};
 }
 
-QString failureText(const std::exception& error) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        return QStringLiteral("%1 %2").arg(api->status).arg(api->message);
-    return QString::fromUtf8(error.what());
-}
-
-// Runs `work` and prints its event, or an error event named after it.
-void run(ClientDriver& driver, QCoro::Task<Json> work, QString event) {
-    startTask(QStringLiteral("driver"), [](ClientDriver& driver, QCoro::Task<Json> work, QString event) -> QCoro::Task<> {
-        try {
-            const Json fields = co_await work;
-            driver.emitEvent(event, fields);
-        } catch (const std::exception& error) {
-            driver.emitError(event + QStringLiteral(": ") + failureText(error));
-        }
-    }(driver, std::move(work), event));
-}
-
 QCoro::Task<Json> pins() {
     co_await VeltoAccount::instance().ensure();
     co_await VeltoPins::instance().refresh();
@@ -96,20 +78,20 @@ QCoro::Task<Json> friends() {
 }  // namespace
 
 void addMemberCommands(ClientDriver& driver) {
-    driver.addCommand("pins", [](ClientDriver& self, const QString&) { run(self, pins(), "pins"); });
+    driver.addCommand("pins", [](ClientDriver& self, const QString&) { self.runTask("pins", pins()); });
     driver.addCommand("friend_requests", [](ClientDriver& self, const QString&) {
-        run(self, refreshRequests(), "friend_requests");
+        self.runTask("friend_requests", refreshRequests());
     });
     driver.addCommand("friend_send_pin", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) run(self, sendByPin(json::text(*args, "pin")), "friend_sent");
+        if (auto args = self.jsonArguments(arguments)) self.runTask("friend_sent", sendByPin(json::text(*args, "pin")));
     });
     driver.addCommand("friend_accept", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) run(self, answer(json::integerOr(*args, "userId"), true), "friend_answered");
+        if (auto args = self.jsonArguments(arguments)) self.runTask("friend_answered", answer(json::integerOr(*args, "userId"), true));
     });
     driver.addCommand("friend_decline", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) run(self, answer(json::integerOr(*args, "userId"), false), "friend_answered");
+        if (auto args = self.jsonArguments(arguments)) self.runTask("friend_answered", answer(json::integerOr(*args, "userId"), false));
     });
-    driver.addCommand("friends", [](ClientDriver& self, const QString&) { run(self, friends(), "friends"); });
+    driver.addCommand("friends", [](ClientDriver& self, const QString&) { self.runTask("friends", friends()); });
 }
 
 }  // namespace velto
