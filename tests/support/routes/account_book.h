@@ -88,6 +88,10 @@ public:
     static QString newKey();
     static QString nowText();
 
+    // Everything the book holds, and the same read back (tokens stay in the device registry).
+    Json toJson() const;
+    void load(const Json& kept);
+
 private:
     DeviceRegistry& registry_;
     QMap<qint64, BookAccount> accounts_;
