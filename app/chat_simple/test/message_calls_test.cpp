@@ -163,9 +163,14 @@ TEST_F(MessageCallsTest, PlacesAndChatSettings) {
     const qint64 text = sendToFriend("no place");
     EXPECT_THROW(runToEnd(messages->location(text, token)), ApiException);
 
-    const ConversationLimits limits = runToEnd(messages->setSettings(Json{{"autoDelayMinutes", 5}}, friendId, token));
-    EXPECT_EQ(limits.autoDelayMinutes, 5);
-    EXPECT_EQ(runToEnd(messages->settings(friendId, token)).disappearHours, 48);
+    const ConversationLimits limits = runToEnd(messages->setSettings(Json{{"appearOffline", true}}, friendId, token));
+    EXPECT_TRUE(limits.appearOffline);
+    EXPECT_EQ(lastBody("PUT", "/api/conversations/22/settings"), (Json{{"appearOffline", true}}));
+    answerNext("GET", "/api/conversations/22/settings", Json{{"disappearHours", 24}, {"noCallsUntil", "2024-05-01T10:00:00Z"}});
+    const ConversationLimits read = runToEnd(messages->settings(friendId, token));
+    EXPECT_EQ(read.disappearHours, 24);
+    EXPECT_TRUE(read.noCallsUntil);
+    EXPECT_EQ(read.unread, 0);
 }
 
 }  // namespace

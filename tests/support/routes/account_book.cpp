@@ -1,9 +1,27 @@
 #include "routes/account_book.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace velto {
+
+namespace {
+
+QHash<const TestService*, std::weak_ptr<AccountBook>>& booksByService() {
+    static QHash<const TestService*, std::weak_ptr<AccountBook>> books;
+    return books;
+}
+
+}  // namespace
+
+void AccountBook::attach(const TestService& service, std::shared_ptr<AccountBook> book) {
+    booksByService().insert(&service, book);
+}
+
+std::shared_ptr<AccountBook> AccountBook::of(const TestService& service) {
+    return booksByService().value(&service).lock();
+}
 
 BookAccount& AccountBook::create() {
     BookAccount account;
@@ -55,11 +73,8 @@ const BookDevice& AccountBook::signInDevice(BookAccount& account, const QString&
         if (known.androidId == androidId) device = &known;
     }
     if (!device) {
-        // Device ids are the service's, unique across accounts: sealed texts address devices by id.
-        qint64 number = 1;
-        for (const BookAccount& other : std::as_const(accounts_))
-            for (const BookDevice& known : other.devices) number = std::max(number, known.number + 1);
-        account.devices.append(BookDevice{number, androidId, {}, false});
+        // Device ids are unique across the whole service, as sealed texts name devices by id alone.
+        account.devices.append(BookDevice{nextDeviceNumber_++, androidId, {}, false});
         device = &account.devices.last();
     }
     if (!device->token.isEmpty()) registry_.remove(device->token);

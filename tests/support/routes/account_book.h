@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace velto {
@@ -52,8 +53,14 @@ struct BookAccount {
     QList<QPair<QString, QString>> recovery;  // question, answer
 };
 
+class TestService;
+
 class AccountBook {
 public:
+    // The book the account routes of `service` keep, for the routes of other features.
+    static void attach(const TestService& service, std::shared_ptr<AccountBook> book);
+    static std::shared_ptr<AccountBook> of(const TestService& service);
+
     static constexpr int kWrongTriesBeforeLockout = 5;
     static constexpr int kLockoutSeconds = 300;
 
@@ -67,7 +74,8 @@ public:
     BookAccount* holderOf(const QString& androidId);
     void remove(qint64 userId);
 
-    // A fresh token for the device of that android id (a new device gets the next number).
+    // A fresh token for the device of that android id (a new device gets the service's next
+    // device number).
     const BookDevice& signInDevice(BookAccount& account, const QString& androidId);
     // Refuses the device's token from now on; its number stays with the account.
     void revoke(BookAccount& account, const QString& token);
@@ -80,10 +88,15 @@ public:
     static QString newKey();
     static QString nowText();
 
+    // Everything the book holds, and the same read back (tokens stay in the device registry).
+    Json toJson() const;
+    void load(const Json& kept);
+
 private:
     DeviceRegistry& registry_;
     QMap<qint64, BookAccount> accounts_;
     qint64 nextId_ = 1;
+    qint64 nextDeviceNumber_ = 1;
 };
 
 }  // namespace velto

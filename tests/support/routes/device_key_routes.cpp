@@ -1,7 +1,9 @@
 // The device-key calls: each device's public key, each member's signed device list (stored as
 // sent; 409 for a second first list), key backups and the queue of key bundles for new
 // devices. Data lives in the service's stores "device_keys", "device_lists", "key_backups" and
-// "key_bundles"; groups and message posts (group-key hand-outs) are the message routes'.
+// "key_bundles"; groups and message posts (group-key hand-outs) are the message routes'. Two
+// test controls stand in for a misbehaving service: one hands back a member's previous device
+// list, one puts any bundle into a member's queue.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -38,6 +40,8 @@ void addListRoutes(TestService& service) {
         const bool first = sent && json::integerOr(*sent, "version") == 1;
         if (lists.contains(userKey(request)) && first && !json::flag(request.json, "reset"))
             return ServiceResponse::error(409, "This account already has a device list.");
+        if (lists.contains(userKey(request)))
+            objectStore(service, "device_list_history")[userKey(request)].push_back(lists[userKey(request)]);
         lists[userKey(request)] = *list;
         return ServiceResponse::json(Json::object());
     });
@@ -47,6 +51,14 @@ void addListRoutes(TestService& service) {
         if (!lists.contains(id)) return ServiceResponse::json(Json::object());
         return ServiceResponse::json(Json{{"list", lists[id]}});
     });
+    service.addRoute("POST", "/test/device-list/previous", [&service](ServiceRequest& request) {
+        const std::string id = std::to_string(json::integerOr(request.json, "userId"));
+        Json& history = objectStore(service, "device_list_history");
+        if (!history.contains(id) || history[id].empty()) return ServiceResponse::error(404, "no earlier list");
+        objectStore(service, "device_lists")[id] = history[id].back();
+        history[id].erase(history[id].size() - 1);
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
 }
 
 void addBackupRoutes(TestService& service) {
@@ -93,6 +105,16 @@ void addBundleRoutes(TestService& service) {
         bundles = kept;
         return ServiceResponse::json(Json::object());
     });
+    service.addRoute("POST", "/test/key-bundles", [&service](ServiceRequest& request) {
+        Json& bundles = listStore(service, "key_bundles");
+        qint64 id = 1;
+        for (const Json& kept : bundles) id = std::max(id, json::integerOr(kept, "id") + 1);
+        bundles.push_back(Json{{"id", id},
+                               {"userId", json::integerOr(request.json, "userId")},
+                               {"toDeviceId", json::integerOr(request.json, "toDeviceId")},
+                               {"bundle", json::text(request.json, "bundle").toStdString()}});
+        return ServiceResponse::json(Json{{"id", id}});
+    }, RouteAuth::Open);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
+    addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
     addMessageCallRoutes(service);

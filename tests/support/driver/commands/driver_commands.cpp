@@ -5,6 +5,8 @@ namespace velto {
 void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
+    addKeyCommands(driver);
+    addMemberCommands(driver);
     addMessageCommands(driver);
 }
 

@@ -11,6 +11,9 @@ void addDriverCommands(ClientDriver& driver);
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
+// Key state, seal and open, safety number, approval, identity changes and backups.
+void addKeyCommands(ClientDriver& driver);
+void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 
 }  // namespace velto
