@@ -54,6 +54,8 @@ public:
     // "c-" and the chat key with every character but letters, digits and "-" made "-", at most
     // 36 characters.
     static QString currentId(const QString& chatKey);
+    // The process-wide one, on the signed-in account and this device's preferences.
+    static ChatDrafts& instance();
 
     // Reads the signed-in account's drafts once (switching when the account changed), then
     // starts a sync without waiting for it.

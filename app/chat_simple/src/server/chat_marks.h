@@ -34,6 +34,8 @@ public:
 
     ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, std::function<MarksAccount()> account,
               QObject* parent = nullptr);
+    // The process-wide one, on the signed-in account and this device's preferences.
+    static ChatMarks& instance();
 
     // One run at a time; callers during a run share it.
     QCoro::Task<> sync();

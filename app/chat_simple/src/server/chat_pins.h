@@ -13,6 +13,8 @@ class ChatPins : public QObject {
     Q_OBJECT
 public:
     explicit ChatPins(Preferences& prefs, QObject* parent = nullptr);
+    // The process-wide one, on the signed-in account and this device's preferences.
+    static ChatPins& instance();
 
     // Reads the stored list once; later calls return at once.
     QCoro::Task<> load();

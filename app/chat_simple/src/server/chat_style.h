@@ -26,6 +26,8 @@ public:
     static inline std::optional<ChatInterface> forced;
 
     ChatStyle(Preferences& prefs, ApiClient& api, std::function<StyleAccount()> account, QObject* parent = nullptr);
+    // The process-wide one, on the signed-in account and this device's preferences.
+    static ChatStyle& instance();
 
     QCoro::Task<> load();
     bool advanced() const { return forced.value_or(stored_) == ChatInterface::advanced; }
