@@ -5,6 +5,7 @@
 #include "routes/message_store.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
 
 namespace velto::test {
 namespace {
@@ -109,6 +110,31 @@ TEST_F(MessageCallsTest, DownloadsAndPostersReportRefusals) {
     MessageService friendSide(*api, keys);
     EXPECT_THROW(runToEnd(friendSide.setPoster("other", id, friendToken)), ApiException);
     EXPECT_EQ(runToEnd(messages->poster(id, token)), QByteArray("frame"));
+}
+
+TEST_F(MessageCallsTest, ADownloadThatDoesNotStartWithin30sIsUnreachable) {
+    const qint64 id = sendToFriend("file");
+    VirtualTime time;
+    DebugLineCapture lines;
+    service.injectFault("GET", "/api/messages/:id/attachment", ServiceFault::delayed(60s));
+    std::optional<ApiException> failure;
+    bool done = false;
+    [](MessageService& messages, qint64 id, QString token, std::optional<ApiException>& failure, bool& done) -> QCoro::Task<> {
+        try {
+            co_await messages.attachment(id, token);
+        } catch (const ApiException& error) {
+            failure = error;
+        }
+        done = true;
+    }(*messages, id, token, failure, done);
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("GET", QStringLiteral("/api/messages/%1/attachment").arg(id)).isEmpty(); }));
+    time.advance(29s);
+    EXPECT_FALSE(done);
+    time.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, ApiError::unreachable);
+    EXPECT_TRUE(lines.contains("download: "));
 }
 
 TEST_F(MessageCallsTest, RequestShapesOfTheSmallCalls) {
