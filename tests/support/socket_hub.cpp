@@ -2,6 +2,12 @@
 
 namespace velto {
 
+SocketHub::~SocketHub() {
+    // Sockets still open say they disconnected while they are destroyed; by then the hub is
+    // going too, so they must no longer reach it.
+    for (auto& [socket, peer] : sockets_) socket->disconnect(this);
+}
+
 void SocketHub::addEndpoint(const QString& name, SocketHandler onOpen, RouteAuth auth) {
     endpoints_.insert(name, Endpoint{std::move(onOpen), auth});
 }

@@ -28,6 +28,8 @@ public:
         RouteAuth auth = RouteAuth::Device;
     };
 
+    ~SocketHub() override;
+
     void addEndpoint(const QString& name, SocketHandler onOpen, RouteAuth auth);
     const Endpoint* endpoint(const QString& name) const;
 
