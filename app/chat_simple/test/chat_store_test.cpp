@@ -169,3 +169,22 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
     EXPECT_FALSE(QFile::exists(storePath()));
     EXPECT_FALSE(chat->conversation("u5"));
 }
+
+TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    ChatLine tricky = lineOf("r1", 1, 1);
+    tricky.text = QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n");
+    putLines(*chat, "u5", {tricky});
+    waitForTask(chat->keepNow());
+    const QByteArray text = storeText();
+    auto again = restoredEngine();
+    ASSERT_TRUE(again->conversation("u5"));
+    EXPECT_EQ(again->conversation("u5")->lines()[0].text, tricky.text);
+
+    DebugLineCapture lines;
+    writeStore(text.left(text.size() - 3));
+    auto broken = restoredEngine();
+    EXPECT_FALSE(broken->conversation("u5"));
+    EXPECT_TRUE(lines.contains("chat kept: "));
+}
