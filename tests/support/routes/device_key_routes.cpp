@@ -1,8 +1,7 @@
 // The device-key calls: each device's public key, each member's signed device list (stored as
-// sent; 409 for a second first list), key backups, the queue of key bundles for new devices,
-// and just enough of groups and message posting for group-key hand-outs. Data lives in the
-// service's stores "device_keys", "device_lists", "key_backups", "key_bundles", "groups" and
-// "messages"; a test may fill "groups" with {"<id>": {"members": [...]}}.
+// sent; 409 for a second first list), key backups and the queue of key bundles for new
+// devices. Data lives in the service's stores "device_keys", "device_lists", "key_backups" and
+// "key_bundles"; groups and message posts (group-key hand-outs) are the message routes'.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -96,32 +95,12 @@ void addBundleRoutes(TestService& service) {
     });
 }
 
-void addGroupMessageRoutes(TestService& service) {
-    service.addRoute("GET", "/api/groups/:id", [&service](ServiceRequest& request) {
-        const Json& groups = objectStore(service, "groups");
-        const std::string id = request.params.value("id").toStdString();
-        if (!groups.contains(id)) return ServiceResponse::error(404, "There is no such group.");
-        return ServiceResponse::json(groups[id]);
-    });
-    service.addRoute("POST", "/api/messages", [&service](ServiceRequest& request) {
-        const Json* to = json::member(request.json, "to");
-        const Json* body = json::member(request.json, "body");
-        if (!to || !to->is_string() || !body || !body->is_string())
-            return ServiceResponse::error(400, "to and body are needed.");
-        Json& messages = listStore(service, "messages");
-        const qint64 id = qint64(messages.size()) + 1;
-        messages.push_back(Json{{"id", id}, {"from", request.device->userId}, {"to", *to}, {"body", *body}});
-        return ServiceResponse::json(Json{{"id", id}});
-    });
-}
-
 }  // namespace
 
 void addDeviceKeyRoutes(TestService& service) {
     addListRoutes(service);
     addBackupRoutes(service);
     addBundleRoutes(service);
-    addGroupMessageRoutes(service);
 }
 
 }  // namespace velto

@@ -6,6 +6,8 @@ void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
+    addMessageRoutes(service);
+    addGroupRoutes(service);
 }
 
 }  // namespace velto

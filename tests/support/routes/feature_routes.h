@@ -15,4 +15,9 @@ void addAccountRoutes(TestService& service);  // accounts, devices, the member's
 // Device keys and signed device lists, key backups and key bundles (routes/device_key_routes.cpp).
 void addDeviceKeyRoutes(TestService& service);
 
+// Messages, connections and the background socket (routes/message_routes.cpp) and groups
+// (routes/group_routes.cpp).
+void addMessageRoutes(TestService& service);
+void addGroupRoutes(TestService& service);
+
 }  // namespace velto

@@ -5,6 +5,7 @@ namespace velto {
 void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
+    addMessageCommands(driver);
 }
 
 }  // namespace velto

@@ -11,5 +11,6 @@ void addDriverCommands(ClientDriver& driver);
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
+void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 
 }  // namespace velto

@@ -1,0 +1,109 @@
+// Receiving: the poll, this app's connection, the background socket, and paging of earlier
+// messages and system events.
+#include "chat_simple/src/server/message_keys.h"
+#include "chat_simple/src/server/message_service.h"
+
+#include "api_client/src/app_in_front.h"
+
+#include <QWebSocket>
+
+namespace velto {
+
+namespace {
+
+HttpHeaders connectionHeader(const std::optional<QString>& connectionId) {
+    HttpHeaders headers;
+    if (connectionId && !connectionId->isEmpty()) headers.insert(QStringLiteral("X-Connection-Id"), *connectionId);
+    return headers;
+}
+
+}  // namespace
+
+QList<ServerMessage> MessageService::messagesIn(const Json& value, const MessageKeys& keys) {
+    QList<ServerMessage> messages;
+    if (!value.is_array()) return messages;
+    for (const Json& entry : value)
+        if (auto message = ServerMessage::fromJson(entry, keys)) messages.append(std::move(*message));
+    return messages;
+}
+
+QCoro::Task<MessagePage> MessageService::poll(qint64 cursor, std::optional<QString> connectionId, QString token) {
+    ApiClient::GetOptions options;
+    options.query = {{QStringLiteral("after"), QString::number(cursor)}, {QStringLiteral("mine"), QStringLiteral("1")}};
+    options.token = token;
+    options.extraHeaders = connectionHeader(connectionId);
+    auto getting = api_.get(QStringLiteral("/api/messages"), options);
+    const Json answer = co_await getting;
+    MessagePage page;
+    page.messages = messagesIn(answer.value("messages", Json()));
+    page.cursor = ApiClient::asInt(json::member(answer, "cursor")).value_or(cursor);
+    page.pollAfter = std::chrono::seconds(ApiClient::asInt(json::member(answer, "pollAfterSeconds")).value_or(5));
+    co_return page;
+}
+
+QCoro::Task<ServerConnection> MessageService::connect(bool takePlace, QString token) {
+    const Json body{{"inFront", true}, {"takePlace", takePlace}};
+    ApiClient::PostOptions posting;
+    posting.token = token;
+    auto sending = api_.post(QStringLiteral("/api/connection"), body, posting);
+    const Json answer = co_await sending;
+    const QString connectionId = json::text(answer, "connectionId");
+    if (connectionId.isEmpty()) throw api_.unexpected();
+    co_return ServerConnection{connectionId};
+}
+
+QCoro::Task<> MessageService::disconnect(QString connectionId, QString token) {
+    ApiClient::SendEmptyOptions options;
+    options.extraHeaders = connectionHeader(connectionId);
+    auto sending = api_.sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/connection"), token, options);
+    co_await sending;
+}
+
+QUrl MessageService::backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const {
+    const QUrl base(api_.baseUrl());
+    const QueryParams query = {
+        {QStringLiteral("token"), token},
+        {QStringLiteral("after"), QString::number(cursor)},
+        {QStringLiteral("mine"), QStringLiteral("1")},
+        {QStringLiteral("inFront"), AppInFront::now() == false ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("takePlace"), takePlace ? QStringLiteral("1") : QStringLiteral("0")}};
+    QUrl url = api_.uri(QStringLiteral("/ws/background"), query);
+    url.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return url;
+}
+
+std::unique_ptr<QWebSocket> MessageService::openBackground(qint64 cursor, bool takePlace,
+                                                           const QString& token) const {
+    auto socket = std::make_unique<QWebSocket>();
+    socket->open(backgroundUrl(cursor, takePlace, token));
+    return socket;
+}
+
+QCoro::Task<HistoryPage> MessageService::history(std::optional<qint64> before, qint64 limit, qint64 with,
+                                                  QString token) {
+    ApiClient::GetOptions options;
+    options.query = {{QStringLiteral("with"), QString::number(with)}};
+    if (before && *before > 0) options.query.append({QStringLiteral("before"), QString::number(*before)});
+    options.query.append({QStringLiteral("limit"), QString::number(limit)});
+    options.token = token;
+    auto getting = api_.get(QStringLiteral("/api/messages/history"), options);
+    const Json answer = co_await getting;
+    co_return HistoryPage{.messages = messagesIn(answer.value("messages", Json())),
+                          .more = json::flag(answer, "more"),
+                          .before = ApiClient::asInt(json::member(answer, "before"))};
+}
+
+QCoro::Task<QList<Json>> MessageService::systemEvents(qint64 after, QString token) {
+    ApiClient::GetOptions options;
+    options.query = {{QStringLiteral("after"), QString::number(after)}, {QStringLiteral("limit"), QStringLiteral("500")}};
+    options.token = token;
+    auto getting = api_.get(QStringLiteral("/api/system-events"), options);
+    const Json answer = co_await getting;
+    QList<Json> events;
+    if (const Json* list = json::member(answer, "events"); list && list->is_array())
+        for (const Json& entry : *list)
+            if (entry.is_object()) events.append(entry);
+    co_return events;
+}
+
+}  // namespace velto

@@ -1,0 +1,184 @@
+#pragma once
+// The client of the chat server's message, connection, chat, scheduled-send and transcript
+// calls. It keeps no chat state: every operation builds one request, sends it through its
+// ApiClient and turns the answer into a small record. Bodies of texts, files, places and pings
+// are sealed for the receiver's devices (or with the group key) just before upload, except
+// empty bodies and control lines; `send` posts exactly what it is given.
+//
+// The chat engine owns the long-lived instance and sets the client-id hook; the call engine,
+// silent pings, receipts and session flows post their control lines through `send`.
+#include "api_client/src/api_client.h"
+#include "chat_simple/src/models/chat_reaction.h"
+#include "chat_simple/src/models/user_device_info.h"
+#include "chat_simple/src/server/message_call_records.h"
+#include "chat_simple/src/server/message_pages.h"
+#include "chat_simple/src/server/message_target.h"
+#include "chat_simple/src/server/sent_records.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWebSocket;
+
+namespace velto {
+
+class MessageKeys;
+class MultipartBody;
+
+struct MessageThreadRef {
+    QString id;
+    QString name;
+};
+
+// Optional parts of the text sends. Not aggregates: g++ 12 destroys an aggregate temporary
+// inside a co_await expression twice.
+struct TextSendOptions {
+    TextSendOptions() {}
+    std::optional<qint64> replyTo;
+    std::optional<MessageThreadRef> thread;
+    bool hidden = false;
+    qint64 addTo = 0;
+    std::optional<QString> clientId;
+    QString audience;  // sendText only: "pair" or "private" for a group line
+    bool once = false;  // one try: the chat engine's later attempts of a line
+};
+
+struct AttachmentSendOptions {
+    AttachmentSendOptions() {}
+    std::optional<qint64> replyTo;
+    qint64 addTo = 0;
+    bool hidden = false;
+    std::optional<MessageThreadRef> thread;
+    std::function<void(qint64 sentBytes, qint64 totalBytes)> onProgress;
+};
+
+struct VoiceNoteSendOptions {
+    VoiceNoteSendOptions() {}
+    std::optional<qint64> seconds;
+    QString title;
+    std::optional<qint64> replyTo;
+    std::optional<MessageThreadRef> thread;
+};
+
+struct LocationSendOptions {
+    LocationSendOptions() {}
+    std::optional<double> accuracy;
+    qint64 liveMinutes = 0;  // -1: until stopped
+    std::optional<MessageThreadRef> thread;
+};
+
+struct LocationUpdate {
+    LocationUpdate() {}
+    std::optional<double> accuracy;
+    std::optional<double> speed;
+    std::optional<double> avgSpeed;
+};
+
+class MessageService {
+public:
+    static constexpr qsizetype kMaxBody = 4000;
+    static constexpr std::chrono::seconds kUploadLimit{1800};
+    static constexpr std::chrono::seconds kVoiceNoteLimit{120};
+    static constexpr std::chrono::seconds kDownloadStartLimit{30};
+
+    // `onDedupes` hears after every send with a client id whether the service echoed it.
+    MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool echoed)> onDedupes = {});
+
+    ApiClient& api() const { return api_; }
+
+    // Sending.
+    QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {});
+    QCoro::Task<ScheduledSend> sendDelayed(MessageTarget to, QString body, std::chrono::milliseconds delay,
+                                           QString token, TextSendOptions options = {});
+    // Posts the body exactly as given (control lines); the new message id, 0 when absent.
+    QCoro::Task<qint64> send(MessageTarget to, QString body, QString token, std::optional<qint64> replyTo = {},
+                             std::optional<QString> clientId = {});
+    QCoro::Task<SentMessage> sendAttachment(MessageTarget to, QString body, QByteArray bytes, QString fileName,
+                                            QString clientId, QString token, AttachmentSendOptions options = {});
+    // The answer as decoded: the chat engine reads "id", or "scheduledId" for a held note.
+    QCoro::Task<Json> sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,
+                                    QString clientId, QString token, VoiceNoteSendOptions options = {});
+    QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude,
+                                          QString clientId, QString token, LocationSendOptions options = {});
+    QCoro::Task<SentMessage> sendPing(qint64 to, QString body, QString token, std::optional<qint64> deviceId = {},
+                                      std::optional<QString> clientId = {});
+
+    // Whether bodies for `to` are sealed (a user id above 0, or a "group:" text).
+    static bool canLock(const MessageTarget& to);
+    // The text cut to `max` code points, trailing white space removed when it was cut.
+    static QString fitBody(const QString& text, qsizetype max = kMaxBody);
+
+    // Receiving.
+    QCoro::Task<MessagePage> poll(qint64 cursor, std::optional<QString> connectionId, QString token);
+    // The messages of a decoded list; entries that do not read are skipped.
+    static QList<ServerMessage> messagesIn(const Json& value, const MessageKeys& keys);
+    QList<ServerMessage> messagesIn(const Json& value) const { return messagesIn(value, keys_); }
+    QCoro::Task<ServerConnection> connect(bool takePlace, QString token);
+    QCoro::Task<> disconnect(QString connectionId, QString token);
+    // The background socket, opening; readiness, frames and closing are the caller's.
+    std::unique_ptr<QWebSocket> openBackground(qint64 cursor, bool takePlace, const QString& token) const;
+    QUrl backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const;
+    QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token);
+    QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token);
+
+    // Messages and chats already on the server.
+    QCoro::Task<> editSent(QString body, qint64 id, MessageTarget to, QString token);
+    QCoro::Task<> deleteSent(qint64 id, QString token);
+    QCoro::Task<> setPinned(qint64 id, bool pinned, QString token);
+    QCoro::Task<QList<MessagePin>> pins(std::optional<qint64> with, std::optional<qint64> group, QString token);
+    QCoro::Task<QList<ChatReaction>> reactions(qint64 id, QString token);
+    // The member's own reactions; an empty list removes them.
+    QCoro::Task<QList<ChatReaction>> setReactions(QStringList emojis, qint64 id, QMap<QString, qint64> times,
+                                                  MessageTarget to, QString token);
+    QCoro::Task<> markRead(qint64 from, qint64 upTo, QString token);
+    QCoro::Task<MessageInfo> info(qint64 id, QString token);
+    QCoro::Task<RevealedBody> reveal(qint64 id, QString token);
+    // No thread id moves the message back to the main conversation.
+    QCoro::Task<> moveToThread(qint64 id, std::optional<QString> threadId, QString name, QString token);
+    // The title the server kept.
+    QCoro::Task<QString> renameVoiceNote(qint64 id, QString title, QString token);
+    QCoro::Task<QByteArray> attachment(qint64 id, QString token);
+    QCoro::Task<QByteArray> audio(qint64 id, QString token);
+    // None when the service refused or has no poster.
+    QCoro::Task<std::optional<QByteArray>> poster(qint64 id, QString token);
+    QCoro::Task<> setPoster(QByteArray bytes, qint64 id, QString token);
+    QCoro::Task<MessageLocation> location(qint64 id, QString token);
+    QCoro::Task<MessageLocation> updateLocation(qint64 id, double latitude, double longitude, QString token,
+                                                LocationUpdate update = {});
+    QCoro::Task<MessageLocation> stopLocation(qint64 id, QString token);
+    QCoro::Task<MessageLocation> locationUnable(qint64 id, qint64 tries, QString token);
+    QCoro::Task<ConversationLimits> settings(qint64 userId, QString token);
+    QCoro::Task<ConversationLimits> setSettings(Json changes, qint64 userId, QString token);
+    // The id up to which the chat was cleared, 0 when the answer has none.
+    QCoro::Task<qint64> clearChat(bool deleteToo, std::optional<qint64> group, bool self, std::optional<qint64> with,
+                                  QString token);
+    // Asks the friend to agree that the chat be deleted from the server; the request id.
+    QCoro::Task<qint64> deleteFromServer(qint64 userId, QString token);
+    QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token);
+    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token);
+
+private:
+    // The body as it is posted: sealed for `to` unless empty, a control line or not sealable.
+    QCoro::Task<QString> locked(MessageTarget to, QString body);
+    void answered(const Json& answer, const std::optional<QString>& clientId) const;
+    Json textBody(const MessageTarget& to, const QString& sealed, const TextSendOptions& options) const;
+    QCoro::Task<Json> postForm(std::function<void(MultipartBody&)> fill, QString token,
+                               std::optional<std::chrono::milliseconds> timeout);
+
+    QCoro::Task<QByteArray> download(QString path, QString token);
+    QCoro::Task<MessageLocation> locationFrom(QCoro::Task<Json> call);
+    QList<ChatReaction> reactionsIn(const Json& answer) const;
+    ApiException unreachable() const;
+
+    ApiClient& api_;
+    MessageKeys& keys_;
+    std::function<void(bool)> onDedupes_;
+};
+
+}  // namespace velto

@@ -1,0 +1,115 @@
+// Driver commands of messages: seal and post texts and control lines, post files, and poll
+// for what arrived, all through the message service with this device's keys.
+//
+// The device keys are made here over the driver's secure storage and follow the signed-in
+// account; every answer of the service client passes through their prepare step, as in the
+// app, so the poll's bodies open synchronously.
+#include "account/src/services/secure_text.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "chat_simple/src/server/message_service.h"
+#include "driver/client_driver.h"
+#include "driver/commands/driver_commands.h"
+#include "e2e/src/device_keys.h"
+#include "e2e/src/device_keys_api_calls.h"
+#include "toolkit/src/tasks.h"
+
+namespace velto {
+
+namespace {
+
+QString token() {
+    const auto& account = VeltoAccount::instance().account();
+    return account ? account->deviceToken : QString();
+}
+
+struct DriverMessages {
+    ApiClient api;
+    DeviceKeysApiCalls calls{api, [] { return token(); }, {}};
+    DeviceKeys keys{secureStorage(), calls};
+    DeviceKeysSeal seal{keys};
+    MessageService messages{api, seal};
+};
+
+DriverMessages& driverMessages() {
+    static DriverMessages* made = [] {
+        auto* m = new DriverMessages();
+        m->keys.watch([] {
+            const auto& account = VeltoAccount::instance().account();
+            return account ? KeysAccount{account->userId, account->deviceId} : KeysAccount{};
+        });
+        QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, &m->keys,
+                         [m] { m->keys.accountChanged(); });
+        ApiClient::bodyHook = [m](Json& answer) -> QCoro::Task<> {
+            auto preparing = m->keys.prepare(answer);
+            co_await preparing;
+        };
+        return m;
+    }();
+    return *made;
+}
+
+MessageTarget targetOf(const Json& args) {
+    const Json* to = json::member(args, "to");
+    if (to && to->is_number_integer()) return to->get<qint64>();
+    return json::toText(to ? *to : Json());
+}
+
+void report(ClientDriver& driver, QString event, QCoro::Task<Json> work) {
+    startTask(QStringLiteral("driver"), [](ClientDriver& driver, QString event, QCoro::Task<Json> work) -> QCoro::Task<> {
+        try {
+            const Json fields = co_await work;
+            driver.emitEvent(event, fields);
+        } catch (const ApiException& error) {
+            driver.emitError(event + QStringLiteral(": %1 %2").arg(error.status).arg(error.message));
+        } catch (const std::exception& error) {
+            driver.emitError(event + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        }
+    }(driver, event, std::move(work)));
+}
+
+QCoro::Task<Json> keysReady() {
+    co_await VeltoAccount::instance().ensure();
+    auto ready = driverMessages().keys.ready();
+    co_await ready;
+    co_return Json{{"needsApproval", driverMessages().keys.needsApproval()}};
+}
+
+QCoro::Task<Json> sendText(Json args) {
+    auto sending = driverMessages().messages.sendText(targetOf(args), json::text(args, "body"), token());
+    const TextSent sent = co_await sending;
+    co_return Json{{"id", sent.id}};
+}
+
+QCoro::Task<Json> sendPlain(Json args) {
+    auto sending = driverMessages().messages.send(targetOf(args), json::text(args, "body"), token());
+    const qint64 id = co_await sending;
+    co_return Json{{"id", id}};
+}
+
+QCoro::Task<Json> poll(Json args) {
+    auto polling = driverMessages().messages.poll(json::integerOr(args, "after"), std::nullopt, token());
+    const MessagePage page = co_await polling;
+    Json messages = Json::array();
+    for (const ServerMessage& message : page.messages)
+        messages.push_back(Json{{"id", message.id}, {"fromUserId", message.fromUserId}, {"body", message.body.toStdString()}});
+    co_return Json{{"messages", messages}, {"cursor", page.cursor}};
+}
+
+}  // namespace
+
+void addMessageCommands(ClientDriver& driver) {
+    driver.addCommand("message_keys", [](ClientDriver& self, const QString&) { report(self, "message_keys", keysReady()); });
+    driver.addCommand("send_text", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) report(self, "sent", sendText(*args));
+    });
+    driver.addCommand("send_plain", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) report(self, "sent", sendPlain(*args));
+    });
+    driver.addCommand("poll", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) report(self, "polled", poll(*args));
+    });
+}
+
+}  // namespace velto
