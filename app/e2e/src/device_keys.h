@@ -37,10 +37,12 @@ namespace velto {
 
 class SecureStore;
 
-// The signed-in device as the key manager needs it: user id 0 when nobody is signed in.
+// The signed-in device as the key manager needs it: user id 0 when nobody is signed in. The
+// token is the one the manager's own service calls send.
 struct KeysAccount {
     qint64 userId = 0;
     qint64 deviceId = 0;
+    QString deviceToken;
 };
 
 struct KeyBackupState {
@@ -66,9 +68,17 @@ public:
     DeviceKeys(SecureStore& store, DeviceKeysCalls& calls, QObject* parent = nullptr);
     ~DeviceKeys() override;
 
+    // The manager of the process, made on first use over the process-wide secure storage and
+    // its own service client; start-up points it at the account with watch().
+    static DeviceKeys& instance();
+    // Hook slot, filled at start-up: the signed-in member's login handle, which the default
+    // backup PIN is made of (none without one).
+    static std::function<QCoro::Task<std::optional<QString>>()> loginHandleOfAccount;
+
     // Starts following the account (once); `changed` of the account calls accountChanged().
     void watch(std::function<KeysAccount()> account);
     void accountChanged();
+    KeysAccount watchedAccount() const { return signedIn(); }
     QCoro::Task<> ready();
     QCoro::Task<DeviceKeyPair> keyPair(qint64 accountId);
     QCoro::Task<> retryKey();

@@ -136,7 +136,7 @@ private:
 // One device: its own secure store and calls, watching a fixed signed-in account.
 struct FakeDevice {
     FakeDevice(FakeKeyService& service, qint64 userId, qint64 deviceId)
-        : calls(service, userId, deviceId), keys(store, calls), account{userId, deviceId} {}
+        : calls(service, userId, deviceId), keys(store, calls), account{userId, deviceId, {}} {}
 
     void start() {
         keys.watch([this] { return account; });

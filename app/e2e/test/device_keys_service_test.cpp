@@ -6,6 +6,7 @@
 #include "e2e/src/device_keys_api_calls.h"
 #include "e2e/test/device_keys_fakes.h"
 #include "test_service.h"
+#include "toolkit/src/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct ServiceDeviceKeys {
           api(SharedHttp::client(), service.baseUrl(), 10s),
           calls(api, [this] { return token; }, {}),
           keys(store, calls),
-          account{userId, deviceId.toLongLong()} {
+          account{userId, deviceId.toLongLong(), token} {
         service.devices().add(ServiceDevice{token, userId, deviceId});
         keys.watch([this] { return account; });
         EXPECT_TRUE(testing_support::waitUntil([this] { return keys.runningInBackground() == 0; }));
@@ -82,6 +83,31 @@ TEST_F(DeviceKeysServiceTest, GroupKeyIsPostedBeforeTheFirstGroupTextOnly) {
     EXPECT_TRUE(service.requests().isEmpty());
     runToEnd(b1.keys.prepare(Json::array({keyMessage.toStdString(), first.toStdString()})));
     EXPECT_EQ(b1.keys.open(first), "hi team");
+}
+
+TEST_F(DeviceKeysServiceTest, DeviceJoiningTheGroupGetsANewKeyAfterTheRecheck) {
+    VirtualTime time;
+    ServiceDeviceKeys a1(service, alice, "1");
+    ServiceDeviceKeys b1(service, bob, "5");
+    service.store("groups") = Json{{"70", {{"members", Json::array({Json{{"status", "member"}, {"userId", alice}},
+                                                                    Json{{"status", "member"}, {"userId", bob}}})}}}};
+    const QString first = runToEnd(a1.keys.lockForGroup(70, "hi team"));
+
+    ServiceDeviceKeys b2(service, bob, "6");
+    ASSERT_EQ(runToEnd(b1.keys.approve(b2.keys.approvalCode()->encode())), std::nullopt);
+    ASSERT_TRUE(runToEnd(b2.keys.collect()));
+    time.advance(121s);
+    service.clearRequests();
+    const QString after = runToEnd(a1.keys.lockForGroup(70, "welcome"));
+
+    const auto posts = service.requestsTo("POST", "/api/messages");
+    ASSERT_EQ(posts.size(), 1);
+    const QString keyMessage = json::text(json::parse(posts[0].body).value_or(Json::object()), "body");
+    ASSERT_TRUE(keyMessage.startsWith(DeviceKeys::groupKeyMagic));
+    EXPECT_EQ(VeltoE2e::lockedFor(keyMessage.mid(DeviceKeys::groupKeyMagic.size())), (std::set<QString>{"1", "5", "6"}));
+    EXPECT_NE(VeltoE2e::groupKeyOf(after)->keyId, VeltoE2e::groupKeyOf(first)->keyId);
+    runToEnd(b2.keys.prepare(Json::array({keyMessage.toStdString(), after.toStdString()})));
+    EXPECT_EQ(b2.keys.open(after), "welcome");
 }
 
 }  // namespace

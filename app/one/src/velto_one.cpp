@@ -1,8 +1,8 @@
 #include "one/src/velto_one.h"
 
-#include "api_client/src/device_id.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
+#include "one/src/service_wiring.h"
 #include "sms_request/src/velto_sms.h"
 #include "toolkit/src/tasks.h"
 #include <QDesktopServices>
@@ -28,8 +28,7 @@ QWidget* makeRootScreen() {
 
 // The slots that start-up fills, for the packages built so far; each owner reads its own.
 void fillHookSlots() {
-    DeviceId::appTag = QStringLiteral(":friends");
-    DeviceId::platform = QStringLiteral("windows");
+    wireServices();
     VeltoNotifications::channelId = QStringLiteral("chat");
     VeltoNotifications::channelName = QStringLiteral("Messages");
     VeltoSms::openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

@@ -27,7 +27,20 @@ QCoro::Task<T> withinLimit(QCoro::Task<T> call, QString what) {
     }
 }
 
+std::unique_ptr<SecureStore>& storageSlot() {
+    static std::unique_ptr<SecureStore> store;
+    return store;
+}
+
 }  // namespace
+
+SecureStore& secureStorage() {
+    auto& slot = storageSlot();
+    if (!slot) slot = std::make_unique<KeychainSecureStore>();
+    return *slot;
+}
+
+void setSecureStorage(std::unique_ptr<SecureStore> store) { storageSlot() = std::move(store); }
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
     auto call = withinLimit(readValue(key), QStringLiteral("read"));

@@ -86,4 +86,9 @@ private:
     std::unique_ptr<Completion<void>> never_;
 };
 
+// The process-wide store that production code uses (the OS keychain, made on first use); the
+// start-up of a test program may replace it before anything reads it.
+SecureStore& secureStorage();
+void setSecureStorage(std::unique_ptr<SecureStore> store);
+
 }  // namespace velto

@@ -1,12 +1,37 @@
 #include "client_driver.h"
 
+#include "api_client/src/api_exception.h"
+#include "toolkit/src/tasks.h"
 #include <QCoreApplication>
 #include <cstdio>
 #include <unistd.h>
 
 namespace velto {
 
+namespace {
+
+QString failureText(const std::exception& error) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&error))
+        return QStringLiteral("%1 %2").arg(api->status).arg(api->message);
+    return QString::fromUtf8(error.what());
+}
+
+QCoro::Task<> printOutcome(ClientDriver& driver, QString name, QCoro::Task<Json> work) {
+    try {
+        const Json fields = co_await work;
+        driver.emitEvent(name, fields);
+    } catch (const std::exception& error) {
+        driver.emitError(name + QStringLiteral(": ") + failureText(error));
+    }
+}
+
+}  // namespace
+
 ClientDriver::ClientDriver() = default;
+
+void ClientDriver::runTask(const QString& name, QCoro::Task<Json> work) {
+    startTask(QStringLiteral("driver"), printOutcome(*this, name, std::move(work)));
+}
 
 void ClientDriver::addCommand(const QString& name, DriverCommand command) {
     commands_.insert(name, std::move(command));

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace velto {
 
@@ -32,6 +33,9 @@ public:
     // Prints {"event": name, ...fields} as one line.
     void emitEvent(const QString& name, const Json& fields = Json::object());
     void emitError(const QString& message);
+    // Runs `work` and prints its fields as the event `name`, or an error event "<name>: <the
+    // failure>" (a service refusal as its status and sentence).
+    void runTask(const QString& name, QCoro::Task<Json> work);
 
     // The service's base address (VELTO_SERVICE_URL) and this driver's home (VELTO_HOME).
     QString serviceUrl() const;

@@ -55,9 +55,8 @@ const BookDevice& AccountBook::signInDevice(BookAccount& account, const QString&
         if (known.androidId == androidId) device = &known;
     }
     if (!device) {
-        qint64 number = 1;
-        for (const BookDevice& known : account.devices) number = std::max(number, known.number + 1);
-        account.devices.append(BookDevice{number, androidId, {}, false});
+        // Device ids are unique across the whole service, as sealed texts name devices by id alone.
+        account.devices.append(BookDevice{nextDeviceNumber_++, androidId, {}, false});
         device = &account.devices.last();
     }
     if (!device->token.isEmpty()) registry_.remove(device->token);

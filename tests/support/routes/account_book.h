@@ -67,7 +67,8 @@ public:
     BookAccount* holderOf(const QString& androidId);
     void remove(qint64 userId);
 
-    // A fresh token for the device of that android id (a new device gets the next number).
+    // A fresh token for the device of that android id (a new device gets the service's next
+    // device number).
     const BookDevice& signInDevice(BookAccount& account, const QString& androidId);
     // Refuses the device's token from now on; its number stays with the account.
     void revoke(BookAccount& account, const QString& token);
@@ -84,6 +85,7 @@ private:
     DeviceRegistry& registry_;
     QMap<qint64, BookAccount> accounts_;
     qint64 nextId_ = 1;
+    qint64 nextDeviceNumber_ = 1;
 };
 
 }  // namespace velto

@@ -38,6 +38,8 @@ void addListRoutes(TestService& service) {
         const bool first = sent && json::integerOr(*sent, "version") == 1;
         if (lists.contains(userKey(request)) && first && !json::flag(request.json, "reset"))
             return ServiceResponse::error(409, "This account already has a device list.");
+        if (lists.contains(userKey(request)))
+            objectStore(service, "device_list_history")[userKey(request)].push_back(lists[userKey(request)]);
         lists[userKey(request)] = *list;
         return ServiceResponse::json(Json::object());
     });
@@ -47,6 +49,14 @@ void addListRoutes(TestService& service) {
         if (!lists.contains(id)) return ServiceResponse::json(Json::object());
         return ServiceResponse::json(Json{{"list", lists[id]}});
     });
+    service.addRoute("POST", "/test/device-list/previous", [&service](ServiceRequest& request) {
+        const std::string id = std::to_string(json::integerOr(request.json, "userId"));
+        Json& history = objectStore(service, "device_list_history");
+        if (!history.contains(id) || history[id].empty()) return ServiceResponse::error(404, "no earlier list");
+        objectStore(service, "device_lists")[id] = history[id].back();
+        history[id].erase(history[id].size() - 1);
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
 }
 
 void addBackupRoutes(TestService& service) {
@@ -93,6 +103,16 @@ void addBundleRoutes(TestService& service) {
         bundles = kept;
         return ServiceResponse::json(Json::object());
     });
+    service.addRoute("POST", "/test/key-bundles", [&service](ServiceRequest& request) {
+        Json& bundles = listStore(service, "key_bundles");
+        qint64 id = 1;
+        for (const Json& kept : bundles) id = std::max(id, json::integerOr(kept, "id") + 1);
+        bundles.push_back(Json{{"id", id},
+                               {"userId", json::integerOr(request.json, "userId")},
+                               {"toDeviceId", json::integerOr(request.json, "toDeviceId")},
+                               {"bundle", json::text(request.json, "bundle").toStdString()}});
+        return ServiceResponse::json(Json{{"id", id}});
+    }, RouteAuth::Open);
 }
 
 }  // namespace

@@ -6,22 +6,9 @@ namespace velto {
 
 namespace {
 
-std::unique_ptr<SecureStore>& storageSlot() {
-    static std::unique_ptr<SecureStore> store;
-    return store;
-}
-
 QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 }  // namespace
-
-SecureStore& secureStorage() {
-    auto& slot = storageSlot();
-    if (!slot) slot = std::make_unique<KeychainSecureStore>();
-    return *slot;
-}
-
-void setSecureStorage(std::unique_ptr<SecureStore> store) { storageSlot() = std::move(store); }
 
 bool repairSecureStorage(const std::exception&) { return false; }
 

@@ -2,20 +2,13 @@
 // The one way the account's secrets are read from and written to secure storage. A read never
 // fails (a broken store reads as nothing); a write fails when the value could not be stored.
 // Empty, "null" and "undefined" values read as absent, as older writers left them.
-//
-// secureStorage() is the process-wide store that production code uses (the OS keychain);
-// start-up of a test program may replace it before anything reads it.
 #include "platform/src/secure_store.h"
 
 #include <QString>
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
-
-SecureStore& secureStorage();
-void setSecureStorage(std::unique_ptr<SecureStore> store);
 
 QCoro::Task<std::optional<QString>> secureText(SecureStore& store, QString key);
 QCoro::Task<> secureWrite(SecureStore& store, QString key, QString value);

@@ -66,24 +66,6 @@ Json summary() {
                 {"passwordSignIns", account.passwordSignIns()}};
 }
 
-QString failureText(const std::exception& error) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        return QStringLiteral("%1 %2").arg(api->status).arg(api->message);
-    return QString::fromUtf8(error.what());
-}
-
-// Runs `work` and prints its event, or an error event with the failure.
-void run(ClientDriver& driver, QCoro::Task<Json> work, QString event) {
-    startTask(QStringLiteral("driver"), [](ClientDriver& driver, QCoro::Task<Json> work, QString event) -> QCoro::Task<> {
-        try {
-            const Json fields = co_await work;
-            driver.emitEvent(event, fields);
-        } catch (const std::exception& error) {
-            driver.emitError(event + QStringLiteral(": ") + failureText(error));
-        }
-    }(driver, std::move(work), event));
-}
-
 QCoro::Task<Json> loaded(QCoro::Task<> step) {
     co_await VeltoAccount::instance().ensure();
     co_await step;
@@ -137,14 +119,14 @@ void addAccountCommands(ClientDriver& driver) {
         driver.emitEvent("restarted");
     }
 
-    driver.addCommand("account", [](ClientDriver& self, const QString&) { run(self, loaded(nothing()), "account"); });
+    driver.addCommand("account", [](ClientDriver& self, const QString&) { self.runTask("account", loaded(nothing())); });
     driver.addCommand("signup", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) run(self, loaded(signUp(*args)), "signed_in");
+        if (auto args = self.jsonArguments(arguments)) self.runTask("signed_in", loaded(signUp(*args)));
     });
     driver.addCommand("signin", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) run(self, loaded(signIn(*args)), "signed_in");
+        if (auto args = self.jsonArguments(arguments)) self.runTask("signed_in", loaded(signIn(*args)));
     });
-    driver.addCommand("call_user", [](ClientDriver& self, const QString&) { run(self, callUser(), "user"); });
+    driver.addCommand("call_user", [](ClientDriver& self, const QString&) { self.runTask("user", callUser()); });
     driver.addCommand("keep", [](ClientDriver& self, const QString& arguments) {
         const auto args = self.jsonArguments(arguments);
         const auto& current = VeltoAccount::instance().account();
@@ -154,7 +136,7 @@ void addAccountCommands(ClientDriver& driver) {
         self.emitEvent("kept");
     });
     driver.addCommand("logout", [](ClientDriver& self, const QString&) {
-        run(self, loaded(VeltoAccount::instance().logOut()), "logged_out");
+        self.runTask("logged_out", loaded(VeltoAccount::instance().logOut()));
     });
     driver.addCommand("restart", [](ClientDriver&, const QString&) { restart(); });
 }

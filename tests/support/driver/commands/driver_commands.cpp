@@ -6,6 +6,7 @@ void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
     addMessageCommands(driver);
+    addKeyCommands(driver);
 }
 
 }  // namespace velto

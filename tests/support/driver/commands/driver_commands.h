@@ -12,5 +12,7 @@ void addDriverCommands(ClientDriver& driver);
 void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
+// Key state, seal and open, safety number, approval, identity changes and backups.
+void addKeyCommands(ClientDriver& driver);
 
 }  // namespace velto
