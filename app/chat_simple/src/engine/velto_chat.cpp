@@ -1,12 +1,15 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "account/src/services/velto_account.h"
+#include "api_client/src/app_in_front.h"
 #include "chat_simple/src/engine/chat_notifications.h"
+#include "e2e/src/device_keys.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/app_folders.h"
 #include "toolkit/src/debug_line.h"
 
 #include <QDir>
+#include <QWebSocket>
 
 namespace velto {
 
@@ -23,21 +26,41 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
 
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
-    syncedSignal_ = std::make_shared<Completion<>>();
+    seals_ = std::make_unique<SealWatch>(*setup_.keys);
+    // The service tells with every answer to a send whether it drops repeated client ids.
+    messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, [this](bool echoed) {
+        if (echoed == dedupes_) return;
+        dedupes_ = echoed;
+        keep();
+    });
 }
 
 VeltoChat::~VeltoChat() = default;
 
 VeltoChat& VeltoChat::instance() {
     static VeltoChat* chat = [] {
+        static DeviceKeysSeal seal(DeviceKeys::instance());
         Setup setup;
         setup.account = [] { return VeltoAccount::instance().account(); };
         setup.storePath = QDir(AppFolders::support()).filePath(QStringLiteral("velto_chat.json"));
         setup.notifications = &ChatNotifications::instance();
+        setup.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
+        setup.keys = &seal;
+        setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
+        setup.keysReady = [] { return DeviceKeys::instance().ready(); };
+        setup.inFront = [] { return AppInFront::now(); };
         setup.showNotice = [](QString title, QString body) -> QCoro::Task<> {
             co_await VeltoNotifications::instance().show(title, body, QString());
         };
-        return new VeltoChat(std::move(setup));
+        auto* made = new VeltoChat(std::move(setup));
+        // Keys fetched later open bodies that were waiting: show those lines again.
+        QObject::connect(&DeviceKeys::instance(), &DeviceKeys::changed, made,
+                         [made, opened = DeviceKeys::instance().lateOpened()]() mutable {
+                             if (DeviceKeys::instance().lateOpened() == opened) return;
+                             opened = DeviceKeys::instance().lateOpened();
+                             made->notifyListeners();
+                         });
+        return made;
     }();
     return *chat;
 }
@@ -113,8 +136,19 @@ QCoro::Task<> VeltoChat::runStart() {
     }
     if (!signedIn() || syncing_) co_return;
     syncing_ = true;
-    // Every own line left sending gets its first try again; the rest of sync joins here as it
-    // is built (socket, polling, retries).
+    reconnectTries_ = 0;
+    replacedCount_ = 0;
+    co_await openSocket(true);
+    startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
+    // Every own line left sending gets its first try again.
+    for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
+        for (const ChatLine& line : conversation.lines()) {
+            const bool direct = line.attachment && line.attachment->direct;
+            if (line.fromMe && line.status == ChatStatus::sending && !direct) {
+                retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
+            }
+        }
+    }
     startTask(QStringLiteral("chat groups"), runHook(loadGroups));
     startTask(QStringLiteral("system messages"), fetchSystemMessages());
     startTask(QStringLiteral("this device"), learnDeviceName());
@@ -124,12 +158,19 @@ QCoro::Task<> VeltoChat::runStart() {
 
 QCoro::Task<> VeltoChat::stop() {
     syncing_ = false;
+    pollTimer_.cancel();
+    closeSocket();
     for (auto& [lineId, timer] : retryTimers_) timer.cancel();
     retryTimers_.clear();
+    if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
+        try {
+            co_await messageService_->disconnect(*connection, token());
+        } catch (...) {
+        }
+    }
     release();
     syncedSignal_ = std::make_shared<Completion<>>();
     notifyListeners();
-    co_return;
 }
 
 QCoro::Task<> VeltoChat::clear() {
@@ -159,7 +200,12 @@ QCoro::Task<> VeltoChat::clear() {
 
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
-    if (!syncing_) co_await start();
+    if (syncing_) {
+        pollTimer_.cancel();
+        co_await pollOnce();
+    } else {
+        co_await start();
+    }
     // Every pull runs to its end; the first failure is reported after all of them.
     std::exception_ptr first;
     for (const auto* hook : {&loadGroups, &refreshFriends, &loadCircles, &followScheduled, &syncScheduled, &syncMarks}) {

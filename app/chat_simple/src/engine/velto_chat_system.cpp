@@ -81,13 +81,14 @@ QCoro::Task<> VeltoChat::fetchSystemMessages() {
 QCoro::Task<> VeltoChat::runSystemFetch() {
     do {
         systemAgain_ = false;
-        if (!signedIn() || !setup_.systemEvents) co_return;
+        if (!signedIn()) co_return;
         const qint64 account = me();
         qint64 after = 0;
         for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
         try {
             for (int page = 0; page < maxPages; ++page) {
-                const std::vector<Json> events = co_await setup_.systemEvents(after, token());
+                const QList<Json> answer = co_await messageService_->systemEvents(after, token());
+                const std::vector<Json> events(answer.begin(), answer.end());
                 if (me() != account) co_return;  // never one account's events in another's chat
                 std::vector<ChatLine> lines;
                 for (const Json& event : events) {

@@ -161,8 +161,7 @@ QString VeltoChat::otherDevicesName() const {
 }
 
 QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
-    if (!setup_.devicesOf) co_return QList<UserDeviceInfo>();
-    co_return co_await setup_.devicesOf(userId, token());
+    co_return co_await messageService_->devicesOf(userId, token());
 }
 
 QCoro::Task<> VeltoChat::learnDeviceName() {
