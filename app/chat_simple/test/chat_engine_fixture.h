@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
+#include "server_test_support.h"
 #include "toolkit/src/tasks.h"
 
 #include <QDir>
@@ -31,7 +32,10 @@ inline ChatLine lineOf(const QString& id, qint64 seconds, qint64 serverId = 0, b
 class ChatEngineTest : public ::testing::Test {
 protected:
     ChatEngineTest()
-        : prefs(folder.filePath(QStringLiteral("preferences.json"))), notices(prefs), notifications(prefs, notices) {}
+        : prefs(folder.filePath(QStringLiteral("preferences.json"))), notices(prefs), notifications(prefs, notices) {
+        EXPECT_TRUE(service.start());
+        service.devices().add(ServiceDevice{QStringLiteral("token-7"), 7, QStringLiteral("70")});
+    }
 
     // An engine on the test's store, signed in as `account` (whatever it holds when asked).
     std::unique_ptr<VeltoChat> makeEngine() {
@@ -39,8 +43,9 @@ protected:
         setup.account = [this] { return account; };
         setup.storePath = storePath();
         setup.notifications = &notifications;
-        setup.systemEvents = systemEvents;
-        setup.devicesOf = devicesOf;
+        setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+        setup.keys = &keys;
+        setup.inFront = [this] { return inFront; };
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
             shownNotices.append(title + QStringLiteral(": ") + body);
             co_return;
@@ -70,14 +75,15 @@ protected:
         });
     }
 
+    TestService service;
+    test::FakeMessageKeys keys;
+    std::optional<bool> inFront = true;
     QTemporaryDir dir;
     QDir folder{dir.path()};
     Preferences prefs;
     VeltoNotifications notices;
     ChatNotifications notifications;
     std::optional<DeviceAccount> account = DeviceAccount{7, 70, QStringLiteral("token-7"), QString()};
-    std::function<QCoro::Task<std::vector<Json>>(qint64, QString)> systemEvents;
-    std::function<QCoro::Task<QList<UserDeviceInfo>>(qint64, QString)> devicesOf;
     QStringList shownNotices;
 };
 

@@ -139,13 +139,11 @@ TEST_F(ChatViewsTest, MadeConversationsAndLookups) {
 }
 
 TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
-    devicesOf = [](qint64 userId, QString token) -> QCoro::Task<QList<UserDeviceInfo>> {
-        EXPECT_EQ(userId, 7);
-        EXPECT_EQ(token, "token-7");
-        co_return QList<UserDeviceInfo>{{69, "Phone", "ios"}, {70, "  Office  ", "windows"}};
-    };
+    service.devices().add(ServiceDevice{QStringLiteral("token-7b"), 7, QStringLiteral("69")});
+    service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
     auto chat = makeEngine();
     waitForTask(chat->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->deviceName().isEmpty(); }, 5000));
     EXPECT_EQ(chat->deviceName(), "Office");
     waitForTask(chat->stop());
 }

@@ -8,6 +8,7 @@ void addFeatureRoutes(TestService& service) {
     addDeviceKeyRoutes(service);
     addMessageRoutes(service);
     addGroupRoutes(service);
+    addChatRoutes(service);
 }
 
 }  // namespace velto

@@ -20,4 +20,7 @@ void addDeviceKeyRoutes(TestService& service);
 void addMessageRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
 
+// A member's device list for the chat engine (routes/chat_routes.cpp).
+void addChatRoutes(TestService& service);
+
 }  // namespace velto
