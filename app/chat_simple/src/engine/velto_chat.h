@@ -171,6 +171,8 @@ public:
     int unread() const;
     int unreadFrom() const;
     const Conversation* conversation(const QString& key) const { return conversationsByKey_.find(key); }
+    // Every conversation on this device, in the order they came.
+    const std::vector<Conversation>& conversationsByKey() const { return conversationsByKey_.all(); }
     const Conversation& conversationWith(qint64 userId);
     const Conversation& here();
     const Conversation& yourself();

@@ -14,5 +14,7 @@ void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, lo
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
+// Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
+void addChatCommands(ClientDriver& driver);
 
 }  // namespace velto
