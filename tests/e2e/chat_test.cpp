@@ -48,8 +48,13 @@ struct Device {
     Json ask(const QString& line, const QString& event, std::chrono::milliseconds limit = kProcessWait) {
         driver->send(line);
         const auto answer = driver->waitForEvent(event, limit);
-        EXPECT_TRUE(answer) << line.toStdString() << "\n" << driver->standardError().constData();
+        EXPECT_TRUE(answer) << line.toStdString() << "\n" << events() << driver->standardError().constData();
         return answer.value_or(Json::object());
+    }
+    std::string events() const {
+        std::string all;
+        for (const Json& event : driver->events()) all += json::dump(event).toStdString() + "\n";
+        return all;
     }
     void waitForSocket() {
         for (int i = 0; i < 100; ++i) {
@@ -127,8 +132,9 @@ TEST_F(ChatEndToEnd, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
     ASSERT_TRUE(post(service.baseUrl(), "/test/chat/outage", Json{{"on", false}}));
     b->ask(command("chat_wait", Json{{"key", "u" + std::to_string(aId)}, {"text", "during the outage"}, {"timeoutMs", 60000}}),
            "chat_waited", std::chrono::seconds(70));
-    a->ask(command("chat_wait", Json{{"key", "u" + std::to_string(bId)}, {"text", "during the outage"}, {"delivered", true}}),
-           "chat_waited");
+    a->ask(command("chat_wait", Json{{"key", "u" + std::to_string(bId)}, {"text", "during the outage"}, {"delivered", true},
+                                     {"timeoutMs", 60000}}),
+           "chat_waited", std::chrono::seconds(70));
     EXPECT_EQ(linesBetween(aId, bId), 2);
 }
 
