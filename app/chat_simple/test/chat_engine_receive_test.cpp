@@ -13,6 +13,7 @@ class ChatReceiveTest : public ChatEngineTest {
 protected:
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
+        QTest::qWait(100);  // calls still on their way end before the engine goes
         VeltoNotifications::available = false;
     }
 

@@ -17,6 +17,7 @@ protected:
     }
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
+        QTest::qWait(100);  // calls still on their way end before the engine goes
     }
 
     int posts() const { return int(service.requestsTo("POST", "/api/messages").size()); }

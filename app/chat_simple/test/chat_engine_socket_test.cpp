@@ -80,6 +80,7 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
     EXPECT_GE(refusing.timesOf("/api/messages").size(), 5);
     EXPECT_TRUE(chat.connectError());
     waitForTask(chat.stop());
+    QTest::qWait(200);  // calls still on their way end before the engine goes
 }
 
 TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
@@ -108,4 +109,5 @@ TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen(); }, 5000));  // reopened after 5 s
     waitForTask(chat->stop());
+    QTest::qWait(200);
 }
