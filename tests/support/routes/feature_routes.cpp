@@ -13,6 +13,7 @@ void addFeatureRoutes(TestService& service) {
     addGroupRoutes(service);
     addMessageDraftRoutes(service);
     addMessageMarkRoutes(service);
+    addChatRoutes(service);
 }
 
 }  // namespace velto

@@ -32,4 +32,7 @@ void addGroupRoutes(TestService& service);
 void addMessageDraftRoutes(TestService& service);
 void addMessageMarkRoutes(TestService& service);
 
+// A member's device list for the chat engine (routes/chat_routes.cpp).
+void addChatRoutes(TestService& service);
+
 }  // namespace velto

@@ -15,5 +15,7 @@ void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, lo
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
+// Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
+void addChatCommands(ClientDriver& driver);
 
 }  // namespace velto

@@ -1,0 +1,226 @@
+#include "chat_simple/src/engine/chat_store.h"
+
+#include "e2e/src/off_loop.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+QByteArray storeText(const Json& head, const std::vector<QByteArray>& conversations) {
+    QByteArray text = json::dump(head);
+    text.chop(1);  // the head's closing brace: "conversations" is always the last key
+    qsizetype size = text.size() + 20;
+    for (const QByteArray& one : conversations) size += one.size() + 1;
+    text.reserve(size);
+    text += text.size() > 1 ? QByteArrayLiteral(",\"conversations\":[") : QByteArrayLiteral("\"conversations\":[");
+    for (size_t i = 0; i < conversations.size(); ++i) {
+        if (i > 0) text += ',';
+        text += conversations[i];
+    }
+    text += "]}";
+    return text;
+}
+
+
+// The byte range just after the JSON value that starts at `at` (after white space), or -1
+// when the text breaks off. Only brackets and strings are followed; the parser checks the rest.
+qsizetype valueEnd(const QByteArray& text, qsizetype at) {
+    const qsizetype size = text.size();
+    const char* data = text.constData();
+    int depth = 0;
+    for (qsizetype i = at; i < size; ++i) {
+        const char c = data[i];
+        if (c == '"') {
+            for (++i; i < size && data[i] != '"'; ++i) {
+                if (data[i] == '\\') ++i;
+            }
+            if (i >= size) return -1;
+            if (depth == 0) return i + 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;  // the end of the object or list around a plain value
+            if (--depth == 0) return i + 1;
+        } else if (depth == 0 && (c == ',' || c == ':')) {
+            return i;
+        }
+    }
+    return depth == 0 ? size : -1;
+}
+
+qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+    return at;
+}
+
+// The members of the root object as byte ranges, with the elements of "conversations" split
+// out, so that they can be parsed apart; none when the text is not shaped as one object.
+struct TopLevel {
+    std::vector<std::pair<std::string, std::pair<qsizetype, qsizetype>>> head;
+    std::optional<std::vector<std::pair<qsizetype, qsizetype>>> conversations;
+};
+
+std::optional<TopLevel> splitTopLevel(const QByteArray& text) {
+    TopLevel parts;
+    qsizetype at = skipBlanks(text, 0);
+    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    at = skipBlanks(text, at + 1);
+    if (at < text.size() && text[at] == '}') return skipBlanks(text, at + 1) == text.size() ? std::optional(parts) : std::nullopt;
+    while (true) {
+        const qsizetype keyEnd = at < text.size() && text[at] == '"' ? valueEnd(text, at) : -1;
+        if (keyEnd < 0) return std::nullopt;
+        const std::optional<Json> key = json::parse(text.mid(at, keyEnd - at));
+        at = skipBlanks(text, keyEnd);
+        if (!key || !key->is_string() || at >= text.size() || text[at] != ':') return std::nullopt;
+        const qsizetype begin = skipBlanks(text, at + 1);
+        const qsizetype end = begin < text.size() ? valueEnd(text, begin) : -1;
+        if (end < 0 || end == begin) return std::nullopt;
+        const std::string name = key->get<std::string>();
+        if (name == "conversations" && text[begin] == '[') {
+            std::vector<std::pair<qsizetype, qsizetype>> elements;
+            qsizetype inner = skipBlanks(text, begin + 1);
+            while (inner < end - 1) {
+                const qsizetype elementEnd = valueEnd(text, inner);
+                if (elementEnd < 0 || elementEnd == inner) return std::nullopt;
+                elements.emplace_back(inner, elementEnd);
+                inner = skipBlanks(text, elementEnd);
+                if (inner < end - 1 && text[inner] != ',') return std::nullopt;
+                if (inner < end - 1) inner = skipBlanks(text, inner + 1);
+            }
+            parts.conversations = std::move(elements);
+        } else {
+            std::erase_if(parts.head, [&](const auto& member) { return member.first == name; });
+            parts.head.emplace_back(name, std::make_pair(begin, end));
+        }
+        at = skipBlanks(text, end);
+        if (at < text.size() && text[at] == ',') {
+            at = skipBlanks(text, at + 1);
+            continue;
+        }
+        if (at < text.size() && text[at] == '}' && skipBlanks(text, at + 1) == text.size()) return parts;
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ChatStore::ChatStore(QString path) : path_(std::move(path)) {}
+
+QByteArray ChatStore::encode(const Conversation& conversation) {
+    const ChatLines& lines = conversation.lines();
+    if (lines.size() <= keptLines || conversation.isHere()) return json::dump(conversation.toJson());
+    ChatLines::Builder kept;
+    for (qsizetype i = lines.size() - keptLines; i < lines.size(); ++i) kept.add(ChatLine(lines[i]));
+    ConversationChanges cut;
+    cut.historyBefore = lines[lines.size() - keptLines].serverId;
+    cut.historyDone = false;
+    cut.lines = kept.finish();
+    return json::dump(conversation.copyWith(cut).toJson());
+}
+
+const QByteArray* ChatStore::keptText(const Conversation& conversation) const {
+    const auto identity = conversation.identity().lock();
+    const auto it = texts_.find(identity.get());
+    if (it == texts_.end() || it->second.identity.lock() != identity) return nullptr;
+    return &it->second.text;
+}
+
+void ChatStore::seed(const Conversation& conversation, QByteArray text) {
+    const auto identity = conversation.identity();
+    texts_[identity.lock().get()] = Kept{identity, std::move(text)};
+}
+
+QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversations) {
+    std::erase_if(texts_, [](const auto& entry) { return entry.second.identity.expired(); });
+    std::vector<std::optional<QByteArray>> known;
+    known.reserve(conversations.size());
+    for (const Conversation& conversation : conversations) {
+        const QByteArray* text = keptText(conversation);
+        known.push_back(text ? std::optional<QByteArray>(*text) : std::nullopt);
+    }
+    // The conversations are immutable values, so the worker may encode them while the UI goes on.
+    auto work = [path = path_, head = std::move(head), conversations, known]() {
+        std::vector<QByteArray> texts;
+        texts.reserve(conversations.size());
+        for (size_t i = 0; i < conversations.size(); ++i) texts.push_back(known[i] ? *known[i] : encode(conversations[i]));
+        writeFile(path, storeText(head, texts));
+        return texts;
+    };
+    const std::vector<QByteArray> texts = co_await offLoop(std::move(work));
+    for (size_t i = 0; i < conversations.size(); ++i) {
+        if (!known[i]) seed(conversations[i], texts[i]);
+    }
+}
+
+void ChatStore::writeFile(const QString& path, const QByteArray& text) {
+    if (json::writeFileAtomically(path, text)) return;
+    // Without a usable temporary file or rename, a direct write still keeps the changes.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    }
+}
+
+QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
+    auto work = [path = path_]() { return readFile(path); };
+    co_return co_await offLoop(std::move(work));
+}
+
+std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    const QByteArray text = file.readAll();
+    const std::optional<TopLevel> parts = splitTopLevel(text);
+    if (!parts) throw std::runtime_error("the chat store is not a JSON object");
+    Read read;
+    for (const auto& [key, value] : parts->head) {
+        std::optional<Json> parsed = json::parse(text.mid(value.first, value.second - value.first));
+        if (!parsed) throw std::runtime_error("the chat store is not a JSON object");
+        read.head[key] = std::move(*parsed);
+    }
+    if (read.head.contains("conversations")) throw std::runtime_error("the chat store's conversations are not a list");
+    if (!parts->conversations) return read;
+    // Conversations are parsed in parallel: a large store is nearly all their lines.
+    const std::vector<std::pair<qsizetype, qsizetype>>& ranges = *parts->conversations;
+    std::vector<std::optional<std::pair<Conversation, QByteArray>>> made(ranges.size());
+    std::atomic<bool> broken = false;
+    std::vector<size_t> indexes(ranges.size());
+    std::iota(indexes.begin(), indexes.end(), size_t(0));
+    QtConcurrent::blockingMap(indexes, [&](size_t i) {
+        const std::optional<Json> entry = json::parse(text.mid(ranges[i].first, ranges[i].second - ranges[i].first));
+        if (!entry) {
+            broken = true;
+            return;
+        }
+        if (!entry->is_object()) return;
+        std::optional<Conversation> conversation = Conversation::fromJson(*entry);
+        if (!conversation) return;
+        // The canonical text of what was read, not the file's own, so a reused text always
+        // matches what a fresh encoding would write.
+        QByteArray canonical = json::dump(conversation->toJson());
+        made[i].emplace(std::move(*conversation), std::move(canonical));
+    });
+    if (broken) throw std::runtime_error("the chat store is not a JSON object");
+    read.conversations.reserve(made.size());
+    for (auto& one : made) {
+        if (one) read.conversations.push_back(std::move(*one));
+    }
+    return read;
+}
+
+bool ChatStore::remove() {
+    QFile file(path_);
+    return !file.exists() || file.remove();
+}
+
+}  // namespace velto

@@ -1,0 +1,266 @@
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "account/src/services/velto_account.h"
+#include "api_client/src/app_in_front.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "e2e/src/device_keys.h"
+#include "notifications/src/velto_notifications.h"
+#include "platform/src/app_folders.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QDir>
+#include <QWebSocket>
+
+namespace velto {
+
+namespace {
+
+constexpr std::chrono::seconds keysWait{15};
+constexpr std::chrono::seconds holdFor{5};
+
+QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
+    if (hook) co_await hook();
+}
+
+}  // namespace
+
+VeltoChat::VeltoChat(Setup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
+    seals_ = std::make_unique<SealWatch>(*setup_.keys);
+    // The service tells with every answer to a send whether it drops repeated client ids.
+    messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, [this](bool echoed) {
+        if (echoed == dedupes_) return;
+        dedupes_ = echoed;
+        keep();
+    });
+}
+
+VeltoChat::~VeltoChat() = default;
+
+VeltoChat& VeltoChat::instance() {
+    static VeltoChat* chat = [] {
+        static DeviceKeysSeal seal(DeviceKeys::instance());
+        Setup setup;
+        setup.account = [] { return VeltoAccount::instance().account(); };
+        setup.storePath = QDir(AppFolders::support()).filePath(QStringLiteral("velto_chat.json"));
+        setup.notifications = &ChatNotifications::instance();
+        setup.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
+        setup.keys = &seal;
+        setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
+        setup.keysReady = [] { return DeviceKeys::instance().ready(); };
+        setup.inFront = [] { return AppInFront::now(); };
+        setup.showNotice = [](QString title, QString body) -> QCoro::Task<> {
+            co_await VeltoNotifications::instance().show(title, body, QString());
+        };
+        auto* made = new VeltoChat(std::move(setup));
+        // Keys fetched later open bodies that were waiting: show those lines again.
+        QObject::connect(&DeviceKeys::instance(), &DeviceKeys::changed, made,
+                         [made, opened = DeviceKeys::instance().lateOpened()]() mutable {
+                             if (DeviceKeys::instance().lateOpened() == opened) return;
+                             opened = DeviceKeys::instance().lateOpened();
+                             made->notifyListeners();
+                         });
+        return made;
+    }();
+    return *chat;
+}
+
+qint64 VeltoChat::me() const {
+    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    return account ? account->userId : 0;
+}
+
+bool VeltoChat::signedIn() const {
+    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    return account && !account->deviceToken.isEmpty();
+}
+
+QString VeltoChat::token() const {
+    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    return account ? account->deviceToken : QString();
+}
+
+qint64 VeltoChat::deviceId() const {
+    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    return account ? account->deviceId : 0;
+}
+
+void VeltoChat::notifyListeners() {
+    if (!holding_) emit changed();
+}
+
+QCoro::Task<> VeltoChat::start() {
+    while (auto running = startRun_) {
+        try {
+            co_await running->wait();
+        } catch (...) {
+        }
+        if (!signedIn() || syncing_) co_return;
+    }
+    auto run = std::make_shared<Completion<>>();
+    startRun_ = run;
+    std::exception_ptr failure;
+    try {
+        co_await runStart();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (startRun_ == run) startRun_.reset();
+    if (failure) {
+        run->fail(failure);
+        std::rethrow_exception(failure);
+    }
+    run->complete();
+}
+
+QCoro::Task<> VeltoChat::runStart() {
+    if (!initialised_) {
+        initialised_ = true;
+        if (AppLifecycle::hasBinding()) {
+            AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
+        }
+        auto restoring = std::make_shared<Completion<>>();
+        restoreRun_ = restoring;
+        co_await restore();
+        restoring->complete();
+        if (setup_.notifications) {
+            for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
+        }
+    }
+    if (signedIn() && !syncing_ && setup_.keysReady) {
+        try {
+            auto ready = withTimeLimit(setup_.keysReady(), keysWait);
+            co_await ready;
+        } catch (const TimeoutException&) {
+        }
+    }
+    if (!signedIn() || syncing_) co_return;
+    syncing_ = true;
+    reconnectTries_ = 0;
+    replacedCount_ = 0;
+    co_await openSocket(true);
+    startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
+    // Every own line left sending gets its first try again.
+    for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
+        for (const ChatLine& line : conversation.lines()) {
+            const bool direct = line.attachment && line.attachment->direct;
+            if (line.fromMe && line.status == ChatStatus::sending && !direct) {
+                retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
+            }
+        }
+    }
+    startTask(QStringLiteral("chat groups"), runHook(loadGroups));
+    startTask(QStringLiteral("system messages"), fetchSystemMessages());
+    startTask(QStringLiteral("this device"), learnDeviceName());
+    startTask(QStringLiteral("chat style"), runHook(syncStyle));
+    startTask(QStringLiteral("chat marks"), runHook(syncMarks));
+}
+
+QCoro::Task<> VeltoChat::stop() {
+    syncing_ = false;
+    pollTimer_.cancel();
+    closeSocket();
+    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
+    retryTimers_.clear();
+    if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
+        try {
+            co_await messageService_->disconnect(*connection, token());
+        } catch (...) {
+        }
+    }
+    release();
+    syncedSignal_ = std::make_shared<Completion<>>();
+    notifyListeners();
+}
+
+QCoro::Task<> VeltoChat::clear() {
+    co_await stop();
+    keepTimer_.cancel();
+    if (auto writing = writeRun_) {
+        try {
+            co_await writing->wait();
+        } catch (...) {
+        }
+    }
+    conversationsByKey_.clear();
+    pinners_.clear();
+    editedIds_.clear();
+    removedHere_.clear();
+    viewedOnce_.clear();
+    sendAttempts_.clear();
+    cursor_ = 0;
+    deviceName_.clear();
+    if (clearFriends) clearFriends();
+    if (clearCircles) clearCircles();
+    tellGone(QString(), std::nullopt);
+    store_.forget();
+    store_.remove();
+    notifyListeners();
+}
+
+QCoro::Task<> VeltoChat::refresh() {
+    if (!signedIn()) co_return;
+    if (syncing_) {
+        pollTimer_.cancel();
+        co_await pollOnce();
+    } else {
+        co_await start();
+    }
+    // Every pull runs to its end; the first failure is reported after all of them.
+    std::exception_ptr first;
+    for (const auto* hook : {&loadGroups, &refreshFriends, &loadCircles, &followScheduled, &syncScheduled, &syncMarks}) {
+        try {
+            co_await runHook(*hook);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
+    switch (state) {
+    case AppLifecycleState::resumed: {
+        const bool wasSyncing = syncing_;
+        startTask(QStringLiteral("chat start"), start());
+        if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(syncMarks));
+        return;
+    }
+    case AppLifecycleState::hidden:
+    case AppLifecycleState::paused:
+    case AppLifecycleState::detached:
+        if (keepTimer_.isActive()) startTask(QStringLiteral("chat keep"), keepNow());
+        if (state == AppLifecycleState::paused && !(keepRunningWhilePaused && keepRunningWhilePaused())) {
+            startTask(QStringLiteral("chat stop"), stop());
+        }
+        return;
+    case AppLifecycleState::inactive:
+        return;
+    }
+}
+
+void VeltoChat::hold() {
+    holdTimer_ = Timer::singleShot(holdFor, [this] { release(); }, this);
+    if (!holding_) {
+        holding_ = true;
+        emit changed();  // once, directly, so screens can show that a backlog is being taken
+    }
+}
+
+void VeltoChat::release() {
+    markSynced();
+    holdTimer_.cancel();
+    if (holding_) {
+        holding_ = false;
+        emit changed();
+    }
+}
+
+void VeltoChat::markSynced() { syncedSignal_->complete(); }
+
+QCoro::Task<> VeltoChat::synced() const {
+    auto signal = syncedSignal_;
+    co_await signal->wait();
+}
+
+}  // namespace velto

@@ -1,0 +1,367 @@
+#pragma once
+// The chat engine: one object for the app that holds every conversation of the signed-in
+// member on this device, keeps them in the chat store, sends and receives their lines through
+// the chat service, and says changed() after every change. Screens read it; other subsystems
+// plug in through the hook lists and slots below, filled once at start-up.
+//
+// Its work is split by theme over several files: lifecycle and the notify hold
+// (velto_chat.cpp), the store (velto_chat_store.cpp), views and names (velto_chat_views.cpp),
+// line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
+// and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
+// lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
+// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp) and system
+// messages (velto_chat_system.cpp).
+#include "account/src/services/device_account.h"
+#include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/engine/conversation_map.h"
+#include "chat_simple/src/engine/ordered_set.h"
+#include "chat_simple/src/models/conversation.h"
+#include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/models/user_device_info.h"
+#include "chat_simple/src/server/message_service.h"
+#include "chat_simple/src/server/server_message.h"
+#include "toolkit/src/app_lifecycle.h"
+#include "toolkit/src/tasks.h"
+#include "toolkit/src/timers.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <map>
+#include <set>
+#include <vector>
+
+class QWebSocket;
+
+namespace velto {
+
+class ChatNotifications;
+
+// The options of a sent text line. Not an aggregate: g++ 12 mishandles aggregate temporaries
+// inside co_await expressions.
+struct ChatSendOptions {
+    ChatSendOptions() {}
+    qint64 addTo = 0;
+    QString audience;  // "pair" or "private": a private answer inside a group
+    std::optional<std::chrono::milliseconds> delay;
+    bool hidden = false;
+    bool now = false;  // skips the chat's automatic delay
+    std::optional<ChatLine> replyTo;
+    std::optional<ChatThread> thread;
+};
+
+class VeltoChat : public QObject {
+    Q_OBJECT
+public:
+    // What the engine needs of the rest of the app; instance() fills it from the app's services.
+    struct Setup {
+        // The signed-in device account, none when signed out.
+        std::function<std::optional<DeviceAccount>()> account;
+        QString storePath;
+        ChatNotifications* notifications = nullptr;
+        // The engine's own service client, and the keys that seal and open its bodies.
+        std::unique_ptr<ApiClient> api;
+        MessageKeys* keys = nullptr;
+        // Readies every sealed body inside a decoded answer or frame; throws while a sender
+        // is not yet proved.
+        std::function<QCoro::Task<>(Json value)> prepare;
+        // Completes once this device's key has been loaded or failed to (never fails).
+        std::function<QCoro::Task<>()> keysReady;
+        // Whether the app is in front; none when unknown.
+        std::function<std::optional<bool>()> inFront;
+        // A local notice (title, body).
+        std::function<QCoro::Task<>(QString title, QString body)> showNotice;
+    };
+
+    explicit VeltoChat(Setup setup, QObject* parent = nullptr);
+    ~VeltoChat() override;
+    static VeltoChat& instance();
+
+    // Hook lists, filled once by other subsystems when they install themselves. A taker
+    // answers true when it consumed the control line.
+    std::vector<std::function<bool(const ServerMessage& message)>> otherTakers;
+    std::vector<std::function<bool(const ServerMessage& message)>> ownTakers;
+    std::vector<std::function<void(const QString& key, const ServerMessage& message)>> lineListeners;
+    std::vector<std::function<void(const QString& key, const std::optional<std::set<qint64>>& serverIds)>> goneListeners;
+
+    // Hook slots of neighbouring subsystems, empty until start-up fills them (empty: that part is off).
+    // The friends list: a friend's label, or none for one who is no friend; any member's label.
+    static inline std::function<std::optional<QString>(qint64 userId)> friendLabel;
+    static inline std::function<QString(qint64 userId)> labelOf;
+    // The name of a circle, or none when it is unknown.
+    static inline std::function<std::optional<QString>(qint64 circleId)> circleName;
+    // Emoji shown in colour.
+    static inline std::function<QString(const QString& text)> emojiColour;
+    // Whether the self chat stays first in the chats list (true when unset).
+    static inline std::function<bool()> keepYourselfAtTop;
+    // Work of other subsystems that a start run and a refresh pull; each may fail.
+    static inline std::function<QCoro::Task<>()> loadGroups;
+    static inline std::function<QCoro::Task<>()> syncScheduled;
+    static inline std::function<QCoro::Task<>()> followScheduled;
+    static inline std::function<QCoro::Task<>()> syncStyle;
+    static inline std::function<QCoro::Task<>()> syncMarks;
+    static inline std::function<QCoro::Task<>()> refreshFriends;
+    static inline std::function<QCoro::Task<>()> loadCircles;
+    // Sign-out of the friends list and circles.
+    static inline std::function<void()> clearFriends;
+    static inline std::function<void()> clearCircles;
+    // Fresh locate events raise a local notice while on.
+    static inline bool announceLocateEvents = false;
+    // The chat add-ons: a chat's automatic delay, and the sound of new lines in these chats.
+    static inline std::function<std::optional<std::chrono::milliseconds>(const Conversation&)> autoDelayFor;
+    static inline std::function<void(const QStringList& chatKeys)> newsSound;
+    // The call engine's direct signals carried by "probes" frames.
+    static inline std::function<void(const std::vector<Json>& probes)> probes;
+    // The device keys check a group's member devices again on its next send.
+    static inline std::function<void(qint64 groupId)> groupChanged;
+    // A member changed their profile picture.
+    static inline std::function<void(qint64 userId)> pictureChanged;
+    // Appear-offline: whether a failure is the service's refusal for that, and remembering it.
+    static inline std::function<bool(const ApiException&)> isAppearOfflineRefusal;
+    static inline std::function<QCoro::Task<>(qint64 userId)> appearOfflineRefusedBy;
+
+    // State other subsystems read or set.
+    bool syncing() const { return syncing_; }
+    bool holding() const { return holding_; }
+    const std::optional<QString>& openKey() const { return openKey_; }
+    std::optional<std::chrono::milliseconds> pollEvery;
+    std::function<bool()> keepRunningWhilePaused;
+    qint64 cursor() const { return cursor_; }
+    bool dedupes() const { return dedupes_; }
+    const QString& deviceName() const { return deviceName_; }
+
+    // Lifecycle.
+    QCoro::Task<> start();
+    QCoro::Task<> stop();
+    QCoro::Task<> clear();
+    QCoro::Task<> refresh();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void notifyListeners();
+    // Completes when the first catch-up of this sync has ended.
+    QCoro::Task<> synced() const;
+
+    qint64 me() const;
+    MessageService& messageService() { return *messageService_; }
+    const std::optional<QString>& connectError() const { return connectError_; }
+    bool socketOpen() const { return socket_ != nullptr; }
+
+    // Sending.
+    QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
+    QCoro::Task<std::optional<ChatLine>> sendTo(qint64 userId, QString text);
+    QCoro::Task<std::optional<ChatLine>> sendToOtherDevices(QString text);
+    QCoro::Task<> retry(QString key, QString lineId);
+    void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                    bool keepIt = true);
+    qint64 localServerId();
+
+    // Receiving.
+    void pushed(const Json& data);
+    QCoro::Task<> refreshReactions(QString key, qint64 serverId);
+
+    // Views and names.
+    const QList<Conversation>& conversations();
+    QList<Conversation> listed();
+    int unread() const;
+    int unreadFrom() const;
+    const Conversation* conversation(const QString& key) const { return conversationsByKey_.find(key); }
+    // Every conversation on this device, in the order they came.
+    const std::vector<Conversation>& conversationsByKey() const { return conversationsByKey_.all(); }
+    const Conversation& conversationWith(qint64 userId);
+    const Conversation& here();
+    const Conversation& yourself();
+    const Conversation& circleBox(qint64 circleId);
+    QString nameOf(const Conversation& conversation) const;
+    QString authorOf(const Conversation& conversation, const ChatLine& line) const;
+    std::optional<QString> keyOf(const ChatLine& line) const;
+    std::optional<QString> keyOfServerId(qint64 serverId) const;
+    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId);
+    qint64 pinnedBy(const ChatLine& line) const;
+    bool isEdited(const ChatLine& line) const;
+
+    // Line bookkeeping.
+    void addLine(const QString& key, const ChatLine& line);
+    void updateConversation(const QString& key, const std::function<Conversation(const Conversation&)>& change);
+    void removeHere(const QString& key, const QStringList& lineIds);
+    void clearHere();
+    void forget(const QString& key);
+
+    // Preview words.
+    static QString wordsFor(const ChatLine& line);
+    static std::optional<QString> sessionInvite(const QString& text);
+
+    // System messages.
+    QCoro::Task<> fetchSystemMessages();
+    static std::optional<ChatLine> systemLineOf(const Json& event);
+
+    // The file the store is kept in.
+    const QString& storePath() const { return store_.path(); }
+    // Writes a pending store write now (after the one under way); the app going to the
+    // background and tests use it.
+    QCoro::Task<> keepNow();
+
+signals:
+    void changed();
+    // The transcript of this message was reset; the transcript progress service listens.
+    void transcriptCleared(qint64 serverId);
+
+private:
+    bool signedIn() const;
+    QString token() const;
+    qint64 deviceId() const;
+
+    // Lifecycle.
+    QCoro::Task<> runStart();
+    void hold();
+    void release();
+    void markSynced();
+
+    // Store.
+    void keep();
+    QCoro::Task<> write();
+    QCoro::Task<> restore();
+    Json storeHead() const;
+    void mergeStore(ChatStore::Read read);
+    void mergeOlderForm(const Json& threads);
+
+    // Views.
+    QString otherDevicesName() const;
+    std::optional<ChatThread> selfThread(const Conversation& conversation) const;
+    QCoro::Task<> learnDeviceName();
+    static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
+
+    // Sending.
+    QString localId();
+    QCoro::Task<> deliver(QString key, QString lineId);
+    void retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait);
+    void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
+    const ChatLine* findLine(const QString& key, const QString& lineId) const;
+    void putLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
+    ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
+
+    // Socket and polling.
+    QCoro::Task<> openSocket(bool takePlace);
+    QCoro::Task<> onFrame(QPointer<QWebSocket> channel, QString frame);
+    QCoro::Task<> socketDown(QWebSocket* channel, bool takePlace);
+    void closeSocket();
+    QCoro::Task<> connectFront(bool takePlace);
+    void schedulePoll(std::chrono::milliseconds delay);
+    QCoro::Task<> pollOnce();
+    QCoro::Task<> pollBody();
+    void onSocketWork(std::function<QCoro::Task<>()> work, QString area);
+
+    // Receiving.
+    // The messages as the reader just gave them; which of their bodies came sealed is read
+    // from the keys' notes at once, before anything else is opened.
+    QList<ServerMessage> parsed(const Json& messages);
+    QCoro::Task<> take(QList<ServerMessage> messages, qint64 pageCursor);
+    // The id of the first message that could not be applied, or none.
+    std::optional<qint64> receive(const QList<ServerMessage>& messages);
+    void noteSealed(const QList<ServerMessage>& messages);
+    struct Batch;
+    void route(const ServerMessage& message, Batch& batch);
+    void receiveFromFriend(const ServerMessage& message, Batch& batch);
+    void receiveOwn(const ServerMessage& message, Batch& batch);
+    void sendDeliveryReceipts(const QList<ServerMessage>& messages);
+    bool markDeleteRequest(const QString& key, qint64 requestId);
+    bool offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message);
+    bool serviceWrote(const ServerMessage& message) const;
+    static qint64 groupIdOf(const ServerMessage& message);
+
+    // Applying lines and control lines.
+    ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
+                      const QString& fromName = QString()) const;
+    SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
+    static const ChatLine* lineBy(const Conversation& conversation, qint64 serverId);
+    Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
+    bool applySignal(const QString& key, const ServerMessage& message, std::vector<std::pair<QString, qint64>>& staleReactions);
+    bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
+    std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
+    std::optional<QString> applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name);
+
+    // Own-device messages and clearing.
+    std::optional<bool> receiveYourself(const ServerMessage& message);
+    static QString deviceIn(const std::optional<QString>& threadName);
+    static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
+    bool seenElsewhere(qint64 userId, qint64 upTo);
+    bool clearUpTo(const QString& key, qint64 upTo, bool deleteChat);
+
+    // Group messages.
+    const Conversation& group(qint64 groupId);
+    bool receiveGroup(const ServerMessage& message, qint64 groupId, std::vector<std::pair<QString, qint64>>& staleReactions);
+
+    // Bookkeeping primitives: none tells listeners or schedules a write.
+    void add(const Conversation& conversation, const ChatLine& line);
+    void settle(const QString& key, const QString& localId, qint64 serverId, std::optional<Timestamp> at,
+                std::optional<QString> heldFor);
+    void claimOwn(qint64 serverId);
+    bool changeLines(const Conversation& conversation, const std::function<bool(const ChatLine&)>& test,
+                     const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
+    void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds);
+    void cancelRetry(const QString& lineId);
+
+    // System messages.
+    QCoro::Task<> runSystemFetch();
+    void learnName(const std::vector<Json>& events);
+    void announceLocate(const std::vector<ChatLine>& fresh);
+
+    Setup setup_;
+    ChatStore store_;
+    std::unique_ptr<SealWatch> seals_;
+    std::unique_ptr<MessageService> messageService_;
+
+    ConversationMap conversationsByKey_;
+    std::optional<QString> connectionId_;
+    qint64 cursor_ = 0;
+    Timer pollTimer_;
+    bool syncing_ = false;
+    bool initialised_ = false;
+    qint64 localIdCount_ = 0;
+    std::optional<QString> connectError_;
+    std::unique_ptr<QWebSocket> socket_;
+    std::shared_ptr<Completion<>> socketReady_;
+    Timer socketPingTimer_;
+    Timer reconnectTimer_;
+    SerialQueue socketWork_;
+    std::optional<Timestamp> connectedAt_;
+    Timestamp lastFrameAt_;
+    qint64 reconnectTries_ = 0;
+    qint64 replacedCount_ = 0;
+    std::optional<std::chrono::milliseconds> retryAfter_;
+    Timer syncedTimer_;
+    bool dedupes_ = false;
+    OrderedMap<qint64, qint64> pinners_;
+    OrderedSet<qint64> editedIds_;
+    std::map<QString, Timer> retryTimers_;
+    QHash<QString, int> sendAttempts_;
+    std::optional<QString> openKey_;
+    bool holding_ = false;
+    Timer holdTimer_;
+    std::shared_ptr<Completion<>> syncedSignal_ = std::make_shared<Completion<>>();
+    std::vector<std::weak_ptr<const void>> conversationsSeen_;
+    QList<Conversation> conversationsOrder_;
+    std::shared_ptr<Completion<>> startRun_;
+    std::shared_ptr<Completion<>> pollRun_;
+    bool catchingUp_ = false;
+    std::map<qint64, qint64> receiptsSent_;
+    qint64 lastLocalServerId_ = 0;
+    std::set<qint64> claimedOwn_;
+    QString deviceName_;
+    std::shared_ptr<Completion<>> systemRun_;
+    bool systemAgain_ = false;
+    OrderedSet<QString> removedHere_;
+    OrderedSet<QString> viewedOnce_;
+    std::shared_ptr<Completion<>> restoreRun_;
+    Timer keepTimer_;
+    std::shared_ptr<Completion<>> writeRun_;
+    QSet<QString> voicemailKeys_;
+    QSet<qint64> sealedIds_;
+};
+
+}  // namespace velto

@@ -1,0 +1,194 @@
+// Applying received messages: the line made from a message, its quote and thread, and the
+// control lines that change earlier lines (receipts, edits, deletes, transcripts, reactions,
+// pins, thread moves, voice-note titles).
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/models/chat_signals.h"
+#include "toolkit/src/debug_line.h"
+
+namespace velto {
+
+namespace {
+
+std::optional<ChatLine> withChange(const ChatLine& line, const std::function<void(ChatLine&)>& change) {
+    ChatLine changed = line;
+    change(changed);
+    return changed;
+}
+
+bool startsWithPiece(const QString& text) { return text.startsWith(QChar(0x0001) + QStringLiteral("BWPIECE1 ")); }
+
+}  // namespace
+
+ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
+                             const QString& fromName) const {
+    const bool inGroup = conversation.groupId() >= 1;
+    ChatLine line;
+    line.id = (fromMe ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(message.id);
+    line.text = message.body;
+    line.at = message.sentAt;
+    line.fromMe = fromMe;
+    line.serverId = message.id;
+    if (message.audio) line.audio = ChatAudio::fromServer(*message.audio);
+    if (message.attachment) line.attachment = ChatAttachment::fromServer(*message.attachment);
+    if (message.location) line.location = ChatLocation::fromServer(*message.location);
+    line.ping = message.ping;
+    line.replyTo = quote(conversation, message.replyTo);
+    line.pinned = message.pinned;
+    line.readAt = message.readAt;
+    if (!line.readAt && !fromMe && message.backlog && !message.hasReadAt) line.readAt = message.sentAt;
+    line.deliveredAt = message.deliveredAt;
+    if (message.threadId) line.threads = {*message.threadId};
+    line.hidden = message.hidden;
+    line.revealedAt = message.revealedAt;
+    line.addTo = message.addTo;
+    line.expiresAt = message.expiresAt;
+    line.reactions = message.reactions;
+    line.transcript = message.transcript.value_or(QString());
+    line.fromUserId = inGroup || fromMe ? message.fromUserId : 0;
+    line.fromName = fromName;
+    if (inGroup) {
+        line.audience = message.audience;
+        line.audienceWith = message.audienceWith;
+        line.welcome = message.welcome;
+    }
+    return line;
+}
+
+SharedPart<ChatReply> VeltoChat::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {
+    if (!reply) return {};
+    const ChatLine* quoted = lineBy(conversation, reply->id);
+    const bool fromMe = quoted ? quoted->fromMe : reply->fromUserId != 0 && reply->fromUserId == me();
+    return ChatReply::fromQuote(*reply, fromMe, quoted ? quoted->id : QString());
+}
+
+const ChatLine* VeltoChat::lineBy(const Conversation& conversation, qint64 serverId) {
+    for (const ChatLine& line : conversation.lines()) {
+        if (line.serverId == serverId) return &line;
+    }
+    return nullptr;
+}
+
+Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerMessage& message) {
+    if (!message.threadId || conversation.threadById(*message.threadId)) return conversation;
+    const QString name = message.threadName.value_or(QString()).trimmed();
+    QList<ChatThread> threads = conversation.fields().threads;
+    threads.append(ChatThread{*message.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
+    ConversationChanges changes;
+    changes.threads = threads;
+    return conversationsByKey_.put(conversation.copyWith(changes));
+}
+
+bool VeltoChat::applySignal(const QString& key, const ServerMessage& message,
+                            std::vector<std::pair<QString, qint64>>& staleReactions) {
+    const QString& text = message.body;
+    const Conversation* found = conversationsByKey_.find(key);
+    const std::optional<Conversation> conversation = found ? std::optional<Conversation>(*found) : std::nullopt;
+    const Timestamp at = message.sentAt;
+    // Receipts are the friend's own; every other line here is the service's, so one that a
+    // member sealed is forged and changes nothing.
+    if (const auto upTo = DeliveryReceipt::decode(text)) {
+        if (!conversation) return false;
+        return changeLines(
+            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= *upTo && !line.deliveredAt; },
+            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.deliveredAt = at; }); });
+    }
+    if (ChatSignals::isControl(text) && !ReadReceipt::decode(text) && !serviceWrote(message)) return false;
+    if (const auto upTo = ReadUpTo::decode(text)) {
+        if (!conversation) return false;
+        return changeLines(
+            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= *upTo && !line.readAt; },
+            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.readAt = at; }); });
+    }
+    if (const auto read = ReadReceipt::decode(text)) {
+        if (!conversation) return false;
+        return changeLines(
+            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId == *read; },
+            [&](const ChatLine& line) {
+                return withChange(line, [&](ChatLine& l) {
+                    l.readAt = at;
+                    if (!l.deliveredAt) l.deliveredAt = at;
+                });
+            });
+    }
+    if (const auto edit = EditSignal::decode(text)) {
+        if (edit->text) editedIds_.insert(edit->id);
+        if (!conversation) return false;
+        return changeLines(
+            *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit->id; },
+            [&](const ChatLine& line) -> std::optional<ChatLine> {
+                if (!edit->text) return std::nullopt;
+                return withChange(line, [&](ChatLine& l) { l.text = *edit->text; });
+            });
+    }
+    if (const auto transcript = TranscriptSignal::decode(text)) {
+        if (seals_->isUnreadable(transcript->transcript)) return false;
+        // Pieces are put together by the service; the line takes the whole text when it comes.
+        if (startsWithPiece(transcript->transcript)) return false;
+        if (transcript->transcript.isEmpty()) emit transcriptCleared(transcript->id);
+        if (!conversation) return false;
+        return changeLines(
+            *conversation, [&](const ChatLine& line) { return line.serverId == transcript->id; },
+            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.transcript = transcript->transcript; }); });
+    }
+    if (const auto reaction = ReactionSignal::decode(text)) {
+        staleReactions.emplace_back(key, *reaction);
+        return false;
+    }
+    if (const auto pin = PinSignal::decode(text)) return applyPin(key, pin->id, pin->pinned, pin->by);
+    if (const auto moved = ThreadSignal::decode(text)) return applyThreadMove(moved->id, moved->threadId, moved->threadName).has_value();
+    if (const auto titled = AudioTitleSignal::decode(text)) return applyAudioTitle(titled->id, titled->title, key).has_value();
+    return false;
+}
+
+bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {
+    if (pinned) pinners_.set(serverId, by);
+    else pinners_.remove(serverId);
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation) return false;
+    return changeLines(
+        *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.pinned != pinned; },
+        [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.pinned = pinned; }); });
+}
+
+std::optional<QString> VeltoChat::applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey) {
+    QStringList keys;
+    if (inKey) keys.append(*inKey);
+    else for (const Conversation& conversation : conversationsByKey_.all()) keys.append(conversation.key());
+    for (const QString& key : keys) {
+        const Conversation* conversation = conversationsByKey_.find(key);
+        if (!conversation || !lineBy(*conversation, serverId)) continue;
+        const bool changed = changeLines(
+            *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.audio && line.audio->title != title; },
+            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.audio = l.audio->copyWith(title); }); });
+        if (!changed) return std::nullopt;
+        keep();
+        return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VeltoChat::applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name) {
+    for (const Conversation& candidate : std::vector<Conversation>(conversationsByKey_.all())) {
+        if (candidate.groupId() >= 1 || !lineBy(candidate, serverId)) continue;
+        Conversation conversation = candidate;
+        if (threadId && !conversation.threadById(*threadId)) {
+            QList<ChatThread> threads = conversation.fields().threads;
+            const QString trimmed = name.trimmed();
+            threads.append(ChatThread{*threadId, trimmed.isEmpty() ? QStringLiteral("Thread") : trimmed});
+            ConversationChanges changes;
+            changes.threads = threads;
+            conversation = conversationsByKey_.put(conversation.copyWith(changes));
+        }
+        changeLines(
+            conversation, [&](const ChatLine& line) { return line.serverId == serverId; },
+            [&](const ChatLine& line) {
+                return withChange(line, [&](ChatLine& l) { l.threads = threadId ? QStringList{*threadId} : QStringList(); });
+            });
+        keep();
+        return conversation.key();
+    }
+    return std::nullopt;
+}
+
+}  // namespace velto

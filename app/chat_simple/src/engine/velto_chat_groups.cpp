@@ -1,0 +1,185 @@
+// Group chats: the members' lines, invitations and removals, and the notices the service
+// writes about the group and its lines.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/models/chat_signals.h"
+#include "chat_simple/src/models/group_notice.h"
+
+namespace velto {
+
+namespace {
+
+bool holds(const Conversation& conversation, const QString& lineId) {
+    for (const ChatLine& line : conversation.lines()) {
+        if (line.id == lineId) return true;
+    }
+    return false;
+}
+
+ChatLine noticeLine(const QString& lineId, const QString& text, const ServerMessage& message, qint64 fromUserId) {
+    ChatLine line;
+    line.id = lineId;
+    line.text = text;
+    line.at = message.sentAt;
+    line.readAt = message.sentAt;
+    line.serverId = message.id;
+    line.fromUserId = fromUserId;
+    line.notice = true;
+    return line;
+}
+
+}  // namespace
+
+const Conversation& VeltoChat::group(qint64 groupId) {
+    const QString key = Conversation::keyForGroup(groupId);
+    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
+    ConversationFields fields;
+    fields.key = key;
+    fields.name = QStringLiteral("Group #") + QString::number(groupId);
+    fields.muted = true;
+    fields.groupId = groupId;
+    return conversationsByKey_.put(Conversation(std::move(fields)));
+}
+
+bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
+                             std::vector<std::pair<QString, qint64>>& staleReactions) {
+    const QString& text = message.body;
+    if (text.startsWith(QLatin1String("BWGKEY1 "))) return false;
+    const qint64 mine = me();
+    const QString key = Conversation::keyForGroup(groupId);
+    const QString lineId = QStringLiteral("r") + QString::number(message.id);
+    Conversation conversation = group(groupId);
+    const QString senderName = message.fromName();
+    if (!senderName.isEmpty() && message.fromUserId > 0 &&
+        conversation.fields().memberNames.value(message.fromUserId) != senderName) {
+        QMap<qint64, QString> names = conversation.fields().memberNames;
+        names.insert(message.fromUserId, senderName);
+        ConversationChanges changes;
+        changes.memberNames = names;
+        conversation = conversationsByKey_.put(conversation.copyWith(changes));
+    }
+    const bool control = ChatSignals::isControl(text);
+    // Invitations, removals and notices are written by the service; a member's sealed copy is forged.
+    if (control && !serviceWrote(message) && !DeliveryReceipt::decode(text) && !ReadReceipt::decode(text)) return false;
+
+    if (GroupInviteSignal::decode(text)) {
+        if (holds(conversation, lineId)) return false;
+        ConversationChanges changes;
+        if (conversation.fields().groupStatus != QLatin1String("member")) changes.groupStatus = QStringLiteral("invited");
+        ChatLine line;
+        line.id = lineId;
+        line.at = message.sentAt;
+        line.serverId = message.id;
+        line.readAt = message.readAt ? message.readAt : (message.backlog ? std::optional(message.sentAt) : std::nullopt);
+        line.fromUserId = message.fromUserId;
+        line.fromName = conversation.fields().memberNames.value(message.fromUserId);
+        line.groupInvite = groupId;
+        add(conversationsByKey_.put(conversation.copyWith(changes)), line);
+        return !message.backlog;
+    }
+    if (GroupRemovedSignal::decode(text)) {
+        if (holds(conversation, lineId)) return false;
+        const bool wasMember = conversation.fields().groupStatus == QLatin1String("member");
+        ConversationChanges changes;
+        changes.groupStatus = QStringLiteral("removed");
+        const QString said = wasMember ? QStringLiteral("You were removed from this group") : QStringLiteral("This invitation was withdrawn");
+        add(conversationsByKey_.put(conversation.copyWith(changes)), noticeLine(lineId, said, message, 0));
+        return true;
+    }
+    if (!GroupNotice::isNotice(text)) {
+        if (control) return false;
+        const Conversation threaded = threadOf(conversation, message);
+        if (message.fromUserId == mine) {
+            const QString ownId = QStringLiteral("s") + QString::number(message.id);
+            for (const ChatLine& line : threaded.lines()) {
+                if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return false;
+            }
+            add(threaded, lineFrom(threaded, message, true));
+            return true;
+        }
+        if (holds(threaded, lineId)) return false;
+        add(threaded, lineFrom(threaded, message, false, senderName));
+        return !message.backlog;
+    }
+    const QString payload = text.mid(7);
+    if (const std::optional<Json> parsed = json::parse(payload.toUtf8()); parsed && parsed->is_object()) {
+        if (json::text(*parsed, "e") == QLatin1String("pin")) {
+            if (const auto id = json::integer(*parsed, "id")) {
+                return applyPin(key, *id, json::flag(*parsed, "pinned"), json::integerOr(*parsed, "by", 0));
+            }
+        }
+    }
+    if (const auto titled = AudioTitleSignal::decodeNotice(payload)) return applyAudioTitle(titled->id, titled->title, key).has_value();
+    const std::optional<GroupNotice> notice = GroupNotice::decode(text);
+    if (!notice) return false;
+    const QString& e = notice->e;
+    if (e == QLatin1String("joined") || e == QLatin1String("left") || e == QLatin1String("removed")) {
+        if (groupChanged) groupChanged(groupId);
+    }
+    auto linesWith = [&](qint64 id) { return [id](const ChatLine& line) { return id > 0 && line.serverId == id; }; };
+    if (e == QLatin1String("reaction")) {
+        staleReactions.emplace_back(key, notice->id);
+        return false;
+    }
+    if (e == QLatin1String("transcript")) {
+        if (notice->body && notice->body->isEmpty() && notice->id > 0) emit transcriptCleared(notice->id);
+        if (!notice->body) return false;
+        return changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine changed = line;
+            changed.transcript = *notice->body;
+            return changed;
+        });
+    }
+    if (e == QLatin1String("revealed")) {
+        if (notice->id <= 0) return false;
+        return changeLines(conversation, linesWith(notice->id), [](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine changed = line;
+            changed.audience.clear();
+            changed.audienceWith = 0;
+            return changed;
+        });
+    }
+    if (notice->isEdit()) {
+        const bool edited = e == QLatin1String("edited");
+        if (edited) editedIds_.insert(notice->id);
+        return changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
+            if (!edited || !notice->body) return std::nullopt;
+            ChatLine changed = line;
+            changed.text = *notice->body;
+            return changed;
+        });
+    }
+    if (holds(conversation, lineId)) return false;
+    const bool aboutMe = notice->user == mine;
+    ConversationChanges changes;
+    if (e == QLatin1String("created") && notice->name && conversation.name() == QStringLiteral("Group #") + QString::number(groupId)) {
+        changes.name = *notice->name;
+    } else if (e == QLatin1String("renamed") && notice->name) {
+        changes.name = *notice->name;
+    } else if (e == QLatin1String("kind")) {
+        const QString kind = notice->kind.value_or(QString());
+        changes.groupKind = kind == QLatin1String("moderated") || kind == QLatin1String("announcements") ? kind : QStringLiteral("open");
+    } else if (aboutMe && e == QLatin1String("joined")) {
+        changes.groupStatus = QStringLiteral("member");
+    } else if (aboutMe && e == QLatin1String("left")) {
+        changes.groupStatus = QStringLiteral("left");
+    } else if (aboutMe && e == QLatin1String("removed")) {
+        changes.groupStatus = QStringLiteral("removed");
+    } else if (aboutMe && e == QLatin1String("admin")) {
+        changes.groupRole = notice->on ? QStringLiteral("admin") : QStringLiteral("member");
+    }
+    const Conversation updated = conversationsByKey_.put(conversation.copyWith(changes));
+    const auto nameOfMember = [&](qint64 userId, bool subject) -> QString {
+        if (userId == mine) return subject ? QStringLiteral("You") : QStringLiteral("you");
+        if (auto label = friendLabel ? friendLabel(userId) : std::nullopt) return *label;
+        const auto named = updated.fields().memberNames.constFind(userId);
+        if (named != updated.fields().memberNames.cend()) return *named;
+        return labelOf ? labelOf(userId) : QString();
+    };
+    const std::optional<QString> said = notice->describe(message.fromUserId, nameOfMember);
+    if (!said) return true;
+    add(updated, noticeLine(lineId, *said, message, message.fromUserId));
+    return true;
+}
+
+}  // namespace velto

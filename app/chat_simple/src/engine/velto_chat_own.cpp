@@ -1,0 +1,106 @@
+// The member's own traffic: lines between their devices and the service's account notes in the
+// self chat, chats read on another device, and chats cleared or deleted there.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/models/chat_signals.h"
+#include "toolkit/src/clock.h"
+
+namespace velto {
+
+namespace {
+
+const QString selfKey = QStringLiteral("self");
+const QString fromMark = QStringLiteral(" · from ");
+
+}  // namespace
+
+QString VeltoChat::deviceIn(const std::optional<QString>& threadName) {
+    if (!threadName) return QString();
+    const qsizetype at = threadName->indexOf(fromMark);
+    return at < 0 ? QString() : threadName->mid(at + fromMark.size()).trimmed();
+}
+
+bool VeltoChat::awaitingSame(const ChatLine& line, const ServerMessage& message) {
+    return line.fromMe && line.serverId == 0 &&
+           (line.status == ChatStatus::sending || line.status == ChatStatus::scheduled) && line.text == message.body &&
+           bool(line.attachment) == message.attachment.has_value() && bool(line.audio) == message.audio.has_value();
+}
+
+std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message) {
+    if (message.body.startsWith(QLatin1String("BWSYS1 "))) {
+        startTask(QStringLiteral("system messages"), fetchSystemMessages());
+        return false;
+    }
+    const qint64 mine = me();
+    if (message.ping || message.groupId >= 1 || !message.threadId) return std::nullopt;
+    const QString& thread = *message.threadId;
+    const bool security = thread == ChatThread::accountSecurity;
+    if (!security && !ChatThread::betweenDevices(thread)) return std::nullopt;
+    if (message.toUserId >= 1 && message.toUserId != mine) return std::nullopt;
+    if (ChatSignals::isControl(message.body)) return std::nullopt;
+    const Conversation self = yourself();
+    const QString number = QString::number(message.id);
+    for (const ChatLine& line : self.lines()) {
+        if (line.serverId == message.id || line.id == QStringLiteral("r") + number || line.id == QStringLiteral("s") + number ||
+            awaitingSame(line, message)) {
+            return false;
+        }
+    }
+    ChatLine line;
+    if (security) {
+        line = lineFrom(self, message, false, QStringLiteral("Velto One"));
+        line.threads = {ChatThread::accountSecurity};
+    } else {
+        const QString device = deviceIn(message.threadName);
+        const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName_.isEmpty() && device == deviceName_);
+        if (thisDevice) claimedOwn_.insert(message.id);
+        line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);
+        line.threads = {ChatThread::otherDevices};
+    }
+    add(self, line);
+    return true;
+}
+
+bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
+    const bool self = userId == me();
+    const QString key = self ? selfKey : Conversation::keyFor(userId);
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation) return false;
+    const Timestamp now = Clock::nowUtc();
+    const bool changed = changeLines(
+        *conversation,
+        [&](const ChatLine& line) {
+            return Conversation::isUnseen(line) && line.serverId > 0 && line.serverId <= upTo &&
+                   !(line.hidden && !line.revealedAt);
+        },
+        [&](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine read = line;
+            read.readAt = now;
+            return read;
+        });
+    if (changed) keep();
+    if (self) return changed;
+    const Conversation* after = conversationsByKey_.find(key);
+    if (after && after->unseen() == 0 && setup_.notifications) {
+        startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
+    }
+    return changed;
+}
+
+bool VeltoChat::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
+    if (deleteChat) {
+        forget(key);
+        return false;
+    }
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found) return false;
+    const Conversation conversation = *found;
+    auto cleared = [&](const ChatLine& line) { return line.serverId > 0 && line.serverId <= upTo; };
+    for (const ChatLine& line : conversation.lines()) {
+        if (cleared(line)) cancelRetry(line.id);
+    }
+    return changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+}
+
+}  // namespace velto

@@ -1,0 +1,345 @@
+// Receiving a page of messages: the backlog marks and the notice hold, routing each message to
+// its conversation through the takers, and what follows a batch (one change notice, sounds,
+// the store write, delivery receipts, reactions and notices).
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/models/chat_signals.h"
+#include "notifications/src/velto_notifications.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QScopeGuard>
+
+namespace velto {
+
+namespace {
+
+constexpr qsizetype fullPage = 100;
+constexpr qint64 backlogAfterSeconds = 120;
+
+bool worthNotifying(const ServerMessage& message) { return !message.backlog && message.notify && !message.readAt; }
+
+}  // namespace
+
+struct VeltoChat::Batch {
+    QStringList changed;
+    QStringList news;
+    std::vector<std::pair<qint64, std::pair<qint64, QString>>> toNotify;
+    std::vector<std::pair<QString, qint64>> staleReactions;
+
+    void change(const QString& key) {
+        if (!changed.contains(key)) changed.append(key);
+    }
+    void announce(const QString& key) {
+        if (!news.contains(key)) news.append(key);
+    }
+    void notify(qint64 userId, qint64 messageId, const QString& words) {
+        std::erase_if(toNotify, [&](const auto& entry) { return entry.first == userId; });
+        toNotify.push_back({userId, {messageId, words}});
+    }
+};
+
+bool VeltoChat::serviceWrote(const ServerMessage& message) const { return !sealedIds_.contains(message.id); }
+
+void VeltoChat::noteSealed(const QList<ServerMessage>& messages) {
+    const std::vector<bool> sealed = seals_->lastSealed(size_t(messages.size()));
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (sealed[size_t(i)]) sealedIds_.insert(messages[i].id);
+    }
+}
+
+QList<ServerMessage> VeltoChat::parsed(const Json& messages) {
+    QList<ServerMessage> list = messageService_->messagesIn(messages);
+    noteSealed(list);
+    return list;
+}
+
+qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
+    if (message.groupId >= 1) return message.groupId;
+    if (auto invited = GroupInviteSignal::decode(message.body)) return *invited;
+    if (auto removed = GroupRemovedSignal::decode(message.body)) return *removed;
+    return 0;
+}
+
+QCoro::Task<> VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor) {
+    if (cursor_ == 0) catchingUp_ = true;
+    const bool wasCatchingUp = catchingUp_;
+    const bool full = messages.size() >= fullPage;
+    if (!full) catchingUp_ = false;
+    if (wasCatchingUp) {
+        const Timestamp oldest = Clock::nowUtc().plusSeconds(-backlogAfterSeconds);
+        for (ServerMessage& message : messages) {
+            if (message.sentAt < oldest && !ChatSignals::isControl(message.body)) message.backlog = true;
+        }
+    }
+    if (full) hold();
+    std::optional<qint64> firstFailed;
+    if (!messages.isEmpty()) firstFailed = receive(messages);
+    // The cursor never passes a message that could not be applied: it comes again.
+    const qint64 reached = firstFailed ? std::min(pageCursor, *firstFailed - 1) : pageCursor;
+    cursor_ = std::max(cursor_, reached);
+    if (!full) release();
+    co_return;
+}
+
+std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
+    // What is noted as sealed belongs to this batch only.
+    const auto forgetSealed = qScopeGuard([this] { sealedIds_.clear(); });
+    Batch batch;
+    std::optional<qint64> firstFailed;
+    for (const ServerMessage& message : messages) {
+        try {
+            route(message, batch);
+        } catch (...) {
+            debugLine(QStringLiteral("chat receive: message %1: ").arg(message.id) + errorText(std::current_exception()));
+            if (!firstFailed || message.id < *firstFailed) firstFailed = message.id;
+        }
+    }
+    const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
+    if (inFront == false && VeltoNotifications::available && setup_.notifications) {
+        for (const auto& [userId, shown] : batch.toNotify) {
+            const Conversation* chat = conversationsByKey_.find(Conversation::keyFor(userId));
+            if (chat && chat->fields().muted) continue;
+            startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, shown.first, shown.second));
+        }
+    }
+    if (batch.changed.isEmpty() && batch.staleReactions.empty()) return firstFailed;
+    notifyListeners();
+    if (newsSound) {
+        QStringList sounding;
+        for (const QString& key : batch.news) {
+            const Conversation* chat = conversationsByKey_.find(key);
+            if (key != openKey_ && !(chat && chat->fields().muted)) sounding.append(key);
+        }
+        if (!sounding.isEmpty()) newsSound(sounding);
+    }
+    keep();
+    sendDeliveryReceipts(messages);
+    for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
+    return firstFailed;
+}
+
+void VeltoChat::route(const ServerMessage& message, Batch& batch) {
+    const qint64 mine = me();
+    if (message.pinned) pinners_.set(message.id, message.pinnedBy);
+    const qint64 groupId = groupIdOf(message);
+    if (groupId >= 1) {
+        if (!receiveGroup(message, groupId, batch.staleReactions)) return;
+        const QString key = Conversation::keyForGroup(groupId);
+        batch.change(key);
+        if (message.fromUserId != mine && worthNotifying(message) && !ChatSignals::isControl(message.body)) batch.announce(key);
+        return;
+    }
+    if (message.fromUserId == mine && mine > 0) {
+        receiveOwn(message, batch);
+        return;
+    }
+    if (message.fromUserId >= 1) receiveFromFriend(message, batch);
+}
+
+bool VeltoChat::offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message) {
+    for (const auto& taker : takers) {
+        // A failing taker is logged and the next one is asked, so one subsystem cannot lose the line.
+        try {
+            if (taker(message)) return true;
+        } catch (...) {
+            debugLine(QStringLiteral("chat taker: ") + errorText(std::current_exception()));
+        }
+    }
+    return false;
+}
+
+void VeltoChat::receiveOwn(const ServerMessage& message, Batch& batch) {
+    const qint64 mine = me();
+    if (const std::optional<bool> self = receiveYourself(message)) {
+        if (*self) {
+            batch.change(QStringLiteral("self"));
+            if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(QStringLiteral("self"));
+        }
+        return;
+    }
+    const bool control = ChatSignals::isControl(message.body);
+    if (message.toUserId >= 1 && message.toUserId != mine) {
+        if (message.ping || control) return;
+        const Conversation& friendChat = conversationWith(message.toUserId);
+        const QString key = friendChat.key();
+        const QString ownId = QStringLiteral("s") + QString::number(message.id);
+        for (const ChatLine& line : friendChat.lines()) {
+            if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return;
+        }
+        const Conversation threaded = threadOf(friendChat, message);
+        add(threaded, lineFrom(threaded, message, true));
+        batch.change(key);
+        return;
+    }
+    if (!control) return;
+    if (offer(ownTakers, message)) return;
+    // Lines about the member's own chats come from the service or the member's own devices:
+    // the service sets the sender of these, so "by" must be the member too.
+    if (const auto seen = SeenElsewhere::decode(message.body)) {
+        if (seenElsewhere(seen->partner, seen->lastRead)) {
+            batch.change(seen->partner == mine ? QStringLiteral("self") : Conversation::keyFor(seen->partner));
+        }
+    } else if (const auto moved = ThreadSignal::decode(message.body)) {
+        if (auto key = applyThreadMove(moved->id, moved->threadId, moved->threadName)) batch.change(*key);
+    } else if (const auto titled = AudioTitleSignal::decode(message.body)) {
+        if (auto key = applyAudioTitle(titled->id, titled->title, std::nullopt)) batch.change(*key);
+    } else if (ScheduledSignal::decode(message.body)) {
+        if (!message.backlog && syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
+    } else if (const auto request = ChatSignals::decodeIds(QStringLiteral("BWDELREQ1 "), message.body)) {
+        if (request->by == mine && request->with > 0) forget(Conversation::keyFor(request->with));
+    } else if (const auto cleared = ClearSignal::decode(message.body)) {
+        if (cleared->by != mine) return;
+        QString key;
+        if (cleared->group >= 1) key = Conversation::keyForGroup(cleared->group);
+        else if (cleared->with == mine) key = QStringLiteral("self");
+        else if (cleared->with >= 1) key = Conversation::keyFor(cleared->with);
+        if (!key.isEmpty() && clearUpTo(key, cleared->upTo, cleared->deleteChat)) batch.change(key);
+    } else if (const auto answer = ChatSignals::decodeIds(QStringLiteral("BWDELANS1 "), message.body)) {
+        if (answer->by != mine || answer->with <= 0) return;
+        const QString key = Conversation::keyFor(answer->with);
+        const std::optional<Json> deleted = ChatSignals::field(message.body);
+        if (deleted && deleted->is_boolean() && deleted->get<bool>()) forget(key);
+        else if (markDeleteRequest(key, answer->id)) batch.change(key);
+    } else if (applySignal(QStringLiteral("self"), message, batch.staleReactions)) {
+        batch.change(QStringLiteral("self"));
+    }
+}
+
+void VeltoChat::receiveFromFriend(const ServerMessage& message, Batch& batch) {
+    const qint64 from = message.fromUserId;
+    const QString key = Conversation::keyFor(from);
+    const bool control = ChatSignals::isControl(message.body);
+    if (message.body.startsWith(QLatin1String("BWPIC1 "))) {
+        if (serviceWrote(message) && pictureChanged) pictureChanged(from);
+        return;
+    }
+    if (control && offer(otherTakers, message)) return;
+    if (applySignal(key, message, batch.staleReactions)) {
+        batch.change(key);
+        return;
+    }
+    const auto friendRequest = FriendRequestSignal::decode(message.body);
+    const auto deleteRequest = ChatSignals::decodeIds(QStringLiteral("BWDELREQ1 "), message.body);
+    const auto deleteAnswer = ChatSignals::decodeIds(QStringLiteral("BWDELANS1 "), message.body);
+    if (control && !friendRequest && !deleteRequest && !deleteAnswer) return;
+    // Requests and answers are the service's lines: one that a member sealed is forged.
+    if (control && !serviceWrote(message)) return;
+    const Conversation& chat = conversationWith(from);
+    const QString lineId = QStringLiteral("r") + QString::number(message.id);
+    for (const ChatLine& line : chat.lines()) {
+        if (line.id == lineId) return;
+    }
+    const Conversation conversation = chat;
+    const bool unread = worthNotifying(message);
+    if (deleteRequest || deleteAnswer || friendRequest) {
+        ChatLine line;
+        line.id = lineId;
+        line.at = message.sentAt;
+        line.serverId = message.id;
+        QString words;
+        if (deleteRequest) {
+            line.text = nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
+            line.deleteRequestId = deleteRequest->id;
+            words = line.text;
+        } else if (deleteAnswer) {
+            const std::optional<Json> deleted = ChatSignals::field(message.body);
+            const bool both = deleted && deleted->is_boolean() && deleted->get<bool>();
+            line.text = nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
+            line.notice = true;
+            line.readAt = message.sentAt;
+        } else {
+            line.text = QStringLiteral("They asked to be your Velto One friend.");
+            line.friendRequestId = *friendRequest;
+            line.readAt = message.sentAt;
+            words = QStringLiteral("Sent you a friend request");
+        }
+        add(conversation, line);
+        batch.change(key);
+        if (unread && !words.isEmpty()) {
+            batch.announce(key);
+            batch.notify(from, message.id, words);
+        }
+        return;
+    }
+    const Conversation threaded = threadOf(conversation, message);
+    const ChatLine line = lineFrom(threaded, message, false);
+    add(threaded, line);
+    batch.change(key);
+    if (unread) {
+        batch.announce(key);
+        batch.notify(from, message.id, wordsFor(line));
+    }
+    if (!message.backlog) {
+        for (const auto& listener : lineListeners) {
+            try {
+                listener(key, message);
+            } catch (...) {
+                debugLine(QStringLiteral("line listener: ") + errorText(std::current_exception()));
+            }
+        }
+    }
+}
+
+void VeltoChat::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
+    if (!signedIn()) return;
+    QList<DeliveryRecord> records;
+    for (const ServerMessage& message : messages) {
+        records.append(DeliveryRecord{message.backlog, message.body, message.fromUserId, groupIdOf(message), message.id});
+    }
+    for (const auto& [sender, id] : DeliveryReceipt::due(records, me())) {
+        const auto sent = receiptsSent_.find(sender);
+        if (sent != receiptsSent_.end() && sent->second >= id) continue;
+        receiptsSent_[sender] = id;
+        startTask(QStringLiteral("delivered"), [](MessageService& service, qint64 to, QString body, QString token) -> QCoro::Task<> {
+            co_await service.send(to, body, token);
+        }(*messageService_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), token()));
+    }
+}
+
+bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation) return false;
+    return changeLines(
+        *conversation, [&](const ChatLine& line) { return line.deleteRequestId == requestId && !line.deleteRequestAnswer; },
+        [](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine answered = line;
+            answered.deleteRequestAnswer = QStringLiteral("kept");
+            return answered;
+        });
+}
+
+QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
+    try {
+        const QList<ChatReaction> reactions = co_await messageService_->reactions(serverId, token());
+        const Conversation* conversation = conversationsByKey_.find(key);
+        if (!conversation) co_return;
+        const bool changed = changeLines(
+            *conversation, [&](const ChatLine& line) { return line.serverId == serverId; },
+            [&](const ChatLine& line) -> std::optional<ChatLine> {
+                ChatLine updated = line;
+                updated.reactions = reactions;
+                return updated;
+            });
+        if (changed) {
+            notifyListeners();
+            keep();
+        }
+    } catch (...) {
+        debugLine(QStringLiteral("reactions: ") + errorText(std::current_exception()));
+    }
+}
+
+void VeltoChat::pushed(const Json& data) {
+    if (!signedIn()) return;
+    std::optional<Json> message = ChatNotifications::messageOf(data);
+    if (!message) return;
+    startTask(QStringLiteral("chat push"), [](VeltoChat* chat, Json raw) -> QCoro::Task<> {
+        if (chat->setup_.prepare) co_await chat->setup_.prepare(raw);
+        const QList<ServerMessage> messages = chat->parsed(Json::array({raw}));
+        if (!messages.isEmpty()) chat->receive(messages);
+    }(this, std::move(*message)));
+}
+
+}  // namespace velto

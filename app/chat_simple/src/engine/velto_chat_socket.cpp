@@ -1,0 +1,270 @@
+// The message socket /ws/background and, while it is down, polling: both hand their pages
+// of messages to take().
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QWebSocket>
+
+namespace velto {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto readyWithin = 10s;
+constexpr auto pingEvery = 25s;
+constexpr qint64 deadAfterSeconds = 60;
+constexpr qint64 stableAfterSeconds = 60;
+constexpr auto askedWaitWhenMissing = 60s;
+constexpr qint64 replacedLimit = 3;
+constexpr auto syncedAfterConnected = 700ms;
+constexpr auto pollAfterConflict = 2s;
+constexpr auto pollAfterFailure = 15s;
+
+std::chrono::milliseconds reconnectWait(qint64 tries) {
+    static constexpr std::chrono::seconds waits[] = {5s, 15s, 60s};
+    return waits[std::clamp<qint64>(tries, 0, 2)];
+}
+
+std::chrono::milliseconds askedWait(const Json& frame) {
+    const auto seconds = ApiClient::asInt(json::member(frame, "retryAfterSeconds"));
+    return seconds ? std::chrono::milliseconds(std::chrono::seconds(*seconds)) : std::chrono::milliseconds(askedWaitWhenMissing);
+}
+
+}  // namespace
+
+void VeltoChat::onSocketWork(std::function<QCoro::Task<>()> work, QString area) {
+    auto queued = socketWork_.submit<void>(std::move(work));
+    startTask(area, std::move(queued));
+}
+
+QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
+    reconnectTimer_.cancel();
+    if (!syncing_ || !signedIn() || socket_) co_return;
+    pollTimer_.cancel();
+    if (auto polling = pollRun_) {
+        try {
+            co_await polling->wait();
+        } catch (...) {
+        }
+    }
+    if (!syncing_ || socket_) co_return;
+    std::unique_ptr<QWebSocket> opened;
+    try {
+        opened = messageService_->openBackground(cursor_, takePlace, token());
+    } catch (...) {
+        debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
+    }
+    if (!opened) {
+        co_await socketDown(nullptr, takePlace);
+        co_return;
+    }
+    QWebSocket* channel = opened.get();
+    socket_ = std::move(opened);
+    connectedAt_.reset();
+    retryAfter_.reset();
+    lastFrameAt_ = Clock::nowUtc();
+    auto ready = std::make_shared<Completion<>>();
+    socketReady_ = ready;
+    const QPointer<QWebSocket> watched(channel);
+    connect(channel, &QWebSocket::connected, this, [ready] { ready->complete(); });
+    connect(channel, &QWebSocket::textMessageReceived, this, [this, watched](const QString& frame) {
+        onSocketWork([this, watched, frame] { return onFrame(watched, frame); }, QStringLiteral("chat socket frame"));
+    });
+    connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [ready, watched](QAbstractSocket::SocketError) {
+        const QString why = watched ? watched->errorString() : QStringLiteral("socket error");
+        debugLine(QStringLiteral("chat socket: ") + why);
+        ready->fail(std::make_exception_ptr(std::runtime_error(why.toStdString())));
+    });
+    connect(channel, &QWebSocket::disconnected, this, [this, ready, channel, takePlace] {
+        ready->fail(std::make_exception_ptr(std::runtime_error("the socket closed")));
+        onSocketWork([this, channel, takePlace] { return socketDown(channel, takePlace); }, QStringLiteral("chat socket down"));
+    });
+    bool isReady = false;
+    try {
+        auto waiting = ready->wait(readyWithin);
+        co_await waiting;
+        isReady = true;
+    } catch (...) {
+        debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
+    }
+    if (!isReady) {
+        co_await socketDown(channel, takePlace);
+        co_return;
+    }
+    if (socket_.get() != channel) co_return;
+    socketPingTimer_ = Timer::periodic(pingEvery, [this, channel] {
+        if (socket_.get() != channel) return;
+        if (Clock::nowUtc() <= lastFrameAt_.plusSeconds(deadAfterSeconds)) {
+            channel->sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
+            return;
+        }
+        onSocketWork([this, channel] { return socketDown(channel, false); }, QStringLiteral("chat socket down"));
+    }, this);
+}
+
+QCoro::Task<> VeltoChat::onFrame(QPointer<QWebSocket> channel, QString frame) {
+    if (!channel || channel.data() != socket_.get()) co_return;
+    lastFrameAt_ = Clock::nowUtc();
+    const std::optional<Json> parsed = json::parse(frame.toUtf8());
+    if (!parsed || !parsed->is_object()) co_return;
+    const QString type = json::text(*parsed, "type");
+    if (type == QLatin1String("connected")) {
+        const QString id = json::text(*parsed, "connectionId");
+        if (!id.isEmpty()) connectionId_ = id;
+        connectedAt_ = Clock::nowUtc();
+        pollTimer_.cancel();
+        syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
+            if (!holding_) markSynced();
+        }, this);
+        if (connectError_) {
+            connectError_.reset();
+            notifyListeners();
+        }
+    } else if (type == QLatin1String("messages")) {
+        const Json messages = parsed->value("messages", Json());
+        bool prepared = false;
+        try {
+            if (setup_.prepare) co_await setup_.prepare(messages);
+            prepared = true;
+        } catch (...) {
+            debugLine(QStringLiteral("locked messages: ") + errorText(std::current_exception()));
+        }
+        if (!prepared) {
+            // Dropped without moving the cursor: the messages come again by poll or socket.
+            channel->abort();
+            co_return;
+        }
+        const qint64 pageCursor = ApiClient::asInt(json::member(*parsed, "cursor")).value_or(cursor_);
+        co_await take(this->parsed(messages), pageCursor);
+    } else if (type == QLatin1String("probes")) {
+        const Json* list = json::member(*parsed, "probes");
+        if (probes && list && list->is_array()) {
+            std::vector<Json> entries;
+            for (const Json& entry : *list) {
+                if (entry.is_object()) entries.push_back(entry);
+            }
+            probes(entries);
+        }
+    } else if (type == QLatin1String("replaced")) {
+        ++replacedCount_;
+        if (json::text(*parsed, "reason") == QLatin1String("too many online")) retryAfter_ = askedWait(*parsed);
+    } else if (type == QLatin1String("error")) {
+        if (ApiClient::asInt(json::member(*parsed, "status")) == 409) retryAfter_ = askedWait(*parsed);
+    }
+}
+
+QCoro::Task<> VeltoChat::socketDown(QWebSocket* channel, bool takePlace) {
+    if (channel && channel != socket_.get()) co_return;
+    const std::optional<Timestamp> connected = connectedAt_;
+    const std::optional<std::chrono::milliseconds> asked = retryAfter_;
+    closeSocket();
+    if (!syncing_) co_return;
+    if (connected && Clock::nowUtc() >= connected->plusSeconds(stableAfterSeconds)) reconnectTries_ = 0;
+    const std::chrono::milliseconds wait = asked ? *asked : reconnectWait(reconnectTries_);
+    ++reconnectTries_;
+    co_await connectFront(takePlace);
+    if (!syncing_) {
+        if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
+            try {
+                co_await messageService_->disconnect(*connection, token());
+            } catch (...) {
+            }
+        }
+        co_return;
+    }
+    if (socket_) co_return;
+    schedulePoll(std::chrono::milliseconds(0));
+    if (replacedCount_ < replacedLimit) {
+        reconnectTimer_ = Timer::singleShot(wait, [this] { startTask(QStringLiteral("chat socket"), openSocket(false)); }, this);
+    }
+}
+
+void VeltoChat::closeSocket() {
+    reconnectTimer_.cancel();
+    socketPingTimer_.cancel();
+    std::unique_ptr<QWebSocket> old = std::move(socket_);
+    connectedAt_.reset();
+    retryAfter_.reset();
+    if (auto ready = std::exchange(socketReady_, nullptr)) ready->fail(std::make_exception_ptr(std::runtime_error("the socket was closed")));
+    if (!old) return;
+    QWebSocket* raw = old.release();
+    QObject::disconnect(raw, nullptr, this, nullptr);
+    raw->close(QWebSocketProtocol::CloseCodeNormal);
+    raw->deleteLater();  // its own signals may still be on their way
+}
+
+QCoro::Task<> VeltoChat::connectFront(bool takePlace) {
+    try {
+        const ServerConnection connection = co_await messageService_->connect(takePlace, token());
+        connectionId_ = connection.connectionId;
+        connectError_.reset();
+    } catch (const ApiException& error) {
+        connectError_ = error.message;
+    } catch (...) {
+        connectError_ = errorText(std::current_exception());
+    }
+    notifyListeners();
+}
+
+void VeltoChat::schedulePoll(std::chrono::milliseconds delay) {
+    pollTimer_.cancel();
+    if (!syncing_ || socket_) return;
+    pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), pollOnce()); }, this);
+}
+
+QCoro::Task<> VeltoChat::pollOnce() {
+    if (socket_) co_return;
+    if (auto running = pollRun_) {
+        co_await running->wait();
+        co_return;
+    }
+    auto run = std::make_shared<Completion<>>();
+    pollRun_ = run;
+    std::exception_ptr failure;
+    try {
+        co_await pollBody();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (pollRun_ == run) pollRun_.reset();
+    if (failure) {
+        run->fail(failure);
+        std::rethrow_exception(failure);
+    }
+    run->complete();
+}
+
+QCoro::Task<> VeltoChat::pollBody() {
+    if (!syncing_) co_return;
+    std::chrono::milliseconds next = pollAfterFailure;
+    bool conflict = false;
+    try {
+        MessagePage page = co_await messageService_->poll(cursor_, connectionId_, token());
+        noteSealed(page.messages);
+        next = page.pollAfter;
+        co_await take(std::move(page.messages), page.cursor);
+        if (pollEvery && *pollEvery < next) next = *pollEvery;
+    } catch (const ApiException& error) {
+        if (error.status == 409) {
+            conflict = true;
+        } else {
+            connectError_ = error.message;
+            markSynced();
+            notifyListeners();
+        }
+    } catch (...) {
+        connectError_ = errorText(std::current_exception());
+        markSynced();
+        notifyListeners();
+    }
+    if (conflict) {
+        if (!socket_) co_await connectFront(false);
+        next = pollAfterConflict;
+    }
+    schedulePoll(next);
+}
+
+}  // namespace velto

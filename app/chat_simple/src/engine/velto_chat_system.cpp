@@ -1,0 +1,151 @@
+// System messages: the service's log of account events, shown as notices in the self chat.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "api_client/src/server_time.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+constexpr int maxPages = 40;
+constexpr size_t pageSize = 500;
+constexpr qint64 freshLocateSeconds = 900;
+const QString systemPrefix = QStringLiteral("sys");
+
+std::optional<qint64> systemNumber(const QString& lineId) {
+    if (!lineId.startsWith(systemPrefix)) return std::nullopt;
+    bool ok = false;
+    const qint64 n = lineId.mid(systemPrefix.size()).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<qint64> integerOrText(const Json* value) {
+    if (!value) return std::nullopt;
+    if (json::isInteger(*value)) return value->get<qint64>();
+    if (!value->is_string()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = json::toText(*value).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ChatLine> VeltoChat::systemLineOf(const Json& event) {
+    const qint64 id = json::integerOr(event, "id", 0);
+    const QString text = json::text(event, "text");
+    if (id <= 0 || text.isEmpty()) return std::nullopt;
+    const Json* data = json::member(event, "data");
+    const Json* shownAt = data && data->is_object() ? json::member(*data, "shownAt") : nullptr;
+    std::optional<Timestamp> at = shownAt ? serverTime(*shownAt) : std::nullopt;
+    if (!at) {
+        const Json* eventAt = json::member(event, "at");
+        at = eventAt ? serverTime(*eventAt) : std::nullopt;
+    }
+    if (!at) return std::nullopt;
+    const Json* kind = json::member(event, "kind");
+    ChatLine line;
+    line.id = systemPrefix + QString::number(id);
+    line.text = text;
+    line.at = *at;
+    line.readAt = *at;
+    line.threads = {ChatThread::isLocateKind(kind ? *kind : Json()) ? ChatThread::veltoLocate : ChatThread::system};
+    line.notice = true;
+    Json system = Json::object();
+    system["kind"] = kind && kind->is_string() ? *kind : Json("");
+    const qint64 deviceId = integerOrText(json::member(event, "deviceId")).value_or(0);
+    if (deviceId > 0) system["deviceId"] = deviceId;
+    const QString deviceName = json::text(event, "deviceName");
+    if (!deviceName.isEmpty()) system["deviceName"] = json::fromText(deviceName);
+    if (data && data->is_object() && !data->empty()) system["data"] = *data;
+    line.system = std::move(system);
+    return line;
+}
+
+QCoro::Task<> VeltoChat::fetchSystemMessages() {
+    if (auto running = systemRun_) {
+        systemAgain_ = true;
+        co_await running->wait();
+        co_return;
+    }
+    auto run = std::make_shared<Completion<>>();
+    systemRun_ = run;
+    co_await runSystemFetch();
+    if (systemRun_ == run) systemRun_.reset();
+    run->complete();
+}
+
+QCoro::Task<> VeltoChat::runSystemFetch() {
+    do {
+        systemAgain_ = false;
+        if (!signedIn()) co_return;
+        const qint64 account = me();
+        qint64 after = 0;
+        for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
+        try {
+            for (int page = 0; page < maxPages; ++page) {
+                const QList<Json> answer = co_await messageService_->systemEvents(after, token());
+                const std::vector<Json> events(answer.begin(), answer.end());
+                if (me() != account) co_return;  // never one account's events in another's chat
+                std::vector<ChatLine> lines;
+                for (const Json& event : events) {
+                    if (auto line = systemLineOf(event)) lines.push_back(std::move(*line));
+                }
+                if (lines.empty()) break;
+                learnName(events);
+                const Conversation self = yourself();
+                QSet<QString> held;
+                for (const ChatLine& line : self.lines()) held.insert(line.id);
+                std::vector<ChatLine> fresh;
+                for (const ChatLine& line : lines) {
+                    if (!held.contains(line.id)) {
+                        held.insert(line.id);
+                        fresh.push_back(line);
+                    }
+                    after = std::max(after, systemNumber(line.id).value_or(0));
+                }
+                if (!fresh.empty()) {
+                    std::vector<ChatLine> all = self.lines().toVector();
+                    all.insert(all.end(), fresh.begin(), fresh.end());
+                    std::stable_sort(all.begin(), all.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
+                    ConversationChanges changes;
+                    changes.lines = ChatLines(std::move(all));
+                    conversationsByKey_.put(self.copyWith(changes));
+                    notifyListeners();
+                    keep();
+                    announceLocate(fresh);
+                }
+                if (events.size() < pageSize) break;
+            }
+        } catch (...) {
+            debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
+        }
+    } while (systemAgain_);
+}
+
+void VeltoChat::learnName(const std::vector<Json>& events) {
+    const qint64 mine = deviceId();
+    if (mine <= 0) return;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        const QString name = json::text(*it, "deviceName").trimmed();
+        if (integerOrText(json::member(*it, "deviceId")) == mine && !name.isEmpty()) {
+            deviceName_ = name;
+            return;
+        }
+    }
+}
+
+void VeltoChat::announceLocate(const std::vector<ChatLine>& fresh) {
+    if (!announceLocateEvents || !setup_.showNotice) return;
+    const Timestamp since = Clock::nowUtc().plusSeconds(-freshLocateSeconds);
+    for (const ChatLine& line : fresh) {
+        if (line.threads.contains(ChatThread::veltoLocate) && !(line.at < since)) {
+            startTask(QStringLiteral("locate notice"), setup_.showNotice(QStringLiteral("Find device"), line.text));
+        }
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,187 @@
+// The read side of the chat engine: the listed order, unread counts, lookups, display names
+// and the conversations that always exist.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "toolkit/src/debug_line.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString selfKey = QStringLiteral("self");
+const QString hereKey = QStringLiteral("here");
+const QString otherDevicesTitle = QStringLiteral("To Your Other Devices");
+constexpr qsizetype threadNameLength = 100;
+
+Timestamp latestAt(const Conversation& conversation) {
+    const ChatLine* latest = conversation.latest();
+    return latest ? latest->at : Timestamp();
+}
+
+QString firstCodePoints(const QString& text, qsizetype count) {
+    qsizetype units = 0;
+    for (qsizetype points = 0; units < text.size() && points < count; ++points) {
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    }
+    return text.left(units);
+}
+
+}  // namespace
+
+Conversation VeltoChat::madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone) {
+    ConversationFields fields;
+    fields.key = key;
+    fields.name = name;
+    fields.userId = userId;
+    fields.historyDone = historyDone;
+    return Conversation(std::move(fields));
+}
+
+const QList<Conversation>& VeltoChat::conversations() {
+    const auto& all = conversationsByKey_.all();
+    bool same = conversationsSeen_.size() == all.size();
+    for (size_t i = 0; same && i < all.size(); ++i) {
+        same = conversationsSeen_[i].lock() == all[i].identity().lock();
+    }
+    if (same) return conversationsOrder_;
+    conversationsSeen_.clear();
+    QList<Conversation> order;
+    for (const Conversation& conversation : all) {
+        conversationsSeen_.push_back(conversation.identity());
+        if (conversation.isSelf() || conversation.isHere()) continue;
+        if (!conversation.lines().empty() || conversation.groupId() > 0) order.append(conversation);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Conversation& a, const Conversation& b) { return latestAt(a) > latestAt(b); });
+    conversationsOrder_ = std::move(order);
+    return conversationsOrder_;
+}
+
+QList<Conversation> VeltoChat::listed() {
+    QList<Conversation> order = conversations();
+    if (!signedIn()) return order;
+    const Conversation self = yourself();
+    if (!keepYourselfAtTop || keepYourselfAtTop()) {
+        order.prepend(self);
+        return order;
+    }
+    const Timestamp selfAt = latestAt(self);
+    const auto before = std::find_if(order.begin(), order.end(),
+                                     [&](const Conversation& other) { return latestAt(other) < selfAt; });
+    order.insert(before, self);
+    return order;
+}
+
+int VeltoChat::unread() const {
+    int count = 0;
+    for (const Conversation& conversation : conversationsByKey_.all()) count += conversation.unseen();
+    return count;
+}
+
+int VeltoChat::unreadFrom() const {
+    return int(std::count_if(conversationsByKey_.all().begin(), conversationsByKey_.all().end(),
+                             [](const Conversation& conversation) { return conversation.unseen() > 0; }));
+}
+
+const Conversation& VeltoChat::conversationWith(qint64 userId) {
+    const QString key = Conversation::keyFor(userId);
+    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
+    return conversationsByKey_.put(madeConversation(key, QString(), userId, false));
+}
+
+const Conversation& VeltoChat::here() {
+    if (const Conversation* found = conversationsByKey_.find(hereKey)) return *found;
+    return conversationsByKey_.put(madeConversation(hereKey, QStringLiteral("On This Device"), 0, true));
+}
+
+const Conversation& VeltoChat::circleBox(qint64 circleId) {
+    const QString key = Conversation::circleKey(circleId);
+    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
+    return conversationsByKey_.put(madeConversation(key, QString(), 0, true));
+}
+
+const Conversation& VeltoChat::yourself() {
+    const Conversation* found = conversationsByKey_.find(selfKey);
+    if (found && found->threadById(ChatThread::otherDevices)) return *found;
+    ConversationChanges changes;
+    changes.threads = QList<ChatThread>{ChatThread{ChatThread::otherDevices, otherDevicesTitle}};
+    const Conversation base = found ? *found : madeConversation(selfKey, QStringLiteral("Yourself"), 0, false);
+    return conversationsByKey_.put(base.copyWith(changes));
+}
+
+QString VeltoChat::nameOf(const Conversation& conversation) const {
+    if (conversation.isSelf()) return QStringLiteral("Yourself");
+    if (conversation.isCircle()) {
+        const auto name = circleName ? circleName(conversation.circleId()) : std::nullopt;
+        return name.value_or(QStringLiteral("Circle"));
+    }
+    if (conversation.isHere()) return QStringLiteral("On This Device");
+    if (conversation.groupId() > 0) return emojiColour ? emojiColour(conversation.name()) : conversation.name();
+    return labelOf ? labelOf(conversation.userId()) : QString();
+}
+
+QString VeltoChat::authorOf(const Conversation& conversation, const ChatLine& line) const {
+    if (line.fromMe) return QStringLiteral("You");
+    if (auto label = friendLabel ? friendLabel(line.fromUserId) : std::nullopt) return *label;
+    if (!line.fromName.isEmpty()) return line.fromName;
+    const auto named = conversation.fields().memberNames.constFind(line.fromUserId);
+    if (named != conversation.fields().memberNames.cend()) return *named;
+    return labelOf ? labelOf(line.fromUserId) : QString();
+}
+
+std::optional<QString> VeltoChat::keyOf(const ChatLine& line) const {
+    for (const Conversation& conversation : conversationsByKey_.all()) {
+        for (const ChatLine& held : conversation.lines()) {
+            if (held.id == line.id) return conversation.key();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VeltoChat::keyOfServerId(qint64 serverId) const {
+    if (serverId <= 0) return std::nullopt;
+    for (const Conversation& conversation : conversationsByKey_.all()) {
+        for (const ChatLine& held : conversation.lines()) {
+            if (held.serverId == serverId) return conversation.key();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ChatThread> VeltoChat::selfThread(const Conversation& conversation) const {
+    if (!conversation.isSelf()) return std::nullopt;
+    return ChatThread{ChatThread::otherDevices, otherDevicesName()};
+}
+
+QString VeltoChat::otherDevicesName() const {
+    const QString name = deviceName_.isEmpty() ? otherDevicesTitle : otherDevicesTitle + QStringLiteral(" · from ") + deviceName_;
+    return firstCodePoints(name, threadNameLength);
+}
+
+QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
+    co_return co_await messageService_->devicesOf(userId, token());
+}
+
+QCoro::Task<> VeltoChat::learnDeviceName() {
+    const qint64 mine = deviceId();
+    if (mine <= 0 || !deviceName_.isEmpty() || !signedIn()) co_return;
+    try {
+        const QList<UserDeviceInfo> devices = co_await devicesOf(me());
+        for (const UserDeviceInfo& device : devices) {
+            if (device.deviceId == mine) {
+                deviceName_ = device.label().trimmed();
+                break;
+            }
+        }
+    } catch (...) {
+        debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
+    }
+}
+
+qint64 VeltoChat::pinnedBy(const ChatLine& line) const { return pinners_.value(line.serverId).value_or(0); }
+
+bool VeltoChat::isEdited(const ChatLine& line) const { return line.serverId != 0 && editedIds_.contains(line.serverId); }
+
+}  // namespace velto

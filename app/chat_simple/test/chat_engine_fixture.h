@@ -1,0 +1,90 @@
+#pragma once
+// A chat engine on its own store file and preferences in a fresh folder, signed in as a
+// member the test can change, and small makers of lines and conversations.
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "notifications/src/velto_notifications.h"
+#include "platform/src/preferences.h"
+#include "server_test_support.h"
+#include "toolkit/src/tasks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velto::testing {
+
+inline Timestamp at(qint64 seconds) { return Timestamp::fromMillis(1704067200000 + seconds * 1000); }
+
+inline ChatLine lineOf(const QString& id, qint64 seconds, qint64 serverId = 0, bool fromMe = false) {
+    ChatLine line;
+    line.id = id;
+    line.text = QStringLiteral("text of ") + id;
+    line.at = at(seconds);
+    line.serverId = serverId;
+    line.fromMe = fromMe;
+    return line;
+}
+
+class ChatEngineTest : public ::testing::Test {
+protected:
+    ChatEngineTest()
+        : prefs(folder.filePath(QStringLiteral("preferences.json"))), notices(prefs), notifications(prefs, notices) {
+        EXPECT_TRUE(service.start());
+        service.devices().add(ServiceDevice{QStringLiteral("token-7"), 7, QStringLiteral("70")});
+    }
+
+    // An engine on the test's store, signed in as `account` (whatever it holds when asked).
+    std::unique_ptr<VeltoChat> makeEngine() {
+        VeltoChat::Setup setup;
+        setup.account = [this] { return account; };
+        setup.storePath = storePath();
+        setup.notifications = &notifications;
+        setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+        setup.keys = &keys;
+        setup.inFront = [this] { return inFront; };
+        setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
+            shownNotices.append(title + QStringLiteral(": ") + body);
+            co_return;
+        };
+        return std::make_unique<VeltoChat>(std::move(setup));
+    }
+
+    QString storePath() const { return folder.filePath(QStringLiteral("velto_chat.json")); }
+
+    QByteArray storeText() const {
+        QFile file(storePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeStore(const QByteArray& text) const {
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    // Puts a conversation with these lines into the engine through its own operations.
+    static void putLines(VeltoChat& chat, const QString& key, const std::vector<ChatLine>& lines) {
+        chat.updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(lines);
+            return conversation.copyWith(changes);
+        });
+    }
+
+    TestService service;
+    test::FakeMessageKeys keys;
+    std::optional<bool> inFront = true;
+    QTemporaryDir dir;
+    QDir folder{dir.path()};
+    Preferences prefs;
+    VeltoNotifications notices;
+    ChatNotifications notifications;
+    std::optional<DeviceAccount> account = DeviceAccount{7, 70, QStringLiteral("token-7"), QString()};
+    QStringList shownNotices;
+};
+
+}  // namespace velto::testing

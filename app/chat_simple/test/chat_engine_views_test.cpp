@@ -1,0 +1,149 @@
+#include "chat_engine_fixture.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+class ChatViewsTest : public ChatEngineTest {
+protected:
+    void TearDown() override {
+        VeltoChat::keepYourselfAtTop = {};
+        VeltoChat::circleName = {};
+        VeltoChat::labelOf = {};
+        VeltoChat::friendLabel = {};
+    }
+
+    // An engine that read a store holding a group without lines and friend chats.
+    std::unique_ptr<VeltoChat> engineWithGroup() {
+        writeStore(R"({"me":7,"conversations":[{"key":"g3","name":"Team","groupId":3,"groupStatus":"member",)"
+                   R"("groupRole":"member","memberCount":2,"memberNames":{"9":"Nine"},"lines":[]}]})");
+        // A first start without a device token reads the store and starts nothing else.
+        account->deviceToken.clear();
+        auto chat = makeEngine();
+        waitForTask(chat->start());
+        account->deviceToken = QStringLiteral("token-7");
+        return chat;
+    }
+
+    static QStringList keysOf(const QList<Conversation>& conversations) {
+        QStringList keys;
+        for (const Conversation& conversation : conversations) keys << conversation.key();
+        return keys;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatViewsTest, ConversationsAreNewestFirstAndBuiltAgainOnlyAfterAChange) {
+    auto chat = engineWithGroup();
+    chat->conversationWith(4);  // no lines: not listed
+    chat->conversationWith(5);
+    chat->conversationWith(6);
+    putLines(*chat, "u5", {lineOf("r1", 10, 1)});
+    putLines(*chat, "u6", {lineOf("r2", 20, 2)});
+    chat->here();
+    putLines(*chat, "here", {lineOf("l1", 30)});
+    const QList<Conversation>& first = chat->conversations();
+    EXPECT_EQ(keysOf(first), QStringList({"u6", "u5", "g3"}));
+    EXPECT_EQ(&chat->conversations(), &first);
+    const auto identity = first[0].identity().lock();
+    EXPECT_EQ(chat->conversations()[0].identity().lock(), identity);
+
+    chat->addLine("u5", lineOf("r3", 25, 3));
+    EXPECT_EQ(keysOf(chat->conversations()), QStringList({"u5", "u6", "g3"}));
+}
+
+TEST_F(ChatViewsTest, SelfChatIsPlacedAtTheTopOrByItsLatestLine) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    chat->conversationWith(6);
+    putLines(*chat, "u5", {lineOf("r1", 10, 1)});
+    putLines(*chat, "u6", {lineOf("r2", 20, 2)});
+    chat->yourself();
+    putLines(*chat, "self", {lineOf("s3", 10, 3, true)});
+
+    struct Case {
+        std::function<bool()> keepAtTop;
+        QStringList keys;
+    };
+    for (const Case& c : {Case{{}, {"self", "u6", "u5"}}, Case{[] { return true; }, {"self", "u6", "u5"}},
+                          // an equal time stays before the self chat
+                          Case{[] { return false; }, {"u6", "u5", "self"}}}) {
+        VeltoChat::keepYourselfAtTop = c.keepAtTop;
+        EXPECT_EQ(keysOf(chat->listed()), c.keys);
+    }
+    putLines(*chat, "self", {lineOf("s3", 15, 3, true)});
+    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u6", "self", "u5"}));
+
+    account.reset();
+    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u6", "u5"}));
+}
+
+TEST_F(ChatViewsTest, NamesAndAuthors) {
+    auto chat = engineWithGroup();
+    VeltoChat::labelOf = [](qint64 id) { return QStringLiteral("label %1").arg(id); };
+    VeltoChat::friendLabel = [](qint64 id) -> std::optional<QString> {
+        if (id == 5) return QStringLiteral("Friend Five");
+        return std::nullopt;
+    };
+    VeltoChat::circleName = [](qint64 id) -> std::optional<QString> {
+        if (id == 1) return QStringLiteral("Family");
+        return std::nullopt;
+    };
+    const Conversation group = *chat->conversation("g3");
+    EXPECT_EQ(chat->nameOf(group), "Team");
+    EXPECT_EQ(chat->nameOf(chat->conversationWith(8)), "label 8");
+    EXPECT_EQ(chat->nameOf(chat->circleBox(1)), "Family");
+    EXPECT_EQ(chat->nameOf(chat->circleBox(2)), "Circle");
+    EXPECT_EQ(chat->nameOf(chat->here()), "On This Device");
+    EXPECT_EQ(chat->nameOf(chat->yourself()), "Yourself");
+
+    ChatLine line = lineOf("r1", 1, 1);
+    line.fromMe = true;
+    EXPECT_EQ(chat->authorOf(group, line), "You");
+    line.fromMe = false;
+    line.fromUserId = 5;
+    line.fromName = "Named";
+    EXPECT_EQ(chat->authorOf(group, line), "Friend Five");
+    line.fromUserId = 9;
+    EXPECT_EQ(chat->authorOf(group, line), "Named");
+    line.fromName.clear();
+    EXPECT_EQ(chat->authorOf(group, line), "Nine");
+    line.fromUserId = 10;
+    EXPECT_EQ(chat->authorOf(group, line), "label 10");
+}
+
+TEST_F(ChatViewsTest, MadeConversationsAndLookups) {
+    auto chat = makeEngine();
+    const Conversation self = chat->yourself();
+    ASSERT_TRUE(self.threadById(ChatThread::otherDevices));
+    EXPECT_EQ(self.threadById(ChatThread::otherDevices)->name, "To Your Other Devices");
+    EXPECT_TRUE(chat->here().fields().historyDone);
+    EXPECT_EQ(chat->conversationWith(5).userId(), 5);
+
+    chat->here();
+    putLines(*chat, "here", {lineOf("l1", 1, -5), lineOf("l2", 2, 0)});
+    chat->conversationWith(5);
+    putLines(*chat, "u5", {lineOf("r9", 1, 9)});
+    EXPECT_FALSE(chat->keyOfServerId(0));
+    EXPECT_FALSE(chat->keyOfServerId(-5));
+    EXPECT_EQ(chat->keyOfServerId(9), "u5");
+    EXPECT_EQ(chat->keyOf(lineOf("l2", 0)), "here");
+    EXPECT_FALSE(chat->keyOf(lineOf("l3", 0)));
+
+    ChatLine unseen = lineOf("r10", 3, 10);
+    chat->addLine("u5", unseen);
+    EXPECT_EQ(chat->unread(), 2);
+    EXPECT_EQ(chat->unreadFrom(), 1);
+}
+
+TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
+    service.devices().add(ServiceDevice{QStringLiteral("token-7b"), 7, QStringLiteral("69")});
+    service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
+    auto chat = makeEngine();
+    waitForTask(chat->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->deviceName().isEmpty(); }, 5000));
+    EXPECT_EQ(chat->deviceName(), "Office");
+    waitForTask(chat->stop());
+}
