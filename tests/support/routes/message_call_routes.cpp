@@ -195,7 +195,7 @@ void addLocationRoutes(TestService& service) {
     });
 }
 
-void addChatRoutes(TestService& service) {
+void addChatCallRoutes(TestService& service) {
     service.addRoute("POST", "/api/chats/clear", [&service](ServiceRequest& request) {
         const qint64 me = request.device->userId;
         const qint64 with = json::integerOr(request.json, "with");
@@ -228,13 +228,6 @@ void addChatRoutes(TestService& service) {
         requests[id - 1]["deleted"] = json::flag(request.json, "delete");
         return ServiceResponse::json(Json::object());
     });
-    service.addRoute("GET", "/api/users/:id/devices", [&service](ServiceRequest& request) {
-        Json devices = Json::array();
-        for (const ServiceDevice& device : service.devices().devicesOf(request.params.value("id").toLongLong()))
-            devices.push_back(Json{{"deviceId", device.deviceId.toLongLong()}, {"name", ("Device " + device.deviceId).toStdString()},
-                                   {"platform", "linux"}});
-        return ServiceResponse::json(Json{{"devices", devices}});
-    });
 }
 
 }  // namespace
@@ -244,7 +237,7 @@ void addMessageCallRoutes(TestService& service) {
     addMessageChangeRoutes(service);
     addFileRoutes(service);
     addLocationRoutes(service);
-    addChatRoutes(service);
+    addChatCallRoutes(service);
 }
 
 }  // namespace velto
