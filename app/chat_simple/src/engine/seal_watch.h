@@ -24,7 +24,7 @@ public:
     }
     QString openWithin(const QString& line, std::optional<qint64> from = std::nullopt) const override {
         QString opened = keys_.openWithin(line, from);
-        if (opened != line) remember(VeltoEmoji::colour(opened));
+        if (opened != line && line.startsWith(QLatin1String("BWE2E1 "))) remember(VeltoEmoji::colour(opened));
         return opened;
     }
     bool isUnreadable(const QString& text) const override { return keys_.isUnreadable(text); }
