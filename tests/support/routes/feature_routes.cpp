@@ -11,6 +11,7 @@ void addFeatureRoutes(TestService& service) {
     addMessageCallRoutes(service);
     addGroupRoutes(service);
     addChatRoutes(service);
+    addChatMarksRoutes(service);
     addMemberRoutes(service);
 }
 

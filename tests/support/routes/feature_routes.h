@@ -27,6 +27,10 @@ void addGroupRoutes(TestService& service);
 // A member's device list for the chat engine (routes/chat_routes.cpp).
 void addChatRoutes(TestService& service);
 
+// The lines the service writes to the other side after an edit, a delete or a reaction
+// (routes/chat_marks_routes.cpp).
+void addChatMarksRoutes(TestService& service);
+
 // Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
 // conversation settings and login practice (routes/member_routes.cpp).
 void addMemberRoutes(TestService& service);

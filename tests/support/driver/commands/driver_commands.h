@@ -15,5 +15,7 @@ void addMessageCommands(ClientDriver& driver);  // seal and send texts, send con
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
+// The chat engine's line actions: open (seen), react, edit, delete, history, silent pings.
+void addChatMarksCommands(ClientDriver& driver);
 
 }  // namespace velto
