@@ -9,6 +9,7 @@ void addDriverCommands(ClientDriver& driver) {
     addKeyCommands(driver);
     addMemberCommands(driver);
     addChatMarksCommands(driver);
+    addChatCommands(driver);
 }
 
 }  // namespace velto

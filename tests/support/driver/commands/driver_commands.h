@@ -17,5 +17,7 @@ void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 // The chat engine's line actions: open (seen), react, edit, delete, history, silent pings.
 void addChatMarksCommands(ClientDriver& driver);
+// Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
+void addChatCommands(ClientDriver& driver);
 
 }  // namespace velto
