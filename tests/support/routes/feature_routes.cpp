@@ -6,13 +6,15 @@ void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
+    addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
     addChatRoutes(service);
     addChatMarksRoutes(service);
-    addMemberRoutes(service);
+    addMessageDraftRoutes(service);
+    addMessageMarkRoutes(service);
 }
 
 }  // namespace velto

@@ -5,9 +5,9 @@ namespace velto {
 void addDriverCommands(ClientDriver& driver) {
     addBasicCommands(driver);
     addAccountCommands(driver);
-    addMessageCommands(driver);
     addKeyCommands(driver);
     addMemberCommands(driver);
+    addMessageCommands(driver);
     addChatMarksCommands(driver);
     addChatCommands(driver);
 }

@@ -11,10 +11,10 @@ void addDriverCommands(ClientDriver& driver);
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);
 void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
-void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
+void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 // The chat engine's line actions: open (seen), react, edit, delete, history, silent pings.
 void addChatMarksCommands(ClientDriver& driver);
 // Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
