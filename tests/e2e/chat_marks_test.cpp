@@ -22,8 +22,8 @@ qint64 startChatting(DriverProcess& driver, const QString& handle) {
                     .arg(handle));
     const auto signedIn = driver.waitForEvent("signed_in");
     if (!signedIn) return 0;
-    driver.send("marks_start");
-    const auto started = driver.waitForEvent("marks_started");
+    driver.send("chat_start");
+    const auto started = driver.waitForEvent("chat_started");
     if (!started || !json::flag(*started, "syncing")) return 0;
     return json::integerOr(*signedIn, "userId");
 }
@@ -31,8 +31,8 @@ qint64 startChatting(DriverProcess& driver, const QString& handle) {
 // The lines of a chat once `wanted` holds for them (asked again every 100 ms, for 15 s).
 std::optional<Json> linesOnceThey(DriverProcess& driver, const QString& key, const std::function<bool(const Json&)>& wanted) {
     for (int attempt = 0; attempt < 150; ++attempt) {
-        driver.send(QStringLiteral(R"(marks_lines {"key": "%1"})").arg(key));
-        const auto listed = driver.waitForEvent("marks_lines");
+        driver.send(QStringLiteral(R"(chat_lines {"key": "%1"})").arg(key));
+        const auto listed = driver.waitForEvent("chat_lines");
         if (!listed) return std::nullopt;
         if (wanted((*listed)["lines"])) return (*listed)["lines"];
         QTest::qWait(100);
@@ -61,9 +61,8 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
     const QString withA = QStringLiteral("u%1").arg(aId);
 
     for (const char* text : {"first", "second"}) {
-        a.send(QStringLiteral(R"(marks_send {"to": %1, "text": "%2"})").arg(bId).arg(text));
-        const auto sent = a.waitForEvent("marks_sent");
-        ASSERT_TRUE(sent && json::flag(*sent, "sent")) << eventsOf(a);
+        a.send(QStringLiteral(R"(chat_send {"to": %1, "text": "%2"})").arg(bId).arg(text));
+        ASSERT_TRUE(a.waitForEvent("chat_sent")) << eventsOf(a);
     }
     const auto arrived = linesOnceThey(b, withA, [](const Json& lines) { return lineWith(lines, "first") && lineWith(lines, "second"); });
     ASSERT_TRUE(arrived) << eventsOf(b) << b.standardError().constData();

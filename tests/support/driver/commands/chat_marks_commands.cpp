@@ -1,42 +1,16 @@
-// Driver commands of the chat engine's line actions: start the engine with this device's
-// keys, send and list lines, open a chat (marking it seen), react, edit, delete, page history
-// and check whether a friend's phone is on. Each prints its event when the engine is done.
-#include "account/src/services/velto_account.h"
+// Driver commands of the chat engine's line actions: list a chat's lines with their reactions,
+// open a chat (marking it seen), react, edit, delete, page history and check whether a
+// friend's phone is on. Each prints its event when the engine is done.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
-#include "e2e/src/device_keys.h"
 #include "silent_ping/src/velto_secret_pings.h"
-#include "toolkit/src/timers.h"
 
 namespace velto {
 
 namespace {
 
 QString keyOf(const Json& args) { return json::text(args, "key"); }
-
-QCoro::Task<Json> startChat() {
-    co_await VeltoAccount::instance().ensure();
-    DeviceKeys& keys = DeviceKeys::instance();
-    auto ready = keys.ready();
-    co_await ready;
-    // Others can seal for this device once the account's keys are settled.
-    for (int i = 0; i < 200 && !keys.accountKeys() && !keys.needsApproval(); ++i) co_await delay(std::chrono::milliseconds(50));
-    VeltoChat& chat = VeltoChat::instance();
-    // The chat add-ons register this taker in the app; the driver has no add-ons.
-    static bool pingsTaken = false;
-    if (!std::exchange(pingsTaken, true)) {
-        chat.otherTakers.push_back([](const ServerMessage& message) { return VeltoSecretPings::instance().take(message); });
-    }
-    co_await chat.start();
-    co_return Json{{"syncing", chat.syncing()}};
-}
-
-QCoro::Task<Json> sendLine(Json args) {
-    const auto line = co_await VeltoChat::instance().sendTo(json::integerOr(args, "to"), json::text(args, "text"));
-    if (!line) co_return Json{{"sent", false}};
-    co_return Json{{"sent", true}, {"key", Conversation::keyFor(json::integerOr(args, "to")).toStdString()}};
-}
 
 Json linesOf(const QString& key) {
     Json lines = Json::array();
@@ -96,10 +70,10 @@ void withArguments(ClientDriver& driver, const char* name, const char* event, QC
 }  // namespace
 
 void addChatMarksCommands(ClientDriver& driver) {
-    driver.addCommand("marks_start", [](ClientDriver& self, const QString&) { self.runTask("marks_started", startChat()); });
-    withArguments(driver, "marks_send", "marks_sent", sendLine);
-    driver.addCommand("marks_lines", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) self.emitEvent("marks_lines", linesOf(keyOf(*args)));
+    // The chat add-ons register this taker in the app; the driver has no add-ons.
+    VeltoChat::instance().otherTakers.push_back([](const ServerMessage& message) { return VeltoSecretPings::instance().take(message); });
+    driver.addCommand("chat_lines", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.emitEvent("chat_lines", linesOf(keyOf(*args)));
     });
     withArguments(driver, "chat_open", "chat_opened", openChat);
     withArguments(driver, "chat_react", "chat_reacted", react);
