@@ -9,6 +9,7 @@ class ChatSeenTest : public ChatEngineTest {
 protected:
     void SetUp() override { chat = makeEngine(); }
     void TearDown() override {
+        QTest::qWait(50);  // a read report on its way ends before the engine goes
         VeltoChat::hidesFrom = {};
         VeltoChat::hiddenFromEveryone = {};
     }
@@ -94,6 +95,10 @@ TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     waitForTask(chat->openChat("u5"));
     EXPECT_EQ(chat->openKey(), "u5");
     EXPECT_TRUE(seen("u5", "r3"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto reports = service.requestsTo("POST", "/api/messages/read");
+        return !reports.isEmpty() && reports[0].status != 0;
+    }));
     const auto pages = service.requestsTo("GET", "/api/messages/history");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_FALSE(pages[0].query.hasQueryItem("before"));

@@ -9,9 +9,9 @@ void addFeatureRoutes(TestService& service) {
     addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
+    addChatRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
-    addChatRoutes(service);
     addChatMarksRoutes(service);
     addMessageDraftRoutes(service);
     addMessageMarkRoutes(service);
