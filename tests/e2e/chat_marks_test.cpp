@@ -107,6 +107,12 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
     const auto opened = b.waitForEvent("chat_opened");
     ASSERT_TRUE(opened);
     for (const Json& line : (*opened)["lines"]) EXPECT_TRUE(json::flag(line, "read")) << json::dump(line).constData();
+    a.send(QStringLiteral(R"(chat_send {"to": %1, "text": "while open"})").arg(bId));
+    ASSERT_TRUE(a.waitForEvent("chat_sent"));
+    EXPECT_TRUE(linesOnceThey(b, withA, [](const Json& lines) {
+        const Json* fresh = lineWith(lines, "while open");
+        return fresh && json::flag(*fresh, "read");
+    })) << eventsOf(b);
 
     a.send("quit");
     b.send("quit");
