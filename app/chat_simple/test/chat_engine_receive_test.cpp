@@ -160,3 +160,67 @@ TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBac
     EXPECT_FALSE(lines.contains("notification: "));
     waitForTask(chat->synced());
 }
+
+namespace {
+
+class ChatOwnAndGroupTest : public ChatReceiveTest {
+protected:
+    // Hands one message to the engine's socket as the service would.
+    void push(Json message) {
+        message["sentAt"] = "2030-01-01T00:00:00Z";
+        const qint64 id = json::integerOr(message, "id");
+        service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({message})}, {"cursor", id}})), 7);
+        ASSERT_TRUE(waitFor([&] { return chat->cursor() >= id; }));
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatOwnAndGroupTest, OwnDevicesLinesAndSeenElsewhere) {
+    startEngine();
+    push(Json{{"id", 10}, {"fromUserId", 7}, {"toUserId", 7}, {"body", "from the office"},
+              {"thread", {{"id", "other-devices"}, {"name", "To Your Other Devices · from Office"}}}});
+    const ChatLine* fromOffice = lineIn("self", "r10");
+    ASSERT_TRUE(fromOffice);
+    EXPECT_FALSE(fromOffice->fromMe);
+    EXPECT_EQ(fromOffice->fromName, "Office");
+    EXPECT_EQ(fromOffice->threads, QStringList({"other-devices"}));
+
+    push(Json{{"id", 11}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "unread"}});
+    push(Json{{"id", 12}, {"fromUserId", 7}, {"toUserId", 5}, {"body", "my answer from the phone"}});
+    EXPECT_TRUE(lineIn("u5", "s12") && lineIn("u5", "s12")->fromMe);
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 1);
+    push(Json{{"id", 13}, {"fromUserId", 7}, {"body", "BWSEEN1 5 11"}});
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 0);
+    push(Json{{"id", 14}, {"fromUserId", 7}, {"body", "BWCLEAR1 {\"by\":7,\"with\":5,\"upTo\":12}"}});
+    EXPECT_TRUE(chat->conversation("u5")->lines().empty());
+}
+
+TEST_F(ChatOwnAndGroupTest, GroupInvitationLinesAndNoticesOnlyFromTheService) {
+    startEngine();
+    push(Json{{"id", 20}, {"fromUserId", 9}, {"toUserId", 7}, {"body", "BWGRPINV1 3"}});
+    const Conversation* group = chat->conversation("g3");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->name(), "Group #3");
+    EXPECT_TRUE(group->fields().muted);
+    ASSERT_TRUE(lineIn("g3", "r20"));
+    EXPECT_EQ(lineIn("g3", "r20")->groupInvite, 3);
+
+    push(Json{{"id", 21}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWE2E1 g3:hello group"}, {"fromNickname", "Nia"}});
+    ASSERT_TRUE(lineIn("g3", "r21"));
+    EXPECT_EQ(lineIn("g3", "r21")->fromName, "Nia");
+    EXPECT_EQ(lineIn("g3", "r21")->fromUserId, 9);
+
+    // Another member seals a notice that the line was deleted: nothing happens.
+    push(Json{{"id", 22}, {"fromUserId", 8}, {"groupId", 3}, {"body", "BWE2E1 g3:BWGRP1 {\"e\":\"deleted\",\"id\":21}"}});
+    EXPECT_TRUE(lineIn("g3", "r21"));
+    push(Json{{"id", 23}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWGRP1 {\"e\":\"renamed\",\"name\":\"Hikers\"}"}});
+    EXPECT_EQ(chat->conversation("g3")->name(), "Hikers");
+    ASSERT_TRUE(lineIn("g3", "r23"));
+    EXPECT_EQ(lineIn("g3", "r23")->text, "Nia renamed the group to \"Hikers\"");
+    push(Json{{"id", 24}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWGRP1 {\"e\":\"deleted\",\"id\":21}"}});
+    EXPECT_FALSE(lineIn("g3", "r21"));
+    push(Json{{"id", 25}, {"fromUserId", 0}, {"toUserId", 7}, {"body", "BWGRPOUT1 3"}});
+    EXPECT_EQ(chat->conversation("g3")->fields().groupStatus, "removed");
+    EXPECT_EQ(lineIn("g3", "r25")->text, "You were removed from this group");
+}

@@ -12,7 +12,6 @@ class ChatSendTest : public ChatEngineTest {
 protected:
     void SetUp() override {
         chat = makeEngine();
-        QObject::connect(chat.get(), &VeltoChat::changed, [this] { ++told; });
         chat->conversationWith(5);
     }
     void TearDown() override {
@@ -28,20 +27,21 @@ protected:
             const qsizetype from = service.requests().size();
             time.advance(1s);
             // A dropped call is never answered; the cap keeps it from stalling every step.
-            QTest::qWaitFor([&] {
+            static_cast<void>(QTest::qWaitFor([&] {
                 for (qsizetype at = from; at < service.requests().size(); ++at) {
                     if (service.requests()[at].status == 0) return false;
                 }
                 return true;
-            }, 300);
+            }, 300));
             QTest::qWait(2);
         }
     }
     // Waits (in real time) until the attempt after `before` posts has been answered and handled.
     void attemptHandled(int before) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return posts() > before; }, 5000)) << "no attempt";
-        const int seen = told;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return told > seen; }, 5000)) << "the attempt was not handled";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("POST", "/api/messages").last().status != 0; }, 5000))
+            << "the attempt was not answered";
+        QTest::qWait(20);  // for the engine to take the answer in
     }
     // The line of the last send (settled lines take the service's time, which runs apart
     // from virtual time, so the latest line is found by id).
@@ -64,7 +64,6 @@ protected:
     }
 
     std::unique_ptr<VeltoChat> chat;
-    int told = 0;
     QString lastId;
 };
 

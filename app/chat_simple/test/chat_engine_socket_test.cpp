@@ -68,7 +68,7 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
     for (int second = 0; second < 5 + 15 + 60 + 60; ++second) {
         time.advance(1s);
         // Each refusal is followed by registering the connection in front; the wait runs from its answer.
-        QTest::qWaitFor([&] { return refusing.timesOf("/api/connection").size() == refusing.timesOf("/ws/background").size(); }, 1000);
+        static_cast<void>(QTest::qWaitFor([&] { return refusing.timesOf("/api/connection").size() == refusing.timesOf("/ws/background").size(); }, 1000));
         QTest::qWait(10);
     }
     QList<qint64> waits;
