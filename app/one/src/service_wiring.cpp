@@ -1,10 +1,14 @@
 #include "one/src/service_wiring.h"
 
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/phone_waker.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "e2e/src/device_keys.h"
+#include "silent_ping/src/velto_secret_pings.h"
 
 namespace velto {
 
@@ -46,6 +50,13 @@ void wireServices() {
         return DeviceKeys::instance().open(text, from);
     };
     SealedBodies::isUnreadable = &DeviceKeys::isUnreadable;
+
+    // The chat engine's seen marks, settings and silent pings respect appear-offline.
+    VeltoChat::hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
+    VeltoChat::hiddenFromEveryone = [] { return AppearOffline::instance().everyone(); };
+    VeltoChat::rememberAppearOffline = [](qint64 userId, bool hidden) { AppearOffline::instance().remember(userId, hidden); };
+    // A friend's phone that answered a silent ping is awake.
+    VeltoSecretPings::onAnswer = [](qint64 userId, const Json&) { PhoneWaker::instance().answered(userId); };
 }
 
 }  // namespace velto

@@ -9,11 +9,12 @@ void addFeatureRoutes(TestService& service) {
     addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
+    addChatRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
+    addChatMarksRoutes(service);
     addMessageDraftRoutes(service);
     addMessageMarkRoutes(service);
-    addChatRoutes(service);
 }
 
 }  // namespace velto

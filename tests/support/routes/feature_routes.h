@@ -27,12 +27,17 @@ void addMessageRoutes(TestService& service);
 void addMessageScheduledRoutes(TestService& service);
 void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
+
+// A member's device list for the chat engine (routes/chat_routes.cpp).
+void addChatRoutes(TestService& service);
+
+// The lines the service writes to the other side after an edit, a delete or a reaction
+// (routes/chat_marks_routes.cpp).
+void addChatMarksRoutes(TestService& service);
+
 // Chat drafts (routes/message_draft_routes.cpp); chat marks and app settings
 // (routes/message_mark_routes.cpp).
 void addMessageDraftRoutes(TestService& service);
 void addMessageMarkRoutes(TestService& service);
-
-// A member's device list for the chat engine (routes/chat_routes.cpp).
-void addChatRoutes(TestService& service);
 
 }  // namespace velto

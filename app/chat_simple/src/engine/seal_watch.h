@@ -25,7 +25,7 @@ public:
     }
     QString openWithin(const QString& line, std::optional<qint64> from = std::nullopt) const override {
         QString opened = keys_.openWithin(line, from);
-        notes_.push_back(opened != line);
+        notes_.push_back(opened != line && line.startsWith(QLatin1String("BWE2E1 ")));
         if (notes_.size() > kept) notes_.pop_front();
         return opened;
     }

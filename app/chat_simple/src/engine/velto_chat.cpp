@@ -123,6 +123,7 @@ QCoro::Task<> VeltoChat::runStart() {
         restoreRun_ = restoring;
         co_await restore();
         restoring->complete();
+        startTask(QStringLiteral("chat mutes"), followMutes());
         if (setup_.notifications) {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
         }

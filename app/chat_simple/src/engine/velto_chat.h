@@ -18,13 +18,16 @@
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/models/user_device_info.h"
+#include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/server_message.h"
 #include "toolkit/src/app_lifecycle.h"
+#include "toolkit/src/listenable.h"
 #include "toolkit/src/tasks.h"
 #include "toolkit/src/timers.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -206,6 +209,61 @@ public:
     // background and tests use it.
     QCoro::Task<> keepNow();
 
+    // Seen marks and the open chat
+    QCoro::Task<> markSeen(QString key, bool tell = true);
+    // How many chats were marked.
+    QCoro::Task<int> markAllSeen();
+    QCoro::Task<> openChat(QString key);
+    void closeChat(const QString& key);
+    // The chat keys a screen (`owner`) shows live locations for; an empty set withdraws it.
+    void showingLive(const void* owner, const QSet<QString>& keys);
+    // The union of the keys every screen shows live locations for.
+    ValueNotifier<QSet<QString>> showingLiveKeys;
+    // Appear-offline: to that member, and to everyone.
+    static inline std::function<bool(qint64 userId)> hidesFrom;
+    static inline std::function<bool()> hiddenFromEveryone;
+
+    // Chat settings and mutes
+    struct MuteOptions {
+        MuteOptions() {}
+        std::optional<std::chrono::milliseconds> forHow;
+        std::optional<Timestamp> until;
+        bool send = true;  // false: the change came from the service's marks
+    };
+    QCoro::Task<> setMuted(QString key, bool muted, MuteOptions options = {});
+    std::optional<Timestamp> muteEnd(const QString& key) const;
+    QCoro::Task<> setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours = {});
+    bool callsToVoicemail(const QString& key) const { return voicemailKeys_.contains(key); }
+    QCoro::Task<ConversationLimits> setSettings(qint64 userId, Json changes);
+    QCoro::Task<ConversationLimits> settings(qint64 userId);
+    QCoro::Task<> setAutoDelay(QString key, qint64 minutes);
+    // The chat marks sync: queues a "pin" or "mute" mark of a chat key for the service.
+    static inline std::function<void(const QString& kind, const QString& key)> markChanged;
+    // Appear-offline to one member, as the service reported it.
+    static inline std::function<void(qint64 userId, bool hidden)> rememberAppearOffline;
+
+    // Editing, deleting and pinning lines
+    QCoro::Task<bool> edit(QString key, QString lineId, QString text);
+    // Deletes an own line for everyone (`delete` of the documents).
+    QCoro::Task<bool> deleteLine(QString key, QString lineId);
+    // None on success, else a sentence for the member.
+    QCoro::Task<std::optional<QString>> pin(QString key, QString lineId, bool pinned);
+    QCoro::Task<> refreshPins(QString key);
+    QCoro::Task<qint64> deleteFromServer(qint64 userId);
+    QCoro::Task<> answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo);
+
+    // Reactions, reveal and pokes
+    QCoro::Task<> react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times);
+    QCoro::Task<> tapReaction(QString key, QString lineId, QString emoji);
+    QCoro::Task<> reveal(QString key, QString lineId);
+    QCoro::Task<> ping(qint64 userId, QString body = {});
+
+    // History paging
+    // True when the service has earlier pages still.
+    QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
+    // The group client over the engine's service client, made on first use.
+    GroupService& groups();
+
 signals:
     void changed();
     // The transcript of this message was reset; the transcript progress service listens.
@@ -362,6 +420,29 @@ private:
     std::shared_ptr<Completion<>> writeRun_;
     QSet<QString> voicemailKeys_;
     QSet<qint64> sealedIds_;
+
+    // Seen marks and the open chat
+    void watchLive();
+    QCoro::Task<> freshenOpenLive();
+    QCoro::Task<> reReadLocation(QString key, ChatLine line);
+    Timer liveWatchTimer_;
+    std::map<const void*, QSet<QString>> showingLiveBy_;
+
+    // Chat settings and mutes
+    QCoro::Task<> followMutes();
+    void armMute(const QString& key, Timestamp end);
+    void keepSettings(qint64 userId, const ConversationLimits& limits);
+    void keepVoicemail(const QString& key, bool on);
+    QHash<QString, Timestamp> muteEnds_;
+    std::map<QString, Timer> muteTimers_;
+
+    // Reactions, reveal and pokes
+    QCoro::Task<> sendTaps(QString batchKey, QString key, QString lineId);
+    std::map<QString, Timer> tapTimers_;
+    std::map<QString, std::shared_ptr<Completion<>>> tapWaits_;
+
+    // History paging
+    std::unique_ptr<GroupService> groups_;
 };
 
 }  // namespace velto

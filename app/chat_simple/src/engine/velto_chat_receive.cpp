@@ -117,6 +117,7 @@ std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
     keep();
     sendDeliveryReceipts(messages);
     for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
+    if (openKey_ && batch.changed.contains(*openKey_)) startTask(QStringLiteral("chat seen"), markSeen(*openKey_));
     return firstFailed;
 }
 

@@ -8,6 +8,7 @@ void addDriverCommands(ClientDriver& driver) {
     addKeyCommands(driver);
     addMemberCommands(driver);
     addMessageCommands(driver);
+    addChatMarksCommands(driver);
     addChatCommands(driver);
 }
 

@@ -15,6 +15,8 @@ void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, lo
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
+// The chat engine's line actions: open (seen), react, edit, delete, history, silent pings.
+void addChatMarksCommands(ClientDriver& driver);
 // Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
 void addChatCommands(ClientDriver& driver);
 

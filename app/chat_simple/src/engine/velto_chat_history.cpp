@@ -1,0 +1,61 @@
+// History paging: one earlier page of a friend or group chat from the service, merged into the
+// conversation as it stands when the page arrives.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/models/chat_signals.h"
+#include "toolkit/src/debug_line.h"
+
+#include <algorithm>
+
+namespace velto {
+
+GroupService& VeltoChat::groups() {
+    if (!groups_) groups_ = std::make_unique<GroupService>(*setup_.api, *seals_, [this] { return token(); });
+    return *groups_;
+}
+
+QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found || found->fields().historyDone || !signedIn() || found->isSelf() || found->isHere()) co_return false;
+    const qint64 groupId = found->groupId();
+    const qint64 friendId = found->userId();
+    const qint64 cursor = found->fields().historyBefore;
+    const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
+    try {
+        HistoryPage page;
+        if (groupId >= 1) page = co_await groups().history(groupId, before, limit);
+        else page = co_await messageService_->history(before, limit, friendId, token());
+        const Conversation* now = conversationsByKey_.find(key);
+        if (!now) throw std::runtime_error("the chat is gone");
+        const Conversation conversation = *now;
+        std::set<qint64> known;
+        for (const ChatLine& line : conversation.lines()) known.insert(line.serverId);
+        std::vector<ChatLine> lines = conversation.lines().toVector();
+        std::optional<qint64> lowest;
+        const qint64 mine = me();
+        for (const ServerMessage& message : page.messages) {
+            lowest = std::min(lowest.value_or(message.id), message.id);
+            if (message.pinned) pinners_.set(message.id, message.pinnedBy);
+            if (ChatSignals::isControl(message.body) || !known.insert(message.id).second) continue;
+            const bool own = message.fromUserId == mine;
+            ChatLine line = lineFrom(conversation, message, own, message.fromName());
+            // History from others counts as read.
+            if (!own) line.readAt = message.sentAt;
+            lines.push_back(std::move(line));
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::move(lines));
+        changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
+        changes.historyDone = !page.more;
+        conversationsByKey_.put(conversation.copyWith(changes));
+        emit changed();  // also while a backlog holds other notices: the member asked for it
+        keep();
+        co_return page.more;
+    } catch (...) {
+        debugLine(QStringLiteral("chat history: ") + errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+}  // namespace velto

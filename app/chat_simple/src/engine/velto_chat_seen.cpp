@@ -1,0 +1,161 @@
+// Seen marks and the open chat: marking lines read and telling the service and the senders,
+// the chat open on screen, and the screens that show live locations.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+constexpr std::chrono::seconds liveWatchEvery{45};
+
+// The open chat's entry among the screens that show live locations.
+const int openChatToken = 0;
+
+// A hidden line from the other side shows its text only once revealed, so it is not seen before.
+bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !line.revealedAt; }
+
+}  // namespace
+
+QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found || !signedIn()) co_return;
+    const Conversation conversation = *found;
+    std::vector<ChatLine> unseen;
+    for (const ChatLine& line : conversation.lines()) {
+        if (Conversation::isUnseen(line)) unseen.push_back(line);
+    }
+    if (unseen.empty()) co_return;
+    const Timestamp now = Clock::nowUtc();
+    changeLines(
+        conversation, [](const ChatLine& line) { return Conversation::isUnseen(line) && !unrevealed(line); },
+        [&](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine seen = line;
+            seen.readAt = now;
+            return seen;
+        });
+    notifyListeners();
+    keep();
+    const bool oneToOne = conversation.groupId() < 1 && !conversation.isSelf();
+    if (oneToOne && conversation.userId() >= 1 && setup_.notifications) {
+        startTask(QStringLiteral("chat notices"), setup_.notifications->clearFor(conversation.userId()));
+    }
+    if (!tell) co_return;
+    qint64 upTo = 0;
+    for (const ChatLine& line : unseen) {
+        if (line.serverId > 0 && !unrevealed(line)) upTo = std::max(upTo, line.serverId);
+    }
+    if (upTo == 0) co_return;
+    try {
+        if (conversation.groupId() >= 1) {
+            co_await groups().read(conversation.groupId(), upTo);
+        } else {
+            const qint64 from = conversation.isSelf() ? me() : conversation.userId();
+            co_await messageService_->markRead(from, upTo, token());
+        }
+    } catch (...) {
+        debugLine(QStringLiteral("chat seen: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<int> VeltoChat::markAllSeen() {
+    int marked = 0;
+    for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
+        if (conversation.isHere() || conversation.unseen() == 0) continue;
+        bool tell = true;
+        if (conversation.groupId() >= 1) {
+            if (hiddenFromEveryone && hiddenFromEveryone()) {
+                tell = false;
+            } else if (hidesFrom) {
+                for (const ChatLine& line : conversation.lines()) {
+                    if (Conversation::isUnseen(line) && hidesFrom(line.fromUserId)) tell = false;
+                }
+            }
+        } else if (!conversation.isSelf()) {
+            tell = !(hidesFrom && hidesFrom(conversation.userId()));
+        }
+        try {
+            co_await markSeen(conversation.key(), tell);
+            ++marked;
+        } catch (...) {
+            debugLine(QStringLiteral("chat seen (all): ") + errorText(std::current_exception()));
+        }
+    }
+    co_return marked;
+}
+
+QCoro::Task<> VeltoChat::openChat(QString key) {
+    openKey_ = key;
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation) co_return;
+    startTask(QStringLiteral("chat seen"), markSeen(key));
+    if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await loadEarlier(key);
+    notifyListeners();
+    watchLive();
+    showingLive(&openChatToken, {key});
+}
+
+void VeltoChat::closeChat(const QString& key) {
+    if (openKey_ != key) return;
+    openKey_.reset();
+    liveWatchTimer_.cancel();
+    showingLive(&openChatToken, {});
+}
+
+void VeltoChat::showingLive(const void* owner, const QSet<QString>& keys) {
+    if (keys.isEmpty()) {
+        if (showingLiveBy_.erase(owner) == 0) return;
+    } else {
+        auto held = showingLiveBy_.find(owner);
+        if (held != showingLiveBy_.end() && held->second == keys) return;
+        showingLiveBy_[owner] = keys;
+    }
+    QSet<QString> all;
+    for (const auto& [screen, shown] : showingLiveBy_) all.unite(shown);
+    showingLiveKeys.setValue(all);
+}
+
+void VeltoChat::watchLive() {
+    liveWatchTimer_ = Timer::periodic(liveWatchEvery, [this] { startTask(QStringLiteral("live locations"), freshenOpenLive()); }, this);
+    startTask(QStringLiteral("live locations"), freshenOpenLive());
+}
+
+QCoro::Task<> VeltoChat::freshenOpenLive() {
+    if (!openKey_) {
+        liveWatchTimer_.cancel();
+        co_return;
+    }
+    const QString key = *openKey_;
+    const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (inFront == false || !signedIn() || !conversation) co_return;
+    const ChatLines lines = conversation->lines();
+    const Timestamp now = Clock::nowUtc();
+    for (const ChatLine& line : lines) {
+        const ChatLocation* place = line.location ? &*line.location : nullptr;
+        if (line.fromMe || !place || !place->live || place->withheld || !place->liveUntil || !(now < *place->liveUntil)) continue;
+        co_await reReadLocation(key, line);
+    }
+}
+
+QCoro::Task<> VeltoChat::reReadLocation(QString key, ChatLine line) {
+    if (line.serverId <= 0) co_return;
+    try {
+        const MessageLocation part = co_await messageService_->location(line.serverId, token());
+        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+            if (!held.location) return held;
+            ChatLine fresh = held;
+            fresh.location = held.location->withServer(part);
+            return fresh;
+        });
+    } catch (...) {
+        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,138 @@
+// Chat settings and mutes: timed mutes with the timers that end them, calls to voicemail, the
+// automatic delay, and a friend chat's settings kept on the service.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "toolkit/src/clock.h"
+
+namespace velto {
+
+namespace {
+
+std::chrono::milliseconds leftUntil(Timestamp end) {
+    const qint64 micros = end.micros() - Clock::nowUtc().micros();
+    return std::chrono::milliseconds(std::max<qint64>(0, micros / 1000));
+}
+
+}  // namespace
+
+QCoro::Task<> VeltoChat::setMuted(QString key, bool muted, MuteOptions options) {
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation && options.send) co_return;
+    std::optional<Timestamp> end;
+    if (muted && options.until) end = options.until;
+    else if (muted && options.forHow) end = Clock::nowUtc().plusMillis(options.forHow->count());
+    if (auto timer = muteTimers_.find(key); timer != muteTimers_.end()) {
+        timer->second.cancel();
+        muteTimers_.erase(timer);
+    }
+    if (end) armMute(key, *end);
+    else muteEnds_.remove(key);
+    if (conversation) {
+        ConversationChanges changes;
+        changes.muted = muted;
+        conversationsByKey_.put(conversation->copyWith(changes));
+        notifyListeners();
+        keep();
+    }
+    if (setup_.notifications) setup_.notifications->setMuted(key, muted, end);
+    if (options.send && markChanged) markChanged(QStringLiteral("mute"), key);
+}
+
+void VeltoChat::armMute(const QString& key, Timestamp end) {
+    muteEnds_.insert(key, end);
+    muteTimers_[key] = Timer::singleShot(leftUntil(end), [this, key] {
+        muteTimers_.erase(key);
+        startTask(QStringLiteral("chat unmute"), setMuted(key, false));
+    }, this);
+}
+
+std::optional<Timestamp> VeltoChat::muteEnd(const QString& key) const {
+    const auto end = muteEnds_.constFind(key);
+    return end == muteEnds_.cend() ? std::nullopt : std::optional<Timestamp>(*end);
+}
+
+QCoro::Task<> VeltoChat::followMutes() {
+    if (!setup_.notifications) co_return;
+    const QMap<QString, Timestamp> ends = setup_.notifications->muteEnds();
+    for (auto it = ends.cbegin(); it != ends.cend(); ++it) {
+        const QString key = it.key();
+        if (!(Clock::nowUtc() < it.value())) {
+            co_await setMuted(key, false);
+            continue;
+        }
+        const Conversation* conversation = conversationsByKey_.find(key);
+        if (!conversation || !conversation->fields().muted) continue;
+        if (auto timer = muteTimers_.find(key); timer != muteTimers_.end()) timer->second.cancel();
+        armMute(key, it.value());
+    }
+}
+
+QCoro::Task<> VeltoChat::setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours) {
+    Json changes = Json::object();
+    changes["callsToVoicemail"] = on;
+    if (on && hours) changes["callsToVoicemailHours"] = *hours;
+    co_await setSettings(userId, std::move(changes));
+}
+
+QCoro::Task<ConversationLimits> VeltoChat::setSettings(qint64 userId, Json changes) {
+    const ConversationLimits limits = co_await messageService_->setSettings(changes, userId, token());
+    keepSettings(userId, limits);
+    // The member's own choice of disappearing time stands, whatever the answer says.
+    const Json* hours = json::member(changes, "disappearHours");
+    if (hours && hours->is_number_integer() && hours->get<qint64>() > 0) {
+        ConversationChanges chosen;
+        chosen.disappearHours = hours->get<qint64>();
+        conversationsByKey_.put(conversationWith(userId).copyWith(chosen));
+    }
+    if (changes.contains("displayName") && refreshFriends) startTask(QStringLiteral("friends"), refreshFriends());
+    co_return limits;
+}
+
+QCoro::Task<ConversationLimits> VeltoChat::settings(qint64 userId) {
+    const ConversationLimits limits = co_await messageService_->settings(userId, token());
+    keepSettings(userId, limits);
+    co_return limits;
+}
+
+void VeltoChat::keepSettings(qint64 userId, const ConversationLimits& limits) {
+    const Conversation& conversation = conversationWith(userId);
+    keepVoicemail(conversation.key(), limits.callsToVoicemail);
+    if (rememberAppearOffline) rememberAppearOffline(userId, limits.appearOffline);
+    ConversationChanges changes;
+    changes.disappearHours = limits.disappearHours.value_or(conversation.fields().disappearHours);
+    changes.autoDelayMinutes = limits.autoDelayMinutes.value_or(conversation.fields().autoDelayMinutes);
+    changes.noMessages = limits.noMessages;
+    changes.noCalls = limits.noCalls;
+    changes.noPings = limits.noPings;
+    changes.refusalEnds = RefusalEnds{limits.noMessagesUntil, limits.noCallsUntil, limits.noPingsUntil};
+    conversationsByKey_.put(conversation.copyWith(changes));
+    notifyListeners();
+    keep();
+}
+
+void VeltoChat::keepVoicemail(const QString& key, bool on) {
+    if (voicemailKeys_.contains(key) == on) return;
+    if (on) voicemailKeys_.insert(key);
+    else voicemailKeys_.remove(key);
+    if (setup_.notifications) setup_.notifications->setCallsToVoicemail(key, on);
+}
+
+QCoro::Task<> VeltoChat::setAutoDelay(QString key, qint64 minutes) {
+    const Conversation* conversation = conversationsByKey_.find(key);
+    if (!conversation) co_return;
+    ConversationChanges changes;
+    changes.autoDelayMinutes = minutes;
+    const bool friendChat = conversation->groupId() < 1 && conversation->userId() > 0;
+    const qint64 userId = conversation->userId();
+    conversationsByKey_.put(conversation->copyWith(changes));
+    notifyListeners();
+    keep();
+    if (friendChat) {
+        Json setting = Json::object();
+        setting["autoDelayMinutes"] = minutes;
+        co_await setSettings(userId, std::move(setting));
+    }
+}
+
+}  // namespace velto

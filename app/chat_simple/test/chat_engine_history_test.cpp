@@ -1,0 +1,86 @@
+#include "chat_engine_fixture.h"
+
+#include "toolkit/src/debug_line.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+class ChatHistoryTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+    }
+
+    void answerPage(Json messages, bool more, std::optional<qint64> before = std::nullopt) {
+        Json page = Json{{"messages", std::move(messages)}, {"more", more}};
+        if (before) page["before"] = *before;
+        service.injectFault("GET", "/api/messages/history", ServiceFault::answer(200, std::move(page)).times(1));
+    }
+
+    static Json message(qint64 id, qint64 from, const char* body, const char* sentAt) {
+        return Json{{"id", id}, {"fromUserId", from}, {"toUserId", from == 7 ? 5 : 7}, {"body", body}, {"sentAt", sentAt}};
+    }
+
+    const ConversationFields& fields() const { return chat->conversation("u5")->fields(); }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
+}  // namespace
+
+TEST_F(ChatHistoryTest, APageIsMergedInTimeOrderAndFromOthersCountsAsRead) {
+    putLines(*chat, "u5", {lineOf("r30", 100, 30)});
+    Json own = message(21, 7, "mine", "2024-01-01T00:00:20Z");
+    own["readAt"] = "2024-01-01T00:00:50Z";
+    answerPage(Json::array({message(22, 5, "BWPIN1 {\"id\":21,\"pinned\":true}", "2024-01-01T00:00:25Z"), own,
+                            message(20, 5, "theirs", "2024-01-01T00:00:10Z"), message(30, 5, "again", "2024-01-01T00:01:40Z")}),
+               true);
+    EXPECT_TRUE(waitForTask(chat->loadEarlier("u5")));
+
+    const auto call = service.requestsTo("GET", "/api/messages/history").last();
+    EXPECT_EQ(call.query.queryItemValue("with"), "5");
+    EXPECT_EQ(call.query.queryItemValue("limit"), "50");
+    EXPECT_FALSE(call.query.hasQueryItem("before"));
+    QStringList ids;
+    for (const ChatLine& line : chat->conversation("u5")->lines()) ids << line.id;
+    EXPECT_EQ(ids, QStringList({"r20", "s21", "r30"}));
+    const ChatLines& lines = chat->conversation("u5")->lines();
+    EXPECT_EQ(lines[0].readAt, at(10));
+    EXPECT_EQ(lines[1].readAt, at(50));
+    EXPECT_EQ(fields().historyBefore, 20);  // the lowest id of the page, the skipped control line included
+    EXPECT_FALSE(fields().historyDone);
+}
+
+TEST_F(ChatHistoryTest, TheServicesCursorAndTheLastPage) {
+    answerPage(Json::array({message(20, 5, "theirs", "2024-01-01T00:00:10Z")}), true, 15);
+    waitForTask(chat->loadEarlier("u5"));
+    EXPECT_EQ(fields().historyBefore, 15);
+
+    answerPage(Json::array({message(20, 5, "theirs", "2024-01-01T00:00:10Z")}), false);
+    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_EQ(service.requestsTo("GET", "/api/messages/history").last().query.queryItemValue("before"), "15");
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
+    EXPECT_EQ(fields().historyBefore, 20);
+    EXPECT_TRUE(fields().historyDone);
+
+    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_EQ(service.requestsTo("GET", "/api/messages/history").size(), 2);
+}
+
+TEST_F(ChatHistoryTest, NothingIsAskedForLocalChatsAndFailuresKeepTheCursor) {
+    chat->yourself();
+    chat->here();
+    EXPECT_FALSE(waitForTask(chat->loadEarlier("self")));
+    EXPECT_FALSE(waitForTask(chat->loadEarlier("here")));
+    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/history").isEmpty());
+
+    service.injectFault("GET", "/api/messages/history", ServiceFault::answer(400, Json{{"error", "No."}}).times(1));
+    DebugLineCapture debug;
+    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_TRUE(debug.contains("chat history: No."));
+    EXPECT_EQ(fields().historyBefore, 0);
+    EXPECT_FALSE(fields().historyDone);
+}

@@ -1,0 +1,107 @@
+#include "chat_engine_fixture.h"
+
+#include "toolkit/src/clock.h"
+
+using namespace velto;
+using namespace velto::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ChatReactionsTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        ChatLine theirs = lineOf("r12", 1, 12);
+        theirs.reactions = {ChatReaction{5, QStringLiteral("😀"), 2}};
+        putLines(*chat, "u5", {theirs});
+    }
+
+    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
+        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
+    }
+
+    QList<ChatReaction> reactions() const { return chat->conversation("u5")->lines().back().reactions; }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
+const QString thumbs = QStringLiteral("👍");
+
+}  // namespace
+
+TEST_F(ChatReactionsTest, QuickTapsOnOneLineMakeOneCall) {
+    VirtualTime time;
+    answerNext("PUT", "/api/messages/12/reactions", 200,
+               Json{{"reactions", Json::array({Json{{"userId", 7}, {"emoji", thumbs.toStdString()}, {"times", 5}}})}});
+    std::vector<QCoro::Task<>> taps;
+    for (int tap = 0; tap < 5; ++tap) {
+        if (tap > 0) time.advance(200ms);
+        taps.push_back(chat->tapReaction("u5", "r12", thumbs));
+    }
+    EXPECT_EQ(reactions(), QList<ChatReaction>({ChatReaction{5, QStringLiteral("😀"), 2}, ChatReaction{7, thumbs, 5}}));
+    time.advance(799ms);
+    EXPECT_TRUE(service.requestsTo("PUT", "/api/messages/12/reactions").isEmpty());
+    time.advance(1ms);
+    for (auto& tap : taps) waitForTask(std::move(tap));
+    const auto calls = service.requestsTo("PUT", "/api/messages/12/reactions");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(*json::parse(calls[0].body), Json({{"emojis", Json::array({"BWE2E1 u5:[\"👍×5\"]"})}}));
+    EXPECT_EQ(reactions(), QList<ChatReaction>({ChatReaction{7, thumbs, 5}}));
+}
+
+TEST_F(ChatReactionsTest, TapsStopAtTheirCap) {
+    VirtualTime time;
+    chat->updateLine("u5", "r12", [](const ChatLine& line) -> std::optional<ChatLine> {
+        ChatLine capped = line;
+        capped.reactions = {ChatReaction{7, thumbs, 999999}};
+        return capped;
+    });
+    auto tap = chat->tapReaction("u5", "r12", thumbs);
+    EXPECT_EQ(reactions().back().times, 999999);
+    answerNext("PUT", "/api/messages/12/reactions", 200, Json{{"reactions", Json::array()}});
+    time.advance(800ms);
+    waitForTask(std::move(tap));
+}
+
+TEST_F(ChatReactionsTest, AFailedGatheredSendShowsTheServicesReactionsAgain) {
+    VirtualTime time;
+    answerNext("PUT", "/api/messages/12/reactions", 500, Json{{"error", "Try later."}});
+    answerNext("GET", "/api/messages/12/reactions", 200,
+               Json{{"reactions", Json::array({Json{{"userId", 5}, {"emoji", "😀"}, {"times", 2}}})}});
+    auto tap = chat->tapReaction("u5", "r12", thumbs);
+    time.advance(800ms);
+    EXPECT_THROW(waitForTask(std::move(tap)), ApiException);
+    EXPECT_EQ(reactions(), QList<ChatReaction>({ChatReaction{5, QStringLiteral("😀"), 2}}));
+}
+
+TEST_F(ChatReactionsTest, AnEmptySetClearsTheMembersReactions) {
+    answerNext("PUT", "/api/messages/12/reactions", 200, Json{{"reactions", Json::array()}});
+    waitForTask(chat->react("u5", "r12", {}, {}));
+    EXPECT_EQ(*json::parse(service.requestsTo("PUT", "/api/messages/12/reactions")[0].body), Json({{"emojis", Json::array()}}));
+    EXPECT_TRUE(reactions().isEmpty());
+}
+
+TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
+    VirtualTime time;
+    answerNext("GET", "/api/messages/12/reveal", 200, Json{{"body", "BWE2E1 u7:the secret"}});
+    waitForTask(chat->reveal("u5", "r12"));
+    const ChatLine& shown = chat->conversation("u5")->lines().back();
+    EXPECT_EQ(shown.text, "the secret");
+    EXPECT_EQ(shown.revealedAt, time.now());
+}
+
+TEST_F(ChatReactionsTest, APokeThatArrivedFirstAddsNoSecondLine) {
+    answerNext("POST", "/api/messages", 200, Json{{"id", 40}});
+    waitForTask(chat->ping(5, "hey"));
+    const ChatLine& poke = chat->conversation("u5")->lines().back();
+    EXPECT_EQ(poke.id, "s40");
+    EXPECT_TRUE(poke.ping);
+    EXPECT_TRUE(poke.fromMe);
+    EXPECT_EQ(json::flag(*json::parse(service.requestsTo("POST", "/api/messages")[0].body), "ping"), true);
+
+    answerNext("POST", "/api/messages", 200, Json{{"id", 40}});
+    waitForTask(chat->ping(5, "hey"));
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Silent online checks ("Check if online"): pinging a friend's device from their chat and
+// showing when it answered, pinging one of the member's own devices so that it reports in to
+// find-device, and answering pings by themselves, while the app runs (the chat engine's takers)
+// and from a background push. A nonce is answered once, however often its ping arrives.
+#include "account/src/services/device_account.h"
+#include "platform/src/json.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class ApiClient;
+class MessageKeys;
+class MessageService;
+class Preferences;
+class VeltoChat;
+struct ServerMessage;
+
+class VeltoSecretPings {
+public:
+    static inline const QString answeredKey = QStringLiteral("velto_chat.secret_pings_answered");
+    static constexpr qsizetype answeredKept = 50;
+
+    struct Setup {
+        VeltoChat* chat = nullptr;
+        Preferences* prefs = nullptr;
+        // Seals and opens for the service clients of its own.
+        MessageKeys* keys = nullptr;
+        // The signed-in account, none when signed out.
+        std::function<std::optional<DeviceAccount>()> account;
+        // A service client of its own (10 s time-out) for pings outside the engine.
+        std::function<std::unique_ptr<ApiClient>()> ownClient;
+        // What a background push needs before the app has loaded: this install's device id,
+        // the stored account, and the stored appear-offline answer (account id, member id).
+        std::function<QCoro::Task<>()> loadDeviceId;
+        std::function<QCoro::Task<std::optional<DeviceAccount>>()> storedAccount;
+        std::function<QCoro::Task<bool>(qint64 accountId, qint64 userId)> hiddenStored;
+    };
+
+    explicit VeltoSecretPings(Setup setup);
+    static VeltoSecretPings& instance();
+
+    // Hook slots set at start-up: a friend's device answered (user id, the answer's extras);
+    // the extras of this device's answer for an asker; how this device reports in when one of
+    // the member's own devices pinged it (with the device token).
+    static inline std::function<void(qint64 userId, const Json& extras)> onAnswer;
+    static inline std::function<Json(qint64 userId)> batteryAnswer;
+    static inline std::function<QCoro::Task<>(QString deviceToken)> ownPingAnswer;
+
+    // None when sent, else the sentence for the member.
+    QCoro::Task<std::optional<QString>> send(QString chatKey, qint64 userId);
+    QCoro::Task<std::optional<QString>> sendToOwn(qint64 deviceId);
+    // The engine's takers of control lines from others and from own devices.
+    bool take(const ServerMessage& message);
+    bool takeOwn(const ServerMessage& message);
+    // True when the push was a silent ping or answer and needs nothing more.
+    QCoro::Task<bool> answerFromPush(Json data);
+
+private:
+    QCoro::Task<> answer(qint64 userId, QString nonce, QString token, MessageService& via,
+                         std::function<Json(qint64)> extrasHook);
+    QCoro::Task<> answerOwn(QString nonce, QString token, std::function<QCoro::Task<>(QString)> hook);
+    bool firstTime(const QString& nonce);
+    QString token() const;
+
+    Setup setup_;
+};
+
+}  // namespace velto

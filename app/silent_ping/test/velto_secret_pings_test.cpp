@@ -1,0 +1,185 @@
+#include "silent_ping/src/velto_secret_pings.h"
+
+#include "chat_simple/test/chat_engine_fixture.h"
+#include "silent_ping/src/secret_ping.h"
+#include "toolkit/src/clock.h"
+#include "ui/src/velto_when.h"
+
+using namespace velto;
+using namespace velto::testing;
+using velto::test::waitUntil;
+
+namespace {
+
+class SecretPingsTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        VeltoSecretPings::Setup setup;
+        setup.chat = chat.get();
+        setup.prefs = &prefs;
+        setup.keys = &keys;
+        setup.account = [this] { return account; };
+        setup.ownClient = [this] {
+            return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+        };
+        pings = std::make_unique<VeltoSecretPings>(std::move(setup));
+    }
+    void TearDown() override {
+        VeltoSecretPings::onAnswer = {};
+        VeltoSecretPings::batteryAnswer = {};
+        VeltoSecretPings::ownPingAnswer = {};
+        VeltoChat::hidesFrom = {};
+    }
+
+    static ServerMessage from(qint64 userId, const QString& body) {
+        ServerMessage message;
+        message.id = 90;
+        message.fromUserId = userId;
+        message.body = body;
+        return message;
+    }
+
+    // The bodies this device posted and the service answered, in order.
+    QStringList posted() const {
+        QStringList bodies;
+        for (const LoggedRequest& call : service.requestsTo("POST", "/api/messages"))
+            if (call.status != 0) bodies << json::text(*json::parse(call.body), "body");
+        return bodies;
+    }
+
+    // Answers run on their own: give the last one time to take its reply before the test ends.
+    void waitForPosts(qsizetype count) {
+        ASSERT_TRUE(waitUntil([&] { return posted().size() == count; }));
+        QTest::qWait(30);
+    }
+
+    QString lineText(const QString& lineId) const {
+        for (const ChatLine& line : chat->conversation("u5")->lines())
+            if (line.id == lineId) return line.text;
+        return QString();
+    }
+
+    std::unique_ptr<VeltoChat> chat;
+    std::unique_ptr<VeltoSecretPings> pings;
+};
+
+}  // namespace
+
+TEST_F(SecretPingsTest, APingIsAnsweredOncePerNonce) {
+    VeltoSecretPings::batteryAnswer = [](qint64 userId) { return Json{{"battery", Json{{"percent", userId * 10}}}}; };
+    EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));
+    waitForPosts(1);
+    EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));  // the same ping again, say by push
+    QTest::qWait(50);
+    ASSERT_EQ(service.requestsTo("POST", "/api/messages").size(), 1);
+    const auto answer = SecretPing::decodeAnswer(posted()[0]);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->nonce, "aa");
+    EXPECT_EQ(answer->extras, Json({{"battery", Json{{"percent", 50}}}}));
+    EXPECT_EQ(json::integerOr(*json::parse(service.requestsTo("POST", "/api/messages")[0].body), "to"), 5);
+}
+
+TEST_F(SecretPingsTest, OnlyTheLastFiftyNoncesAreKept) {
+    QStringList answered{"aa"};
+    for (int n = 1; n < VeltoSecretPings::answeredKept; ++n) answered << QStringLiteral("old%1").arg(n);
+    prefs.setTextList(VeltoSecretPings::answeredKey, answered);
+    pings->take(from(5, "BWSPING1 aa"));
+    pings->take(from(5, "BWSPING1 bb"));
+    waitForPosts(1);
+    pings->take(from(5, "BWSPING1 aa"));
+    waitForPosts(2);
+    EXPECT_EQ(SecretPing::decodeAnswer(posted()[1])->nonce, "aa");
+}
+
+TEST_F(SecretPingsTest, PingsThatAreConsumedWithoutAnAnswer) {
+    VeltoChat::hidesFrom = [](qint64 userId) { return userId == 6; };
+    EXPECT_TRUE(pings->take(from(6, "BWSPING1 cc")));  // appears offline to them
+    EXPECT_TRUE(pings->take(from(5, "BWSPING1 ")));
+    EXPECT_TRUE(pings->take(from(5, "BWSPONG1 not json")));
+    EXPECT_FALSE(pings->take(from(7, "BWSPING1 dd")));  // the member's own line
+    EXPECT_FALSE(pings->take(from(5, "BWCALL1 {}")));
+    QTest::qWait(50);
+    EXPECT_TRUE(service.requestsTo("POST", "/api/messages").isEmpty());
+}
+
+TEST_F(SecretPingsTest, ThePingLineShowsWhenTheirPhoneAnswered) {
+    VirtualTime time;
+    EXPECT_EQ(waitForTask(pings->send("u5", 5)), std::nullopt);
+    const QString nonce = SecretPing::nonceOf(posted()[0]).value();
+    EXPECT_TRUE(json::flag(*json::parse(service.requestsTo("POST", "/api/messages")[0].body), "ping"));
+    const QString asked = velto_when::chatClock(time.now());
+    EXPECT_EQ(lineText("spg" + nonce),
+              "Checked if online at " + asked + ": no answer yet. Their phone answers by itself while it is on.");
+
+    QList<std::pair<qint64, Json>> answers;
+    VeltoSecretPings::onAnswer = [&](qint64 userId, const Json& extras) { answers.append(std::make_pair(userId, extras)); };
+    time.advance(std::chrono::minutes(5));
+    EXPECT_TRUE(pings->take(from(5, SecretPing::answer(nonce, Json{{"battery", Json{{"percent", 3}}}}))));
+    EXPECT_EQ(lineText("spg" + nonce), "Checked if online at " + asked + ": their phone is on (it answered at " +
+                                           velto_when::chatClock(time.now()) + ").");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].second, Json({{"battery", Json{{"percent", 3}}}}));
+
+    // An answer to a ping sent from another device tells the hook and changes no line.
+    EXPECT_TRUE(pings->take(from(5, SecretPing::answer("ffff", Json::object()))));
+    EXPECT_EQ(answers.size(), 2);
+}
+
+TEST_F(SecretPingsTest, HeldAndRefusedPings) {
+    VirtualTime time;
+    service.injectFault("POST", "/api/messages", ServiceFault::answer(200, Json{{"id", 3}, {"held", "pings"}}).times(1));
+    EXPECT_EQ(waitForTask(pings->send("u5", 5)), std::nullopt);
+    EXPECT_TRUE(chat->conversation("u5")->lines().back().text.endsWith(": held, they have No pokes on. Their phone was not asked."));
+
+    service.injectFault("POST", "/api/messages", ServiceFault::answer(403, Json{{"error", "No."}}).times(1));
+    EXPECT_EQ(waitForTask(pings->send("u5", 5)), "Check if online is only for Velto One friends who take pokes.");
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
+}
+
+TEST_F(SecretPingsTest, AnOwnDevicesPingMakesThisDeviceReportIn) {
+    QStringList reported;
+    VeltoSecretPings::ownPingAnswer = [&](QString token) -> QCoro::Task<> {
+        reported << token;
+        co_return;
+    };
+    EXPECT_TRUE(pings->takeOwn(from(7, "BWSPING1 ee")));
+    EXPECT_TRUE(pings->takeOwn(from(7, "BWSPING1 ee")));
+    EXPECT_FALSE(pings->takeOwn(from(7, "BWCMD1 ring")));
+    EXPECT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(reported, QStringList({"token-7"}));
+    EXPECT_TRUE(posted().isEmpty());
+
+    EXPECT_EQ(waitForTask(pings->sendToOwn(71)), std::nullopt);
+    const Json sent = *json::parse(service.requestsTo("POST", "/api/messages")[0].body);
+    EXPECT_EQ(json::integerOr(sent, "to"), 7);
+    EXPECT_EQ(json::integerOr(sent, "deviceId"), 71);
+    account.reset();
+    EXPECT_EQ(waitForTask(pings->sendToOwn(71)), "Log in first.");
+}
+
+TEST_F(SecretPingsTest, APushedPingIsAnsweredFromTheStoredAccount) {
+    VeltoSecretPings::Setup setup;
+    setup.chat = chat.get();
+    setup.prefs = &prefs;
+    setup.keys = &keys;
+    setup.ownClient = [this] { return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)); };
+    setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> { co_return account; };
+    setup.hiddenStored = [](qint64, qint64 userId) -> QCoro::Task<bool> { co_return userId == 6; };
+    VeltoSecretPings background(std::move(setup));
+    auto pushOf = [](qint64 fromUser, const char* body) {
+        return Json{{"message", Json{{"fromUserId", fromUser}, {"body", body}}}};
+    };
+    EXPECT_TRUE(waitForTask(background.answerFromPush(pushOf(5, "BWSPING1 ff"))));
+    EXPECT_EQ(posted().size(), 1);
+    EXPECT_TRUE(waitForTask(background.answerFromPush(pushOf(6, "BWSPING1 gg"))));
+    EXPECT_TRUE(waitForTask(background.answerFromPush(pushOf(5, "BWSPONG1 {}"))));
+    EXPECT_FALSE(waitForTask(background.answerFromPush(pushOf(5, "hello"))));
+    EXPECT_EQ(posted().size(), 1);
+    // The socket brings the same ping later: it was answered already.
+    pings->take(from(5, "BWSPING1 ff"));
+    QTest::qWait(50);
+    EXPECT_EQ(posted().size(), 1);
+}
