@@ -11,21 +11,13 @@
 namespace velto {
 namespace {
 
-std::string eventsOf(const DriverProcess& driver) {
-    std::string all;
-    for (const Json& event : driver.events()) all += json::dump(event).toStdString() + "\n";
-    return all;
-}
-
 qint64 startChatting(DriverProcess& driver, const QString& handle) {
-    driver.send(QStringLiteral(R"(signup {"email": "%1@example.com", "name": "%1", "password": "pw of %1", "handle": "%1"})")
-                    .arg(handle));
-    const auto signedIn = driver.waitForEvent("signed_in");
-    if (!signedIn) return 0;
+    const qint64 userId = driver.signUp(handle);
+    if (userId == 0) return 0;
     driver.send("chat_start");
     const auto started = driver.waitForEvent("chat_started");
     if (!started || !json::flag(*started, "syncing")) return 0;
-    return json::integerOr(*signedIn, "userId");
+    return userId;
 }
 
 // The lines of a chat once `wanted` holds for them (asked again every 100 ms, for 15 s).
@@ -55,17 +47,17 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
     ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
     const qint64 aId = startChatting(a, "ada");
     const qint64 bId = startChatting(b, "bea");
-    ASSERT_GT(aId, 0) << eventsOf(a) << a.standardError().constData();
-    ASSERT_GT(bId, 0) << eventsOf(b) << b.standardError().constData();
+    ASSERT_GT(aId, 0) << a.eventLog() << a.standardError().constData();
+    ASSERT_GT(bId, 0) << b.eventLog() << b.standardError().constData();
     const QString withB = QStringLiteral("u%1").arg(bId);
     const QString withA = QStringLiteral("u%1").arg(aId);
 
     for (const char* text : {"first", "second"}) {
         a.send(QStringLiteral(R"(chat_send {"to": %1, "text": "%2"})").arg(bId).arg(text));
-        ASSERT_TRUE(a.waitForEvent("chat_sent")) << eventsOf(a);
+        ASSERT_TRUE(a.waitForEvent("chat_sent")) << a.eventLog();
     }
     const auto arrived = linesOnceThey(b, withA, [](const Json& lines) { return lineWith(lines, "first") && lineWith(lines, "second"); });
-    ASSERT_TRUE(arrived) << eventsOf(b) << b.standardError().constData();
+    ASSERT_TRUE(arrived) << b.eventLog() << b.standardError().constData();
     const auto mine = linesOnceThey(a, withB, [](const Json& lines) {
         const Json* second = lineWith(lines, "second");
         return second && json::integerOr(*second, "serverId") > 0;
@@ -75,33 +67,33 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
     a.send(QStringLiteral(R"(chat_edit {"key": "%1", "lineId": "%2", "text": "first, edited"})")
                .arg(withB, json::text(*lineWith(*mine, "first"), "id")));
     const auto edited = a.waitForEvent("chat_edited");
-    ASSERT_TRUE(edited && json::flag(*edited, "edited")) << eventsOf(a);
+    ASSERT_TRUE(edited && json::flag(*edited, "edited")) << a.eventLog();
     a.send(QStringLiteral(R"(chat_delete {"key": "%1", "lineId": "%2"})").arg(withB, json::text(*lineWith(*mine, "second"), "id")));
     const auto deleted = a.waitForEvent("chat_deleted");
-    ASSERT_TRUE(deleted && json::flag(*deleted, "deleted")) << eventsOf(a);
+    ASSERT_TRUE(deleted && json::flag(*deleted, "deleted")) << a.eventLog();
     const auto changed = linesOnceThey(b, withA, [](const Json& lines) {
         return lineWith(lines, "first, edited") && !lineWith(lines, "second") && !lineWith(lines, "first");
     });
-    ASSERT_TRUE(changed) << eventsOf(b) << b.standardError().constData();
+    ASSERT_TRUE(changed) << b.eventLog() << b.standardError().constData();
 
     b.send(QStringLiteral(R"(chat_react {"key": "%1", "lineId": "%2", "emoji": "👍"})")
                .arg(withA, json::text(*lineWith(*changed, "first, edited"), "id")));
-    ASSERT_TRUE(b.waitForEvent("chat_reacted")) << eventsOf(b);
+    ASSERT_TRUE(b.waitForEvent("chat_reacted")) << b.eventLog();
     const auto reacted = linesOnceThey(a, withB, [&](const Json& lines) {
         const Json* first = lineWith(lines, "first, edited");
         return first && (*first)["reactions"] == Json::array({Json{{"userId", bId}, {"emoji", "👍"}}});
     });
-    EXPECT_TRUE(reacted) << eventsOf(a) << a.standardError().constData();
+    EXPECT_TRUE(reacted) << a.eventLog() << a.standardError().constData();
 
     a.send(QStringLiteral(R"(chat_ping {"to": %1})").arg(bId));
     const auto pinged = a.waitForEvent("chat_pinged");
-    ASSERT_TRUE(pinged && (*pinged)["error"].is_null()) << eventsOf(a);
+    ASSERT_TRUE(pinged && (*pinged)["error"].is_null()) << a.eventLog();
     const auto answered = linesOnceThey(a, withB, [](const Json& lines) {
         for (const Json& line : lines)
             if (json::text(line, "id").startsWith("spg") && json::text(line, "text").contains("their phone is on")) return true;
         return false;
     });
-    EXPECT_TRUE(answered) << eventsOf(a) << b.standardError().constData();
+    EXPECT_TRUE(answered) << a.eventLog() << b.standardError().constData();
 
     b.send(QStringLiteral(R"(chat_open {"key": "%1"})").arg(withA));
     const auto opened = b.waitForEvent("chat_opened");
@@ -112,7 +104,7 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
     EXPECT_TRUE(linesOnceThey(b, withA, [](const Json& lines) {
         const Json* fresh = lineWith(lines, "while open");
         return fresh && json::flag(*fresh, "read");
-    })) << eventsOf(b);
+    })) << b.eventLog();
 
     a.send("quit");
     b.send("quit");

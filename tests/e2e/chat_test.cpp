@@ -7,9 +7,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -17,28 +14,6 @@
 
 namespace velto {
 namespace {
-
-bool post(const QString& baseUrl, const QString& path, const Json& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = network.post(request, json::dump(body));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    const bool done = reply->isFinished() || finished.wait(10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return done && status == 200;
-}
-
-Json getJson(const QString& baseUrl, const QString& path) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(baseUrl + path)));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished()) finished.wait(10000);
-    const Json answer = json::parse(reply->readAll()).value_or(Json::object());
-    reply->deleteLater();
-    return answer;
-}
 
 // One device: a driver on a home folder that outlives it, so a new driver can take it over.
 struct Device {
@@ -51,11 +26,7 @@ struct Device {
         EXPECT_TRUE(answer) << line.toStdString() << "\n" << events() << driver->standardError().constData();
         return answer.value_or(Json::object());
     }
-    std::string events() const {
-        std::string all;
-        for (const Json& event : driver->events()) all += json::dump(event).toStdString() + "\n";
-        return all;
-    }
+    std::string events() const { return driver->eventLog(); }
     void waitForSocket() {
         for (int i = 0; i < 100; ++i) {
             if (json::flag(ask("chat_state", "chat_state"), "socketOpen")) return;
@@ -73,16 +44,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(service.start()); }
 
     std::unique_ptr<Device> device(const QTemporaryDir& home) { return std::make_unique<Device>(service.baseUrl(), home.path()); }
-    qint64 signUp(Device& device, const std::string& name) {
-        const Json answer = device.ask(command("signup", Json{{"email", name + "@example.com"}, {"name", name},
-                                                              {"password", "pw of " + name}, {"handle", name}}),
-                                       "signed_in");
-        return json::integerOr(answer, "userId");
-    }
+    qint64 signUp(Device& device, const std::string& name) { return device.driver->signUp(QString::fromStdString(name)); }
     // The messages the service holds from one member to another, control lines left out.
     int linesBetween(qint64 from, qint64 to) {
         int count = 0;
-        for (const Json& message : getJson(service.baseUrl(), "/test/messages").value("messages", Json::array())) {
+        for (const Json& message : service.read("/test/messages").value("messages", Json::array())) {
             const bool between = json::integerOr(message, "fromUserId") == from && json::integerOr(message, "toUserId") == to;
             if (between && json::text(message, "body").startsWith("BWE2E1 ")) ++count;
         }
@@ -126,10 +92,10 @@ TEST_F(ChatEndToEnd, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
     // The engine learns from a first answer that the service drops repeated sends.
     a->ask(command("chat_send", Json{{"to", bId}, {"text", "before"}}), "chat_sent");
 
-    ASSERT_TRUE(post(service.baseUrl(), "/test/chat/outage", Json{{"on", true}}));
+    ASSERT_TRUE(service.control("/test/chat/outage", Json{{"on", true}}));
     a->driver->send(command("chat_send", Json{{"to", bId}, {"text", "during the outage"}}));
     QTest::qWait(3000);
-    ASSERT_TRUE(post(service.baseUrl(), "/test/chat/outage", Json{{"on", false}}));
+    ASSERT_TRUE(service.control("/test/chat/outage", Json{{"on", false}}));
     b->ask(command("chat_wait", Json{{"key", "u" + std::to_string(aId)}, {"text", "during the outage"}, {"timeoutMs", 60000}}),
            "chat_waited", std::chrono::seconds(70));
     a->ask(command("chat_wait", Json{{"key", "u" + std::to_string(bId)}, {"text", "during the outage"}, {"delivered", true},

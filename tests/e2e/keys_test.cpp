@@ -39,11 +39,7 @@ struct Device {
         driver.send("restart");
         ASSERT_TRUE(driver.waitForEvent("restarted"));
     }
-    std::string dump() const {
-        std::string all;
-        for (const Json& event : driver.events()) all += json::dump(event).toStdString() + "\n";
-        return all;
-    }
+    std::string dump() const { return driver.eventLog(); }
 
     QTemporaryDir home;
     DriverProcess driver;
@@ -64,15 +60,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(service.start()); }
 
     std::unique_ptr<Device> device() { return std::make_unique<Device>(service.baseUrl()); }
-    qint64 signUp(Device& device, const QString& name) {
-        const Json answer = device.ask(
-            "signup " + json::dump(Json{{"email", (name + "@example.com").toStdString()},
-                                        {"name", name.toStdString()},
-                                        {"password", "pw of " + name.toStdString()},
-                                        {"handle", name.toStdString()}}),
-            "signed_in");
-        return json::integerOr(answer, "userId");
-    }
+    qint64 signUp(Device& device, const QString& name) { return device.driver.signUp(name); }
     Json signIn(Device& device, const QString& name) {
         device.ask("signin " + json::dump(Json{{"handle", name.toStdString()},
                                                {"password", "pw of " + name.toStdString()}}),

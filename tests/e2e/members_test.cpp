@@ -11,13 +11,6 @@
 namespace velto {
 namespace {
 
-qint64 signUp(DriverProcess& driver, const QString& handle) {
-    driver.send(QStringLiteral(R"(signup {"email": "%1@example.com", "name": "%1", "password": "pw %1", "handle": "%1"})")
-                    .arg(handle));
-    const auto event = driver.waitForEvent("signed_in");
-    return event ? json::integerOr(*event, "userId") : 0;
-}
-
 QList<qint64> idsIn(const Json& event, const char* list) {
     QList<qint64> ids;
     for (const Json& entry : json::list(event, list).value_or(Json::array()))
@@ -32,8 +25,8 @@ TEST(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWi
     DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
     ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
     ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
-    const qint64 idA = signUp(a, "alex");
-    const qint64 idB = signUp(b, "bea");
+    const qint64 idA = a.signUp("alex");
+    const qint64 idB = b.signUp("bea");
     ASSERT_GT(idA, 0) << a.standardError().constData();
     ASSERT_GT(idB, 0) << b.standardError().constData();
 
@@ -88,7 +81,7 @@ TEST(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWi
     // Another member on B's device sees nothing of B's.
     b.send("logout");
     ASSERT_TRUE(b.waitForEvent("logged_out"));
-    const qint64 idC = signUp(b, "cleo");
+    const qint64 idC = b.signUp("cleo");
     ASSERT_GT(idC, 0);
     b.send("pins");
     const auto pinsC = b.waitForEvent("pins");

@@ -62,4 +62,20 @@ std::optional<int> DriverProcess::waitForExit(std::chrono::milliseconds limit) {
     return process_->exitCode();
 }
 
+qint64 DriverProcess::signUp(const QString& handle) {
+    const Json member{{"email", (handle + "@example.com").toStdString()},
+                      {"name", handle.toStdString()},
+                      {"password", ("pw of " + handle).toStdString()},
+                      {"handle", handle.toStdString()}};
+    send("signup " + json::dump(member));
+    const auto signedIn = waitForEvent("signed_in");
+    return signedIn ? json::integerOr(*signedIn, "userId") : 0;
+}
+
+std::string DriverProcess::eventLog() const {
+    std::string all;
+    for (const Json& event : events_) all += json::dump(event).toStdString() + "\n";
+    return all;
+}
+
 }  // namespace velto

@@ -24,7 +24,13 @@ public:
     // The exit code once the driver has ended; none at the time limit or after a crash.
     std::optional<int> waitForExit(std::chrono::milliseconds limit = kProcessWait);
 
+    // Signs up the member `handle` ("<handle>@example.com", password "pw of <handle>"); their
+    // user id, or 0 when no sign-in came.
+    qint64 signUp(const QString& handle);
+
     const QList<Json>& events() const { return events_; }
+    // Every event printed so far, one per line, for failure messages.
+    std::string eventLog() const;
     QByteArray standardError() const { return errors_; }
 
 private:

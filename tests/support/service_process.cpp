@@ -35,4 +35,14 @@ bool ServiceProcess::control(const QString& path, const Json& body) const {
     return done && status == 200;
 }
 
+Json ServiceProcess::read(const QString& path) const {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(baseUrl_ + path)));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) finished.wait(int(kProcessWait.count()));
+    const Json answer = json::parse(reply->readAll()).value_or(Json());
+    reply->deleteLater();
+    return answer;
+}
+
 }  // namespace velto

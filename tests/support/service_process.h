@@ -18,6 +18,8 @@ public:
     QString baseUrl() const { return baseUrl_; }
     // Posts `body` to one of its test controls (paths under "/test/", no token); true on 200.
     bool control(const QString& path, const Json& body) const;
+    // The JSON answer of a test control's GET; null when none came.
+    Json read(const QString& path) const;
 
 private:
     QString program_;
