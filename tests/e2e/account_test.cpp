@@ -85,6 +85,9 @@ TEST(AccountEndToEnd, SignUpRestartRecoverFromARevokedTokenAndLogOut) {
 
     // A token revoked while the driver is stopped: the next start renews it by key.
     const QString secondToken = json::text(*renewed, "tokenTag");
+    // The device keys' own calls after the new sign-in are over before the token goes.
+    driver.send("keys");
+    ASSERT_TRUE(driver.waitForEvent("keys"));
     ASSERT_TRUE(revokeTokens(service.baseUrl(), userId));
     driver.send("restart");
     ASSERT_TRUE(driver.waitForEvent("restarted"));

@@ -1,4 +1,5 @@
-// The test service's kept data: devices and feature stores in one JSON file.
+// The test service's kept data: devices, feature stores and the parts features keep alongside
+// them, in one JSON file.
 #include "test_service.h"
 
 #include <QDir>
@@ -29,7 +30,16 @@ bool TestService::keepDataIn(const QString& folder) {
         for (auto it = stores->begin(); it != stores->end(); ++it)
             stores_.insert(QString::fromStdString(it.key()), it.value());
     }
+    if (auto parts = json::object(*kept, "parts")) {
+        for (auto it = keptParts_.cbegin(); it != keptParts_.cend(); ++it)
+            if (const Json* part = json::member(*parts, it.key().toStdString())) it->load(*part);
+    }
     return true;
+}
+
+void TestService::keepAlongside(const QString& name, std::function<Json()> save,
+                                std::function<void(const Json&)> load) {
+    keptParts_.insert(name, KeptPart{std::move(save), std::move(load)});
 }
 
 void TestService::saveData() const {
@@ -37,7 +47,9 @@ void TestService::saveData() const {
     for (const ServiceDevice& device : devices_.all()) devices.push_back(deviceJson(device));
     Json stores = Json::object();
     for (auto it = stores_.cbegin(); it != stores_.cend(); ++it) stores[it.key().toStdString()] = it.value();
-    json::writeJsonFile(dataFile_, Json{{"devices", devices}, {"stores", stores}});
+    Json parts = Json::object();
+    for (auto it = keptParts_.cbegin(); it != keptParts_.cend(); ++it) parts[it.key().toStdString()] = it->save();
+    json::writeJsonFile(dataFile_, Json{{"devices", devices}, {"stores", stores}, {"parts", parts}});
 }
 
 }  // namespace velto

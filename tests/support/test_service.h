@@ -10,6 +10,7 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QUrl>
+#include <functional>
 
 class QTcpSocket;
 
@@ -57,6 +58,9 @@ public:
     // Keeps the devices and the feature data in "<folder>/service.json": loads it now and
     // writes it after every answered call, so a local run can stop and start again.
     bool keepDataIn(const QString& folder);
+    // Data that a feature holds outside the stores, kept with them under `name`: `save` gives
+    // it as JSON, `load` takes back what was kept.
+    void keepAlongside(const QString& name, std::function<Json()> save, std::function<void(const Json&)> load);
 
     const QList<LoggedRequest>& requests() const { return log_; }
     QList<LoggedRequest> requestsTo(const QString& method, const QString& path) const;
@@ -113,6 +117,11 @@ private:
     QHash<quint16, PendingSocket> pendingSockets_;  // by the client's port, until the socket is up
     int upgradeRefusal_ = 0;  // the status missingHandler gives a refused upgrade
     QString dataFile_;        // empty while the data lives in memory only
+    struct KeptPart {
+        std::function<Json()> save;
+        std::function<void(const Json&)> load;
+    };
+    QHash<QString, KeptPart> keptParts_;
 };
 
 }  // namespace velto

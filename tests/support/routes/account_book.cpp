@@ -1,9 +1,27 @@
 #include "routes/account_book.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace velto {
+
+namespace {
+
+QHash<const TestService*, std::weak_ptr<AccountBook>>& booksByService() {
+    static QHash<const TestService*, std::weak_ptr<AccountBook>> books;
+    return books;
+}
+
+}  // namespace
+
+void AccountBook::attach(const TestService& service, std::shared_ptr<AccountBook> book) {
+    booksByService().insert(&service, book);
+}
+
+std::shared_ptr<AccountBook> AccountBook::of(const TestService& service) {
+    return booksByService().value(&service).lock();
+}
 
 BookAccount& AccountBook::create() {
     BookAccount account;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace velto {
@@ -52,8 +53,14 @@ struct BookAccount {
     QList<QPair<QString, QString>> recovery;  // question, answer
 };
 
+class TestService;
+
 class AccountBook {
 public:
+    // The book the account routes of `service` keep, for the routes of other features.
+    static void attach(const TestService& service, std::shared_ptr<AccountBook> book);
+    static std::shared_ptr<AccountBook> of(const TestService& service);
+
     static constexpr int kWrongTriesBeforeLockout = 5;
     static constexpr int kLockoutSeconds = 300;
 
@@ -80,6 +87,10 @@ public:
     static Json passwordJson(const BookPassword& password);
     static QString newKey();
     static QString nowText();
+
+    // Everything the book holds, and the same read back (tokens stay in the device registry).
+    Json toJson() const;
+    void load(const Json& kept);
 
 private:
     DeviceRegistry& registry_;

@@ -116,6 +116,9 @@ ServiceResponse keySignIn(AccountBook& book, const ServiceRequest& request) {
 
 void addAccountRoutes(TestService& service) {
     auto book = std::make_shared<AccountBook>(service.devices());
+    AccountBook::attach(service, book);
+    service.keepAlongside(QStringLiteral("accounts"), [book] { return book->toJson(); },
+                          [book](const Json& kept) { book->load(kept); });
     service.addRoute("POST", "/api/device/register",
                      [book](ServiceRequest& request) { return registerAccount(*book, request); }, RouteAuth::Open);
     service.addRoute("POST", "/api/device/signin",

@@ -1,6 +1,6 @@
 // The test service's routes of the member's own account: profile and user changes, the
 // account key, passwords, pictures (multipart uploads), visibility lists, deletion, practice
-// log-ins, recovery questions and handle checks.
+// log-ins, security settings, recovery questions and handle checks.
 #include "routes/account_book.h"
 #include "test_service.h"
 
@@ -116,14 +116,30 @@ void addPasswordRoutes(TestService& service, Book book, const std::function<Book
         }
         return ServiceResponse::json(Json{{"match", false}});
     });
-    service.addRoute("POST", "/api/user/practice-login", [book, owner](ServiceRequest& request) {
+    service.addRoute("POST", "/api/user/practice-login", [&service, book, owner](ServiceRequest& request) {
         BookAccount* account = owner(request);
         BookAccount* named = book->byLogin(json::text(request.json, "loginHandle").trimmed(),
                                            json::text(request.json, "loginNumber").trimmed());
         if (named != account) return ServiceResponse::json(Json{{"ok", false}, {"reason", "not_your_account"}});
         if (!knowsPassword(*account, json::text(request.json, "password")))
             return ServiceResponse::json(Json{{"ok", false}, {"reason", "wrong_password"}});
+        // A good practice is what GET /api/user/login-practice reports (member_routes.cpp).
+        service.store("login_practice")[std::to_string(account->userId)] =
+            Json{{"practised", true}, {"lastSignInAt", AccountBook::nowText().toStdString()}};
         return ServiceResponse::json(Json{{"ok", true}});
+    });
+    service.addRoute("GET", "/api/user/security", [owner](ServiceRequest& request) {
+        return ServiceResponse::json(
+            Json{{"newDevicePasswords", owner(request)->newDevicePasswords}, {"rulesAvailable", true}});
+    });
+    service.addRoute("PUT", "/api/user/security", [owner](ServiceRequest& request) {
+        BookAccount* account = owner(request);
+        if (!knowsPassword(*account, json::text(request.json, "password")))
+            return ServiceResponse::error(403, "wrong password");
+        const qint64 count = json::integerOr(request.json, "newDevicePasswords", 0);
+        if (count < 1) return ServiceResponse::error(422, "newDevicePasswords must be 1 or more");
+        account->newDevicePasswords = int(count);
+        return ServiceResponse::json(Json{{"newDevicePasswords", account->newDevicePasswords}, {"rulesAvailable", true}});
     });
 }
 

@@ -9,6 +9,7 @@ void addFeatureRoutes(TestService& service) {
     addMessageRoutes(service);
     addGroupRoutes(service);
     addChatRoutes(service);
+    addMemberRoutes(service);
 }
 
 }  // namespace velto

@@ -23,4 +23,8 @@ void addGroupRoutes(TestService& service);
 // A member's device list for the chat engine (routes/chat_routes.cpp).
 void addChatRoutes(TestService& service);
 
+// Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
+// conversation settings and login practice (routes/member_routes.cpp).
+void addMemberRoutes(TestService& service);
+
 }  // namespace velto

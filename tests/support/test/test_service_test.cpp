@@ -1,4 +1,5 @@
 // The local test service over real HTTP and WebSocket on 127.0.0.1.
+#include "routes/account_book.h"
 #include "test_service.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -182,6 +183,10 @@ TEST_F(TestServiceTest, KeptDataOutlivesTheService) {
         ASSERT_TRUE(first.start());
         first.devices().add({"kept-token", 9, "phone-2"});
         first.store("notes") = Json{{"n1", "sealed"}};
+        BookAccount& kim = AccountBook::of(first)->create();
+        kim.handle = "kim";
+        kim.passwords.append(BookPassword{1, "pw", "", "2026-01-01T00:00:00Z"});
+        AccountBook::of(first)->signInDevice(kim, "android-1");
         QNetworkRequest request(QUrl(first.baseUrl() + "/robots.txt"));
         QNetworkReply* reply = network.head(request);
         QSignalSpy finished(reply, &QNetworkReply::finished);
@@ -195,6 +200,15 @@ TEST_F(TestServiceTest, KeptDataOutlivesTheService) {
     EXPECT_EQ(device->userId, 9);
     EXPECT_EQ(device->deviceId, "phone-2");
     EXPECT_EQ(second.store("notes"), Json({{"n1", "sealed"}}));
+    const BookAccount* kim = AccountBook::of(second)->byLogin("kim", "");
+    ASSERT_TRUE(kim);
+    EXPECT_EQ(kim->passwords.value(0).password, "pw");
+    ASSERT_EQ(kim->devices.size(), 1);
+    EXPECT_TRUE(second.devices().byToken(kim->devices[0].token));
+    // A new account after the restart gets a user id and a device number of its own.
+    BookAccount& next = AccountBook::of(second)->create();
+    EXPECT_GT(next.userId, kim->userId);
+    EXPECT_GT(AccountBook::of(second)->signInDevice(next, "android-2").number, kim->devices[0].number);
 }
 
 }  // namespace

@@ -227,14 +227,16 @@ QCoro::Task<> VeltoAccount::deleteAccount(std::optional<QString> password) {
     co_await logOut(true, false);
 }
 
+// The token is named first: g++ 12 destroys a conditional's temporary inside co_await twice.
 QCoro::Task<bool> VeltoAccount::hasPasswords() {
-    co_return co_await service_.hasPasswords(account_ ? account_->deviceToken : QString());
+    const QString token = account_ ? account_->deviceToken : QString();
+    co_return co_await service_.hasPasswords(token);
 }
 
 QCoro::Task<std::optional<QString>> VeltoAccount::practiceLogin(QString loginHandle, QString loginNumber,
                                                                 QString password) {
-    co_return co_await service_.practiceLogin(account_ ? account_->deviceToken : QString(), loginHandle,
-                                              loginNumber, password);
+    const QString token = account_ ? account_->deviceToken : QString();
+    co_return co_await service_.practiceLogin(token, loginHandle, loginNumber, password);
 }
 
 // ---- Refused tokens and suspension

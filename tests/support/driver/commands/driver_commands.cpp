@@ -7,6 +7,7 @@ void addDriverCommands(ClientDriver& driver) {
     addAccountCommands(driver);
     addMessageCommands(driver);
     addKeyCommands(driver);
+    addMemberCommands(driver);
 }
 
 }  // namespace velto

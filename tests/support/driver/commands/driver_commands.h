@@ -14,5 +14,6 @@ void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, lo
 void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
+void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
 
 }  // namespace velto

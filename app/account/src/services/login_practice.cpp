@@ -1,0 +1,124 @@
+#include "account/src/services/login_practice.h"
+
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/app_lifecycle.h"
+#include "toolkit/src/debug_line.h"
+#include "toolkit/src/tasks.h"
+
+#include <QPointer>
+
+namespace velto {
+
+const QString LoginPractice::kWelcomeName = QStringLiteral("velto_account.welcome_name");
+std::function<bool(const QString&)> LoginPractice::bannerShowing;
+std::function<void(const QString&)> LoginPractice::hideBanner;
+std::function<void(const QString&)> LoginPractice::showNotice;
+std::function<QCoro::Task<bool>()> LoginPractice::openPracticePage;
+
+namespace {
+
+const QString kAgain = QStringLiteral("It's time to practice logging in again.");
+const QString kWellDone = QStringLiteral("Well done: you can log in with your login number, login handle and password.");
+
+}  // namespace
+
+ValueNotifier<bool>& LoginPractice::passed() {
+    static ValueNotifier<bool>* shared = new ValueNotifier<bool>(false);
+    return *shared;
+}
+
+LoginPractice::LoginPractice(VeltoAccount& account, Preferences& prefs, AppLifecycle& lifecycle)
+    : account_(account), prefs_(prefs), lifecycle_(lifecycle) {}
+
+LoginPractice& LoginPractice::instance() {
+    static LoginPractice* shared = new LoginPractice(VeltoAccount::instance(), Preferences::instance(), AppLifecycle::instance());
+    return *shared;
+}
+
+void LoginPractice::start() {
+    if (started_) return;
+    started_ = true;
+    lifecycle_.addListener(this, [this](AppLifecycleState state) { lifecycleChanged(state); });
+    connect(&account_, &VeltoAccount::changed, this, &LoginPractice::accountChanged);
+    watchedId_ = account_.account() ? account_.account()->userId : 0;
+    timer_ = Timer::periodic(kCheckEvery, [this] { startTask(QStringLiteral("login practice"), check()); }, this);
+    startTask(QStringLiteral("login practice"), check());
+}
+
+void LoginPractice::lifecycleChanged(AppLifecycleState state) {
+    if (state == AppLifecycleState::resumed) startTask(QStringLiteral("login practice"), check());
+}
+
+void LoginPractice::accountChanged() {
+    const qint64 id = account_.signedIn() ? account_.account()->userId : 0;
+    if (id == watchedId_) return;
+    watchedId_ = id;
+    if (id != 0) startTask(QStringLiteral("login practice"), check());
+    else hide();
+}
+
+QString LoginPractice::bannerText(const Json& answer) const {
+    const Json* lastSignIn = json::member(answer, "lastSignInAt");
+    const bool welcomeCase = (!lastSignIn || lastSignIn->is_null()) && !json::flag(answer, "practised");
+    if (!welcomeCase) return kAgain;
+    const QString name = prefs_.getText(kWelcomeName).value_or(QString());
+    const QString greeting = name.isEmpty() ? QStringLiteral("Welcome!") : QStringLiteral("Welcome, ") + name + QStringLiteral("!");
+    return greeting + QStringLiteral(" Your login number is #") + QString::number(account_.account()->userId) +
+           QStringLiteral(": keep it to yourself. Give out a public pin instead. Practice logging in, so you know you can.");
+}
+
+QCoro::Task<> LoginPractice::check() {
+    if (checking_ || !account_.signedIn()) co_return;
+    checking_ = true;
+    QPointer<LoginPractice> self(this);
+    try {
+        ApiClient::GetOptions options;
+        options.token = account_.account()->deviceToken;
+        const Json answer = co_await account_.api().get(QStringLiteral("/api/user/login-practice"), options);
+        if (self && account_.signedIn()) {
+            due_ = json::flag(answer, "due");
+            if (due_) show(bannerText(answer));
+            else hide();
+        }
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("login practice: ") + QString::fromUtf8(error.what()));
+    }
+    if (self) checking_ = false;
+}
+
+void LoginPractice::show(const QString& text) {
+    if (bannerShowing && bannerShowing(text)) return;
+    if (!VeltoAccount::showBanner) return;
+    QPointer<LoginPractice> self(this);
+    const VeltoAccount::BannerAction action{QStringLiteral("Practice Logging In"), [self] {
+                                                if (self) startTask(QStringLiteral("login practice"), self->practise());
+                                            }};
+    if (VeltoAccount::showBanner(text, action)) shownText_ = text;
+}
+
+void LoginPractice::hide() {
+    if (!shownText_) return;
+    if (hideBanner) hideBanner(*shownText_);
+    shownText_.reset();
+}
+
+QCoro::Task<> LoginPractice::practise() {
+    if (!openPracticePage) co_return;
+    QPointer<LoginPractice> self(this);
+    const bool opened = co_await openPracticePage();
+    if (!opened || !self) co_return;
+    const bool wasDue = due_;
+    co_await check();
+    if (!self || !wasDue || due_) co_return;
+    prefs_.remove(kWelcomeName);
+    if (showNotice) showNotice(kWellDone);
+}
+
+QCoro::Task<> LoginPractice::welcome(QString name) {
+    prefs_.setText(kWelcomeName, name);
+    co_await check();
+}
+
+}  // namespace velto

@@ -1,0 +1,282 @@
+// The test service's member routes: friend requests (by id or PIN) and the friends they make,
+// public PINs, blocks with ends, presence wake-ups, mutual locations, the appear-offline
+// conversation setting and login practice; plus test controls that make a route fail.
+#include "routes/account_book.h"
+#include "routes/feature_routes.h"
+#include "test_service.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace velto {
+
+namespace {
+
+struct StoredRequest {
+    qint64 id = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    QString status = "pending";
+    QString via;
+    QString createdAt;
+};
+
+struct MemberPin {
+    QString pin;
+    bool requested = false;
+};
+
+using Pair = QPair<qint64, qint64>;
+
+struct MemberBook {
+    static constexpr int kRequestablePins = 2;
+
+    std::shared_ptr<AccountBook> accounts;
+    QList<StoredRequest> requests;
+    qint64 nextRequest = 1;
+    QSet<Pair> friends;                                   // both orders
+    QMap<qint64, QList<MemberPin>> pins;
+    qint64 nextPin = 4000;
+    QMap<qint64, QMap<qint64, std::optional<QString>>> blocks;  // blocker -> member -> end
+    QSet<Pair> locationYes;                               // (who said yes, to whom)
+    QMap<Pair, bool> hiddenFrom;                          // (member, peer) -> appears offline
+
+    QList<MemberPin>& pinsOf(qint64 userId) {
+        QList<MemberPin>& held = pins[userId];
+        if (held.isEmpty()) held.append(MemberPin{"T" + QString::number(nextPin++), false});
+        return held;
+    }
+    // PINs as people type them: any case, blanks anywhere.
+    qint64 ownerOfPin(QString pin) const {
+        pin.remove(QLatin1Char(' '));
+        for (auto it = pins.begin(); it != pins.end(); ++it) {
+            for (const MemberPin& held : it.value()) {
+                if (held.pin.compare(pin, Qt::CaseInsensitive) == 0) return it.key();
+            }
+        }
+        return 0;
+    }
+    bool appearsOfflineTo(qint64 member, qint64 peer) const {
+        const BookAccount* account = accounts->byId(member);
+        if (account && json::flag(account->profile, "appear_offline")) return true;
+        return hiddenFrom.value(Pair(member, peer), false);
+    }
+    Json requestJson(const StoredRequest& request, qint64 other) {
+        Json value{{"id", request.id}, {"userId", other}, {"status", request.status.toStdString()},
+                   {"via", request.via.toStdString()}, {"createdAt", request.createdAt.toStdString()}};
+        if (const BookAccount* account = accounts->byId(other)) {
+            const QString nickname = json::text(account->profile, "public_nickname");
+            if (!nickname.isEmpty()) value["publicNickname"] = nickname.toStdString();
+        }
+        value["publicPin"] = pinsOf(other).first().pin.toStdString();
+        return value;
+    }
+    void befriend(qint64 a, qint64 b) {
+        friends.insert(Pair(a, b));
+        friends.insert(Pair(b, a));
+    }
+};
+
+using Members = std::shared_ptr<MemberBook>;
+
+qint64 me(const ServiceRequest& request) { return request.device->userId; }
+
+ServiceResponse sendRequest(MemberBook& book, const ServiceRequest& request) {
+    qint64 to = 0;
+    if (const auto pin = json::optionalText(request.json, "pin")) {
+        to = book.ownerOfPin(pin->trimmed());
+        if (to == 0) return ServiceResponse::error(404, "no member has that pin");
+    } else {
+        to = json::integerOr(request.json, "userId");
+        if (!book.accounts->byId(to)) return ServiceResponse::error(404, "no such member");
+    }
+    const qint64 from = me(request);
+    if (to == from) return ServiceResponse::error(422, "that is you");
+    if (book.friends.contains(Pair(from, to))) return ServiceResponse::json(Json{{"status", "accepted"}});
+    for (StoredRequest& stored : book.requests) {
+        if (stored.status != "pending") continue;
+        if (stored.from == to && stored.to == from) {  // they asked first: now friends
+            stored.status = "accepted";
+            book.befriend(from, to);
+            return ServiceResponse::json(Json{{"status", "accepted"}});
+        }
+        if (stored.from == from && stored.to == to) return ServiceResponse::json(Json{{"status", "pending"}});
+    }
+    book.requests.append(StoredRequest{book.nextRequest++, from, to, "pending", json::text(request.json, "via"),
+                                       AccountBook::nowText()});
+    return ServiceResponse::json(Json{{"status", "pending"}, {"id", book.requests.last().id}});
+}
+
+ServiceResponse answerRequest(MemberBook& book, const ServiceRequest& request, bool accept) {
+    const qint64 id = request.params.value("id").toLongLong();
+    for (StoredRequest& stored : book.requests) {
+        if (stored.id != id) continue;
+        if (stored.to != me(request)) return ServiceResponse::error(403, "not your request");
+        if (stored.status != "pending") return ServiceResponse::error(409, "already answered");
+        stored.status = accept ? "accepted" : "declined";
+        if (accept) book.befriend(stored.from, stored.to);
+        return ServiceResponse::json(Json::object());
+    }
+    return ServiceResponse::error(404, "no such request");
+}
+
+void addFriendRoutes(TestService& service, Members book) {
+    service.addRoute("GET", "/api/friendrequests", [book](ServiceRequest& request) {
+        Json incoming = Json::array();
+        Json outgoing = Json::array();
+        for (const StoredRequest& stored : book->requests) {
+            if (stored.to == me(request)) incoming.push_back(book->requestJson(stored, stored.from));
+            if (stored.from == me(request)) outgoing.push_back(book->requestJson(stored, stored.to));
+        }
+        return ServiceResponse::json(Json{{"incoming", incoming}, {"outgoing", outgoing}});
+    });
+    service.addRoute("POST", "/api/friendrequests",
+                     [book](ServiceRequest& request) { return sendRequest(*book, request); });
+    service.addRoute("POST", "/api/friendrequests/:id/accept",
+                     [book](ServiceRequest& request) { return answerRequest(*book, request, true); });
+    service.addRoute("POST", "/api/friendrequests/:id/decline",
+                     [book](ServiceRequest& request) { return answerRequest(*book, request, false); });
+    // The member's friends, as far as friend requests made them.
+    service.addRoute("GET", "/api/zavevid", [book](ServiceRequest& request) {
+        Json friends = Json::array();
+        for (const Pair& pair : book->friends) {
+            if (pair.first == me(request)) friends.push_back(Json{{"userId", pair.second}});
+        }
+        return ServiceResponse::json(Json{{"friends", friends}});
+    });
+}
+
+Json pinsAnswer(MemberBook& book, qint64 userId) {
+    Json list = Json::array();
+    int requested = 0;
+    for (const MemberPin& pin : book.pinsOf(userId)) {
+        list.push_back(Json{{"pin", pin.pin.toStdString()}, {"requested", pin.requested}});
+        if (pin.requested) ++requested;
+    }
+    return Json{{"pins", list}, {"requestedLeft", MemberBook::kRequestablePins - requested}};
+}
+
+void addPinRoutes(TestService& service, Members book) {
+    service.addRoute("GET", "/api/user/pins",
+                     [book](ServiceRequest& request) { return ServiceResponse::json(pinsAnswer(*book, me(request))); });
+    service.addRoute("POST", "/api/user/pins", [book](ServiceRequest& request) {
+        if (json::integerOr(pinsAnswer(*book, me(request)), "requestedLeft") <= 0)
+            return ServiceResponse::error(422, "you have all the pins you may request");
+        const QString pin = "T" + QString::number(book->nextPin++);
+        book->pinsOf(me(request)).append(MemberPin{pin, true});
+        Json answer = pinsAnswer(*book, me(request));
+        return ServiceResponse::json(Json{{"pin", pin.toStdString()}, {"requestedLeft", answer["requestedLeft"]}});
+    });
+}
+
+void addBlockRoutes(TestService& service, Members book) {
+    service.addRoute("GET", "/api/blocks", [book](ServiceRequest& request) {
+        Json list = Json::array();
+        const auto blocks = book->blocks.value(me(request));
+        for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+            // Ids as texts, as the real service writes them.
+            list.push_back(Json{{"userId", QString::number(it.key()).toStdString()},
+                                {"until", it.value() ? Json(it.value()->toStdString()) : Json()}});
+        }
+        return ServiceResponse::json(Json{{"blocks", list}});
+    });
+    service.addRoute("POST", "/api/blocks", [book](ServiceRequest& request) {
+        const qint64 member = json::integerOr(request.json, "user");
+        if (member <= 0 || member == me(request)) return ServiceResponse::error(422, "cannot block that member");
+        std::optional<QString> until;
+        if (const auto hours = json::integer(request.json, "untilHours")) {
+            until = QDateTime::currentDateTimeUtc().addSecs(*hours * 3600).toString(Qt::ISODateWithMs);
+        }
+        book->blocks[me(request)].insert(member, until);
+        return ServiceResponse::json(Json{{"ok", true}, {"until", until ? Json(until->toStdString()) : Json()}});
+    });
+    service.addRoute("DELETE", "/api/blocks/:id", [book](ServiceRequest& request) {
+        book->blocks[me(request)].remove(request.params.value("id").toLongLong());
+        return ServiceResponse::json(Json::object());
+    });
+}
+
+void addPresenceAndLocationRoutes(TestService& service, Members book) {
+    service.addRoute("POST", "/api/presence/wake", [book](ServiceRequest& request) {
+        Json woken = Json::array();
+        for (const Json& id : json::list(request.json, "userIds").value_or(Json::array())) {
+            if (json::isInteger(id) && book->accounts->byId(id.get<qint64>())) woken.push_back(id);
+        }
+        return ServiceResponse::json(Json{{"woken", woken}});
+    });
+    service.addRoute("GET", "/api/location/mutual", [book](ServiceRequest& request) {
+        Json sharing = Json::array(), asked = Json::array(), askedBy = Json::array();
+        QSet<qint64> others;
+        for (const Pair& yes : book->locationYes) {
+            if (yes.first == me(request)) others.insert(yes.second);
+            if (yes.second == me(request)) others.insert(yes.first);
+        }
+        for (const qint64 other : others) {
+            const bool mine = book->locationYes.contains(Pair(me(request), other));
+            const bool theirs = book->locationYes.contains(Pair(other, me(request)));
+            (mine && theirs ? sharing : mine ? asked : askedBy).push_back(other);
+        }
+        return ServiceResponse::json(Json{{"sharing", sharing}, {"asked", asked}, {"askedBy", askedBy}});
+    });
+    service.addRoute("PUT", "/api/location/mutual/:id", [book](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        if (book->appearsOfflineTo(me(request), other)) {
+            return ServiceResponse::json(
+                Json{{"error", "you appear offline to them"}, {"appearOffline", true}}, 409);
+        }
+        book->locationYes.insert(Pair(me(request), other));
+        return ServiceResponse::empty(204);
+    });
+    service.addRoute("DELETE", "/api/location/mutual/:id", [book](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        book->locationYes.remove(Pair(me(request), other));
+        book->locationYes.remove(Pair(other, me(request)));
+        return ServiceResponse::empty(204);
+    });
+    service.addRoute("PUT", "/api/conversations/:id/settings", [book](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        const bool hidden = json::flag(request.json, "appearOffline");
+        book->hiddenFrom.insert(Pair(me(request), other), hidden);
+        return ServiceResponse::json(Json{{"appearOffline", hidden}});
+    });
+}
+
+void addTestControls(TestService& service) {
+    // {"method", "path" (a route pattern), "kind": "drop" or "status", "status", "count"}:
+    // the matching calls fail from now on (the next `count` only, when given).
+    service.addRoute("POST", "/test/fault", [&service](ServiceRequest& request) {
+        const Json& body = request.json;
+        ServiceFault fault = json::text(body, "kind") == "drop"
+                                 ? ServiceFault::drop()
+                                 : ServiceFault::answer(int(json::integerOr(body, "status", 503)));
+        if (const auto count = json::integer(body, "count")) fault = fault.times(int(*count));
+        service.injectFault(json::text(body, "method", "*"), json::text(body, "path"), fault);
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
+    service.addRoute("POST", "/test/faults/clear", [&service](ServiceRequest&) {
+        service.clearFaults();
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
+}
+
+}  // namespace
+
+void addMemberRoutes(TestService& service) {
+    auto book = std::make_shared<MemberBook>();
+    book->accounts = AccountBook::of(service);
+    addFriendRoutes(service, book);
+    addPinRoutes(service, book);
+    addBlockRoutes(service, book);
+    addPresenceAndLocationRoutes(service, book);
+    // Due until the member has practised; brand-new members have no sign-in to report yet.
+    service.addRoute("GET", "/api/user/login-practice", [&service](ServiceRequest& request) {
+        const Json* record = json::member(service.store("login_practice"), std::to_string(me(request)));
+        const bool practised = record && json::flag(*record, "practised");
+        Json answer{{"due", !practised}, {"practised", practised}};
+        if (record) answer["lastSignInAt"] = json::text(*record, "lastSignInAt").toStdString();
+        return ServiceResponse::json(answer);
+    });
+    addTestControls(service);
+}
+
+}  // namespace velto
