@@ -7,6 +7,8 @@ void addFeatureRoutes(TestService& service) {
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
     addMessageRoutes(service);
+    addMessageScheduledRoutes(service);
+    addMessageCallRoutes(service);
     addGroupRoutes(service);
     addChatRoutes(service);
     addMemberRoutes(service);

@@ -18,6 +18,10 @@ void addDeviceKeyRoutes(TestService& service);
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
 void addMessageRoutes(TestService& service);
+// Scheduled sends and transcripts (routes/message_scheduled_routes.cpp), then the calls on
+// stored messages and whole chats (routes/message_call_routes.cpp), in this order.
+void addMessageScheduledRoutes(TestService& service);
+void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
 
 // A member's device list for the chat engine (routes/chat_routes.cpp).

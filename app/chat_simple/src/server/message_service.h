@@ -14,6 +14,7 @@
 #include "chat_simple/src/server/message_pages.h"
 #include "chat_simple/src/server/message_target.h"
 #include "chat_simple/src/server/sent_records.h"
+#include "chat_simple/src/server/transcript_records.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -162,6 +163,21 @@ public:
     QCoro::Task<qint64> deleteFromServer(qint64 userId, QString token);
     QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token);
     QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token);
+
+    // Scheduled sends.
+    QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token);
+    QCoro::Task<QList<PendingScheduled>> listScheduled(QString token);
+    QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token);
+    QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token);
+
+    // Transcripts of recordings, whole or piece by piece; texts are sealed for `to`.
+    QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token);
+    QCoro::Task<TranscriptState> setTranscriptPiece(QList<Json> cues, qint64 id, qint64 minute, QString text,
+                                                    MessageTarget to, qint64 unit, qint64 units, QString token);
+    QCoro::Task<TranscriptState> transcriptSoFar(qint64 id, QString token);
+    QCoro::Task<TranscriptClaim> nextTranscriptPiece(qint64 id, std::optional<qint64> seconds, qint64 units,
+                                                     QString token);
+    QCoro::Task<> resetTranscript(qint64 id, QString token);
 
 private:
     // The body as it is posted: sealed for `to` unless empty, a control line or not sealable.

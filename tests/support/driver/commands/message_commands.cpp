@@ -14,6 +14,7 @@
 #include "e2e/src/device_keys.h"
 #include "e2e/src/device_keys_api_calls.h"
 #include "toolkit/src/tasks.h"
+#include "toolkit/src/timers.h"
 
 namespace velto {
 
@@ -71,9 +72,13 @@ void report(ClientDriver& driver, QString event, QCoro::Task<Json> work) {
 
 QCoro::Task<Json> keysReady() {
     co_await VeltoAccount::instance().ensure();
-    auto ready = driverMessages().keys.ready();
+    DeviceKeys& keys = driverMessages().keys;
+    auto ready = keys.ready();
     co_await ready;
-    co_return Json{{"needsApproval", driverMessages().keys.needsApproval()}};
+    // The device list goes out after the key is ready; others can seal for this device once
+    // the account's keys are settled (or it waits for approval).
+    for (int i = 0; i < 200 && !keys.accountKeys() && !keys.needsApproval(); ++i) co_await delay(std::chrono::milliseconds(50));
+    co_return Json{{"needsApproval", keys.needsApproval()}, {"settled", keys.accountKeys().has_value()}};
 }
 
 QCoro::Task<Json> sendText(Json args) {
