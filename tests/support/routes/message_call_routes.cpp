@@ -195,7 +195,7 @@ void addLocationRoutes(TestService& service) {
     });
 }
 
-void addChatRoutes(TestService& service) {
+void addChatCallRoutes(TestService& service) {
     auto settingsOf = [&service](const ServiceRequest& request) -> Json& {
         Json& all = service.store("conversation_settings");
         if (!all.is_object()) all = Json::object();
@@ -260,7 +260,7 @@ void addMessageCallRoutes(TestService& service) {
     addMessageChangeRoutes(service);
     addFileRoutes(service);
     addLocationRoutes(service);
-    addChatRoutes(service);
+    addChatCallRoutes(service);
 }
 
 }  // namespace velto
