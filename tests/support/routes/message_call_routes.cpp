@@ -244,13 +244,6 @@ void addChatCallRoutes(TestService& service) {
         requests[id - 1]["deleted"] = json::flag(request.json, "delete");
         return ServiceResponse::json(Json::object());
     });
-    service.addRoute("GET", "/api/users/:id/devices", [&service](ServiceRequest& request) {
-        Json devices = Json::array();
-        for (const ServiceDevice& device : service.devices().devicesOf(request.params.value("id").toLongLong()))
-            devices.push_back(Json{{"deviceId", device.deviceId.toLongLong()}, {"name", ("Device " + device.deviceId).toStdString()},
-                                   {"platform", "linux"}});
-        return ServiceResponse::json(Json{{"devices", devices}});
-    });
 }
 
 }  // namespace
