@@ -9,8 +9,11 @@
 // line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
 // and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
 // lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
-// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp) and system
-// messages (velto_chat_system.cpp).
+// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
+// messages (velto_chat_system.cpp), files and albums (velto_chat_files.cpp), downloads and own
+// copies (velto_chat_downloads.cpp), voice notes and locations (velto_chat_voice.cpp),
+// scheduled lines (velto_chat_scheduled.cpp), the member's groups (velto_chat_group_calls.cpp)
+// and threads, transcripts and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/chat_store.h"

@@ -15,5 +15,6 @@ void addMessageCommands(ClientDriver& driver);  // seal and send texts, send con
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
+void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 
 }  // namespace velto
