@@ -1,14 +1,20 @@
 // Measures the chat engine's store with 100,000 lines in 200 conversations: a full save (every
 // conversation encoded again), a save after one changed conversation, the load of the first
 // start, and the longest stall of the UI loop while a full save runs. Targets: load and save
-// under 1 s, no stall above 16 ms.
+// under 1 s, no stall above 16 ms. Then a backlog of 1,000 sealed messages in one poll answer,
+// from the answer until every line is applied, against the pure cost of opening them in the
+// same run; target: under 2.5 times that cost.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "e2e/src/velto_e2e.h"
+#include "api_client/src/shared_http.h"
 #include "toolkit/src/tasks.h"
 #include "toolkit/src/timers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -66,6 +72,8 @@ std::unique_ptr<VeltoChat> filledEngine() {
 }
 
 double longestStallMs = 0;
+double backlogSeconds = 0;
+double openingSeconds = 0;
 
 // Saves while a 1 ms timer ticks on the UI loop; the longest gap between ticks is the stall.
 double timedSave(VeltoChat& chat) {
@@ -121,6 +129,102 @@ void load(benchmark::State& state) {
 }
 BENCHMARK(load)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// This device's keys: every body is opened as the device keys open a sealed text.
+class OpeningKeys final : public MessageKeys {
+public:
+    QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+    QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
+    QString open(const QString& text, std::optional<qint64> = std::nullopt) const override {
+        return VeltoE2e::unlockText(text, deviceId, pair).value_or(text);
+    }
+    QString openWithin(const QString& line, std::optional<qint64> from = std::nullopt) const override { return open(line, from); }
+    bool isUnreadable(const QString&) const override { return false; }
+
+    QString deviceId = QStringLiteral("70");
+    DeviceKeyPair pair = DeviceKeyPair::generate();
+};
+
+// A service that turns the message socket away and answers the first poll with the backlog.
+class BacklogService : public QObject {
+public:
+    explicit BacklogService(QByteArray page) : page_(std::move(page)) {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->readAll();
+                    const QByteArray path = head.split(' ').value(1).split('?').value(0);
+                    if (path == "/ws/background") return socket->abort();
+                    const bool poll = path == "/api/messages" && head.startsWith("GET") && !answered_;
+                    const QByteArray body = poll ? page_ : QByteArray("{}");
+                    if (poll) {
+                        answered_ = true;
+                        sinceAnswer.start();
+                    }
+                    socket->write("HTTP/1.1 " + QByteArray(poll ? "200 OK" : "503 Service Unavailable") +
+                                  "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+    QTcpServer server;
+    QElapsedTimer sinceAnswer;
+
+private:
+    QByteArray page_;
+    bool answered_ = false;
+};
+
+void backlog(benchmark::State& state) {
+    constexpr int count = 1000;
+    OpeningKeys keys;
+    const LockSender sender{5, QStringLiteral("50"), DeviceKeyPair::generate()};
+    const PublicKeyMap devices{{keys.deviceId, keys.pair.publicKey()}};
+    QStringList sealed;
+    Json messages = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        sealed.append(VeltoE2e::lockText(QStringLiteral("backlog line %1 of an ordinary length").arg(i), devices, sender));
+        messages.push_back(Json{{"id", i}, {"fromUserId", 5}, {"toUserId", 7}, {"body", sealed.last().toStdString()},
+                                {"sentAt", "2024-01-01T00:00:00Z"}});
+    }
+    const QByteArray page = json::dump(Json{{"messages", messages}, {"cursor", count}, {"pollAfterSeconds", 5}});
+    for (auto _ : state) {
+        QElapsedTimer opening;
+        opening.start();
+        for (const QString& text : sealed) benchmark::DoNotOptimize(keys.open(text));
+        openingSeconds = opening.nsecsElapsed() / 1e9;
+
+        BacklogService service(page);
+        VeltoChat::Setup setup;
+        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QStringLiteral("token"), QString()}); };
+        setup.storePath = QDir(folder().path()).filePath(QStringLiteral("backlog.json"));
+        setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+        setup.keys = &keys;
+        VeltoChat chat(std::move(setup));
+        waitForTask(chat.start());
+        QEventLoop loop;
+        const auto applied = [&] {
+            const Conversation* conversation = chat.conversation(QStringLiteral("u5"));
+            return conversation && conversation->lines().size() == count;
+        };
+        // A backlog holds change notices, so the lines are looked at every millisecond instead.
+        Timer watch = Timer::periodic(std::chrono::milliseconds(1), [&] {
+            if (applied()) loop.quit();
+        });
+        if (!applied()) loop.exec();
+        watch.cancel();
+        backlogSeconds = service.sinceAnswer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(backlogSeconds);
+        waitForTask(chat.stop());
+    }
+}
+BENCHMARK(backlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +232,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nlongest UI loop stall during a save: %.1f ms (target <= 16 ms)\n", longestStallMs);
+    if (openingSeconds > 0) {
+        std::printf("backlog of 1,000 sealed messages: %.0f ms, opening them alone %.0f ms: %.2f times (target < 2.5)\n",
+                    backlogSeconds * 1000, openingSeconds * 1000, backlogSeconds / openingSeconds);
+    }
     return 0;
 }

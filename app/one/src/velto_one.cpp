@@ -1,11 +1,14 @@
 #include "one/src/velto_one.h"
 
+#include "account/src/services/velto_account.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
 #include "one/src/service_wiring.h"
 #include "sms_request/src/velto_sms.h"
 #include "toolkit/src/tasks.h"
 #include <QDesktopServices>
+#include <memory>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,6 +35,22 @@ void fillHookSlots() {
     VeltoNotifications::channelId = QStringLiteral("chat");
     VeltoNotifications::channelName = QStringLiteral("Messages");
     VeltoSms::openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    VeltoChat::announceLocateEvents = true;
+}
+
+// The chat engine follows the account: it starts when a member signs in and forgets
+// everything at sign-out, whenever the user id or the device token changes.
+void followAccountWithChat() {
+    VeltoAccount& account = VeltoAccount::instance();
+    auto followed = std::make_shared<QString>();
+    QObject::connect(&account, &VeltoAccount::changed, &VeltoChat::instance(), [&account, followed] {
+        const auto& current = account.account();
+        const QString now = current ? QString::number(current->userId) + QLatin1Char('|') + current->deviceToken : QString();
+        if (now == *followed) return;
+        *followed = now;
+        if (account.signedIn()) startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
+        else startTask(QStringLiteral("chat clear"), VeltoChat::instance().clear());
+    });
 }
 
 QCoro::Task<> startNotifications() {
@@ -45,6 +64,7 @@ QCoro::Task<> startNotifications() {
 void runVeltoOne() {
     fillHookSlots();
     startTask(QStringLiteral("notifications start"), startNotifications());
+    followAccountWithChat();
 
     QWidget* root = makeRootScreen();
     if (QMainWindow* window = hostWindow()) {

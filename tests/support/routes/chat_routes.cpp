@@ -1,5 +1,6 @@
 // What the chat engine asks of the service beyond the message calls: a member's device list,
-// with names a test may give in the store "device_names" ({"<device id>": "<name>"}).
+// with names a test may give in the store "device_names" ({"<device id>": "<name>"}); and a
+// test control that makes the message calls go unanswered ({"on": true}) and answered again.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -17,6 +18,16 @@ void addChatRoutes(TestService& service) {
         }
         return ServiceResponse::json(Json{{"devices", devices}});
     });
+    service.addRoute("POST", "/test/chat/outage", [&service](ServiceRequest& request) {
+        service.clearFaults();
+        if (json::flag(request.json, "on")) {
+            for (const char* method : {"GET", "POST"}) {
+                service.injectFault(method, "/api/messages", ServiceFault::drop());
+                service.injectFault(method, "/api/connection", ServiceFault::drop());
+            }
+        }
+        return ServiceResponse::json(Json::object());
+    }, RouteAuth::Open);
 }
 
 }  // namespace velto

@@ -173,6 +173,8 @@ public:
     int unread() const;
     int unreadFrom() const;
     const Conversation* conversation(const QString& key) const { return conversationsByKey_.find(key); }
+    // Every conversation on this device, in the order they came.
+    const std::vector<Conversation>& conversationsByKey() const { return conversationsByKey_.all(); }
     const Conversation& conversationWith(qint64 userId);
     const Conversation& here();
     const Conversation& yourself();
@@ -329,9 +331,13 @@ private:
     void onSocketWork(std::function<QCoro::Task<>()> work, QString area);
 
     // Receiving.
+    // The messages as the reader just gave them; which of their bodies came sealed is read
+    // from the keys' notes at once, before anything else is opened.
+    QList<ServerMessage> parsed(const Json& messages);
     QCoro::Task<> take(QList<ServerMessage> messages, qint64 pageCursor);
     // The id of the first message that could not be applied, or none.
     std::optional<qint64> receive(const QList<ServerMessage>& messages);
+    void noteSealed(const QList<ServerMessage>& messages);
     struct Batch;
     void route(const ServerMessage& message, Batch& batch);
     void receiveFromFriend(const ServerMessage& message, Batch& batch);
@@ -429,6 +435,7 @@ private:
     Timer keepTimer_;
     std::shared_ptr<Completion<>> writeRun_;
     QSet<QString> voicemailKeys_;
+    QSet<qint64> sealedIds_;
 
     // Files and albums
     static std::function<QCoro::Task<bool>(QString, qint64)> deviceFileLocks();

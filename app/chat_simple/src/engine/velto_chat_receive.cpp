@@ -9,6 +9,8 @@
 #include "toolkit/src/clock.h"
 #include "toolkit/src/debug_line.h"
 
+#include <QScopeGuard>
+
 namespace velto {
 
 namespace {
@@ -38,7 +40,20 @@ struct VeltoChat::Batch {
     }
 };
 
-bool VeltoChat::serviceWrote(const ServerMessage& message) const { return !seals_->cameSealed(message.body); }
+bool VeltoChat::serviceWrote(const ServerMessage& message) const { return !sealedIds_.contains(message.id); }
+
+void VeltoChat::noteSealed(const QList<ServerMessage>& messages) {
+    const std::vector<bool> sealed = seals_->lastSealed(size_t(messages.size()));
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (sealed[size_t(i)]) sealedIds_.insert(messages[i].id);
+    }
+}
+
+QList<ServerMessage> VeltoChat::parsed(const Json& messages) {
+    QList<ServerMessage> list = messageService_->messagesIn(messages);
+    noteSealed(list);
+    return list;
+}
 
 qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
     if (message.groupId >= 1) return message.groupId;
@@ -69,6 +84,8 @@ QCoro::Task<> VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor) 
 }
 
 std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
+    // What is noted as sealed belongs to this batch only.
+    const auto forgetSealed = qScopeGuard([this] { sealedIds_.clear(); });
     Batch batch;
     std::optional<qint64> firstFailed;
     for (const ServerMessage& message : messages) {
@@ -320,8 +337,8 @@ void VeltoChat::pushed(const Json& data) {
     if (!message) return;
     startTask(QStringLiteral("chat push"), [](VeltoChat* chat, Json raw) -> QCoro::Task<> {
         if (chat->setup_.prepare) co_await chat->setup_.prepare(raw);
-        const QList<ServerMessage> parsed = chat->messageService_->messagesIn(Json::array({raw}));
-        if (!parsed.isEmpty()) chat->receive(parsed);
+        const QList<ServerMessage> messages = chat->parsed(Json::array({raw}));
+        if (!messages.isEmpty()) chat->receive(messages);
     }(this, std::move(*message)));
 }
 

@@ -138,7 +138,7 @@ QCoro::Task<> VeltoChat::onFrame(QPointer<QWebSocket> channel, QString frame) {
             co_return;
         }
         const qint64 pageCursor = ApiClient::asInt(json::member(*parsed, "cursor")).value_or(cursor_);
-        co_await take(messageService_->messagesIn(messages), pageCursor);
+        co_await take(this->parsed(messages), pageCursor);
     } else if (type == QLatin1String("probes")) {
         const Json* list = json::member(*parsed, "probes");
         if (probes && list && list->is_array()) {
@@ -243,6 +243,7 @@ QCoro::Task<> VeltoChat::pollBody() {
     bool conflict = false;
     try {
         MessagePage page = co_await messageService_->poll(cursor_, connectionId_, token());
+        noteSealed(page.messages);
         next = page.pollAfter;
         co_await take(std::move(page.messages), page.cursor);
         if (pollEvery && *pollEvery < next) next = *pollEvery;

@@ -8,6 +8,7 @@ void addDriverCommands(ClientDriver& driver) {
     addMessageCommands(driver);
     addKeyCommands(driver);
     addMemberCommands(driver);
+    addChatCommands(driver);
     addChatMediaCommands(driver);
 }
 

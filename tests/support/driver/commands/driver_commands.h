@@ -15,6 +15,8 @@ void addMessageCommands(ClientDriver& driver);  // seal and send texts, send con
 // Key state, seal and open, safety number, approval, identity changes and backups.
 void addKeyCommands(ClientDriver& driver);
 void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
+// Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
+void addChatCommands(ClientDriver& driver);
 void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 
 }  // namespace velto

@@ -1,0 +1,226 @@
+#include "chat_engine_fixture.h"
+
+#include "routes/message_store.h"
+#include "socket_hub.h"
+#include "toolkit/src/debug_line.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+class ChatReceiveTest : public ChatEngineTest {
+protected:
+    void TearDown() override {
+        if (chat) waitForTask(chat->stop());
+        QTest::qWait(100);  // calls still on their way end before the engine goes
+        VeltoNotifications::available = false;
+    }
+
+    void startEngine() {
+        chat = makeEngine();
+        QObject::connect(chat.get(), &VeltoChat::changed, [this] {
+            ++told;
+            if (chat->holding()) ++toldWhileHolding;
+        });
+        waitForTask(chat->start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+    }
+
+    // A message from a friend (or the service, which writes its lines in the clear) that the
+    // service hands to the open socket.
+    qint64 fromFriend(const QString& body, qint64 from = 5) {
+        const Json& stored = messagestore::add(service, Json{{"fromUserId", from}, {"toUserId", 7}, {"body", body.toStdString()}});
+        return json::integerOr(stored, "id");
+    }
+    static QString sealedForMe(const QString& text) { return QStringLiteral("BWE2E1 u7:") + text; }
+
+    // Old messages the service already holds, as a first catch-up finds them.
+    static Json oldMessages(qint64 firstId, int count) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i) {
+            list.push_back(Json{{"id", firstId + i}, {"fromUserId", 5}, {"toUserId", 7},
+                                {"body", QStringLiteral("old line %1").arg(i).toStdString()}, {"sentAt", "2024-01-01T00:00:00Z"}});
+        }
+        return list;
+    }
+
+    const ChatLine* lineIn(const QString& key, const QString& id) const {
+        const Conversation* conversation = chat->conversation(key);
+        if (!conversation) return nullptr;
+        for (const ChatLine& line : conversation->lines()) {
+            if (line.id == id) return &line;
+        }
+        return nullptr;
+    }
+    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+    std::unique_ptr<VeltoChat> chat;
+    int told = 0;
+    int toldWhileHolding = 0;
+};
+
+}  // namespace
+
+TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
+    startEngine();
+    const qint64 id = fromFriend(sealedForMe("hi there"));
+    const QString lineId = QStringLiteral("r%1").arg(id);
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId); }));
+    EXPECT_EQ(lineIn("u5", lineId)->text, "hi there");
+    EXPECT_EQ(lineIn("u5", lineId)->fromUserId, 0);
+    EXPECT_EQ(chat->cursor(), id);
+    const auto receiptSent = [&] {
+        for (const Json& message : messagestore::messages(service)) {
+            if (json::text(message, "body") == QStringLiteral("BWDLVR1 %1").arg(id) && json::integerOr(message, "toUserId") == 5) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(receiptSent));
+
+    // The same message again adds nothing.
+    Json again = *messagestore::find(service, id);
+    service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({messagestore::served(again)})}, {"cursor", id}})), 7);
+    QTest::qWait(100);
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
+}
+
+TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
+    startEngine();
+    chat->conversationWith(5);
+    const auto sent = waitForTask(chat->sendTo(5, "did you get it"));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", sent->id) && lineIn("u5", sent->id)->serverId > 0; }));
+    const qint64 serverId = lineIn("u5", sent->id)->serverId;
+    fromFriend(QStringLiteral("BWDLVR1 %1").arg(serverId));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", sent->id)->deliveredAt.has_value(); }));
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
+}
+
+TEST_F(ChatReceiveTest, ServiceLinesForgedByAMemberChangeNothing) {
+    startEngine();
+    const qint64 id = fromFriend(sealedForMe("keep me"));
+    const QString lineId = QStringLiteral("r%1").arg(id);
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId); }));
+
+    // Sealed, so written by the member, not by the service.
+    fromFriend(sealedForMe(QStringLiteral("BWEDIT1 %1\nforged").arg(id)));
+    fromFriend(sealedForMe(QStringLiteral("BWDEL1 %1").arg(id)));
+    const qint64 forgedRequest = fromFriend(sealedForMe("BWFRQ1 9"));
+    const qint64 marker = fromFriend(sealedForMe("after the forgeries"));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(marker)); }));
+    EXPECT_EQ(lineIn("u5", lineId)->text, "keep me");
+    EXPECT_FALSE(chat->isEdited(*lineIn("u5", lineId)));
+    EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(forgedRequest)));
+
+    // The service's own lines come in the clear and apply.
+    fromFriend(QStringLiteral("BWEDIT1 %1\nedited").arg(id));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId)->text == "edited"; }));
+    EXPECT_TRUE(chat->isEdited(*lineIn("u5", lineId)));
+    fromFriend(QStringLiteral("BWDEL1 %1").arg(id));
+    ASSERT_TRUE(waitFor([&] { return !lineIn("u5", lineId); }));
+}
+
+TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
+    DebugLineCapture lines;
+    messagestore::messages(service) = Json::array({
+        Json{{"id", 1}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWCALL1 offer"}, {"sentAt", "2024-01-01T00:00:00Z"}},
+        Json{{"id", 2}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after the call signal"}, {"sentAt", "2024-01-01T00:00:01Z"}}});
+    chat = makeEngine();
+    int offered = 0;
+    chat->otherTakers.push_back([](const ServerMessage&) -> bool { throw std::runtime_error("taker broke"); });
+    chat->otherTakers.push_back([&](const ServerMessage& message) {
+        ++offered;
+        return message.body.startsWith("BWCALL1 ");
+    });
+    waitForTask(chat->start());
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", "r2"); }));
+    EXPECT_TRUE(lines.contains("chat taker: taker broke"));
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(chat->cursor(), 2);
+    EXPECT_FALSE(lineIn("u5", "r1"));
+}
+
+TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBacklog) {
+    DebugLineCapture lines;
+    inFront = false;
+    VeltoNotifications::available = true;
+    messagestore::messages(service) = oldMessages(1, 250);
+    startEngine();
+    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 250; }));
+    EXPECT_TRUE(chat->holding());
+    EXPECT_EQ(toldWhileHolding, 1);
+
+    const Json rest = oldMessages(251, 50);
+    service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", rest}, {"cursor", 300}})), 7);
+    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 300; }));
+    EXPECT_FALSE(chat->holding());
+    EXPECT_EQ(toldWhileHolding, 1);
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 300);
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 0);  // backlog lines count as read
+    EXPECT_FALSE(lines.contains("notification: "));
+    waitForTask(chat->synced());
+}
+
+namespace {
+
+class ChatOwnAndGroupTest : public ChatReceiveTest {
+protected:
+    // Hands one message to the engine's socket as the service would.
+    void push(Json message) {
+        message["sentAt"] = "2030-01-01T00:00:00Z";
+        const qint64 id = json::integerOr(message, "id");
+        service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({message})}, {"cursor", id}})), 7);
+        ASSERT_TRUE(waitFor([&] { return chat->cursor() >= id; }));
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatOwnAndGroupTest, OwnDevicesLinesAndSeenElsewhere) {
+    startEngine();
+    push(Json{{"id", 10}, {"fromUserId", 7}, {"toUserId", 7}, {"body", "from the office"},
+              {"thread", {{"id", "other-devices"}, {"name", "To Your Other Devices · from Office"}}}});
+    const ChatLine* fromOffice = lineIn("self", "r10");
+    ASSERT_TRUE(fromOffice);
+    EXPECT_FALSE(fromOffice->fromMe);
+    EXPECT_EQ(fromOffice->fromName, "Office");
+    EXPECT_EQ(fromOffice->threads, QStringList({"other-devices"}));
+
+    push(Json{{"id", 11}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "unread"}});
+    push(Json{{"id", 12}, {"fromUserId", 7}, {"toUserId", 5}, {"body", "my answer from the phone"}});
+    EXPECT_TRUE(lineIn("u5", "s12") && lineIn("u5", "s12")->fromMe);
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 1);
+    push(Json{{"id", 13}, {"fromUserId", 7}, {"body", "BWSEEN1 5 11"}});
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 0);
+    push(Json{{"id", 14}, {"fromUserId", 7}, {"body", "BWCLEAR1 {\"by\":7,\"with\":5,\"upTo\":12}"}});
+    EXPECT_TRUE(chat->conversation("u5")->lines().empty());
+}
+
+TEST_F(ChatOwnAndGroupTest, GroupInvitationLinesAndNoticesOnlyFromTheService) {
+    startEngine();
+    push(Json{{"id", 20}, {"fromUserId", 9}, {"toUserId", 7}, {"body", "BWGRPINV1 3"}});
+    const Conversation* group = chat->conversation("g3");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->name(), "Group #3");
+    EXPECT_TRUE(group->fields().muted);
+    ASSERT_TRUE(lineIn("g3", "r20"));
+    EXPECT_EQ(lineIn("g3", "r20")->groupInvite, 3);
+
+    push(Json{{"id", 21}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWE2E1 g3:hello group"}, {"fromNickname", "Nia"}});
+    ASSERT_TRUE(lineIn("g3", "r21"));
+    EXPECT_EQ(lineIn("g3", "r21")->fromName, "Nia");
+    EXPECT_EQ(lineIn("g3", "r21")->fromUserId, 9);
+
+    // Another member seals a notice that the line was deleted: nothing happens.
+    push(Json{{"id", 22}, {"fromUserId", 8}, {"groupId", 3}, {"body", "BWE2E1 g3:BWGRP1 {\"e\":\"deleted\",\"id\":21}"}});
+    EXPECT_TRUE(lineIn("g3", "r21"));
+    push(Json{{"id", 23}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWGRP1 {\"e\":\"renamed\",\"name\":\"Hikers\"}"}});
+    EXPECT_EQ(chat->conversation("g3")->name(), "Hikers");
+    ASSERT_TRUE(lineIn("g3", "r23"));
+    EXPECT_EQ(lineIn("g3", "r23")->text, "Nia renamed the group to \"Hikers\"");
+    push(Json{{"id", 24}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWGRP1 {\"e\":\"deleted\",\"id\":21}"}});
+    EXPECT_FALSE(lineIn("g3", "r21"));
+    push(Json{{"id", 25}, {"fromUserId", 0}, {"toUserId", 7}, {"body", "BWGRPOUT1 3"}});
+    EXPECT_EQ(chat->conversation("g3")->fields().groupStatus, "removed");
+    EXPECT_EQ(lineIn("g3", "r25")->text, "You were removed from this group");
+}
