@@ -6,9 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -16,19 +13,6 @@ namespace velto {
 namespace {
 
 Json readJson(const QString& path) { return json::readJsonFile(path).value_or(Json::object()); }
-
-// Test control of the service: refuse every token of the account from now on.
-bool revokeTokens(const QString& baseUrl, qint64 userId) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl + "/test/account/revoke"));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = network.post(request, json::dump(Json{{"userId", userId}}));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    const bool done = reply->isFinished() || finished.wait(10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return done && status == 200;
-}
 
 // The next account event of the driver that satisfies `wanted`.
 std::optional<Json> waitForAccount(DriverProcess& driver, const std::function<bool(const Json&)>& wanted) {
@@ -70,7 +54,7 @@ TEST(AccountEndToEnd, SignUpRestartRecoverFromARevokedTokenAndLogOut) {
 
     // The service refuses the token during a call: the driver logs out and signs in again
     // with its account key, and the new token works.
-    ASSERT_TRUE(revokeTokens(service.baseUrl(), userId));
+    ASSERT_TRUE(service.control("/test/account/revoke", Json{{"userId", userId}}));
     // (Waits take events in order, and the recovery may start before the call's error is out.)
     driver.send("call_user");
     const auto renewed = waitForAccount(driver, [&](const Json& event) {
@@ -88,7 +72,7 @@ TEST(AccountEndToEnd, SignUpRestartRecoverFromARevokedTokenAndLogOut) {
     // The device keys' own calls after the new sign-in are over before the token goes.
     driver.send("keys");
     ASSERT_TRUE(driver.waitForEvent("keys"));
-    ASSERT_TRUE(revokeTokens(service.baseUrl(), userId));
+    ASSERT_TRUE(service.control("/test/account/revoke", Json{{"userId", userId}}));
     driver.send("restart");
     ASSERT_TRUE(driver.waitForEvent("restarted"));
     driver.send("account");

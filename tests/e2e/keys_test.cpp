@@ -6,9 +6,6 @@
 #include "driver_process.h"
 #include "service_process.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <memory>
@@ -17,18 +14,6 @@ namespace velto {
 namespace {
 
 const QString lockedText = QStringLiteral("🔒 Locked for your other devices: it cannot be opened on this one.");
-
-bool control(const QString& baseUrl, const QString& path, const Json& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = network.post(request, json::dump(body));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    const bool done = reply->isFinished() || finished.wait(10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return done && status == 200;
-}
 
 // One device: a driver with its own home folder.
 struct Device {
@@ -155,7 +140,7 @@ TEST_F(DeviceKeysEndToEnd, SealedTextsReachListedDevicesOnlyAndRefuseForgeriesNe
     b->restart();
     const QString toAna = json::text(b->ask(sealFor(a, "hi ana"), "sealed"), "sealed");
     EXPECT_EQ(json::text(a3->ask(openFrom(bId, toAna), "opened"), "text"), "hi ana");
-    ASSERT_TRUE(control(service.baseUrl(), "/test/device-list/previous", Json{{"userId", a}}));
+    ASSERT_TRUE(service.control("/test/device-list/previous", Json{{"userId", a}}));
     b->restart();
     EXPECT_EQ(b->refusal(sealFor(a, "hi again")), "sealed: An old list of their devices was given.");
 }

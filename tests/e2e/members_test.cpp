@@ -5,27 +5,11 @@
 #include "driver_process.h"
 #include "service_process.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 namespace velto {
 namespace {
-
-// A test control of the service (no token).
-bool control(const QString& baseUrl, const QString& path, const Json& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = network.post(request, json::dump(body));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    const bool done = reply->isFinished() || finished.wait(10000);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return done && status == 200;
-}
 
 qint64 signUp(DriverProcess& driver, const QString& handle) {
     driver.send(QStringLiteral(R"(signup {"email": "%1@example.com", "name": "%1", "password": "pw %1", "handle": "%1"})")
@@ -72,13 +56,13 @@ TEST(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWi
 
     // Unreachable: every decline's connection is dropped until the faults are cleared. The
     // client repeats the call for 20 s before it gives up.
-    ASSERT_TRUE(control(service.baseUrl(), "/test/fault",
+    ASSERT_TRUE(service.control("/test/fault",
                         Json{{"method", "POST"}, {"path", "/api/friendrequests/:id/decline"}, {"kind", "drop"}}));
     b.send(QStringLiteral(R"(friend_decline {"userId": %1})").arg(idA));
     const auto failed = b.waitForEvent("error", std::chrono::seconds(60));
     ASSERT_TRUE(failed);
     EXPECT_THAT(json::text(*failed, "message").toStdString(), testing::StartsWith("friend_answered: 0 "));
-    ASSERT_TRUE(control(service.baseUrl(), "/test/faults/clear", Json::object()));
+    ASSERT_TRUE(service.control("/test/faults/clear", Json::object()));
     b.send("friend_requests");
     const auto back = b.waitForEvent("friend_requests");
     ASSERT_TRUE(back);

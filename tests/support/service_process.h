@@ -1,5 +1,6 @@
 #pragma once
 // Test helper that runs the test service program and reads the address it listens on.
+#include "platform/src/json.h"
 #include "process_wait.h"
 #include <QProcess>
 #include <memory>
@@ -15,6 +16,8 @@ public:
     // Starts it and reads the address it prints first; false when none came in time.
     bool start(std::chrono::milliseconds limit = kProcessWait);
     QString baseUrl() const { return baseUrl_; }
+    // Posts `body` to one of its test controls (paths under "/test/", no token); true on 200.
+    bool control(const QString& path, const Json& body) const;
 
 private:
     QString program_;

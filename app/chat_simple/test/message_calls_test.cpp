@@ -5,6 +5,7 @@
 #include "routes/message_store.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
 
 namespace velto::test {
 namespace {
@@ -111,6 +112,31 @@ TEST_F(MessageCallsTest, DownloadsAndPostersReportRefusals) {
     EXPECT_EQ(runToEnd(messages->poster(id, token)), QByteArray("frame"));
 }
 
+TEST_F(MessageCallsTest, ADownloadThatDoesNotStartWithin30sIsUnreachable) {
+    const qint64 id = sendToFriend("file");
+    VirtualTime time;
+    DebugLineCapture lines;
+    service.injectFault("GET", "/api/messages/:id/attachment", ServiceFault::delayed(60s));
+    std::optional<ApiException> failure;
+    bool done = false;
+    [](MessageService& messages, qint64 id, QString token, std::optional<ApiException>& failure, bool& done) -> QCoro::Task<> {
+        try {
+            co_await messages.attachment(id, token);
+        } catch (const ApiException& error) {
+            failure = error;
+        }
+        done = true;
+    }(*messages, id, token, failure, done);
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("GET", QStringLiteral("/api/messages/%1/attachment").arg(id)).isEmpty(); }));
+    time.advance(29s);
+    EXPECT_FALSE(done);
+    time.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, ApiError::unreachable);
+    EXPECT_TRUE(lines.contains("download: "));
+}
+
 TEST_F(MessageCallsTest, RequestShapesOfTheSmallCalls) {
     const qint64 id = sendToFriend("hello");
     runToEnd(messages->editSent("changed", id, friendId, token));
@@ -163,9 +189,14 @@ TEST_F(MessageCallsTest, PlacesAndChatSettings) {
     const qint64 text = sendToFriend("no place");
     EXPECT_THROW(runToEnd(messages->location(text, token)), ApiException);
 
-    const ConversationLimits limits = runToEnd(messages->setSettings(Json{{"autoDelayMinutes", 5}}, friendId, token));
-    EXPECT_EQ(limits.autoDelayMinutes, 5);
-    EXPECT_EQ(runToEnd(messages->settings(friendId, token)).disappearHours, 48);
+    const ConversationLimits limits = runToEnd(messages->setSettings(Json{{"appearOffline", true}}, friendId, token));
+    EXPECT_TRUE(limits.appearOffline);
+    EXPECT_EQ(lastBody("PUT", "/api/conversations/22/settings"), (Json{{"appearOffline", true}}));
+    answerNext("GET", "/api/conversations/22/settings", Json{{"disappearHours", 24}, {"noCallsUntil", "2024-05-01T10:00:00Z"}});
+    const ConversationLimits read = runToEnd(messages->settings(friendId, token));
+    EXPECT_EQ(read.disappearHours, 24);
+    EXPECT_TRUE(read.noCallsUntil);
+    EXPECT_EQ(read.unread, 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The device-key calls: each device's public key, each member's signed device list (stored as
 // sent; 409 for a second first list), key backups and the queue of key bundles for new
 // devices. Data lives in the service's stores "device_keys", "device_lists", "key_backups" and
-// "key_bundles"; groups and message posts (group-key hand-outs) are the message routes'.
+// "key_bundles"; groups and message posts (group-key hand-outs) are the message routes'. Two
+// test controls stand in for a misbehaving service: one hands back a member's previous device
+// list, one puts any bundle into a member's queue.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 

@@ -6,12 +6,14 @@ void addFeatureRoutes(TestService& service) {
     addBasicRoutes(service);
     addAccountRoutes(service);
     addDeviceKeyRoutes(service);
+    addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);
+    addMessageDraftRoutes(service);
+    addMessageMarkRoutes(service);
     addChatRoutes(service);
-    addMemberRoutes(service);
 }
 
 }  // namespace velto

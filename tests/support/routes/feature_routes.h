@@ -15,6 +15,10 @@ void addAccountRoutes(TestService& service);  // accounts, devices, the member's
 // Device keys and signed device lists, key backups and key bundles (routes/device_key_routes.cpp).
 void addDeviceKeyRoutes(TestService& service);
 
+// Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
+// conversation settings and login practice (routes/member_routes.cpp).
+void addMemberRoutes(TestService& service);
+
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
 void addMessageRoutes(TestService& service);
@@ -23,12 +27,12 @@ void addMessageRoutes(TestService& service);
 void addMessageScheduledRoutes(TestService& service);
 void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
+// Chat drafts (routes/message_draft_routes.cpp); chat marks and app settings
+// (routes/message_mark_routes.cpp).
+void addMessageDraftRoutes(TestService& service);
+void addMessageMarkRoutes(TestService& service);
 
 // A member's device list for the chat engine (routes/chat_routes.cpp).
 void addChatRoutes(TestService& service);
-
-// Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
-// conversation settings and login practice (routes/member_routes.cpp).
-void addMemberRoutes(TestService& service);
 
 }  // namespace velto

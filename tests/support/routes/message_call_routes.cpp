@@ -1,8 +1,8 @@
 // Calls on messages already stored: edits and deletes by their sender, pins, reactions, read
 // marks, delivery details, reveals, threads, voice-note titles, files and posters (a poster
-// only from the sender and at most 1 MB), places, per-friend chat settings, clearing and
-// delete requests, and a member's device list. Every call on a message answers 404 unless the
-// message concerns the caller.
+// only from the sender and at most 1 MB), places, clearing and delete requests, and a
+// member's device list. Per-friend chat settings are the member routes'. Every call on a
+// message answers 404 unless the message concerns the caller.
 #include "routes/feature_routes.h"
 #include "routes/message_store.h"
 #include "test_service.h"
@@ -196,22 +196,6 @@ void addLocationRoutes(TestService& service) {
 }
 
 void addChatCallRoutes(TestService& service) {
-    auto settingsOf = [&service](const ServiceRequest& request) -> Json& {
-        Json& all = service.store("conversation_settings");
-        if (!all.is_object()) all = Json::object();
-        Json& mine = all[std::to_string(request.device->userId) + "/" + request.params.value("id").toStdString()];
-        if (!mine.is_object()) mine = Json{{"unread", 0}, {"disappearHours", 48}};
-        return mine;
-    };
-    service.addRoute("GET", "/api/conversations/:id/settings", [settingsOf](ServiceRequest& request) {
-        return ServiceResponse::json(settingsOf(request));
-    });
-    service.addRoute("PUT", "/api/conversations/:id/settings", [settingsOf](ServiceRequest& request) {
-        if (!request.json.is_object()) return ServiceResponse::error(400, "The changes are missing.");
-        Json& settings = settingsOf(request);
-        for (const auto& [key, value] : request.json.items()) settings[key] = value;
-        return ServiceResponse::json(settings);
-    });
     service.addRoute("POST", "/api/chats/clear", [&service](ServiceRequest& request) {
         const qint64 me = request.device->userId;
         const qint64 with = json::integerOr(request.json, "with");

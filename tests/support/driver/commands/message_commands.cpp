@@ -1,10 +1,6 @@
-// Driver commands of messages: seal and post texts and control lines, post files, and poll
-// for what arrived, all through the message service with this device's keys.
-//
-// The device keys are made here over the driver's secure storage and follow the signed-in
-// account; every answer of the service client passes through their prepare step, as in the
-// app, so the poll's bodies open synchronously.
-#include "account/src/services/secure_text.h"
+// Driver commands of messages: seal and post texts, post control lines, and poll for what
+// arrived, all through the message service with this device's keys (DeviceKeys::instance(),
+// wired by the driver's start-up like the app's).
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/server/message_keys.h"
@@ -12,7 +8,6 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "e2e/src/device_keys.h"
-#include "e2e/src/device_keys_api_calls.h"
 #include "toolkit/src/tasks.h"
 #include "toolkit/src/timers.h"
 
@@ -20,35 +15,18 @@ namespace velto {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 QString token() {
     const auto& account = VeltoAccount::instance().account();
     return account ? account->deviceToken : QString();
 }
 
-struct DriverMessages {
-    ApiClient api;
-    DeviceKeysApiCalls calls{api, [] { return token(); }, {}};
-    DeviceKeys keys{secureStorage(), calls};
-    DeviceKeysSeal seal{keys};
-    MessageService messages{api, seal};
-};
-
-DriverMessages& driverMessages() {
-    static DriverMessages* made = [] {
-        auto* m = new DriverMessages();
-        m->keys.watch([] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? KeysAccount{account->userId, account->deviceId} : KeysAccount{};
-        });
-        QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, &m->keys,
-                         [m] { m->keys.accountChanged(); });
-        ApiClient::bodyHook = [m](Json& answer) -> QCoro::Task<> {
-            auto preparing = m->keys.prepare(answer);
-            co_await preparing;
-        };
-        return m;
-    }();
-    return *made;
+MessageService& messages() {
+    static ApiClient api;
+    static DeviceKeysSeal seal(DeviceKeys::instance());
+    static MessageService service(api, seal);
+    return service;
 }
 
 MessageTarget targetOf(const Json& args) {
@@ -70,31 +48,32 @@ void report(ClientDriver& driver, QString event, QCoro::Task<Json> work) {
     }(driver, event, std::move(work)));
 }
 
+// Others can seal for this device once its key check is over and the account's keys are
+// settled (or it waits for approval).
 QCoro::Task<Json> keysReady() {
     co_await VeltoAccount::instance().ensure();
-    DeviceKeys& keys = driverMessages().keys;
-    auto ready = keys.ready();
-    co_await ready;
-    // The device list goes out after the key is ready; others can seal for this device once
-    // the account's keys are settled (or it waits for approval).
-    for (int i = 0; i < 200 && !keys.accountKeys() && !keys.needsApproval(); ++i) co_await delay(std::chrono::milliseconds(50));
+    const DeviceKeys& keys = DeviceKeys::instance();
+    for (int i = 0; i < 400; ++i) {
+        if (keys.runningInBackground() == 0 && (keys.accountKeys() || keys.needsApproval())) break;
+        co_await delay(50ms);
+    }
     co_return Json{{"needsApproval", keys.needsApproval()}, {"settled", keys.accountKeys().has_value()}};
 }
 
 QCoro::Task<Json> sendText(Json args) {
-    auto sending = driverMessages().messages.sendText(targetOf(args), json::text(args, "body"), token());
+    auto sending = messages().sendText(targetOf(args), json::text(args, "body"), token());
     const TextSent sent = co_await sending;
     co_return Json{{"id", sent.id}};
 }
 
 QCoro::Task<Json> sendPlain(Json args) {
-    auto sending = driverMessages().messages.send(targetOf(args), json::text(args, "body"), token());
+    auto sending = messages().send(targetOf(args), json::text(args, "body"), token());
     const qint64 id = co_await sending;
     co_return Json{{"id", id}};
 }
 
 QCoro::Task<Json> poll(Json args) {
-    auto polling = driverMessages().messages.poll(json::integerOr(args, "after"), std::nullopt, token());
+    auto polling = messages().poll(json::integerOr(args, "after"), std::nullopt, token());
     const MessagePage page = co_await polling;
     Json messages = Json::array();
     for (const ServerMessage& message : page.messages)
