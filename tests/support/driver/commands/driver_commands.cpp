@@ -1,0 +1,15 @@
+#include "driver/commands/driver_commands.h"
+
+namespace velto {
+
+void addDriverCommands(ClientDriver& driver) {
+    addBasicCommands(driver);
+    addAccountCommands(driver);
+    addKeyCommands(driver);
+    addMemberCommands(driver);
+    addMessageCommands(driver);
+    addChatCommands(driver);
+    addChatMediaCommands(driver);
+}
+
+}  // namespace velto

@@ -1,0 +1,22 @@
+#pragma once
+// One registration function per feature, each in commands/<feature>_commands.cpp. A new
+// feature declares its function here and calls it from addDriverCommands.
+
+namespace velto {
+
+class ClientDriver;
+
+void addDriverCommands(ClientDriver& driver);
+
+// "start" (prints ready) and "quit" (exits 0).
+void addBasicCommands(ClientDriver& driver);
+void addAccountCommands(ClientDriver& driver);  // sign up, sign in, account, log out, restart
+// Key state, seal and open, safety number, approval, identity changes and backups.
+void addKeyCommands(ClientDriver& driver);
+void addMemberCommands(ClientDriver& driver);   // PINs, friend requests, friends
+void addMessageCommands(ClientDriver& driver);  // seal and send texts, send control lines, poll
+// Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
+void addChatCommands(ClientDriver& driver);
+void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
+
+}  // namespace velto
