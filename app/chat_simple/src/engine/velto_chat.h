@@ -9,9 +9,13 @@
 // line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
 // and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
 // lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
-// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp) and system
-// messages (velto_chat_system.cpp).
+// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
+// messages (velto_chat_system.cpp), files and albums (velto_chat_files.cpp), downloads and own
+// copies (velto_chat_downloads.cpp), voice notes and locations (velto_chat_voice.cpp),
+// scheduled lines (velto_chat_scheduled.cpp), the member's groups (velto_chat_group_calls.cpp)
+// and threads, transcripts and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
+#include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/conversation_map.h"
 #include "chat_simple/src/engine/ordered_set.h"
@@ -105,9 +109,6 @@ public:
     // Whether the self chat stays first in the chats list (true when unset).
     static inline std::function<bool()> keepYourselfAtTop;
     // Work of other subsystems that a start run and a refresh pull; each may fail.
-    static inline std::function<QCoro::Task<>()> loadGroups;
-    static inline std::function<QCoro::Task<>()> syncScheduled;
-    static inline std::function<QCoro::Task<>()> followScheduled;
     static inline std::function<QCoro::Task<>()> syncStyle;
     static inline std::function<QCoro::Task<>()> syncMarks;
     static inline std::function<QCoro::Task<>()> refreshFriends;
@@ -261,8 +262,79 @@ public:
     // History paging
     // True when the service has earlier pages still.
     QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
+
+    // Files and albums
+    std::vector<std::function<void(const SentFile& file)>> sentFileListeners;
+    // Chats whose composer is in selfie or media mode; the conversation page adds and removes its key.
+    QSet<QString> selfieChats;
+    // Whether a file of that kind and size is sealed before upload: the device's setting unless replaced.
+    std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = deviceFileLocks();
+    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {});
+    // One result per item: its line, or none when it failed or was not sent.
+    QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
+                                                                std::function<void(int index, std::exception_ptr error)> onFailure,
+                                                                bool stopOnFailure, AlbumSendOptions options = {});
+    static FileType typeOf(const QString& name);
+    static bool isMedia(const QString& name);
+
+    // Downloads, posters and own copies
+    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {});
+    QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey);
+    // Streams a line's file to disk (the sealed form is opened in one piece) into the "chat_files"
+    // folder of the support folder under a plain name; the file's path.
+    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey = {});
+    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey);
+    QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey);
+    void keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes);
+    // The server id, "_" and the name with every character other than a letter, digit, "_", "."
+    // or "-" made "_": a plain file name whatever the name holds.
+    static QString plainFileName(qint64 serverId, const QString& name);
+
+    // Voice notes and locations
+    // The new message's server id: 0 when none, negative for a line kept here only.
+    QCoro::Task<qint64> sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
+                                      QString title, QString text, std::optional<ChatLine> replyTo = {});
+    QCoro::Task<std::optional<ChatLine>> sendLocation(QString key, double latitude, double longitude,
+                                                      std::optional<double> accuracy, QString caption = {},
+                                                      qint64 liveMinutes = 0);
+    QCoro::Task<std::optional<ChatLocation>> freshLocation(QString key, ChatLine line,
+                                                           std::function<void(std::exception_ptr)> failed = {});
+    QCoro::Task<std::optional<ChatLocation>> locationUnable(QString key, ChatLine line, qint64 tries);
+    QCoro::Task<> seeWithheld(QString key);
+    static QString soundMime(const QString& fileName);
+    // Whether a direct peer link carries the live location of this message now; the call engine sets it.
+    static inline std::function<bool(qint64 serverId)> freshLocationHook;
+
+    // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
+    std::function<QCoro::Task<>()> syncScheduled = [this] { return mergeScheduled(); };
+    std::function<QCoro::Task<>()> followScheduled = [this] { return followDue(); };
+    QCoro::Task<bool> cancelDelayed(QString key, QString lineId);
+    QCoro::Task<bool> editDelayed(QString key, QString lineId, QString text);
+    QCoro::Task<> sendDelayedNow(QString key, QString lineId);
+    QCoro::Task<int> mergeDelayed(QString key, QStringList lineIds, QString keepId);
+
+    // Groups, pulled by a start run and a refresh.
+    std::function<QCoro::Task<>()> loadGroups = [this] { return loadAllGroups(); };
+    void applyGroup(const GroupInfo& info, bool notify = true);
+    QCoro::Task<QString> createGroup(QString name, QList<Json> members, QString kind = QStringLiteral("open"),
+                                     std::optional<QString> welcome = {});
+    QCoro::Task<> answerInvite(qint64 groupId, bool accept);
+    QCoro::Task<> leaveGroup(qint64 groupId);
+    QCoro::Task<> deleteGroup(qint64 groupId);
     // The group client over the engine's service client, made on first use.
     GroupService& groups();
+
+    // Threads, transcripts and voice-note titles
+    ChatThread addThread(const QString& key, const QString& name);
+    void renameThread(const QString& key, const QString& threadId, const QString& name);
+    QCoro::Task<bool> moveToThread(QString key, QString lineId, std::optional<ChatThread> thread);
+    void refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId);
+    QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text);
+    QCoro::Task<TranscriptState> setTranscriptPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute, QString text,
+                                                    qint64 unit, qint64 units);
+    QCoro::Task<> resetTranscript(QString key, qint64 serverId);
+    QCoro::Task<TranscriptState> transcriptSoFar(qint64 serverId);
+    QCoro::Task<bool> renameVoiceNote(QString key, QString lineId, QString title);
 
 signals:
     void changed();
@@ -441,8 +513,33 @@ private:
     std::map<QString, Timer> tapTimers_;
     std::map<QString, std::shared_ptr<Completion<>>> tapWaits_;
 
-    // History paging
+    // Files and albums
+    static std::function<QCoro::Task<bool>(QString, qint64)> deviceFileLocks();
+    MessageTarget recipientOf(const Conversation& conversation) const;
+    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
+    std::optional<ChatLine> fileSent(const QString& key, const SentMessage& answer, const QString& caption, qint64 addTo,
+                                     bool hidden, SharedPart<ChatAttachment> real, const std::optional<ChatLine>& replyTo);
+    void tellSent(const SentFile& file);
+
+    // Downloads, posters and own copies
+    QString supportFolder() const;
+    static QCoro::Task<QByteArray> openFile(QByteArray bytes, QString key);
+
+    // Scheduled and delayed lines
+    QCoro::Task<> mergeScheduled();
+    QCoro::Task<> followDue();
+    void armScheduledCheck();
+    Timer scheduledCheckTimer_;
+    bool scheduledSyncing_ = false;
+    bool scheduledAgain_ = false;
+
+    // Groups
+    QCoro::Task<> loadAllGroups();
     std::unique_ptr<GroupService> groups_;
+
+    // Threads, transcripts and voice-note titles
+    MessageTarget lockTo(const QString& key) const;
+    bool setTranscriptOf(const QString& key, qint64 serverId, const QString& text);
 };
 
 }  // namespace velto

@@ -9,11 +9,6 @@
 
 namespace velto {
 
-GroupService& VeltoChat::groups() {
-    if (!groups_) groups_ = std::make_unique<GroupService>(*setup_.api, *seals_, [this] { return token(); });
-    return *groups_;
-}
-
 QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
     const Conversation* found = conversationsByKey_.find(key);
     if (!found || found->fields().historyDone || !signedIn() || found->isSelf() || found->isHere()) co_return false;

@@ -10,6 +10,7 @@ void addDriverCommands(ClientDriver& driver) {
     addMessageCommands(driver);
     addChatMarksCommands(driver);
     addChatCommands(driver);
+    addChatMediaCommands(driver);
 }
 
 }  // namespace velto

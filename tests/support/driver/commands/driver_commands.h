@@ -19,5 +19,6 @@ void addMessageCommands(ClientDriver& driver);  // seal and send texts, send con
 void addChatMarksCommands(ClientDriver& driver);
 // Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
 void addChatCommands(ClientDriver& driver);
+void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 
 }  // namespace velto

@@ -1,0 +1,213 @@
+// Downloading a line's file or voice note and opening it when it was sealed, the poster of a
+// video message, and the own copies of files the member just sent.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "api_client/src/lane_client.h"
+#include "e2e/src/velto_e2e.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+const QString ownCopiesFolder = QStringLiteral("selfies");
+const QString receivedFolder = QStringLiteral("chat_files");
+
+const std::runtime_error& notOnServer() {
+    static const std::runtime_error error("It was kept on this device only, and is not here now.");
+    return error;
+}
+
+QString fileKeyOf(const ChatLine& line) { return line.attachment ? line.attachment->fileKey : QString(); }
+
+// The answer once it has started, shared so that a time limit can hand it over.
+QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, HttpRequest request) {
+    auto sending = lanes.send(std::move(request));
+    std::shared_ptr<LaneStream> stream = co_await sending;
+    co_return stream;
+}
+
+}  // namespace
+
+QString VeltoChat::plainFileName(qint64 serverId, const QString& name) {
+    QString plain = name;
+    for (QChar& c : plain) {
+        const bool kept = c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-';
+        if (!kept) c = u'_';
+    }
+    return QString::number(serverId) + QLatin1Char('_') + plain;
+}
+
+// The store lives in the support folder, so its folder is the support folder here and in tests.
+QString VeltoChat::supportFolder() const { return QFileInfo(store_.path()).absolutePath(); }
+
+QCoro::Task<QByteArray> VeltoChat::openFile(QByteArray bytes, QString key) {
+    if (!key.isEmpty()) {
+        auto opening = VeltoE2e::openFile(bytes, key);
+        std::optional<QByteArray> opened = co_await opening;
+        if (!opened) throw std::runtime_error("This file couldn't be opened.");
+        co_return *opened;
+    }
+    if (VeltoE2e::isSealedFile(bytes)) throw std::runtime_error("This file is locked, and its key is not here.");
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> VeltoChat::downloadAttachment(ChatLine line, std::optional<QString> fileKey) {
+    if (line.serverId < 0) throw notOnServer();
+    auto downloading = messageService_->attachment(line.serverId, token());
+    QByteArray bytes = co_await downloading;
+    auto opening = openFile(std::move(bytes), fileKey.value_or(fileKeyOf(line)));
+    co_return co_await opening;
+}
+
+QCoro::Task<QByteArray> VeltoChat::downloadAudio(ChatLine line, QString fileKey) {
+    if (line.serverId < 0) throw notOnServer();
+    auto downloading = messageService_->audio(line.serverId, token());
+    QByteArray bytes = co_await downloading;
+    auto opening = openFile(std::move(bytes), fileKey);
+    co_return co_await opening;
+}
+
+QCoro::Task<QString> VeltoChat::saveAttachment(ChatLine line, std::optional<QString> fileKey) {
+    if (line.serverId < 0) throw notOnServer();
+    if (!line.attachment) throw std::runtime_error("This line has no file.");
+    const QDir folder(QDir(supportFolder()).filePath(receivedFolder));
+    if (!folder.mkpath(QStringLiteral("."))) throw std::runtime_error("The folder for chat files couldn't be made.");
+    // The name comes from the sender: reduced to a plain name, it can only land in this folder.
+    const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
+    const QString partPath = path + QStringLiteral(".part");
+
+    HttpRequest request;
+    request.url = messageService_->api().uri(QStringLiteral("/api/messages/%1/attachment").arg(line.serverId));
+    request.headers = ApiClient::identityHeaders();
+    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token());
+    std::shared_ptr<LaneStream> stream;
+    try {
+        auto starting = withTimeLimit(started(messageService_->api().client(), std::move(request)), MessageService::kDownloadStartLimit);
+        stream = co_await starting;
+    } catch (...) {
+        debugLine(QStringLiteral("download: ") + errorText(std::current_exception()));
+        throw ApiException(ApiError::unreachable, QStringLiteral("The file couldn\u2019t be fetched right now."));
+    }
+    if (stream->status() != 200) {
+        auto reading = stream->readAnswer();
+        const HttpAnswer answer = co_await reading;
+        messageService_->api().body(answer, token());  // throws the failure of the status
+        throw messageService_->api().unexpected();
+    }
+
+    // The body goes to disk piece by piece as it arrives, so a large file never sits in memory.
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("The chat file couldn't be written.");
+    auto more = std::make_shared<std::shared_ptr<Completion<>>>();
+    auto wake = [more] {
+        if (*more) (*more)->complete();
+    };
+    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), wake);
+    QObject::connect(stream.get(), &LaneStream::finished, stream.get(), wake);
+    bool written = true;
+    while (!stream->isFinished()) {
+        written = written && part.write(stream->readAvailable()) >= 0;
+        if (stream->isFinished()) break;
+        *more = std::make_shared<Completion<>>();
+        auto waiting = (*more)->wait();
+        co_await waiting;
+    }
+    try {
+        auto rest = stream->readAll();
+        const QByteArray last = co_await rest;
+        written = written && part.write(last) >= 0;
+    } catch (...) {
+        part.remove();
+        throw;
+    }
+    part.close();
+    if (!written) {
+        part.remove();
+        throw std::runtime_error("The chat file couldn't be written.");
+    }
+
+    // A sealed file is authenticated as a whole, so it is opened in one piece.
+    const QString key = fileKey.value_or(fileKeyOf(line));
+    bool sealed = !key.isEmpty();
+    if (!sealed && part.open(QIODevice::ReadOnly)) {
+        sealed = VeltoE2e::isSealedFile(part.read(VeltoE2e::fileMagic.size()));
+        part.close();
+    }
+    if (sealed) {
+        if (!part.open(QIODevice::ReadOnly)) throw std::runtime_error("The chat file couldn't be read.");
+        QByteArray bytes = part.readAll();
+        part.close();
+        std::optional<QByteArray> opened;
+        try {
+            auto opening = openFile(std::move(bytes), key);
+            opened = co_await opening;
+        } catch (...) {
+            part.remove();
+            throw;
+        }
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(*opened) != opened->size()) {
+            part.remove();
+            throw std::runtime_error("The chat file couldn't be written.");
+        }
+        part.close();
+    }
+    QFile::remove(path);
+    if (!part.rename(path)) throw std::runtime_error("The chat file couldn't be written.");
+    co_return path;
+}
+
+QCoro::Task<std::optional<QByteArray>> VeltoChat::downloadPoster(qint64 serverId, QString fileKey) {
+    if (serverId < 1) co_return std::nullopt;
+    try {
+        auto downloading = messageService_->poster(serverId, token());
+        const std::optional<QByteArray> bytes = co_await downloading;
+        if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+        auto opening = openFile(*bytes, fileKey);
+        co_return co_await opening;
+    } catch (...) {
+        debugLine(QStringLiteral("poster: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> VeltoChat::uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
+    if (serverId < 1) co_return;
+    try {
+        // Sealed with the video's own key, so whoever can open the video can open its poster.
+        if (!fileKey.isEmpty()) {
+            auto sealing = VeltoE2e::sealFileWith(bytes, fileKey);
+            bytes = co_await sealing;
+        }
+        auto uploading = messageService_->setPoster(bytes, serverId, token());
+        co_await uploading;
+    } catch (...) {
+        debugLine(QStringLiteral("poster upload: ") + errorText(std::current_exception()));
+    }
+}
+
+void VeltoChat::keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) {
+    if (!line.attachment) return;
+    const QDir folder(QDir(supportFolder()).filePath(ownCopiesFolder));
+    const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
+    QFile file(path);
+    if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        debugLine(QStringLiteral("selfie copy: ") + (file.errorString().isEmpty() ? path : file.errorString()));
+        return;
+    }
+    file.close();
+    updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        if (!held.attachment) return held;
+        ChatLine kept = held;
+        kept.attachment = held.attachment->copyWith(QDir::toNativeSeparators(path));
+        return kept;
+    });
+}
+
+}  // namespace velto

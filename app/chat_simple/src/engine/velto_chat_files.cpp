@@ -1,0 +1,232 @@
+// Sending files and albums: typing a file by its name, sealing it where the rule says, the
+// upload with its progress, the line of the sent file and the sent-file listeners.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "api_client/src/device_id.h"
+#include "chat_simple/src/models/locked_media.h"
+#include "e2e/src/file_locking.h"
+#include "e2e/src/velto_e2e.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QHash>
+
+namespace velto {
+
+namespace {
+
+// The ending after the last ".", in lower case; empty when the name has none.
+QString endingOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+const QHash<QString, FileType>& fileTypes() {
+    static const QHash<QString, FileType> types{
+        {"jpg", {"image", "image/jpeg"}},          {"jpeg", {"image", "image/jpeg"}},
+        {"png", {"image", "image/png"}},           {"gif", {"image", "image/gif"}},
+        {"webp", {"image", "image/webp"}},         {"heic", {"image", "image/heic"}},
+        {"heif", {"image", "image/heic"}},         {"bmp", {"image", "image/bmp"}},
+        {"mp4", {"video", "video/mp4"}},           {"m4v", {"video", "video/mp4"}},
+        {"mov", {"video", "video/quicktime"}},     {"webm", {"video", "video/webm"}},
+        {"3gp", {"video", "video/3gpp"}},          {"mkv", {"video", "video/x-matroska"}},
+        {"avi", {"video", "video/x-msvideo"}},     {"mp3", {"audio", "audio/mpeg"}},
+        {"m4a", {"audio", "audio/mp4"}},           {"aac", {"audio", "audio/mp4"}},
+        {"ogg", {"audio", "audio/ogg"}},           {"opus", {"audio", "audio/ogg"}},
+        {"wav", {"audio", "audio/wav"}},           {"flac", {"audio", "audio/flac"}},
+        {"pdf", {"file", "application/pdf"}},      {"txt", {"file", "text/plain"}},
+    };
+    return types;
+}
+
+// A sealed file's name, kind and mime travel only inside its sealed body.
+QString sealedUploadName(const FileType& type, const QString& name) {
+    const bool recording = type.kind == QLatin1String("video") || type.kind == QLatin1String("audio") ||
+                           name.startsWith(QLatin1String("call-recording-"));
+    return recording ? QStringLiteral("locked-recording.bin") : QStringLiteral("locked.bin");
+}
+
+}  // namespace
+
+AlbumUpload AlbumUpload::of(QString name, QByteArray bytes) {
+    return AlbumUpload{std::move(name), [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
+}
+
+std::function<QCoro::Task<bool>(QString, qint64)> VeltoChat::deviceFileLocks() {
+    return [](QString kind, qint64 size) { return FileLocking::instance().locks(std::move(kind), size); };
+}
+
+FileType VeltoChat::typeOf(const QString& name) {
+    return fileTypes().value(endingOf(name), FileType{QStringLiteral("file"), QStringLiteral("application/octet-stream")});
+}
+
+bool VeltoChat::isMedia(const QString& name) {
+    const QString lower = name.toLower();
+    for (const char* prefix : {"selfie-", "reaction-picture-", "call-recording-"}) {
+        if (lower.startsWith(QLatin1String(prefix))) return false;
+    }
+    static const QSet<QString> media{"jpg", "jpeg", "png", "webp", "gif", "heic", "heif", "bmp",
+                                     "mp4", "mov", "m4v", "webm", "3gp", "mkv", "avi"};
+    return media.contains(endingOf(lower));
+}
+
+MessageTarget VeltoChat::recipientOf(const Conversation& conversation) const {
+    if (conversation.isSelf()) return me();
+    const auto to = conversation.to();
+    if (const auto* text = std::get_if<QString>(&to)) return *text;
+    return std::get<qint64>(to);
+}
+
+std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& conversation) const {
+    if (!conversation.isSelf()) return std::nullopt;
+    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
+}
+
+QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByteArray bytes, QString name,
+                                                              FileSendOptions options) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found) co_return std::nullopt;
+    const Conversation conversation = *found;
+    const qint64 size = bytes.size();
+
+    if (conversation.isHere()) {
+        const FileType type = typeOf(name);
+        ChatLine line;
+        line.id = localId();
+        line.text = options.caption.trimmed();
+        line.at = Clock::nowUtc();
+        line.fromMe = true;
+        line.serverId = localServerId();
+        line.attachment = ChatAttachment{type.kind, name, type.mime, size};
+        if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
+        line.addTo = options.addTo;
+        keepHere(conversation, line);
+        tellSent(SentFile{key, line.serverId, bytes, name, type.mime, type.kind, false, false});
+        if (options.onProgress) options.onProgress(size, size);
+        co_return line;
+    }
+
+    if (selfieChats.contains(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
+        name = QStringLiteral("reaction-picture-") + name;
+    }
+    const MessageTarget to = recipientOf(conversation);
+    const FileType type = typeOf(name);
+    bool sealed = false;
+    if (MessageService::canLock(to)) {
+        if (options.alwaysLock) {
+            sealed = true;
+        } else {
+            auto asking = fileLocks(type.kind, size);
+            sealed = co_await asking;
+        }
+    }
+
+    QByteArray upload = bytes;
+    QString uploadName = name;
+    QString body = options.caption;
+    SharedPart<ChatAttachment> real;
+    if (sealed) {
+        auto sealing = VeltoE2e::sealFile(bytes);
+        const SealedFile locked = co_await sealing;
+        upload = locked.bytes;
+        uploadName = sealedUploadName(type, name);
+        LockedMedia reference;
+        reference.text = options.caption;
+        reference.fileKey = locked.key;
+        reference.kind = type.kind;
+        reference.name = name;
+        reference.mime = type.mime;
+        body = reference.encode();
+        ChatAttachment attachment{type.kind, name, type.mime, size};
+        attachment.fileKey = locked.key;
+        real = attachment;
+    }
+
+    AttachmentSendOptions sendOptions;
+    if (options.replyTo && options.replyTo->serverId != 0) sendOptions.replyTo = options.replyTo->serverId;
+    sendOptions.addTo = options.addTo;
+    sendOptions.hidden = options.hidden;
+    sendOptions.thread = selfThreadRef(conversation);
+    sendOptions.onProgress = options.onProgress;
+    const QString clientId = options.clientId.value_or(DeviceId::generate());
+    auto uploading = messageService_->sendAttachment(to, body, upload, uploadName, clientId, token(), sendOptions);
+    const SentMessage answer = co_await uploading;
+
+    std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);
+    if (line && line->serverId > 0 && line->attachment) {
+        tellSent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime, line->attachment->kind,
+                          false, options.hidden});
+    }
+    co_return line;
+}
+
+std::optional<ChatLine> VeltoChat::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
+                                            qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
+                                            const std::optional<ChatLine>& replyTo) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found || answer.id <= 0) return std::nullopt;
+    if (found->isSelf()) {
+        claimOwn(answer.id);
+        found = conversationsByKey_.find(key);
+    }
+    if (const ChatLine* arrived = lineBy(*found, answer.id)) return *arrived;
+    ChatLine line;
+    line.id = QStringLiteral("s") + QString::number(answer.id);
+    line.text = caption;
+    line.at = Clock::nowUtc();
+    line.fromMe = true;
+    line.serverId = answer.id;
+    if (real) line.attachment = real;
+    else if (answer.attachment) line.attachment = ChatAttachment::fromServer(*answer.attachment);
+    if (answer.location) line.location = ChatLocation::fromServer(*answer.location);
+    if (replyTo) line.replyTo = ChatReply::of(*replyTo);
+    if (found->isSelf()) line.threads = {ChatThread::otherDevices};
+    line.hidden = hidden;
+    line.addTo = addTo;
+    add(*found, line);
+    notifyListeners();
+    keep();
+    return line;
+}
+
+void VeltoChat::tellSent(const SentFile& file) {
+    for (const auto& listener : sentFileListeners) {
+        try {
+            listener(file);
+        } catch (...) {
+            debugLine(QStringLiteral("sent hook: ") + errorText(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<std::vector<std::optional<ChatLine>>> VeltoChat::sendAlbum(
+    QString key, std::vector<AlbumUpload> items, QString caption, std::function<void(int, std::exception_ptr)> onFailure,
+    bool stopOnFailure, AlbumSendOptions options) {
+    std::vector<std::optional<ChatLine>> results(items.size());
+    std::optional<ChatLine> first;
+    for (int index = 0; index < int(items.size()); ++index) {
+        try {
+            auto loading = items[size_t(index)].load();
+            const QByteArray bytes = co_await loading;
+            FileSendOptions item;
+            item.caption = first ? QString() : caption;
+            if (!first) item.replyTo = options.replyTo;
+            item.addTo = first ? first->serverId : 0;
+            item.hidden = options.hidden;
+            if (options.onProgress) {
+                item.onProgress = [progress = options.onProgress, index](qint64 sent, qint64 total) { progress(index, sent, total); };
+            }
+            auto sending = sendAttachment(key, bytes, items[size_t(index)].name, item);
+            std::optional<ChatLine> line = co_await sending;
+            results[size_t(index)] = line;
+            if (line && !first) first = line;
+            if (line && options.onSent) options.onSent(index, *line);
+        } catch (...) {
+            if (onFailure) onFailure(index, std::current_exception());
+            if (stopOnFailure) break;
+        }
+    }
+    co_return results;
+}
+
+}  // namespace velto

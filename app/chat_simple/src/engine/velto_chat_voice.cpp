@@ -1,0 +1,193 @@
+// Voice notes and locations: sending them, re-reading a live location from the service,
+// telling that a location could not be given, and re-reading the locations a friend withheld.
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include "api_client/src/device_id.h"
+#include "chat_simple/src/models/locked_media.h"
+#include "e2e/src/velto_e2e.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+constexpr qsizetype titleLength = 100;
+
+std::optional<QString> audioTitle(const QString& title) {
+    const QString fitted = MessageService::fitBody(title.trimmed(), titleLength).trimmed();
+    if (fitted.isEmpty()) return std::nullopt;
+    return fitted;
+}
+
+bool liveKind(const ChatLocation& location) { return location.liveMinutes != 0 || location.liveUntil.has_value(); }
+
+}  // namespace
+
+QString VeltoChat::soundMime(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString ending = dot < 0 ? QStringLiteral("m4a") : fileName.mid(dot + 1).toLower();
+    if (ending == QLatin1String("ogg") || ending == QLatin1String("opus")) return QStringLiteral("audio/ogg");
+    if (ending == QLatin1String("webm")) return QStringLiteral("audio/webm");
+    if (ending == QLatin1String("wav")) return QStringLiteral("audio/wav");
+    if (ending == QLatin1String("mp3")) return QStringLiteral("audio/mpeg");
+    return QStringLiteral("audio/mp4");
+}
+
+QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
+                                             QString title, QString text, std::optional<ChatLine> replyTo) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found) co_return 0;
+    const Conversation conversation = *found;
+    const std::optional<QString> fittedTitle = audioTitle(title);
+    const QString mime = soundMime(fileName);
+
+    if (conversation.isHere()) {
+        ChatLine line;
+        line.id = localId();
+        line.text = text.trimmed();
+        line.at = Clock::nowUtc();
+        line.fromMe = true;
+        line.serverId = localServerId();
+        ChatAudio audio;
+        audio.mime = mime;
+        audio.bytes = bytes.size();
+        audio.seconds = seconds;
+        audio.title = fittedTitle.value_or(QString());
+        line.audio = audio;
+        if (replyTo) line.replyTo = ChatReply::of(*replyTo);
+        keepHere(conversation, line);
+        tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+        co_return line.serverId;
+    }
+
+    const MessageTarget to = recipientOf(conversation);
+    QByteArray upload = bytes;
+    QString uploadName = fileName;
+    QString body = text;
+    if (MessageService::canLock(to)) {
+        auto sealing = VeltoE2e::sealFile(bytes);
+        const SealedFile sealed = co_await sealing;
+        upload = sealed.bytes;
+        uploadName = QStringLiteral("locked.bin");
+        LockedMedia reference;
+        reference.text = text;
+        reference.fileKey = sealed.key;
+        reference.kind = QStringLiteral("audio");
+        reference.name = fileName;
+        reference.mime = mime;
+        body = reference.encode();
+    }
+    VoiceNoteSendOptions options;
+    options.seconds = seconds;
+    options.title = fittedTitle.value_or(QString());
+    if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
+    options.thread = selfThreadRef(conversation);
+    auto sending = messageService_->sendVoiceNote(to, body, upload, uploadName, DeviceId::generate(), token(), options);
+    const Json answer = co_await sending;
+
+    const std::optional<qint64> id = json::integer(answer, "id");
+    if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), followScheduled());
+    const qint64 serverId = id.value_or(0);
+    if (serverId > 0 && conversation.isSelf()) claimOwn(serverId);
+    if (serverId > 0) tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+    // The note's line comes in through the receiving side.
+    startTask(QStringLiteral("chat poll"), pollOnce());
+    co_return serverId;
+}
+
+QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double latitude, double longitude,
+                                                            std::optional<double> accuracy, QString caption,
+                                                            qint64 liveMinutes) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found) co_return std::nullopt;
+    const Conversation conversation = *found;
+
+    if (conversation.isHere()) {
+        ChatLine line;
+        line.id = localId();
+        line.text = caption.trimmed();
+        line.at = Clock::nowUtc();
+        line.fromMe = true;
+        line.serverId = localServerId();
+        ChatLocation place;
+        place.latitude = latitude;
+        place.longitude = longitude;
+        if (accuracy) place.accuracy = qint64(std::llround(*accuracy));
+        place.updatedAt = line.at;
+        line.location = place;
+        co_return keepHere(conversation, line);
+    }
+
+    LocationSendOptions options;
+    options.accuracy = accuracy;
+    options.liveMinutes = liveMinutes;
+    options.thread = selfThreadRef(conversation);
+    auto sending = messageService_->sendLocation(recipientOf(conversation), caption, latitude, longitude,
+                                                 DeviceId::generate(), token(), options);
+    const SentMessage answer = co_await sending;
+    std::optional<ChatLine> line = fileSent(key, answer, caption, 0, false, {}, std::nullopt);
+    if (liveMinutes != 0) {
+        auto rereading = seeWithheld(key);
+        co_await rereading;
+    }
+    co_return line;
+}
+
+QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, ChatLine line,
+                                                                  std::function<void(std::exception_ptr)> failed) {
+    if (!line.location) co_return std::nullopt;
+    const ChatLocation location = *line.location;
+    if (line.serverId <= 0 || !liveKind(location) || !signedIn()) co_return location;
+    try {
+        auto asking = messageService_->location(line.serverId, token());
+        const MessageLocation part = co_await asking;
+        const bool keepPlace = freshLocationHook ? freshLocationHook(line.serverId) : false;
+        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+            if (!held.location) return held;
+            ChatLine merged = held;
+            merged.location = held.location->withServer(part, keepPlace);
+            return merged;
+        });
+        co_return location.withServer(part, keepPlace);
+    } catch (...) {
+        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
+        if (failed) failed(std::current_exception());
+    }
+    co_return location;
+}
+
+QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, ChatLine line, qint64 tries) {
+    if (!line.location) co_return std::nullopt;
+    const ChatLocation location = *line.location;
+    if (line.serverId <= 0 || !signedIn()) co_return location;
+    try {
+        auto telling = messageService_->locationUnable(line.serverId, tries, token());
+        const MessageLocation part = co_await telling;
+        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+            if (!held.location) return held;
+            ChatLine merged = held;
+            merged.location = held.location->withServer(part);
+            return merged;
+        });
+        co_return location.withServer(part);
+    } catch (...) {
+        debugLine(QStringLiteral("location unable: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> VeltoChat::seeWithheld(QString key) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found) co_return;
+    const ChatLines lines = found->lines();
+    for (const ChatLine& line : lines) {
+        if (line.fromMe || !line.location || !line.location->withheld) continue;
+        auto rereading = freshLocation(key, line);
+        co_await rereading;
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,163 @@
+#include "chat_engine_fixture.h"
+
+#include "toolkit/src/clock.h"
+
+#include <QDateTime>
+
+using namespace velto;
+using namespace velto::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ChatScheduledTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        waitForTask(chat->start());
+    }
+    void TearDown() override { waitForTask(chat->stop()); }
+
+    static std::string inMinutes(qint64 minutes) {
+        return QDateTime::currentDateTimeUtc().addSecs(minutes * 60).toString(Qt::ISODateWithMs).toStdString();
+    }
+    // A waiting message that another device of the member wrote.
+    void writtenElsewhere(qint64 scheduledId, const QString& text, Json extra = Json::object()) {
+        Json& all = service.store("scheduled");
+        if (!all.is_array()) all = Json::array();
+        Json entry{{"scheduledId", scheduledId}, {"fromUserId", 7}, {"to", 5}, {"toUserId", 5},
+                   {"body", ("BWE2E1 u5:" + text).toStdString()}, {"createdAt", inMinutes(-1)},
+                   {"sendAt", inMinutes(30)}, {"status", "pending"}};
+        for (const auto& [key, value] : extra.items()) entry[key] = value;
+        all.push_back(entry);
+    }
+    Json* entry(qint64 scheduledId) {
+        for (Json& kept : service.store("scheduled")) {
+            if (json::integerOr(kept, "scheduledId") == scheduledId) return &kept;
+        }
+        return nullptr;
+    }
+    QString delayed(const QString& text, ChatSendOptions options = {}) {
+        options.delay = 10min;
+        const auto line = waitForTask(chat->send("u5", text, options));
+        return line ? line->id : QString();
+    }
+    const ChatLine* line(const QString& id) const {
+        for (const ChatLine& held : chat->conversation("u5")->lines()) {
+            if (held.id == id) return &held;
+        }
+        return nullptr;
+    }
+    int count() const { return int(chat->conversation("u5")->lines().size()); }
+
+    // Made before the engine, so that its scheduled-line check runs on it; starts at the
+    // service's own time, which gives the send times.
+    VirtualTime time{Timestamp::fromMillis(QDateTime::currentMSecsSinceEpoch())};
+    std::unique_ptr<VeltoChat> chat;
+};
+
+}  // namespace
+
+TEST_F(ChatScheduledTest, ListOfTheServiceIsMergedWithoutTwinsAndFollowsCancelsElsewhere) {
+    const QString mine = delayed("from here");
+    ASSERT_EQ(line(mine)->status, ChatStatus::scheduled);
+    const qint64 mineId = line(mine)->scheduledId;
+    writtenElsewhere(50, "from the phone", Json{{"thread", {{"id", "t-plans"}, {"name", "  "}}}});
+    writtenElsewhere(51, "a voice note", Json{{"audio", Json{{"mime", "audio/mp4"}}}});
+    waitForTask(chat->syncScheduled());
+    EXPECT_EQ(count(), 2);
+    const ChatLine* other = line("sched50");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->text, "from the phone");
+    EXPECT_EQ(other->status, ChatStatus::scheduled);
+    EXPECT_EQ(other->threads, QStringList{"t-plans"});
+    EXPECT_EQ(chat->conversation("u5")->threadById("t-plans")->name, "Thread");
+
+    // Edited and cancelled on another device.
+    (*entry(mineId))["body"] = "BWE2E1 u5:changed there";
+    (*entry(50))["status"] = "cancelled";
+    waitForTask(chat->syncScheduled());
+    EXPECT_EQ(line(mine)->text, "changed there");
+    EXPECT_FALSE(line("sched50"));
+}
+
+TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
+    const QString sent = delayed("will go");
+    const QString dropped = delayed("will be dropped");
+    const qint64 sentId = line(sent)->scheduledId;
+    const qint64 droppedId = line(dropped)->scheduledId;
+    (*entry(sentId))["status"] = "sent";
+    (*entry(sentId))["id"] = 900;
+    service.store("scheduled").erase(std::find_if(service.store("scheduled").begin(), service.store("scheduled").end(),
+                                                  [&](const Json& kept) { return json::integerOr(kept, "scheduledId") == droppedId; }));
+    const auto asked = [&] { return service.requestsTo("GET", QStringLiteral("/api/messages/scheduled/%1").arg(sentId)).size(); };
+    const Timestamp sendAt = *line(sent)->sendAt;
+    // Checked every 30 s, in steps so that each check's calls are answered before the next.
+    while (time.now() < sendAt) {
+        EXPECT_EQ(asked(), 0) << "asked before its send time";
+        time.advance(30s);
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }, 5000));
+    EXPECT_EQ(line(sent)->serverId, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line(dropped)->status == ChatStatus::failed; }, 5000));
+    EXPECT_EQ(line(dropped)->heldDetail, "Cancelled");
+}
+
+TEST_F(ChatScheduledTest, SendNowKeepsTheLinesThreadSoADisappearingLineStaysDisappearing) {
+    ChatSendOptions options;
+    options.thread = chat->conversation("u5")->threadById(ChatThread::disappearing);
+    options.hidden = true;
+    const QString waiting = delayed("vanishing", options);
+    ASSERT_EQ(line(waiting)->threads, QStringList{ChatThread::disappearing});
+    waitForTask(chat->sendDelayedNow("u5", waiting));
+    EXPECT_FALSE(line(waiting));
+    const ChatLine& now = chat->conversation("u5")->lines().back();
+    EXPECT_EQ(now.text, "vanishing");
+    EXPECT_EQ(now.status, ChatStatus::sent);
+    EXPECT_EQ(now.threads, QStringList{ChatThread::disappearing});
+    EXPECT_TRUE(now.expiresAt);
+    EXPECT_TRUE(now.hidden);
+    const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
+    EXPECT_EQ(posted["thread"]["id"], "disappearing");
+    EXPECT_FALSE(posted.contains("delayMinutes"));
+}
+
+TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
+    const QString a = delayed("a");
+    const QString blank = delayed("x");
+    const QString b = delayed("b");
+    waitForTask(chat->editDelayed("u5", blank, "   "));
+    EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {b, blank, a}, a)), 2);
+    EXPECT_EQ(line(a)->text, "a\n\nb");
+    EXPECT_FALSE(line(blank));
+    EXPECT_FALSE(line(b));
+
+    const QString c = delayed("c");
+    const QString d = delayed("d");
+    const QString e = delayed("e");
+    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(line(d)->scheduledId),
+                        ServiceFault::answer(409, Json{{"message", "already sending"}}));
+    EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {c, d, e}, c)), 1);
+    EXPECT_EQ(line(c)->text, "c\n\ne");
+    EXPECT_EQ(line(d)->text, "d");
+    EXPECT_EQ(json::text(*entry(line(c)->scheduledId), "body"), "BWE2E1 u5:c\n\ne");
+}
+
+TEST_F(ChatScheduledTest, CancelAndEditAnswerFalseWhenTheServiceRefuses) {
+    const QString waiting = delayed("hold on");
+    const qint64 id = line(waiting)->scheduledId;
+    service.injectFault("PUT", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(409).times(1));
+    EXPECT_FALSE(waitForTask(chat->editDelayed("u5", waiting, "changed")));
+    EXPECT_EQ(line(waiting)->text, "hold on");
+    EXPECT_TRUE(waitForTask(chat->editDelayed("u5", waiting, "  changed  ")));
+    EXPECT_EQ(line(waiting)->text, "changed");
+    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(409).times(1));
+    EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", waiting)));
+    EXPECT_TRUE(line(waiting));
+    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(404).times(1));
+    EXPECT_TRUE(waitForTask(chat->cancelDelayed("u5", waiting)));
+    EXPECT_FALSE(line(waiting));
+    EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", "nothing")));
+}

@@ -1,0 +1,118 @@
+#include "chat_engine_fixture.h"
+
+#include "toolkit/src/debug_line.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+class ChatThreadsTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        QObject::connect(chat.get(), &VeltoChat::transcriptCleared, [this](qint64 id) { cleared.push_back(id); });
+    }
+    const ChatLine& lineAt(const QString& key, int index) const { return chat->conversation(key)->lines()[index]; }
+    // A line of the member's that the service holds.
+    ChatLine sentLine(const QString& text) {
+        waitForTask(chat->sendTo(5, text));
+        return chat->conversation("u5")->lines().back();
+    }
+
+    std::unique_ptr<VeltoChat> chat;
+    std::vector<qint64> cleared;
+};
+
+}  // namespace
+
+TEST_F(ChatThreadsTest, ThreadsAreMadeWithFreshIdsAndRenamedHere) {
+    const ChatThread blank = chat->addThread("u5", "   ");
+    const ChatThread plans = chat->addThread("u5", " Plans ");
+    EXPECT_EQ(blank.name, "Thread");
+    EXPECT_EQ(plans.name, "Plans");
+    EXPECT_NE(blank.id, plans.id);
+    EXPECT_TRUE(QRegularExpression("^t-[0-9a-f]{16}$").match(plans.id).hasMatch());
+    EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Plans");
+    chat->renameThread("u5", plans.id, "  ");
+    EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Plans");
+    chat->renameThread("u5", plans.id, " Trip ");
+    EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Trip");
+    EXPECT_EQ(chat->addThread("u99", "Nowhere").name, "Nowhere");
+}
+
+TEST_F(ChatThreadsTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
+    const ChatThread plans = chat->addThread("u5", "Plans");
+    sentLine("mine");
+    const ChatLine mine = lineAt("u5", 0);
+    EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, plans)));
+    EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
+    const Json moved = *json::parse(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/thread").arg(mine.serverId)).last().body);
+    EXPECT_EQ(moved["thread"]["id"], plans.id.toStdString());
+    EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, std::nullopt)));
+    EXPECT_TRUE(lineAt("u5", 0).threads.isEmpty());
+
+    putLines(*chat, "u5", {lineOf("r9", 1, 9)});  // a friend's line
+    const int puts = int(service.requestsTo("PUT", "/api/messages/9/thread").size());
+    EXPECT_FALSE(waitForTask(chat->moveToThread("u5", "r9", plans)));
+    EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
+    EXPECT_EQ(int(service.requestsTo("PUT", "/api/messages/9/thread").size()), puts);
+
+    sentLine("refused");
+    const ChatLine refused = chat->conversation("u5")->lines().back();
+    service.injectFault("PUT", QStringLiteral("/api/messages/%1/thread").arg(refused.serverId), ServiceFault::answer(500));
+    DebugLineCapture log;
+    EXPECT_FALSE(waitForTask(chat->moveToThread("u5", refused.id, plans)));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().threads, QStringList{plans.id});
+    EXPECT_TRUE(log.contains("move to thread: "));
+}
+
+TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
+    const ChatLine sent = sentLine("a recording");
+    waitForTask(chat->setTranscript("u5", sent.serverId, "hello there"));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "hello there");
+    const Json stored = *json::parse(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/transcript").arg(sent.serverId)).last().body);
+    EXPECT_EQ(stored["text"], "BWE2E1 u5:hello there");
+    EXPECT_EQ(waitForTask(chat->transcriptSoFar(sent.serverId)).transcript, "hello there");
+
+    service.injectFault("POST", QStringLiteral("/api/messages/%1/transcript/reset").arg(sent.serverId), ServiceFault::answer(500).times(1));
+    EXPECT_THROW(waitForTask(chat->resetTranscript("u5", sent.serverId)), ApiException);
+    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "hello there");
+    EXPECT_TRUE(cleared.empty());
+    waitForTask(chat->resetTranscript("u5", sent.serverId));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "");
+    EXPECT_EQ(cleared, std::vector<qint64>{sent.serverId});
+
+    // A line kept here only is written without the service, and its reset is still announced.
+    chat->here();
+    putLines(*chat, "here", {lineOf("l1", 1, -5, true)});
+    const int puts = int(service.requestsTo("PUT", "/api/messages/-5/transcript").size());
+    waitForTask(chat->setTranscript("here", -5, "local words"));
+    EXPECT_EQ(lineAt("here", 0).transcript, "local words");
+    waitForTask(chat->resetTranscript("here", -5));
+    EXPECT_EQ(int(service.requestsTo("PUT", "/api/messages/-5/transcript").size()), puts);
+    EXPECT_EQ(cleared.back(), -5);
+}
+
+TEST_F(ChatThreadsTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) {
+    const qint64 id = waitForTask(chat->sendVoiceNote("u5", "sound", "note.m4a", 3, "first", ""));
+    ASSERT_GT(id, 0);
+    ChatLine note = lineOf("s" + QString::number(id), 1, id, true);
+    ChatAudio audio;
+    audio.mime = "audio/mp4";
+    audio.title = "first";
+    note.audio = audio;
+    putLines(*chat, "u5", {note, lineOf("r2", 2, 2)});
+
+    const QString long150 = QString(150, QLatin1Char('t'));
+    EXPECT_TRUE(waitForTask(chat->renameVoiceNote("u5", note.id, long150)));
+    EXPECT_EQ(lineAt("u5", 0).audio->title, QString(100, QLatin1Char('t')));
+    EXPECT_TRUE(waitForTask(chat->renameVoiceNote("u5", note.id, "    ")));
+    EXPECT_EQ(lineAt("u5", 0).audio->title, "");
+    EXPECT_FALSE(waitForTask(chat->renameVoiceNote("u5", "r2", "not a note")));
+
+    service.injectFault("PUT", QStringLiteral("/api/messages/%1/audio-title").arg(id), ServiceFault::answer(403).times(1));
+    EXPECT_FALSE(waitForTask(chat->renameVoiceNote("u5", note.id, "refused")));
+    EXPECT_EQ(lineAt("u5", 0).audio->title, "");
+}
