@@ -35,19 +35,6 @@ MessageTarget targetOf(const Json& args) {
     return json::toText(to ? *to : Json());
 }
 
-void report(ClientDriver& driver, QString event, QCoro::Task<Json> work) {
-    startTask(QStringLiteral("driver"), [](ClientDriver& driver, QString event, QCoro::Task<Json> work) -> QCoro::Task<> {
-        try {
-            const Json fields = co_await work;
-            driver.emitEvent(event, fields);
-        } catch (const ApiException& error) {
-            driver.emitError(event + QStringLiteral(": %1 %2").arg(error.status).arg(error.message));
-        } catch (const std::exception& error) {
-            driver.emitError(event + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        }
-    }(driver, event, std::move(work)));
-}
-
 // Others can seal for this device once its key check is over and the account's keys are
 // settled (or it waits for approval).
 QCoro::Task<Json> keysReady() {
@@ -84,15 +71,15 @@ QCoro::Task<Json> poll(Json args) {
 }  // namespace
 
 void addMessageCommands(ClientDriver& driver) {
-    driver.addCommand("message_keys", [](ClientDriver& self, const QString&) { report(self, "message_keys", keysReady()); });
+    driver.addCommand("message_keys", [](ClientDriver& self, const QString&) { self.runTask("message_keys", keysReady()); });
     driver.addCommand("send_text", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) report(self, "sent", sendText(*args));
+        if (auto args = self.jsonArguments(arguments)) self.runTask("sent", sendText(*args));
     });
     driver.addCommand("send_plain", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) report(self, "sent", sendPlain(*args));
+        if (auto args = self.jsonArguments(arguments)) self.runTask("sent", sendPlain(*args));
     });
     driver.addCommand("poll", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) report(self, "polled", poll(*args));
+        if (auto args = self.jsonArguments(arguments)) self.runTask("polled", poll(*args));
     });
 }
 
