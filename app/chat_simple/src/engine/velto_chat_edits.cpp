@@ -29,13 +29,11 @@ QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
         }
     }
     editedIds_.insert(serverId);
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
         return edited;
     });
-    notifyListeners();
-    keep();
     co_return true;
 }
 

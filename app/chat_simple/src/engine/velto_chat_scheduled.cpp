@@ -200,13 +200,11 @@ QCoro::Task<bool> VeltoChat::editDelayed(QString key, QString lineId, QString te
         if (error.status == 409) co_return false;
         throw;
     }
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
         return edited;
     });
-    notifyListeners();
-    keep();
     co_return true;
 }
 
