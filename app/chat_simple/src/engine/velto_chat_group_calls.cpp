@@ -25,9 +25,12 @@ GroupService& VeltoChat::groups() {
 
 QCoro::Task<> VeltoChat::loadAllGroups() {
     if (!signedIn()) co_return;
+    // The list may come back after the engine is gone.
+    QPointer<VeltoChat> self(this);
     try {
         auto listing = groups().list();
         const GroupList list = co_await listing;
+        if (!self) co_return;
         for (const GroupInfo& info : list.groups) applyGroup(info, false);
         for (const GroupInvitation& invitation : list.invitations) {
             const Conversation& conversation = group(invitation.groupId);
