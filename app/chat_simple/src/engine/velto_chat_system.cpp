@@ -73,12 +73,15 @@ QCoro::Task<> VeltoChat::fetchSystemMessages() {
     }
     auto run = std::make_shared<Completion<>>();
     systemRun_ = run;
+    QPointer<VeltoChat> self(this);
     co_await runSystemFetch();
-    if (systemRun_ == run) systemRun_.reset();
+    if (self && systemRun_ == run) systemRun_.reset();
     run->complete();
 }
 
 QCoro::Task<> VeltoChat::runSystemFetch() {
+    // The events may come back after the engine is gone.
+    QPointer<VeltoChat> alive(this);
     do {
         systemAgain_ = false;
         if (!signedIn()) co_return;
@@ -88,6 +91,7 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
         try {
             for (int page = 0; page < maxPages; ++page) {
                 const QList<Json> answer = co_await messageService_->systemEvents(after, token());
+                if (!alive) co_return;
                 const std::vector<Json> events(answer.begin(), answer.end());
                 if (me() != account) co_return;  // never one account's events in another's chat
                 std::vector<ChatLine> lines;
@@ -123,7 +127,7 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
         } catch (...) {
             debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
         }
-    } while (systemAgain_);
+    } while (alive && systemAgain_);
 }
 
 void VeltoChat::learnName(const std::vector<Json>& events) {
