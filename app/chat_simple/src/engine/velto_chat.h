@@ -530,8 +530,10 @@ private:
     QCoro::Task<> followDue();
     void armScheduledCheck();
     Timer scheduledCheckTimer_;
+    QCoro::Task<> mergeScheduledOnce();
     bool scheduledSyncing_ = false;
     bool scheduledAgain_ = false;
+    std::shared_ptr<Completion<>> scheduledDone_;  // of the sync that is running
 
     // Groups
     QCoro::Task<> loadAllGroups();

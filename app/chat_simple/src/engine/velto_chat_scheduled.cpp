@@ -35,10 +35,26 @@ QCoro::Task<> VeltoChat::mergeScheduled() {
     if (!syncing_ || !signedIn()) co_return;
     armScheduledCheck();
     if (scheduledSyncing_) {
+        // One sync at a time: this call waits for the running one, which runs once more for it.
         scheduledAgain_ = true;
+        auto done = scheduledDone_;
+        auto waiting = done->wait();
+        co_await waiting;
         co_return;
     }
     scheduledSyncing_ = true;
+    auto done = scheduledDone_ = std::make_shared<Completion<>>();
+    QPointer<VeltoChat> self(this);
+    do {
+        scheduledAgain_ = false;
+        auto merging = mergeScheduledOnce();
+        co_await merging;
+    } while (self && scheduledAgain_ && syncing_ && signedIn());
+    if (self) scheduledSyncing_ = false;
+    done->complete();
+}
+
+QCoro::Task<> VeltoChat::mergeScheduledOnce() {
     bool changed = false;
     try {
         std::set<qint64> known;
@@ -137,8 +153,6 @@ QCoro::Task<> VeltoChat::mergeScheduled() {
         notifyListeners();
         keep();
     }
-    scheduledSyncing_ = false;
-    if (std::exchange(scheduledAgain_, false)) startTask(QStringLiteral("scheduled lines"), syncScheduled());
 }
 
 QCoro::Task<> VeltoChat::followDue() {
