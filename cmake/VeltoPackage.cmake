@@ -24,6 +24,11 @@ function(velto_rerun_moc_on_new_files target files)
   endif()
 endfunction()
 
+# Precompiles the heavy headers for a target (those of the libraries it links).
+function(velto_precompile target)
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/precompiled.hxx)
+endfunction()
+
 function(velto_package)
   cmake_parse_arguments(P "CORE" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
@@ -35,6 +40,7 @@ function(velto_package)
   target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
   target_link_libraries(${target} PUBLIC ${P_DEPS})
   velto_rerun_moc_on_new_files(${target} "${sources}")
+  velto_precompile(${target})
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/test/*.h)
@@ -44,6 +50,7 @@ function(velto_package)
     target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${CMAKE_SOURCE_DIR})
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
+    velto_precompile(${test_target})
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -9,6 +9,7 @@ namespace {
 QCoro::Task<> runLogged(QString area, QCoro::Task<> task) {
     try {
         co_await task;
+    } catch (const OwnerGone&) {
     } catch (...) {
         debugLine(area + QStringLiteral(": ") + errorText(std::current_exception()));
     }

@@ -41,6 +41,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown out of a guarded await (owned_task.h) whose owner is gone; the task starters end
+// such a task silently.
+struct OwnerGone {};
+
 // Runs `task` to its end without anyone awaiting it; when it throws, writes one debug line
 // "<area>: <error>".
 void startTask(const QString& area, QCoro::Task<> task);
