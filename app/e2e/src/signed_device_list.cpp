@@ -5,6 +5,7 @@
 #include "toolkit/src/debug_line.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velto {
 
@@ -40,6 +41,30 @@ std::optional<RetiredKeyMap> readRetired(const Json& value) {
 }
 
 }  // namespace
+
+RetiredKeyMap::RetiredKeyMap(std::initializer_list<Entry> entries) {
+    for (const Entry& entry : entries) (*this)[entry.first] = entry.second;
+}
+
+std::vector<QByteArray>& RetiredKeyMap::operator[](const QString& deviceId) {
+    auto found = find(deviceId);
+    if (found != entries_.end()) return found->second;
+    return entries_.emplace_back(deviceId, std::vector<QByteArray>{}).second;
+}
+
+RetiredKeyMap::iterator RetiredKeyMap::find(const QString& deviceId) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == deviceId; });
+}
+
+RetiredKeyMap::const_iterator RetiredKeyMap::find(const QString& deviceId) const {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == deviceId; });
+}
+
+const std::vector<QByteArray>& RetiredKeyMap::at(const QString& deviceId) const {
+    const auto found = find(deviceId);
+    if (found == entries_.end()) throw std::out_of_range("no retired keys for that device");
+    return found->second;
+}
 
 SignedDeviceList SignedDeviceList::create(const PublicKeyMap& devices, const DeviceKeyPair& identity,
                                           const RetiredKeyMap& retired, qint64 userId, qint64 version) {
@@ -151,12 +176,17 @@ bool SignedDeviceList::verifies(qint64 expectedUserId) const {
 
 QByteArray SignedDeviceList::signedText(qint64 userId, qint64 version, const PublicKeyMap& devices,
                                         const QByteArray& identity, const RetiredKeyMap& retired) {
-    // std::map over QString already iterates in UTF-16 code-unit order, as the signed text needs.
+    // The signed text names devices in UTF-16 code-unit order: std::map over QString iterates so,
+    // and the retired devices, kept in the order they were added, are sorted for it.
     QStringList lines{QString::fromLatin1(labels::bytes(labels::deviceList)), QString::number(userId),
                       QString::number(version), VeltoE2e::b64(identity)};
     for (const auto& [id, key] : devices) lines.append(id + QLatin1Char(' ') + VeltoE2e::b64(key));
-    for (const auto& [id, keys] : retired)
-        for (const auto& key : keys) lines.append(QStringLiteral("retired ") + id + QLatin1Char(' ') + VeltoE2e::b64(key));
+    std::vector<const RetiredKeyMap::Entry*> sorted;
+    for (const auto& entry : retired) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+    for (const auto* entry : sorted)
+        for (const auto& key : entry->second)
+            lines.append(QStringLiteral("retired ") + entry->first + QLatin1Char(' ') + VeltoE2e::b64(key));
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 

@@ -8,14 +8,46 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velto {
 
-// Device id to its earlier public keys, oldest first.
-using RetiredKeyMap = std::map<QString, std::vector<QByteArray>>;
+// Device id to its earlier public keys, oldest first. Devices keep the order in which they were
+// added (a read list keeps its JSON order), so that trimming a long list drops the keys of the
+// device retired longest ago, not of the device whose id sorts first.
+class RetiredKeyMap {
+public:
+    using Entry = std::pair<QString, std::vector<QByteArray>>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    RetiredKeyMap() = default;
+    RetiredKeyMap(std::initializer_list<Entry> entries);
+
+    // The device's keys; a device not there yet is added last, with no keys.
+    std::vector<QByteArray>& operator[](const QString& deviceId);
+    iterator find(const QString& deviceId);
+    const_iterator find(const QString& deviceId) const;
+    // Throws std::out_of_range for a device that is not there.
+    const std::vector<QByteArray>& at(const QString& deviceId) const;
+    iterator erase(iterator at) { return entries_.erase(at); }
+    void clear() { entries_.clear(); }
+    bool empty() const { return entries_.empty(); }
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+
+    bool operator==(const RetiredKeyMap&) const = default;
+
+private:
+    std::vector<Entry> entries_;
+};
 
 class SignedDeviceList {
 public:

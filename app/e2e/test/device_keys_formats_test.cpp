@@ -93,19 +93,23 @@ TEST_F(e2e_device_list, RetiredAfterKeepsOldKeysInOrderAndAtMostForty) {
     EXPECT_EQ(third.retired, (RetiredKeyMap{{"1", {a, b}}}));
     EXPECT_EQ(SignedDeviceList::retiredAfter(third, {{"1", a}}), (RetiredKeyMap{{"1", {b, c}}}));
 
-    SignedDeviceList full;
-    for (int i = 0; i < 40; ++i) full.retired["9"].push_back(QByteArray(65, char(i)));
-    full.devices["5"] = a;
-    // 41 keys: "5" comes first in the map, so its one key goes.
-    auto trimmed = SignedDeviceList::retiredAfter(full, {});
-    EXPECT_FALSE(trimmed.count("5"));
-    EXPECT_EQ(trimmed["9"].size(), 40u);
-    full.devices.clear();
-    full.devices["a"] = a;
-    auto trimmedLater = SignedDeviceList::retiredAfter(full, {});
-    EXPECT_EQ(trimmedLater["9"].size(), 39u);
-    EXPECT_EQ(trimmedLater["9"].front(), QByteArray(65, char(1)));
-    EXPECT_EQ(trimmedLater["a"], std::vector<QByteArray>{a});
+    // 41 keys: the oldest key of the device retired first goes, whether the device retired just
+    // now sorts before it ("5") or after it ("a"), and the order survives the published form.
+    for (const QString& replaced : {QStringLiteral("5"), QStringLiteral("a")}) {
+        SignedDeviceList full;
+        for (int i = 0; i < 40; ++i) full.retired["9"].push_back(QByteArray(65, char(i)));
+        full.devices[replaced] = a;
+        const RetiredKeyMap trimmed = SignedDeviceList::retiredAfter(full, {{replaced, b}});
+        std::vector<QByteArray> nineLeft;
+        for (int i = 1; i < 40; ++i) nineLeft.push_back(QByteArray(65, char(i)));
+        EXPECT_EQ(trimmed, (RetiredKeyMap{{"9", nineLeft}, {replaced, {a}}})) << replaced.toStdString();
+
+        const auto published = SignedDeviceList::create({{replaced, b}}, identity, trimmed, 42, 2);
+        const auto read = SignedDeviceList::fromJson(json::parse(json::dump(published.toJson())).value());
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->verifies(42));
+        EXPECT_EQ(read->retired, trimmed);
+    }
 }
 
 class e2e_account_keys : public testing::Test {
