@@ -1,6 +1,7 @@
 // Life cycle, this device's identity, the account's device list and other members' lists.
 #include "e2e/src/device_keys.h"
 
+#include "account/src/services/secure_text.h"
 #include "platform/src/secure_store.h"
 #include "toolkit/src/clock.h"
 #include "toolkit/src/debug_line.h"
@@ -81,15 +82,8 @@ QCoro::Task<> DeviceKeys::ready() {
 }
 
 QCoro::Task<std::optional<QString>> DeviceKeys::secureText(QString key) {
-    try {
-        auto reading = store_.read(key);
-        auto value = co_await reading;
-        if (!value || value->isEmpty() || *value == u"null" || *value == u"undefined") co_return std::nullopt;
-        co_return value;
-    } catch (const std::exception& e) {
-        debugLine(QStringLiteral("secure read of ") + key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    auto reading = velto::secureText(store_, key);
+    co_return co_await reading;
 }
 
 QCoro::Task<> DeviceKeys::secureWrite(QString key, QString value) {

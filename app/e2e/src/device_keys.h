@@ -153,7 +153,8 @@ private:
     void setKeyProblem(std::optional<QString> value);
     void resetReady();
 
-    // Secure storage: a missing, empty, "null" or "undefined" value and a read error read as none.
+    // Secure storage, read as the account reads it: a missing or blank value, "null",
+    // "undefined" and a read error read as none.
     QCoro::Task<std::optional<QString>> secureText(QString key);
     QCoro::Task<> secureWrite(QString key, QString value);
     static QString pairKey(qint64 a);
@@ -184,6 +185,13 @@ private:
     // Sealing and opening.
     QCoro::Task<> waitForKey();
     [[noreturn]] void noKey();
+    // Whether account `a` is still the signed-in one and this device holds its key pair. Every
+    // wait of a seal or an approval may end after a sign-out or a change of account, which
+    // clears the pair, the bundle and the group keys.
+    bool holdsKeysFor(qint64 a) const;
+    // A seal goes on only while holdsKeysFor(a): else it fails as not signed in, or as a device
+    // without a key when the account is the same.
+    void keyStillHeldFor(qint64 a);
     std::optional<QString> unlock(const QString& sealed) const;
     QCoro::Task<Proof> provedSender(QString sealed);
     QCoro::Task<bool> prepareOne(QString sealed, bool groupKeyMessage);
@@ -193,7 +201,7 @@ private:
     QCoro::Task<> openWaiting();
 
     // Group keys.
-    QCoro::Task<> ensureGroupKey(qint64 groupId);
+    QCoro::Task<> ensureGroupKey(qint64 a, qint64 groupId);
     QCoro::Task<PublicKeyMap> groupDevices(qint64 groupId);
     QCoro::Task<> takeGroupKey(QString text, QString senderDevice);
     QCoro::Task<> keepGroupKeys();

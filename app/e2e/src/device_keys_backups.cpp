@@ -153,7 +153,8 @@ QCoro::Task<std::optional<QString>> DeviceKeys::approve(QString text) {
         co_return QStringLiteral("That code has run out. Make a new one on the new device.");
     auto reading = readList(a);
     const std::optional<SignedDeviceList> list = co_await reading;
-    if (!accountKeys_ || !devicePair_) co_return approvedFirst;
+    if (!holdsKeysFor(a)) co_return signInFirst;
+    if (!accountKeys_) co_return approvedFirst;
     if (list && list->identity != accountKeys_->identity().publicKey())
         co_return QStringLiteral(
             "This account's security key changed. Approve from the device that holds the new one.");
@@ -164,6 +165,7 @@ QCoro::Task<std::optional<QString>> DeviceKeys::approve(QString text) {
         co_return QStringLiteral("You already have 5 devices approved. Remove one first.");
     auto putting = putList(*accountKeys_, devices, list ? list->version + 1 : 1, list);
     co_await putting;
+    if (!holdsKeysFor(a) || !accountKeys_) co_return signInFirst;
     const QString sealed = VeltoE2e::lock(bundleToHandOut().encode(), {{code->deviceId, code->publicKey}}, sender());
     auto posting = calls_.postKeyBundle(code->deviceId.toLongLong(), sealed);
     co_await posting;
@@ -172,16 +174,19 @@ QCoro::Task<std::optional<QString>> DeviceKeys::approve(QString text) {
 }
 
 QCoro::Task<bool> DeviceKeys::collect() {
-    if (!watching_ || signedIn().userId <= 0 || !devicePair_) co_return false;
+    const qint64 a = watching_ ? signedIn().userId : 0;
+    if (!holdsKeysFor(a)) co_return false;
     auto fetching = calls_.keyBundles();
     const Json answer = co_await fetching;
     const Json* bundles = json::member(answer, "bundles");
     if (!bundles || !bundles->is_array()) co_return false;
     bool kept = false;
     for (const Json& element : *bundles) {
+        // Bundles left after a sign-out wait on the service for the next sign-in.
+        if (!holdsKeysFor(a)) co_return kept;
         if (!element.is_object()) continue;
         const Json* sealed = json::member(element, "bundle");
-        if (sealed && sealed->is_string() && devicePair_) {
+        if (sealed && sealed->is_string()) {
             const QString text = json::toText(*sealed);
             const auto bytes = VeltoE2e::unlock(text, deviceId(), *devicePair_);
             const auto bundle = bytes ? AccountKeys::decode(*bytes) : std::nullopt;
@@ -190,6 +195,7 @@ QCoro::Task<bool> DeviceKeys::collect() {
                 if (co_await checking) kept = true;
             }
         }
+        if (!holdsKeysFor(a)) co_return kept;
         if (auto id = json::integer(element, "id")) {
             auto deleting = calls_.deleteKeyBundle(*id);
             co_await deleting;
@@ -204,6 +210,7 @@ QCoro::Task<bool> DeviceKeys::approvedBy(const AccountKeys& bundle, const QStrin
     const qint64 a = signedIn().userId;
     auto reading = readList(a);
     const std::optional<SignedDeviceList> list = co_await reading;
+    if (!holdsKeysFor(a)) co_return false;
     if (!list || list->identity != bundle.identity().publicKey() || !list->devices.count(deviceId()))
         co_return false;
     const auto claimed = VeltoE2e::senderOf(sealed);

@@ -7,16 +7,17 @@
 
 namespace velto {
 
-QCoro::Task<> DeviceKeys::ensureGroupKey(qint64 groupId) {
+QCoro::Task<> DeviceKeys::ensureGroupKey(qint64 a, qint64 groupId) {
     auto checking = check();
     co_await checking;
-    if (!devicePair_) noKey();
+    keyStillHeldFor(a);
     const Timestamp now = Clock::nowUtc();
     auto current = groupSenders_.find(groupId);
     const qint64 reuse = std::chrono::seconds(groupKeyReuse).count();
     if (current != groupSenders_.end() && now < current->second.at.plusSeconds(reuse)) co_return;
     auto listing = groupDevices(groupId);
     const PublicKeyMap devices = co_await listing;
+    keyStillHeldFor(a);
     std::set<QString> ids;
     for (const auto& [device, key] : devices) ids.insert(device);
     current = groupSenders_.find(groupId);
@@ -31,10 +32,11 @@ QCoro::Task<> DeviceKeys::ensureGroupKey(qint64 groupId) {
     message["s"] = me.toStdString();
     message["i"] = key.keyId.toStdString();
     message["k"] = key.key.toStdString();
-    if (!devicePair_) noKey();
     const QString sealed = VeltoE2e::lockText(QString::fromUtf8(json::dump(message)), devices, sender());
     auto posting = calls_.postMessage(QStringLiteral("group:") + QString::number(groupId), groupKeyMagic + sealed);
     co_await posting;
+    // Only the account that posted the key keeps it.
+    keyStillHeldFor(a);
     groupKeys_[QString::number(groupId) + u'.' + me + u'.' + key.keyId] = key.key;
     groupSenders_[groupId] = GroupSender{Clock::nowUtc(), ids, key.keyId, key.key};
     auto storing = keepGroupKeys();

@@ -53,6 +53,16 @@ void DeviceKeys::noKey() {
     throw DeviceKeysError(QStringLiteral("This device has no key yet."));
 }
 
+bool DeviceKeys::holdsKeysFor(qint64 a) const {
+    return watching_ && a > 0 && signedIn().userId == a && heldFor_ == a && devicePair_;
+}
+
+void DeviceKeys::keyStillHeldFor(qint64 a) {
+    if (holdsKeysFor(a)) return;
+    if (!watching_ || a <= 0 || signedIn().userId != a) throw DeviceKeysError(QStringLiteral("Not signed in."));
+    noKey();
+}
+
 QCoro::Task<> DeviceKeys::waitForKey() {
     if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
     auto checking = check();
@@ -84,7 +94,7 @@ QCoro::Task<QString> DeviceKeys::lockFor(qint64 userId, QString text) {
     auto fetchingOwn = verified(own);
     if (auto mine = co_await fetchingOwn)
         for (const auto& [device, key] : mine->devices) devices[device] = key;
-    if (!devicePair_) noKey();
+    keyStillHeldFor(own);
     devices[deviceId()] = devicePair_->publicKey();
     co_return VeltoE2e::lockText(text, devices, sender());
 }
@@ -92,7 +102,8 @@ QCoro::Task<QString> DeviceKeys::lockFor(qint64 userId, QString text) {
 QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text) {
     auto waiting = waitForKey();
     co_await waiting;
-    userIds.append(signedIn().userId);
+    const qint64 own = signedIn().userId;
+    userIds.append(own);
     QSet<qint64> done;
     PublicKeyMap devices;
     for (qint64 id : userIds) {
@@ -102,13 +113,14 @@ QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text
         if (auto list = co_await fetching)
             for (const auto& [device, key] : list->devices) devices[device] = key;
     }
-    if (!devicePair_) noKey();
+    keyStillHeldFor(own);
     devices[deviceId()] = devicePair_->publicKey();
     co_return VeltoE2e::lockText(text, devices, sender());
 }
 
 QCoro::Task<QString> DeviceKeys::lockForGroup(qint64 groupId, QString text) {
     if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
+    const qint64 a = signedIn().userId;
     auto previous = groupChecks_[groupId];
     auto mine = std::make_shared<Completion<>>();
     groupChecks_[groupId] = mine;
@@ -121,13 +133,14 @@ QCoro::Task<QString> DeviceKeys::lockForGroup(qint64 groupId, QString text) {
         }
     }
     try {
-        auto ensuring = ensureGroupKey(groupId);
+        auto ensuring = ensureGroupKey(a, groupId);
         co_await ensuring;
         mine->complete();
     } catch (...) {
         mine->fail(std::current_exception());
         throw;
     }
+    keyStillHeldFor(a);
     const GroupSender& key = groupSenders_.at(groupId);
     co_return VeltoE2e::lockGroup(text, groupId, key.key, key.id, sender());
 }
@@ -209,15 +222,20 @@ std::optional<QString> DeviceKeys::unlock(const QString& sealed) const {
         return VeltoE2e::unlockGroup(sealed, key->second);
     }
     if (!devicePair_) return std::nullopt;
+    // Each key is one try; a body that no key opens gets one line, with the first try's reason.
+    QString whyNot;
     const QString me = deviceId();
-    if (auto text = VeltoE2e::unlockText(sealed, me, *devicePair_)) return text;
-    if (!accountKeys_) return std::nullopt;
-    for (const QString& device : VeltoE2e::lockedFor(sealed)) {
-        for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) {
-            if (device == me && pair.publicKey() == devicePair_->publicKey()) continue;
-            if (auto text = VeltoE2e::unlockText(sealed, device, pair)) return text;
+    if (auto text = VeltoE2e::unlockText(sealed, me, *devicePair_, &whyNot)) return text;
+    if (accountKeys_) {
+        QString whyNotAgain;
+        for (const QString& device : VeltoE2e::lockedFor(sealed)) {
+            for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) {
+                if (device == me && pair.publicKey() == devicePair_->publicKey()) continue;
+                if (auto text = VeltoE2e::unlockText(sealed, device, pair, &whyNotAgain)) return text;
+            }
         }
     }
+    debugLine(QStringLiteral("e2e: locked message not opened on this device: ") + whyNot);
     return std::nullopt;
 }
 

@@ -15,8 +15,10 @@ const QString VeltoE2e::magic = QStringLiteral("BWE2E1 ");
 
 namespace {
 
-std::nullopt_t nothing(const char* operation, const char* why) {
-    debugLine(QStringLiteral("e2e: %1 gives nothing: %2").arg(QLatin1String(operation), QLatin1String(why)));
+// With `whyNot` the reason goes there instead of into a debug line.
+std::nullopt_t nothing(const char* operation, const char* why, QString* whyNot = nullptr) {
+    if (whyNot) *whyNot = QString::fromUtf8(why);
+    else debugLine(QStringLiteral("e2e: %1 gives nothing: %2").arg(QLatin1String(operation), QLatin1String(why)));
     return std::nullopt;
 }
 
@@ -54,30 +56,31 @@ std::optional<QByteArray> bytesMember(const Json& object, std::string_view key) 
 
 QByteArray keyWrapInfo(const QString& deviceId) { return labels::bytes(labels::keyWrap) + deviceId.toUtf8(); }
 
-std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, const DeviceKeyPair& pair) {
-    if (json::integer(body, "v") != 1) return nothing("unlock", "not the direct form");
+std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, const DeviceKeyPair& pair,
+                                     QString* whyNot) {
+    if (json::integer(body, "v") != 1) return nothing("unlock", "not the direct form", whyNot);
     const Json* wrapped = json::member(body, "k");
     const std::string id = deviceId.toStdString();
     auto entry = wrapped && wrapped->is_object() ? bytesMember(*wrapped, id) : std::nullopt;
-    if (!entry) return nothing("unlock", "not sealed for this device");
+    if (!entry) return nothing("unlock", "not sealed for this device", whyNot);
     auto ephemeral = bytesMember(body, "e");
     auto nonce = bytesMember(body, "n");
     auto sealed = bytesMember(body, "c");
     crypto::Key own = crypto::importPair(pair.publicKey(), pair.privateKey());
     crypto::Key peer = ephemeral ? crypto::importPublic(*ephemeral) : nullptr;
     if (!nonce || !sealed || !own || !peer || entry->size() < crypto::nonceSize)
-        return nothing("unlock", "members do not fit");
+        return nothing("unlock", "members do not fit", whyNot);
     auto secret = crypto::ecdh(own.get(), peer.get());
-    if (!secret) return nothing("unlock", "key agreement failed");
+    if (!secret) return nothing("unlock", "key agreement failed", whyNot);
     const QByteArray info = keyWrapInfo(deviceId);
     QByteArray wrapKey = crypto::hkdf(*secret, *ephemeral, info);
     crypto::wipe(*secret);
     auto messageKey = crypto::gcmOpen(wrapKey, entry->left(crypto::nonceSize), entry->mid(crypto::nonceSize), info);
     crypto::wipe(wrapKey);
-    if (!messageKey) return nothing("unlock", "the message key does not open");
+    if (!messageKey) return nothing("unlock", "the message key does not open", whyNot);
     auto plaintext = crypto::gcmOpen(*messageKey, *nonce, *sealed, labels::bytes(labels::message));
     crypto::wipe(*messageKey);
-    if (!plaintext) return nothing("unlock", "the message does not open");
+    if (!plaintext) return nothing("unlock", "the message does not open", whyNot);
     return plaintext;
 }
 
@@ -156,21 +159,23 @@ QString VeltoE2e::lockText(const QString& text, const PublicKeyMap& devices, con
     return lock(text.toUtf8(), devices, sender);
 }
 
-std::optional<QByteArray> VeltoE2e::unlock(const QString& text, const QString& deviceId, const DeviceKeyPair& pair) {
+std::optional<QByteArray> VeltoE2e::unlock(const QString& text, const QString& deviceId, const DeviceKeyPair& pair,
+                                           QString* whyNot) {
     try {
         auto body = SealedBody::read(text);
-        if (!body) return nothing("unlock", "not a sealed text");
-        return unlockBody(*body, deviceId, pair);
+        if (!body) return nothing("unlock", "not a sealed text", whyNot);
+        return unlockBody(*body, deviceId, pair, whyNot);
     } catch (const std::exception& error) {
-        return nothing("unlock", error.what());
+        return nothing("unlock", error.what(), whyNot);
     }
 }
 
-std::optional<QString> VeltoE2e::unlockText(const QString& text, const QString& deviceId, const DeviceKeyPair& pair) {
-    auto bytes = unlock(text, deviceId, pair);
+std::optional<QString> VeltoE2e::unlockText(const QString& text, const QString& deviceId, const DeviceKeyPair& pair,
+                                            QString* whyNot) {
+    auto bytes = unlock(text, deviceId, pair, whyNot);
     if (!bytes) return std::nullopt;
     auto decoded = strictUtf8(*bytes);
-    if (!decoded) return nothing("unlockText", "not UTF-8");
+    if (!decoded) return nothing("unlockText", "not UTF-8", whyNot);
     return decoded;
 }
 

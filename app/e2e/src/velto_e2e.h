@@ -57,8 +57,12 @@ public:
 
     static QString lock(const QByteArray& plaintext, const PublicKeyMap& devices, const LockSender& sender);
     static QString lockText(const QString& text, const PublicKeyMap& devices, const LockSender& sender);
-    static std::optional<QByteArray> unlock(const QString& text, const QString& deviceId, const DeviceKeyPair& pair);
-    static std::optional<QString> unlockText(const QString& text, const QString& deviceId, const DeviceKeyPair& pair);
+    // None writes one debug line, or with `whyNot` gives its reason there instead (for callers
+    // that try many keys on one text and write one line for it).
+    static std::optional<QByteArray> unlock(const QString& text, const QString& deviceId, const DeviceKeyPair& pair,
+                                            QString* whyNot = nullptr);
+    static std::optional<QString> unlockText(const QString& text, const QString& deviceId, const DeviceKeyPair& pair,
+                                             QString* whyNot = nullptr);
 
     static QString lockGroup(const QString& text, qint64 groupId, const QString& groupKey, const QString& keyId,
                              const LockSender& sender);

@@ -4,6 +4,7 @@
 #include "e2e/src/device_keys.h"
 #include "e2e/test/e2e_fixtures.h"
 #include "platform/src/secure_store.h"
+#include "toolkit/src/timers.h"
 
 #include <QStringList>
 #include <QThread>
@@ -63,6 +64,8 @@ public:
     }
     QCoro::Task<bool> putDeviceList(QString listJson, bool reset) override {
         note("putDeviceList");
+        auto pausing = pause("putDeviceList");
+        co_await pausing;
         auto list = SignedDeviceList::fromJson(json::parse(listJson.toUtf8()).value_or(Json()));
         if (s_.lists.count(user_) && list && list->version == 1 && !reset) co_return false;
         s_.lists[user_] = listJson;
@@ -70,6 +73,8 @@ public:
     }
     QCoro::Task<Json> deviceList(qint64 userId) override {
         note("deviceList");
+        auto pausing = pause("deviceList");
+        co_await pausing;
         if (s_.unreachableLists.count(userId)) throw std::runtime_error("127.0.0.1 can't be reached.");
         auto list = s_.lists.find(userId);
         if (s_.hiddenLists.count(userId)) list = s_.lists.end();
@@ -110,6 +115,8 @@ public:
     }
     QCoro::Task<> postMessage(QString to, QString body) override {
         note("postMessage");
+        auto pausing = pause("postMessage");
+        co_await pausing;
         if (failPosts) throw std::runtime_error("127.0.0.1 can't be reached.");
         s_.messages.emplace_back(to, body);
         co_return;
@@ -122,8 +129,17 @@ public:
     }
 
     bool failPosts = false;
+    // Calls named here answer only after that long on the project clock, so that a test can
+    // sign out while one is on its way.
+    std::map<QString, std::chrono::milliseconds> slow;
 
 private:
+    QCoro::Task<> pause(const char* call) {
+        const auto wait = slow.find(QLatin1String(call));
+        if (wait == slow.end()) co_return;
+        auto waiting = delay(wait->second);
+        co_await waiting;
+    }
     void note(const char* call) {
         s_.log.append(QString::number(user_) + u'/' + QString::number(device_) + u' ' + QLatin1String(call));
     }
@@ -150,6 +166,10 @@ struct FakeDevice {
             if (keys.runningInBackground() > 0) QThread::msleep(1);
         }
         QCoreApplication::processEvents();
+    }
+    void signOut() {
+        account = {};
+        keys.accountChanged();
     }
     void receive(const QString& sealed) {
         wait(keys.prepare(Json{{"body", sealed.toStdString()}}));

@@ -17,6 +17,39 @@ constexpr qint64 bob = 22;
 constexpr qint64 carol = 33;
 constexpr qint64 team = 70;
 
+// How a call that waited ended: its sentence, its failure's text, or a word for its result.
+struct Ending {
+    bool over = false;
+    QString text;
+};
+
+QCoro::Task<> endingOf(QCoro::Task<QString> call, Ending* ending) {
+    try {
+        ending->text = co_await call;
+    } catch (const std::exception& e) {
+        ending->text = QString::fromUtf8(e.what());
+    }
+    ending->over = true;
+}
+
+QCoro::Task<QString> groupSeal(DeviceKeys& keys) {
+    auto sealing = keys.lockForGroup(team, "to the team");
+    co_await sealing;
+    co_return QStringLiteral("sealed");
+}
+
+QCoro::Task<QString> approval(DeviceKeys& keys, QString code) {
+    auto approving = keys.approve(code);
+    const std::optional<QString> refused = co_await approving;
+    co_return refused.value_or(QStringLiteral("approved"));
+}
+
+QCoro::Task<QString> collection(DeviceKeys& keys) {
+    auto collecting = keys.collect();
+    const bool kept = co_await collecting;
+    co_return kept ? QStringLiteral("kept") : QStringLiteral("none kept");
+}
+
 class DeviceKeysGroupTest : public testing::Test {
 protected:
     FakeDevice& device(qint64 user, qint64 id) {
@@ -253,6 +286,58 @@ TEST_F(DeviceKeysBackupTest, StartingOverWithANewKeyRetiresTheOldOne) {
     EXPECT_EQ(list->retired.at("1"), std::vector<QByteArray>{oldKey});
     a1.receive(old);
     EXPECT_EQ(a1.keys.open(old), "to the old key");
+}
+
+// A sign-out while a group seal or an approval waits on the service clears the device's keys;
+// the call that waited then fails or gives up instead of reading the cleared keys, and nothing
+// of the old account comes back.
+TEST_F(DeviceKeysBackupTest, SignOutWhileAGroupSealOrAnApprovalWaitsLeavesNoKeysBehind) {
+    struct Case {
+        const char* what;
+        const char* slowCall;
+        bool newDeviceSignsOut;
+        std::function<QCoro::Task<QString>(FakeDevice& a1, FakeDevice& a2)> start;
+        QString ending;
+        size_t bundlesLeft;
+    };
+    const std::vector<Case> cases{
+        {"group seal", "postMessage", false, [](FakeDevice& a1, FakeDevice&) { return groupSeal(a1.keys); },
+         "Not signed in.", 0},
+        {"approving", "putDeviceList", false,
+         [](FakeDevice& a1, FakeDevice& a2) { return approval(a1.keys, a2.keys.approvalCode()->encode()); },
+         "Sign in first.", 0},
+        // The bundle stays on the service for a later sign-in to collect.
+        {"being approved", "deviceList", true, [](FakeDevice&, FakeDevice& a2) { return collection(a2.keys); },
+         "none kept", 1},
+    };
+    for (const Case& c : cases) {
+        FakeKeyService keys;
+        keys.setGroup(team, {alice, bob});
+        FakeDevice a1(keys, alice, 1);
+        a1.start();
+        FakeDevice b1(keys, bob, 5);
+        b1.start();
+        FakeDevice a2(keys, alice, 2);
+        a2.start();
+        if (c.newDeviceSignsOut) ASSERT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+        FakeDevice& leaving = c.newDeviceSignsOut ? a2 : a1;
+        leaving.calls.slow[c.slowCall] = 1s;
+
+        Ending ending;
+        auto watching = endingOf(c.start(a1, a2), &ending);
+        time.advance(500ms);
+        ASSERT_FALSE(ending.over) << c.what;
+        leaving.signOut();
+        time.advance(1s);
+        leaving.settle();
+
+        EXPECT_TRUE(ending.over) << c.what;
+        EXPECT_EQ(ending.text, c.ending) << c.what;
+        EXPECT_FALSE(leaving.keys.devicePair()) << c.what;
+        EXPECT_FALSE(leaving.keys.accountKeys()) << c.what;
+        EXPECT_TRUE(leaving.keys.groupKeys().empty()) << c.what;
+        EXPECT_EQ(keys.bundles.size(), c.bundlesLeft) << c.what;
+    }
 }
 
 }  // namespace

@@ -229,6 +229,33 @@ TEST_F(DeviceKeysTest, UnlistedSendingDeviceShowsTheUnapprovedText) {
     EXPECT_EQ(b1.keys.open(sealed), DeviceKeys::unapprovedText);
 }
 
+TEST_F(DeviceKeysTest, ABodyThatOpensWithNoKeyWritesOneLineHoweverManyKeysItTried) {
+    FakeDevice& a1 = device(alice, 1);
+    wait(a1.keys.startWithNewKey());  // device 1 now holds a current and a retired pair
+    a1.settle();
+    const QString sealed = VeltoE2e::lockText("for a key this device never had",
+                                              {{"1", DeviceKeyPair::generate().publicKey()}}, test::newSender(bob, "5"));
+    DebugLineCapture lines;
+    a1.receive(sealed);
+    EXPECT_EQ(a1.keys.open(sealed), DeviceKeys::lockedText);
+    EXPECT_EQ(lines.lines().filter("open").size(), 1) << lines.lines().join(u'\n').toStdString();
+}
+
+// A blank value in secure storage is none: here a blank record of bob's identity, which would
+// otherwise read as an identity that changed.
+TEST_F(DeviceKeysTest, BlankSecureValuesReadAsNone) {
+    for (const QString& blank : {QStringLiteral(" "), QStringLiteral("\t\n "), QStringLiteral(" null ")}) {
+        FakeKeyService keys;
+        FakeDevice a1(keys, alice, 1);
+        a1.start();
+        FakeDevice b1(keys, bob, 5);
+        b1.start();
+        wait(a1.store.write(QStringLiteral("velto_e2e.seen.%1.%2").arg(alice).arg(bob), blank));
+        EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "hello")), QString()) << blank.toStdString();
+        EXPECT_TRUE(a1.keys.changedIdentities().empty()) << blank.toStdString();
+    }
+}
+
 TEST(DeviceKeysTexts, IsUnreadableKnowsTheFiveFixedTextsOnly) {
     const QString older1 = QStringLiteral(
         "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
