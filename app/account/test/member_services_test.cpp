@@ -196,6 +196,11 @@ TEST_F(MemberServicesTest, WakesInBatchesAndNotTwiceWithinTenMinutes) {
     EXPECT_TRUE(finish(waker.wake({1000, 1001}))->value->isEmpty());
     EXPECT_EQ(service.requestsTo("POST", "/api/presence/wake").size(), 3);
 
+    // Only integer ids count among those the service says it woke.
+    service.injectFault("POST", "/api/presence/wake",
+                        ServiceFault::answer(200, Json{{"woken", Json::array({1e300, 7, 2.5, -1e300, 8})}}));
+    EXPECT_EQ(*finish(waker.wake({7, 8}))->value, (QList<qint64>{7, 8}));
+
     QList<qint64> answered;
     QObject::connect(&waker, &PhoneWaker::answers, [&](qint64 id) { answered.append(id); });
     waker.answered(0);

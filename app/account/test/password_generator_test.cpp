@@ -121,6 +121,9 @@ TEST(SecuritySettings, ReadsLeniently) {
               (SecuritySettings{1, false}));
     EXPECT_EQ(SecuritySettings::fromJson(Json{{"newDevicePasswords", 3}, {"rulesAvailable", true}}),
               (SecuritySettings{3, true}));
+    // Only an integer that fits counts; anything else reads as absent.
+    for (const Json& count : {Json(1e300), Json(-1e300), Json(2.5), Json(qint64(1) << 40)})
+        EXPECT_EQ(SecuritySettings::fromJson(Json{{"newDevicePasswords", count}}).newDevicePasswords, 1) << count.dump();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ QCoro::Task<QList<qint64>> PhoneWaker::wake(QList<qint64> userIds) {
             const Json* list = json::member(answer, "woken");
             if (list && list->is_array()) {
                 for (const Json& id : *list) {
-                    if (id.is_number()) woken.append(id.is_number_integer() ? id.get<qint64>() : qint64(id.get<double>()));
+                    if (json::isInteger(id)) woken.append(id.get<qint64>());
                 }
             }
         } catch (const std::exception& error) {

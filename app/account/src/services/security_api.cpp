@@ -3,12 +3,16 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 
+#include <limits>
+
 namespace velto {
 
 SecuritySettings SecuritySettings::fromJson(const Json& value) {
-    const Json* count = json::member(value, "newDevicePasswords");
     SecuritySettings settings;
-    if (count && count->is_number()) settings.newDevicePasswords = int(count->get<double>());
+    // Only an integer counts (1e300 or 2.5 do not), and only one an int holds.
+    const std::optional<qint64> count = json::integer(value, "newDevicePasswords");
+    if (count && *count >= std::numeric_limits<int>::min() && *count <= std::numeric_limits<int>::max())
+        settings.newDevicePasswords = int(*count);
     const Json* rules = json::member(value, "rulesAvailable");
     settings.rulesAvailable = rules && rules->is_boolean() && rules->get<bool>();
     return settings;
