@@ -1,11 +1,31 @@
 #pragma once
-// The start-up wiring of the services that need no screen: the hook slots through which the
-// account, the device keys and the chat records reach each other. The app's start-up calls it
-// before anything else reads a slot, and so does the headless client driver of the tests, so
-// both run the same wiring.
+// The start-up wiring: the hook slots through which the subsystems reach each other, one table
+// per subsystem (wire_*.cpp). The app's start-up and the headless client driver of the tests
+// both call wireServices(), so both run the same wiring.
+//
+// A subsystem adds its wiring with one file, wire_<subsystem>.cpp, that defines its table, and
+// one line in the list of tables in service_wiring.cpp.
+#include "one/src/wiring_table.h"
+
+#include <vector>
+
 namespace velto {
 
-// Fills the service hook slots; runs once per process, before the account loads.
+// Every subsystem's table, in the order start-up fills them.
+std::vector<SubsystemWiring> subsystemWirings();
+
+// Fills every slot of every table; runs once per process, before the account loads (later
+// calls do nothing).
 void wireServices();
+
+// The app's start-up: wireServices(), then the chat engine follows the account (it starts on
+// sign-in and forgets everything at sign-out).
+void wireApp();
+
+// The tables, one per subsystem.
+SubsystemWiring shellWiring();
+SubsystemWiring accountWiring();
+SubsystemWiring chatWiring();
+SubsystemWiring bannerWiring();
 
 }  // namespace velto

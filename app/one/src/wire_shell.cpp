@@ -1,0 +1,53 @@
+// The app shell's slots: which app of the suite this is, the forced chat interface, the notice
+// channel and push-token registration, opening links and locate announcements.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_style.h"
+#include "notifications/src/velto_notifications.h"
+#include "one/src/service_wiring.h"
+#include "sms_request/src/velto_sms.h"
+
+#include <QDesktopServices>
+
+namespace velto {
+
+namespace {
+
+QString signedInDeviceToken() {
+    const VeltoAccount& account = VeltoAccount::instance();
+    return account.signedIn() ? account.account()->deviceToken : QString();
+}
+
+QCoro::Task<> sendPushToken(QString pushToken, QString deviceToken) {
+    static ApiClient client;
+    ApiClient::SendEmptyOptions options;
+    options.body = Json{{"token", pushToken.toStdString()}};
+    auto sending = client.sendEmpty(QStringLiteral("POST"), QStringLiteral("/api/device/push-token"), deviceToken, options);
+    co_await sending;
+}
+
+}  // namespace
+
+SubsystemWiring shellWiring() {
+    using wiring::set;
+    return {QStringLiteral("app shell"),
+            {
+                set("DeviceId::appTag", DeviceId::appTag, QStringLiteral(":friends")),
+                set("DeviceId::platform", DeviceId::platform, QStringLiteral("windows")),
+                set("ChatStyle::forced", ChatStyle::forced, std::optional<ChatInterface>(ChatInterface::advanced)),
+                set("VeltoNotifications::deviceToken", VeltoNotifications::deviceToken,
+                    std::function<QString()>(signedInDeviceToken)),
+                set("VeltoNotifications::channelId", VeltoNotifications::channelId, QStringLiteral("chat")),
+                set("VeltoNotifications::channelName", VeltoNotifications::channelName, QStringLiteral("Messages")),
+                set("VeltoNotifications::sendPushToken", VeltoNotifications::sendPushToken,
+                    std::function<QCoro::Task<>(const QString&, const QString&)>(
+                        [](const QString& push, const QString& device) { return sendPushToken(push, device); })),
+                set("VeltoSms::openUrl", VeltoSms::openUrl,
+                    std::function<bool(const QUrl&)>([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
+                set("VeltoChat::announceLocateEvents", VeltoChat::announceLocateEvents, true),
+            }};
+}
+
+}  // namespace velto

@@ -1,0 +1,73 @@
+// The signed-in account's start with the production wiring, against the local test service:
+// the blocked members load for the account and a timed block ends on time; the login practice
+// checks at once and every 180 s and shows its reminder on the root navigator.
+#include "account/src/services/blocked_members.h"
+#include "account/src/services/login_practice.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "one/src/service_wiring.h"
+#include "platform/src/secure_store.h"
+#include "test_service.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/tasks.h"
+#include "ui/src/notification_bar.h"
+
+#include <QDateTime>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 blockedMember = 424242;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+
+TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
+    // The service sets block ends by the real clock, so virtual time starts there.
+    VirtualTime time(Timestamp::fromMillis(QDateTime::currentMSecsSinceEpoch()));
+    TestService service;
+    ASSERT_TRUE(service.start());
+    qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
+    setSecureStorage(std::make_unique<MemorySecureStore>());
+    Navigator root;
+    wireServices();
+
+    VeltoAccount& account = VeltoAccount::instance();
+    waitForTask(account.load());
+    const DeviceAccount robin = waitForTask(account.signUp("robin@example.com", "Robin", "pw-robin", "", "robin"));
+    LoginPractice& practice = LoginPractice::instance();
+    ASSERT_TRUE(eventually([&] { return practice.shownText().has_value(); }));
+    EXPECT_TRUE(practice.shownText()->startsWith("Welcome! Your login number is #" + QString::number(robin.userId)));
+    EXPECT_TRUE(NotificationBar::showing(*practice.shownText()));
+
+    // A block made on another device reaches this one when the account signs in again.
+    ApiClient::PostOptions options;
+    options.token = robin.deviceToken;
+    waitForTask(account.api().post("/api/blocks", Json{{"user", blockedMember}, {"untilHours", 2}}, options));
+    BlockedMembers& blocks = BlockedMembers::instance();
+    EXPECT_FALSE(blocks.isBlocked(blockedMember));
+    waitForTask(account.logOut());
+    EXPECT_FALSE(practice.shownText());
+    waitForTask(account.signIn("robin", "", "pw-robin", {}, true));
+    ASSERT_TRUE(eventually([&] { return blocks.isBlocked(blockedMember); }));
+    ASSERT_TRUE(blocks.until(blockedMember));
+    EXPECT_NEAR(double(blocks.until(blockedMember)->millis() - Clock::nowUtc().millis()), 2.0 * 3600 * 1000, 60'000);
+
+    // The practice checks again every 180 s.
+    const auto checks = [&] { return service.requestsTo("GET", "/api/user/login-practice").size(); };
+    ASSERT_TRUE(eventually([&] { return practice.shownText().has_value(); }));  // the sign-in's check is over
+    const auto before = checks();
+    time.advance(LoginPractice::kCheckEvery);
+    EXPECT_TRUE(eventually([&] { return checks() == before + 1; }));
+
+    time.advance(2h + 1min);
+    EXPECT_FALSE(blocks.isBlocked(blockedMember));
+    EXPECT_FALSE(blocks.blocks().contains(blockedMember));
+}
+
+}  // namespace
+}  // namespace velto

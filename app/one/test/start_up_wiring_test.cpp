@@ -1,0 +1,91 @@
+// The production start-up wiring: every hook slot of every subsystem's table is filled, and the
+// slots that wait for subsystems not built yet are still empty. When a subsystem arrives, its
+// wiring table fills its slots and they leave the waiting list below.
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/login_practice.h"
+#include "account/src/services/mutual_locations.h"
+#include "account/src/services/velto_account.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "notifications/src/velto_notifications.h"
+#include "one/src/service_wiring.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "ui/src/velto_no_zavevid_yet.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace velto {
+namespace {
+
+struct WaitingSlot {
+    QString name;
+    QString waitsFor;
+    std::function<bool()> filled;
+};
+
+#define VELTO_WAITING(slot, subsystem) WaitingSlot{QStringLiteral(#slot), QStringLiteral(subsystem), [] { return wiring::holds(slot); }}
+
+const std::vector<WaitingSlot>& waitingSlots() {
+    static const std::vector<WaitingSlot> waiting{
+        VELTO_WAITING(VeltoChat::friendLabel, "friends list"),
+        VELTO_WAITING(VeltoChat::labelOf, "friends list"),
+        VELTO_WAITING(VeltoChat::refreshFriends, "friends list"),
+        VELTO_WAITING(VeltoChat::clearFriends, "friends list"),
+        VELTO_WAITING(ChatNotifications::labelOf, "friends list"),
+        VELTO_WAITING(ChatNotifications::restoreFriends, "friends list"),
+        VELTO_WAITING(VeltoChat::circleName, "circles"),
+        VELTO_WAITING(VeltoChat::loadCircles, "circles"),
+        VELTO_WAITING(VeltoChat::clearCircles, "circles"),
+        VELTO_WAITING(FriendRequests::openMember, "member profile page"),
+        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "home screen"),
+        VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
+        VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
+        VELTO_WAITING(VeltoChat::autoDelayFor, "chat add-ons"),
+        VELTO_WAITING(VeltoChat::newsSound, "chat add-ons"),
+        VELTO_WAITING(MutualLocations::startLiveShare, "chat add-ons (live location)"),
+        VELTO_WAITING(MutualLocations::endLiveShares, "chat add-ons (live location)"),
+        VELTO_WAITING(MutualLocations::askAppearOnline, "chat add-ons (live location)"),
+        VELTO_WAITING(VeltoChat::probes, "call engine"),
+        VELTO_WAITING(VeltoChat::freshLocationHook, "call engine"),
+        VELTO_WAITING(LoginPractice::openPracticePage, "account screens (sign-in page)"),
+        VELTO_WAITING(FriendRequests::onNewFriend, "account screens (trusted friends)"),
+        VELTO_WAITING(VeltoAccount::onLogInFailed, "account screens (intruder selfies)"),
+        VELTO_WAITING(VeltoSecretPings::batteryAnswer, "location (battery sharing)"),
+        VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
+        // Push messaging is not offered on this platform.
+        VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
+        VELTO_WAITING(VeltoNotifications::onPush, "push messages"),
+        VELTO_WAITING(VeltoNotifications::onOpenChat, "push messages"),
+        VELTO_WAITING(VeltoNotifications::onTappedInBackground, "push messages"),
+    };
+    return waiting;
+}
+
+TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndLeavesTheWaitingOnesEmpty) {
+    wireServices();
+    QSet<QString> wired;
+    for (const SubsystemWiring& table : subsystemWirings()) {
+        for (const HookSlot& slot : table.slots) {
+            const bool filled = slot.filled();
+            std::cout << slot.name.toStdString() << ": " << (filled ? "filled" : "EMPTY") << " ("
+                      << table.subsystem.toStdString() << ")\n";
+            EXPECT_TRUE(filled) << slot.name.toStdString() << " of the " << table.subsystem.toStdString()
+                                << " wiring is left empty";
+            EXPECT_FALSE(wired.contains(slot.name)) << slot.name.toStdString() << " is wired twice";
+            wired.insert(slot.name);
+        }
+    }
+    for (const WaitingSlot& slot : waitingSlots()) {
+        std::cout << slot.name.toStdString() << ": waits for " << slot.waitsFor.toStdString() << "\n";
+        EXPECT_FALSE(slot.filled()) << slot.name.toStdString()
+                                    << " is filled now: take it off the list of waiting slots";
+        EXPECT_FALSE(wired.contains(slot.name)) << slot.name.toStdString()
+                                                << " is in a wiring table: take it off the list of waiting slots";
+    }
+}
+
+}  // namespace
+}  // namespace velto
