@@ -35,8 +35,8 @@ void wireServices() {
     static bool wired = false;
     if (wired) return;
     wired = true;
-    for (const SubsystemWiring& wiring : subsystemWirings())
-        for (const HookSlot& slot : wiring.slots) slot.fill();
+    for (const SubsystemWiring& table : subsystemWirings())
+        for (const HookSlot& slot : table.hookSlots) slot.fill();
 }
 
 void wireApp() {

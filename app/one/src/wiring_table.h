@@ -17,7 +17,7 @@ struct HookSlot {
 
 struct SubsystemWiring {
     QString subsystem;
-    std::vector<HookSlot> slots;
+    std::vector<HookSlot> hookSlots;
 };
 
 namespace wiring {

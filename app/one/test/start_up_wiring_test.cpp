@@ -68,7 +68,7 @@ TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndLeavesTheWaitingOnesEmpty)
     wireServices();
     QSet<QString> wired;
     for (const SubsystemWiring& table : subsystemWirings()) {
-        for (const HookSlot& slot : table.slots) {
+        for (const HookSlot& slot : table.hookSlots) {
             const bool filled = slot.filled();
             std::cout << slot.name.toStdString() << ": " << (filled ? "filled" : "EMPTY") << " ("
                       << table.subsystem.toStdString() << ")\n";
