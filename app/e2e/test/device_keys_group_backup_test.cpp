@@ -319,7 +319,9 @@ TEST_F(DeviceKeysBackupTest, SignOutWhileAGroupSealOrAnApprovalWaitsLeavesNoKeys
         b1.start();
         FakeDevice a2(keys, alice, 2);
         a2.start();
-        if (c.newDeviceSignsOut) ASSERT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+        if (c.newDeviceSignsOut) {
+            ASSERT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+        }
         FakeDevice& leaving = c.newDeviceSignsOut ? a2 : a1;
         leaving.calls.slow[c.slowCall] = 1s;
 
