@@ -89,9 +89,8 @@ void KitAccessible::markButton(QWidget* widget, bool active, Inside inside) {
     }();
     (void)installed;
     widget->setProperty(buttonMark, QVariantList{active, inside == Inside::shown});
-    // With accessibility on, naming a widget already made it a plain interface; drop that one
-    // so the next query comes through the factory.
-    if (!QAccessible::isActive()) return;
+    // Naming a widget may already have made it a plain interface; drop that one so the next
+    // query comes through the factory.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && !dynamic_cast<KitButtonAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
