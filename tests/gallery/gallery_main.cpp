@@ -106,18 +106,23 @@ Drawn draw(const gallery::Page& page, const Look& look) {
     Route* route = navigator->open(PageRoute::of([&] { return page.build(navigator); }));
     QWidget* built = route->widget();
     if (!built) throw std::runtime_error("the navigator did not build the page");
-    int height = page.height;
-    if (height == 0) {
-        built->ensurePolished();
-        height = built->hasHeightForWidth() ? built->heightForWidth(look.width) : built->sizeHint().height();
-        height = qMax(height, built->minimumSizeHint().height());
-    }
-    frame.resize(look.width, qMax(height, 1));
+    auto fit = [&] {
+        int height = page.height;
+        if (height == 0) {
+            built->ensurePolished();
+            height = built->hasHeightForWidth() ? built->heightForWidth(look.width) : built->sizeHint().height();
+            height = qMax(height, built->minimumSizeHint().height());
+        }
+        frame.resize(look.width, qMax(height, 1));
+        settle();
+    };
+    fit();
     frame.show();
     settle();
     if (page.then) {
         page.then(built);
         settle();
+        fit();  // what was opened may have made the page taller
     }
     Drawn drawn{frame.grab().toImage(), {}};
     findNameless(QAccessible::queryAccessibleInterface(&frame), drawn.nameless);

@@ -113,8 +113,8 @@ QWidget* buttons(QWidget* host) {
     auto* page = new Samples(host);
     page->add(new PopButton("Log in", [] {}, {.expand = true}, page));
     page->addRow({new PopButton("Send", [] {}, {.icon = "send"}, page),
-                  new PopButton("Saving", [] {}, {.busy = true}, page),
-                  new PopButton("Continue", {}, {}, page)});
+                  new PopButton("Saving", [] {}, {.busy = true}, page)});
+    page->add(new PopButton("Continue", {}, {}, page));
     page->addRow({new PopButton("Retry", [] {}, {.small = true}, page),
                   new PopButton("Add", [] {}, {.small = true, .icon = "add"}, page)});
     page->addRow({new VeltoToolButton("brush", "Draw", [] {}, page),
@@ -187,7 +187,7 @@ QWidget* backdrop(QWidget* host) {
               {"status-tiles", statusTiles},
               {"marks-and-icons", marksAndIcons},
               {"no-friends", noFriends},
-              {"text-size-card", textSizeCard, 0, openTextSizeCard},
+              {"text-size-card", textSizeCard, 640, openTextSizeCard},
               {"loading", [](QWidget* host) { return new VeltoLoading("chats", host); }, gallery::windowHeight},
               {"notification-bar", backdrop, 240,
                [](QWidget* page) {
