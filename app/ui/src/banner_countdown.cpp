@@ -64,9 +64,10 @@ void BannerCountdown::redraw() {
     int seconds = (qMax(0, leftMs_) + 999) / 1000;
     icon_->setName(paused_ ? "play_arrow" : "pause");
     button_->setToolTip(paused_ ? "Resume the countdown" : "Pause the countdown");
+    button_->setAccessibleName(button_->toolTip());
     seconds_->setText(shownText());
     QString spoken = QString::number(seconds) + " seconds left";
-    seconds_->setAccessibleName(paused_ ? "Paused, " + spoken : spoken);
+    setAccessibleName(paused_ ? "Paused, " + spoken : spoken);
 }
 
 }  // namespace velto

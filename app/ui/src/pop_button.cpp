@@ -1,6 +1,7 @@
 #include "ui/src/pop_button.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -91,6 +92,7 @@ PopButton::PopButton(QString label, std::function<void()> onTap, PopButtonOption
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(surface_);
     setSizePolicy(o.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    KitAccessible::markButton(this, active_);
     setAccessibleName(label_);
 }
 

@@ -22,7 +22,6 @@ VeltoLoading::VeltoLoading(QString what, QWidget* parent) : QWidget(parent), wha
     setAccessibleName("Loading " + what_);
     setAccessibleDescription("live");
     spinner->setAccessibleName(" ");
-    text->setAccessibleName(" ");
 }
 
 QString VeltoLoading::shownText() const { return "Loading " + what_ + QChar(0x2026); }

@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/widget_timer.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_badge.h"
 #include "ui/src/velto_bevel.h"
 #include "ui/src/velto_fold_arrow.h"
@@ -66,6 +67,7 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     const ColorScheme& s = theme.scheme;
     const QColor secondary = s.onSurfaceVariant.value_or(s.onSurface);
     header_ = new PanelHeader(std::move(onTap));
+    KitAccessible::markButton(header_, true, KitAccessible::Inside::shown);
     header_->setAccessibleName(content.title);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(16, 12, 12, 12);

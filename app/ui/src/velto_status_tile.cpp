@@ -1,6 +1,7 @@
 #include "ui/src/velto_status_tile.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,7 @@ VeltoStatusTile::VeltoStatusTile(QString icon, QString title, VeltoStatus status
                         .trailing = trailing,
                         .onTap = std::move(onTap)},
                        this);
+    if (openMark_) KitAccessible::markButton(row_, true, KitAccessible::Inside::shown);
     row_->setHorizontalPadding(4);
     layout->addWidget(row_);
 }

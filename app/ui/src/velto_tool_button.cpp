@@ -1,5 +1,6 @@
 #include "ui/src/velto_tool_button.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,10 +23,9 @@ VeltoToolButton::VeltoToolButton(QString icon, QString label, std::function<void
     column->addWidget(text, 0, Qt::AlignHCenter);
     setMinimumWidth(56);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(label_);
     // One button for accessibility: the parts inside are not announced apart.
-    glyph->setAccessibleName({});
-    text->setAccessibleName(" ");
+    KitAccessible::markButton(this);
+    setAccessibleName(label_);
 }
 
 void VeltoToolButton::mouseReleaseEvent(QMouseEvent* event) {

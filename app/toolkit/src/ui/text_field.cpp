@@ -87,6 +87,7 @@ void TextField::refresh() {
     label_->setText(d.label);
     label_->setVisible(!d.label.isEmpty());
     input_->setPlaceholderText(d.hint);
+    input_->setAccessibleName(d.label.isEmpty() ? d.hint : d.label);
     input_->setEchoMode(d.obscure ? QLineEdit::Password : QLineEdit::Normal);
     prefix_->setText(d.prefix);
     prefix_->setVisible(!d.prefix.isEmpty());

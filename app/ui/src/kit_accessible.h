@@ -1,0 +1,18 @@
+#pragma once
+// How a screen reader (and the real program's end-to-end tests) meets the kit's own tappable
+// widgets. Qt announces a plain QWidget as a nameless filler with nothing to press; a widget
+// marked here is announced as a push button under its accessible name, and its press action
+// taps it in the middle, as a member's click would.
+class QWidget;
+
+namespace velto::KitAccessible {
+
+// Whether the parts inside a button are announced on their own: hidden for a button whose
+// label is its name, shown for a header that also holds a status line.
+enum class Inside { hidden, shown };
+
+// Call before the widget is shown; an inactive button is announced as unavailable and its
+// press does nothing.
+void markButton(QWidget* widget, bool active = true, Inside inside = Inside::hidden);
+
+}  // namespace velto::KitAccessible
