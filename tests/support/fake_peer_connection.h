@@ -28,13 +28,15 @@ public:
     QCoro::Task<QString> makeOffer(bool video, std::chrono::milliseconds) override {
         record_->local = QStringLiteral("v=0\r\na=mid:0\r\na=fake-offer video=%1\r\n").arg(video ? 1 : 0);
         connectWhenReady();
-        co_return record_->local;
+        const QString made = record_->local;  // named: g++ 12 moves out of a member given to co_return
+        co_return made;
     }
     QCoro::Task<QString> makeAnswer(std::chrono::milliseconds) override {
         if (record_->remote.isEmpty()) throw std::runtime_error("no offer to answer");
         record_->local = QStringLiteral("v=0\r\na=mid:0\r\na=fake-answer\r\n");
         connectWhenReady();
-        co_return record_->local;
+        const QString made = record_->local;  // named: g++ 12 moves out of a member given to co_return
+        co_return made;
     }
     QCoro::Task<> setRemote(QString, QString sdp) override {
         if (!sdp.startsWith(QLatin1String("v=0"))) throw std::runtime_error("not a description");

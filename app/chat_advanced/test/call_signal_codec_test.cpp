@@ -106,7 +106,7 @@ TEST(CallSignalCodec, SealsForTheMemberAndOpensOnlyWhatTheSenderSealed) {
     EXPECT_FALSE(waitForTask(receiving.open(payload, 33)));  // claimed by someone who did not seal it
     EXPECT_FALSE(waitForTask(sending.open(payload, 11)));    // not sealed for this member
     EXPECT_FALSE(waitForTask(receiving.open(QStringLiteral("Ec"), 11)));
-    EXPECT_FALSE(waitForTask(receiving.open(QStringLiteral("Xc11>22:{}"), 11)));
+    EXPECT_FALSE(waitForTask(receiving.open(QStringLiteral("Xc11>22:e30="), 11)));
 
     CallSignal video = voice;
     video.video = true;

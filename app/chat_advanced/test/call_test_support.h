@@ -1,5 +1,6 @@
 #pragma once
-// What the call tests share: device keys that seal visibly ("BWE2E1 <from>><to>:<text>") and
+// What the call tests share: device keys that seal visibly ("BWE2E1 <from>><to>:" and the text
+// in Base64, which like a real sealed body holds no space) and
 // open only what was sealed for this member by the claimed sender, and a small network of
 // call engines that hands every posted chat text to the engines of its receiver.
 #include "chat_advanced/src/services/calls/velto_calls.h"
@@ -25,7 +26,7 @@ public:
     explicit FakeCallKeys(qint64 me) : me_(me) {}
 
     QCoro::Task<QString> lockFor(qint64 userId, QString text) override {
-        co_return QStringLiteral("BWE2E1 %1>%2:").arg(me_).arg(userId) + text;
+        co_return QStringLiteral("BWE2E1 %1>%2:").arg(me_).arg(userId) + QString::fromLatin1(text.toUtf8().toBase64());
     }
     QCoro::Task<QString> lockForGroup(qint64, QString) override { throw std::runtime_error("no groups here"); }
     QString open(const QString& text, std::optional<qint64> from = std::nullopt) const override {
@@ -34,7 +35,7 @@ public:
         const QStringList ends = text.mid(7, colon - 7).split(u'>');
         if (colon < 0 || ends.size() != 2 || ends[1].toLongLong() != me_) return unreadable;
         if (from && ends[0].toLongLong() != *from) return unreadable;
-        return text.mid(colon + 1);
+        return QString::fromUtf8(QByteArray::fromBase64(text.mid(colon + 1).toLatin1()));
     }
     QString openWithin(const QString& line, std::optional<qint64>) const override { return line; }
     bool isUnreadable(const QString& text) const override { return text == unreadable; }
