@@ -11,6 +11,7 @@ void addDriverCommands(ClientDriver& driver) {
     addChatMarksCommands(driver);
     addChatCommands(driver);
     addChatMediaCommands(driver);
+    addCallCommands(driver);
 }
 
 }  // namespace velto

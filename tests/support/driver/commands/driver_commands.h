@@ -20,5 +20,6 @@ void addChatMarksCommands(ClientDriver& driver);
 // Start the chat engine, send, list, wait for lines, keep the store; each line as an event.
 void addChatCommands(ClientDriver& driver);
 void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
+void addCallCommands(ClientDriver& driver);       // the call engine: place, state, decline
 
 }  // namespace velto

@@ -1,0 +1,536 @@
+#include "chat_advanced/src/services/calls/velto_calls.h"
+
+#include "chat_advanced/src/services/calls/call_tries.h"
+#include "chat_simple/src/server/server_message.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
+
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+qint64 secondsSince(Timestamp then) { return (Clock::nowUtc().micros() - then.micros()) / 1000000; }
+
+CallSignal signalOf(const QString& callId, const QString& type) {
+    CallSignal signal;
+    signal.call = callId;
+    signal.type = type;
+    return signal;
+}
+
+// The first media id of an SDP text.
+std::optional<QString> firstMid(const QString& sdp) {
+    for (const QString& line : sdp.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("a=mid:"))) return line.mid(6).trimmed();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
+    : QObject(parent),
+      setup_(std::move(setup)),
+      codec_(*setup_.keys, setup_.prepare),
+      post_(new CallSignalPost(codec_, setup_.post, this)) {}
+
+VeltoCalls::~VeltoCalls() {
+    if (connection_) connection_->close();
+}
+
+std::chrono::milliseconds VeltoCalls::length() const {
+    if (!connectedAt_ || phase_ != CallPhase::connected) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(Clock::nowUtc().millis() - connectedAt_->millis());
+}
+
+QString VeltoCalls::failureText(std::exception_ptr error) { return errorText(error); }
+
+void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name) {
+    callId_ = callId;
+    peerUserId_ = peerUserId;
+    peerName_ = !name.isEmpty() ? name : setup_.nameOf ? setup_.nameOf(peerUserId) : QString();
+    outgoing_ = outgoing;
+    videoCall_ = video;
+    outcome_.clear();
+    refusal_.clear();
+    startedAt_ = Clock::nowUtc();
+    connectedAt_.reset();
+    theirVideoOn_ = video;
+    theyRecord_ = false;
+    theyMuted_ = false;
+    theyAddVideo_ = false;
+    offer_.clear();
+    gathered_ = false;
+    found_.clear();
+    foundTimer_.cancel();
+    theirPending_.clear();
+    theirSet_ = false;
+    theirMid_ = QStringLiteral("0");
+    tryKind_.reset();
+    if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
+    if (setup_.busyWithCall) setup_.busyWithCall([this] { return inProgress(); });
+    if (!observing_ && AppLifecycle::hasBinding()) {
+        observing_ = true;
+        AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
+    }
+}
+
+void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome) {
+    if (!inProgress()) return;
+    deadline_.cancel();
+    foundTimer_.cancel();
+    phase_ = CallPhase::ended;
+    status_ = std::move(statusText);
+    outcome_ = outcome;
+    if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
+    if (callId_) putOver(*callId_);
+    notify();
+    theyRecord_ = false;
+    theyMuted_ = false;
+    if (auto connection = std::exchange(connection_, nullptr)) connection->close();
+}
+
+void VeltoCalls::forgetOld() {
+    std::erase_if(over_, [](const auto& entry) { return secondsSince(entry.second) > overKept.count(); });
+}
+
+void VeltoCalls::putOver(const QString& callId) {
+    if (!over_.contains(callId)) over_[callId] = Clock::nowUtc();
+}
+
+void VeltoCalls::rememberSeen(const QString& id) {
+    seenIds_.insert(id);
+    while (seenIds_.size() > seenKept) seenIds_.remove(seenIds_.values().front());
+}
+
+void VeltoCalls::byeLater(const QString& callId, const QString& reason, qint64 to) {
+    startOwnedTask(this, QStringLiteral("call bye"), [this, callId, reason, to] { return post_->sendBye(callId, reason, to); });
+}
+
+void VeltoCalls::signalLater(CallSignal signal) {
+    const qint64 to = peerUserId_;
+    startOwnedTask(this, QStringLiteral("call signal"), [this, signal, to] { return post_->signal(signal, to); });
+}
+
+// ---- Placing, answering, declining, hanging up ----
+
+QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
+    if (inProgress() || peerUserId <= 0) co_return;
+    const QString id = CallSignalPost::newId();
+    begin(peerUserId, id, true, video, name);
+    phase_ = CallPhase::calling;
+    status_ = QStringLiteral("Calling…");
+    notify();
+    std::optional<QString> failure;
+    try {
+        auto opening = guarded(this, openConnection(id, video));
+        const std::shared_ptr<PeerConnection> connection = co_await opening;
+        auto offering = guarded(this, connection->makeOffer(video, gatherFor));
+        const QString sdp = co_await offering;
+        if (callId_ == id) gathered_ = true;
+        if (still(id, CallPhase::calling)) {
+            CallSignal offer = signalOf(id, QStringLiteral("offer"));
+            offer.sdp = sdp;
+            offer.video = video;
+            offer.canAddVideo = true;
+            auto sending = guarded(this, post_->signal(offer, peerUserId));
+            co_await sending;
+        }
+        if (still(id, CallPhase::calling)) {
+            deadline_ = Timer::singleShot(ringFor, [this, id] {
+                if (!still(id, CallPhase::calling)) return;
+                byeLater(id, QStringLiteral("timeout"), peerUserId_);
+                end(QStringLiteral("No answer."), QStringLiteral("missed"));
+            });
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure || callId_ != id || !inProgress()) co_return;
+    if (failure->contains(QLatin1String("voicemail"))) {
+        refusal_ = QStringLiteral("voicemail");
+        end(QStringLiteral("Your call went to ") + peerName_ + QStringLiteral("'s voicemail."), QStringLiteral("refused"));
+    } else {
+        end(QStringLiteral("Could not start the call: ") + *failure, QStringLiteral("failed"));
+    }
+}
+
+QCoro::Task<> VeltoCalls::accept() {
+    if (phase_ != CallPhase::ringing || !callId_) co_return;
+    const QString id = *callId_;
+    deadline_.cancel();
+    phase_ = CallPhase::connecting;
+    status_ = QStringLiteral("Connecting…");
+    notify();
+    settledHere(id, QStringLiteral("answered"));
+    std::optional<QString> failure;
+    try {
+        auto opening = guarded(this, openConnection(id, videoCall_));
+        const std::shared_ptr<PeerConnection> connection = co_await opening;
+        const QString plain = CallTries::pick(offer_, tryKind_);
+        auto applying = guarded(this, connection->setRemote(QStringLiteral("offer"), plain));
+        co_await applying;
+        auto taking = guarded(this, theirDescription(connection, plain));
+        co_await taking;
+        const std::chrono::milliseconds limit = tryKind_ ? gatherKnownKind : gatherFor;
+        auto answering = guarded(this, connection->makeAnswer(limit));
+        const QString sdp = co_await answering;
+        if (callId_ == id) gathered_ = true;
+        if (still(id, CallPhase::connecting)) {
+            CallSignal answer = signalOf(id, QStringLiteral("answer"));
+            answer.sdp = CallTries::wrap(sdp, tryKind_);
+            answer.canAddVideo = true;
+            auto sending = guarded(this, post_->signal(answer, peerUserId_));
+            co_await sending;
+            if (still(id, CallPhase::connecting)) awaitConnection();
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure || callId_ != id || !inProgress()) co_return;
+    byeLater(id, QStringLiteral("error"), peerUserId_);
+    end(QStringLiteral("Could not answer: ") + *failure, QStringLiteral("failed"));
+}
+
+void VeltoCalls::decline() {
+    if (phase_ != CallPhase::ringing || !callId_) return;
+    const QString id = *callId_;
+    byeLater(id, QStringLiteral("declined"), peerUserId_);
+    settledHere(id, QStringLiteral("declined"));
+    end(QStringLiteral("Declined."), QStringLiteral("declined"));
+}
+
+QCoro::Task<> VeltoCalls::declineUnrung(qint64 fromUserId, QString callId) {
+    forgetOld();
+    if (over_.contains(callId) || fromUserId <= 0) co_return;
+    putOver(callId);
+    expected_.remove(callId);
+    try {
+        auto sending = guarded(this, post_->sendBye(callId, QStringLiteral("declined"), fromUserId));
+        co_await sending;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("call bye: ") + failureText(std::current_exception()));
+    }
+    settledHere(callId, QStringLiteral("declined"));
+}
+
+void VeltoCalls::hangUp() {
+    if (phase_ == CallPhase::ringing) {
+        decline();
+        return;
+    }
+    if (!inProgress() || !callId_) return;
+    byeLater(*callId_, QStringLiteral("hangup"), peerUserId_);
+    const QString outcome = connectedAt_ ? QStringLiteral("completed")
+                            : phase_ == CallPhase::calling ? QStringLiteral("cancelled")
+                                                           : QStringLiteral("failed");
+    end(std::nullopt, outcome);
+}
+
+void VeltoCalls::reset() {
+    if (phase_ != CallPhase::ended) return;
+    phase_ = CallPhase::idle;
+    status_.reset();
+    notify();
+}
+
+void VeltoCalls::expect(const QString& callId, bool answer) {
+    expected_.insert(callId, answer);
+    if (answer) settledHere(callId, QStringLiteral("answered"));
+}
+
+void VeltoCalls::unexpect(const QString& callId) { expected_.remove(callId); }
+
+bool VeltoCalls::isOver(const QString& callId) {
+    forgetOld();
+    return over_.contains(callId);
+}
+
+void VeltoCalls::didChangeAppLifecycleState(AppLifecycleState state) {
+    if (state == AppLifecycleState::detached && inProgress()) hangUp();
+}
+
+void VeltoCalls::settledHere(const QString& callId, const QString& word) {
+    const qint64 me = setup_.me ? setup_.me() : 0;
+    if (me <= 0 || toldElsewhere_.contains(callId)) return;
+    toldElsewhere_.insert(callId);
+    while (toldElsewhere_.size() > toldKept) toldElsewhere_.remove(toldElsewhere_.values().front());
+    // Our own copy of the announcement comes back to this device too; it is dropped as seen.
+    const QString nonce = CallSignalPost::newId();
+    rememberSeen(nonce);
+    CallSignal told = signalOf(callId, QStringLiteral("elsewhere"));
+    told.reason = word;
+    told.id = nonce;
+    startOwnedTask(this, QStringLiteral("call elsewhere"), [this, told, me] { return post_->send(told, me); });
+}
+
+// ---- Receiving ----
+
+bool VeltoCalls::isByeFor(const QString& text) const {
+    return callId_ && text.startsWith(CallPiece::prefix + *callId_ + QStringLiteral(".bye "));
+}
+
+bool VeltoCalls::take(const ServerMessage& message) {
+    if (!CallSignalCodec::isSignal(message.body)) return false;
+    if (secondsSince(message.sentAt) > linesKept.count()) {
+        // Late pieces of a bye of the current call still end it.
+        if (!inProgress() || !isByeFor(message.body)) return true;
+    }
+    const std::optional<QString> payload = codec_.feed(message.body);
+    if (!payload) return true;
+    const qint64 from = message.fromUserId;
+    const Timestamp at = message.sentAt;
+    const QString whole = *payload;
+    startOwnedTask(this, QStringLiteral("call signal"), [this, whole, from, at] {
+        return signalChain_.submit<void>([this, whole, from, at] { return openAndHandle(whole, from, at); });
+    });
+    return true;
+}
+
+QCoro::Task<> VeltoCalls::openAndHandle(QString payload, qint64 fromUserId, Timestamp at) {
+    auto opening = guarded(this, codec_.open(payload, fromUserId));
+    const std::optional<CallSignal> signal = co_await opening;
+    if (!signal) co_return;
+    if (!signal->id.isEmpty()) {
+        if (seenIds_.contains(signal->id)) co_return;
+        rememberSeen(signal->id);
+    }
+    auto handling = guarded(this, on(*signal, fromUserId, at));
+    co_await handling;
+}
+
+QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at) {
+    const QString& type = signal.type;
+    if (type.startsWith(QLatin1String("file-"))) {
+        if (hooks.onFileSignal) hooks.onFileSignal(signal, fromUserId);
+        co_return;
+    }
+    if (type == QLatin1String("offer")) {
+        if (signal.only.isEmpty()) co_await onOffer(signal, fromUserId, at);
+        co_return;
+    }
+    const qint64 me = setup_.me ? setup_.me() : 0;
+    if (type == QLatin1String("elsewhere")) {
+        // Only the member's own devices speak for the member.
+        if (fromUserId == me && me > 0) onElsewhere(signal);
+        co_return;
+    }
+    const bool ofThisCall = callId_ && signal.call == *callId_;
+    // Whoever is not the other party has no say in this call.
+    if (ofThisCall && fromUserId != peerUserId_) co_return;
+    if (ofThisCall && signal.canAddVideo) theyAddVideo_ = true;
+    if (type == QLatin1String("bye")) {
+        onBye(signal, fromUserId);
+    } else if (type == QLatin1String("bye-ack")) {
+        post_->byeAnswered(signal.call, fromUserId);
+    } else if (!ofThisCall) {
+        co_return;
+    } else if (type == QLatin1String("ringing")) {
+        if (phase_ != CallPhase::calling) co_return;
+        status_ = QStringLiteral("Ringing…");
+        notify();
+    } else if (type == QLatin1String("answer")) {
+        if (outgoing_ && phase_ == CallPhase::calling) co_await onAnswer(signal);
+    } else if (type == QLatin1String("candidate") || type == QLatin1String("lan")) {
+        co_await takeAddresses(signal.sdp);
+    } else if (type == QLatin1String("rec") || type == QLatin1String("mute")) {
+        (type == QLatin1String("rec") ? theyRecord_ : theyMuted_) = signal.reason == QLatin1String("on");
+        notify();
+    } else if (type == QLatin1String("busy")) {
+        if (outgoing_ && phase_ == CallPhase::calling) end(peerName_ + QStringLiteral(" is on another call."), QStringLiteral("busy"));
+    }
+}
+
+QCoro::Task<> VeltoCalls::onOffer(CallSignal signal, qint64 fromUserId, Timestamp at) {
+    const QString id = signal.call;
+    forgetOld();
+    if (over_.contains(id)) co_return;
+    std::optional<QString> settled;
+    if (!expected_.value(id, false) && hooks.settled) settled = hooks.settled(id);
+    if (settled) {
+        putOver(id);
+        if (*settled == QLatin1String("declined")) {
+            settledHere(id, QStringLiteral("declined"));
+            auto sending = guarded(this, post_->sendBye(id, QStringLiteral("declined"), fromUserId));
+            co_await sending;
+        }
+        co_return;
+    }
+    const bool hidden = setup_.hidesFrom && setup_.hidesFrom(fromUserId);
+    if (inProgress()) {
+        // A repeat of the current offer is ignored; anyone else hears that the line is busy.
+        if (id != callId_ && !hidden) {
+            auto sending = guarded(this, post_->signal(signalOf(id, QStringLiteral("busy")), fromUserId));
+            co_await sending;
+        }
+        co_return;
+    }
+    begin(fromUserId, id, false, signal.video, QString());
+    startedAt_ = std::min(at, Clock::nowUtc());
+    theyAddVideo_ = signal.canAddVideo;
+    offer_ = signal.sdp;
+    phase_ = CallPhase::ringing;
+    status_ = (signal.video ? QStringLiteral("Velto video call from ") : QStringLiteral("Velto call from ")) + peerName_;
+    notify();
+    if (!hidden) signalLater(signalOf(id, QStringLiteral("ringing")));
+    deadline_ = Timer::singleShot(ringFor, [this, id] {
+        if (still(id, CallPhase::ringing)) end(QStringLiteral("Missed call from ") + peerName_ + QLatin1Char('.'), QStringLiteral("missed"));
+    });
+    if (hooks.onRing) hooks.onRing();
+    if (expected_.take(id)) startOwnedTask(this, QStringLiteral("call answer"), [this] { return accept(); });
+}
+
+QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
+    const QString id = *callId_;
+    deadline_.cancel();
+    phase_ = CallPhase::connecting;
+    status_ = QStringLiteral("Connecting…");
+    notify();
+    std::optional<QString> failure;
+    try {
+        const std::shared_ptr<PeerConnection> connection = connection_;
+        if (!connection) throw std::runtime_error("the call has no connection");
+        const QString plain = CallTries::pick(signal.sdp, tryKind_);
+        auto applying = guarded(this, connection->setRemote(QStringLiteral("answer"), plain));
+        co_await applying;
+        if (!still(id, CallPhase::connecting)) co_return;
+        auto taking = guarded(this, theirDescription(connection, plain));
+        co_await taking;
+        if (still(id, CallPhase::connecting)) awaitConnection();
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure || !still(id, CallPhase::connecting)) co_return;
+    byeLater(id, QStringLiteral("failed"), peerUserId_);
+    end(QStringLiteral("Could not connect: ") + *failure, QStringLiteral("failed"));
+}
+
+void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
+    post_->ackBye(signal.call, fromUserId);
+    putOver(signal.call);
+    if (signal.call != callId_ || !inProgress()) return;
+    const QString& reason = signal.reason;
+    const bool ringing = phase_ == CallPhase::ringing;
+    const QString missed = QStringLiteral("Missed call from ") + peerName_ + QLatin1Char('.');
+    QString text;
+    if (reason == QLatin1String("declined")) text = peerName_ + QStringLiteral(" declined the call.");
+    else if (reason == QLatin1String("timeout")) text = ringing ? missed : QStringLiteral("No answer.");
+    else if (reason == QLatin1String("failed")) text = QStringLiteral("The call could not connect.");
+    else if (reason == QLatin1String("dnd")) text = peerName_ + QStringLiteral(" is not taking calls just now.");
+    else if (reason == QLatin1String("voicemail")) text = QStringLiteral("Your call went to ") + peerName_ + QStringLiteral("'s voicemail.");
+    else if (reason == QLatin1String("error")) text = peerName_ + QStringLiteral("'s phone could not answer.");
+    else text = ringing ? missed : QStringLiteral("Call ended.");
+    if (reason == QLatin1String("dnd") || reason == QLatin1String("voicemail")) refusal_ = reason;
+    QString outcome;
+    if (ringing) outcome = QStringLiteral("missed");
+    else if (connectedAt_) outcome = QStringLiteral("completed");
+    else if (reason == QLatin1String("declined")) outcome = QStringLiteral("declined");
+    else if (reason == QLatin1String("voicemail")) outcome = QStringLiteral("refused");
+    else outcome = QStringLiteral("failed");
+    end(text, outcome);
+}
+
+void VeltoCalls::onElsewhere(const CallSignal& signal) {
+    const bool ofThisCall = signal.call == callId_;
+    if (!ofThisCall) {
+        putOver(signal.call);
+        return;
+    }
+    if (phase_ != CallPhase::connecting && phase_ != CallPhase::connected && !outgoing_) putOver(signal.call);
+    if (outgoing_ || phase_ != CallPhase::ringing) return;
+    // Another device of the member took the call: this one ends quietly, with no call log.
+    end(signal.reason == QLatin1String("declined") ? QStringLiteral("Declined on another device.")
+                                                   : QStringLiteral("Answered on another device."),
+        QStringLiteral("elsewhere"));
+}
+
+// ---- The peer connection and the candidates ----
+
+QCoro::Task<std::shared_ptr<PeerConnection>> VeltoCalls::openConnection(QString callId, bool video) {
+    if (!setup_.openConnection) throw std::runtime_error("calls are not available on this device");
+    std::unique_ptr<PeerConnection> made = co_await setup_.openConnection(video);
+    if (!made) throw std::runtime_error("calls are not available on this device");
+    std::shared_ptr<PeerConnection> connection(std::move(made));
+    if (callId_ != callId || !inProgress()) {
+        connection->close();
+        throw std::runtime_error("the call is over");
+    }
+    connection->onCandidate = [this, callId](const QString& candidate) { foundOne(callId, candidate); };
+    connection->onConnected = [this, callId] { connected(callId); };
+    connection_ = connection;
+    co_return connection;
+}
+
+QCoro::Task<> VeltoCalls::theirDescription(std::shared_ptr<PeerConnection> connection, QString sdp) {
+    if (const auto mid = firstMid(sdp)) theirMid_ = *mid;
+    theirSet_ = true;
+    const QStringList parked = std::exchange(theirPending_, QStringList());
+    for (const QString& line : parked) co_await addTheir(connection, line);
+}
+
+QCoro::Task<> VeltoCalls::takeAddresses(QString text) {
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) continue;
+        if (connection_ && theirSet_) co_await addTheir(connection_, line);
+        else theirPending_.append(line);
+    }
+}
+
+QCoro::Task<> VeltoCalls::addTheir(std::shared_ptr<PeerConnection> connection, QString line) {
+    if (line.startsWith(QLatin1String("a="))) line = line.mid(2);
+    try {
+        auto adding = connection->addCandidate(line, theirMid_);
+        co_await adding;
+    } catch (...) {
+        debugLine(QStringLiteral("call address: ") + failureText(std::current_exception()));
+    }
+}
+
+void VeltoCalls::foundOne(const QString& callId, const QString& candidate) {
+    if (candidate.isEmpty() || !gathered_ || callId_ != callId) return;
+    found_.append(candidate);
+    if (!foundTimer_.isActive()) foundTimer_ = Timer::singleShot(candidateBatch, [this] { sendFound(); }, this);
+}
+
+void VeltoCalls::sendFound() {
+    const QStringList batch = std::exchange(found_, QStringList());
+    if (!callId_ || batch.isEmpty()) return;
+    CallSignal candidates = signalOf(*callId_, QStringLiteral("candidate"));
+    candidates.sdp = batch.join(QLatin1Char('\n'));
+    signalLater(candidates);
+}
+
+void VeltoCalls::awaitConnection() {
+    const QString id = *callId_;
+    deadline_ = Timer::singleShot(outgoing_ ? callerDeadline : calleeDeadline, [this, id] {
+        if (still(id, CallPhase::connecting)) giveUp();
+    });
+}
+
+void VeltoCalls::connected(const QString& callId) {
+    if (!still(callId, CallPhase::connecting)) return;
+    deadline_.cancel();
+    phase_ = CallPhase::connected;
+    connectedAt_ = Clock::nowUtc();
+    if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
+    notify();
+}
+
+void VeltoCalls::giveUp() {
+    byeLater(*callId_, QStringLiteral("failed"), peerUserId_);
+    end(QStringLiteral("The call could not connect, directly or through the server."), QStringLiteral("failed"));
+}
+
+}  // namespace velto

@@ -1,0 +1,109 @@
+#pragma once
+// What the call tests share: device keys that seal visibly ("BWE2E1 <from>><to>:" and the text
+// in Base64, which like a real sealed body holds no space) and
+// open only what was sealed for this member by the claimed sender, and a small network of
+// call engines that hands every posted chat text to the engines of its receiver.
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "chat_simple/src/server/server_message.h"
+#include "tests/support/fake_peer_connection.h"
+#include "toolkit/src/clock.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace velto::test {
+
+class FakeCallKeys : public MessageKeys {
+public:
+    static inline const QString unreadable = QStringLiteral("[cannot be opened here]");
+
+    explicit FakeCallKeys(qint64 me) : me_(me) {}
+
+    QCoro::Task<QString> lockFor(qint64 userId, QString text) override {
+        co_return QStringLiteral("BWE2E1 %1>%2:").arg(me_).arg(userId) + QString::fromLatin1(text.toUtf8().toBase64());
+    }
+    QCoro::Task<QString> lockForGroup(qint64, QString) override { throw std::runtime_error("no groups here"); }
+    QString open(const QString& text, std::optional<qint64> from = std::nullopt) const override {
+        if (!text.startsWith(QLatin1String("BWE2E1 "))) return text;
+        const qsizetype colon = text.indexOf(u':');
+        const QStringList ends = text.mid(7, colon - 7).split(u'>');
+        if (colon < 0 || ends.size() != 2 || ends[1].toLongLong() != me_) return unreadable;
+        if (from && ends[0].toLongLong() != *from) return unreadable;
+        return QString::fromUtf8(QByteArray::fromBase64(text.mid(colon + 1).toLatin1()));
+    }
+    QString openWithin(const QString& line, std::optional<qint64>) const override { return line; }
+    bool isUnreadable(const QString& text) const override { return text == unreadable; }
+
+private:
+    qint64 me_;
+};
+
+// Call engines of several members (a member may have more than one device), joined by a
+// chat that delivers each posted text 10 ms later to every engine of its receiver.
+class CallNetwork {
+public:
+    static constexpr std::chrono::milliseconds latency{10};
+
+    struct Device {
+        qint64 userId = 0;
+        std::unique_ptr<FakeCallKeys> keys;
+        FakePeerNetwork connections;
+        std::unique_ptr<VeltoCalls> calls;
+        std::optional<std::chrono::milliseconds> quickPoll;
+    };
+
+    VeltoCalls& add(qint64 userId) {
+        auto device = std::make_unique<Device>();
+        device->userId = userId;
+        device->keys = std::make_unique<FakeCallKeys>(userId);
+        Device* raw = device.get();
+        VeltoCalls::Setup setup;
+        setup.keys = raw->keys.get();
+        setup.me = [userId] { return userId; };
+        setup.post = [this, userId](qint64 to, QString body) { return deliver(userId, to, body); };
+        setup.openConnection = [raw](bool video) { return raw->connections.open(video); };
+        setup.nameOf = [this](qint64 id) { return names.value(id); };
+        setup.quickPoll = [raw](std::optional<std::chrono::milliseconds> every) { raw->quickPoll = every; };
+        device->calls = std::make_unique<VeltoCalls>(std::move(setup));
+        devices.push_back(std::move(device));
+        return *raw->calls;
+    }
+
+    Device& device(const VeltoCalls& calls) {
+        for (auto& device : devices)
+            if (device->calls.get() == &calls) return *device;
+        throw std::logic_error("no such device");
+    }
+
+    ServerMessage message(qint64 from, const QString& body, Timestamp sentAt) const {
+        ServerMessage message;
+        message.fromUserId = from;
+        message.body = body;
+        message.sentAt = sentAt;
+        return message;
+    }
+
+    QMap<qint64, QString> names;
+    QList<QString> posted;  // every text, in the order it was posted
+    std::vector<std::unique_ptr<Device>> devices;
+
+private:
+    QCoro::Task<> deliver(qint64 from, qint64 to, QString body) {
+        posted.append(body);
+        co_await delay(latency);
+        const ServerMessage sent = message(from, body, Clock::nowUtc());
+        for (auto& device : devices) {
+            if (device->userId == to) {
+                EXPECT_TRUE(device->calls->take(sent));
+            }
+        }
+    }
+};
+
+}  // namespace velto::test

@@ -1,0 +1,213 @@
+#include "call_test_support.h"
+#include "chat_advanced/src/services/calls/call_signal_codec.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/tasks.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 ada = 11;
+constexpr qint64 bea = 22;
+constexpr qint64 cyd = 33;
+
+class CallEngines : public ::testing::Test {
+protected:
+    CallEngines() {
+        network.names = {{ada, "Ada"}, {bea, "Bea"}, {cyd, "Cyd"}};
+    }
+
+    void place(VeltoCalls& from, qint64 to, bool video = true) {
+        startTask("test call", from.call(to, QString(), video));
+    }
+
+    // The pieces of a signal as the sender would post them to `to`.
+    QStringList piecesOf(qint64 from, qint64 to, CallSignal signal) {
+        FakeCallKeys keys(from);
+        CallSignalCodec codec(keys, {});
+        return waitForTask(codec.encode(signal, to));
+    }
+
+    VirtualTime time;
+    VeltoCalls::HooksScope hooks;
+    CallNetwork network;
+};
+
+TEST_F(CallEngines, CallingEachOtherAtOnceEndsBusyOnBothSides) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    place(a, bea);
+    place(b, ada);
+    time.advance(5s);
+    EXPECT_EQ(a.phase(), CallPhase::ended);
+    EXPECT_EQ(b.phase(), CallPhase::ended);
+    EXPECT_EQ(a.outcome(), "busy");
+    EXPECT_EQ(b.outcome(), "busy");
+    EXPECT_EQ(a.status(), QString("Bea is on another call."));
+    EXPECT_EQ(b.status(), QString("Ada is on another call."));
+    EXPECT_FALSE(network.device(a).connections.anyConnected());
+    EXPECT_FALSE(network.device(b).connections.anyConnected());
+    EXPECT_TRUE(network.device(a).connections.records.at(0)->closed);
+}
+
+TEST_F(CallEngines, AnUnansweredCallEndsAfterTheRingOnBothSides) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    int rang = 0;
+    VeltoCalls::hooks.onRing = [&] { ++rang; };
+    place(a, bea, false);
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::calling);
+    EXPECT_EQ(a.status(), QString("Ringing…"));
+    EXPECT_EQ(network.device(a).quickPoll, std::optional(std::chrono::milliseconds(1s)));
+    EXPECT_EQ(b.phase(), CallPhase::ringing);
+    EXPECT_EQ(b.status(), QString("Velto call from Ada"));
+    EXPECT_EQ(rang, 1);
+
+    time.advance(43s);
+    EXPECT_EQ(a.phase(), CallPhase::calling);
+    EXPECT_EQ(b.phase(), CallPhase::ringing);
+    time.advance(2s);
+    EXPECT_EQ(a.phase(), CallPhase::ended);
+    EXPECT_EQ(a.status(), QString("No answer."));
+    EXPECT_EQ(a.outcome(), "missed");
+    EXPECT_EQ(network.device(a).quickPoll, std::nullopt);
+    EXPECT_EQ(b.phase(), CallPhase::ended);
+    EXPECT_EQ(b.status(), QString("Missed call from Ada."));
+    EXPECT_EQ(b.outcome(), "missed");
+
+    // The caller's bye is acknowledged, so it is not posted again.
+    time.advance(1s);
+    const qsizetype posted = network.posted.size();
+    time.advance(10s);
+    EXPECT_EQ(network.posted.size(), posted);
+}
+
+TEST_F(CallEngines, AnAnsweredCallConnectsAndAHangUpEndsItOnBothSides) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    place(a, bea);
+    time.advance(1s);
+    ASSERT_EQ(b.phase(), CallPhase::ringing);
+    startTask("test accept", b.accept());
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::connected);
+    EXPECT_EQ(b.phase(), CallPhase::connected);
+    EXPECT_TRUE(a.theyAddVideo());
+    EXPECT_EQ(network.device(b).quickPoll, std::optional(std::chrono::milliseconds(2s)));
+    EXPECT_TRUE(network.device(b).connections.records.at(0)->remote.contains("fake-offer video=1"));
+
+    time.advance(60s);  // well past the connect deadline
+    ASSERT_EQ(a.phase(), CallPhase::connected);
+    EXPECT_GT(a.length(), std::chrono::milliseconds(60s));
+    b.hangUp();
+    EXPECT_EQ(b.outcome(), "completed");
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::ended);
+    EXPECT_EQ(a.status(), QString("Call ended."));
+    EXPECT_EQ(a.outcome(), "completed");
+    a.reset();
+    EXPECT_EQ(a.phase(), CallPhase::idle);
+    EXPECT_EQ(a.status(), std::nullopt);
+}
+
+TEST_F(CallEngines, DecliningTellsTheCallerAndTheMembersOtherDevices) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& phone = network.add(bea);
+    VeltoCalls& laptop = network.add(bea);
+    place(a, bea);
+    time.advance(1s);
+    ASSERT_EQ(phone.phase(), CallPhase::ringing);
+    ASSERT_EQ(laptop.phase(), CallPhase::ringing);
+    phone.decline();
+    EXPECT_EQ(phone.status(), QString("Declined."));
+    time.advance(1s);
+    EXPECT_EQ(a.status(), QString("Bea declined the call."));
+    EXPECT_EQ(a.outcome(), "declined");
+    EXPECT_EQ(laptop.status(), QString("Declined on another device."));
+    EXPECT_EQ(laptop.outcome(), "elsewhere");
+}
+
+TEST_F(CallEngines, AnsweringOnOneDeviceStopsTheOthersRinging) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& phone = network.add(bea);
+    VeltoCalls& laptop = network.add(bea);
+    place(a, bea);
+    time.advance(1s);
+    startTask("test accept", phone.accept());
+    time.advance(1s);
+    EXPECT_EQ(phone.phase(), CallPhase::connected);
+    EXPECT_EQ(a.phase(), CallPhase::connected);
+    EXPECT_EQ(laptop.status(), QString("Answered on another device."));
+    EXPECT_TRUE(laptop.isOver(*a.callId()));
+}
+
+TEST_F(CallEngines, ASecondCallerHearsBusy) {
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    VeltoCalls& c = network.add(cyd);
+    place(a, bea);
+    time.advance(1s);
+    place(c, bea);
+    time.advance(1s);
+    EXPECT_EQ(c.status(), QString("Bea is on another call."));
+    EXPECT_EQ(b.phase(), CallPhase::ringing);
+    EXPECT_EQ(b.peerUserId(), ada);
+}
+
+TEST_F(CallEngines, SignalsFromSomeoneElseOrTooOldAreConsumedAndIgnored) {
+    VeltoCalls& a = network.add(ada);
+    network.add(bea);
+    const ServerMessage plain = network.message(bea, QStringLiteral("hello"), Clock::nowUtc());
+    EXPECT_FALSE(a.take(plain));
+
+    // A stale offer while idle: consumed, nothing rings.
+    CallSignal offer;
+    offer.call = QStringLiteral("00000000000000aa");
+    offer.type = QStringLiteral("offer");
+    offer.sdp = QStringLiteral("v=0");
+    for (const QString& text : piecesOf(bea, ada, offer))
+        EXPECT_TRUE(a.take(network.message(bea, text, Clock::nowUtc().plusSeconds(-121))));
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::idle);
+
+    // During a call, a bye of it from a third member changes nothing; a stale piece of the
+    // peer's own bye still ends it.
+    place(a, bea);
+    time.advance(1s);
+    ASSERT_EQ(a.phase(), CallPhase::calling);
+    CallSignal bye;
+    bye.call = *a.callId();
+    bye.type = QStringLiteral("bye");
+    bye.reason = QStringLiteral("declined");
+    for (const QString& text : piecesOf(cyd, ada, bye)) EXPECT_TRUE(a.take(network.message(cyd, text, Clock::nowUtc())));
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::calling);
+    for (const QString& text : piecesOf(bea, ada, bye))
+        EXPECT_TRUE(a.take(network.message(bea, text, Clock::nowUtc().plusSeconds(-200))));
+    time.advance(1s);
+    EXPECT_EQ(a.phase(), CallPhase::ended);
+    EXPECT_EQ(a.outcome(), "declined");
+}
+
+TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
+    VeltoCalls::Setup setup;
+    FakeCallKeys keys(ada);
+    setup.keys = &keys;
+    setup.me = [] { return ada; };
+    setup.post = [](qint64, QString) -> QCoro::Task<> { co_return; };
+    setup.openConnection = [](bool) -> QCoro::Task<std::unique_ptr<PeerConnection>> {
+        throw std::runtime_error("the microphone is in use");
+    };
+    VeltoCalls calls(std::move(setup));
+    startTask("test call", calls.call(bea, QStringLiteral("Bea"), true));
+    time.advance(1s);
+    EXPECT_EQ(calls.status(), QString("Could not start the call: the microphone is in use"));
+    EXPECT_EQ(calls.outcome(), "failed");
+}
+
+}  // namespace
+}  // namespace velto::test
