@@ -24,9 +24,12 @@ function(velto_rerun_moc_on_new_files target files)
   endif()
 endfunction()
 
-# Precompiles the heavy headers for a target (those of the libraries it links).
+# Precompiles the heavy headers for a target (those of the libraries it links). Named through
+# the include path, not by its full path, so the generated header is the same in every clone
+# and ccache can share the compiled header between them.
 function(velto_precompile target)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/precompiled.hxx)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  target_precompile_headers(${target} PRIVATE <precompiled.hxx>)
 endfunction()
 
 function(velto_package)
