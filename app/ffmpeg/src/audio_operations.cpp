@@ -1,0 +1,98 @@
+#include "ffmpeg/src/audio_operations.h"
+
+#include "ffmpeg/src/ffmpeg_operations.h"
+#include "ffmpeg/src/media_probes.h"
+#include "media/src/camera_media_exception.h"
+#include "toolkit/src/debug_line.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+bool nearOne(double value) { return std::abs(value - 1) < 0.0005; }
+}  // namespace
+
+double audioPitchFactor(bool keepPitch, double semitones, double speed) {
+    const double shift = std::pow(2.0, semitones / 12.0);
+    return keepPitch ? shift / speed : shift * speed;
+}
+
+QStringList tempoChain(double value) {
+    QStringList filters;
+    if (nearOne(value)) return filters;
+    while (value > 2) {
+        filters << QStringLiteral("atempo=2.0");
+        value /= 2;
+    }
+    while (value < 0.5) {
+        filters << QStringLiteral("atempo=0.5");
+        value *= 2;
+    }
+    filters << QStringLiteral("atempo=") + QString::number(value, 'f', 4);
+    return filters;
+}
+
+QStringList speedFilters(int rate, double speed, double factor) {
+    if (nearOne(factor)) return tempoChain(speed);
+    // Re-clocking the samples moves speed and pitch together by the factor; the tempo stages
+    // then correct the speed alone.
+    QStringList filters{QStringLiteral("asetrate=%1").arg(std::llround(rate * factor)),
+                        QStringLiteral("aresample=%1").arg(rate)};
+    return filters + tempoChain(speed / factor);
+}
+
+QStringList audioEditFilters(double volume, double speed, double factor, int rate) {
+    QStringList filters;
+    if (volume != 1) filters << QStringLiteral("volume=") + QString::number(volume, 'f', 2);
+    if (speed != 1 || factor != 1) filters += speedFilters(rate, speed, factor);
+    return filters;
+}
+
+QCoro::Task<QString> editAudio(AudioEdit edit) {
+    const QString output = fresh(QStringLiteral("m4a"));
+    const double factor = audioPitchFactor(edit.keepPitch, edit.semitones, edit.speed);
+    // The source's rate matters only when the samples are re-clocked.
+    int rate = 44100;
+    if (!nearOne(factor)) rate = (co_await sampleRate(edit.path)).value_or(44100);
+    const QStringList filters = audioEditFilters(edit.volume, edit.speed, factor, rate);
+    QStringList arguments{"-y", "-ss", secondsText(edit.start), "-to", secondsText(edit.end), "-i", edit.path, "-vn"};
+    if (!filters.isEmpty()) arguments << "-af" << filters.join(QLatin1Char(','));
+    arguments << "-c:a" << "aac" << "-b:a" << "128k" << "-movflags" << "+faststart" << output;
+    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments);
+    if (session.succeeded()) co_return output;
+    debugLine(QStringLiteral("edit audio: ") + session.log);
+    throw CameraMediaException(QStringLiteral("Could not change the recording."));
+}
+
+QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output) {
+    QStringList arguments{"-y"};
+    for (const QString& input : inputs) arguments << "-i" << input;
+    arguments << "-filter_complex" << graph << "-map" << "[out]" << "-c:a" << "pcm_s16le" << "-ar" << "44100" << output;
+    QString log;
+    if (co_await runFFmpeg(arguments, &log)) co_return;
+    debugLine(QStringLiteral("sound edit: ") + log);
+    throw CameraMediaException(QStringLiteral("Could not change the sound."));
+}
+
+QCoro::Task<QString> audioPreviewWav(QString path) {
+    const QString output = fresh(QStringLiteral("wav"));
+    const QStringList arguments{"-y", "-i", path, "-vn", "-c:a", "pcm_s16le", "-ar", "44100", output};
+    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments);
+    if (session.succeeded()) co_return output;
+    debugLine(QStringLiteral("preview wav: ") + session.log);
+    throw CameraMediaException(QStringLiteral("Could not open the recording to play."));
+}
+
+QCoro::Task<std::optional<QString>> mixCallRecording(QString first, QString second) {
+    const QString output = fresh(QStringLiteral("ogg"));
+    const QStringList arguments{"-y", "-i", first, "-i", second, "-filter_complex",
+                                "amix=inputs=2:duration=longest:normalize=0", "-ac", "1", "-c:a", "libopus",
+                                "-b:a", "24k", "-application", "voip", output};
+    const bool mixed = co_await runFFmpeg(arguments);
+    if (mixed && QFileInfo::exists(output)) co_return output;
+    co_return std::nullopt;
+}
+
+}  // namespace velto

@@ -1,0 +1,59 @@
+#include "ffmpeg/src/ffmpeg_operations.h"
+
+#include "platform/src/app_folders.h"
+#include "toolkit/src/clock.h"
+
+#include <QDir>
+#include <atomic>
+
+namespace velto {
+
+QCoro::Task<bool> runFFmpeg(QStringList arguments, QString* log, std::function<void(qint64)> onTime,
+                            FFmpegCancel* cancel) {
+    FFmpegSession session = co_await FFmpegRunner::instance().run(std::move(arguments), std::move(onTime), cancel);
+    if (session.succeeded()) co_return true;
+    if (log) log->append(session.log);
+    co_return false;
+}
+
+QString lastError(const QString& log) {
+    static const QStringList markers{"error", "invalid", "not found", "cannot", "failed"};
+    QStringList lines;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) lines << trimmed;
+    }
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString lower = line->toLower();
+        bool matches = std::any_of(markers.begin(), markers.end(), [&](const QString& m) { return lower.contains(m); });
+        if (!matches) continue;
+        return line->size() <= 200 ? *line : line->left(200) + QStringLiteral("…");
+    }
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+QString fingerprint(const QString& text) {
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (char byte : text.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    const qint64 value = qint64(hash);
+    if (value >= 0) return QString::number(value, 16);
+    // Negate in unsigned arithmetic so the smallest value needs no special case.
+    return QStringLiteral("-") + QString::number(~hash + 1, 16);
+}
+
+QString fresh(const QString& extension) {
+    static std::atomic<qint64> counter{0};
+    const QString folder = QDir(AppFolders::temporary()).filePath(QStringLiteral("camera"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(
+        QStringLiteral("%1-%2.%3").arg(Clock::nowUtc().millis()).arg(counter++).arg(extension));
+}
+
+QString secondsText(std::chrono::milliseconds time) {
+    return QString::number(double(time.count()) / 1000.0, 'f', 3);
+}
+
+}  // namespace velto

@@ -1,0 +1,48 @@
+#pragma once
+// The unfinished work of the media editors, one small JSON document per draft in the support
+// folder's "drafts", so an editor that was left reopens where it stopped. The store does not
+// look inside the documents. Writes go through ".tmp" and a rename, one at a time per draft;
+// saves that arrive during a write replace one another and only the newest is written next.
+// Nothing here throws: a failure is one "drafts: " debug line.
+#include "toolkit/src/json_value.h"
+#include "toolkit/src/tasks.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class MediaDrafts {
+public:
+    static MediaDrafts& instance();
+    // A store over `supportFolder` instead of the app's own (tests).
+    explicit MediaDrafts(QString supportFolder);
+
+    QCoro::Task<std::optional<Json>> load(QString kind, QString id);
+    // Returns at once; the write runs in the background.
+    void save(const QString& kind, const QString& id, Json draft);
+    // Ends when the draft is forgotten, any write of it has ended and its file is gone.
+    QCoro::Task<> clear(QString kind, QString id);
+
+    // True while a write of the draft runs or waits.
+    bool isWriting(const QString& kind, const QString& id) const;
+
+    static QString key(const QString& kind, const QString& id);
+
+private:
+    MediaDrafts();
+    QString folder();
+    QString file(const QString& key);
+    QCoro::Task<> drain(QString key, std::shared_ptr<Completion<>> done);
+    QCoro::Task<> write(QString key, Json draft);
+
+    QString supportFolder_;
+    QString folder_;
+    QHash<QString, Json> pending_;
+    QHash<QString, std::shared_ptr<Completion<>>> writing_;
+};
+
+}  // namespace velto

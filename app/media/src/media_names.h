@@ -1,0 +1,23 @@
+#pragma once
+// File names under which pictures and videos are handed to the photo library, and the MIME
+// type of a file from its extension.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace velto {
+
+class MediaNames {
+public:
+    // The file name of `path` without folders or leading time-stamp prefixes; a dated name
+    // ("VID_20240307_090503.mp4") when nothing meaningful is left. `kind` is "video", "audio"
+    // or anything else for a picture.
+    static QString clean(const QString& path, const QString& kind, std::optional<QDateTime> at = std::nullopt);
+    // 20240307_090503, in the time's own zone.
+    static QString stamp(const QDateTime& time);
+};
+
+// The MIME type of a file name or path; "application/octet-stream" when unknown.
+QString mimeFor(const QString& name);
+
+}  // namespace velto

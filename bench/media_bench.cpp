@@ -1,0 +1,133 @@
+// Measures the media layer: shrinking a 4000×3000 JPEG against the bare QImage decode, scale
+// and encode in the same process, with the longest stall of the UI loop while the shrink runs
+// (target: no stall above 16 ms, since the shrink runs in a worker); and probing a video
+// through the runner against one bare ffprobe run of the same file.
+#include "ffmpeg/src/ffmpeg_runner.h"
+#include "media/src/picture_shrink.h"
+#include "toolkit/src/tasks.h"
+#include "toolkit/src/timers.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+double shrinkSeconds = 0;
+double bareScaleSeconds = 0;
+double probeSeconds = 0;
+double bareProbeSeconds = 0;
+double longestStallMs = 0;
+
+QByteArray photoJpeg() {
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) line[x] = qRgb((x / 7 + y / 5) % 256, (x ^ y) % 256, (x * 3) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 92);
+    return bytes;
+}
+
+const QByteArray& photo() {
+    static const QByteArray bytes = photoJpeg();
+    return bytes;
+}
+
+void bareScale(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        QImage picture = QImage::fromData(photo()).scaledToWidth(1500, Qt::SmoothTransformation);
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 85);
+        bareScaleSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(bareScaleSeconds);
+    }
+}
+BENCHMARK(bareScale)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Shrinks while a 1 ms timer ticks on the UI loop; the longest gap between ticks is the stall.
+void shrink(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        double longest = 0;
+        Timer ticks = Timer::periodic(std::chrono::milliseconds(1), [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        QElapsedTimer took;
+        took.start();
+        QByteArray shrunk = waitForTask(shrinkPicture(photo()));
+        shrinkSeconds = took.nsecsElapsed() / 1e9;
+        longestStallMs = std::max(longestStallMs, longest);
+        state.SetIterationTime(shrinkSeconds);
+        if (QImage::fromData(shrunk).width() != 1500) state.SkipWithError("the picture was not shrunk");
+    }
+}
+BENCHMARK(shrink)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+QString& video() {
+    static QTemporaryDir folder;
+    static QString path;
+    if (path.isEmpty()) {
+        path = folder.filePath("probe me.mp4");
+        QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+                                     "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", path});
+    }
+    return path;
+}
+
+void bareProbe(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        QProcess ffprobe;
+        ffprobe.start("ffprobe", {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", video()});
+        ffprobe.waitForFinished();
+        benchmark::DoNotOptimize(ffprobe.readAllStandardOutput());
+        bareProbeSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(bareProbeSeconds);
+    }
+}
+BENCHMARK(bareProbe)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void probe(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        MediaInformation information = waitForTask(FFmpegRunner::instance().probe(video()));
+        probeSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(probeSeconds);
+        if (!information.firstStream("video")) state.SkipWithError("no video stream");
+    }
+}
+BENCHMARK(probe)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nshrink of a 4000x3000 JPEG: %.0f ms, bare QImage scale %.0f ms: %.2f times\n", shrinkSeconds * 1000,
+                bareScaleSeconds * 1000, shrinkSeconds / bareScaleSeconds);
+    std::printf("longest UI loop stall during a shrink: %.1f ms (target <= 16 ms)\n", longestStallMs);
+    std::printf("probe of a video: %.1f ms, bare ffprobe run %.1f ms: %.2f times\n", probeSeconds * 1000,
+                bareProbeSeconds * 1000, probeSeconds / bareProbeSeconds);
+    return 0;
+}
