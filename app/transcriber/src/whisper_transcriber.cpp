@@ -121,36 +121,34 @@ void WhisperTranscriber::removeConvertedCopy(const QString& path) {
         debugLine(QStringLiteral("whisper wav: cannot remove ") + wavPath);
 }
 
-QCoro::Task<QString> WhisperTranscriber::transcribe(QString path, Progress onProgress) {
+template <typename T>
+QCoro::Task<T> WhisperTranscriber::read(QString path, std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run) {
     co_await throwWhenNotReady();
-    QString text;
+    std::optional<T> answer;
     std::exception_ptr failure;
     try {
-        auto running = engine().transcribe(path, settings_.language(), modelName(TranscriptionModel::base),
-                                           std::move(onProgress));
-        text = co_await running;
+        auto running = run(engine());
+        answer = co_await running;
     } catch (...) {
         failure = std::current_exception();
     }
     removeConvertedCopy(path);
     if (failure) std::rethrow_exception(failure);
+    co_return std::move(*answer);
+}
+
+QCoro::Task<QString> WhisperTranscriber::transcribe(QString path, Progress onProgress) {
+    auto reading = read<QString>(path, [&](WhisperGgmlEngine& engine) {
+        return engine.transcribe(path, settings_.language(), modelName(TranscriptionModel::base), onProgress);
+    });
+    const QString text = co_await reading;
     co_return tidy(text);
 }
 
 QCoro::Task<std::vector<TimedWords>> WhisperTranscriber::transcribeTimed(QString path, Progress onProgress) {
-    co_await throwWhenNotReady();
-    std::vector<TimedWords> cues;
-    std::exception_ptr failure;
-    try {
-        auto running = engine().transcribeTimed(path, settings_.language(), modelName(TranscriptionModel::base),
-                                                std::move(onProgress));
-        cues = co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    removeConvertedCopy(path);
-    if (failure) std::rethrow_exception(failure);
-    co_return cues;
+    return read<std::vector<TimedWords>>(path, [this, path, onProgress](WhisperGgmlEngine& engine) {
+        return engine.transcribeTimed(path, settings_.language(), modelName(TranscriptionModel::base), onProgress);
+    });
 }
 
 void WhisperTranscriber::releaseModel() {

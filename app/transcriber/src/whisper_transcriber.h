@@ -67,6 +67,9 @@ public:
 private:
     WhisperGgmlEngine& engine();
     QCoro::Task<> throwWhenNotReady();
+    // Runs `run` on the engine once transcription can run, then removes the runner's WAV copy.
+    template <typename T>
+    QCoro::Task<T> read(QString path, std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run);
     QCoro::Task<> copyModel(TranscriptionModel model);
     static void removeConvertedCopy(const QString& path);
 
