@@ -30,4 +30,14 @@ void PlatformChannels::removeHandler(const QString& channel) { handlers_.remove(
 
 bool PlatformChannels::hasHandler(const QString& channel) const { return handlers_.contains(channel); }
 
+void PlatformChannels::setAppHandler(const QString& channel, AppHandler handler) {
+    if (handler) appHandlers_.insert(channel, std::move(handler));
+    else appHandlers_.remove(channel);
+}
+
+void PlatformChannels::deliver(const QString& channel, const QString& method, const Json& arguments) {
+    const AppHandler handler = appHandlers_.value(channel);
+    if (handler) handler(method, arguments);
+}
+
 }  // namespace velto

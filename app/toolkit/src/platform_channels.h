@@ -3,6 +3,8 @@
 // what only it can do (a shared store, ringing the phone, the lock screen). This platform's host
 // registers no handler on any of them, so every `invoke` fails with MissingPluginException, which
 // each caller catches and falls back from; tests register a handler to play the platform side.
+// The platform side may also call the app: the app installs an app handler on a channel, and
+// the platform side (or a test playing it) calls `deliver`.
 #include "toolkit/src/json_value.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +32,7 @@ private:
 class PlatformChannels {
 public:
     using Handler = std::function<QCoro::Task<Json>(QString method, Json arguments)>;
+    using AppHandler = std::function<void(const QString& method, const Json& arguments)>;
 
     // The app's own channels.
     static inline const QString sharedStore = QStringLiteral("veltosuite/shared_store");
@@ -51,8 +54,13 @@ public:
     void removeHandler(const QString& channel);
     bool hasHandler(const QString& channel) const;
 
+    // Calls from the platform side: a call on a channel without an app handler is dropped.
+    void setAppHandler(const QString& channel, AppHandler handler);
+    void deliver(const QString& channel, const QString& method, const Json& arguments);
+
 private:
     QHash<QString, Handler> handlers_;
+    QHash<QString, AppHandler> appHandlers_;
 };
 
 }  // namespace velto

@@ -1,0 +1,83 @@
+#include "transcriber/src/whisper_engine.h"
+
+#include "toolkit/src/debug_line.h"
+#include "transcriber/src/program_run.h"
+#include "transcriber/src/transcription_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velto {
+
+namespace {
+
+const QString unreadable = QStringLiteral("The transcriber could not read the recording.");
+
+// An English-only model understands nothing else, whatever the member chose.
+QString languageFor(const QString& modelName, const QString& language) {
+    return modelName.endsWith(QStringLiteral(".en")) ? QStringLiteral("en") : language;
+}
+
+}  // namespace
+
+WhisperGgmlEngine::WhisperGgmlEngine(QString modelFolder, WhisperRunnerFactory createRunner)
+    : modelFolder_(std::move(modelFolder)), createRunner_(std::move(createRunner)) {}
+
+QString WhisperGgmlEngine::modelPath(const QString& modelName) const {
+    return QDir(modelFolder_).filePath(QStringLiteral("ggml-%1.bin").arg(modelName));
+}
+
+QCoro::Task<QString> WhisperGgmlEngine::convertedCopy(QString path) {
+    const QString wavPath = path + QStringLiteral(".wav");
+    const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), path, QStringLiteral("-vn"),
+                                QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                                QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), wavPath};
+    try {
+        const ProgramRun conversion = co_await runProgram(QStringLiteral("ffmpeg"), arguments);
+        if (conversion.exitCode == 0 && QFileInfo(wavPath).isFile()) co_return wavPath;
+    } catch (const ProgramNotRun& error) {
+        debugLine(QStringLiteral("whisper wav: ") + QString::fromUtf8(error.what()));
+    }
+    // The runner then tries the recording as it is.
+    co_return path;
+}
+
+QCoro::Task<WhisperResult> WhisperGgmlEngine::run(QString path, QString language, QString modelName, bool timed,
+                                                  Progress onProgress) {
+    if (!runner_) runner_ = createRunner_();
+    WhisperRequest request;
+    request.modelPath = modelPath(modelName);
+    request.wavPath = co_await convertedCopy(path);
+    request.language = languageFor(modelName, language);
+    request.timed = timed;
+    request.onProgress = std::move(onProgress);
+    auto running = runner_->run(std::move(request));
+    std::optional<WhisperResult> result = co_await running;
+    if (!result) throw TranscriptionStateError(unreadable);
+    co_return std::move(*result);
+}
+
+QCoro::Task<QString> WhisperGgmlEngine::transcribe(QString path, QString language, QString modelName,
+                                                   Progress onProgress) {
+    auto running = run(path, language, modelName, false, std::move(onProgress));
+    const WhisperResult result = co_await running;
+    co_return result.text;
+}
+
+QCoro::Task<std::vector<TimedWords>> WhisperGgmlEngine::transcribeTimed(QString path, QString language,
+                                                                        QString modelName, Progress onProgress) {
+    auto running = run(path, language, modelName, true, std::move(onProgress));
+    const WhisperResult result = co_await running;
+    std::vector<TimedWords> cues;
+    for (const WhisperSegment& segment : result.segments) {
+        const QString text = segment.text.trimmed();
+        if (!text.isEmpty()) cues.emplace_back(segment.start, segment.end, text);
+    }
+    co_return cues;
+}
+
+void WhisperGgmlEngine::releaseModel() {
+    if (runner_) runner_->releaseModel();
+}
+
+}  // namespace velto
