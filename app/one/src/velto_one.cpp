@@ -5,29 +5,20 @@
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
 #include "one/src/service_wiring.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one_app.h"
 #include "sms_request/src/velto_sms.h"
+#include "toolkit/src/app_lifecycle.h"
 #include "toolkit/src/tasks.h"
+#include "ui/src/text_size.h"
 #include <QDesktopServices>
 #include <memory>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace velto {
 
 QString VeltoOne::appName;
 
 namespace {
-
-// A plain screen with the app's name until the shell's own root screen takes its place.
-QWidget* makeRootScreen() {
-    auto* root = new QWidget;
-    root->setObjectName("veltoRootScreen");
-    auto* layout = new QVBoxLayout(root);
-    auto* name = new QLabel(VeltoOne::appName, root);
-    name->setAlignment(Qt::AlignCenter);
-    layout->addWidget(name);
-    return root;
-}
 
 // The slots that start-up fills, for the packages built so far; each owner reads its own.
 void fillHookSlots() {
@@ -63,10 +54,16 @@ QCoro::Task<> startNotifications() {
 
 void runVeltoOne() {
     fillHookSlots();
+    // Made before the window shows, so it sees the first frame and every state change.
+    AppLifecycle::instance();
+    TextSize::load();
+    VeltoOneApp::installThemes();
+    shellPages::registerPages();
+    shellPages::fillPageHooks();
     startTask(QStringLiteral("notifications start"), startNotifications());
     followAccountWithChat();
 
-    QWidget* root = makeRootScreen();
+    auto* root = new VeltoOneApp(VeltoAccount::instance());
     if (QMainWindow* window = hostWindow()) {
         window->setCentralWidget(root);
         return;
