@@ -53,7 +53,7 @@ TEST(BusyButton, OnePressIsOneRunAndTheButtonWaitsForIt) {
 
 TEST(BusyButton, StaysDisabledWhileThePageForbidsItEvenAfterARun) {
     WaitingPage page;
-    QTest::mouseClick(page.save, Qt::LeftButton);
+    page.save->click();
     page.binding->setAllowed(false);
     page.answer->complete(1);
     EXPECT_FALSE(page.save->isEnabled());
@@ -81,7 +81,7 @@ TEST(PageTask, APageClosedWhileItsTaskWaitsIsNeverTouched) {
     DebugLineCapture lines;
     auto page = std::make_unique<WaitingPage>();
     auto answer = page->answer;
-    QTest::mouseClick(page->save, Qt::LeftButton);
+    page->save->click();
     page.reset();
     // The answer arrives for a page that is gone: nothing after the await runs, nothing is logged.
     answer->complete(7);

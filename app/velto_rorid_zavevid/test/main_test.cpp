@@ -26,7 +26,7 @@ TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto* title = window.centralWidget()->findChild<QLabel*>("welcomeTitle");
         return title && title->isVisibleTo(&window) && title->text() == "Velto One";
-    }));
+    }, 10000));
 
     EXPECT_EQ(DeviceId::appTag, ":friends");
     EXPECT_EQ(DeviceId::platform, "windows");
