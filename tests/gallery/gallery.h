@@ -1,0 +1,46 @@
+#pragma once
+// The screenshot gallery: every page, dialog and sheet drawn with sample data in the light and
+// dark themes, at the window's width and at a narrow one, to
+// screenshots/<package>/<name>-<theme>-<width>.png, with an index.html that shows them side by
+// side. It is output to look at, not a pixel comparison.
+//
+// Each package lists its pages in a file of its own in this folder (picked up by the build):
+//
+//     // tests/gallery/account_pages.cpp
+//     [[maybe_unused]] const bool accountPages = velto::gallery::addPages("account", {
+//         {"welcome", [](QWidget* host) { return new WelcomePage(host); }, velto::gallery::windowHeight},
+//         {"code-dialog", samplePage, velto::gallery::windowHeight,
+//          [](QWidget* page) { Navigator::of(page)->open(codeDialog()); }},
+//     });
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace velto::gallery {
+
+// The height of the app's window; a page drawn at it shows what a member sees.
+inline constexpr int windowHeight = 720;
+
+struct Page {
+    QString name;  // a file name: lower case words joined by hyphens
+    // Builds the page with the host as its parent; the host gives the theme, a navigator and
+    // its overlay (banners), so dialogs and sheets can be opened over the page.
+    std::function<QWidget*(QWidget* host)> build;
+    // The height drawn; 0 takes the height the page asks for at the width.
+    int height = 0;
+    // Runs once the page is shown, to open a dialog, a sheet or a banner over it.
+    std::function<void(QWidget* page)> then{};
+};
+
+struct Package {
+    QString name;
+    std::vector<Page> pages;
+};
+
+// Adds a package's pages; returns true so that a file can call it from a constant's initialiser.
+bool addPages(const QString& package, std::vector<Page> pages);
+// Every package added, in the order of their names.
+std::vector<Package> packages();
+
+}  // namespace velto::gallery

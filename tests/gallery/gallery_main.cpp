@@ -1,0 +1,208 @@
+// velto_gallery: draws every page of the gallery and writes the index.
+//   velto_gallery OUTPUT_FOLDER
+// Exits with 1 when a page could not be built, drew nothing but one colour, or shows a control
+// without an accessible name (a screen reader could not tell what it is).
+#include "gallery.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/clock.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/app_theme.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMetaEnum>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+using namespace velto;
+
+namespace {
+
+struct Look {
+    QString theme;  // "light" or "dark"
+    int width;
+};
+// The window's width, and one about as narrow as a phone held upright.
+const std::vector<Look> looks = {{"light", 1280}, {"light", 360}, {"dark", 1280}, {"dark", 360}};
+
+QString fileName(const gallery::Page& page, const Look& look) {
+    return QString("%1-%2-%3.png").arg(page.name, look.theme).arg(look.width);
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool oneColour(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first) return false;
+        }
+    }
+    return true;
+}
+
+// The controls a member acts on; each needs a name to be found and read out.
+bool isControl(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::ListItem:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void findNameless(QAccessibleInterface* node, QStringList& nameless) {
+    if (!node || node->state().invisible) return;
+    if (isControl(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        nameless << QString("a %1 (%2) has no accessible name")
+                        .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role())),
+                             node->object() ? node->object()->metaObject()->className() : "?");
+    }
+    for (int i = 0; i < node->childCount(); ++i) findNameless(node->child(i), nameless);
+}
+
+struct Drawn {
+    QImage image;
+    QStringList nameless;  // controls without an accessible name
+};
+
+// The page in a window of its own: the theme, a navigator holding the page, the page's height.
+Drawn draw(const gallery::Page& page, const Look& look) {
+    const bool dark = look.theme == "dark";
+    Theme::setDarkMode(dark);
+    const Theme theme = dark ? AppTheme::dark() : AppTheme::light();
+    QWidget frame;
+    Theme::provide(&frame, theme);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, theme.scheme.background);
+    palette.setColor(QPalette::WindowText, theme.scheme.onBackground);
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new Navigator(&frame);
+    Navigator::setRoot(navigator);
+    layout->addWidget(navigator);
+    Route* route = navigator->open(PageRoute::of([&] { return page.build(navigator); }));
+    QWidget* built = route->widget();
+    if (!built) throw std::runtime_error("the navigator did not build the page");
+    int height = page.height;
+    if (height == 0) {
+        built->ensurePolished();
+        height = built->hasHeightForWidth() ? built->heightForWidth(look.width) : built->sizeHint().height();
+        height = qMax(height, built->minimumSizeHint().height());
+    }
+    frame.resize(look.width, qMax(height, 1));
+    frame.show();
+    settle();
+    if (page.then) {
+        page.then(built);
+        settle();
+    }
+    Drawn drawn{frame.grab().toImage(), {}};
+    findNameless(QAccessible::queryAccessibleInterface(&frame), drawn.nameless);
+    return drawn;
+}
+
+void writeIndex(const QDir& out, const std::vector<gallery::Package>& packages) {
+    QFile file(out.filePath("index.html"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QTextStream html(&file);
+    html << "<!doctype html>\n<meta charset=\"utf-8\">\n<title>Velto One screenshots</title>\n"
+            "<style>\n"
+            "body { font-family: sans-serif; margin: 24px; background: #9e9e9e; }\n"
+            "section { margin-bottom: 32px; }\n"
+            ".looks { display: flex; gap: 16px; align-items: flex-start; overflow-x: auto; }\n"
+            "figure { margin: 0; }\n"
+            "img { display: block; border: 1px solid #0004; max-width: 560px; height: auto; }\n"
+            "figcaption { font-size: 12px; margin-top: 4px; }\n"
+            "</style>\n<h1>Velto One screenshots</h1>\n<p>";
+    for (const gallery::Package& package : packages) {
+        html << "<a href=\"#" << package.name << "\">" << package.name << "</a> ";
+    }
+    html << "</p>\n";
+    for (const gallery::Package& package : packages) {
+        html << "<h2 id=\"" << package.name << "\">" << package.name << "</h2>\n";
+        for (const gallery::Page& page : package.pages) {
+            html << "<section>\n<h3>" << page.name.toHtmlEscaped() << "</h3>\n<div class=\"looks\">\n";
+            for (const Look& look : looks) {
+                const QString path = package.name + "/" + fileName(page, look);
+                html << "<figure><a href=\"" << path << "\"><img src=\"" << path << "\" loading=\"lazy\"></a>"
+                     << "<figcaption>" << look.theme << " · " << look.width << "</figcaption></figure>\n";
+            }
+            html << "</div>\n</section>\n";
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pages' services keep their files in a home of their own, never the member's.
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    qputenv("VELTO_HOME", home.path().toUtf8());
+    qputenv("VELTO_TEST", "1");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velto_gallery OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    // Pages that were renamed or removed leave no old pictures behind.
+    out.removeRecursively();
+    // Still pictures: animations at their end, and one fixed "now" for the times the pages show.
+    Animations::setEnabled(false);
+    VirtualTime time;
+    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+
+    const std::vector<gallery::Package> packages = gallery::packages();
+    QStringList failures;
+    for (const gallery::Package& package : packages) {
+        if (!out.mkpath(package.name)) {
+            std::fprintf(stderr, "velto_gallery: cannot make %s\n", qPrintable(out.filePath(package.name)));
+            return 1;
+        }
+        for (const gallery::Page& page : package.pages) {
+            for (const Look& look : looks) {
+                const QString name = package.name + "/" + fileName(page, look);
+                try {
+                    const Drawn drawn = draw(page, look);
+                    if (drawn.image.isNull() || oneColour(drawn.image)) failures << name + ": drew nothing";
+                    else if (!drawn.image.save(out.filePath(name))) failures << name + ": could not be written";
+                    // Names do not change with the look: told once, at the first.
+                    if (&look == &looks.front()) {
+                        for (const QString& problem : drawn.nameless) failures << name + ": " + problem;
+                    }
+                } catch (const std::exception& error) {
+                    failures << name + ": " + QString::fromUtf8(error.what());
+                }
+            }
+        }
+    }
+    writeIndex(out, packages);
+    for (const QString& failure : failures) std::fprintf(stderr, "velto_gallery: %s\n", qPrintable(failure));
+    std::printf("velto_gallery: %s\n", qPrintable(out.filePath("index.html")));
+    return failures.isEmpty() ? 0 : 1;
+}

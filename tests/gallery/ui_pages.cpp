@@ -1,0 +1,206 @@
+// The kit's own elements, each kind on a page of samples.
+#include "gallery.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/neon_icon.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/pop_button.h"
+#include "ui/src/text_size_card.h"
+#include "ui/src/velto_badge.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_composer_icons.h"
+#include "ui/src/velto_fold_arrow.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_label_pill.h"
+#include "ui/src/velto_loading.h"
+#include "ui/src/velto_no_zavevid_yet.h"
+#include "ui/src/velto_pulse.h"
+#include "ui/src/velto_row_mark.h"
+#include "ui/src/velto_status_tile.h"
+#include "ui/src/velto_tool_button.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+// A page of samples, one under another. Samples are made with the page as their parent, so
+// they read the page's theme.
+class Samples : public QWidget {
+public:
+    explicit Samples(QWidget* host) : QWidget(host), column_(new QVBoxLayout(this)) {
+        column_->setContentsMargins(16, 16, 16, 16);
+        column_->setSpacing(12);
+    }
+    const Theme& theme() const { return Theme::of(this); }
+    template <typename W>
+    W* add(W* sample, Qt::Alignment alignment = {}) {
+        column_->addWidget(sample, 0, alignment);
+        return sample;
+    }
+    // Samples side by side on one line, wrapping nothing: the narrow width shows what overflows.
+    void addRow(std::initializer_list<QWidget*> samples) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(12);
+        for (QWidget* sample : samples) line->addWidget(sample, 0, Qt::AlignVCenter);
+        line->addStretch();
+        column_->addLayout(line);
+    }
+    QLabel* text(const QString& words) {
+        auto* label = new QLabel(words, this);
+        label->setWordWrap(true);
+        theme().text.bodyMedium.withColour(theme().scheme.onSurface).applyTo(label);
+        return label;
+    }
+    // The page ends with the samples; what is left of the height stays empty below them.
+    Samples* done() {
+        column_->addStretch();
+        return this;
+    }
+
+private:
+    QVBoxLayout* column_;
+};
+
+QWidget* cards(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(new VeltoCard(page->text("A padded card on the raised bevel, with its outer margin."), QMargins(16, 16, 16, 16),
+                            QMargins(8, 8, 8, 8), page));
+    page->add(new SectionCard(page->text("A flat section on the card colour, as wide as the page."),
+                              QMargins(16, 12, 16, 12), page));
+    return page->done();
+}
+
+QWidget* foldCards(QWidget* host) {
+    auto* page = new Samples(host);
+    VeltoFolds& folds = VeltoFolds::instance();
+    page->add(new VeltoFoldCard(folds, "gallery.checks",
+                                {.icon = "lock", .title = "Encryption", .subtitle = "Keys on this device",
+                                 .checks = {{"Keys", true}, {"Backup", false}, {"Recovery", true}}},
+                                false, false, page));
+    page->add(new VeltoFoldCard(folds, "gallery.warning",
+                                {.icon = "notifications", .title = "Notifications",
+                                 .subtitle = "Notifications are off for this device, so new messages stay quiet "
+                                             "until you open the app again.",
+                                 .warning = true},
+                                false, false, page));
+    page->add(new VeltoFoldCard(folds, "gallery.open",
+                                {.icon = "palette", .title = "Look", .subtitle = "Light",
+                                 .body = page->text("The body of an open fold card: whatever the card holds.")},
+                                true, false, page));
+    return page->done();
+}
+
+QWidget* pillsAndBadges(QWidget* host) {
+    auto* page = new Samples(host);
+    const ColorScheme& s = page->theme().scheme;
+    page->addRow({new VeltoLabelPill("Beta", s.primary, s.onPrimary, QString("bolt"), page),
+                  new VeltoLabelPill("New", QColor(0xFF43A047), std::nullopt, std::nullopt, page),
+                  new VeltoLabelPill("Needs attention", s.error, s.onError, QString("error_outline"), page),
+                  new VeltoOnOffPill(true, page)});
+    auto* warned = new VeltoBadge("notifications", 38, page);
+    warned->setWarning(true);
+    page->addRow({new VeltoBadge("lock", 38, page), warned, new VeltoBadge("chat", 52, page),
+                  new NeonIcon("star", 32, page)});
+    return page->done();
+}
+
+QWidget* buttons(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(new PopButton("Log in", [] {}, {.expand = true}, page));
+    page->addRow({new PopButton("Send", [] {}, {.icon = "send"}, page),
+                  new PopButton("Saving", [] {}, {.busy = true}, page),
+                  new PopButton("Continue", {}, {}, page)});
+    page->addRow({new PopButton("Retry", [] {}, {.small = true}, page),
+                  new PopButton("Add", [] {}, {.small = true, .icon = "add"}, page)});
+    page->addRow({new VeltoToolButton("brush", "Draw", [] {}, page),
+                  new VeltoToolButton("text_fields", "Text", [] {}, page),
+                  new VeltoToolButton("content_cut", "Cut", [] {}, page),
+                  new VeltoToolButton("delete", "Delete", [] {}, page)});
+    return page->done();
+}
+
+QWidget* statusTiles(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(new VeltoStatusTile("lock", "Encryption", VeltoStatus::fine, "Fine", "all devices have keys", {}, page));
+    page->add(new VeltoStatusTile("notifications", "Notifications", VeltoStatus::partly, "Partly",
+                                  "2 of 3 devices", [] {}, page));
+    page->add(new VeltoStatusTile("location_on", "Location", VeltoStatus::wrong, "Off",
+                                  "permission is needed", [] {}, page));
+    return page->done();
+}
+
+QWidget* marksAndIcons(QWidget* host) {
+    auto* page = new Samples(host);
+    const ColorScheme& s = page->theme().scheme;
+    auto* count = new QLabel("3", page);
+    count->setAlignment(Qt::AlignCenter);
+    page->addRow({new VeltoRowMark("star", s.primary, nullptr, page), new VeltoRowMark({}, {}, count, page),
+                  new SelectTick(true, 24, page), new SelectTick(false, 24, page),
+                  veltoBusyDot(16, s.primary, page)});
+    page->addRow({new VeltoFoldArrow(false, 34, page), new VeltoFoldArrow(true, 34, page),
+                  new VeltoIcon("settings", 24, s.onSurface, page), new VeltoIcon("photo_camera", 24, s.primary, page),
+                  new VeltoPlusIcon(34, page), new VeltoSendIcon(44, std::nullopt, std::nullopt, page),
+                  new VeltoSendIcon(44, QString("mic"), s.primary, page)});
+    page->addRow({new VeltoPulse(page->text("Live"), std::chrono::milliseconds(1200), page),
+                  new VeltoFlashing(page->text("Recording"), page)});
+    return page->done();
+}
+
+QWidget* noFriends(QWidget* host) {
+    // The button shows only while the home screen's action is set.
+    auto before = VeltoNoZavevidYet::onAddFriend;
+    VeltoNoZavevidYet::onAddFriend = [](QWidget*) {};
+    auto* page = new Samples(host);
+    page->add(new VeltoNoZavevidYet(true, QMargins(0, 48, 0, 0), page));
+    VeltoNoZavevidYet::onAddFriend = before;
+    return page->done();
+}
+
+QWidget* textSizeCard(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(new TextSizeCard("gallery.text_size", VeltoFolds::instance(), page));
+    return page->done();
+}
+
+void openTextSizeCard(QWidget* page) {
+    auto* card = page->findChild<TextSizeCard*>();
+    if (VeltoFoldCard* fold = card ? card->card() : nullptr) fold->setGivenOpen(true);
+}
+
+QWidget* backdrop(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(page->text("The page under the banner."));
+    return page->done();
+}
+
+[[maybe_unused]] const bool uiPages = gallery::addPages(
+    "ui", {
+              {"cards", cards},
+              {"fold-cards", foldCards},
+              {"pills-and-badges", pillsAndBadges},
+              {"buttons", buttons},
+              {"status-tiles", statusTiles},
+              {"marks-and-icons", marksAndIcons},
+              {"no-friends", noFriends},
+              {"text-size-card", textSizeCard, 0, openTextSizeCard},
+              {"loading", [](QWidget* host) { return new VeltoLoading("chats", host); }, gallery::windowHeight},
+              {"notification-bar", backdrop, 240,
+               [](QWidget* page) {
+                   NotificationBar::show(page, "Could not send. " + friendly_error::noConnection,
+                                         {.action = BannerAction{"Retry", [] {}}});
+               }},
+              {"notification-bar-choices", backdrop, 240,
+               [](QWidget* page) {
+                   NotificationBar::show(page, "Ana wants to share her location with you.",
+                                         {.actions = {{"Allow", [] {}}, {"Not now", [] {}}, {"Block Ana", [] {}}},
+                                          .dismissible = false});
+               }},
+              {"notification-bar-hint", backdrop, 240, [](QWidget* page) { NotificationBar::hint(page); }},
+          });
+
+}  // namespace
