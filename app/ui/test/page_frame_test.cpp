@@ -62,6 +62,9 @@ TEST_F(FrameTest, BackClosesAPushedPageButNotTheFirst) {
     QTest::mouseClick(backOf(page), Qt::LeftButton);
     EXPECT_EQ(nav.depth(), 1);
 
+    // Shortcuts answer only in the active window.
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
     push();
     nav.current()->setRefusesBack(true);
     QTest::keyClick(nav.current()->widget(), Qt::Key_Left, Qt::AltModifier);

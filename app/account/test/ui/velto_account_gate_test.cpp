@@ -153,7 +153,7 @@ TEST_F(GateTest, LogInOpensTheRegisteredSignInPageAndSignUpWithoutAPageSaysSo) {
     AccountWelcomePage* welcome = gate->welcomePage();
     EXPECT_FALSE(welcome->refusalLabel()->isVisible());
 
-    QTest::mouseClick(welcome->logInButton(), Qt::LeftButton);
+    welcome->logInButton()->click();
     ASSERT_EQ(nav->depth(), 2);
     EXPECT_EQ(nav->current()->settings().name, accountPages::signIn);
     EXPECT_EQ(argumentsGiven.toMap().value(accountPages::practiceKey), QVariant(false));
@@ -162,7 +162,7 @@ TEST_F(GateTest, LogInOpensTheRegisteredSignInPageAndSignUpWithoutAPageSaysSo) {
     nav->pop(true);
     EXPECT_TRUE(welcome->logInButton()->isEnabled());
 
-    QTest::mouseClick(welcome->signUpButton(), Qt::LeftButton);
+    welcome->signUpButton()->click();
     EXPECT_EQ(nav->depth(), 1);
     ASSERT_NE(NotificationBar::currentWidget(), nullptr);
     EXPECT_EQ(NotificationBar::currentWidget()->findChild<QLabel*>("bannerText")->text(), friendly_error::pageMissing);
