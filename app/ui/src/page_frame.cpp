@@ -53,7 +53,10 @@ PageFrame::PageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* holder = new QWidget;
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(column_, 0, Qt::AlignHCenter);
+    // The spacers take only what a column held to the readable width leaves, half on each side.
+    row->addStretch(0);
+    row->addWidget(column_, 1);
+    row->addStretch(0);
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
