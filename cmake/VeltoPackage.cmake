@@ -1,8 +1,10 @@
 # One static library per package of the application library, and one test program per package.
 #
-#   velto_package(NAME name [CORE] DEPS targets...)
+#   velto_package(NAME name [CORE] [DIR sub] [EXCLUDE sub] DEPS targets...)
 #
-# Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/.
+# Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/. A folder
+# that holds two packages (the services and their screens) gives the second its own sub-folder of
+# src/ and test/ as DIR, and the first leaves that sub-folder out with EXCLUDE.
 # CORE marks a package without screens: it and its tests are also built for the sanitizer run
 # (VELTO_CORE_ONLY), which builds nothing else.
 
@@ -36,12 +38,21 @@ function(velto_precompile target)
 endfunction()
 
 function(velto_package)
-  cmake_parse_arguments(P "CORE" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "CORE" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
     return()
   endif()
   set(target velto_${P_NAME})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  set(test_dir ${CMAKE_CURRENT_SOURCE_DIR}/test)
+  if(P_DIR)
+    set(src_dir ${src_dir}/${P_DIR})
+    set(test_dir ${test_dir}/${P_DIR})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp ${src_dir}/*.h)
+  if(P_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${P_EXCLUDE}/")
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
   target_link_libraries(${target} PUBLIC ${P_DEPS})
@@ -49,11 +60,14 @@ function(velto_package)
   velto_precompile(${target})
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/test/*.h)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp ${test_dir}/*.h)
+  if(P_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/test/${P_EXCLUDE}/")
+  endif()
   if(tests)
     set(test_target ${P_NAME}_tests)
     add_executable(${test_target} ${tests})
-    target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${CMAKE_SOURCE_DIR})
+    target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${test_dir} ${CMAKE_SOURCE_DIR})
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
     velto_precompile(${test_target})

@@ -3,26 +3,17 @@
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
 #include "one/src/service_wiring.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one_app.h"
+#include "toolkit/src/app_lifecycle.h"
 #include "toolkit/src/tasks.h"
-#include <QLabel>
-#include <QVBoxLayout>
+#include "ui/src/text_size.h"
 
 namespace velto {
 
 QString VeltoOne::appName;
 
 namespace {
-
-// A plain screen with the app's name until the shell's own root screen takes its place.
-QWidget* makeRootScreen() {
-    auto* root = new QWidget;
-    root->setObjectName("veltoRootScreen");
-    auto* layout = new QVBoxLayout(root);
-    auto* name = new QLabel(VeltoOne::appName, root);
-    name->setAlignment(Qt::AlignCenter);
-    layout->addWidget(name);
-    return root;
-}
 
 QCoro::Task<> startNotifications() {
     auto& notifications = VeltoNotifications::instance();
@@ -34,9 +25,15 @@ QCoro::Task<> startNotifications() {
 
 void runVeltoOne() {
     wireApp();
+    // Made before the window shows, so it sees the first frame and every state change.
+    AppLifecycle::instance();
+    TextSize::load();
+    VeltoOneApp::installThemes();
+    shellPages::registerPages();
+    shellPages::fillPageHooks();
     startTask(QStringLiteral("notifications start"), startNotifications());
 
-    QWidget* root = makeRootScreen();
+    auto* root = new VeltoOneApp(VeltoAccount::instance());
     if (QMainWindow* window = hostWindow()) {
         window->setCentralWidget(root);
         return;

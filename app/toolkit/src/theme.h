@@ -1,7 +1,8 @@
 #pragma once
-// The theme: a colour scheme (light or dark, some roles optional), the text theme and the
+// The theme: a colour scheme (light or dark, some roles optional), the text theme, the measures and the
 // component defaults. Widgets read Theme::of(context) when they are built; a subtree may be
 // given a theme of its own. The app's two themes come from the kit's AppTheme.
+#include "toolkit/src/style_metrics.h"
 #include "toolkit/src/text_style.h"
 #include <QColor>
 #include <QMargins>
@@ -65,6 +66,7 @@ struct Theme {
     ColorScheme scheme;
     TextTheme text;
     ComponentDefaults components;
+    StyleMetrics metrics;
 
     bool isDark() const { return scheme.dark; }
 

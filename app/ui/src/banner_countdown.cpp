@@ -14,7 +14,7 @@ BannerCountdown::BannerCountdown(int durationMs, QColor colour, std::function<vo
       seconds_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(Theme::of(parent).metrics.spacing.xxs);
     button_->setAutoRaise(true);
     button_->setFixedSize(32, 32);
     icon_->move(6, 6);

@@ -20,6 +20,8 @@ inline const QString tooLong = QStringLiteral("That took too long. Try again.");
 inline const QString serverProblem = QStringLiteral("The server had a problem. Try again in a moment.");
 inline const QString permission = QStringLiteral("Permission is needed. Allow it in your settings and try again.");
 inline const QString fallback = QStringLiteral("Something went wrong. Try again.");
+// A page that this build of the app does not have.
+inline const QString pageMissing = QStringLiteral("That page is not available yet.");
 
 // A programmer's message rather than a sentence for people.
 bool looksRaw(const QString& text);

@@ -47,8 +47,9 @@ QPushButton* textButton(const QString& label, QColor colour, std::function<void(
     auto* button = new QPushButton(label);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString("QPushButton { color: %1; border: none; padding: 8px 12px; font-weight: 600; }")
-                              .arg(colour.name(QColor::HexArgb)));
+    const QMargins padding = Theme::app().metrics.padding.textButton;
+    button->setStyleSheet(QString("QPushButton { color: %1; border: none; padding: %2px %3px; font-weight: 600; }")
+                              .arg(colour.name(QColor::HexArgb)).arg(padding.top()).arg(padding.left()));
     QObject::connect(button, &QPushButton::clicked, button, std::move(onPressed));
     return button;
 }
@@ -57,8 +58,9 @@ QWidget* buildBanner(QWidget* host, const QString& text, const BannerOptions& o,
                      std::function<void()> close) {
     auto* view = new BannerView(c.background);
     auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(16, 8, 8, 8);
-    column->setSpacing(4);
+    const StyleMetrics& metrics = Theme::of(host).metrics;
+    column->setContentsMargins(metrics.padding.banner);
+    column->setSpacing(metrics.spacing.xs);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel;
     label->setObjectName("bannerText");

@@ -76,9 +76,11 @@ PopButton::PopButton(QString label, std::function<void()> onTap, PopButtonOption
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     bool hasMark = o.busy || !o.icon.isEmpty();
-    int v = o.small ? 12 : 16, right = o.small ? 16 : 24, left = hasMark ? (o.small ? 12 : 16) : right;
-    layout->setContentsMargins(left, v, right, v);
-    layout->setSpacing(o.small ? 8 : 10);
+    const StyleMetrics& m = theme.metrics;
+    QMargins padding = o.small ? m.padding.popButtonSmall : m.padding.popButton;
+    if (hasMark) padding.setLeft(o.small ? m.padding.popButtonSmallIconSide : m.padding.popButtonIconSide);
+    layout->setContentsMargins(padding);
+    layout->setSpacing(o.small ? m.spacing.s : m.spacing.iconGap);
     if (o.expand) layout->addStretch();
     if (o.busy) layout->addWidget(new BusySpinner(o.small ? 16 : 22, 2, content));
     else if (!o.icon.isEmpty()) layout->addWidget(new VeltoIcon(o.icon, o.small ? 18 : 24, content));

@@ -12,7 +12,7 @@
 namespace velto {
 
 namespace {
-// The example box: corners of 12 on the highest container colour.
+// The example box: medium corners on the highest container colour.
 class ExampleBox : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -21,7 +21,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(s.surfaceContainerHighest.value_or(s.surface));
-        p.drawRoundedRect(rect(), 12, 12);
+        const double radius = Theme::of(this).metrics.radius.medium;
+        p.drawRoundedRect(rect(), radius, radius);
     }
 };
 
@@ -30,7 +31,7 @@ QWidget* stepRow(TextSizeStep step, bool chosen, double rowScale, QButtonGroup* 
     const ColorScheme& s = theme.scheme;
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
+    line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
     auto* radio = new QRadioButton(row);
     radio->setChecked(chosen);
     radio->setAccessibleName(TextSize::label(step));
@@ -81,7 +82,7 @@ QWidget* TextSizeCard::build(QWidget* parent) {
     auto* example = new ExampleBox;
     example->setParent(body);
     auto* exampleColumn = new QVBoxLayout(example);
-    exampleColumn->setContentsMargins(12, 12, 12, 12);
+    exampleColumn->setContentsMargins(theme.metrics.padding.card);
     auto* heading = new QLabel("Example", example);
     heading->setFont(theme.text.labelMedium.font(scale));
     auto* sample = new QLabel("Hi! Are we still on for lunch tomorrow at noon?", example);

@@ -1,4 +1,5 @@
 #include "ui/src/velto_card.h"
+#include "toolkit/src/theme.h"
 #include "ui/src/velto_bevel.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +20,7 @@ QWidget* padded(QWidget* child, QMargins padding) {
 VeltoCard::VeltoCard(QWidget* child, QMargins padding, QMargins margin, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin);
-    layout->addWidget(new VeltoBevel(padded(child, padding), 16, this));
+    layout->addWidget(new VeltoBevel(padded(child, padding), Theme::of(parent).metrics.radius.large, this));
 }
 
 SectionCard::SectionCard(QWidget* child, QMargins padding, QWidget* parent) : QWidget(parent) {
@@ -33,7 +34,8 @@ void SectionCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    const double radius = Theme::of(this).metrics.radius.large;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
     p.fillPath(shape, veltoCardColour(this));
 }
 

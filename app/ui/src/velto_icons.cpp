@@ -28,7 +28,8 @@ const QHash<QString, char16_t>& codePoints() {
         {"send", 0xe163}, {"settings", 0xe8b8}, {"notifications", 0xe7f4}, {"lock", 0xe897},
         {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
         {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
-        {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e}};
+        {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e},
+        {"groups", 0xf233}, {"login", 0xea77}};
     return table;
 }
 }  // namespace

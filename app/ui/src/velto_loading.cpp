@@ -13,7 +13,7 @@ VeltoLoading::VeltoLoading(QString what, QWidget* parent) : QWidget(parent), wha
     auto* spinner = new BusySpinner(40, 4, QColor(0xFF8E44AD), this);
     spinner->setTrackColour(QColor(0xFFE8DEF8));
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addSpacing(16);
+    column->addSpacing(theme.metrics.spacing.l);
     auto* text = new QLabel(shownText(), this);
     theme.text.titleLarge.withSize(20).withWeight(600).withColour(theme.scheme.onSurface).applyTo(text);
     text->setAlignment(Qt::AlignHCenter);

@@ -11,7 +11,7 @@ VeltoNoZavevidYet::VeltoNoZavevidYet(bool offerAdd, QMargins padding, QWidget* p
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding);
-    column->setSpacing(12);
+    column->setSpacing(theme.metrics.spacing.m);
     auto* text = new QLabel("No friends yet.", this);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
     text->setAlignment(Qt::AlignHCenter);
@@ -20,9 +20,13 @@ VeltoNoZavevidYet::VeltoNoZavevidYet(bool offerAdd, QMargins padding, QWidget* p
         add_ = new QPushButton(VeltoIcons::pixmap("person_add", 18, theme.scheme.onPrimary), "Add a friend", this);
         add_->setCursor(Qt::PointingHandCursor);
         add_->setFont(theme.text.labelLarge.fontFor(parent));
-        add_->setStyleSheet(QString("QPushButton{background:%1;color:%2;border:none;border-radius:20px;"
-                                    "padding:10px 24px;}")
-                                .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+        const QMargins padding = theme.metrics.padding.button;
+        add_->setStyleSheet(QString("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
+                                    "padding:%4px %5px;}")
+                                .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name())
+                                .arg(theme.metrics.radius.button)
+                                .arg(padding.top())
+                                .arg(padding.left()));
         connect(add_, &QPushButton::clicked, this, [this] {
             if (onAddFriend) onAddFriend(this);
         });

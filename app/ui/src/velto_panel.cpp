@@ -53,12 +53,12 @@ VeltoPanel::VeltoPanel(VeltoPanelContent content, bool open, std::function<void(
     column->addWidget(buildHeader(content_, std::move(onTap)));
     bodyBox_ = new QWidget;
     auto* bodyLayout = new QVBoxLayout(bodyBox_);
-    bodyLayout->setContentsMargins(12, 0, 12, 16);
+    bodyLayout->setContentsMargins(Theme::of(parent).metrics.padding.panelBody);
     if (content_.body) bodyLayout->addWidget(content_.body);
     column->addWidget(bodyBox_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new VeltoBevel(inner, 16, this));
+    layout->addWidget(new VeltoBevel(inner, Theme::of(parent).metrics.radius.large, this));
     redraw();
 }
 
@@ -70,13 +70,13 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     KitAccessible::markButton(header_, true, KitAccessible::Inside::shown);
     header_->setAccessibleName(content.title);
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(theme.metrics.padding.panelHeader);
+    row->setSpacing(theme.metrics.spacing.m);
     badge_ = new VeltoBadge(content.icon.isEmpty() ? QString("settings") : content.icon, 38);
     badge_->setWarning(content.warning);
     row->addWidget(badge_);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(theme.metrics.spacing.xxs);
     auto* title = new QLabel(content.title);
     theme.text.titleMedium.withWeight(700).withLetterSpacing(0.2).withColour(s.onSurface).applyTo(title);
     texts->addWidget(title);
@@ -89,7 +89,7 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     warningLine_ = new QWidget;
     auto* warnRow = new QHBoxLayout(warningLine_);
     warnRow->setContentsMargins(0, 0, 0, 0);
-    warnRow->setSpacing(4);
+    warnRow->setSpacing(theme.metrics.spacing.xs);
     warnRow->addWidget(new VeltoIcon("error_outline", 18, s.error), 0, Qt::AlignTop);
     auto* warnText = new ElidedText(content.subtitle, 2);
     warnText->setFont(theme.text.bodySmall.withWeight(700).fontFor(parentWidget()));

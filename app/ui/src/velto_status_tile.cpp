@@ -42,7 +42,7 @@ VeltoStatusTile::VeltoStatusTile(QString icon, QString title, VeltoStatus status
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(0);
     parts->addWidget(new VeltoIcon(glyphOf(status), 18, colour));
-    parts->addSpacing(4);
+    parts->addSpacing(theme.metrics.spacing.xs);
     auto* word = new QLabel(statusWord);
     theme.text.bodyMedium.withWeight(600).withColour(colour).applyTo(word);
     auto* rest = new QLabel(" · " + detail);

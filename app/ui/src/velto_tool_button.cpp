@@ -13,8 +13,8 @@ VeltoToolButton::VeltoToolButton(QString icon, QString label, std::function<void
     const Theme& theme = Theme::of(parent);
     const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(2);
+    column->setContentsMargins(theme.metrics.padding.toolButton);
+    column->setSpacing(theme.metrics.spacing.xxs);
     auto* glyph = new VeltoIcon(icon, 24, ink, this);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* text = new QLabel(label_, this);

@@ -3,9 +3,11 @@
 #include "api_client/src/device_id.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/velto_one.h"
+#include "one/src/velto_one_app.h"
 #include "sms_request/src/velto_sms.h"
 #include "velto_rorid_zavevid/src/main.h"
 #include <QLabel>
+#include <QTest>
 #include <gmock/gmock.h>
 
 namespace velto {
@@ -19,10 +21,12 @@ TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
     EXPECT_EQ(velto_app_main(0, nullptr), 0);
 
     EXPECT_EQ(VeltoOne::appName, "Velto One");
-    ASSERT_NE(window.centralWidget(), nullptr);
-    const auto labels = window.centralWidget()->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), "Velto One");
+    ASSERT_NE(qobject_cast<VeltoOneApp*>(window.centralWidget()), nullptr);
+    // The account gate loads the stored account (none here), then welcomes with the app's name.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* title = window.centralWidget()->findChild<QLabel*>("welcomeTitle");
+        return title && title->isVisibleTo(&window) && title->text() == "Velto One";
+    }, 10000));
 
     EXPECT_EQ(DeviceId::appTag, ":friends");
     EXPECT_EQ(DeviceId::platform, "windows");

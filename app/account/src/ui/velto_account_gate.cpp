@@ -1,0 +1,107 @@
+#include "account/src/ui/velto_account_gate.h"
+
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/account_welcome_page.h"
+#include "toolkit/src/deferred.h"
+#include "toolkit/src/owned_task.h"
+#include "ui/src/page_frame.h"
+
+#include <QVBoxLayout>
+#include <memory>
+
+namespace velto {
+
+VeltoAccountGate::VeltoAccountGate(VeltoAccount& account, Content content, QWidget* parent)
+    : QWidget(parent), account_(account), content_(std::move(content)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&account_, &VeltoAccount::changed, this, &VeltoAccountGate::choose);
+    choose();
+    // The one wait for the stored account; a failed load leaves the member signed out alike.
+    startOwnedTask(this, QStringLiteral("account gate"), [this]() -> QCoro::Task<> {
+        try {
+            co_await guarded(this, account_.ensure());
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+        }
+        ready_ = true;
+        choose();
+    });
+}
+
+ValueNotifier<bool>& VeltoAccountGate::open() {
+    static ValueNotifier<bool> flag(false);
+    return flag;
+}
+
+QCoro::Task<> VeltoAccountGate::whenOpen() {
+    if (open().value()) co_return;
+    auto done = std::make_shared<Completion<>>();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&open(), &Listenable::changed, [done, connection] {
+        if (!open().value()) return;
+        QObject::disconnect(*connection);
+        done->complete();
+    });
+    auto waiting = done->wait();
+    co_await waiting;
+}
+
+QWidget* VeltoAccountGate::shown() const { return shown_; }
+AccountWelcomePage* VeltoAccountGate::welcomePage() const { return welcome_; }
+PageFrame* VeltoAccountGate::loadingPage() const { return loading_; }
+QWidget* VeltoAccountGate::signedInChild() const { return child_; }
+
+void VeltoAccountGate::choose() {
+    // Signed in comes first: a member signed in before the load ended sees the app at once.
+    if (account_.signedIn()) {
+        publish(true);
+        if (!child_) child_ = content_.signedIn(this);
+        show(child_);
+        return;
+    }
+    publish(false);
+    if (child_) {
+        child_->hide();
+        child_->deleteLater();  // a log-out often starts inside the app's own press
+        child_ = nullptr;
+    }
+    if (!ready_) {
+        if (!loading_) {
+            loading_ = new PageFrame({}, this);
+            loading_->showLoading(content_.title);
+        }
+        show(loading_);
+        return;
+    }
+    if (!welcome_) welcome_ = new AccountWelcomePage(account_, {content_.title, content_.icon, content_.line}, this);
+    welcome_->showAccount();
+    show(welcome_);
+}
+
+void VeltoAccountGate::show(QWidget* page) {
+    if (shown_ == page) return;
+    if (shown_ && shown_ != child_) {
+        shown_->hide();
+        shown_->deleteLater();
+    } else if (shown_) {
+        shown_->hide();
+    }
+    shown_ = page;
+    layout()->addWidget(page);
+    page->show();
+}
+
+void VeltoAccountGate::publish(bool value) {
+    toPublish_ = value;
+    if (publishing_ || value == open().value()) return;
+    publishing_ = true;
+    Deferred::afterThisFrame([self = QPointer<VeltoAccountGate>(this)] {
+        if (!self) return;
+        self->publishing_ = false;
+        open().setValue(self->toPublish_);
+    });
+}
+
+}  // namespace velto

@@ -1,0 +1,72 @@
+#include "one/src/velto_one_app.h"
+
+#include "account/src/ui/velto_account_gate.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/text_size.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+// Qt's own widgets (scroll bars, fields, menus) in the theme's colours.
+QPalette paletteOf(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
+    QPalette p;
+    p.setColor(QPalette::Window, s.surface);
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, s.surfaceContainerLowest.value_or(s.surface));
+    p.setColor(QPalette::AlternateBase, s.surfaceContainerLow.value_or(s.surface));
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::Button, s.surfaceContainerLow.value_or(s.surface));
+    p.setColor(QPalette::ButtonText, s.onSurface);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::ToolTipBase, s.inverseSurface.value_or(s.onSurface));
+    p.setColor(QPalette::ToolTipText, s.onInverseSurface.value_or(s.surface));
+    p.setColor(QPalette::PlaceholderText, s.onSurfaceVariant.value_or(s.onSurface));
+    return p;
+}
+
+}  // namespace
+
+void VeltoOneApp::installThemes() {
+    // Qt 6.4 tells no colour scheme of its own; the system palette's window shade does.
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    Theme::setDarkMode(dark);
+    QApplication::setPalette(paletteOf(Theme::app()));
+}
+
+VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(parent), navigator_(new Navigator(this)) {
+    setObjectName("veltoRootScreen");
+    Navigator::setRoot(navigator_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator_);
+    RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) { return TextSize::apply(std::move(page)); });
+
+    VeltoAccountGate::Content gate{
+        .signedIn = [](QWidget* parent) { return RouteRegistry::make(shellPages::home, {}, parent); },
+        .title = VeltoOne::appName,
+        .icon = QStringLiteral("groups"),
+        .line = QStringLiteral("Sign up or log in to chat with friends."),
+    };
+    navigator_->open(PageRoute::of(
+        [&account, gate] {
+            return RouteRegistry::wrap([&account, gate](QWidget* parent) { return new VeltoAccountGate(account, gate, parent); });
+        },
+        RouteSettings{QStringLiteral("account gate"), {}}));
+}
+
+VeltoOneApp::~VeltoOneApp() { RouteRegistry::setWrapper(nullptr); }
+
+}  // namespace velto

@@ -1,0 +1,109 @@
+// The root screen and the page hooks that start-up fills from the route registry.
+#include "account/src/services/login_practice.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/account_pages.h"
+#include "account/src/ui/account_welcome_page.h"
+#include "account/src/ui/velto_account_gate.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one.h"
+#include "one/src/velto_one_app.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "toolkit/src/deferred.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/screen_settings.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/text_size.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+struct ShellTest : testing::Test {
+    void TearDown() override {
+        LoginPractice::openPracticePage = nullptr;
+        TextSize::current().setValue(TextSizeStep::standard);
+        Deferred::drain();
+    }
+    RouteRegistry::Scope registry;
+};
+
+TEST_F(ShellTest, ThePracticeHookOpensTheRegisteredSignInPageOnlyOnceThereIsOne) {
+    shellPages::fillPageHooks();
+    EXPECT_FALSE(LoginPractice::openPracticePage) << "no sign-in page yet, so no practice";
+
+    QVariant arguments;
+    RouteRegistry::add(accountPages::signIn, [&](const RouteSettings& settings, QWidget* parent) {
+        arguments = settings.arguments;
+        return new QLabel("Log in", parent);
+    });
+    shellPages::fillPageHooks();
+    ASSERT_TRUE(LoginPractice::openPracticePage);
+    Navigator root;
+    Navigator::setRoot(&root);
+    root.open(PageRoute::of([] { return new QLabel("Home"); }));
+    std::optional<bool> opened;
+    auto practise = [&]() -> QCoro::Task<> { opened = co_await LoginPractice::openPracticePage(); };
+    practise();
+    ASSERT_EQ(root.depth(), 2);
+    EXPECT_EQ(root.current()->settings().name, accountPages::signIn);
+    EXPECT_EQ(arguments.toMap().value(accountPages::practiceKey), QVariant(true));
+    EXPECT_FALSE(opened) << "completes when the page closes";
+    root.pop();
+    EXPECT_EQ(opened, true);
+}
+
+TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) {
+    VeltoOne::appName = "Velto One";
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath("preferences.json"));
+    MemorySecureStore secure;
+    VeltoAccount account(prefs, secure,
+                         std::make_unique<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", std::chrono::seconds(1)));
+    VeltoOneApp::installThemes();
+    EXPECT_TRUE(Theme::app().scheme.primary == AppTheme::light().scheme.primary ||
+                Theme::app().scheme.primary == AppTheme::dark().scheme.primary);
+    shellPages::registerPages();
+
+    VeltoOneApp app(account);
+    app.resize(420, 760);
+    app.show();
+    EXPECT_EQ(Navigator::root(), app.navigator());
+    ASSERT_EQ(app.navigator()->depth(), 1);
+    EXPECT_EQ(app.navigator()->current()->settings().name, "account gate");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* gate = app.findChild<VeltoAccountGate*>();
+        return gate && gate->welcomePage() && gate->shown() == gate->welcomePage();
+    }));
+
+    // A larger text size lays the gate out again at the new scale.
+    TextSize::current().setValue(TextSizeStep::large);
+    QCoreApplication::processEvents();
+    VeltoAccountGate* gate = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* found : app.findChildren<VeltoAccountGate*>()) {
+            if (found->isVisible()) gate = found;
+        }
+        return gate != nullptr;
+    }));
+    EXPECT_DOUBLE_EQ(ScreenSettings::of(gate).textScale, ScreenSettings::app().textScale * 1.2);
+
+    // Signed in, the gate shows the registered home page with the app's name.
+    QWidget* home = RouteRegistry::make(shellPages::home);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(qobject_cast<PageFrame*>(home)->title(), "Velto One");
+    EXPECT_EQ(home->findChild<QLabel*>("signedInText")->text(), "You are signed in.");
+    delete home;
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,65 @@
+#include "toolkit/src/route_registry.h"
+
+#include "toolkit/src/navigator.h"
+
+namespace velto {
+
+namespace {
+struct Registry {
+    QHash<QString, RouteRegistry::Builder> builders;
+    RouteRegistry::Wrapper wrapper;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// The page laid into the wrapper, for a route.
+QWidget* wrapped(const QString& name, const QVariant& arguments) {
+    auto it = registry().builders.constFind(name);
+    if (it == registry().builders.constEnd()) return nullptr;
+    RouteRegistry::PageMaker page = [builder = *it, settings = RouteSettings{name, arguments}](QWidget* parent) {
+        return builder(settings, parent);
+    };
+    return RouteRegistry::wrap(std::move(page));
+}
+}  // namespace
+
+void RouteRegistry::add(const QString& name, Builder builder) { registry().builders.insert(name, std::move(builder)); }
+
+bool RouteRegistry::has(const QString& name) { return registry().builders.contains(name); }
+
+void RouteRegistry::setWrapper(Wrapper wrapper) { registry().wrapper = std::move(wrapper); }
+
+QWidget* RouteRegistry::wrap(PageMaker page) { return registry().wrapper ? registry().wrapper(std::move(page)) : page(nullptr); }
+
+QWidget* RouteRegistry::make(const QString& name, const QVariant& arguments, QWidget* parent) {
+    auto it = registry().builders.constFind(name);
+    return it == registry().builders.constEnd() ? nullptr : (*it)(RouteSettings{name, arguments}, parent);
+}
+
+std::unique_ptr<PageRoute> RouteRegistry::route(const QString& name, const QVariant& arguments) {
+    if (!has(name)) return nullptr;
+    // Built when pushed, so a page registered later than this call still comes out right.
+    return std::make_unique<PageRoute>([](const RouteSettings& s) { return wrapped(s.name, s.arguments); },
+                                       RouteSettings{name, arguments});
+}
+
+QCoro::Task<std::optional<QVariant>> RouteRegistry::push(Navigator* navigator, const QString& name, QVariant arguments) {
+    auto page = route(name, arguments);
+    if (!navigator || !page) co_return std::nullopt;
+    auto pushed = navigator->push(std::move(page));
+    co_return co_await pushed;
+}
+
+RouteRegistry::Scope::Scope() : builders_(std::move(registry().builders)), wrapper_(std::move(registry().wrapper)) {
+    registry().builders.clear();
+    registry().wrapper = nullptr;
+}
+
+RouteRegistry::Scope::~Scope() {
+    registry().builders = std::move(builders_);
+    registry().wrapper = std::move(wrapper_);
+}
+
+}  // namespace velto

@@ -1,0 +1,51 @@
+#include "ui/src/velto_button.h"
+
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+
+#include <QIcon>
+
+namespace velto {
+
+namespace {
+QString css(QColor colour, double alpha = 1.0) {
+    return QString("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF() * alpha);
+}
+}  // namespace
+
+VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, QWidget* parent)
+    : QPushButton(label, parent), kind_(kind) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    const StyleMetrics& m = theme.metrics;
+    const bool filled = kind == Kind::filled;
+    const QColor ink = filled ? s.onPrimary : s.primary;
+    const QMargins pad = m.padding.button;
+    // A leading icon takes the place of part of the left padding, as the pop button does.
+    const int left = icon.isEmpty() ? pad.left() : pad.left() - m.spacing.s;
+    QString style = QString("QPushButton{border-radius:%1px;padding:%2px %3px %4px %5px;color:%6;")
+                        .arg(m.radius.button).arg(pad.top()).arg(pad.right()).arg(pad.bottom()).arg(left).arg(css(ink));
+    style += filled ? QString("background:%1;border:none;}").arg(css(s.primary))
+                    : QString("background:transparent;border:1px solid %1;}").arg(css(s.outline));
+    style += QString("QPushButton:disabled{color:%1;").arg(css(s.onSurface, 0.38));
+    style += filled ? QString("background:%1;}").arg(css(s.onSurface, 0.12))
+                    : QString("border-color:%1;}").arg(css(s.onSurface, 0.12));
+    style += QString("QPushButton:focus{outline:none;border:2px solid %1;}").arg(css(s.secondary));
+    setStyleSheet(style);
+    setFont(theme.text.labelLarge.fontFor(parent));
+    setMinimumHeight(m.height.button);
+    setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) {
+        const int size = 18;
+        QIcon picture;
+        picture.addPixmap(VeltoIcons::pixmap(icon, size, ink), QIcon::Normal);
+        QColor faded = s.onSurface;
+        faded.setAlphaF(0.38f);
+        picture.addPixmap(VeltoIcons::pixmap(icon, size, faded), QIcon::Disabled);
+        setIcon(picture);
+        setIconSize(QSize(size, size));
+    }
+    setAccessibleName(label);
+}
+
+}  // namespace velto

@@ -1,0 +1,137 @@
+// The page frame: back by button and Alt+Left, never from the first page; the first field
+// focused on open; the loading, empty and error states.
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_icons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace velto;
+
+namespace {
+
+QToolButton* backOf(PageFrame* frame) {
+    for (auto* button : frame->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == "Back") return button;
+    }
+    return nullptr;
+}
+
+struct FrameTest : ::testing::Test {
+    Navigator nav;
+    PageFrame* first = nullptr;
+    FrameTest() {
+        nav.resize(400, 700);
+        nav.show();
+        nav.open(PageRoute::of([this] { return first = new PageFrame("Chats"); }));
+    }
+    // A page with a title, a note and two fields.
+    PageFrame* push(QLineEdit** field = nullptr) {
+        PageFrame* page = nullptr;
+        nav.open(PageRoute::of([&] {
+            page = new PageFrame("Name");
+            page->bodyLayout()->addWidget(new QLabel("Your name", page->body()));
+            auto* name = new QLineEdit(page->body());
+            page->bodyLayout()->addWidget(name);
+            page->bodyLayout()->addWidget(new QLineEdit(page->body()));
+            if (field) *field = name;
+            return page;
+        }));
+        return page;
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, BackClosesAPushedPageButNotTheFirst) {
+    ASSERT_NE(backOf(first), nullptr);
+    EXPECT_FALSE(backOf(first)->isVisible());
+    EXPECT_FALSE(first->goBack());
+
+    PageFrame* page = push();
+    ASSERT_TRUE(backOf(page)->isVisible());
+    QTest::mouseClick(backOf(page), Qt::LeftButton);
+    EXPECT_EQ(nav.depth(), 1);
+
+    // Shortcuts answer only in the active window.
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    push();
+    nav.current()->setRefusesBack(true);
+    QTest::keyClick(nav.current()->widget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(nav.depth(), 2) << "a route that refuses back stays";
+    nav.current()->setRefusesBack(false);
+    QTest::keyClick(nav.current()->widget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(FrameTest, TheFirstFieldHasFocusWhenThePageOpens) {
+    nav.activateWindow();
+    QLineEdit* name = nullptr;
+    push(&name);
+    EXPECT_EQ(nav.window()->focusWidget(), name);
+}
+
+TEST_F(FrameTest, StatesStandInForTheBodyAndTheErrorIsTheKitsSentence) {
+    PageFrame* page = push();
+    page->addAction(new QPushButton("Save"));
+    auto* save = page->findChild<QPushButton*>();
+    EXPECT_TRUE(save->isVisible());
+
+    page->showLoading("friends");
+    EXPECT_EQ(page->state(), PageFrame::State::loading);
+    EXPECT_EQ(page->stateText(), QString("Loading friends") + QChar(0x2026));
+    EXPECT_FALSE(save->isVisible());
+
+    page->showEmpty("No friends yet.");
+    EXPECT_EQ(page->findChild<QLabel*>("pageEmpty")->text(), "No friends yet.");
+
+    int retries = 0;
+    page->showError(std::make_exception_ptr(std::runtime_error("socket closed: ECONNRESET")), [&] { ++retries; });
+    QLabel* error = page->findChild<QLabel*>("pageError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), friendly_error::fallback);
+    QPushButton* again = nullptr;
+    for (auto* button : page->findChildren<QPushButton*>()) {
+        if (button->text() == "Try again" && button->isVisible()) again = button;
+    }
+    ASSERT_NE(again, nullptr);
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+
+    page->showContent();
+    EXPECT_EQ(page->state(), PageFrame::State::content);
+    EXPECT_TRUE(page->stateText().isEmpty());
+    EXPECT_TRUE(save->isVisible());
+}
+
+TEST(PageFrameLook, KeepsItsColumnToTheReadableWidthOnAWideWindow) {
+    PageFrame page;
+    page.setReadableWidth(true);
+    page.bodyLayout()->addWidget(new QLabel("Welcome", page.body()));
+    page.resize(1200, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    const int readable = Theme::of(&page).metrics.readableWidth;
+    EXPECT_LE(page.body()->width(), readable);
+    const QPoint centre = page.body()->mapTo(&page, page.body()->rect().center());
+    EXPECT_NEAR(centre.x(), 600, 20);
+}
+
+TEST(KitIcons, TheWelcomeIconsAreInTheFont) {
+    if (!VeltoIcons::available()) GTEST_SKIP() << "icon font not installed";
+    QFontMetrics metrics(VeltoIcons::font(24));
+    for (const char* name : {"groups", "login", "person_add", "arrow_back"}) {
+        ASSERT_FALSE(VeltoIcons::glyph(name).isEmpty()) << name;
+        EXPECT_TRUE(metrics.inFont(VeltoIcons::glyph(name).at(0))) << name;
+    }
+}
