@@ -28,6 +28,9 @@ endfunction()
 # the include path, not by its full path, so the generated header is the same in every clone
 # and ccache can share the compiled header between them.
 function(velto_precompile target)
+  if(NOT VELTO_PRECOMPILE)
+    return()
+  endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
   target_precompile_headers(${target} PRIVATE <precompiled.hxx>)
 endfunction()
