@@ -251,7 +251,7 @@ QCoro::Task<> VeltoChat::sendDelayedNow(QString key, QString lineId) {
     // answer in a group stays private to the member it answers.
     const Conversation* conversation = conversationsByKey_.find(key);
     if (conversation && !line.threads.isEmpty()) options.thread = conversation->threadById(line.threads.first());
-    if (line.audience) options.audience = *line.audience;
+    options.audience = line.audience;
     if (line.replyTo) options.replyTo = quotedBy(conversation, *line.replyTo);
     auto sending = send(key, line.text, options);
     co_await sending;
