@@ -235,13 +235,15 @@ QCoro::Task<> VeltoChat::pollOnce() {
     }
     auto run = std::make_shared<Completion<>>();
     pollRun_ = run;
+    // The poll's answer may come after the engine is gone: pollBody then ends with OwnerGone.
+    const QPointer<VeltoChat> self(this);
     std::exception_ptr failure;
     try {
         co_await pollBody();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (pollRun_ == run) pollRun_.reset();
+    if (self && pollRun_ == run) pollRun_.reset();
     if (failure) {
         run->fail(failure);
         std::rethrow_exception(failure);
