@@ -169,7 +169,10 @@ TEST_F(ChatScheduledTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsIt
                                                {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"owner", true}},
                                                                         Json{{"userId", 7}, {"status", "member"}}})}};
     waitForTask(chat->loadGroups());
-    const qint64 asked = json::integerOr(messagestore::add(service, Json{{"fromUserId", 8}, {"groupId", 20}, {"body", "who comes?"}}), "id");
+    // The question, already on this device, is held by the service without reaching the socket again.
+    const qint64 asked = 500;
+    messagestore::messages(service).push_back(Json{{"id", asked}, {"fromUserId", 8}, {"groupId", 20}, {"body", "who comes?"},
+                                                   {"sentAt", "2024-01-01T00:00:01Z"}});
     ChatLine question = lineOf("r" + QString::number(asked), 1, asked);
     question.fromUserId = 8;
     ChatLine answer = lineOf("l1", 2, 0, true);
