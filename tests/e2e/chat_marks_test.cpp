@@ -1,6 +1,7 @@
 // Line actions end to end: two drivers run the chat engine against the test service program.
 // An edit and a delete by the sender reach the friend; the friend's reaction reaches the
-// sender; a silent ping is answered by the friend's device by itself.
+// sender; a silent ping is answered by the friend's device by itself; a transcript written in
+// pieces by the sender is read whole by the friend.
 #include "driver_process.h"
 #include "service_process.h"
 
@@ -105,6 +106,53 @@ TEST(ChatMarksEndToEnd, EditsDeletesReactionsAndPingsReachTheOtherSide) {
         const Json* fresh = lineWith(lines, "while open");
         return fresh && json::flag(*fresh, "read");
     })) << b.eventLog();
+
+    a.send("quit");
+    b.send("quit");
+    EXPECT_EQ(a.waitForExit(), 0);
+    EXPECT_EQ(b.waitForExit(), 0);
+}
+
+TEST(ChatMarksEndToEnd, TranscriptWrittenInPiecesIsReadWholeByTheFriend) {
+    ServiceProcess service(VELTO_TEST_SERVICE);
+    ASSERT_TRUE(service.start());
+    QTemporaryDir homeA, homeB;
+    DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
+    ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
+    ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
+    const qint64 aId = startChatting(a, "ada");
+    const qint64 bId = startChatting(b, "bea");
+    ASSERT_GT(aId, 0) << a.eventLog() << a.standardError().constData();
+    ASSERT_GT(bId, 0) << b.eventLog() << b.standardError().constData();
+    const QString withB = QStringLiteral("u%1").arg(bId);
+    const QString withA = QStringLiteral("u%1").arg(aId);
+
+    a.send(QStringLiteral(R"(chat_send {"to": %1, "text": "a recording"})").arg(bId));
+    ASSERT_TRUE(a.waitForEvent("chat_sent")) << a.eventLog();
+    const auto sent = linesOnceThey(a, withB, [](const Json& lines) {
+        const Json* line = lineWith(lines, "a recording");
+        return line && json::integerOr(*line, "serverId") > 0;
+    });
+    ASSERT_TRUE(sent) << a.eventLog();
+    const qint64 serverId = json::integerOr(*lineWith(*sent, "a recording"), "serverId");
+    ASSERT_TRUE(linesOnceThey(b, withA, [](const Json& lines) { return lineWith(lines, "a recording"); })) << b.eventLog();
+
+    // Each run is sealed for the friend on its own; the friend's device never sees them joined
+    // until it asks the service for the transcript so far.
+    for (const auto& [minute, words] : {std::pair{1, "first run"}, std::pair{2, "second run"}}) {
+        a.send(QStringLiteral(R"(chat_transcript_piece {"key": "%1", "serverId": %2, "minute": %3, "text": "%4"})")
+                   .arg(withB)
+                   .arg(serverId)
+                   .arg(minute)
+                   .arg(words));
+        ASSERT_TRUE(a.waitForEvent("chat_transcript")) << a.eventLog() << a.standardError().constData();
+        const QString whole = minute == 1 ? QStringLiteral("first run") : QStringLiteral("first run second run");
+        const auto read = linesOnceThey(b, withA, [&](const Json& lines) {
+            const Json* line = lineWith(lines, "a recording");
+            return line && json::text(*line, "transcript") == whole;
+        });
+        EXPECT_TRUE(read) << b.eventLog() << b.standardError().constData();
+    }
 
     a.send("quit");
     b.send("quit");

@@ -1,5 +1,7 @@
 #include "service_route.h"
 
+#include <QUrl>
+
 namespace velto {
 
 QByteArray ServiceRequest::header(const QByteArray& name) const {
@@ -42,9 +44,10 @@ std::optional<QMap<QString, QString>> RoutePattern::match(const QString& path) c
     QMap<QString, QString> params;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& segment = segments_[i];
+        const QString part = QUrl::fromPercentEncoding(parts[i].toUtf8());
         if (segment.startsWith(':')) {
-            params.insert(segment.mid(1), parts[i]);
-        } else if (segment != parts[i]) {
+            params.insert(segment.mid(1), part);
+        } else if (segment != part) {
             return std::nullopt;
         }
     }

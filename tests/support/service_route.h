@@ -24,7 +24,8 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct ServiceRequest {
     QString method;                  // "GET", "POST", ...
-    QString path;                    // "/api/messages/7"
+    QString path;                    // "/api/messages/7", decoded
+    QString encodedPath;             // as sent: routes split it before its segments are decoded
     QMap<QString, QString> params;   // from the route's pattern: {"id": "7"}
     QUrlQuery query;
     HeaderList headers;
@@ -59,7 +60,7 @@ enum class RouteAuth { Open, Device };
 class RoutePattern {
 public:
     explicit RoutePattern(const QString& pattern);
-    // The parameters when `path` matches, none otherwise.
+    // The parameters, percent-decoded, when the percent-encoded `path` matches; none otherwise.
     std::optional<QMap<QString, QString>> match(const QString& path) const;
     const QString& text() const { return text_; }
 

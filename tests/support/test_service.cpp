@@ -93,6 +93,7 @@ ServiceRequest TestService::recordOf(const QHttpServerRequest& request) const {
     ServiceRequest record;
     record.method = methodName(request.method());
     record.path = request.url().path();
+    record.encodedPath = request.url().path(QUrl::FullyEncoded);
     record.query = QUrlQuery(request.url());
     record.headers = request.headers();
     record.body = request.body();
@@ -111,7 +112,7 @@ int TestService::log(const ServiceRequest& request) {
 std::optional<ServiceFault> TestService::takeFault(const ServiceRequest& request) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->method != "*" && it->method != request.method) continue;
-        if (!it->pattern.match(request.path)) continue;
+        if (!it->pattern.match(request.encodedPath)) continue;
         const ServiceFault fault = it->fault;
         if (it->fault.remaining > 0 && --it->fault.remaining == 0) faults_.erase(it);
         return fault;
@@ -158,7 +159,7 @@ bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 ServiceResponse TestService::dispatch(ServiceRequest& request) {
     bool pathKnown = false;
     for (const Route& route : routes_) {
-        const auto params = route.pattern.match(request.path);
+        const auto params = route.pattern.match(request.encodedPath);
         if (!params) continue;
         pathKnown = true;
         if (route.method != request.method) continue;

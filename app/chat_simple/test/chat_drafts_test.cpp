@@ -127,5 +127,22 @@ TEST_F(ChatDraftsTest, LoadingTakesOverTheOldPerChatDraft) {
     EXPECT_EQ(json::text(storedDraft("c-u5"), "text"), "BWE2E1 u11:old text");
 }
 
+TEST_F(ChatDraftsTest, DraftIdsFromTheServiceStayOneSegmentOfThePath) {
+    for (const std::string id : {"a/b?c#d", "a"}) {
+        service.store("drafts")["11"][id] = ChatDraft{QString::fromStdString(id), "u22", "BWE2E1 u11:for later", false, false,
+                                                      Clock::nowUtc()}.toJson();
+    }
+    runToEnd(one->drafts.load());
+    one->settle();
+    runToEnd(one->drafts.sync());
+    ASSERT_EQ(one->drafts.saved("u22").size(), 2);
+    one->drafts.remove("a/b?c#d");
+    time.advance(2s);
+    one->settle();
+    EXPECT_FALSE(service.store("drafts")["11"].contains("a/b?c#d"));
+    EXPECT_TRUE(service.store("drafts")["11"].contains("a"));
+    EXPECT_TRUE(one->drafts.toDelete().isEmpty());
+}
+
 }  // namespace
 }  // namespace velto::test

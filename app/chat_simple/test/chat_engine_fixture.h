@@ -46,6 +46,7 @@ protected:
         setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
         setup.keys = &keys;
         setup.inFront = [this] { return inFront; };
+        setup.prepare = prepare;
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
             shownNotices.append(title + QStringLiteral(": ") + body);
             co_return;
@@ -78,6 +79,8 @@ protected:
     TestService service;
     test::FakeMessageKeys keys;
     std::optional<bool> inFront = true;
+    // Readies the bodies of each page before the engine reads it; none when empty.
+    std::function<QCoro::Task<>(Json)> prepare;
     QTemporaryDir dir;
     QDir folder{dir.path()};
     Preferences prefs;

@@ -76,8 +76,14 @@ TEST_F(ChatGroupsTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTh
         invitation.groupInvite = invited;
         putLines(*chat, Conversation::keyForGroup(invited), {invitation});
     }
+    messagestore::add(service, Json{{"fromUserId", 8}, {"groupId", 20}, {"body", "before you joined"}});
     waitForTask(chat->answerInvite(20, true));
     waitForTask(chat->answerInvite(21, false));
+    // Accepting loads the group's first history page, once and for that group only.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group(20).lines().size() == 2; }, 5000));
+    EXPECT_EQ(group(20).lines()[1].text, "before you joined");
+    EXPECT_EQ(service.requestsTo("GET", "/api/groups/20/history").size(), 1);
+    EXPECT_TRUE(service.requestsTo("GET", "/api/groups/21/history").isEmpty());
     EXPECT_EQ(group(20).fields().groupStatus, "member");
     EXPECT_EQ(group(20).lines()[0].groupInviteAnswer, "accepted");
     EXPECT_EQ(group(21).fields().groupStatus, "declined");

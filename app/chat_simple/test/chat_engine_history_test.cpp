@@ -1,5 +1,7 @@
 #include "chat_engine_fixture.h"
 
+#include "chat_simple/src/models/locked_media.h"
+#include "routes/message_store.h"
 #include "toolkit/src/debug_line.h"
 
 using namespace velto;
@@ -83,4 +85,31 @@ TEST_F(ChatHistoryTest, NothingIsAskedForLocalChatsAndFailuresKeepTheCursor) {
     EXPECT_TRUE(debug.contains("chat history: No."));
     EXPECT_EQ(fields().historyBefore, 0);
     EXPECT_FALSE(fields().historyDone);
+}
+
+TEST_F(ChatHistoryTest, ALineRemovedHereStaysRemovedWhenHistoryBringsItBack) {
+    putLines(*chat, "u5", {lineOf("r20", 10, 20), lineOf("r21", 11, 21)});
+    chat->removeHere("u5", {"r20"});
+    answerPage(Json::array({message(20, 5, "removed here", "2024-01-01T00:00:10Z"), message(19, 5, "older", "2024-01-01T00:00:05Z")}), false);
+    waitForTask(chat->loadEarlier("u5"));
+    QStringList ids;
+    for (const ChatLine& line : chat->conversation("u5")->lines()) ids << line.id;
+    EXPECT_EQ(ids, QStringList({"r19", "r21"}));
+    EXPECT_EQ(fields().historyBefore, 19);
+}
+
+TEST_F(ChatHistoryTest, VoiceNotesFromHistoryOfAFriendChatGetTheirTranscriptFetched) {
+    // A sealed voice note: its file key travels in the sealed body.
+    const LockedMedia media{.fileKey = "k1", .kind = "voice", .name = "note.m4a", .mime = "audio/mp4"};
+    const std::string body = ("BWE2E1 u7:" + media.encode()).toStdString();
+    Json note = message(40, 5, "", "2024-01-01T00:00:10Z");
+    note["body"] = body;
+    note["audio"] = Json{{"mime", "application/octet-stream"}, {"bytes", 100}};
+    messagestore::add(service, Json{{"id", 40}, {"fromUserId", 5}, {"toUserId", 7}, {"body", body}});
+    service.store("transcripts")["40"] = Json{{"transcript", "said in the note"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
+    answerPage(Json::array({note, message(39, 5, "plain words", "2024-01-01T00:00:05Z")}), true);
+    waitForTask(chat->loadEarlier("u5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->conversation("u5")->lines().back().transcript == "said in the note"; }, 5000));
+    EXPECT_EQ(service.requestsTo("GET", "/api/messages/40/transcript").size(), 1);
+    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/39/transcript").isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "chat_engine_fixture.h"
 
+#include "routes/message_store.h"
 #include "toolkit/src/debug_line.h"
 
 using namespace velto;
@@ -99,4 +100,35 @@ TEST_F(ChatLinesTest, EveryChangeReplacesTheConversationObject) {
     });
     EXPECT_TRUE(chat->conversation("u5")->fields().muted);
     EXPECT_EQ(told, 1);
+}
+
+TEST_F(ChatLinesTest, ClearingAChatAsksTheServiceThenDropsWhatItCleared) {
+    const qint64 theirs = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "a"}}), "id");
+    const qint64 mine = json::integerOr(messagestore::add(service, Json{{"fromUserId", 7}, {"toUserId", 5}, {"body", "b"}}), "id");
+    chat->conversationWith(5);
+    // A line the service had not counted yet and one not sent yet stay.
+    putLines(*chat, "u5", {lineOf("r1", 1, theirs), lineOf("s2", 2, mine, true), lineOf("l3", 3, 0, true), lineOf("r99", 4, 99)});
+    const auto clearsSent = [&] { return service.requestsTo("POST", "/api/chats/clear").size(); };
+
+    service.injectFault("POST", "/api/chats/clear", ServiceFault::answer(500).times(1));
+    EXPECT_THROW(waitForTask(chat->clearChat("u5", false)), ApiException);
+    EXPECT_EQ(idsIn("u5"), QStringList({"r1", "s2", "l3", "r99"}));
+
+    waitForTask(chat->clearChat("u5", false));
+    EXPECT_EQ(*json::parse(service.requestsTo("POST", "/api/chats/clear").last().body), (Json{{"with", 5}, {"delete", false}}));
+    EXPECT_EQ(idsIn("u5"), QStringList({"l3", "r99"}));
+    ASSERT_FALSE(gone.empty());
+    EXPECT_EQ(gone.back(), (std::pair<QString, std::optional<std::set<qint64>>>{"u5", std::set<qint64>{theirs, mine}}));
+
+    chat->yourself();
+    waitForTask(chat->clearChat("self", false));
+    EXPECT_EQ(*json::parse(service.requestsTo("POST", "/api/chats/clear").last().body), (Json{{"self", true}, {"delete", false}}));
+    chat->here();
+    const auto before = clearsSent();
+    waitForTask(chat->clearChat("here", true));
+    waitForTask(chat->clearChat("u404", true));
+    EXPECT_EQ(clearsSent(), before);
+
+    waitForTask(chat->clearChat("u5", true));
+    EXPECT_FALSE(chat->conversation("u5"));
 }

@@ -4,6 +4,8 @@
 #include "socket_hub.h"
 #include "toolkit/src/debug_line.h"
 
+#include <QScopeGuard>
+
 using namespace velto;
 using namespace velto::testing;
 
@@ -138,6 +140,31 @@ TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(chat->cursor(), 2);
     EXPECT_FALSE(lineIn("u5", "r1"));
+}
+
+TEST_F(ChatReceiveTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
+    DebugLineCapture lines;
+    VeltoChat::pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
+    const auto restore = qScopeGuard([] { VeltoChat::pictureChanged = nullptr; });
+    startEngine();
+    // The page a poll or a reopened socket gives again and again while the cursor stays.
+    const Json page = Json{{"type", "messages"},
+                           {"messages", Json::array({Json{{"id", 10}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWPIC1 5"},
+                                                          {"sentAt", "2030-01-01T00:00:00Z"}},
+                                                     Json{{"id", 11}, {"fromUserId", 5}, {"toUserId", 7},
+                                                          {"body", sealedForMe("after the picture").toStdString()},
+                                                          {"sentAt", "2030-01-01T00:00:01Z"}}})},
+                           {"cursor", 11}};
+    const auto tries = [&] { return lines.lines().filter("chat receive: message 10: picture store broke").size(); };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
+        ASSERT_TRUE(waitFor([&] { return tries() == attempt; }));
+        EXPECT_EQ(chat->cursor(), 9);  // held for the message that failed: it comes again
+    }
+    service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
+    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 11; }));
+    EXPECT_TRUE(lines.contains("chat receive: gave up on message 10 after 3 tries"));
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
 }
 
 TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBacklog) {

@@ -1,5 +1,6 @@
 #include "chat_engine_fixture.h"
 
+#include "routes/message_store.h"
 #include "toolkit/src/clock.h"
 
 #include <QDateTime>
@@ -160,4 +161,37 @@ TEST_F(ChatScheduledTest, CancelAndEditAnswerFalseWhenTheServiceRefuses) {
     EXPECT_TRUE(waitForTask(chat->cancelDelayed("u5", waiting)));
     EXPECT_FALSE(line(waiting));
     EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", "nothing")));
+}
+
+TEST_F(ChatScheduledTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsItsReply) {
+    service.devices().add(ServiceDevice{QStringLiteral("token-8"), 8, QStringLiteral("80")});
+    messagestore::groups(service)["20"] = Json{{"name", "Team"},
+                                               {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"owner", true}},
+                                                                        Json{{"userId", 7}, {"status", "member"}}})}};
+    waitForTask(chat->loadGroups());
+    // The question, already on this device, is held by the service without reaching the socket again.
+    const qint64 asked = 500;
+    messagestore::messages(service).push_back(Json{{"id", asked}, {"fromUserId", 8}, {"groupId", 20}, {"body", "who comes?"},
+                                                   {"sentAt", "2024-01-01T00:00:01Z"}});
+    ChatLine question = lineOf("r" + QString::number(asked), 1, asked);
+    question.fromUserId = 8;
+    ChatLine answer = lineOf("l1", 2, 0, true);
+    answer.text = "only I";
+    answer.status = ChatStatus::scheduled;
+    answer.scheduledId = 4;
+    answer.held = "messages";
+    answer.audience = "private";
+    answer.replyTo = ChatReply::of(question);
+    putLines(*chat, "g20", {question, answer});
+
+    waitForTask(chat->sendDelayedNow("g20", "l1"));
+    const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
+    EXPECT_EQ(posted["to"], "group:20");
+    EXPECT_EQ(posted["audience"], "private");
+    EXPECT_EQ(posted["replyTo"], asked);
+    const ChatLine& sent = chat->conversation("g20")->lines().back();
+    EXPECT_EQ(sent.text, "only I");
+    EXPECT_EQ(sent.audience, "private");
+    ASSERT_TRUE(sent.replyTo);
+    EXPECT_EQ(sent.replyTo->serverId, asked);
 }

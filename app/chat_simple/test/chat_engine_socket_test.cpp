@@ -1,5 +1,6 @@
 #include "chat_engine_fixture.h"
 
+#include "routes/message_store.h"
 #include "toolkit/src/clock.h"
 
 #include <QTcpServer>
@@ -110,4 +111,86 @@ TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen(); }, 5000));  // reopened after 5 s
     waitForTask(chat->stop());
     QTest::qWait(200);
+}
+
+namespace {
+
+// An engine whose socket is open, with every page's bodies held at the door until the test
+// lets them through, so the test can close the socket or sign out while they wait.
+class ChatSocketRaceTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        prepare = [this](Json) -> QCoro::Task<> {
+            ++preparing;
+            auto gate = opening;
+            co_await gate->wait();
+        };
+        chat = makeEngine();
+        waitForTask(chat->start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+    }
+    void TearDown() override {
+        opening->complete();
+        waitForTask(chat->stop());
+        QTest::qWait(100);
+    }
+    void signOut() {
+        account.reset();
+        waitForTask(chat->clear());
+    }
+    qint64 fromFriend(const QString& body) {
+        return json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", body.toStdString()}}), "id");
+    }
+
+    VirtualTime time;
+    std::shared_ptr<Completion<>> opening = std::make_shared<Completion<>>();
+    int preparing = 0;
+    std::unique_ptr<VeltoChat> chat;
+};
+
+}  // namespace
+
+TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
+    fromFriend("BWE2E1 u7:held at the door");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
+    waitForTask(chat->stop());
+    QTest::qWait(50);  // the closed socket is deleted
+    opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
+    QTest::qWait(50);
+    EXPECT_FALSE(chat->socketOpen());
+    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_FALSE(chat->conversation("u5"));
+}
+
+TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
+    fromFriend("BWE2E1 u7:for the old account");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
+    signOut();
+    opening->complete();
+    QTest::qWait(50);
+    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_FALSE(chat->conversation("u5"));
+}
+
+TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
+    opening->complete();
+    service.sockets().closeAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->socketOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("POST", "/api/connection").size() == 1; }, 5000));
+    fromFriend("BWE2E1 u7:one");
+    fromFriend("BWE2E1 u7:two");
+    // The member signs out while the poll is with the service; its answer arrives afterwards.
+    QObject::connect(&service, &TestService::requestLogged, chat.get(), [this](int index) {
+        const LoggedRequest& request = service.requests()[index];
+        if (request.method != "GET" || request.path != "/api/messages" || !account) return;
+        account.reset();
+        startTask("sign out", chat->clear());
+    });
+    QTest::qWait(20);
+    time.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("GET", "/api/messages").isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("GET", "/api/messages").last().status == 200; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_FALSE(chat->conversation("u5"));
 }

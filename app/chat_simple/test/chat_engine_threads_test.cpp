@@ -1,5 +1,6 @@
 #include "chat_engine_fixture.h"
 
+#include "routes/message_store.h"
 #include "toolkit/src/debug_line.h"
 
 using namespace velto;
@@ -115,4 +116,41 @@ TEST_F(ChatThreadsTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) {
     service.injectFault("PUT", QStringLiteral("/api/messages/%1/audio-title").arg(id), ServiceFault::answer(403).times(1));
     EXPECT_FALSE(waitForTask(chat->renameVoiceNote("u5", note.id, "refused")));
     EXPECT_EQ(lineAt("u5", 0).audio->title, "");
+}
+
+TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
+    ChatLine recorded = lineOf("l1", 1, 0, true);
+    recorded.transcript = "kept words";
+    putLines(*chat, "u5", {recorded, lineOf("l2", 2, 0, true)});
+    waitForTask(chat->setTranscript("u5", 0, "stray words"));
+    waitForTask(chat->resetTranscript("u5", 0));
+    EXPECT_EQ(lineAt("u5", 0).transcript, "kept words");
+    EXPECT_EQ(lineAt("u5", 1).transcript, "");
+}
+
+TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
+    waitForTask(chat->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+    const qint64 id = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:a recording"}}), "id");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->conversation("u5")->lines().size() == 1; }, 5000));
+    // The friend's device transcribed it in two runs; the service holds both and tells of the second.
+    service.store("transcripts")[std::to_string(id)] =
+        Json{{"transcript", "first run second run"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
+    const auto tellPiece = [&] {
+        const QString piece = TranscriptPiece{2, "second run", {}}.encode();
+        messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", QStringLiteral("BWXSCR1 %1\n").arg(id).append(piece).toStdString()}});
+    };
+    tellPiece();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineAt("u5", 0).transcript == "first run second run"; }, 5000));
+
+    // A failed fetch is one debug line and changes nothing.
+    DebugLineCapture log;
+    service.store("transcripts")[std::to_string(id)]["transcript"] = "changed meanwhile";
+    service.injectFault("GET", QStringLiteral("/api/messages/%1/transcript").arg(id), ServiceFault::answer(500).times(1));
+    tellPiece();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("transcript pieces: "); }, 5000));
+    EXPECT_EQ(lineAt("u5", 0).transcript, "first run second run");
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
+    waitForTask(chat->stop());
+    QTest::qWait(100);
 }

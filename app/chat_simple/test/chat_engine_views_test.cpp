@@ -1,5 +1,7 @@
 #include "chat_engine_fixture.h"
 
+#include "routes/message_store.h"
+
 using namespace velto;
 using namespace velto::testing;
 
@@ -146,4 +148,36 @@ TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->deviceName().isEmpty(); }, 5000));
     EXPECT_EQ(chat->deviceName(), "Office");
     waitForTask(chat->stop());
+}
+
+TEST_F(ChatViewsTest, DeliveryInfoAndGroupDetailsComeFromTheService) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    waitForTask(chat->sendTo(5, "did it arrive"));
+    const ChatLine held = chat->conversation("u5")->lines().back();
+    (*messagestore::find(service, held.serverId))["deliveredAt"] = "2030-01-01T00:00:05Z";
+    const MessageInfo info = waitForTask(chat->info(held));
+    EXPECT_EQ(info.deliveredAt, Timestamp::fromMillis(1893456005000));
+    EXPECT_FALSE(info.readAt);
+    EXPECT_THROW(waitForTask(chat->info(lineOf("r999", 1, 999))), ApiException);
+
+    messagestore::groups(service)["20"] =
+        Json{{"name", "Team"}, {"kind", "moderated"},
+             {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"owner", true}, {"publicNickname", "Ada"}},
+                                      Json{{"userId", 7}, {"status", "member"}, {"role", "admin"}}})}};
+    const GroupInfo details = waitForTask(chat->groupDetails(20));
+    EXPECT_EQ(details.name, "Team");
+    const Conversation& group = *chat->conversation("g20");
+    EXPECT_EQ(group.name(), "Team");
+    EXPECT_EQ(group.fields().groupRole, "admin");
+    EXPECT_EQ(group.fields().groupKind, "moderated");
+    EXPECT_EQ(group.fields().memberNames.value(8), "Ada");
+    EXPECT_THROW(waitForTask(chat->groupDetails(21)), ApiException);  // no such group, or not one of the member's
+    EXPECT_FALSE(chat->conversation("g21"));
+
+    const qint64 inGroup = json::integerOr(messagestore::add(service, Json{{"fromUserId", 7}, {"groupId", 20}, {"body", "hello all"}}), "id");
+    const GroupMessageInfo perMember = waitForTask(chat->groupInfo(lineOf("s" + QString::number(inGroup), 1, inGroup, true)));
+    ASSERT_EQ(perMember.members.size(), 1);
+    EXPECT_EQ(perMember.members[0].userId, 8);
+    EXPECT_FALSE(perMember.members[0].readAt);
 }

@@ -38,6 +38,18 @@ TEST(GroupRecords, ReadLeniently) {
     EXPECT_FALSE(GroupMessageInfo::fromJson(Json{{"id", 3}}));
 }
 
+TEST(GroupRecords, NumbersOutsideTheIntegersReadAsNone) {
+    for (const Json& huge : {Json(1e300), Json(-1e300), Json(9.3e18), Json(18446744073709551615ull)}) {
+        SCOPED_TRACE(json::dump(huge).toStdString());
+        EXPECT_EQ(groupjson::integer(Json{{"n", huge}}, "n"), 0);
+        EXPECT_FALSE(GroupInfo::fromJson(Json{{"id", huge}}));
+        EXPECT_EQ(GroupInfo::fromJson(Json{{"id", 3}, {"memberCount", huge}})->memberCount, 0);
+        EXPECT_FALSE(GroupInvitation::fromJson(Json{{"groupId", huge}}));
+        EXPECT_TRUE(GroupInfo::fromJson(Json{{"id", 3}, {"members", Json::array({Json{{"userId", huge}}})}})->members.isEmpty());
+    }
+    EXPECT_EQ(groupjson::integer(Json{{"n", -12.9}}, "n"), -12);
+}
+
 TEST_F(GroupServiceTest, CreatesChangesAndLeavesAGroup) {
     const GroupInfo made = runToEnd(groups->create(" Trip ", {Json(friendId)}, "open", QStringLiteral("   ")));
     EXPECT_EQ(lastBody("POST", "/api/groups"), (Json{{"name", "Trip"}, {"members", {friendId}}}));

@@ -84,6 +84,16 @@ TEST(TranscriptPiece, ParsesOnlyItsOwnLines) {
     EXPECT_EQ(TranscriptPiece::parse(piece.encode())->cues, piece.cues);
 }
 
+TEST(TranscriptState, NumbersOutsideTheIntegersAreSkipped) {
+    FakeMessageKeys keys;
+    const TranscriptState state = TranscriptState::fromJson(
+        Json{{"minutes", {1e300, 2, -1e300, 3.5}}, {"unit", 1e300}, {"of", 4}, {"seconds", -9.3e18}}, keys);
+    EXPECT_EQ(state.minutes, (QList<qint64>{2, 3}));
+    EXPECT_FALSE(state.unit);
+    EXPECT_EQ(state.of, 4);
+    EXPECT_FALSE(state.seconds);
+}
+
 TEST_F(ScheduledTranscriptsTest, MergesPiecesInOrder) {
     const qint64 id = runToEnd(messages->sendText(friendId, "voice", token)).id;
     const QString path = QStringLiteral("/api/messages/%1/transcript").arg(id);

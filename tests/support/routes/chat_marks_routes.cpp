@@ -1,8 +1,10 @@
 // What the service tells the other side after a member changed a message: an edit
 // ("BWEDIT1 " + id, a line feed and the new body as the editor sealed it), a delete
-// ("BWDEL1 " + id) and a change of reactions ("BWREACT1 " + id). The message routes change
-// the stored message; this watches their answers and writes the line from the member who made
-// the change to the other party of the chat (or the group) once a change was accepted.
+// ("BWDEL1 " + id), a change of reactions ("BWREACT1 " + id) and a transcript, whole or one
+// piece ("BWXSCR1 " + id, a line feed and the text as its writer sealed it; none for a reset).
+// The message routes change the stored message; this watches their answers and writes the line
+// from the member who made the change to the other party of the chat (or the group) once a
+// change was accepted.
 #include "routes/feature_routes.h"
 #include "routes/message_store.h"
 #include "test_service.h"
@@ -31,13 +33,22 @@ std::optional<QString> bearerOf(const LoggedRequest& request) {
 
 // The line a request would make, read before the route changes (or removes) the message.
 std::optional<PendingChange> changeOf(TestService& service, const LoggedRequest& request) {
-    static const QRegularExpression path(QStringLiteral("^/api/messages/(\\d+)(/reactions)?$"));
+    static const QRegularExpression path(QStringLiteral("^/api/messages/(\\d+)(/reactions|/transcript|/transcript/reset)?$"));
     const auto match = path.match(request.path);
     if (!match.hasMatch()) return std::nullopt;
-    const bool reactions = !match.captured(2).isEmpty();
+    const QString part = match.captured(2);
+    const bool reactions = part == QLatin1String("/reactions");
     const QString id = match.captured(1);
     QString line;
-    if (reactions && request.method == QLatin1String("PUT")) {
+    if (part == QLatin1String("/transcript") && request.method == QLatin1String("PUT")) {
+        const std::optional<Json> body = json::parse(request.body);
+        if (!body) return std::nullopt;
+        line = QStringLiteral("BWXSCR1 ") + id + QLatin1Char('\n') + json::text(*body, "text");
+    } else if (part == QLatin1String("/transcript/reset") && request.method == QLatin1String("POST")) {
+        line = QStringLiteral("BWXSCR1 ") + id + QLatin1Char('\n');
+    } else if (!part.isEmpty() && !reactions) {
+        return std::nullopt;
+    } else if (reactions && request.method == QLatin1String("PUT")) {
         line = QStringLiteral("BWREACT1 ") + id;
     } else if (!reactions && request.method == QLatin1String("PUT")) {
         const std::optional<Json> body = json::parse(request.body);

@@ -175,6 +175,8 @@ QCoro::Task<> VeltoChat::stop() {
 }
 
 QCoro::Task<> VeltoChat::clear() {
+    // Answers still on their way for the old account change nothing from now on.
+    accountScope_ = std::make_unique<QObject>();
     co_await stop();
     keepTimer_.cancel();
     if (auto writing = writeRun_) {
@@ -189,6 +191,7 @@ QCoro::Task<> VeltoChat::clear() {
     removedHere_.clear();
     viewedOnce_.clear();
     sendAttempts_.clear();
+    applyTries_.clear();
     cursor_ = 0;
     deviceName_.clear();
     if (clearFriends) clearFriends();

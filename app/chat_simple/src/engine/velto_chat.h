@@ -186,6 +186,11 @@ public:
     std::optional<QString> keyOf(const ChatLine& line) const;
     std::optional<QString> keyOfServerId(qint64 serverId) const;
     QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId);
+    // The delivery info of a sent line, and the per-member info of a group line.
+    QCoro::Task<MessageInfo> info(ChatLine line);
+    QCoro::Task<GroupMessageInfo> groupInfo(ChatLine line);
+    // Loads the group, writes it into its conversation and gives it.
+    QCoro::Task<GroupInfo> groupDetails(qint64 groupId);
     qint64 pinnedBy(const ChatLine& line) const;
     bool isEdited(const ChatLine& line) const;
 
@@ -194,6 +199,9 @@ public:
     void updateConversation(const QString& key, const std::function<Conversation(const Conversation&)>& change);
     void removeHere(const QString& key, const QStringList& lineIds);
     void clearHere();
+    // Clears the chat on the service and then here up to what the service cleared; `deleteChat`
+    // also forgets the conversation. A failure of the service reaches the caller.
+    QCoro::Task<> clearChat(QString key, bool deleteChat);
     void forget(const QString& key);
 
     // Preview words.
@@ -377,8 +385,10 @@ private:
 
     // Socket and polling.
     QCoro::Task<> openSocket(bool takePlace);
-    QCoro::Task<> onFrame(QPointer<QWebSocket> channel, QString frame);
-    QCoro::Task<> socketDown(QWebSocket* channel, bool takePlace);
+    bool socketIsCurrent(qint64 generation) const;
+    QCoro::Task<> onFrame(qint64 generation, QString frame);
+    // `generation` names the socket that went down; none: no socket was opened.
+    QCoro::Task<> socketDown(std::optional<qint64> generation, bool takePlace);
     void closeSocket();
     QCoro::Task<> connectFront(bool takePlace);
     void schedulePoll(std::chrono::milliseconds delay);
@@ -391,8 +401,10 @@ private:
     // from the keys' notes at once, before anything else is opened.
     QList<ServerMessage> parsed(const Json& messages);
     QCoro::Task<> take(QList<ServerMessage> messages, qint64 pageCursor);
-    // The id of the first message that could not be applied, or none.
-    std::optional<qint64> receive(const QList<ServerMessage>& messages);
+    // The ids of the messages that could not be applied.
+    std::vector<qint64> receive(const QList<ServerMessage>& messages);
+    // The lowest of these ids that is tried again, counting each try; none when all are given up.
+    std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
     void noteSealed(const QList<ServerMessage>& messages);
     struct Batch;
     void route(const ServerMessage& message, Batch& batch);
@@ -435,6 +447,7 @@ private:
                      const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
     void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds);
     void cancelRetry(const QString& lineId);
+    bool isRemovedHere(const QString& key, qint64 serverId) const;
 
     // System messages.
     QCoro::Task<> runSystemFetch();
@@ -455,6 +468,10 @@ private:
     qint64 localIdCount_ = 0;
     std::optional<QString> connectError_;
     std::unique_ptr<QWebSocket> socket_;
+    qint64 socketGeneration_ = 0;
+    // Lives as long as one signed-in account: clear() replaces it, so work awaited under
+    // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
+    std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
     std::shared_ptr<Completion<>> socketReady_;
     Timer socketPingTimer_;
     Timer reconnectTimer_;
@@ -492,6 +509,7 @@ private:
     std::shared_ptr<Completion<>> writeRun_;
     QSet<QString> voicemailKeys_;
     QSet<qint64> sealedIds_;
+    QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
 
     // Seen marks and the open chat
     void watchLive();
@@ -542,6 +560,9 @@ private:
     // Threads, transcripts and voice-note titles
     MessageTarget lockTo(const QString& key) const;
     bool setTranscriptOf(const QString& key, qint64 serverId, const QString& text);
+    // Fetches the transcript put together so far and writes it into the line; never fails.
+    void startJoinPieces(const QString& key, qint64 serverId);
+    QCoro::Task<> joinPieces(QString key, qint64 serverId);
 };
 
 }  // namespace velto

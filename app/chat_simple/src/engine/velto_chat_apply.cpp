@@ -123,8 +123,11 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message,
     }
     if (const auto transcript = TranscriptSignal::decode(text)) {
         if (seals_->isUnreadable(transcript->transcript)) return false;
-        // Pieces are put together by the service; the line takes the whole text when it comes.
-        if (startsWithPiece(transcript->transcript)) return false;
+        // Pieces are put together by the service; the line takes the whole text so far from it.
+        if (startsWithPiece(transcript->transcript)) {
+            if (conversation) startJoinPieces(key, transcript->id);
+            return false;
+        }
         if (transcript->transcript.isEmpty()) emit transcriptCleared(transcript->id);
         if (!conversation) return false;
         return changeLines(

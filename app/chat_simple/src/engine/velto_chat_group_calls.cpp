@@ -5,6 +5,7 @@
 
 #include "account/src/services/member_name.h"
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 namespace velto {
 
@@ -25,12 +26,10 @@ GroupService& VeltoChat::groups() {
 
 QCoro::Task<> VeltoChat::loadAllGroups() {
     if (!signedIn()) co_return;
-    // The list may come back after the engine is gone.
-    QPointer<VeltoChat> self(this);
     try {
-        auto listing = groups().list();
+        // The list may come back after the engine is gone or the member signed out.
+        auto listing = guarded(accountScope_.get(), groups().list());
         const GroupList list = co_await listing;
-        if (!self) co_return;
         for (const GroupInfo& info : list.groups) applyGroup(info, false);
         for (const GroupInvitation& invitation : list.invitations) {
             const Conversation& conversation = group(invitation.groupId);
@@ -42,6 +41,8 @@ QCoro::Task<> VeltoChat::loadAllGroups() {
         }
         notifyListeners();
         keep();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("groups: ") + errorText(std::current_exception()));
     }
@@ -97,6 +98,10 @@ QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
     }
     notifyListeners();
     keep();
+    if (accept) {
+        // The group's latest lines, written before the member joined.
+        startOwnedTask(this, QStringLiteral("chat history"), [this, key]() -> QCoro::Task<> { co_await loadEarlier(key); });
+    }
 }
 
 QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {

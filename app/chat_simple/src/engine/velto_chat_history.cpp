@@ -4,6 +4,7 @@
 
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 #include <algorithm>
 
@@ -17,9 +18,9 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
     const qint64 cursor = found->fields().historyBefore;
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
     try {
-        HistoryPage page;
-        if (groupId >= 1) page = co_await groups().history(groupId, before, limit);
-        else page = co_await messageService_->history(before, limit, friendId, token());
+        auto asking = guarded(accountScope_.get(), groupId >= 1 ? groups().history(groupId, before, limit)
+                                                                : messageService_->history(before, limit, friendId, token()));
+        const HistoryPage page = co_await asking;
         const Conversation* now = conversationsByKey_.find(key);
         if (!now) throw std::runtime_error("the chat is gone");
         const Conversation conversation = *now;
@@ -28,14 +29,20 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         std::vector<ChatLine> lines = conversation.lines().toVector();
         std::optional<qint64> lowest;
         const qint64 mine = me();
+        std::vector<qint64> untranscribed;
         for (const ServerMessage& message : page.messages) {
             lowest = std::min(lowest.value_or(message.id), message.id);
             if (message.pinned) pinners_.set(message.id, message.pinnedBy);
             if (ChatSignals::isControl(message.body) || !known.insert(message.id).second) continue;
+            // A line the member removed on this device stays removed, as on every other path.
+            if (isRemovedHere(key, message.id)) continue;
             const bool own = message.fromUserId == mine;
             ChatLine line = lineFrom(conversation, message, own, message.fromName());
             // History from others counts as read.
             if (!own) line.readAt = message.sentAt;
+            const bool recorded = (line.audio && !line.audio->fileKey.isEmpty()) ||
+                                  (line.attachment && !line.attachment->fileKey.isEmpty());
+            if (groupId < 1 && recorded && line.transcript.isEmpty()) untranscribed.push_back(message.id);
             lines.push_back(std::move(line));
         }
         std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
@@ -44,9 +51,12 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
         conversationsByKey_.put(conversation.copyWith(changes));
+        for (const qint64 serverId : untranscribed) startJoinPieces(key, serverId);
         emit changed();  // also while a backlog holds other notices: the member asked for it
         keep();
         co_return page.more;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("chat history: ") + errorText(std::current_exception()));
     }

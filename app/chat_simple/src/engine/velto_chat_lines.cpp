@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 #include <algorithm>
 
@@ -32,8 +33,12 @@ ChatLine withoutSendState(const ChatLine& line) {
 
 }  // namespace
 
+bool VeltoChat::isRemovedHere(const QString& key, qint64 serverId) const {
+    return serverId > 0 && removedHere_.contains(removedMark(key, serverId));
+}
+
 void VeltoChat::add(const Conversation& conversation, const ChatLine& line) {
-    if (line.serverId > 0 && removedHere_.contains(removedMark(conversation.key(), line.serverId))) return;
+    if (isRemovedHere(conversation.key(), line.serverId)) return;
     const ChatLines& lines = conversation.lines();
     // New lines are nearly always the latest: append without sorting the history again.
     if (lines.empty() || !(line.at < lines.back().at)) {
@@ -164,6 +169,22 @@ void VeltoChat::removeHere(const QString& key, const QStringList& lineIds) {
 }
 
 void VeltoChat::clearHere() { forget(QStringLiteral("here")); }
+
+QCoro::Task<> VeltoChat::clearChat(QString key, bool deleteChat) {
+    const Conversation* found = conversationsByKey_.find(key);
+    if (!found || found->isHere()) co_return;
+    const bool self = found->isSelf();
+    const qint64 groupId = found->groupId();
+    const std::optional<qint64> group = groupId >= 1 ? std::optional<qint64>(groupId) : std::nullopt;
+    const std::optional<qint64> with = !self && !group ? std::optional<qint64>(found->userId()) : std::nullopt;
+    auto clearing = guarded(accountScope_.get(), messageService_->clearChat(deleteChat, group, self, with, token()));
+    // Lines that came while the service cleared stay unless they are within what it cleared.
+    const qint64 upTo = co_await clearing;
+    if (clearUpTo(key, upTo, deleteChat)) {
+        notifyListeners();
+        keep();
+    }
+}
 
 void VeltoChat::forget(const QString& key) {
     std::optional<Conversation> taken = conversationsByKey_.take(key);

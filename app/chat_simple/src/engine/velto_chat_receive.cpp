@@ -17,6 +17,7 @@ namespace {
 
 constexpr qsizetype fullPage = 100;
 constexpr qint64 backlogAfterSeconds = 120;
+constexpr int applyTriesLimit = 3;
 
 bool worthNotifying(const ServerMessage& message) { return !message.backlog && message.notify && !message.readAt; }
 
@@ -74,26 +75,43 @@ QCoro::Task<> VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor) 
         }
     }
     if (full) hold();
-    std::optional<qint64> firstFailed;
-    if (!messages.isEmpty()) firstFailed = receive(messages);
-    // The cursor never passes a message that could not be applied: it comes again.
-    const qint64 reached = firstFailed ? std::min(pageCursor, *firstFailed - 1) : pageCursor;
+    const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
+    // The cursor does not pass a message that could not be applied yet: it comes again.
+    const qint64 reached = held ? std::min(pageCursor, *held - 1) : pageCursor;
     cursor_ = std::max(cursor_, reached);
+    for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
+        tried = tried.key() <= cursor_ ? applyTries_.erase(tried) : std::next(tried);
+    }
     if (!full) release();
     co_return;
 }
 
-std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
+std::optional<qint64> VeltoChat::holdingBack(const std::vector<qint64>& failedIds) {
+    std::optional<qint64> held;
+    for (const qint64 id : failedIds) {
+        // A message that fails every time would hold the cursor for good and every later
+        // message with it: after a few tries it is given up.
+        if (++applyTries_[id] >= applyTriesLimit) {
+            debugLine(QStringLiteral("chat receive: gave up on message %1 after %2 tries").arg(id).arg(applyTriesLimit));
+            applyTries_.remove(id);
+            continue;
+        }
+        if (!held || id < *held) held = id;
+    }
+    return held;
+}
+
+std::vector<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
     // What is noted as sealed belongs to this batch only.
     const auto forgetSealed = qScopeGuard([this] { sealedIds_.clear(); });
     Batch batch;
-    std::optional<qint64> firstFailed;
+    std::vector<qint64> failedIds;
     for (const ServerMessage& message : messages) {
         try {
             route(message, batch);
         } catch (...) {
             debugLine(QStringLiteral("chat receive: message %1: ").arg(message.id) + errorText(std::current_exception()));
-            if (!firstFailed || message.id < *firstFailed) firstFailed = message.id;
+            failedIds.push_back(message.id);
         }
     }
     const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
@@ -104,7 +122,7 @@ std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
             startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, shown.first, shown.second));
         }
     }
-    if (batch.changed.isEmpty() && batch.staleReactions.empty()) return firstFailed;
+    if (batch.changed.isEmpty() && batch.staleReactions.empty()) return failedIds;
     notifyListeners();
     if (newsSound) {
         QStringList sounding;
@@ -118,7 +136,7 @@ std::optional<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
     sendDeliveryReceipts(messages);
     for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
     if (openKey_ && batch.changed.contains(*openKey_)) startTask(QStringLiteral("chat seen"), markSeen(*openKey_));
-    return firstFailed;
+    return failedIds;
 }
 
 void VeltoChat::route(const ServerMessage& message, Batch& batch) {

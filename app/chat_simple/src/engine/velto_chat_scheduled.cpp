@@ -14,6 +14,21 @@ namespace {
 
 constexpr std::chrono::seconds checkEvery{30};
 
+// The line a quote names: the one still held in the chat, else one made back from the quote.
+ChatLine quotedBy(const Conversation* conversation, const ChatReply& reply) {
+    if (conversation) {
+        for (const ChatLine& line : conversation->lines()) {
+            if (line.id == reply.lineId || (reply.serverId != 0 && line.serverId == reply.serverId)) return line;
+        }
+    }
+    ChatLine quoted;
+    quoted.id = reply.lineId;
+    quoted.text = reply.text;
+    quoted.serverId = reply.serverId;
+    quoted.fromMe = reply.fromMe;
+    return quoted;
+}
+
 bool waiting(const ChatLine& line) { return line.fromMe && line.status == ChatStatus::scheduled && line.scheduledId >= 1; }
 
 bool due(const ChatLine& line, Timestamp now) { return !line.sendAt || !(now < *line.sendAt); }
@@ -232,9 +247,12 @@ QCoro::Task<> VeltoChat::sendDelayedNow(QString key, QString lineId) {
     options.hidden = line.hidden;
     options.addTo = line.addTo;
     options.now = true;
-    // The line keeps its thread: a disappearing line stays disappearing.
+    // The line keeps its thread (a disappearing line stays disappearing), and a private
+    // answer in a group stays private to the member it answers.
     const Conversation* conversation = conversationsByKey_.find(key);
     if (conversation && !line.threads.isEmpty()) options.thread = conversation->threadById(line.threads.first());
+    options.audience = line.audience;
+    if (line.replyTo) options.replyTo = quotedBy(conversation, *line.replyTo);
     auto sending = send(key, line.text, options);
     co_await sending;
 }

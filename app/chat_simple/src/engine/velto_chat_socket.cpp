@@ -4,6 +4,7 @@
 
 #include "toolkit/src/clock.h"
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 #include <QWebSocket>
 
@@ -58,11 +59,13 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
     if (!opened) {
-        co_await socketDown(nullptr, takePlace);
+        co_await socketDown(std::nullopt, takePlace);
         co_return;
     }
     QWebSocket* channel = opened.get();
     socket_ = std::move(opened);
+    // Jobs queued for this socket name it by its number: a later socket may reuse its address.
+    const qint64 generation = ++socketGeneration_;
     connectedAt_.reset();
     retryAfter_.reset();
     lastFrameAt_ = Clock::nowUtc();
@@ -70,17 +73,17 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     socketReady_ = ready;
     const QPointer<QWebSocket> watched(channel);
     connect(channel, &QWebSocket::connected, this, [ready] { ready->complete(); });
-    connect(channel, &QWebSocket::textMessageReceived, this, [this, watched](const QString& frame) {
-        onSocketWork([this, watched, frame] { return onFrame(watched, frame); }, QStringLiteral("chat socket frame"));
+    connect(channel, &QWebSocket::textMessageReceived, this, [this, generation](const QString& frame) {
+        onSocketWork([this, generation, frame] { return onFrame(generation, frame); }, QStringLiteral("chat socket frame"));
     });
     connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [ready, watched](QAbstractSocket::SocketError) {
         const QString why = watched ? watched->errorString() : QStringLiteral("socket error");
         debugLine(QStringLiteral("chat socket: ") + why);
         ready->fail(std::make_exception_ptr(std::runtime_error(why.toStdString())));
     });
-    connect(channel, &QWebSocket::disconnected, this, [this, ready, channel, takePlace] {
+    connect(channel, &QWebSocket::disconnected, this, [this, ready, generation, takePlace] {
         ready->fail(std::make_exception_ptr(std::runtime_error("the socket closed")));
-        onSocketWork([this, channel, takePlace] { return socketDown(channel, takePlace); }, QStringLiteral("chat socket down"));
+        onSocketWork([this, generation, takePlace] { return socketDown(generation, takePlace); }, QStringLiteral("chat socket down"));
     });
     bool isReady = false;
     try {
@@ -91,22 +94,24 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
     if (!isReady) {
-        co_await socketDown(channel, takePlace);
+        co_await socketDown(generation, takePlace);
         co_return;
     }
-    if (socket_.get() != channel) co_return;
-    socketPingTimer_ = Timer::periodic(pingEvery, [this, channel] {
-        if (socket_.get() != channel) return;
+    if (!socketIsCurrent(generation)) co_return;
+    socketPingTimer_ = Timer::periodic(pingEvery, [this, generation] {
+        if (!socketIsCurrent(generation)) return;
         if (Clock::nowUtc() <= lastFrameAt_.plusSeconds(deadAfterSeconds)) {
-            channel->sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
+            socket_->sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
             return;
         }
-        onSocketWork([this, channel] { return socketDown(channel, false); }, QStringLiteral("chat socket down"));
+        onSocketWork([this, generation] { return socketDown(generation, false); }, QStringLiteral("chat socket down"));
     }, this);
 }
 
-QCoro::Task<> VeltoChat::onFrame(QPointer<QWebSocket> channel, QString frame) {
-    if (!channel || channel.data() != socket_.get()) co_return;
+bool VeltoChat::socketIsCurrent(qint64 generation) const { return socket_ && generation == socketGeneration_; }
+
+QCoro::Task<> VeltoChat::onFrame(qint64 generation, QString frame) {
+    if (!socketIsCurrent(generation)) co_return;
     lastFrameAt_ = Clock::nowUtc();
     const std::optional<Json> parsed = json::parse(frame.toUtf8());
     if (!parsed || !parsed->is_object()) co_return;
@@ -127,14 +132,21 @@ QCoro::Task<> VeltoChat::onFrame(QPointer<QWebSocket> channel, QString frame) {
         const Json messages = parsed->value("messages", Json());
         bool prepared = false;
         try {
-            if (setup_.prepare) co_await setup_.prepare(messages);
+            if (setup_.prepare) {
+                auto preparing = guarded(accountScope_.get(), setup_.prepare(messages));
+                co_await preparing;
+            }
             prepared = true;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             debugLine(QStringLiteral("locked messages: ") + errorText(std::current_exception()));
         }
+        // While the bodies were readied the socket may have closed or been replaced.
+        if (!socketIsCurrent(generation)) co_return;
         if (!prepared) {
             // Dropped without moving the cursor: the messages come again by poll or socket.
-            channel->abort();
+            socket_->abort();
             co_return;
         }
         const qint64 pageCursor = ApiClient::asInt(json::member(*parsed, "cursor")).value_or(cursor_);
@@ -156,8 +168,8 @@ QCoro::Task<> VeltoChat::onFrame(QPointer<QWebSocket> channel, QString frame) {
     }
 }
 
-QCoro::Task<> VeltoChat::socketDown(QWebSocket* channel, bool takePlace) {
-    if (channel && channel != socket_.get()) co_return;
+QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takePlace) {
+    if (generation && !socketIsCurrent(*generation)) co_return;
     const std::optional<Timestamp> connected = connectedAt_;
     const std::optional<std::chrono::milliseconds> asked = retryAfter_;
     closeSocket();
@@ -223,13 +235,15 @@ QCoro::Task<> VeltoChat::pollOnce() {
     }
     auto run = std::make_shared<Completion<>>();
     pollRun_ = run;
+    // The poll's answer may come after the engine is gone: pollBody then ends with OwnerGone.
+    const QPointer<VeltoChat> self(this);
     std::exception_ptr failure;
     try {
         co_await pollBody();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (pollRun_ == run) pollRun_.reset();
+    if (self && pollRun_ == run) pollRun_.reset();
     if (failure) {
         run->fail(failure);
         std::rethrow_exception(failure);
@@ -242,11 +256,15 @@ QCoro::Task<> VeltoChat::pollBody() {
     std::chrono::milliseconds next = pollAfterFailure;
     bool conflict = false;
     try {
-        MessagePage page = co_await messageService_->poll(cursor_, connectionId_, token());
+        // A page asked for under an account that has signed out since is dropped unread.
+        auto polling = guarded(accountScope_.get(), messageService_->poll(cursor_, connectionId_, token()));
+        MessagePage page = co_await polling;
         noteSealed(page.messages);
         next = page.pollAfter;
         co_await take(std::move(page.messages), page.cursor);
         if (pollEvery && *pollEvery < next) next = *pollEvery;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const ApiException& error) {
         if (error.status == 409) {
             conflict = true;

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 #include <random>
 
@@ -94,7 +95,8 @@ void VeltoChat::refile(const QString& key, const QString& lineId, const std::opt
 
 bool VeltoChat::setTranscriptOf(const QString& key, qint64 serverId, const QString& text) {
     const Conversation* conversation = conversationsByKey_.find(key);
-    if (!conversation) return false;
+    // Every unsent line has server id 0: it names none of them.
+    if (!conversation || serverId == 0) return false;
     const bool changed = changeLines(
         *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.transcript != text; },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
@@ -132,6 +134,23 @@ QCoro::Task<> VeltoChat::resetTranscript(QString key, qint64 serverId) {
     }
     setTranscriptOf(key, serverId, QString());
     emit transcriptCleared(serverId);
+}
+
+void VeltoChat::startJoinPieces(const QString& key, qint64 serverId) {
+    startOwnedTask(this, QStringLiteral("transcript pieces"), [this, key, serverId] { return joinPieces(key, serverId); });
+}
+
+QCoro::Task<> VeltoChat::joinPieces(QString key, qint64 serverId) {
+    try {
+        // The service puts the pieces together; the line takes the whole text so far.
+        auto asking = guarded(accountScope_.get(), messageService_->transcriptSoFar(serverId, token()));
+        const TranscriptState state = co_await asking;
+        if (!state.transcript.isEmpty()) setTranscriptOf(key, serverId, state.transcript);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("transcript pieces: ") + errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<TranscriptState> VeltoChat::transcriptSoFar(qint64 serverId) {

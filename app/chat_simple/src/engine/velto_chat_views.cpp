@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "toolkit/src/debug_line.h"
+#include "toolkit/src/owned_task.h"
 
 #include <algorithm>
 
@@ -162,6 +163,23 @@ QString VeltoChat::otherDevicesName() const {
 
 QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
     co_return co_await messageService_->devicesOf(userId, token());
+}
+
+QCoro::Task<MessageInfo> VeltoChat::info(ChatLine line) {
+    auto asking = messageService_->info(line.serverId, token());
+    co_return co_await asking;
+}
+
+QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
+    auto asking = groups().info(line.serverId);
+    co_return co_await asking;
+}
+
+QCoro::Task<GroupInfo> VeltoChat::groupDetails(qint64 groupId) {
+    auto loading = guarded(accountScope_.get(), groups().get(groupId));
+    const GroupInfo details = co_await loading;
+    applyGroup(details);
+    co_return details;
 }
 
 QCoro::Task<> VeltoChat::learnDeviceName() {

@@ -61,11 +61,16 @@ std::optional<Timestamp> serverDate(const Json& object, std::string_view key) {
 }
 
 std::optional<qint64> truncated(const Json& object, std::string_view key) {
-    if (auto whole = json::integer(object, key)) return whole;
-    const auto value = json::number(object, key);
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    if (std::fabs(*value) >= 9.2e18) return std::nullopt;
-    return qint64(std::trunc(*value));
+    const Json* value = json::member(object, key);
+    return value ? truncated(*value) : std::nullopt;
+}
+
+std::optional<qint64> truncated(const Json& value) {
+    if (json::isInteger(value)) return value.get<qint64>();
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
+    return qint64(std::trunc(number));
 }
 
 }  // namespace velto::chatjson

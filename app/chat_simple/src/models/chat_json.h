@@ -18,8 +18,9 @@ std::optional<Timestamp> lineDate(const Json& object, std::string_view key);
 // Dates of conversations and locations: a text without a zone is UTC.
 std::optional<Timestamp> serverDate(const Json& object, std::string_view key);
 
-// Any JSON number, cut towards zero to an integer.
+// Any JSON number, cut towards zero to an integer; none for a number outside the integers.
 std::optional<qint64> truncated(const Json& object, std::string_view key);
+std::optional<qint64> truncated(const Json& value);
 
 inline void putText(Json& out, const char* key, const QString& value) { out[key] = json::fromText(value); }
 inline void putTextIf(Json& out, const char* key, const QString& value) {

@@ -3,6 +3,7 @@
 #include "api_client/src/server_time.h"
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/server/message_keys.h"
+#include "chat_simple/src/server/path_segment.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/clock.h"
 #include "toolkit/src/debug_line.h"
@@ -229,7 +230,7 @@ QCoro::Task<bool> ChatDrafts::upload(const DraftsAccount& account, const ChatDra
     if (serverTimes_.contains(draft.id)) body["updatedAt"] = chatjson::isoUtc(serverTimes_.value(draft.id)).toStdString();
     ApiClient::SendOptions options;
     options.allowEmpty = true;
-    auto sending = api_.send(QStringLiteral("PUT"), QStringLiteral("/api/drafts/") + draft.id, body, account.token, options);
+    auto sending = api_.send(QStringLiteral("PUT"), QStringLiteral("/api/drafts/") + pathSegment(draft.id), body, account.token, options);
     const Json answer = co_await sending;
     if (const auto kept = ChatDraft::fromJson(answer, keys_)) serverTimes_[draft.id] = kept->updatedAt;
     co_return true;
@@ -241,7 +242,7 @@ QCoro::Task<> ChatDrafts::runSync(DraftsAccount account) {
         for (const QString& id : QStringList(toDelete_)) {
             ApiClient::SendOptions options;
             options.allowEmpty = true;
-            auto deleting = api_.send(QStringLiteral("DELETE"), QStringLiteral("/api/drafts/") + id, Json::object(),
+            auto deleting = api_.send(QStringLiteral("DELETE"), QStringLiteral("/api/drafts/") + pathSegment(id), Json::object(),
                                       account.token, options);
             co_await deleting;
             toDelete_.removeAll(id);

@@ -1,10 +1,10 @@
 #include "chat_simple/src/server/chat_marks.h"
 
 #include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/server/path_segment.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/debug_line.h"
 
-#include <QUrl>
 #include <algorithm>
 
 namespace velto {
@@ -14,9 +14,6 @@ namespace {
 const QString unsentKey = QStringLiteral("velto_chat.marks.unsent");
 
 QString uploadedKey(qint64 userId) { return QStringLiteral("velto_chat.marks.uploaded.") + QString::number(userId); }
-
-// The encoding of JavaScript's encodeURIComponent.
-QString uriComponent(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text, "!'()*")); }
 
 }  // namespace
 
@@ -69,7 +66,7 @@ QCoro::Task<> ChatMarks::send(QString mark, QString token) {
             if (muted.contains(chatKey) && muted.value(chatKey)) body["mutedUntil"] = muted.value(chatKey)->millis();
         }
         try {
-            auto sending = api_.send(QStringLiteral("PUT"), QStringLiteral("/api/chats/marks/") + uriComponent(chatKey),
+            auto sending = api_.send(QStringLiteral("PUT"), QStringLiteral("/api/chats/marks/") + pathSegment(chatKey),
                                      body, token);
             co_await sending;
         } catch (const ApiException& error) {

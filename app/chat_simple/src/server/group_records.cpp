@@ -3,8 +3,6 @@
 #include "chat_simple/src/models/chat_json.h"
 #include "toolkit/src/clock.h"
 
-#include <cmath>
-
 namespace velto {
 
 const QString GroupKind::open = QStringLiteral("open");
@@ -27,11 +25,8 @@ std::optional<QString> text(const Json& object, std::string_view key) {
 qint64 integer(const Json& object, std::string_view key) {
     const Json* value = json::member(object, key);
     if (!value) return 0;
-    if (value->is_number_integer()) return value->get<qint64>();
-    if (value->is_number()) {
-        const double number = value->get<double>();
-        return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
-    }
+    // A number outside the integers (1e300) gives 0, as any other unreadable value.
+    if (value->is_number()) return chatjson::truncated(*value).value_or(0);
     if (value->is_string()) {
         bool ok = false;
         const qint64 parsed = json::toText(*value).toLongLong(&ok);

@@ -80,7 +80,7 @@ TranscriptState TranscriptState::fromJson(const Json& answer, const MessageKeys&
     state.transcript = texts.join(u' ');
     if (const Json* minutes = json::member(answer, "minutes"); minutes && minutes->is_array())
         for (const Json& minute : *minutes)
-            if (minute.is_number()) state.minutes.append(qint64(minute.get<double>()));
+            if (const auto whole = chatjson::truncated(minute)) state.minutes.append(*whole);
     state.unit = chatjson::truncated(answer, "unit");
     state.of = chatjson::truncated(answer, "of");
     state.seconds = chatjson::truncated(answer, "seconds");

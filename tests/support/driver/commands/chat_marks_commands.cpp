@@ -1,6 +1,7 @@
 // Driver commands of the chat engine's line actions: list a chat's lines with their reactions,
-// open a chat (marking it seen), react, edit, delete, page history and check whether a
-// friend's phone is on. Each prints its event when the engine is done.
+// open a chat (marking it seen), react, edit, delete, page history, store one transcribed
+// run of a recording and check whether a friend's phone is on. Each prints its event when the
+// engine is done.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
@@ -20,7 +21,8 @@ Json linesOf(const QString& key) {
         Json reactions = Json::array();
         for (const ChatReaction& reaction : line.reactions) reactions.push_back(reaction.toJson());
         lines.push_back(Json{{"id", line.id.toStdString()}, {"text", line.text.toStdString()}, {"serverId", line.serverId},
-                             {"fromMe", line.fromMe}, {"read", line.readAt.has_value()}, {"reactions", reactions}});
+                             {"fromMe", line.fromMe}, {"read", line.readAt.has_value()}, {"reactions", reactions},
+                             {"transcript", line.transcript.toStdString()}});
     }
     return Json{{"lines", lines}};
 }
@@ -54,6 +56,14 @@ QCoro::Task<Json> pageHistory(Json args) {
     co_return page;
 }
 
+// One transcribed run of a recording: {"key", "serverId", "minute", "text", "units"}.
+QCoro::Task<Json> transcriptPiece(Json args) {
+    const TranscriptState state = co_await VeltoChat::instance().setTranscriptPiece(
+        keyOf(args), json::integerOr(args, "serverId"), {}, json::integerOr(args, "minute"), json::text(args, "text"), 5,
+        json::integerOr(args, "units", 1));
+    co_return Json{{"transcript", state.transcript.toStdString()}, {"complete", state.complete}};
+}
+
 QCoro::Task<Json> ping(Json args) {
     const qint64 to = json::integerOr(args, "to");
     const QString key = VeltoChat::instance().conversationWith(to).key();
@@ -81,6 +91,7 @@ void addChatMarksCommands(ClientDriver& driver) {
     withArguments(driver, "chat_delete", "chat_deleted", deleteLine);
     withArguments(driver, "chat_history", "chat_history", pageHistory);
     withArguments(driver, "chat_ping", "chat_pinged", ping);
+    withArguments(driver, "chat_transcript_piece", "chat_transcript", transcriptPiece);
 }
 
 }  // namespace velto
