@@ -19,9 +19,11 @@ QString roleName(QAccessible::Role role) {
     return key ? QString::fromLatin1(key) : QString::number(int(role), 16);
 }
 
+// A row of a list counts while its list is shown, also when it is scrolled out of sight (Qt then
+// calls it invisible): a member scrolls to it, and click() does.
 bool isShown(QAccessibleInterface* node) {
     if (auto* widget = qobject_cast<QWidget*>(node->object())) return widget->isVisible();
-    return !node->state().invisible;
+    return node->tableCellInterface() || !node->state().invisible;
 }
 
 QString nameOf(QAccessibleInterface* node) { return node->text(QAccessible::Name); }

@@ -15,7 +15,8 @@
 //
 // Only what a member could see counts: hidden widgets and their children are skipped, and so is
 // a part whose accessible name is blank (a widget hides its inner parts from a screen reader
-// that way). A control the probe cannot find fails the test with the list of what it saw.
+// that way). The rows of a shown list all count, also those scrolled out of sight. A control
+// the probe cannot find fails the test with the list of what it saw.
 #include <QAccessible>
 #include <QPointer>
 #include <QString>
