@@ -32,7 +32,7 @@ public:
     // Looks under `root`; without one, in every shown top-level window (dialogs included).
     explicit ScreenProbe(QWidget* root = nullptr);
 
-    // The first visible control named `name` (for a field: or holding it as its text), of the
+    // The first visible control whose accessible name is `name`, of the
     // given role (NoRole: any), in the order of the accessibility tree; null when there is none.
     // The interface stays valid until the next call on the probe.
     QAccessibleInterface* find(const QString& name, QAccessible::Role role = QAccessible::NoRole) const;
