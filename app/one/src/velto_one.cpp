@@ -1,5 +1,6 @@
 #include "one/src/velto_one.h"
 
+#include "account/src/services/velto_account.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/host_window.h"
 #include "one/src/service_wiring.h"
