@@ -14,19 +14,25 @@
 
 namespace {
 
-// Quits the event loop after the watched window's first paint.
+// Quits the event loop after the first paint inside the watched window. It watches the whole
+// application: an opaque root screen paints the window's area itself, so the window alone may
+// never see a paint event.
 class QuitAfterFirstFrame : public QObject {
 public:
-    using QObject::QObject;
+    explicit QuitAfterFirstFrame(QWidget* window) : window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == window_) {
+            qApp->removeEventFilter(this);
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }
         return false;
     }
+
+private:
+    QWidget* window_;
 };
 
 void placeWindow(QMainWindow& window) {
@@ -51,8 +57,8 @@ int main(int argc, char** argv) {
     const int started = library.run(velto::startup::entryArguments(QCoreApplication::arguments()));
     if (started != 0) return started;
 
-    QuitAfterFirstFrame quitter;
-    if (qEnvironmentVariable("VELTO_QUIT_AFTER_FIRST_FRAME") == "1") window.installEventFilter(&quitter);
+    QuitAfterFirstFrame quitter(&window);
+    if (qEnvironmentVariable("VELTO_QUIT_AFTER_FIRST_FRAME") == "1") qApp->installEventFilter(&quitter);
     window.show();
     return application.exec();
 }

@@ -66,7 +66,8 @@ TEST(CallsEndToEnd, ACallIsPlacedRingsAndIsDeclined) {
 
     // Offer, ringing, bye and its acknowledgement went as call pieces whose signal is sealed.
     QStringList types;
-    for (const Json& message : service.read("/test/messages")["messages"]) {
+    const Json stored = service.read("/test/messages");  // named: a range-for keeps no temporary alive
+    for (const Json& message : stored["messages"]) {
         const QString body = json::text(message, "body");
         if (!body.startsWith(QLatin1String("BWCALL1 "))) continue;
         const QStringList parts = body.split(u' ');
