@@ -42,6 +42,7 @@ void wireServices() {
 void wireApp() {
     wireServices();
     followAccountWithChat();
+    followLifecycleWithTranscriber();
 }
 
 }  // namespace velto

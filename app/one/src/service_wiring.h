@@ -19,8 +19,9 @@ std::vector<SubsystemWiring> subsystemWirings();
 void wireServices();
 
 // The app's start-up: wireServices(), then the chat engine follows the account (it starts on
-// sign-in and forgets everything at sign-out).
+// sign-in and forgets everything at sign-out) and the transcription model follows the app.
 void wireApp();
+void followLifecycleWithTranscriber();
 
 // The tables, one per subsystem.
 SubsystemWiring shellWiring();
