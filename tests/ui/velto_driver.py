@@ -36,9 +36,8 @@ FIXTURE = os.path.join(BUILD_DIR, "tests", "ui", "velto_driver_fixture")
 FAILURES_DIR = os.path.join(BUILD_DIR, "ui-failures")
 
 WINDOW_TITLE = "Velto One"
-# What shows once the program has opened its root screen: the account gate's welcome page, or
-# the placeholder screen with the app's name. Tighten this when the placeholder is gone.
-ROOT_SCREEN_MARKS = [("push button", "Log in"), ("label", "Velto One")]
+# What shows once the program has opened its root screen: the account gate's welcome page.
+ROOT_SCREEN_MARKS = [("push button", "Log in")]
 
 DEFAULT_WAIT = 15.0  # seconds for a control to show
 START_WAIT = 30.0  # seconds for a program to start and show its window
