@@ -25,7 +25,9 @@ struct WaitingPage : QWidget {
     QPushButton* save = new QPushButton("Save", this);
     PageTask* task = new PageTask(this, "save", [this]() -> QCoro::Task<> {
         ++runs;
-        shown = co_await guarded(this, answer->wait());
+        auto waiting = answer->wait();  // named: see the g++ 12 note in tasks.h
+        const int value = co_await guarded(this, std::move(waiting));
+        shown = value;
         answer = std::make_shared<Completion<int>>();
     });
     BusyBinding* binding = bindBusy(save, task);
