@@ -16,6 +16,10 @@ qint64 startChatting(DriverProcess& driver, const QString& handle) {
     driver.send("chat_start");
     const auto started = driver.waitForEvent("chat_started");
     if (!started || !json::flag(*started, "syncing")) return 0;
+    // A call to a member whose device list is not published yet is refused: wait for ours.
+    driver.send("keys");
+    const auto keys = driver.waitForEvent("keys");
+    if (!keys || !json::flag(*keys, "hasAccountKeys")) return 0;
     return userId;
 }
 
