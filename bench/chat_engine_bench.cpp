@@ -7,8 +7,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "e2e/src/velto_e2e.h"
 #include "api_client/src/shared_http.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // floor); the aim is to stay within 1.3 of it.
 #include "e2e/src/crypto.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // through the runner against one bare ffprobe run of the same file.
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/picture_shrink.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "async_readers.h"
 
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto::fuzz {
 

@@ -4,7 +4,7 @@
 // without an accessible name (a screen reader could not tell what it is).
 #include "gallery.h"
 #include "toolkit/src/animations.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"

@@ -3,7 +3,7 @@
 // has both its own and the other side's description it reports itself connected (at the next
 // instant of the project clock). Tests read what each connection went through in its record.
 #include "chat_advanced/src/services/calls/peer_connection.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QStringList>
 #include <memory>

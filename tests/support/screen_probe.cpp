@@ -1,6 +1,6 @@
 #include "screen_probe.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "account_test_support.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QTemporaryDir>
 #include <gmock/gmock.h>

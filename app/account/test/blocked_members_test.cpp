@@ -1,7 +1,7 @@
 // Blocks: timed ends on virtual time, the service's list, storage per account.
 #include "account/src/services/blocked_members.h"
 #include "member_test_support.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QSignalSpy>
 

@@ -3,8 +3,8 @@
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/kept_json.h"
 #include "member_test_support.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/app_lifecycle.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

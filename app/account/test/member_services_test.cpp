@@ -11,8 +11,8 @@
 #include "account/src/services/velto_pins.h"
 #include "account/src/services/visibility_list.h"
 #include "member_test_support.h"
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QSignalSpy>
 
@@ -123,7 +123,7 @@ TEST_F(MemberServicesTest, AYesStartsTheLiveShareAndAStopEndsIt) {
     AppearOffline offline(*account, prefs);
     MutualLocations locations(*account, offline, newClient());
     QList<qint64> started, ended;
-    MutualLocations::startLiveShare = [&](QWidget*, qint64 id) -> QCoro::Task<std::optional<QString>> {
+    MutualLocations::startLiveShare = [&](QObject*, qint64 id) -> QCoro::Task<std::optional<QString>> {
         started.append(id);
         co_return std::nullopt;
     };
@@ -134,7 +134,7 @@ TEST_F(MemberServicesTest, AYesStartsTheLiveShareAndAStopEndsIt) {
     EXPECT_TRUE(locations.loaded());
 
     // A live share that fails after the yes is told, not thrown.
-    MutualLocations::startLiveShare = [&](QWidget*, qint64) -> QCoro::Task<std::optional<QString>> {
+    MutualLocations::startLiveShare = [&](QObject*, qint64) -> QCoro::Task<std::optional<QString>> {
         throw std::runtime_error("no location");
         co_return std::nullopt;
     };

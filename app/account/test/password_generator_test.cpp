@@ -4,7 +4,7 @@
 #include "account/src/services/password_generator.h"
 #include "account/src/services/security_api.h"
 #include "member_test_support.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

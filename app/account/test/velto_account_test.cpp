@@ -10,7 +10,7 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QTemporaryDir>
 #include <gmock/gmock.h>

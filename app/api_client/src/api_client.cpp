@@ -6,10 +6,10 @@
 #include "api_client/src/server_time.h"
 #include "api_client/src/service_address.h"
 #include "api_client/src/shared_http.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "api_client/src/api_exception.h"
 
 #include "api_client/src/server_time.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

@@ -4,8 +4,8 @@
 // elsewhere with the same fields; screens turn it into a sentence, queues read kind, status
 // and retryAfter.
 #include "platform/src/json.h"
-#include "toolkit/src/described_error.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/described_error.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "api_client/src/app_in_front.h"
 
-#include "toolkit/src/app_lifecycle.h"
+#include "toolkit_core/src/app_lifecycle.h"
 
 namespace velto {
 

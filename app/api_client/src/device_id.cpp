@@ -1,7 +1,7 @@
 #include "api_client/src/device_id.h"
 
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <openssl/rand.h>
 #include <stdexcept>

@@ -4,9 +4,9 @@
 // lane queues requests itself: the next request goes out when the answer before it has been
 // read to its end or abandoned. Only LaneClient makes lanes.
 #include "api_client/src/http_request.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "api_client/src/lane.h"
 #include "api_client/src/service_address.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

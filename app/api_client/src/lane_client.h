@@ -9,8 +9,8 @@
 // request is handed to it until its answer body has been read to the end or abandoned.
 #include "api_client/src/http_request.h"
 #include "api_client/src/lane_stream.h"
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QString>
 #include <functional>

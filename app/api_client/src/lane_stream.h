@@ -4,7 +4,7 @@
 // stream is cancelled or the stream is dropped (which abandons the body), so an answer that
 // nobody reads keeps its lane. LaneClient hands these out; the service client reads them whole.
 #include "api_client/src/http_request.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QNetworkReply>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "api_client/src/service_address.h"
 #include "api_client/src/shared_http.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 // Whether the service answered lately. A call that gave up marks it unreachable, and while it
 // is, a probe asks for "/robots.txt" every 10 s (resetting the lanes after each failure)
 // until the service answers again. The service client reports to it after every call.
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QObject>
 

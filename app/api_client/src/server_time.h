@@ -2,7 +2,7 @@
 // Reading the service's time stamps and the short English clock and date texts used in
 // sentences. The service client, the chat records and the live-location texts use these.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QDateTime>
 #include <QString>

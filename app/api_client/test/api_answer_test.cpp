@@ -3,7 +3,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "api_test_support.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,7 +3,7 @@
 #include "api_client/src/device_id.h"
 #include "api_client/src/shared_http.h"
 #include "api_test_support.h"
-#include "toolkit/src/app_lifecycle.h"
+#include "toolkit_core/src/app_lifecycle.h"
 
 namespace velto {
 namespace {

@@ -5,9 +5,9 @@
 #include "api_client/src/server_reachability.h"
 #include "api_client/src/shared_http.h"
 #include "api_test_support.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 namespace {

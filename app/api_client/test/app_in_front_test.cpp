@@ -1,6 +1,6 @@
 // Whether the app is in front, from its lifecycle state.
 #include "api_client/src/app_in_front.h"
-#include "toolkit/src/app_lifecycle.h"
+#include "toolkit_core/src/app_lifecycle.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // connection that carried each call tells the lanes apart.
 #include "api_client/src/lane_client.h"
 #include "api_test_support.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,6 +1,6 @@
 #include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/server_message.h"
 #include "tests/support/fake_peer_connection.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

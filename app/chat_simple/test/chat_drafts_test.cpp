@@ -2,7 +2,7 @@
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_simple/test/server_test_support.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
 #include "server_test_support.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "chat_simple/src/models/locked_media.h"
 #include "routes/message_store.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 using namespace velto;
 using namespace velto::testing;

@@ -2,7 +2,7 @@
 
 #include "routes/message_store.h"
 #include "socket_hub.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,6 @@
 #include "chat_engine_fixture.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 using namespace velto;
 using namespace velto::testing;

@@ -1,7 +1,7 @@
 #include "chat_engine_fixture.h"
 
 #include "routes/message_store.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
 #include "chat_engine_fixture.h"
 
 #include "routes/message_store.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 using namespace velto;
 using namespace velto::testing;

@@ -1,6 +1,6 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <gtest/gtest.h>
 

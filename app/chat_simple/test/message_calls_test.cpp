@@ -4,8 +4,8 @@
 #include "chat_simple/test/server_test_support.h"
 #include "routes/message_store.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto::test {
 namespace {

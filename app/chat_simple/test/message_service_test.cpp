@@ -3,7 +3,7 @@
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/test/server_test_support.h"
 #include "api_client/src/app_in_front.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QWebSocket>
 

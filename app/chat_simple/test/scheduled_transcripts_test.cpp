@@ -1,7 +1,7 @@
 // Scheduled sends and transcript pieces against the local test service.
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/test/server_test_support.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/part_file.h"
 
 #include <QDir>

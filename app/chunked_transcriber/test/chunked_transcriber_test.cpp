@@ -3,7 +3,7 @@
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "chunked_transcriber/src/transcript_journal.h"
 #include "device_transcriber/src/device_transcriber.h"
-#include "toolkit/src/platform_channels.h"
+#include "toolkit_core/src/platform_channels.h"
 #include "transcriber/src/transcription_error.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "device_transcriber/src/device_transcriber.h"
-#include "toolkit/src/platform_channels.h"
+#include "toolkit_core/src/platform_channels.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

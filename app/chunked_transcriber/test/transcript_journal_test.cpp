@@ -1,7 +1,7 @@
 #include "chunked_transcriber/src/transcript_journal.h"
 
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDateTime>
 #include <QDir>

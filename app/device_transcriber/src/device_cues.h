@@ -4,7 +4,7 @@
 // "ms"); words are grouped into cues of at most nine words that break at pauses, and segments
 // without words become one cue each or share the length between their texts.
 #include "media/src/timed_words.h"
-#include "toolkit/src/json_value.h"
+#include "toolkit_core/src/json_value.h"
 
 #include <chrono>
 #include <vector>

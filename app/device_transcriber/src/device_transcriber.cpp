@@ -2,9 +2,9 @@
 
 #include "device_transcriber/src/device_cues.h"
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/platform_channels.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/platform_channels.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <stdexcept>
 

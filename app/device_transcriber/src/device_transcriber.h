@@ -5,7 +5,7 @@
 // writes down live while a voice note is recorded. This platform has no such engine, so
 // `available()` answers no and nothing here touches the channel.
 #include "media/src/timed_words.h"
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 
 #include <QByteArray>
 #include <QObject>

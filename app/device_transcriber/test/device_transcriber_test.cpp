@@ -1,8 +1,8 @@
 #include "device_transcriber/src/device_transcriber.h"
 
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/platform_channels.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/platform_channels.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <gtest/gtest.h>
 

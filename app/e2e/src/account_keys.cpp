@@ -1,7 +1,7 @@
 #include "e2e/src/account_keys.h"
 
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 

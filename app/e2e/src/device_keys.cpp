@@ -3,8 +3,8 @@
 
 #include "account/src/services/secure_text.h"
 #include "platform/src/secure_store.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 

@@ -16,8 +16,8 @@
 #include "e2e/src/signed_device_list.h"
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/json.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
 #include <QObject>

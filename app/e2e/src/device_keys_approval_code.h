@@ -2,7 +2,7 @@
 // The code a new device shows ("BWAPPROVE1 ...") so that a device that holds the account's keys
 // can add it to the account's device list and send it the keys. The device key manager makes
 // and reads it; the approval screens show and scan it.
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QByteArray>
 #include <QString>

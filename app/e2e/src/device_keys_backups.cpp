@@ -2,8 +2,8 @@
 #include "e2e/src/device_keys.h"
 
 #include "platform/src/secure_store.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -2,8 +2,8 @@
 // "BWGKEY1 " message, renewed when the group's devices change; and the keys other devices send.
 #include "e2e/src/device_keys.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

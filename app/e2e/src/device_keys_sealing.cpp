@@ -1,8 +1,8 @@
 // Sealing texts for members and opening the sealed texts that service answers carry.
 #include "e2e/src/device_keys.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/strict_utf8.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 
 #include "e2e/src/crypto.h"
 #include "e2e/src/integrity_labels.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 #include <stdexcept>

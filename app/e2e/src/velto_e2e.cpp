@@ -5,7 +5,7 @@
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/strict_utf8.h"
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <array>
 

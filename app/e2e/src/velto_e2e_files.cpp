@@ -5,7 +5,7 @@
 #include "e2e/src/off_loop.h"
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

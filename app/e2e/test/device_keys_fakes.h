@@ -4,7 +4,7 @@
 #include "e2e/src/device_keys.h"
 #include "e2e/test/e2e_fixtures.h"
 #include "platform/src/secure_store.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QStringList>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "e2e/src/device_keys.h"
 #include "e2e/test/device_keys_fakes.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <gtest/gtest.h>
 

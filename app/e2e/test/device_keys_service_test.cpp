@@ -6,7 +6,7 @@
 #include "e2e/src/device_keys_api_calls.h"
 #include "e2e/test/device_keys_fakes.h"
 #include "test_service.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "e2e/src/device_keys.h"
 #include "e2e/test/device_keys_fakes.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/json.h"
 
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QCoroTask>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "e2e/src/velto_e2e.h"
 #include "e2e_fixtures.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/velto_e2e.h"
 #include "e2e_fixtures.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ffmpeg/src/attached_video_size.h"
 
 #include "platform/src/preferences.h"
-#include "toolkit/src/platform_channels.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/platform_channels.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How large attached videos are sent, a choice kept in the preferences, and the shrinking of
 // attached videos, which on this platform makes no smaller copy: callers send the source.
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 
 #include <QString>
 #include <functional>

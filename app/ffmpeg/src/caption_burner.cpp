@@ -5,7 +5,7 @@
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/camera_media_exception.h"
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 
 #include "platform/src/app_folders.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QDir>
 #include <atomic>

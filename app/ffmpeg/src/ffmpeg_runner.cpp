@@ -1,7 +1,7 @@
 #include "ffmpeg/src/ffmpeg_runner.h"
 
 #include "platform/src/json.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QFileInfo>
 #include <QProcess>

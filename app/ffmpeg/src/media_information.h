@@ -1,7 +1,7 @@
 #pragma once
 // What ffprobe tells about a media file: its format properties ("duration" in seconds as
 // decimal text) and its streams with all their properties.
-#include "toolkit/src/json_value.h"
+#include "toolkit_core/src/json_value.h"
 
 #include <QString>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/camera_media_exception.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
 #include <QFileInfo>

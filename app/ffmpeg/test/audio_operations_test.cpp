@@ -6,7 +6,7 @@
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/camera_media_exception.h"
 #include "platform/src/json.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

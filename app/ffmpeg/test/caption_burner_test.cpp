@@ -6,7 +6,7 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "media/src/camera_media_exception.h"
 #include "platform/src/app_folders.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDir>
 #include <QImage>

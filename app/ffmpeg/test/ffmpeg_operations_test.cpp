@@ -2,8 +2,8 @@
 #include "generated_media.h"
 
 #include "ffmpeg/src/media_probes.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "ffmpeg/src/caption_picture.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/camera_media_exception.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // look inside the documents. Writes go through ".tmp" and a rename, one at a time per draft;
 // saves that arrive during a write replace one another and only the newest is written next.
 // Nothing here throws: a failure is one "drafts: " debug line.
-#include "toolkit/src/json_value.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/json_value.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QHash>
 #include <QString>

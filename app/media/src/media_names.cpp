@@ -1,6 +1,6 @@
 #include "media/src/media_names.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "media/src/picture_shrink.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // buffer is gone its entry is too. The chat's transcript splitting asks before it writes a
 // sent recording's transcript and, when words are pending, waits for them.
 #include "media/src/timed_words.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QByteArray>
 #include <QList>

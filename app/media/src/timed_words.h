@@ -2,7 +2,7 @@
 // One caption cue: a span of a recording with the words spoken in it. Transcribers make lists
 // of them, the transcript journal stores them, players show them and caption burning draws
 // them. Its JSON form is the one cue format of the whole suite.
-#include "toolkit/src/json_value.h"
+#include "toolkit_core/src/json_value.h"
 
 #include <QString>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "media/src/media_drafts.h"
 
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "media/src/picture_shrink.h"
 
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "notifications/src/velto_notifications.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <exception>
 #include <stdexcept>

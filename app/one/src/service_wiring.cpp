@@ -2,7 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // first screens are not slowed, and freed whenever the app is hidden.
 #include "one/src/service_wiring.h"
 
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 #include "transcriber/src/velto_transcriber.h"
 
 #include <chrono>

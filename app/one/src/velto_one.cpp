@@ -6,8 +6,8 @@
 #include "one/src/service_wiring.h"
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one_app.h"
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/text_size.h"
 
 namespace velto {

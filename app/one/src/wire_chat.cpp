@@ -7,7 +7,7 @@
 #include "chat_simple/src/server/chat_style.h"
 #include "chat_simple/src/server/velto_emoji.h"
 #include "one/src/service_wiring.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 

@@ -8,9 +8,9 @@
 #include "one/src/service_wiring.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include "one/src/velto_one_app.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
-#include "toolkit/src/deferred.h"
+#include "toolkit_core/src/deferred.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/screen_settings.h"

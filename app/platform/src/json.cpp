@@ -1,6 +1,6 @@
 #include "platform/src/json.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include "toolkit/src/json_value.h"
+#include "toolkit_core/src/json_value.h"
 #include <optional>
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "platform/src/secure_store.h"
 
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <qt6keychain/keychain.h>
 

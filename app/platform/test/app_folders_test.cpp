@@ -1,5 +1,5 @@
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 #include "platform/src/json.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/src/preferences.h"
 
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/src/secure_store.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QTest>
 #include <QUuid>

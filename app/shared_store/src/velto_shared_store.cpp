@@ -1,9 +1,9 @@
 #include "shared_store/src/velto_shared_store.h"
 
 #include "platform/src/json.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <chrono>
 #include <exception>

@@ -4,7 +4,7 @@
 // channel has no handler (as on this platform) the values live in this app's preferences in
 // the same shape. The device contacts screens keep their colours and palettes here.
 #include "platform/src/preferences.h"
-#include "toolkit/src/platform_channels.h"
+#include "toolkit_core/src/platform_channels.h"
 
 #include <QMap>
 #include <QString>

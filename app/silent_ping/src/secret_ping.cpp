@@ -1,7 +1,7 @@
 #include "silent_ping/src/secret_ping.h"
 
 #include "api_client/src/device_id.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QDateTime>
 

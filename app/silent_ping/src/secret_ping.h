@@ -3,7 +3,7 @@
 // and the answer "BWSPONG1 " with a JSON object of the answer's extras, the nonce and the time
 // of answering. VeltoSecretPings sends, takes and answers them.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QString>
 #include <optional>

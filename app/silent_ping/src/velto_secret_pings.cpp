@@ -14,10 +14,10 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "silent_ping/src/secret_ping.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
-#include "ui/src/velto_when.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+#include "words/src/velto_when.h"
 
 namespace velto {
 

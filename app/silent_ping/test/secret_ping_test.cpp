@@ -1,6 +1,6 @@
 #include "silent_ping/src/secret_ping.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

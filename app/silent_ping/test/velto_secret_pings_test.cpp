@@ -2,8 +2,8 @@
 
 #include "chat_simple/test/chat_engine_fixture.h"
 #include "silent_ping/src/secret_ping.h"
-#include "toolkit/src/clock.h"
-#include "ui/src/velto_when.h"
+#include "toolkit_core/src/clock.h"
+#include "words/src/velto_when.h"
 
 using namespace velto;
 using namespace velto::testing;

@@ -1,6 +1,6 @@
 #include "sms_request/src/velto_sms.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "toolkit/src/page_task.h"
 
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // One entry on a navigator: a page, a dialog, a sheet or a menu. The navigator owns its routes;
 // a route makes its widget when pushed and completes with the value it was popped with.
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -12,7 +12,7 @@
 //
 // A row's main text is its DisplayRole and what screen readers read; a delegate reaches the
 // whole item through at(row).
-#include "toolkit/src/snapshot_diff.h"
+#include "toolkit_core/src/snapshot_diff.h"
 
 #include <QAbstractListModel>
 #include <QString>

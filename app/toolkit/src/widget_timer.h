@@ -1,7 +1,7 @@
 #pragma once
 // A timer of the UI, owned by the widget it serves, on the project clock (so tests step it on
 // virtual time): it stops when cancelled, restarted or when its owner goes.
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 #include <QObject>
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/snapshot_model.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit/src/ui/painting_delegate.h"

@@ -1,4 +1,4 @@
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit/src/ui/rebuild.h"
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "toolkit/src/deferred.h"
+#include "toolkit_core/src/deferred.h"
 #include "toolkit/src/dialog_route.h"
 #include "toolkit/src/menu_route.h"
 #include "toolkit/src/navigator.h"

@@ -1,11 +1,11 @@
 // A page's task and the busy button bound to it; the route registry that opens pages by name.
 #include "toolkit/src/navigator.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "toolkit/src/animations.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/ui/badge.h"
 #include "toolkit/src/ui/chip.h"

@@ -1,8 +1,8 @@
 #include "transcriber/src/minute_transcriber.h"
 
 #include "platform/src/app_folders.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/transcription_error.h"
 #include "transcriber/src/whisper_transcriber.h"
 

@@ -1,7 +1,7 @@
 #include "transcriber/src/transcription_settings.h"
 
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <stdexcept>
 

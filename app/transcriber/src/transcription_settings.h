@@ -3,7 +3,7 @@
 // whether the device's own speech engine goes first, the language and the Whisper model. One
 // process-wide instance, read by the transcribers and shown by the transcriber settings card;
 // every value lives in the preferences under "transcription.".
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QObject>
 #include <QString>

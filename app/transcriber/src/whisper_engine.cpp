@@ -1,6 +1,6 @@
 #include "transcriber/src/whisper_engine.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/program_run.h"
 #include "transcriber/src/transcription_error.h"
 

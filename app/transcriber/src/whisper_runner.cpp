@@ -1,6 +1,6 @@
 #include "transcriber/src/whisper_runner.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "transcriber/src/whisper_transcriber.h"
 
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/part_file.h"
 #include "transcriber/src/transcription_error.h"
 

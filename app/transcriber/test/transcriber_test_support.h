@@ -9,7 +9,7 @@
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/whisper_runner.h"
 #include "transcriber/src/whisper_transcriber.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 #include "transcriber/src/transcription_settings.h"
 
 #include <QSignalSpy>

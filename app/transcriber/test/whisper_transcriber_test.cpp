@@ -1,6 +1,6 @@
 #include "transcriber_test_support.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/transcription_error.h"
 #include "transcriber/src/velto_transcriber.h"
 

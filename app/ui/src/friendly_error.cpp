@@ -1,6 +1,6 @@
 #include "ui/src/friendly_error.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/described_error.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/described_error.h"
 #include "ui/src/notification_bar.h"
 #include <cxxabi.h>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "ui/src/banner_countdown.h"
 #include "ui/src/pop_button.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

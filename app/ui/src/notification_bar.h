@@ -5,7 +5,7 @@
 //
 //     NotificationBar::show(this, "Saved");
 //     NotificationBar::show(this, "Could not send. " + friendlyError(e), {.action = BannerAction{"Retry", retry}});
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 #include <QString>
 #include <functional>
 #include <memory>

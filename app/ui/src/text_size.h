@@ -2,7 +2,7 @@
 // The member's text size: four steps that make all text of the app larger than the device's
 // own size. `current` is the chosen step (stored as "velto_ui.text_size"); `apply` wraps the
 // app's pages so the step multiplies the device's text scale below it.
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 #include <QString>
 #include <QWidget>
 #include <functional>

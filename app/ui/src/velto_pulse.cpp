@@ -1,6 +1,6 @@
 #include "ui/src/velto_pulse.h"
 #include "toolkit/src/animations.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/widget_timer.h"
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "api_client/src/api_exception.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/described_error.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/described_error.h"
 #include "ui/src/friendly_error.h"
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 #include "toolkit/src/animations.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/velto_composer_icons.h"

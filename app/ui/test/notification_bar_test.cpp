@@ -1,4 +1,4 @@
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/banner_countdown.h"
 #include "ui/src/notification_bar.h"

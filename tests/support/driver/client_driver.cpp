@@ -1,7 +1,7 @@
 #include "client_driver.h"
 
 #include "api_client/src/api_exception.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 #include <QCoreApplication>
 #include <cstdio>
 #include <unistd.h>

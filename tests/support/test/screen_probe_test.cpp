@@ -1,7 +1,7 @@
 #include "screen_probe.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QLabel>
 #include <QLineEdit>

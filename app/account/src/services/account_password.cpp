@@ -1,6 +1,6 @@
 #include "account/src/services/account_password.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

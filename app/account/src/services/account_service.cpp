@@ -2,7 +2,7 @@
 
 #include "account/src/services/social_provider.h"
 #include "api_client/src/api_client.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QUrl>
 

@@ -6,7 +6,7 @@
 #include "api_client/src/lane_client.h"
 #include "api_client/src/multipart_body.h"
 #include "api_client/src/service_address.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 
 #include "account/src/services/secure_text.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -3,7 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QPointer>
 

@@ -5,9 +5,9 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/server_time.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
 

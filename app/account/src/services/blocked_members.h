@@ -2,8 +2,8 @@
 // The signed-in account's blocks on this device: whom the member blocked, until when (or until
 // they unblock), kept in step with the service and ended on time. Member pages, the chats list
 // and the conversation page ask it and block and unblock through it.
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QList>
 #include <QMap>

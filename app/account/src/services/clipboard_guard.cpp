@@ -1,7 +1,7 @@
 #include "account/src/services/clipboard_guard.h"
 
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 #include "account/src/services/velto_pins.h"
 #include "api_client/src/api_client.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
 #include <algorithm>

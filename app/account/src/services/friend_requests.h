@@ -4,7 +4,7 @@
 // sent, accepted and declined through here. The friend-requests bar, the friends list, member
 // profiles and the add-by-PIN flow read and drive it.
 #include "account/src/services/friend_request.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QList>
 #include <QObject>

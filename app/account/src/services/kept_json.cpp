@@ -1,7 +1,7 @@
 #include "account/src/services/kept_json.h"
 
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

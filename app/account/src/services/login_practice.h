@@ -4,8 +4,8 @@
 // mode. A brand-new member gets a welcome with the login number instead. Checks run at start,
 // every 180 s, on resume, on a change of account, after a welcome and after a practice.
 #include "platform/src/json.h"
-#include "toolkit/src/listenable.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <optional>
 
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "account/src/services/member_presences.h"
 
 #include "api_client/src/server_time.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

@@ -4,13 +4,13 @@
 #include "account/src/services/member_ids.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 
-std::function<QCoro::Task<std::optional<QString>>(QWidget*, qint64)> MutualLocations::startLiveShare;
+std::function<QCoro::Task<std::optional<QString>>(QObject*, qint64)> MutualLocations::startLiveShare;
 std::function<void(qint64)> MutualLocations::endLiveShares;
-std::function<QCoro::Task<bool>(QWidget*, qint64, QString, QString)> MutualLocations::askAppearOnline;
+std::function<QCoro::Task<bool>(QObject*, qint64, QString, QString)> MutualLocations::askAppearOnline;
 
 MutualLocations::MutualLocations(VeltoAccount& account, AppearOffline& appearOffline, std::unique_ptr<ApiClient> api)
     : account_(account), appearOffline_(appearOffline), api_(std::move(api)) {
@@ -61,8 +61,8 @@ QCoro::Task<bool> MutualLocations::load() {
     }
 }
 
-QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QWidget* page, QString name) {
-    QPointer<QWidget> shown(page);
+QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QObject* page, QString name) {
+    QPointer<QObject> shown(page);
     QPointer<MutualLocations> self(this);
     if (shown && appearOffline_.hidesFrom(userId)) {
         bool goOn = false;

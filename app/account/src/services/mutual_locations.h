@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,12 +22,12 @@ class MutualLocations : public QObject {
     Q_OBJECT
 public:
     // Hook slots, empty until start-up sets them; an empty one skips its step.
-    // Starts or continues sending the live location to that member (page null when gone);
-    // none when it runs, else a sentence for the member.
-    static std::function<QCoro::Task<std::optional<QString>>(QWidget* page, qint64 userId)> startLiveShare;
+    // Starts or continues sending the live location to that member; `page` is the asking page
+    // (null when gone). None when it runs, else a sentence for the member.
+    static std::function<QCoro::Task<std::optional<QString>>(QObject* page, qint64 userId)> startLiveShare;
     static std::function<void(qint64 userId)> endLiveShares;
     // Asks the member to appear online to that member before `action`; true to go on.
-    static std::function<QCoro::Task<bool>(QWidget* page, qint64 userId, QString action, QString name)> askAppearOnline;
+    static std::function<QCoro::Task<bool>(QObject* page, qint64 userId, QString action, QString name)> askAppearOnline;
 
     MutualLocations(VeltoAccount& account, AppearOffline& appearOffline, std::unique_ptr<ApiClient> api);
     ~MutualLocations() override;
@@ -43,7 +42,7 @@ public:
     QCoro::Task<bool> load();
     // None on success, else a sentence for the member; the refusal of the yes itself reaches
     // the caller. `page` null: the page is gone and nothing is asked.
-    QCoro::Task<std::optional<QString>> agree(qint64 userId, QWidget* page, QString name);
+    QCoro::Task<std::optional<QString>> agree(qint64 userId, QObject* page, QString name);
     // The refusal of the call reaches the caller.
     QCoro::Task<> stop(qint64 userId);
 

@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QPointer>
 #include <QSet>

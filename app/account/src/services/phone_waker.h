@@ -2,7 +2,7 @@
 // Asks the service to wake members' phones so that they come online to answer (calls, finding
 // a device), never the same member twice within 10 minutes, and passes on the members whose
 // phones answered. Member pages and the friends refresh wake; start-up reports the answers.
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
 #include <QList>

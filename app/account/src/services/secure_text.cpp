@@ -1,6 +1,6 @@
 #include "account/src/services/secure_text.h"
 
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

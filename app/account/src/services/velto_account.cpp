@@ -6,9 +6,9 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
 

@@ -4,8 +4,8 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
 #include <QRegularExpression>

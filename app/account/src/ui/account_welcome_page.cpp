@@ -3,7 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_pages.h"
 #include "toolkit/src/navigator.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"

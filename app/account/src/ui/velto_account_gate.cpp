@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_welcome_page.h"
-#include "toolkit/src/deferred.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/page_frame.h"
 
 #include <QVBoxLayout>

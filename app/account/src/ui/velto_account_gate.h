@@ -3,7 +3,7 @@
 // while nobody is signed in, and the signed-in app as soon as the account reports a member. It
 // makes no service call of its own; it follows the account's change notices. `open()` tells the
 // rest of the app, one frame after the screen changed, whether the signed-in app is on screen.
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -5,7 +5,7 @@
 // of a friend's new line. The chat engine shows lines after a received batch; the push handler
 // turns a pushed message into the same notice.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QMap>
 #include <QSet>

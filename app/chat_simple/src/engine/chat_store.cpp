@@ -1,7 +1,7 @@
 #include "chat_simple/src/engine/chat_store.h"
 
 #include "e2e/src/off_loop.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>

@@ -6,7 +6,7 @@
 #include "e2e/src/device_keys.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/app_folders.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QWebSocket>

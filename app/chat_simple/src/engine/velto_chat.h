@@ -25,10 +25,10 @@
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/server_message.h"
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/listenable.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QHash>
 #include <QMap>

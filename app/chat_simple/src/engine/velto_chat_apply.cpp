@@ -4,7 +4,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/models/chat_signals.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -4,7 +4,7 @@
 
 #include "api_client/src/lane_client.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/engine/lock_target.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -6,8 +6,8 @@
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/file_locking.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "account/src/services/member_name.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 namespace velto {
 

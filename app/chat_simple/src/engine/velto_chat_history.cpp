@@ -3,8 +3,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/models/chat_signals.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/models/chat_signals.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

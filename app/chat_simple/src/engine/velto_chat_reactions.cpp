@@ -4,7 +4,7 @@
 
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/lock_target.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // line (edit, cancel, send now, merge several into one).
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 

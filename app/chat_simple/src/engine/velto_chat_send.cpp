@@ -3,8 +3,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "api_client/src/device_id.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -3,7 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

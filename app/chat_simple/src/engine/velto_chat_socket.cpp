@@ -2,9 +2,9 @@
 // of messages to take().
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QWebSocket>
 

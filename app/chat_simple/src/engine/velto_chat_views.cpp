@@ -2,8 +2,8 @@
 // and the conversations that always exist.
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 

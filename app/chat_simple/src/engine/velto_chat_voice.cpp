@@ -5,8 +5,8 @@
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <cmath>
 

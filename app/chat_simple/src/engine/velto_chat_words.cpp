@@ -1,7 +1,7 @@
 // The preview words of a line, for notices, quotes, searches and the chats list.
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "chat_simple/src/friend_colours/feminine_names.h"
 #include "platform/src/json.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QVector>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The small reading and writing rules that every chat record shares: dates as ISO 8601 UTC
 // texts with microseconds only when not zero, and keys left out unless they carry something.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QString>
 #include <optional>

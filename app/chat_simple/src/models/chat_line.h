@@ -11,7 +11,7 @@
 #include "chat_simple/src/models/chat_status.h"
 #include "chat_simple/src/models/shared_part.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QList>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // feature read it.
 #include "chat_simple/src/models/message_parts.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The parts of a message as the chat server hands it over (quote, voice note, file, place),
 // in the form the chat records take them from. The server message reader fills them.
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QString>
 #include <optional>

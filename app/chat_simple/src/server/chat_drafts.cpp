@@ -5,9 +5,9 @@
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/path_segment.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -7,8 +7,8 @@
 // The chats list shows them; the conversation page reads and writes them.
 #include "api_client/src/api_client.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "chat_simple/src/server/chat_pins.h"
 #include "chat_simple/src/server/path_segment.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 

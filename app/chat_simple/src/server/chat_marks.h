@@ -4,8 +4,8 @@
 // "mute|<chat>"; the state itself is read when the mark is sent. The mute state belongs to
 // the chat engine, which fills the two hook slots.
 #include "api_client/src/api_client.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "chat_simple/src/server/chat_style.h"
 
 #include "platform/src/preferences.h"
-#include "toolkit/src/debug_line.h"
+#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "chat_simple/src/server/group_records.h"
 
 #include "chat_simple/src/models/chat_json.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 // The group records that the chat engine and the group screens read: a group with its members,
 // an open invitation, who received and read one group message, and the three group kinds.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QList>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/models/chat_json.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 // The records of the calls on existing messages and chats: a sent message's delivery details,
 // a pin, a revealed hidden body, and the service's settings for the chat with one friend.
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <optional>
 

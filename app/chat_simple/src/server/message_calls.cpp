@@ -7,8 +7,8 @@
 
 #include "api_client/src/lane_client.h"
 #include "api_client/src/service_address.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/server/code_points.h"
 #include "chat_simple/src/server/message_keys.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <cmath>
 

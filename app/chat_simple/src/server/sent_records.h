@@ -3,7 +3,7 @@
 // send, and a file, place or ping posted.
 #include "chat_simple/src/models/message_parts.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <optional>
 

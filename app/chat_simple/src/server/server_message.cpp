@@ -6,7 +6,7 @@
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_parts_json.h"
 #include "chat_simple/src/server/velto_emoji.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 namespace velto {
 

@@ -5,7 +5,7 @@
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/message_parts.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QList>
 #include <optional>

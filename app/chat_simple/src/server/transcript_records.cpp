@@ -2,7 +2,7 @@
 
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/server/message_keys.h"
-#include "toolkit/src/clock.h"
+#include "toolkit_core/src/clock.h"
 
 #include <algorithm>
 

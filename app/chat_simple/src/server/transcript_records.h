@@ -4,7 +4,7 @@
 // so far and the claim of the next run to transcribe.
 #include "chat_simple/src/server/sent_records.h"
 #include "platform/src/json.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QList>
 #include <optional>

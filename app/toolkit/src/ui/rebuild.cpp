@@ -1,5 +1,5 @@
 #include "toolkit/src/ui/rebuild.h"
-#include "toolkit/src/listenable.h"
+#include "toolkit_core/src/listenable.h"
 #include <QVBoxLayout>
 
 namespace velto {

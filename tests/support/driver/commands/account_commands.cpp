@@ -11,7 +11,7 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "platform/src/secure_store.h"
-#include "toolkit/src/tasks.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,8 +5,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QHash>
 

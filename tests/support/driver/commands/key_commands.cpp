@@ -5,7 +5,7 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "e2e/src/device_keys.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -6,8 +6,8 @@
 #include "api_client/src/api_client.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 namespace velto {
 

@@ -8,8 +8,8 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "e2e/src/device_keys.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 namespace velto {
 

@@ -1,9 +1,9 @@
 #include "chat_advanced/src/services/calls/call_signal_post.h"
 
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QRandomGenerator>
 

@@ -5,9 +5,9 @@
 // acknowledgements by chat go out at most once in 2 s per call.
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_simple/src/engine/ordered_set.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QObject>
 #include <QString>

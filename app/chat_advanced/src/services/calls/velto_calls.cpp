@@ -2,9 +2,9 @@
 
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/server/server_message.h"
-#include "toolkit/src/clock.h"
-#include "toolkit/src/debug_line.h"
-#include "toolkit/src/owned_task.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <stdexcept>
 

@@ -10,10 +10,10 @@
 #include "chat_advanced/src/services/calls/peer_connection.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "platform/src/json.h"
-#include "toolkit/src/app_lifecycle.h"
-#include "toolkit/src/tasks.h"
-#include "toolkit/src/timers.h"
-#include "toolkit/src/timestamp.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,0 +1,129 @@
+#include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/owned_task.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace velto;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<int> valueAfter(std::chrono::milliseconds wait, int value) {
+    co_await delay(wait);
+    co_return value;
+}
+
+QCoro::Task<int> failAfter(std::chrono::milliseconds wait) {
+    co_await delay(wait);
+    throw std::runtime_error("refused");
+}
+
+}  // namespace
+
+TEST(OwnedTask, EndsWithoutTouchingAnythingOnceItsOwnerIsGone) {
+    VirtualTime time;
+    DebugLineCapture lines;
+    auto owner = std::make_unique<QObject>();
+    bool reachedAfterValue = false, reachedAfterFailure = false, caught = false;
+    startOwnedTask(owner.get(), "value", [&, o = owner.get()]() -> QCoro::Task<> {
+        co_await guarded(o, valueAfter(1s, 7));
+        reachedAfterValue = true;
+    });
+    startOwnedTask(owner.get(), "failure", [&, o = owner.get()]() -> QCoro::Task<> {
+        try {
+            co_await guarded(o, failAfter(1s));
+        } catch (const std::exception&) {
+            caught = true;
+        }
+        reachedAfterFailure = true;
+    });
+    owner.reset();
+    time.advance(2s);
+    EXPECT_FALSE(reachedAfterValue);
+    EXPECT_FALSE(reachedAfterFailure);
+    EXPECT_FALSE(caught);
+    EXPECT_TRUE(lines.lines().isEmpty());
+}
+
+TEST(OwnedTask, GivesValuesAndLogsFailuresWhileItsOwnerLives) {
+    VirtualTime time;
+    DebugLineCapture lines;
+    QObject owner;
+    int got = 0;
+    startOwnedTask(&owner, "value", [&]() -> QCoro::Task<> { got = co_await guarded(&owner, valueAfter(1s, 7)); });
+    startOwnedTask(&owner, "sync", [&]() -> QCoro::Task<> { co_await guarded(&owner, failAfter(1s)); });
+    time.advance(1s);
+    EXPECT_EQ(got, 7);
+    EXPECT_EQ(lines.lines(), QStringList({"sync: refused"}));
+}
+
+TEST(OwnedTask, NothingStartsForAMissingOwner) {
+    bool started = false;
+    startOwnedTask(nullptr, "none", [&]() -> QCoro::Task<> {
+        started = true;
+        co_return;
+    });
+    EXPECT_FALSE(started);
+}
+
+TEST(CoalescedRun, CallsDuringAPassAskForExactlyOneMore) {
+    VirtualTime time;
+    int passes = 0;
+    CoalescedRun sync([&]() -> QCoro::Task<> {
+        ++passes;
+        co_await delay(1s);
+    });
+    int finished = 0;
+    auto caller = [&]() -> QCoro::Task<> {
+        co_await sync.run();
+        ++finished;
+    };
+    caller();
+    EXPECT_EQ(passes, 1);
+    caller();
+    caller();
+    caller();
+    EXPECT_EQ(passes, 1);
+    time.advance(1s);
+    // The first caller's pass is over; the three later ones wait for the one pass after it.
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(passes, 2);
+    time.advance(1s);
+    EXPECT_EQ(finished, 4);
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(sync.isRunning());
+}
+
+TEST(CoalescedRun, AFailedPassFailsItsWaitersAndTheNextPassStillRuns) {
+    VirtualTime time;
+    DebugLineCapture lines;
+    int passes = 0;
+    CoalescedRun sync([&]() -> QCoro::Task<> {
+        ++passes;
+        co_await delay(1s);
+        if (passes == 1) throw std::runtime_error("first pass failed");
+    });
+    sync.request("sync");
+    sync.request("sync");
+    time.advance(2s);
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(lines.lines(), QStringList({"sync: first pass failed"}));
+}
+
+TEST(CoalescedRun, NoPassStartsAfterItsOwnerWent) {
+    VirtualTime time;
+    int passes = 0;
+    auto sync = std::make_unique<CoalescedRun>([&]() -> QCoro::Task<> {
+        ++passes;
+        co_await delay(1s);
+    });
+    sync->request("sync");
+    sync->request("sync");
+    sync.reset();
+    time.advance(3s);
+    EXPECT_EQ(passes, 1);
+}
