@@ -6,6 +6,7 @@
 
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "device_transcriber/src/device_transcriber.h"
+#include "ffmpeg/src/ffmpeg_runner.h"
 #include "toolkit_core/src/platform_channels.h"
 
 #include <QFileInfo>
@@ -30,14 +31,14 @@ public:
         const QString filter = QStringLiteral("apad=pad_dur=2,asr=hmm=%1/en-us:dict=%1/cmudict-en-us.dict:lm=%1/en-us.lm.bin,"
                                               "ametadata=mode=print:key=lavfi.asr.text")
                                    .arg(sphinxModels);
-        const QStringList arguments{"-hide_banner", "-i", request.wavPath, "-af", filter, "-f", "null", "-"};
-        auto running = runProgram(QStringLiteral("ffmpeg"), arguments);
-        const ProgramRun run = co_await running;
+        const QStringList arguments{"-i", request.wavPath, "-af", filter, "-f", "null", "-"};
+        auto running = FFmpegRunner::instance().run(arguments);
+        const FFmpegSession run = co_await running;
         static const QRegularExpression said(QStringLiteral("lavfi\\.asr\\.text=([^\\r\\n]*)"));
         QString text;
-        auto matches = said.globalMatch(QString::fromUtf8(run.errorOutput));
+        auto matches = said.globalMatch(run.log);
         while (matches.hasNext()) text = matches.next().captured(1).trimmed();
-        if (run.exitCode != 0 || text.isEmpty()) co_return std::nullopt;
+        if (!run.succeeded() || text.isEmpty()) co_return std::nullopt;
         co_return WhisperResult{text, {}};
     }
     void releaseModel() override {}

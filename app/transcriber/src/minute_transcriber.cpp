@@ -20,7 +20,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-const QString ffmpeg = QStringLiteral("ffmpeg");
 
 // FFmpeg's form: seconds with exactly three decimals.
 QString secondsText(milliseconds time) { return QString::number(double(time.count()) / 1000.0, 'f', 3); }
@@ -58,7 +57,7 @@ bool holdsSound(const QString& wavPath) {
 
 }  // namespace
 
-MinuteTranscriber::MinuteTranscriber(WhisperTranscriber& whisper, ProgramRunner run)
+MinuteTranscriber::MinuteTranscriber(WhisperTranscriber& whisper, FFmpegRun run)
     : whisper_(whisper), run_(std::move(run)) {}
 
 MinuteTranscriber& MinuteTranscriber::instance() {
@@ -79,9 +78,9 @@ QCoro::Task<std::optional<MinuteTranscriber::Cues>> MinuteTranscriber::transcrib
                                 QStringLiteral("16000"), pieceFile};
     std::optional<Cues> cues;
     try {
-        auto cutting = run_(ffmpeg, arguments);
-        const ProgramRun cut = co_await cutting;
-        if (cut.exitCode == 0 && QFileInfo(pieceFile).isFile() && holdsSound(pieceFile)) {
+        auto cutting = run_(arguments);
+        const FFmpegSession cut = co_await cutting;
+        if (cut.succeeded() && QFileInfo(pieceFile).isFile() && holdsSound(pieceFile)) {
             auto writing = writeDown(pieceFile, from, length);
             cues = co_await writing;
         }
@@ -134,9 +133,9 @@ QCoro::Task<std::optional<double>> MinuteTranscriber::secondsOf(QString path) {
     static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+(?:\\.\\d+)?)"));
     try {
         // FFmpeg ends with an error for want of an output; the log still names the length.
-        auto probing = run_(ffmpeg, {QStringLiteral("-i"), path});
-        const ProgramRun probe = co_await probing;
-        const QRegularExpressionMatch match = duration.match(QString::fromUtf8(probe.errorOutput));
+        auto probing = run_({QStringLiteral("-i"), path});
+        const FFmpegSession probe = co_await probing;
+        const QRegularExpressionMatch match = duration.match(probe.log);
         if (!match.hasMatch()) co_return std::nullopt;
         const double seconds =
             match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
@@ -149,14 +148,18 @@ QCoro::Task<std::optional<double>> MinuteTranscriber::secondsOf(QString path) {
 
 QCoro::Task<bool> MinuteTranscriber::encodeM4a(QString input, QString output, int bitRate) {
     try {
-        auto encoding = run_(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-c:a"),
+        auto encoding = run_({QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-c:a"),
                                       QStringLiteral("aac"), QStringLiteral("-b:a"), QString::number(bitRate), output});
-        const ProgramRun encode = co_await encoding;
-        co_return encode.exitCode == 0 && QFileInfo(output).size() > 0;
+        const FFmpegSession encode = co_await encoding;
+        co_return encode.succeeded() && QFileInfo(output).size() > 0;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("encode m4a: ") + QString::fromUtf8(error.what()));
     }
     co_return false;
+}
+
+QCoro::Task<FFmpegSession> MinuteTranscriber::runFFmpeg(QStringList arguments) {
+    return FFmpegRunner::instance().run(std::move(arguments));
 }
 
 QString MinuteTranscriber::textOf(const Cues& cues) {

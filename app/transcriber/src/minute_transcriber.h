@@ -4,8 +4,8 @@
 // reads a recording's length, and re-encodes a WAV as AAC. The chunked transcriber writes
 // every piece down here; the live recording transcript keeps voice notes with encodeM4a.
 // None of its operations fails to its caller: each answers none or no and writes a debug line.
+#include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/timed_words.h"
-#include "transcriber/src/program_run.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,13 +25,14 @@ public:
     // Writes down a cut piece (its WAV path and length); none when it could not.
     using FirstTranscriber = std::function<QCoro::Task<std::optional<Cues>>(QString wavPath,
                                                                             std::chrono::milliseconds length)>;
-    using ProgramRunner = std::function<QCoro::Task<ProgramRun>(QString program, QStringList arguments)>;
+    // Runs `ffmpeg` with the arguments; production uses the shared FFmpeg runner.
+    using FFmpegRun = std::function<QCoro::Task<FFmpegSession>(QStringList arguments)>;
 
     // Tried before Whisper for every piece; the chunked transcriber sets it to its device-first
     // engine the first time it runs. Unset: Whisper alone.
     static inline FirstTranscriber firstTranscriber;
 
-    explicit MinuteTranscriber(WhisperTranscriber& whisper, ProgramRunner run = &runProgram);
+    explicit MinuteTranscriber(WhisperTranscriber& whisper, FFmpegRun run = &runFFmpeg);
     static MinuteTranscriber& instance();
 
     // The cues of the stretch `from` … `from + length`, timed from the start of the recording
@@ -45,6 +46,7 @@ public:
     QCoro::Task<bool> encodeM4a(QString input, QString output, int bitRate);
 
     static QString textOf(const Cues& cues);
+    static QCoro::Task<FFmpegSession> runFFmpeg(QStringList arguments);
 
 private:
     QCoro::Task<std::optional<Cues>> writeDown(QString pieceFile, std::chrono::milliseconds from,
@@ -52,7 +54,7 @@ private:
     QCoro::Task<Cues> whisperCues(QString pieceFile, std::chrono::milliseconds length);
 
     WhisperTranscriber& whisper_;
-    ProgramRunner run_;
+    FFmpegRun run_;
 };
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 #include "transcriber/src/whisper_engine.h"
 
 #include "toolkit_core/src/debug_line.h"
-#include "transcriber/src/program_run.h"
+#include "ffmpeg/src/ffmpeg_runner.h"
 #include "transcriber/src/transcription_error.h"
 
 #include <QDir>
@@ -33,9 +33,9 @@ QCoro::Task<QString> WhisperGgmlEngine::convertedCopy(QString path) {
                                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
                                 QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), wavPath};
     try {
-        const ProgramRun conversion = co_await runProgram(QStringLiteral("ffmpeg"), arguments);
-        if (conversion.exitCode == 0 && QFileInfo(wavPath).isFile()) co_return wavPath;
-    } catch (const ProgramNotRun& error) {
+        const FFmpegSession conversion = co_await FFmpegRunner::instance().run(arguments);
+        if (conversion.succeeded() && QFileInfo(wavPath).isFile()) co_return wavPath;
+    } catch (const FFmpegMissingException& error) {
         debugLine(QStringLiteral("whisper wav: ") + QString::fromUtf8(error.what()));
     }
     // The runner then tries the recording as it is.

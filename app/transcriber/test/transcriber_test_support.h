@@ -5,7 +5,6 @@
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "transcriber/src/minute_transcriber.h"
-#include "transcriber/src/program_run.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/whisper_runner.h"
 #include "transcriber/src/whisper_transcriber.h"
@@ -149,10 +148,10 @@ namespace velto::testing {
 // The real `ffmpeg`, with every argument list written down.
 struct ProgramLog {
     std::vector<QStringList> runs;
-    MinuteTranscriber::ProgramRunner runner() {
-        return [this](QString program, QStringList arguments) {
+    MinuteTranscriber::FFmpegRun runner() {
+        return [this](QStringList arguments) {
             runs.push_back(arguments);
-            return runProgram(std::move(program), std::move(arguments));
+            return MinuteTranscriber::runFFmpeg(std::move(arguments));
         };
     }
 };
