@@ -157,7 +157,12 @@ private:
         if (waiter.timedOut)
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(limit->count()).toStdString());
         if (auto* error = std::get_if<std::exception_ptr>(&state->outcome)) std::rethrow_exception(*error);
-        if constexpr (!std::is_void_v<T>) co_return std::get<Stored>(state->outcome);
+        if constexpr (!std::is_void_v<T>) {
+            // A copy: g++ 12 moves from an lvalue given to co_return, which would empty the
+            // value for the waiters after this one.
+            T value = std::get<Stored>(state->outcome);
+            co_return value;
+        }
     }
 
     std::shared_ptr<State> state_;

@@ -77,6 +77,15 @@ TEST(Tasks, CompletionResumesEveryWaiterWithTheValueOrFailure) {
         EXPECT_EQ(out->value, 42);
     }
 
+    // A value that a move would empty reaches every waiter whole.
+    Completion<QString> words;
+    Outcome<QString> firstWords, secondWords;
+    watch(words.wait(), firstWords);
+    watch(words.wait(), secondWords);
+    words.complete(QStringLiteral("hello there"));
+    EXPECT_EQ(firstWords.value, "hello there");
+    EXPECT_EQ(secondWords.value, "hello there");
+
     Completion<> ready;
     Outcome<bool> a, b;
     watchVoid(ready.wait(), a);

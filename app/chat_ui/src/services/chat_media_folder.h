@@ -1,0 +1,56 @@
+#pragma once
+// The folder "chat_media" in the support folder that holds the chat media store's index, kept
+// media and poster stills, and the scratch copies in the temporary folder that players and
+// openers read. Names given to it are file names the store made; media bytes are read and
+// written off the UI loop.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class ChatMediaFolder {
+public:
+    // The folder "chat_media" under `supportFolder`; scratch copies go under `temporaryFolder`.
+    ChatMediaFolder(QString supportFolder, QString temporaryFolder);
+
+    // The contents of "index.json"; none when it does not exist.
+    std::optional<QString> readIndex() const;
+    // Writes "index.json.tmp" and renames it over "index.json"; when that fails, writes
+    // "index.json" directly. Throws when even that fails.
+    void writeIndex(const QString& text);
+    // None when the file does not exist.
+    QCoro::Task<std::optional<QByteArray>> read(QString name) const;
+    // Throws when the file cannot be written whole.
+    QCoro::Task<> write(QString name, QByteArray bytes);
+    // The first `count` bytes; none when the file cannot be read.
+    std::optional<QByteArray> head(const QString& name, qint64 count) const;
+    // Failures are ignored: a file that cannot be removed is simply left.
+    void remove(const QString& name);
+    // The file's full path when it exists.
+    std::optional<QString> pathOf(const QString& name) const;
+    // The path of a scratch copy "velto_chat_<name>" holding `bytes`, in the secure scratch
+    // folder for hidden media; a copy of the same length already there is not written again.
+    QCoro::Task<QString> scratch(QString name, QByteArray bytes, bool secure);
+    // Deletes the secure scratch folder with what it holds.
+    void wipeSecure();
+    // Deletes the whole chat media folder, then the secure scratch folder.
+    void clear();
+
+    QString folder() const { return folder_; }
+    QString secureFolder() const;
+
+private:
+    QString ensuredFolder() const;
+    QString filePath(const QString& name) const;
+
+    QString folder_;
+    QString temporary_;
+};
+
+// Writes the bytes to `path`, flushed to disk; throws a runtime error naming the path when it
+// cannot.
+void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace velto
