@@ -220,7 +220,6 @@ void VeltoTrackpad::padTapped() {
 void VeltoTrackpad::pressArrow(TrackpadEditor::Arrow arrow) {
     editor_.step(arrow);
     repeat_->startOnce(repeatWaitMs, [this, arrow] {
-        editor_.step(arrow);
         repeat_->startPeriodic(repeatEveryMs, [this, arrow] { editor_.step(arrow); });
     });
 }
