@@ -66,6 +66,18 @@ void select(QWidget* field, TextSelection s) {
     }
 }
 
+void setValue(QWidget* field, const TextValue& value) {
+    if (auto* l = qobject_cast<QLineEdit*>(field)) {
+        l->setText(value.text);
+        emit l->textEdited(value.text);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(field)) {
+        QTextCursor c = p->textCursor();
+        c.select(QTextCursor::Document);
+        c.insertText(value.text);
+    }
+    select(field, value.selection);
+}
+
 bool isLaidOut(const QWidget* field) { return field && field->isVisible() && plain(field) && field->width() > 0; }
 
 std::optional<QRect> caretRect(const QWidget* field, int position) {
