@@ -33,6 +33,10 @@ void addShadow(QWidget* widget) {
 class Plate : public QWidget {
 public:
     Plate(QColor colour, double radius, QWidget* parent) : QWidget(parent), colour_(colour), radius_(radius) {}
+    void setRadius(double radius) {
+        radius_ = radius;
+        update();
+    }
     void setBordered(bool bordered) {
         bordered_ = bordered;
         update();
@@ -221,8 +225,7 @@ void HintsView::placeChildren() {
     const int bottomInset = ScreenSettings::of(this).insets.bottom();
     pill->setGeometry((width() - pillSize.width()) / 2, height() - bottomInset - 16 - pillSize.height(),
                       pillSize.width(), pillSize.height());
-    // Semicircular ends.
-    pill->setMask(QRegion(QRect(0, 0, pillSize.width(), pillSize.height()), QRegion::Rectangle));
+    pill->setRadius(pillSize.height() / 2.0);  // semicircular ends
     KitAccessible::markButton(pill);
     pill->setAccessibleName("Tap anywhere to close hints");
     pill->onTap = [this] { close(); };

@@ -25,6 +25,13 @@ QString points(std::initializer_list<char32_t> list) {
     return out;
 }
 
+// Emojis in colour: the colour emoji font first, where the text font would draw some in black.
+QFont emojiFont(QFont font, int pixelSize) {
+    font.setFamilies({"Noto Color Emoji", font.family()});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 QToolButton* iconButton(const QString& icon, const QString& label, const QColor& ink, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(VeltoIcons::pixmap(icon, 20, ink));
@@ -95,9 +102,8 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     column->addWidget(chosenArea_);
 
     auto* quick = new QHBoxLayout;
-    quick->addStretch();
+    quick->setSpacing(2);
     for (const QString& emoji : quickRow()) quick->addWidget(emojiButton(emoji, 24, this));
-    quick->addStretch();
     column->addLayout(quick);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -108,6 +114,7 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(240);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHost = new QWidget(scroll);
     auto* gridLayout = new QGridLayout(gridHost);
     gridLayout->setSpacing(2);
@@ -137,11 +144,11 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
 QWidget* ReactionPicker::emojiButton(const QString& emoji, int size, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(emoji);
-    QFont font = button->font();
-    font.setPixelSize(size);
-    button->setFont(font);
+    button->setFont(emojiFont(button->font(), size));
     button->setAutoRaise(true);
-    button->setMinimumSize(size + 16, size + 16);
+    // Cells share the width: eight to a row still fit a narrow window.
+    button->setMinimumSize(size + 8, size + 8);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAccessibleName("React " + emoji);
     Tooltip::attach(button, "React " + emoji);
     connect(button, &QToolButton::clicked, this, [this, emoji] {
@@ -170,9 +177,7 @@ QWidget* ReactionPicker::chip(const QString& emoji) {
     });
     row->addWidget(minus);
     auto* face = new QLabel(emoji, pill);
-    QFont big = face->font();
-    big.setPixelSize(24);
-    face->setFont(big);
+    face->setFont(emojiFont(face->font(), 24));
     row->addWidget(face);
     if (count >= 2) {
         auto* number = new QLabel(QString::number(count), pill);

@@ -151,7 +151,7 @@ QSlider* VeltoColourSliders::strip(const QString& name, std::function<QVector<QC
     // Only the thumb moves over the painted bar.
     slider->setStyleSheet(QString("QSlider::groove:horizontal { background: transparent; height: %1px; margin: 0 %2px; }"
                                   "QSlider::handle:horizontal { background: %3; width: 18px; height: 18px;"
-                                  " margin: -9px -9px; border-radius: 9px; }")
+                                  " margin: -2px 0; border-radius: 9px; }")
                               .arg(barHeight).arg(barInset).arg(thumb.name()));
     auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -59,7 +59,7 @@ class VeltoColourSwatch : public QWidget {
 public:
     struct Look {
         QString label;
-        std::optional<QColor> colour;  // none: the icon on the highest surface colour
+        std::optional<QColor> colour{};  // none: the icon on the highest surface colour
         bool chosen = false;
         std::function<void()> onTap{};
         QString icon = "auto_awesome";

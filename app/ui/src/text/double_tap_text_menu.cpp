@@ -21,19 +21,20 @@ namespace {
 
 using Kind = TextMenuItem::Kind;
 
-Kind kindOf(const QAction* action) {
-    const QString name = action->objectName();
-    if (name == "edit-cut") return Kind::cut;
-    if (name == "edit-copy") return Kind::copy;
-    if (name == "edit-paste") return Kind::paste;
-    if (name == "select-all") return Kind::selectAll;
-    return Kind::other;
-}
-
 QString labelOf(const QAction* action) {
     QString label = action->text().section('\t', 0, 0);
     label.remove('&');
     return label;
+}
+
+// Qt names some entries by their icon, all by their label.
+Kind kindOf(const QAction* action) {
+    const QString name = action->objectName(), label = labelOf(action).toLower();
+    if (name == "edit-cut" || label == "cut") return Kind::cut;
+    if (name == "edit-copy" || label == "copy") return Kind::copy;
+    if (name == "edit-paste" || label == "paste") return Kind::paste;
+    if (name == "select-all" || label == "select all") return Kind::selectAll;
+    return Kind::other;
 }
 
 QMenu* standardMenu(QWidget* field) {

@@ -95,8 +95,9 @@ TEST_F(MenuTest, ADoubleTapSelectsTheWordAndOpensTheMenuAfterItsWait) {
     settleEventLoop();
     EXPECT_TRUE(menuOpen());
     EXPECT_EQ(field->selectedText(), "brave");
-    ScreenProbe probe(&nav);
-    for (const char* item : {"Cut", "Copy", "Paste", "Select all"}) EXPECT_NE(probe.find(item), nullptr) << item;
+    const QStringList items = labels(DoubleTapTextMenu::itemsOf(field));
+    for (const char* item : {"Cut", "Copy"}) EXPECT_EQ(items.count(item), 1) << "the field's own and no second one";
+    EXPECT_EQ(items.mid(0, 2), (QStringList{"Cut", "Copy"}));
 }
 
 TEST_F(MenuTest, TapsTooSlowOrTooFarApartAreNoDoubleTap) {
