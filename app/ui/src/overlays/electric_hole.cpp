@@ -58,6 +58,68 @@ void softRing(QPainter& p, QPointF o, double radius, const QColor& colour, doubl
     p.drawEllipse(o, radius, radius);
 }
 
+// Thirty elliptic arcs of fixed shapes, even ones turning once a loop and odd ones 0.6 of a turn.
+void paintArcs(QPainter& p, QPointF o, double g, double t) {
+    Draws arcs(7);
+    static constexpr QRgb arcColours[] = {0xFF3530E0, 0xFF5F5BFF, 0xFF9A97FF};
+    for (int i = 0; i < 30; ++i) {
+        const double base = arcs.uniform() * pi, halfW = (0.9 * arcs.uniform() + 1.1) * g,
+                     halfH = (0.4 * arcs.uniform() + 1.02) * g;
+        const bool white = arcs.uniform() < 0.4, whole = arcs.uniform() >= 0.55;
+        const double start = arcs.uniform() * 2 * pi;
+        const double sweep = whole ? 2 * pi : 0.8 + 2.2 * arcs.uniform();
+        const double width = 0.4 + arcs.uniform() * (white ? 0.6 : 1.1), opacity = 0.45 + 0.5 * arcs.uniform();
+        const QColor colour = white ? withOpacity(0xFFFFFFFF, opacity) : withOpacity(arcColours[arcs.below(3)], opacity);
+        p.save();
+        p.translate(o);
+        p.rotate((base + 2 * pi * t * (i % 2 == 0 ? 1 : 0.6)) * 180 / pi);
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(-halfW, -halfH, 2 * halfW, 2 * halfH), int(-start * 180 / pi * 16), int(-sweep * 180 / pi * 16));
+        p.restore();
+    }
+
+}
+
+// Nine forking bolts around the lens, new ones sixty times a loop.
+void paintLightning(QPainter& p, QPointF o, double r, double g, double t, double f) {
+    Draws bolts(quint32(std::floor(60 * t)));
+    QPainterPath path;
+    for (int j = 0; j < 9; ++j) {
+        double a = 2 * pi * j / 9 + 0.5 * bolts.uniform();
+        const double b = bolts.uniform();
+        const int segments = 4 + bolts.below(3);
+        const double length = (0.9 * b + 0.5) * g / segments;
+        QPointF at = o + 1.02 * g * QPointF(std::cos(a), std::sin(a));
+        path.moveTo(at);
+        QPointF fork = at;
+        for (int k = 0; k < segments; ++k) {
+            a += (bolts.uniform() - 0.5) * 1.3;
+            at += (0.8 * bolts.uniform() + 0.6) * length * QPointF(std::cos(a), std::sin(a));
+            path.lineTo(at);
+            if (k == segments / 2) fork = at;
+        }
+        if (bolts.uniform() < 0.6) {
+            double turn = a + (bolts.below(2) == 1 ? -0.9 : 0.9);
+            QPointF branch = fork;
+            path.moveTo(branch);
+            for (int k = 0; k < 3; ++k) {
+                turn += (bolts.uniform() - 0.5) * 1.2;
+                branch += 0.15 * g * QPointF(std::cos(turn), std::sin(turn));
+                path.lineTo(branch);
+            }
+        }
+    }
+    const double q = std::clamp(f, 0.0, 1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withOpacity(0xFF9A97FF, 0.85 * q), std::max(0.1 * r, 2.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(path);
+    p.setPen(QPen(withOpacity(0xFF5F5BFF, q), std::max(0.04 * r, 1.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(path);
+    p.setPen(QPen(withOpacity(0xFFF2F0FF, q), std::max(0.018 * r, 0.5), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(path);
+}
+
 }  // namespace
 
 ElectricHole::ElectricHole(double cutout, double glow, bool hasCutout, QWidget* parent)
@@ -131,62 +193,8 @@ void ElectricHole::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QBrush(shine), std::max(0.035 * r, 0.8), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(o - d, o + d);
 
-    Draws arcs(7);
-    static constexpr QRgb arcColours[] = {0xFF3530E0, 0xFF5F5BFF, 0xFF9A97FF};
-    for (int i = 0; i < 30; ++i) {
-        const double base = arcs.uniform() * pi, halfW = (0.9 * arcs.uniform() + 1.1) * g,
-                     halfH = (0.4 * arcs.uniform() + 1.02) * g;
-        const bool white = arcs.uniform() < 0.4, whole = arcs.uniform() >= 0.55;
-        const double start = arcs.uniform() * 2 * pi;
-        const double sweep = whole ? 2 * pi : 0.8 + 2.2 * arcs.uniform();
-        const double width = 0.4 + arcs.uniform() * (white ? 0.6 : 1.1), opacity = 0.45 + 0.5 * arcs.uniform();
-        const QColor colour = white ? withOpacity(0xFFFFFFFF, opacity) : withOpacity(arcColours[arcs.below(3)], opacity);
-        p.save();
-        p.translate(o);
-        p.rotate((base + 2 * pi * t * (i % 2 == 0 ? 1 : 0.6)) * 180 / pi);
-        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(-halfW, -halfH, 2 * halfW, 2 * halfH), int(-start * 180 / pi * 16), int(-sweep * 180 / pi * 16));
-        p.restore();
-    }
-
-    if (f > 0.15) {
-        Draws bolts(quint32(std::floor(60 * t)));
-        QPainterPath path;
-        for (int j = 0; j < 9; ++j) {
-            double a = 2 * pi * j / 9 + 0.5 * bolts.uniform();
-            const double b = bolts.uniform();
-            const int segments = 4 + bolts.below(3);
-            const double length = (0.9 * b + 0.5) * g / segments;
-            QPointF at = o + 1.02 * g * QPointF(std::cos(a), std::sin(a));
-            path.moveTo(at);
-            QPointF fork = at;
-            for (int k = 0; k < segments; ++k) {
-                a += (bolts.uniform() - 0.5) * 1.3;
-                at += (0.8 * bolts.uniform() + 0.6) * length * QPointF(std::cos(a), std::sin(a));
-                path.lineTo(at);
-                if (k == segments / 2) fork = at;
-            }
-            if (bolts.uniform() < 0.6) {
-                double turn = a + (bolts.below(2) == 1 ? -0.9 : 0.9);
-                QPointF branch = fork;
-                path.moveTo(branch);
-                for (int k = 0; k < 3; ++k) {
-                    turn += (bolts.uniform() - 0.5) * 1.2;
-                    branch += 0.15 * g * QPointF(std::cos(turn), std::sin(turn));
-                    path.lineTo(branch);
-                }
-            }
-        }
-        const double q = std::clamp(f, 0.0, 1.0);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withOpacity(0xFF9A97FF, 0.85 * q), std::max(0.1 * r, 2.0), Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(path);
-        p.setPen(QPen(withOpacity(0xFF5F5BFF, q), std::max(0.04 * r, 1.0), Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(path);
-        p.setPen(QPen(withOpacity(0xFFF2F0FF, q), std::max(0.018 * r, 0.5), Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(path);
-    }
+    paintArcs(p, o, g, t);
+    if (f > 0.15) paintLightning(p, o, r, g, t, f);
 
     softRing(p, o, 1.06 * g, withOpacity(0xFF9A97FF, 0.9), std::max(0.35 * g, 2.5), 0.2 * g);
     p.setPen(QPen(QColor::fromRgba(0xFFE6E2FF), std::max(0.12 * g, 1.0)));

@@ -155,7 +155,19 @@ void HintsView::placeChildren() {
     bubbleFont.setPixelSize(qMax(1, qRound(layout_.bubbleSize * textScale_)));
     QFont listFont = listFont_;
     listFont.setPixelSize(qMax(1, qRound(layout_.listSize * textScale_)));
+    placeBubbles(bubbleFont);
+    placeBadges();
+    placeLeftoverBox(listFont);
+    placePill();
+    if (selected_ && bubbles_[size_t(*selected_)]) {
+        static_cast<Plate*>(bubbles_[size_t(*selected_)])->setBordered(true);
+        bubbles_[size_t(*selected_)]->raise();
+    }
+    for (QWidget* part : parts_) part->show();
+}
 
+
+void HintsView::placeBubbles(const QFont& bubbleFont) {
     for (size_t i = 0; i < layout_.placed.size(); ++i) {
         const PlacedHint& placed = layout_.placed[i];
         if (!placed.bubble) continue;
@@ -174,6 +186,9 @@ void HintsView::placeChildren() {
         parts_.push_back(bubble);
     }
 
+}
+
+void HintsView::placeBadges() {
     const std::vector<int> leftovers = layout_.leftovers();
     QFont badgeFont = bubbleFont_;
     badgeFont.setPixelSize(11);
@@ -192,6 +207,10 @@ void HintsView::placeChildren() {
         parts_.push_back(badge);
     }
 
+}
+
+void HintsView::placeLeftoverBox(const QFont& listFont) {
+    const std::vector<int> leftovers = layout_.leftovers();
     if (layout_.leftoverBox) {
         auto* box = new Plate(bubbleColour_, 12, this);
         box->setGeometry(layout_.leftoverBox->toAlignedRect());
@@ -211,6 +230,9 @@ void HintsView::placeChildren() {
         parts_.push_back(box);
     }
 
+}
+
+void HintsView::placePill() {
     const Theme& theme = Theme::of(this);
     auto* pill = new Plate(bubbleColour_, 0, this);
     auto* row = new QHBoxLayout(pill);
@@ -230,11 +252,6 @@ void HintsView::placeChildren() {
     pill->setAccessibleName("Tap anywhere to close hints");
     pill->onTap = [this] { close(); };
     parts_.push_back(pill);
-    if (selected_ && bubbles_[size_t(*selected_)]) {
-        static_cast<Plate*>(bubbles_[size_t(*selected_)])->setBordered(true);
-        bubbles_[size_t(*selected_)]->raise();
-    }
-    for (QWidget* part : parts_) part->show();
 }
 
 QWidget* HintsView::bubbleOf(int index) const {

@@ -40,6 +40,10 @@ protected:
 private:
     void relayout();
     void placeChildren();
+    void placeBubbles(const QFont& bubbleFont);
+    void placeBadges();
+    void placeLeftoverBox(const QFont& listFont);
+    void placePill();
     void paintPointer(QPainter& p, const PlacedHint& placed) const;
     void close();
 

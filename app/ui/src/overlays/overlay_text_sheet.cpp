@@ -108,6 +108,15 @@ TextEntrySheet::TextEntrySheet(std::optional<TextChoice> start, QWidget* parent)
 
     column->addWidget(colourRow());
 
+    addControls(column);
+    redraw();
+    QMetaObject::invokeMethod(field_, [field = field_] { field->setFocus(); }, Qt::QueuedConnection);
+}
+
+// The box switch, the size slider and the buttons.
+void TextEntrySheet::addControls(QVBoxLayout* column) {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
     auto* boxedRow = new QHBoxLayout;
     auto* boxedLabel = new QLabel("On a box of that colour", this);
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(boxedLabel);
@@ -153,8 +162,6 @@ TextEntrySheet::TextEntrySheet(std::optional<TextChoice> start, QWidget* parent)
     });
     buttons->addWidget(ok);
     column->addLayout(buttons);
-    redraw();
-    QMetaObject::invokeMethod(field_, [field = field_] { field->setFocus(); }, Qt::QueuedConnection);
 }
 
 QWidget* TextEntrySheet::colourRow() {

@@ -11,6 +11,7 @@
 
 class QPlainTextEdit;
 class QSlider;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -45,6 +46,7 @@ public:
 
 private:
     QWidget* colourRow();
+    void addControls(QVBoxLayout* column);
     void redraw();
     void finish(std::optional<TextChoice> answer);
 
