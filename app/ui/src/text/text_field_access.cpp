@@ -69,6 +69,7 @@ void select(QWidget* field, TextSelection s) {
 void setValue(QWidget* field, const TextValue& value) {
     if (auto* l = qobject_cast<QLineEdit*>(field)) {
         l->setText(value.text);
+        // As the member's edit, so a controller bound to the field takes it over.
         emit l->textEdited(value.text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(field)) {
         QTextCursor c = p->textCursor();

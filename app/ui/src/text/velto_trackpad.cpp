@@ -194,13 +194,13 @@ void VeltoTrackpad::focusField() {
 
 void VeltoTrackpad::refresh() {
     const bool selecting = editor_.isSelecting();
-    static_cast<TrackpadPad*>(pad_)->setSelecting(selecting);
-    static_cast<SelectionButton*>(selectionButton_)->setSelecting(selecting);
+    pad_->setSelecting(selecting);
+    selectionButton_->setSelecting(selecting);
     cancel_->setVisible(selecting);
     if (pasteButton_) pasteButton_->setVisible(clipboardHasText_);
     if (options_.history) {
-        if (undo_) static_cast<RoundIconButton*>(undo_)->setActive(options_.history->canUndo());
-        if (redo_) static_cast<RoundIconButton*>(redo_)->setActive(options_.history->canRedo());
+        if (undo_) undo_->setActive(options_.history->canUndo());
+        if (redo_) redo_->setActive(options_.history->canRedo());
     }
 }
 

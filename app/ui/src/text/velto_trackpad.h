@@ -17,7 +17,10 @@ class QToolButton;
 
 namespace velto {
 
+class RoundIconButton;
+class SelectionButton;
 class TextController;
+class TrackpadPad;
 class VeltoTextHistory;
 class WidgetTimer;
 
@@ -82,12 +85,12 @@ private:
     TrackpadEditor editor_;
     bool clipboardHasText_ = false;
     WidgetTimer* repeat_;
-    QWidget* pad_ = nullptr;
-    QWidget* selectionButton_ = nullptr;
+    TrackpadPad* pad_ = nullptr;
+    SelectionButton* selectionButton_ = nullptr;
     QToolButton* cancel_ = nullptr;
     QToolButton* pasteButton_ = nullptr;
-    QWidget* undo_ = nullptr;
-    QWidget* redo_ = nullptr;
+    RoundIconButton* undo_ = nullptr;
+    RoundIconButton* redo_ = nullptr;
 };
 
 }  // namespace velto
