@@ -40,7 +40,7 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::loadCircles, "circles"),
         VELTO_WAITING(VeltoChat::clearCircles, "circles"),
         VELTO_WAITING(FriendRequests::openMember, "member profile page"),
-        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "home screen"),
+        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "friends (add-a-friend page)"),
         VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
         VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
         VELTO_WAITING(VeltoChat::autoDelayFor, "chat add-ons"),
