@@ -5,6 +5,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "one/src/account_listener.h"
 #include "one/src/host_window.h"
+#include "one/src/push_handlers.h"
 #include "one/src/service_wiring.h"
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
@@ -19,7 +20,8 @@ namespace {
 
 QCoro::Task<> startNotifications() {
     auto& notifications = VeltoNotifications::instance();
-    co_await notifications.start();
+    static const PushHandlers handlers(PushHandlers::appSteps());
+    co_await notifications.start([](PushMessage message) { return handlers.pushedInBackground(std::move(message)); });
     co_await notifications.registerToken();
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/src/screen_settings.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/bottom_bar.h"
 #include "ui/src/text_size.h"
 
 #include <QLabel>
@@ -84,6 +85,8 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
         auto* gate = app.findChild<VeltoAccountGate*>();
         return gate && gate->welcomePage() && gate->shown() == gate->welcomePage();
     }));
+
+    EXPECT_EQ(app.findChild<VeltoBottomBar*>(), nullptr) << "no home bar before sign-in";
 
     // A larger text size lays the gate out again at the new scale.
     TextSize::current().setValue(TextSizeStep::large);

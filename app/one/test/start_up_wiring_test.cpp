@@ -57,9 +57,8 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
         // Push messaging is not offered on this platform.
         VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onPush, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onOpenChat, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onTappedInBackground, "push messages"),
+        VELTO_WAITING(VeltoNotifications::onOpenChat, "conversation page"),
+        VELTO_WAITING(VeltoNotifications::onTappedInBackground, "call screens"),
     };
     return waiting;
 }
