@@ -2,13 +2,15 @@
 // the time from the process start to the first painted frame of the root screen (goal: under
 // 300 ms), and the idle memory of the signed-in home over a stored chat history of 100,000
 // lines (goal: under 150 MB). Each figure is printed as a ratio to its goal, and beside the
-// empty window's figure, which is the floor. Run by hand: `build/bench/shell_bench`.
+// empty window's figure, which is the floor. Run by hand under a display:
+// `xvfb-run -a build/bench/shell_bench`.
 //
 // The program is its own subject: started with one of the child flags it opens that window in
 // a process of its own and reports on standard output.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/host_window.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
 #include "one/src/zavevid_home.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,14 +114,15 @@ int child(int argc, char** argv) {
     QApplication app(argc, argv);
     const QByteArray mode = argv[1];
     AppLifecycle::instance();
-    std::unique_ptr<QWidget> window;
+    // The host's main window, as the host program makes it.
+    QMainWindow window;
+    window.setObjectName(QLatin1String(kHostWindowName));
+    window.setWindowTitle(QStringLiteral("Velto One"));
+    window.resize(1280, 720);
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<Preferences> prefs;
     if (mode == emptyWindowFlag) {
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("Velto One"));
-        window->resize(1280, 720);
-        window->show();
+        window.setCentralWidget(new QWidget);
     } else if (mode == rootScreenFlag) {
         VeltoOne::appName = QStringLiteral("Velto One");
         runVeltoOne();
@@ -127,12 +131,11 @@ int child(int argc, char** argv) {
         VeltoOneApp::installThemes();
         chat = engineOn(QString::fromLocal8Bit(argv[2]));
         prefs = std::make_unique<Preferences>(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
-        window = std::make_unique<ZavevidHome>(*chat, *prefs);
-        window->resize(1280, 720);
-        window->show();
+        window.setCentralWidget(new ZavevidHome(*chat, *prefs));
     } else {
         return 2;
     }
+    window.show();
     AppLifecycle::instance().afterFirstFrame([chat = chat.get()] {
         say("frame");
         const int idle = chat ? idleMs + int(ZavevidHome::firstSyncWait.count()) * 1000 : idleMs;
@@ -228,10 +231,11 @@ int main(int argc, char** argv) {
     const double empty = medianOf(emptyFrames);
     const double root = medianOf(rootFrames);
     std::printf("\nfirst frame: root screen %.0f ms, empty window %.0f ms; root screen / goal %.0f ms = %.2f, "
-                "empty window / goal = %.2f\n",
-                root, empty, frameGoalMs, root / frameGoalMs, empty / frameGoalMs);
+                "empty window / goal = %.2f, root screen / empty window = %.2f\n",
+                root, empty, frameGoalMs, root / frameGoalMs, empty / frameGoalMs, root / empty);
     std::printf("idle memory: home over 100,000 lines %.1f MB, empty window %.1f MB; home / goal %.0f MB = %.2f, "
-                "empty window / goal = %.2f\n",
-                homeMemory, emptyMemory, memoryGoalMb, homeMemory / memoryGoalMb, emptyMemory / memoryGoalMb);
+                "empty window / goal = %.2f, home / empty window = %.2f\n",
+                homeMemory, emptyMemory, memoryGoalMb, homeMemory / memoryGoalMb, emptyMemory / memoryGoalMb,
+                homeMemory / emptyMemory);
     return 0;
 }

@@ -50,6 +50,7 @@ void runVeltoOne() {
         return;
     }
     root->setWindowTitle(VeltoOne::appName);
+    root->resize(1280, 720);
     root->show();
 }
 
