@@ -6,6 +6,7 @@
 #include "toolkit/src/sheet_route.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
 
@@ -83,43 +84,40 @@ QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::v
 
 QCoro::Task<> CameraShare::run(QWidget* context) {
     if (!capture) co_return;
-    QPointer<QWidget> page(context);
-    auto capturing = capture(context);
-    const std::optional<CapturedMedia> media = co_await capturing;
-    if (!media || !page) co_return;
+    const std::optional<CapturedMedia> media = co_await guarded(context, capture(context));
+    if (!media) co_return;
     const bool signedIn = VeltoChat::instance().me() > 0;
-    auto offering = offer(context, rows(recentChats(), signedIn, VeltoOne::hasFeed()));
-    const std::optional<ShareRow> row = co_await offering;
-    if (!row || !page) co_return;
+    const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(), signedIn, VeltoOne::hasFeed())));
+    if (!row) co_return;
     std::optional<QString> chatKey = row->chatKey.isEmpty() ? std::nullopt : std::optional<QString>(row->chatKey);
     switch (row->kind) {
         case ShareRow::Kind::choose:
             if (pickChat) {
-                auto picking = pickChat(context);
-                chatKey = co_await picking;
+                const std::optional<QString> picked = co_await guarded(context, pickChat(context));
+                chatKey = picked;
             }
             break;
         case ShareRow::Kind::feed:
             if (composePost) composePost(context, *media);
             co_return;
         case ShareRow::Kind::save:
-            if (saveToGallery) {
-                try {
-                    auto saving = saveToGallery(media->path, media->isVideo);
-                    const QString said = co_await saving;
-                    if (page && !said.isEmpty()) NotificationBar::show(page, said);
-                } catch (const std::exception& error) {
-                    if (page) NotificationBar::show(page, QStringLiteral("Could not save it: ") + QString::fromUtf8(error.what()));
-                }
-            }
+            if (saveToGallery) co_await guarded(context, save(context, *media));
             co_return;
         default:
             break;
     }
-    if (chatKey && page && shareFiles) {
-        auto sharing = shareFiles(context, *chatKey, *media);
-        co_await sharing;
+    if (chatKey && shareFiles) co_await guarded(context, shareFiles(context, *chatKey, *media));
+}
+
+QCoro::Task<> CameraShare::save(QWidget* context, CapturedMedia media) {
+    QString said;
+    try {
+        auto saving = saveToGallery(media.path, media.isVideo);
+        said = co_await saving;
+    } catch (const std::exception& error) {
+        said = QStringLiteral("Could not save it: ") + QString::fromUtf8(error.what());
     }
+    if (!said.isEmpty()) NotificationBar::show(context, said);
 }
 
 }  // namespace velto

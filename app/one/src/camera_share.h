@@ -58,6 +58,10 @@ public:
     static QCoro::Task<> run(QWidget* context);
     // Offers the sheet for one capture; the chosen row, or none when it was closed.
     static QCoro::Task<std::optional<ShareRow>> offer(QWidget* context, std::vector<ShareRow> rows);
+
+private:
+    // Saves to the photo library and says what came of it in the banner.
+    static QCoro::Task<> save(QWidget* context, CapturedMedia media);
 };
 
 }  // namespace velto

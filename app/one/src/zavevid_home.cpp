@@ -70,13 +70,14 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
     stack_->addWidget(loading_);
     startTask(QStringLiteral("chat start"), chat_.start());
 
-    bool placeChosen = false;
+    // A hook may choose the place itself; the place restored afterwards still wins, as the
+    // member left it.
     auto goToId = [home = QPointer<ZavevidHome>(this)](const QString& id) {
         if (home) home->goTo(id);
     };
-    for (const auto& started : VeltoOne::homeStarted) placeChosen = started(this, goToId) || placeChosen;
-    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this), placeChosen] {
-        if (home) home->comeBack(!placeChosen);
+    for (const auto& started : VeltoOne::homeStarted) started(this, goToId);
+    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this)] {
+        if (home) home->comeBack();
     });
 
     for (QKeySequence key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
@@ -102,8 +103,7 @@ ZavevidHome::~ZavevidHome() {
     }
 }
 
-void ZavevidHome::comeBack(bool reopenChat) {
-    (void)reopenChat;  // reopening the last conversation needs the conversation page
+void ZavevidHome::comeBack() {
     if (const auto stored = prefs_.getText(placeKey)) {
         const auto place = VeltoOne::placeOf(*stored);
         if (place && place->id != cameraId && place->id != current_.id) current_ = *place;

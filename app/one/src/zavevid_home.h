@@ -50,7 +50,7 @@ public:
     static VeltoBarItem barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse);
 
 private:
-    void comeBack(bool reopenChat);
+    void comeBack();
     void showPage();
     QWidget* makePage(const VeltoOnePlace& place);
     QWidget* profileIcon();
