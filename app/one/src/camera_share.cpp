@@ -62,8 +62,7 @@ std::vector<ShareRow> CameraShare::rows(const std::vector<ShareChat>& chats, boo
     return rows;
 }
 
-std::vector<ShareChat> CameraShare::recentChats() {
-    VeltoChat& chat = VeltoChat::instance();
+std::vector<ShareChat> CameraShare::recentChats(VeltoChat& chat) {
     std::vector<ShareChat> chats;
     for (const Conversation& conversation : chat.listed()) {
         if (conversation.userId() > 0 && conversation.key() == Conversation::keyFor(conversation.userId()))
@@ -82,12 +81,12 @@ QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::v
     co_return rows[size_t(*chosen)];
 }
 
-QCoro::Task<> CameraShare::run(QWidget* context) {
+QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
     if (!capture) co_return;
     const std::optional<CapturedMedia> media = co_await guarded(context, capture(context));
     if (!media) co_return;
-    const bool signedIn = VeltoChat::instance().me() > 0;
-    const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(), signedIn, VeltoOne::hasFeed())));
+    const bool signedIn = chat.me() > 0;
+    const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(chat), signedIn, VeltoOne::hasFeed())));
     if (!row) co_return;
     std::optional<QString> chatKey = row->chatKey.isEmpty() ? std::nullopt : std::optional<QString>(row->chatKey);
     switch (row->kind) {

@@ -12,6 +12,8 @@
 
 namespace velto {
 
+class VeltoChat;
+
 struct CapturedMedia {
     QString path;
     bool isVideo = false;
@@ -52,10 +54,10 @@ public:
     // Yourself: On This Device only when signed in; Feed only with a feed; Save always.
     static std::vector<ShareRow> rows(const std::vector<ShareChat>& chats, bool signedIn, bool hasFeed);
     // The recent chats of the chat engine that the sheet offers.
-    static std::vector<ShareChat> recentChats();
+    static std::vector<ShareChat> recentChats(VeltoChat& chat);
 
     // Captures, offers the sheet and carries out the choice; nothing when the capture is empty.
-    static QCoro::Task<> run(QWidget* context);
+    static QCoro::Task<> run(QWidget* context, VeltoChat& chat);
     // Offers the sheet for one capture; the chosen row, or none when it was closed.
     static QCoro::Task<std::optional<ShareRow>> offer(QWidget* context, std::vector<ShareRow> rows);
 

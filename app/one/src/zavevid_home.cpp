@@ -203,7 +203,7 @@ void ZavevidHome::runCamera() {
                 ZavevidBottomBar::changed();
             }
         } closing{this, this};
-        auto sharing = CameraShare::run(this);
+        auto sharing = CameraShare::run(this, chat_);
         co_await sharing;
     });
 }

@@ -16,6 +16,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "ui/src/bottom_bar.h"
 #include "ui/src/page_frame.h"
 
 #include <QLabel>
@@ -114,6 +115,25 @@ TEST_F(HomeTest, BackOnAnotherPlaceGoesToChatAndTheChoiceIsStored) {
     EXPECT_TRUE(probe.shows("Chats"));
     EXPECT_EQ(prefs.getText(ZavevidHome::placeKey), "chat");
     EXPECT_FALSE(shown->back()) << "back on Chat leaves the app";
+}
+
+TEST_F(HomeTest, EveryWrappedPageHasTheHomeBarOnlyWhileTheHomeIsThere) {
+    const auto barUnder = [](QWidget* page) { return page->findChild<VeltoBottomBar*>(); };
+    std::unique_ptr<QWidget> before(ZavevidBottomBar::wrap([](QWidget* parent) { return new QLabel("Pushed", parent); }));
+    EXPECT_EQ(barUnder(before.get()), nullptr) << "no bar before a home has started";
+
+    ZavevidHome* shown = openHome();
+    std::unique_ptr<QWidget> pushed(ZavevidBottomBar::wrap([](QWidget* parent) { return new QLabel("Pushed", parent); }));
+    pushed->show();
+    ASSERT_NE(barUnder(pushed.get()), nullptr);
+    ASSERT_NE(barUnder(before.get()), nullptr) << "a page made earlier gets the bar too";
+    ScreenProbe probe(pushed.get());
+    EXPECT_TRUE(probe.click("Map", QAccessible::Button));
+    EXPECT_EQ(shown->current().id, "map");
+    EXPECT_EQ(barUnder(pushed.get())->selected(), 1);
+
+    root.reset();
+    EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the bar goes with the home";
 }
 
 TEST_F(HomeTest, TheChatPlaceCountsEveryUnseenLineAndTheChatsTheyAreIn) {
