@@ -21,6 +21,10 @@ QString& family() {
 // Code points of the glyphs the kit uses, as the font names them.
 const QHash<QString, char16_t>& codePoints() {
     static const QHash<QString, char16_t> table = {
+        // The home places and the shell's pages.
+        {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
+        {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},
+        {"movie", 0xe02c},
         {"expand_more", 0xe5cf}, {"error_outline", 0xe001}, {"check_circle_outline", 0xe92d},
         {"remove_circle_outline", 0xe15d}, {"open_in_new", 0xe89e}, {"person_add", 0xe7fe},
         {"pause", 0xe034}, {"play_arrow", 0xe037}, {"format_size", 0xe245}, {"check", 0xe5ca},
@@ -29,10 +33,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
         {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
         {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e},
-        {"groups", 0xf233}, {"login", 0xea77},
-        {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
-        {"auto_awesome", 0xe65f}, {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090},
-        {"account_circle", 0xe853}, {"chevron_right", 0xe5cc}, {"movie", 0xe02c}};
+        {"groups", 0xf233}, {"login", 0xea77}};
     return table;
 }
 }  // namespace
