@@ -1,9 +1,116 @@
-// The shell's pages: the page a signed-in member sees until the home screen is built.
+// The shell's screens: the root screen before sign-in, the signed-in home with its bar (sample
+// Chat and Map pages stand in for the places' own pages), the settings page, and the bottom bar
+// with its counts.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
-#include "one/src/signed_in_page.h"
+#include "one/src/settings_page.h"
+#include "one/src/velto_one.h"
+#include "one/src/velto_one_app.h"
+#include "one/src/zavevid_bottom_bar.h"
+#include "one/src/zavevid_home.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/bottom_bar.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_folds.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace velto;
 
+namespace {
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+Preferences& samplePrefs() {
+    static Preferences prefs(folder().filePath("gallery-preferences.json"));
+    return prefs;
+}
+
+// An account with nothing stored, so the gate welcomes.
+VeltoAccount& signedOutAccount() {
+    static MemorySecureStore secure;
+    static VeltoAccount account(samplePrefs(), secure,
+                                std::make_unique<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", std::chrono::seconds(1)));
+    static const bool loaded = [] {
+        waitForTask(account.load());
+        return true;
+    }();
+    (void)loaded;
+    return account;
+}
+
+QWidget* rootScreen(QWidget* host) {
+    VeltoOne::appName = "Velto One";
+    signedOutAccount();
+    return new VeltoOneApp(signedOutAccount(), host);
+}
+
+// The places' own pages are not in this build; a titled page stands in for each.
+void registerSamplePlaces() {
+    for (const auto& [id, title, empty] : std::vector<std::tuple<QString, QString, QString>>{
+             {"chat", "Chats", "Your chats show here."}, {"map", "Map", "Friends' locations show here."}}) {
+        RouteRegistry::add(VeltoOne::pageName(id), [title, empty](const RouteSettings&, QWidget* parent) {
+            auto* page = new PageFrame(title, parent);
+            page->showEmpty(empty);
+            return page;
+        });
+    }
+    VeltoOne::keepPlacesThatShow();
+}
+
+QWidget* signedInHome(QWidget* host) {
+    VeltoOne::appName = "Velto One";
+    registerSamplePlaces();
+    return ZavevidBottomBar::wrap([](QWidget* parent) { return new ZavevidHome(VeltoChat::instance(), samplePrefs(), parent); },
+                                  host);
+}
+
+// The home shows once the chat engine's first sync is over or 10 s have passed on the gallery's
+// virtual clock.
+void untilHomeShows(QWidget*) {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (VirtualTime* time = VirtualTime::current()) time->advance(ZavevidHome::firstSyncWait + std::chrono::seconds(1));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QWidget* bottomBars(QWidget* host) {
+    auto* column = new QWidget(host);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 16, 0, 16);
+    layout->setSpacing(16);
+    const auto items = [](int chatCount, int chatFrom, int feedCount) {
+        return std::vector<VeltoBarItem>{{VeltoBarItem::named("forum", 21), "Connect", 0, 0},
+                                         {VeltoBarItem::named("chat_bubble_outline"), "Chat", chatCount, chatFrom},
+                                         {VeltoBarItem::named("campaign"), "Feed", feedCount, 0},
+                                         {VeltoBarItem::named("auto_awesome"), "Create", 0, 0},
+                                         {VeltoBarItem::named("map"), "Map", 0, 0},
+                                         {VeltoBarItem::named("photo_camera"), "Camera", 0, 0}};
+    };
+    layout->addWidget(new VeltoBottomBar(items(3, 2, 0), 1, {}, column));
+    layout->addWidget(new VeltoBottomBar(items(128, 14, 5), 4, {}, column));
+    layout->addStretch();
+    return column;
+}
+
+}  // namespace
+
 [[maybe_unused]] const bool shellPages = gallery::addPages("one", {
-    {"signed-in", [](QWidget* host) -> QWidget* { return new SignedInPage(host); }, gallery::windowHeight},
+    {"root-screen", rootScreen, gallery::windowHeight},
+    {"home", signedInHome, gallery::windowHeight, untilHomeShows},
+    {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), host); },
+     gallery::windowHeight},
+    {"bottom-bar", bottomBars, 0},
 });

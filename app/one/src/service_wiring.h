@@ -18,9 +18,8 @@ std::vector<SubsystemWiring> subsystemWirings();
 // calls do nothing).
 void wireServices();
 
-// The app's start-up: wireServices(), then the chat engine follows the account (it starts on
-// sign-in and forgets everything at sign-out) and the transcription model follows the app.
-void wireApp();
+// The transcription settings load, the model installs after the first frame and is freed
+// while the app is hidden; the app's start-up calls it once.
 void followLifecycleWithTranscriber();
 
 // The tables, one per subsystem.

@@ -2,7 +2,11 @@
 
 #include "account/src/services/login_practice.h"
 #include "account/src/ui/account_pages.h"
-#include "one/src/signed_in_page.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/settings_page.h"
+#include "one/src/zavevid_home.h"
+#include "platform/src/preferences.h"
+#include "ui/src/velto_folds.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 
@@ -11,7 +15,12 @@
 namespace velto::shellPages {
 
 void registerPages() {
-    RouteRegistry::add(home, [](const RouteSettings&, QWidget* parent) { return new SignedInPage(parent); });
+    RouteRegistry::add(home, [](const RouteSettings&, QWidget* parent) {
+        return new ZavevidHome(VeltoChat::instance(), Preferences::instance(), parent);
+    });
+    RouteRegistry::add(settings, [](const RouteSettings&, QWidget* parent) {
+        return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), parent);
+    });
 }
 
 void fillPageHooks() {

@@ -6,8 +6,9 @@
 
 namespace velto::shellPages {
 
-// The signed-in app behind the account gate.
+// The signed-in app behind the account gate: the home screen.
 inline const QString home = QStringLiteral("home");
+inline const QString settings = QStringLiteral("settings");
 
 // Registers the shell's pages; once, at start-up.
 void registerPages();

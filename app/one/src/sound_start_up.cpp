@@ -1,24 +1,20 @@
-// The transcription model follows the app: installed a little after the first frame, so the
-// first screens are not slowed, and freed whenever the app is hidden.
+// The transcription model follows the app: its settings load at start-up, the model is installed
+// a little after the first frame, so the first screens are not slowed, and freed whenever the app
+// is hidden.
+#include "one/src/account_listener.h"
 #include "one/src/service_wiring.h"
 
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
-#include "toolkit_core/src/timers.h"
+#include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/velto_transcriber.h"
-
-#include <chrono>
 
 namespace velto {
 
 void followLifecycleWithTranscriber() {
-    using namespace std::chrono_literals;
-    AppLifecycle& lifecycle = AppLifecycle::instance();
-    lifecycle.afterFirstFrame([] {
-        Timer::singleShot(3s, [] { startTask(QStringLiteral("transcription model"), VeltoTranscriber::ensureModel()); },
-                          &AppLifecycle::instance());
-    });
-    lifecycle.addListener([](AppLifecycleState state) {
+    startTask(QStringLiteral("transcription settings"), TranscriptionSettings::instance().load());
+    afterStart([] { startTask(QStringLiteral("transcription model"), VeltoTranscriber::ensureModel()); });
+    AppLifecycle::instance().addListener([](AppLifecycleState state) {
         if (state == AppLifecycleState::hidden) VeltoTranscriber::releaseModel();
     });
 }

@@ -1,46 +1,79 @@
 #include "one/src/velto_one.h"
 
-#include "account/src/services/velto_account.h"
-#include "notifications/src/velto_notifications.h"
-#include "one/src/host_window.h"
-#include "one/src/service_wiring.h"
-#include "one/src/shell_pages.h"
-#include "one/src/velto_one_app.h"
-#include "toolkit_core/src/app_lifecycle.h"
-#include "toolkit_core/src/tasks.h"
-#include "ui/src/text_size.h"
+#include "one/src/camera_share.h"
+#include "toolkit/src/route_registry.h"
+
+#include <algorithm>
 
 namespace velto {
 
 QString VeltoOne::appName;
+decltype(VeltoOne::homeStarted) VeltoOne::homeStarted;
+decltype(VeltoOne::homeEnded) VeltoOne::homeEnded;
+std::vector<VeltoPermission> VeltoOne::permissions;
+std::vector<std::function<void()>> VeltoOne::addOns;
+std::function<bool(const QString&)> VeltoOne::isSessionCode;
+std::function<QCoro::Task<>(QWidget*, QString)> VeltoOne::befriendByCode;
 
-namespace {
-
-QCoro::Task<> startNotifications() {
-    auto& notifications = VeltoNotifications::instance();
-    co_await notifications.start();
-    co_await notifications.registerToken();
+std::vector<VeltoOnePlace> builtInPlaces() {
+    return {
+        {QStringLiteral("chat"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat"), QStringLiteral("forum"), {}},
+        {QStringLiteral("broadcast"), QStringLiteral("campaign"), QStringLiteral("Feed"), std::nullopt, {}},
+        {QStringLiteral("map"), QStringLiteral("map"), QStringLiteral("Map"), std::nullopt, {}},
+        {QStringLiteral("camera"), QStringLiteral("photo_camera"), QStringLiteral("Camera"), std::nullopt, {}},
+    };
 }
 
-}  // namespace
+std::vector<VeltoOnePlace>& VeltoOne::places() {
+    static std::vector<VeltoOnePlace> places = builtInPlaces();
+    return places;
+}
 
-void runVeltoOne() {
-    wireApp();
-    // Made before the window shows, so it sees the first frame and every state change.
-    AppLifecycle::instance();
-    TextSize::load();
-    VeltoOneApp::installThemes();
-    shellPages::registerPages();
-    shellPages::fillPageHooks();
-    startTask(QStringLiteral("notifications start"), startNotifications());
-
-    auto* root = new VeltoOneApp(VeltoAccount::instance());
-    if (QMainWindow* window = hostWindow()) {
-        window->setCentralWidget(root);
-        return;
+std::optional<VeltoOnePlace> VeltoOne::placeOf(const QString& id) {
+    for (const VeltoOnePlace& place : places()) {
+        if (place.id == id) return place;
     }
-    root->setWindowTitle(VeltoOne::appName);
-    root->show();
+    return std::nullopt;
+}
+
+void VeltoOne::addPlace(VeltoOnePlace place, const QString& beforeId) {
+    auto& list = places();
+    auto before = std::find_if(list.begin(), list.end(), [&](const VeltoOnePlace& p) { return p.id == beforeId; });
+    list.insert(before, std::move(place));
+}
+
+bool VeltoOne::canShow(const VeltoOnePlace& place) {
+    if (place.builder) return true;
+    if (place.id == QLatin1String("camera")) return bool(CameraShare::capture);
+    return RouteRegistry::has(pageName(place.id));
+}
+
+void VeltoOne::keepPlacesThatShow() {
+    auto& list = places();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const VeltoOnePlace& place) { return !canShow(place); }),
+               list.end());
+}
+
+void addCreatePlace() {
+    if (!VeltoOne::hasFeed() || VeltoOne::placeOf(QStringLiteral("create"))) return;
+    VeltoOnePlace create{QStringLiteral("create"), QStringLiteral("auto_awesome"), QStringLiteral("Create"), std::nullopt, {}};
+    if (!VeltoOne::canShow(create)) return;
+    auto& list = VeltoOne::places();
+    auto feed = std::find_if(list.begin(), list.end(), [](const VeltoOnePlace& p) { return p.id == QLatin1String("broadcast"); });
+    list.insert(std::next(feed), std::move(create));
+}
+
+VeltoOne::Scope::Scope()
+    : places_(std::exchange(places(), builtInPlaces())),
+      homeStarted_(std::exchange(homeStarted, {})),
+      homeEnded_(std::exchange(homeEnded, {})),
+      addOns_(std::exchange(addOns, {})) {}
+
+VeltoOne::Scope::~Scope() {
+    places() = std::move(places_);
+    homeStarted = std::move(homeStarted_);
+    homeEnded = std::move(homeEnded_);
+    addOns = std::move(addOns_);
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
+#include "one/src/zavevid_bottom_bar.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
@@ -52,7 +53,10 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
-    RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) { return TextSize::apply(std::move(page)); });
+    // Every route sits in the text size, with the home's bar under it.
+    RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) {
+        return TextSize::apply([page = std::move(page)](QWidget* parent) { return ZavevidBottomBar::wrap(page, parent); });
+    });
 
     VeltoAccountGate::Content gate{
         .signedIn = [](QWidget* parent) { return RouteRegistry::make(shellPages::home, {}, parent); },

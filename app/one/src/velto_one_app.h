@@ -1,7 +1,8 @@
 #pragma once
 // The suite's root screen: installs the app's light and dark themes, makes the root navigator
 // and opens its first page, the account gate, whose signed-in child is the page registered as
-// the home. Every page on the root navigator is laid into the text size.
+// the home. Every page on the root navigator is laid into the text size, with the home's bar
+// under it.
 #include <QWidget>
 
 namespace velto {

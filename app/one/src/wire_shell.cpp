@@ -1,11 +1,12 @@
 // The app shell's slots: which app of the suite this is, the forced chat interface, the notice
-// channel and push-token registration, opening links and locate announcements.
+// channel, push messages and push-token registration, opening links and locate announcements.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/chat_style.h"
 #include "notifications/src/velto_notifications.h"
+#include "one/src/push_handlers.h"
 #include "one/src/service_wiring.h"
 #include "sms_request/src/velto_sms.h"
 
@@ -41,6 +42,10 @@ SubsystemWiring shellWiring() {
                     std::function<QString()>(signedInDeviceToken)),
                 set("VeltoNotifications::channelId", VeltoNotifications::channelId, QStringLiteral("chat")),
                 set("VeltoNotifications::channelName", VeltoNotifications::channelName, QStringLiteral("Messages")),
+                set("VeltoNotifications::onPush", VeltoNotifications::onPush,
+                    std::function<void(const QString&, const PushData&)>(
+                        [handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps())](
+                            const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
                 set("VeltoNotifications::sendPushToken", VeltoNotifications::sendPushToken,
                     std::function<QCoro::Task<>(const QString&, const QString&)>(
                         [](const QString& push, const QString& device) { return sendPushToken(push, device); })),

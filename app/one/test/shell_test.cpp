@@ -9,6 +9,7 @@
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
+#include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "toolkit_core/src/deferred.h"
@@ -17,7 +18,7 @@
 #include "toolkit/src/screen_settings.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/page_frame.h"
+#include "ui/src/bottom_bar.h"
 #include "ui/src/text_size.h"
 
 #include <QLabel>
@@ -85,6 +86,8 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
         return gate && gate->welcomePage() && gate->shown() == gate->welcomePage();
     }));
 
+    EXPECT_EQ(app.findChild<VeltoBottomBar*>(), nullptr) << "no home bar before sign-in";
+
     // A larger text size lays the gate out again at the new scale.
     TextSize::current().setValue(TextSizeStep::large);
     QCoreApplication::processEvents();
@@ -97,12 +100,9 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
     }));
     EXPECT_DOUBLE_EQ(ScreenSettings::of(gate).textScale, ScreenSettings::app().textScale * 1.2);
 
-    // Signed in, the gate shows the registered home page with the app's name.
-    QWidget* home = RouteRegistry::make(shellPages::home);
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(qobject_cast<PageFrame*>(home)->title(), "Velto One");
-    EXPECT_EQ(home->findChild<QLabel*>("signedInText")->text(), "You are signed in.");
-    delete home;
+    // Signed in, the gate shows the registered home screen.
+    std::unique_ptr<QWidget> home(RouteRegistry::make(shellPages::home));
+    EXPECT_NE(qobject_cast<ZavevidHome*>(home.get()), nullptr);
 }
 
 }  // namespace

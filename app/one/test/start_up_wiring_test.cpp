@@ -40,7 +40,7 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::loadCircles, "circles"),
         VELTO_WAITING(VeltoChat::clearCircles, "circles"),
         VELTO_WAITING(FriendRequests::openMember, "member profile page"),
-        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "home screen"),
+        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "friends (add-a-friend page)"),
         VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
         VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
         VELTO_WAITING(VeltoChat::autoDelayFor, "chat add-ons"),
@@ -57,9 +57,8 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
         // Push messaging is not offered on this platform.
         VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onPush, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onOpenChat, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onTappedInBackground, "push messages"),
+        VELTO_WAITING(VeltoNotifications::onOpenChat, "conversation page"),
+        VELTO_WAITING(VeltoNotifications::onTappedInBackground, "call screens"),
     };
     return waiting;
 }

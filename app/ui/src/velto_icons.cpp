@@ -21,6 +21,10 @@ QString& family() {
 // Code points of the glyphs the kit uses, as the font names them.
 const QHash<QString, char16_t>& codePoints() {
     static const QHash<QString, char16_t> table = {
+        // The home places and the shell's pages.
+        {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
+        {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},
+        {"movie", 0xe02c},
         {"expand_more", 0xe5cf}, {"error_outline", 0xe001}, {"check_circle_outline", 0xe92d},
         {"remove_circle_outline", 0xe15d}, {"open_in_new", 0xe89e}, {"person_add", 0xe7fe},
         {"pause", 0xe034}, {"play_arrow", 0xe037}, {"format_size", 0xe245}, {"check", 0xe5ca},

@@ -1,0 +1,122 @@
+#include "one/src/camera_share.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/velto_one.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/sheet_route.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_icons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int recentChatCount = 3;
+
+QWidget* shareSheet(const std::vector<ShareRow>& rows) {
+    auto* sheet = new QWidget;
+    const Theme& theme = Theme::app();
+    auto* layout = new QVBoxLayout(sheet);
+    auto* title = new QLabel(QStringLiteral("Share to…"), sheet);
+    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(title);
+    layout->addWidget(title);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const ShareRow& row = rows[size_t(i)];
+        const QString icon = row.icon.isEmpty() ? QStringLiteral("account_circle") : row.icon;
+        auto* leading = new VeltoIcon(icon, 24, theme.scheme.onSurface);
+        auto* item = new ListRow(ListRowParts{.leading = leading, .title = row.title, .subtitle = row.subtitle}, sheet);
+        item->setFocusPolicy(Qt::StrongFocus);
+        item->setOnTap([item, i] { Navigator::close(item, i); });
+        layout->addWidget(item);
+    }
+    return sheet;
+}
+
+}  // namespace
+
+std::vector<ShareRow> CameraShare::rows(const std::vector<ShareChat>& chats, bool signedIn, bool hasFeed) {
+    using Kind = ShareRow::Kind;
+    std::vector<ShareRow> rows;
+    for (const ShareChat& chat : chats) {
+        if (chat.memberId <= 0) continue;
+        if (int(rows.size()) == recentChatCount) break;
+        rows.push_back({Kind::chat, chat.name, {}, {}, chat.key});
+    }
+    if (signedIn) {
+        rows.push_back({Kind::choose, QStringLiteral("Choose…"), QStringLiteral("Any of your chats"), QStringLiteral("chat"), {}});
+        rows.push_back({Kind::yourself, QStringLiteral("Yourself"), QStringLiteral("To Your Other Devices"),
+                        QStringLiteral("devices"), QStringLiteral("self")});
+        rows.push_back({Kind::thisDevice, QStringLiteral("Yourself: On This Device"),
+                        QStringLiteral("Stays on this computer — never sent anywhere"), QStringLiteral("phonelink_lock"),
+                        QStringLiteral("here")});
+    }
+    if (hasFeed)
+        rows.push_back({Kind::feed, QStringLiteral("Feed"), QStringLiteral("Post it for your friends"), QStringLiteral("campaign"), {}});
+    rows.push_back({Kind::save, QStringLiteral("Save"), QStringLiteral("To your phone's photos"), QStringLiteral("download"), {}});
+    return rows;
+}
+
+std::vector<ShareChat> CameraShare::recentChats(VeltoChat& chat) {
+    std::vector<ShareChat> chats;
+    for (const Conversation& conversation : chat.listed()) {
+        if (conversation.userId() > 0 && conversation.key() == Conversation::keyFor(conversation.userId()))
+            chats.push_back({conversation.key(), chat.nameOf(conversation), conversation.userId()});
+    }
+    return chats;
+}
+
+QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::vector<ShareRow> rows) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return std::nullopt;
+    auto sheet = SheetRoute::make([rows] { return shareSheet(rows); });
+    auto opening = navigator->push<int>(std::move(sheet));
+    const std::optional<int> chosen = co_await opening;
+    if (!chosen || *chosen < 0 || *chosen >= int(rows.size())) co_return std::nullopt;
+    co_return rows[size_t(*chosen)];
+}
+
+QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
+    if (!capture) co_return;
+    const std::optional<CapturedMedia> media = co_await guarded(context, capture(context));
+    if (!media) co_return;
+    const bool signedIn = chat.me() > 0;
+    const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(chat), signedIn, VeltoOne::hasFeed())));
+    if (!row) co_return;
+    std::optional<QString> chatKey = row->chatKey.isEmpty() ? std::nullopt : std::optional<QString>(row->chatKey);
+    switch (row->kind) {
+        case ShareRow::Kind::choose:
+            if (pickChat) {
+                const std::optional<QString> picked = co_await guarded(context, pickChat(context));
+                chatKey = picked;
+            }
+            break;
+        case ShareRow::Kind::feed:
+            if (composePost) composePost(context, *media);
+            co_return;
+        case ShareRow::Kind::save:
+            if (saveToGallery) co_await guarded(context, save(context, *media));
+            co_return;
+        default:
+            break;
+    }
+    if (chatKey && shareFiles) co_await guarded(context, shareFiles(context, *chatKey, *media));
+}
+
+QCoro::Task<> CameraShare::save(QWidget* context, CapturedMedia media) {
+    QString said;
+    try {
+        auto saving = saveToGallery(media.path, media.isVideo);
+        said = co_await saving;
+    } catch (const std::exception& error) {
+        said = QStringLiteral("Could not save it: ") + QString::fromUtf8(error.what());
+    }
+    if (!said.isEmpty()) NotificationBar::show(context, said);
+}
+
+}  // namespace velto

@@ -1,0 +1,90 @@
+#include "one/src/push_handlers.h"
+
+#include "account/src/services/friend_requests.h"
+#include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "notifications/src/velto_notifications.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QVariantMap>
+
+namespace velto {
+
+namespace {
+
+Json jsonOf(const PushData& data) {
+    Json out = Json::object();
+    for (auto it = data.begin(); it != data.end(); ++it) out[it.key().toStdString()] = it.value().toStdString();
+    return out;
+}
+
+}  // namespace
+
+PushHandlers::Steps PushHandlers::appSteps() {
+    return Steps{
+        .answerFindDevice = {},
+        .showCall = {},
+        .answerSilentPing = [](PushData data) { return VeltoSecretPings::instance().answerFromPush(jsonOf(data)); },
+        .showChatNotice = [](PushData data) { return ChatNotifications::instance().showFromPush(jsonOf(data)); },
+        .findDevicePushed = {},
+        .refreshRecovery = {},
+        .locatePushed = {},
+        .showCarried =
+            [](const QString& kind, const PushData& data, const QString& key) {
+                startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
+            },
+        .chatPushed = [](const PushData& data) { VeltoChat::instance().pushed(jsonOf(data)); },
+        .refreshFriends = {},
+        .friendRequestsPushed =
+            [](const QString& kind, const PushData& data) {
+                QVariantMap map;
+                for (auto it = data.begin(); it != data.end(); ++it) map.insert(it.key(), it.value());
+                FriendRequests::instance().pushed(kind, map);
+            },
+    };
+}
+
+QCoro::Task<> PushHandlers::pushedInBackground(PushMessage message) const {
+    // The app's start-up has not run for a background push.
+    DeviceId::appTag = QStringLiteral(":friends");
+    DeviceId::platform = QStringLiteral("windows");
+    const PushData data = message.data;
+    for (const auto& answer : {steps_.answerFindDevice, steps_.showCall}) {
+        if (!answer) continue;
+        auto answering = answer(data);
+        if (co_await answering) co_return;
+    }
+    // A call push whose kind says otherwise is still no message to show.
+    if (!data.value(QStringLiteral("call")).isEmpty()) co_return;
+    if (steps_.answerSilentPing) {
+        auto answering = steps_.answerSilentPing(data);
+        if (co_await answering) co_return;
+    }
+    if (steps_.showChatNotice) {
+        auto showing = steps_.showChatNotice(data);
+        co_await showing;
+    }
+}
+
+void PushHandlers::pushed(const QString& kind, const PushData& data) const {
+    const auto run = [](const auto& step, const auto&... args) {
+        if (step) step(args...);
+    };
+    if (kind == QLatin1String("find")) {
+        run(steps_.findDevicePushed, data);
+    } else if (kind == QLatin1String("recovery")) {
+        run(steps_.refreshRecovery);
+        run(steps_.showCarried, kind, data, QStringLiteral("recovery"));
+    } else if (kind == QLatin1String("locate")) {
+        run(steps_.locatePushed);
+        run(steps_.showCarried, kind, data, QStringLiteral("request"));
+    } else {
+        if (kind == QLatin1String("sync")) run(steps_.chatPushed, data);
+        run(steps_.refreshFriends);
+        run(steps_.friendRequestsPushed, kind, data);
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,36 @@
+#pragma once
+// The app's settings page, opened from the home's settings entry: cards of several features under
+// headings, each changing its setting directly and confirming the change in the banner. The fold
+// cards it lists start closed on a first visit and remember what the member left open.
+#include "ui/src/page_frame.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace velto {
+
+class Preferences;
+class VeltoFolds;
+
+class SettingsPage : public PageFrame {
+    Q_OBJECT
+public:
+    // The cards this page closes on a first visit, when nothing is remembered for them yet.
+    static const QStringList& closedAtFirst();
+    // A byte count as the media card says it (units of 1024): "1023 bytes", "1 KB", "1.0 MB", "1.00 GB".
+    static QString sizeText(qint64 bytes);
+
+    SettingsPage(VeltoFolds& folds, Preferences& prefs, QWidget* parent = nullptr);
+
+private:
+    void closeNewFolds();
+    QWidget* buildList(QWidget* parent);
+    QWidget* attachedVideosCard(QWidget* parent);
+    // Runs the change; then, while the page is still shown, says `text` in the banner.
+    void apply(const std::function<void()>& change, const QString& text);
+
+    VeltoFolds& folds_;
+    Preferences& prefs_;
+};
+
+}  // namespace velto

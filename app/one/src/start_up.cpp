@@ -1,0 +1,57 @@
+// runVeltoOne: the app's start-up, in an order later steps rely on: the places that this build
+// shows are settled before the create place goes in after the feed, every slot is set before
+// the add-ons run, and the root screen starts last.
+#include "account/src/services/velto_account.h"
+#include "notifications/src/velto_notifications.h"
+#include "one/src/account_listener.h"
+#include "one/src/host_window.h"
+#include "one/src/push_handlers.h"
+#include "one/src/service_wiring.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one.h"
+#include "one/src/velto_one_app.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/text_size.h"
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<> startNotifications() {
+    auto& notifications = VeltoNotifications::instance();
+    static const PushHandlers handlers(PushHandlers::appSteps());
+    co_await notifications.start([](PushMessage message) { return handlers.pushedInBackground(std::move(message)); });
+    co_await notifications.registerToken();
+}
+
+}  // namespace
+
+void runVeltoOne() {
+    // Made before the window shows, so it sees the first frame and every state change.
+    AppLifecycle::instance();
+    VeltoOneApp::installThemes();
+
+    shellPages::registerPages();
+    VeltoOne::keepPlacesThatShow();
+    wireServices();
+    addCreatePlace();
+    shellPages::fillPageHooks();
+    followLifecycleWithTranscriber();
+    TextSize::load();
+
+    startTask(QStringLiteral("notifications start"), startNotifications());
+    AccountListener::follow(VeltoAccount::instance());
+    for (const auto& addOn : std::vector(VeltoOne::addOns)) addOn();
+
+    auto* root = new VeltoOneApp(VeltoAccount::instance());
+    if (QMainWindow* window = hostWindow()) {
+        window->setCentralWidget(root);
+        return;
+    }
+    root->setWindowTitle(VeltoOne::appName);
+    root->resize(1280, 720);
+    root->show();
+}
+
+}  // namespace velto

@@ -1,0 +1,74 @@
+#include "one/src/zavevid_bottom_bar.h"
+
+#include "one/src/zavevid_home.h"
+#include "ui/src/bottom_bar.h"
+
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+// The bar's place under a page: empty while no home has finished its start.
+class BarSlot : public QWidget {
+public:
+    explicit BarSlot(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        connect(&ZavevidBottomBar::changes(), &Listenable::changed, this, [this] { redraw(); });
+        redraw();
+    }
+
+private:
+    void redraw() {
+        ZavevidHome* home = ZavevidBottomBar::home();
+        // A build without any place has nothing for the bar to offer.
+        if (!home || home->barItems().empty()) {
+            delete bar_;
+            bar_ = nullptr;
+            hide();
+            return;
+        }
+        QPointer<ZavevidHome> watched(home);
+        auto select = [watched](int index) {
+            if (watched) watched->goTo(index);
+        };
+        if (!bar_) {
+            bar_ = new VeltoBottomBar(home->barItems(), home->selectedIndex(), select, this);
+            layout()->addWidget(bar_);
+        } else {
+            bar_->setItems(home->barItems(), home->selectedIndex());
+        }
+        show();
+    }
+
+    VeltoBottomBar* bar_ = nullptr;
+};
+
+}  // namespace
+
+QPointer<ZavevidHome>& ZavevidBottomBar::home() {
+    static QPointer<ZavevidHome> home;
+    return home;
+}
+
+ValueNotifier<int>& ZavevidBottomBar::changes() {
+    static ValueNotifier<int> counter;
+    return counter;
+}
+
+void ZavevidBottomBar::changed() { changes().setValue(changes().value() + 1); }
+
+QWidget* ZavevidBottomBar::wrap(const std::function<QWidget*(QWidget* parent)>& page, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget* content = page(column);
+    if (!content) content = new QWidget(column);
+    layout->addWidget(content, 1);
+    layout->addWidget(new BarSlot(column));
+    return column;
+}
+
+}  // namespace velto

@@ -1,0 +1,240 @@
+#include "one/src/zavevid_home.h"
+
+#include "account/src/services/login_practice.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/camera_share.h"
+#include "one/src/shell_pages.h"
+#include "one/src/velto_one.h"
+#include "one/src/zavevid_bottom_bar.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_loading.h"
+#include "ui/src/velto_pulse.h"
+
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVariantMap>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString chatId = QStringLiteral("chat");
+const QString cameraId = QStringLiteral("camera");
+constexpr std::chrono::milliseconds pulsePeriod{900};
+
+// The first registered place that is not the camera, else the built-in chat place.
+VeltoOnePlace firstPlace() {
+    for (const VeltoOnePlace& place : VeltoOne::places()) {
+        if (place.id != cameraId) return place;
+    }
+    return builtInPlaces().front();
+}
+
+int indexOf(const QString& id) {
+    const auto& places = VeltoOne::places();
+    auto found = std::find_if(places.begin(), places.end(), [&](const VeltoOnePlace& p) { return p.id == id; });
+    return found == places.end() ? -1 : int(found - places.begin());
+}
+
+// The home without any place of its own in this build: its title and the way to the settings.
+QWidget* placelessPage(QWidget* parent, QWidget* profileIcon) {
+    auto* frame = new PageFrame(VeltoOne::appName, parent);
+    frame->setReadableWidth(true);
+    profileIcon->setParent(frame->body());
+    frame->bodyLayout()->addWidget(profileIcon);
+    frame->bodyLayout()->addStretch();
+    return frame;
+}
+
+QCoro::Task<> openSettings(Navigator* navigator) {
+    auto opening = RouteRegistry::push(navigator, shellPages::settings);
+    co_await opening;
+}
+
+}  // namespace
+
+ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
+    : QWidget(parent), chat_(chat), prefs_(prefs), current_(firstPlace()), stack_(new QStackedLayout(this)),
+      loading_(new VeltoLoading(VeltoOne::appName, this)) {
+    setObjectName("zavevidHome");
+    stack_->addWidget(loading_);
+    startTask(QStringLiteral("chat start"), chat_.start());
+
+    // A hook may choose the place itself; the place restored afterwards still wins, as the
+    // member left it.
+    auto goToId = [home = QPointer<ZavevidHome>(this)](const QString& id) {
+        if (home) home->goTo(id);
+    };
+    for (const auto& started : VeltoOne::homeStarted) started(this, goToId);
+    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this)] {
+        if (home) home->comeBack();
+    });
+
+    for (QKeySequence key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ZavevidHome::back);
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, &ZavevidHome::back);
+    }
+    // The counts follow the chat engine and the login-practice pulse.
+    connect(&chat_, &VeltoChat::changed, this, [this] {
+        if (ready_) ZavevidBottomBar::changed();
+    });
+    connect(&LoginPractice::passed(), &Listenable::changed, this, [this] {
+        if (ready_) ZavevidBottomBar::changed();
+    });
+}
+
+ZavevidHome::~ZavevidHome() {
+    for (const auto& ended : VeltoOne::homeEnded) ended();
+    if (ZavevidBottomBar::home() == this) {
+        ZavevidBottomBar::home() = nullptr;
+        ZavevidBottomBar::changed();
+    }
+}
+
+void ZavevidHome::comeBack() {
+    if (const auto stored = prefs_.getText(placeKey)) {
+        const auto place = VeltoOne::placeOf(*stored);
+        if (place && place->id != cameraId && place->id != current_.id) current_ = *place;
+    }
+    startOwnedTask(this, QStringLiteral("home"), [this]() -> QCoro::Task<> {
+        try {
+            auto firstSync = withTimeLimit(chat_.synced(), firstSyncWait);
+            co_await guarded(this, std::move(firstSync));
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            // The home shows after 10 s whatever the engine does.
+        }
+        ready_ = true;
+        showPage();
+        ZavevidBottomBar::home() = this;
+        ZavevidBottomBar::changed();
+    });
+}
+
+QWidget* ZavevidHome::profileIcon() {
+    const QString label = VeltoOne::appName + QStringLiteral(" Settings");
+    auto* row = new ListRow(ListRowParts{.leading = new VeltoIcon(QStringLiteral("account_circle"), 24,
+                                                                    Theme::of(this).scheme.onSurface),
+                                         .title = label},
+                            this);
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setOnTap([row] {
+        if (Navigator* navigator = Navigator::of(row)) startTask(QStringLiteral("settings"), openSettings(navigator));
+    });
+    return row;
+}
+
+QWidget* ZavevidHome::makePage(const VeltoOnePlace& place) {
+    QWidget* icon = profileIcon();
+    const QList<QWidget*> actions{icon};
+    QWidget* made = nullptr;
+    if (place.builder) made = place.builder(this, actions, nullptr);
+    const QVariantMap arguments{{QStringLiteral("actions"), QVariant::fromValue(actions)}};
+    if (!made) made = RouteRegistry::make(VeltoOne::pageName(place.id), arguments, this);
+    if (!made) made = RouteRegistry::make(VeltoOne::pageName(chatId), arguments, this);
+    if (!made) made = placelessPage(this, icon);
+    if (icon->parentWidget() == this) delete icon;  // the page had no app bar for it
+    return made;
+}
+
+void ZavevidHome::showPage() {
+    QWidget* next = makePage(current_);
+    stack_->addWidget(next);
+    stack_->setCurrentWidget(next);
+    delete page_;
+    page_ = next;
+}
+
+void ZavevidHome::go(const VeltoOnePlace& place) {
+    if (Navigator* root = Navigator::root()) root->popUntilFirst();
+    if (place.id == cameraId) {
+        runCamera();
+        return;
+    }
+    if (place.id == chatId) LoginPractice::passed().setValue(false);
+    const bool moved = place.id != current_.id;
+    current_ = place;
+    prefs_.setText(placeKey, place.id);
+    if (moved && ready_) showPage();
+    ZavevidBottomBar::changed();
+}
+
+void ZavevidHome::goTo(int index) {
+    const auto& places = VeltoOne::places();
+    if (index >= 0 && index < int(places.size())) go(places[size_t(index)]);
+}
+
+void ZavevidHome::goTo(const QString& id) {
+    if (const auto place = VeltoOne::placeOf(id)) go(*place);
+}
+
+bool ZavevidHome::back() {
+    Navigator* navigator = Navigator::of(this);
+    Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    if (route && !route->isCurrent()) return false;
+    if (current_.id == chatId) return false;
+    goTo(chatId);
+    return true;
+}
+
+void ZavevidHome::runCamera() {
+    cameraOpen_ = true;
+    ZavevidBottomBar::changed();
+    startOwnedTask(this, QStringLiteral("camera"), [this]() -> QCoro::Task<> {
+        struct Closing {
+            ZavevidHome* home;
+            QPointer<ZavevidHome> watched;
+            ~Closing() {
+                if (!watched) return;
+                home->cameraOpen_ = false;
+                ZavevidBottomBar::changed();
+            }
+        } closing{this, this};
+        auto sharing = CameraShare::run(this, chat_);
+        co_await sharing;
+    });
+}
+
+VeltoBarItem ZavevidHome::barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse) {
+    VeltoBarItem item;
+    item.label = place.label;
+    item.icon = place.fontIcon ? VeltoBarItem::named(*place.fontIcon, 21) : VeltoBarItem::named(place.icon);
+    if (place.id == chatId) {
+        item.count = unseen;
+        item.from = unseenChats;
+        if (pulse) {
+            item.icon = [inner = item.icon](const QColor& colour, QWidget* parent) -> QWidget* {
+                return new VeltoPulse(inner(colour, nullptr), pulsePeriod, parent);
+            };
+        }
+    }
+    return item;
+}
+
+std::vector<VeltoBarItem> ZavevidHome::barItems() const {
+    const int unseen = chat_.unread();
+    const int unseenChats = chat_.unreadFrom();
+    const bool pulse = LoginPractice::passed().value();
+    std::vector<VeltoBarItem> items;
+    for (const VeltoOnePlace& place : VeltoOne::places()) items.push_back(barItemOf(place, unseen, unseenChats, pulse));
+    return items;
+}
+
+int ZavevidHome::selectedIndex() const {
+    return std::max(0, indexOf(cameraOpen_ ? cameraId : current_.id));
+}
+
+}  // namespace velto

@@ -1,0 +1,69 @@
+#pragma once
+// The signed-in app's home: one page per registered place, switched by the bar under it, with
+// the member's settings in every page's app bar. It starts the chat engine, restores the place
+// shown last (preference "zavevid.place"), waits at most 10 s for the engine's first sync before
+// it shows, and runs the camera-and-share flow from its Camera tab.
+#include "one/src/velto_one_place.h"
+#include "ui/src/bottom_bar.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <vector>
+
+class QStackedLayout;
+
+namespace velto {
+
+class Preferences;
+class VeltoChat;
+
+class ZavevidHome : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString placeKey = QStringLiteral("zavevid.place");
+    static constexpr std::chrono::seconds firstSyncWait{10};
+
+    ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent = nullptr);
+    ~ZavevidHome() override;
+
+    const VeltoOnePlace& current() const { return current_; }
+    bool ready() const { return ready_; }
+    bool cameraOpen() const { return cameraOpen_; }
+    // The page shown for the current place.
+    QWidget* page() const { return page_; }
+
+    // Shows a place: back to the first route, then the camera flow or the place's page.
+    void go(const VeltoOnePlace& place);
+    // go() of the registered place at that position or with that id; nothing when there is none.
+    void goTo(int index);
+    void goTo(const QString& id);
+    // Back on any place but Chat goes to Chat; false on Chat, where back may leave the app.
+    bool back();
+
+    // One bar item per registered place, in registry order, with the chat and feed counts.
+    std::vector<VeltoBarItem> barItems() const;
+    // The Camera tab while the camera runs, else the current place; 0 when it is not registered.
+    int selectedIndex() const;
+
+    // Chat's count is every unseen line, and `from` the chats they are in; other places count 0.
+    static VeltoBarItem barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse);
+
+private:
+    void comeBack();
+    void showPage();
+    QWidget* makePage(const VeltoOnePlace& place);
+    QWidget* profileIcon();
+    void runCamera();
+
+    VeltoChat& chat_;
+    Preferences& prefs_;
+    VeltoOnePlace current_;
+    bool ready_ = false;
+    bool cameraOpen_ = false;
+    QStackedLayout* stack_;
+    QWidget* loading_;
+    QPointer<QWidget> page_;
+};
+
+}  // namespace velto

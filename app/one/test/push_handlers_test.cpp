@@ -1,0 +1,83 @@
+// Push messages: which step a background push reaches, and what a foreground push of each kind
+// does.
+#include "one/src/push_handlers.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+struct Road {
+    PushHandlers handlers() {
+        PushHandlers::Steps steps;
+        const auto answering = [this](QString name, bool answer) {
+            return [this, name, answer](PushData) -> QCoro::Task<bool> {
+                taken << name;
+                co_return answer;
+            };
+        };
+        steps.answerFindDevice = answering("find device", findDevice);
+        steps.showCall = answering("call", false);
+        steps.answerSilentPing = answering("silent ping", silentPing);
+        steps.showChatNotice = [this](PushData) -> QCoro::Task<> {
+            taken << "chat notice";
+            co_return;
+        };
+        steps.findDevicePushed = [this](const PushData&) { taken << "find device"; };
+        steps.refreshRecovery = [this] { taken << "recovery"; };
+        steps.locatePushed = [this] { taken << "locate"; };
+        steps.showCarried = [this](const QString&, const PushData&, const QString& key) { taken << "carried " + key; };
+        steps.chatPushed = [this](const PushData&) { taken << "chat"; };
+        steps.refreshFriends = [this] { taken << "friends"; };
+        steps.friendRequestsPushed = [this](const QString& kind, const PushData&) { taken << "requests " + kind; };
+        return PushHandlers(std::move(steps));
+    }
+    bool findDevice = false;
+    bool silentPing = false;
+    QStringList taken;
+};
+
+TEST(PushHandlers, ABackgroundPushStopsAtTheFirstStepThatHandlesIt) {
+    struct Case {
+        PushData data;
+        bool findDevice;
+        bool silentPing;
+        QStringList taken;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"type", "find"}}, true, false, {"find device"}},
+             {{{"type", "sync"}, {"call", "c1"}}, false, false, {"find device", "call"}},
+             {{{"type", "ping"}}, false, true, {"find device", "call", "silent ping"}},
+             {{{"type", "sync"}}, false, false, {"find device", "call", "silent ping", "chat notice"}},
+         }) {
+        Road road;
+        road.findDevice = c.findDevice;
+        road.silentPing = c.silentPing;
+        waitForTask(road.handlers().pushedInBackground(PushMessage{c.data}));
+        EXPECT_EQ(road.taken, c.taken) << c.data.value("type").toStdString();
+    }
+}
+
+TEST(PushHandlers, AForegroundPushOfEachKind) {
+    struct Case {
+        QString kind;
+        QStringList taken;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"find", {"find device"}},
+             {"recovery", {"recovery", "carried recovery"}},
+             {"locate", {"locate", "carried request"}},
+             {"sync", {"chat", "friends", "requests sync"}},
+             {"request", {"friends", "requests request"}},
+             {"something new", {"friends", "requests something new"}},
+         }) {
+        Road road;
+        road.handlers().pushed(c.kind, {{"type", c.kind}});
+        EXPECT_EQ(road.taken, c.taken) << c.kind.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velto

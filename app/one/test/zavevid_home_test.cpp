@@ -1,0 +1,193 @@
+// The home screen offscreen, on a chat engine of its own with nobody signed in: the place it
+// restores, back to Chat, the bar's counts, and the share sheet of the Camera tab.
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "notifications/src/velto_notifications.h"
+#include "one/src/camera_share.h"
+#include "one/src/velto_one.h"
+#include "one/src/zavevid_bottom_bar.h"
+#include "one/src/zavevid_home.h"
+#include "platform/src/preferences.h"
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+#include "ui/src/bottom_bar.h"
+#include "ui/src/page_frame.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+ChatLine unseenLine(const QString& id, qint64 serverId) {
+    ChatLine line;
+    line.id = id;
+    line.text = "hello " + id;
+    line.serverId = serverId;
+    return line;
+}
+
+struct HomeTest : testing::Test {
+    HomeTest()
+        : prefs(dir.filePath("preferences.json")), notices(prefs), notifications(prefs, notices) {
+        VeltoOne::appName = "Velto One";
+        VeltoChat::Setup setup;
+        setup.account = [] { return std::optional<DeviceAccount>(); };
+        setup.storePath = dir.filePath("velto_chat.json");
+        setup.notifications = &notifications;
+        setup.api = std::make_unique<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", 1s);
+        chat = std::make_unique<VeltoChat>(std::move(setup));
+        // Chat and Map have pages in this build; Feed does not.
+        for (const QString id : {"chat", "map"}) {
+            RouteRegistry::add(VeltoOne::pageName(id), [id](const RouteSettings&, QWidget* parent) {
+                return new PageFrame(id == "chat" ? "Chats" : "Map", parent);
+            });
+        }
+        AppLifecycle::instance().markFirstFrameForTest();
+    }
+    ~HomeTest() override {
+        root.reset();
+        CameraShare::capture = nullptr;
+        Deferred::drain();
+    }
+
+    // The home on a root navigator, once it has shown its place.
+    ZavevidHome* openHome() {
+        VeltoOne::keepPlacesThatShow();
+        root = std::make_unique<Navigator>();
+        Navigator::setRoot(root.get());
+        root->resize(420, 760);
+        root->open(PageRoute::of([this] { return home = new ZavevidHome(*chat, prefs); }));
+        root->show();
+        ScreenProbe probe(root.get());
+        EXPECT_TRUE(probe.waitFor([&] { return home->ready(); }, 11s, 100ms));
+        return home;
+    }
+
+    VirtualTime time;
+    QTemporaryDir dir;
+    Preferences prefs;
+    VeltoNotifications notices;
+    ChatNotifications notifications;
+    std::unique_ptr<VeltoChat> chat;
+    VeltoOne::Scope registry;
+    RouteRegistry::Scope routes;
+    std::unique_ptr<Navigator> root;
+    ZavevidHome* home = nullptr;
+};
+
+TEST_F(HomeTest, RestoresTheStoredPlaceButNotTheCameraOrAPlaceThatIsGone) {
+    struct Case {
+        QString stored;
+        QString shown;
+    };
+    CameraShare::capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> { co_return std::nullopt; };
+    for (const Case& c : std::vector<Case>{{"map", "map"}, {"camera", "chat"}, {"broadcast", "chat"}, {"nowhere", "chat"}}) {
+        prefs.setText(ZavevidHome::placeKey, c.stored);
+        ZavevidHome* shown = openHome();
+        EXPECT_EQ(shown->current().id, c.shown) << "stored " << c.stored.toStdString();
+        EXPECT_EQ(ZavevidBottomBar::home(), shown);
+        root.reset();
+        EXPECT_EQ(ZavevidBottomBar::home(), nullptr) << "a home that goes takes its bar along";
+    }
+}
+
+TEST_F(HomeTest, BackOnAnotherPlaceGoesToChatAndTheChoiceIsStored) {
+    ZavevidHome* shown = openHome();
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.shows("Chats"));
+    shown->goTo("map");
+    EXPECT_TRUE(probe.shows("Map"));
+    EXPECT_EQ(prefs.getText(ZavevidHome::placeKey), "map");
+
+    shown->page()->setFocus();
+    probe.press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(shown->current().id, "chat");
+    EXPECT_TRUE(probe.shows("Chats"));
+    EXPECT_EQ(prefs.getText(ZavevidHome::placeKey), "chat");
+    EXPECT_FALSE(shown->back()) << "back on Chat leaves the app";
+}
+
+TEST_F(HomeTest, EveryWrappedPageHasTheHomeBarOnlyWhileTheHomeIsThere) {
+    const auto barUnder = [](QWidget* page) { return page->findChild<VeltoBottomBar*>(); };
+    std::unique_ptr<QWidget> before(ZavevidBottomBar::wrap([](QWidget* parent) { return new QLabel("Pushed", parent); }));
+    EXPECT_EQ(barUnder(before.get()), nullptr) << "no bar before a home has started";
+
+    ZavevidHome* shown = openHome();
+    std::unique_ptr<QWidget> pushed(ZavevidBottomBar::wrap([](QWidget* parent) { return new QLabel("Pushed", parent); }));
+    pushed->show();
+    ASSERT_NE(barUnder(pushed.get()), nullptr);
+    ASSERT_NE(barUnder(before.get()), nullptr) << "a page made earlier gets the bar too";
+    ScreenProbe probe(pushed.get());
+    EXPECT_TRUE(probe.click("Map", QAccessible::Button));
+    EXPECT_EQ(shown->current().id, "map");
+    EXPECT_EQ(barUnder(pushed.get())->selected(), 1);
+
+    root.reset();
+    EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the bar goes with the home";
+}
+
+TEST_F(HomeTest, TheChatPlaceCountsEveryUnseenLineAndTheChatsTheyAreIn) {
+    for (const auto& [key, lines] : std::vector<std::pair<QString, std::vector<ChatLine>>>{
+             {"u5", {unseenLine("m1", 11), unseenLine("m2", 12)}},
+             {"u6", {unseenLine("m3", 13)}},
+             {"u7", {}},
+         }) {
+        chat->conversationWith(key.mid(1).toLongLong());
+        chat->updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(lines);
+            return conversation.copyWith(changes);
+        });
+    }
+    ZavevidHome* shown = openHome();
+    const std::vector<VeltoBarItem> items = shown->barItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].label, "Chat");
+    EXPECT_EQ(items[0].count, 3);
+    EXPECT_EQ(items[0].from, 2);
+    EXPECT_EQ(items[1].label, "Map");
+    EXPECT_EQ(items[1].count, 0);
+    EXPECT_EQ(items[1].from, 0);
+}
+
+TEST_F(HomeTest, SignedOutTheShareSheetOffersRecentChatsFeedAndSaveOnly) {
+    const std::vector<ShareChat> chats{{"u1", "Ana", 1}, {"u0", "Nobody", 0}, {"u2", "Bo", 2}, {"u3", "Cy", 3}, {"u4", "Di", 4}};
+    const auto titles = [](const std::vector<ShareRow>& rows) {
+        QStringList out;
+        for (const ShareRow& row : rows) out << row.title;
+        return out;
+    };
+    EXPECT_EQ(titles(CameraShare::rows(chats, false, true)), QStringList({"Ana", "Bo", "Cy", "Feed", "Save"}));
+    EXPECT_EQ(titles(CameraShare::rows({}, false, false)), QStringList({"Save"}));
+    EXPECT_EQ(titles(CameraShare::rows(chats, true, false)),
+              QStringList({"Ana", "Bo", "Cy", "Choose…", "Yourself", "Yourself: On This Device", "Save"}));
+
+    // The Camera tab opens the sheet over the home; nobody is signed in here.
+    CameraShare::capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> {
+        co_return CapturedMedia{"/tmp/picture.jpg", false};
+    };
+    ZavevidHome* shown = openHome();
+    ScreenProbe probe(root.get());
+    shown->goTo("camera");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    EXPECT_TRUE(shown->cameraOpen());
+    EXPECT_EQ(shown->selectedIndex(), 2) << "the bar marks the Camera tab while the camera runs";
+    EXPECT_FALSE(probe.shows("Choose…"));
+    EXPECT_FALSE(probe.shows("Feed")) << "no feed in this build";
+    root->pop();
+    ASSERT_TRUE(probe.waitFor([&] { return !shown->cameraOpen(); }));
+    EXPECT_EQ(shown->current().id, "chat");
+}
+
+}  // namespace
+}  // namespace velto
