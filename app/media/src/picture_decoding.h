@@ -26,9 +26,9 @@ enum class PictureFit {
 
 struct PictureBound {
     // The width to decode at (none: the box decides).
-    std::optional<int> cacheWidth;
+    std::optional<int> cacheWidth{};
     // The box it is drawn in, in device pixels; empty: full size.
-    QSize box;
+    QSize box{};
     PictureFit fit = PictureFit::contain;
 };
 

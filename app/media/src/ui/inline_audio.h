@@ -24,10 +24,10 @@ public:
     using Loader = std::function<QCoro::Task<std::optional<QString>>()>;
     struct Setup {
         // A local path or a network address ("http…", "blob:…"); none: nothing to play.
-        Loader load;
-        QString label;
-        std::optional<int> width;  // none: as wide as it is laid out
-        std::optional<QColor> colour;
+        Loader load{};
+        QString label{};
+        std::optional<int> width{};  // none: as wide as it is laid out
+        std::optional<QColor> colour{};
         bool speeds = false;
         // Players given the same chain object play on one after another, by order.
         const void* chain = nullptr;

@@ -32,20 +32,20 @@ public:
     using Loader = std::function<QCoro::Task<std::optional<QString>>()>;
     struct Setup {
         // A local path, a "content:" address or a network address; none: nothing to play.
-        Loader load;
-        QString label;  // under the placeholder when there is no poster
+        Loader load{};
+        QString label{};  // under the placeholder when there is no poster
         int width = 320;
         int maxHeight = 480;
-        std::optional<QColor> labelColour;
+        std::optional<QColor> labelColour{};
         bool loop = false;
         bool autoplay = false;
         bool preload = false;  // load without playing when first shown
         bool fullScreenOnPlay = false;
-        std::optional<QList<TimedWords>> captions;
-        std::function<void()> onEnded;
-        std::function<void()> onFirstPlay;
+        std::optional<QList<TimedWords>> captions{};
+        std::function<void()> onEnded{};
+        std::function<void()> onFirstPlay{};
         // Builds the still shown in the placeholder.
-        std::function<QWidget*(QWidget* parent)> poster;
+        std::function<QWidget*(QWidget* parent)> poster{};
     };
 
     // Answers whether a call is on; a player then mixes its sound with the call's. Start-up fills it.

@@ -17,7 +17,7 @@ namespace velto {
 class BusySpinner;
 
 struct ImageOptions {
-    std::optional<int> cacheWidth;  // none: decoded at the size drawn
+    std::optional<int> cacheWidth{};  // none: decoded at the size drawn
     PictureFit fit = PictureFit::contain;
 };
 
