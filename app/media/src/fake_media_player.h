@@ -17,8 +17,8 @@ class FakeMediaPlayer : public MediaPlayer {
 public:
     struct Script {
         std::chrono::microseconds length = std::chrono::seconds(60);
-        QSize videoSize;  // empty: a sound
-        std::optional<QString> failure;          // open throws this text
+        QSize videoSize{};  // empty: a sound
+        std::optional<QString> failure{};        // open throws this text
         std::chrono::milliseconds openTime{0};   // open takes this long
     };
 
