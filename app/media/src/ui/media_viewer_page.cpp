@@ -1,5 +1,6 @@
 #include "media/src/ui/media_viewer_page.h"
 
+#include "media/src/camera_media_exception.h"
 #include "media/src/media_saving.h"
 #include "media/src/picture_shrink.h"
 #include "media/src/ui/inline_video.h"
@@ -115,9 +116,10 @@ QWidget* MediaViewerPage::page(int index, QWidget* parent) {
         layout->setContentsMargins(0, 0, 0, 0);
         InlineVideo::Setup setup;
         setup.load = [item]() -> QCoro::Task<std::optional<QString>> {
-            if (item.path) co_return item.path;
-            if (item.videoFile) co_return co_await item.videoFile();
-            co_return std::nullopt;
+            // A local copy: co_return of the captured one would move it away.
+            std::optional<QString> path = item.path;
+            if (!path && item.videoFile) path = co_await item.videoFile();
+            co_return path;
         };
         setup.width = std::max(160, parent->width());
         setup.maxHeight = std::max(240, parent->height());
@@ -195,10 +197,12 @@ void MediaViewerPage::buildControls() {
             auto* ok = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("OK"), QStringLiteral("check"), controlBar_);
             connect(ok, &QPushButton::clicked, this, &MediaViewerPage::close);
             row->addWidget(ok);
+            ok->show();
             continue;
         }
         }
         row->addWidget(button);
+        button->show();
     }
     controlBar_->setVisible(!controls.empty());
     updateBusy();
@@ -230,6 +234,9 @@ void MediaViewerPage::run(std::function<QCoro::Task<>()> action) {
     startOwnedTask(this, QStringLiteral("viewer action"), [this, action]() -> QCoro::Task<> {
         try {
             co_await guarded(this, action());
+        } catch (const CameraMediaException& failure) {
+            // Already a sentence for the member.
+            NotificationBar::show(this, couldNotDo + failure.message());
         } catch (const std::exception&) {
             NotificationBar::show(this, couldNotDo + friendlyError(std::current_exception()));
         }

@@ -32,10 +32,10 @@ class PictureView : public QWidget {
 public:
     enum class State { loading, shown, broken };
     struct Source {
-        std::optional<QByteArray> bytes;
-        std::optional<QString> path;
-        std::optional<QString> url;
-        QMap<QString, QString> headers;
+        std::optional<QByteArray> bytes{};
+        std::optional<QString> path{};
+        std::optional<QString> url{};
+        QMap<QString, QString> headers{};
     };
 
     PictureView(Source source, ImageOptions options, QWidget* parent = nullptr);
