@@ -216,7 +216,7 @@ protected:
         view->resize(200, 200);
         view->show();
         // Decoding runs in a worker thread: wait for its answer on the event loop.
-        QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000));
         return view->state();
     }
 
@@ -251,7 +251,7 @@ TEST_F(PictureViewTest, AFailingLoaderWithoutAnAddressEndsBroken) {
     EXPECT_EQ(kept->resolved()->bytes, QByteArray());
     auto* view = kept->findChild<PictureView*>();
     ASSERT_NE(view, nullptr);
-    QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000));
     EXPECT_EQ(view->state(), PictureView::State::broken);
 }
 
