@@ -130,7 +130,7 @@ QWidget* MediaViewerPage::page(int index, QWidget* parent) {
         layout->addWidget(video, 0, Qt::AlignCenter);
         return holder;
     }
-    return new ZoomPicture(viewableImage(item), [this](bool zoomed) {
+    return new ZoomPicture([item](QWidget* zoom) { return viewableImage(item, {}, zoom); }, [this](bool zoomed) {
         if (zoomed == zoomed_) return;
         zoomed_ = zoomed;
         pager_->setDragLocked(zoomed);
@@ -163,7 +163,9 @@ void MediaViewerPage::showItem() {
 void MediaViewerPage::buildControls() {
     QLayout* row = controlBar_->layout();
     while (QLayoutItem* old = row->takeAt(0)) {
-        delete old->widget();
+        // The change may come from a press inside the bar.
+        old->widget()->hide();
+        old->widget()->deleteLater();
         delete old;
     }
     busyControls_.clear();

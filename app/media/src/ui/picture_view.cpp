@@ -108,12 +108,15 @@ QCoro::Task<std::optional<QImage>> PictureView::load(PictureBound bound) {
     if (!source_.url) co_return std::nullopt;
     if (!fetched_) {
         QPointer<PictureView> self(this);
-        QByteArray bytes = co_await fetchPicture(*source_.url, source_.headers, [self](qint64 done, qint64 expected) {
+        // Named before the await: g++ 12 destroys a temporary inside a co_await expression twice.
+        std::function<void(qint64, qint64)> onProgress = [self](qint64 done, qint64 expected) {
             if (!self) return;
             self->progress_ = expected > 0 ? std::optional<double>(double(done) / double(expected)) : std::nullopt;
             self->placeSpinner();
             self->update();
-        });
+        };
+        auto fetching = fetchPicture(*source_.url, source_.headers, std::move(onProgress));
+        QByteArray bytes = co_await fetching;
         if (!self) co_return std::nullopt;
         fetched_ = std::move(bytes);
     }
@@ -153,7 +156,6 @@ KeptPicture::KeptPicture(ViewableMedia item, ImageOptions options, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BusySpinner(spinnerSize, 3, Theme::of(parent).scheme.primary, this), 0, Qt::AlignCenter);
-    setAccessibleName(item_.name);
 }
 
 void KeptPicture::showEvent(QShowEvent* event) {

@@ -8,9 +8,9 @@
 
 namespace velto {
 
-ZoomPicture::ZoomPicture(QWidget* child, std::function<void(bool)> onZoomed, QWidget* parent)
-    : QWidget(parent), child_(child), onZoomed_(std::move(onZoomed)) {
-    child_->setParent(this);
+ZoomPicture::ZoomPicture(const std::function<QWidget*(QWidget*)>& child, std::function<void(bool)> onZoomed,
+                         QWidget* parent)
+    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

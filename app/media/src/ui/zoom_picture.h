@@ -16,7 +16,9 @@ public:
     // Zoomed in means any axis is scaled by more than this.
     static constexpr double zoomedAbove = 1.01;
 
-    ZoomPicture(QWidget* child, std::function<void(bool)> onZoomed, QWidget* parent = nullptr);
+    // `child` builds the picture view under the parent it is handed.
+    ZoomPicture(const std::function<QWidget*(QWidget* parent)>& child, std::function<void(bool)> onZoomed,
+                QWidget* parent = nullptr);
 
     bool zoomed() const { return zoomed_; }
     const QTransform& transformation() const { return transform_; }
