@@ -1,6 +1,8 @@
 #include "media/src/qt_media_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -18,6 +20,9 @@ QUrl urlOf(const MediaSource& source) {
 }  // namespace
 
 QtMediaPlayer::QtMediaPlayer() : output_(new QAudioOutput(this)), sink_(new QVideoSink(this)) {
+    // Without a sound device the backend's own choice of sink fails the whole media; naming no
+    // device gives a silent sink, so such a machine still plays pictures and knows lengths.
+    if (QMediaDevices::defaultAudioOutput().isNull()) output_->setDevice(QAudioDevice());
     player_.setAudioOutput(output_);
     player_.setVideoSink(sink_);
     connect(&player_, &QMediaPlayer::positionChanged, this, &MediaPlayer::changed);
@@ -52,7 +57,8 @@ QCoro::Task<> QtMediaPlayer::open(MediaSource source) {
 void QtMediaPlayer::statusChanged(QMediaPlayer::MediaStatus status) {
     switch (status) {
     case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
+        // Network sources report buffered before the pipeline has prerolled; only "loaded"
+        // means the media is open.
         if (!initialised_) {
             initialised_ = true;
             if (opening_) opening_->complete();
