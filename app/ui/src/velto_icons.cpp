@@ -29,7 +29,12 @@ const QHash<QString, char16_t>& codePoints() {
         {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
         {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
         {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e},
-        {"groups", 0xf233}, {"login", 0xea77}};
+        {"groups", 0xf233}, {"login", 0xea77},
+        // The media players and the viewer.
+        {"share", 0xe80d}, {"content_copy", 0xe14d}, {"save_alt", 0xe171}, {"broken_image", 0xe3ad},
+        {"replay_5", 0xe05b}, {"forward_5", 0xe058}, {"volume_off", 0xe04f}, {"volume_up", 0xe050},
+        {"fullscreen", 0xe5d0}, {"closed_caption", 0xe01c}, {"closed_caption_disabled", 0xf1dc},
+        {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4}};
     return table;
 }
 }  // namespace

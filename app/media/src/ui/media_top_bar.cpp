@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ MediaTopBar::MediaTopBar(QWidget* page, QWidget* parent) : QWidget(parent) {
     back_->setAccessibleName(QStringLiteral("Back"));
     back_->setToolTip(QStringLiteral("Back"));
     back_->setCursor(Qt::PointingHandCursor);
+    back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
+                                        "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40); }"));
     auto close = [page] { Navigator::close(page); };
     connect(back_, &QToolButton::clicked, page, close);
     for (QKeySequence key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
@@ -40,8 +43,9 @@ MediaTopBar::MediaTopBar(QWidget* page, QWidget* parent) : QWidget(parent) {
     row->addWidget(back_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    top_ = new QLabel(this);
-    theme.text.titleMedium.withWeight(700).withColour(Qt::white).applyTo(top_);
+    top_ = new ElidedText(QString(), 1, this);
+    theme.text.titleMedium.withWeight(700).applyTo(top_);
+    top_->setColour(Qt::white);
     bottom_ = new QLabel(this);
     QColor dimmed(255, 255, 255, 170);
     theme.text.bodySmall.withColour(dimmed).applyTo(bottom_);
@@ -54,9 +58,7 @@ MediaTopBar::MediaTopBar(QWidget* page, QWidget* parent) : QWidget(parent) {
 
 void MediaTopBar::setTitle(const QString& spoken, const QString& top, const QString& bottom) {
     setAccessibleName(spoken);
-    const QFontMetrics metrics(top_->font());
-    top_->setText(metrics.elidedText(top, Qt::ElideRight, std::max(80, width() - 80)));
-    top_->setToolTip(top);
+    top_->setText(top);
     top_->setVisible(!top.isEmpty());
     bottom_->setText(bottom);
     bottom_->setVisible(!bottom.isEmpty());

@@ -10,6 +10,8 @@ class QToolButton;
 
 namespace velto {
 
+class ElidedText;
+
 class MediaTopBar : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +24,7 @@ public:
 
 private:
     QToolButton* back_;
-    QLabel* top_;
+    ElidedText* top_;
     QLabel* bottom_;
 };
 

@@ -13,6 +13,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/app_theme.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -69,6 +70,8 @@ QCoro::Task<> MediaViewerPage::open(const QWidget* context, std::vector<Viewable
 
 MediaViewerPage::MediaViewerPage(std::vector<ViewableMedia> items, Options options, QWidget* parent)
     : QWidget(parent), items_(std::move(items)), options_(options), at_(viewerStart(options.start, int(items_.size()))) {
+    // Black in either theme, so its parts take the dark theme's colours.
+    Theme::provide(this, AppTheme::dark());
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
