@@ -11,6 +11,7 @@
 #include "media/src/ui/save_file_to_device.h"
 #include "media/src/ui/zoom_picture.h"
 #include "screen_probe.h"
+#include "test_service.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
@@ -253,6 +254,44 @@ TEST_F(PictureViewTest, AFailingLoaderWithoutAnAddressEndsBroken) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000));
     EXPECT_EQ(view->state(), PictureView::State::broken);
+}
+
+TEST_F(PictureViewTest, AFailingLoaderFallsBackToTheNetworkPictureWithItsHeaders) {
+    host.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("remote.jpg");
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(jpeg(320, 240));
+    }
+    TestService service;
+    ASSERT_TRUE(service.start());
+    service.store("media files")["remote.jpg"] = {{"path", file.toStdString()}, {"mime", "image/jpeg"}};
+    ViewableMedia item;
+    item.name = "remote.jpg";
+    item.url = service.baseUrl() + "/test-media/remote.jpg";
+    item.headers = {{"Authorization", "Bearer post-token"}};
+    item.pictureFile = []() -> QCoro::Task<std::optional<QString>> {
+        throw std::runtime_error("cache unavailable");
+        co_return std::nullopt;
+    };
+    auto* kept = qobject_cast<KeptPicture*>(viewableImage(item, {.cacheWidth = 160}, &host));
+    ASSERT_NE(kept, nullptr);
+    kept->resize(200, 200);
+    kept->show();
+    time.advance(milliseconds(0));
+    auto* view = kept->findChild<PictureView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->state() != PictureView::State::loading; }, 20000));
+    EXPECT_EQ(view->state(), PictureView::State::shown);
+    EXPECT_EQ(view->picture().width(), 160);
+    const QList<LoggedRequest> asked = service.requestsTo("GET", "/test-media/remote.jpg");
+    ASSERT_EQ(asked.size(), 1);
+    bool sentHeader = false;
+    for (const auto& [name, value] : asked[0].headers)
+        if (name.toLower() == "authorization" && value == "Bearer post-token") sentHeader = true;
+    EXPECT_TRUE(sentHeader);
 }
 
 }  // namespace
