@@ -96,6 +96,9 @@ TEST_F(MediaViewerTest, TitleFollowsThePageAndTheStartIsHeldToTheList) {
     viewer = open({picture("alone.jpg")}, {.start = -3});
     EXPECT_EQ(title(viewer), "alone.jpg");
     EXPECT_FALSE(viewer->pager()->nextArrow()->isVisible());
+    // Escape answers OK.
+    probe.press(Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 1);
 }
 
 TEST_F(MediaViewerTest, ControlsOfEachKindOfItem) {
