@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
