@@ -38,7 +38,12 @@ const QHash<QString, char16_t>& codePoints() {
         {"mouse", 0xe323}, {"arrow_upward", 0xe5d8}, {"arrow_downward", 0xe5db}, {"arrow_forward", 0xe5c8},
         {"content_copy", 0xe14d}, {"content_paste", 0xe14f}, {"space_bar", 0xe256}, {"keyboard_return", 0xe31b},
         {"backspace", 0xe14a}, {"deselect", 0xebb6}, {"keyboard", 0xe312}, {"undo", 0xe166}, {"redo", 0xe15a},
-        {"touch_app", 0xe913}, {"auto_awesome", 0xe65f}, {"remove", 0xe15b}};
+        {"touch_app", 0xe913}, {"auto_awesome", 0xe65f}, {"remove", 0xe15b},
+        // The media players and the viewer.
+        {"share", 0xe80d}, {"save_alt", 0xe171}, {"broken_image", 0xe3ad},
+        {"replay_5", 0xe05b}, {"forward_5", 0xe058}, {"volume_off", 0xe04f}, {"volume_up", 0xe050},
+        {"fullscreen", 0xe5d0}, {"closed_caption", 0xe01c}, {"closed_caption_disabled", 0xf1dc},
+        {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4}};
     return table;
 }
 }  // namespace

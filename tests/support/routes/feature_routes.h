@@ -40,4 +40,7 @@ void addChatMarksRoutes(TestService& service);
 void addMessageDraftRoutes(TestService& service);
 void addMessageMarkRoutes(TestService& service);
 
+// Local media files served to players and picture views (routes/media_file_routes.cpp).
+void addMediaFileRoutes(TestService& service);
+
 }  // namespace velto

@@ -1,0 +1,46 @@
+#pragma once
+// The platform's share sheet and photo library as the media layer reaches them. Each is a
+// backend slot that a platform fills; this platform offers neither, so with an empty slot a
+// share fails with a sentence for the member and the photo library fails as a missing plugin.
+// Tests fill the slots to play the platform.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+struct SharedFile {
+    QString path;
+    std::optional<QString> mime;
+};
+
+class ShareSheet {
+public:
+    using Backend = std::function<QCoro::Task<>(std::vector<SharedFile> files, QString text)>;
+    static inline Backend backend;
+    static inline const QString unavailable = QStringLiteral("Sharing with other apps is not available on this computer.");
+
+    // Opens the sheet with the files and the text (either may be empty) and completes when it
+    // closes. Throws CameraMediaException(unavailable) without a backend.
+    static QCoro::Task<> open(std::vector<SharedFile> files, QString text);
+};
+
+class PhotoLibrary {
+public:
+    enum class Access { notDetermined, restricted, denied, authorized, limited };
+    struct Backend {
+        std::function<QCoro::Task<>(QString path, QString title, QString folder)> saveVideo;
+        std::function<QCoro::Task<>(QString path, QString title, QString folder)> savePicture;
+        std::function<QCoro::Task<Access>()> requestAddAccess;
+    };
+    static inline Backend backend;
+
+    // Each throws MissingPluginException without a backend.
+    static QCoro::Task<> saveVideo(QString path, QString title, QString folder);
+    static QCoro::Task<> savePicture(QString path, QString title, QString folder);
+    static QCoro::Task<Access> requestAddAccess();
+};
+
+}  // namespace velto

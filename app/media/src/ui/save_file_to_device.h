@@ -1,0 +1,26 @@
+#pragma once
+// Saving a file where the member chooses, through the platform's save dialog.
+#include "media/src/media_saving.h"
+
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace velto {
+
+class SaveFileDialog {
+public:
+    // Asks where to save, suggesting `name`; none when the member cancels.
+    using Chooser = std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)>;
+    // Tests replace the dialog here; empty: the platform's dialog over the active window.
+    static inline Chooser chooser;
+    static QCoro::Task<std::optional<QString>> choose(QString suggestedName);
+};
+
+// "Saved.", or none when the member cancelled the dialog. `kind` and `mime` are not passed to
+// the dialog. Failures of the dialog, the copy or the write reach the caller.
+QCoro::Task<std::optional<QString>> saveFileToDevice(FileToSave file, SaveKind kind, QString mime, QString name);
+
+}  // namespace velto

@@ -1,0 +1,105 @@
+#include "media/src/ui/zoom_picture.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+ZoomPicture::ZoomPicture(const std::function<QWidget*(QWidget*)>& child, std::function<void(bool)> onZoomed,
+                         QWidget* parent)
+    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void ZoomPicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    apply();
+}
+
+void ZoomPicture::zoomBy(double factor, QPointF centre) {
+    const double scale = transform_.m11();
+    const double next = std::clamp(scale * factor, 1.0, maxScale);
+    if (next == scale) return;
+    const double step = next / scale;
+    // Keep the point under `centre` where it is.
+    QTransform around;
+    around.translate(centre.x(), centre.y());
+    around.scale(step, step);
+    around.translate(-centre.x(), -centre.y());
+    setTransformation(transform_ * around);
+}
+
+void ZoomPicture::setTransformation(const QTransform& transform) {
+    transform_ = transform;
+    apply();
+    check();
+}
+
+void ZoomPicture::apply() {
+    const double scale = transform_.m11();
+    if (scale <= 1.0) {
+        transform_ = QTransform();
+    } else {
+        // The picture never leaves a gap at an edge it covers.
+        const QSizeF shown(width() * scale, height() * scale);
+        const double dx = std::clamp(transform_.dx(), width() - shown.width(), 0.0);
+        const double dy = std::clamp(transform_.dy(), height() - shown.height(), 0.0);
+        transform_ = QTransform(scale, 0, 0, scale, dx, dy);
+    }
+    child_->setGeometry(transform_.mapRect(QRectF(rect())).toAlignedRect());
+}
+
+void ZoomPicture::check() {
+    const bool now = std::max(std::abs(transform_.m11()), std::abs(transform_.m22())) > zoomedAbove;
+    if (now == zoomed_) return;
+    zoomed_ = now;
+    if (onZoomed_) onZoomed_(now);
+}
+
+void ZoomPicture::wheelEvent(QWheelEvent* event) {
+    zoomBy(std::pow(1.0015, event->angleDelta().y()), event->position());
+    event->accept();
+}
+
+bool ZoomPicture::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomBy(1.0 + gesture->value(), gesture->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ZoomPicture::mousePressEvent(QMouseEvent* event) {
+    if (!zoomed_) {
+        event->ignore();
+        return;
+    }
+    dragFrom_ = event->position();
+    event->accept();
+}
+
+void ZoomPicture::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_) {
+        event->ignore();
+        return;
+    }
+    const QPointF moved = event->position() - *dragFrom_;
+    dragFrom_ = event->position();
+    setTransformation(transform_ * QTransform::fromTranslate(moved.x(), moved.y()));
+}
+
+void ZoomPicture::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragFrom_) {
+        event->ignore();
+        return;
+    }
+    dragFrom_.reset();
+}
+
+}  // namespace velto

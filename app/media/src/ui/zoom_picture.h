@@ -1,0 +1,49 @@
+#pragma once
+// The viewer's zoomable page: its picture view centred, zoomed with the wheel or a pinch up to
+// eight times, and panned by dragging only while zoomed in (a drag at rest goes to the pager).
+// It tells `onZoomed` each time it turns zoomed in or back out.
+#include <QTransform>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+class ZoomPicture : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double maxScale = 8;
+    // Zoomed in means any axis is scaled by more than this.
+    static constexpr double zoomedAbove = 1.01;
+
+    // `child` builds the picture view under the parent it is handed.
+    ZoomPicture(const std::function<QWidget*(QWidget* parent)>& child, std::function<void(bool)> onZoomed,
+                QWidget* parent = nullptr);
+
+    bool zoomed() const { return zoomed_; }
+    const QTransform& transformation() const { return transform_; }
+    // Scales by `factor` around `centre` (in this view's coordinates), within 1 .. maxScale.
+    void zoomBy(double factor, QPointF centre);
+    // Replaces the transformation as an interaction would, then checks the zoomed state.
+    void setTransformation(const QTransform& transform);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void apply();
+    void check();
+
+    QWidget* child_;
+    std::function<void(bool)> onZoomed_;
+    QTransform transform_;
+    bool zoomed_ = false;
+    std::optional<QPointF> dragFrom_;
+};
+
+}  // namespace velto

@@ -1,0 +1,158 @@
+#include "media/src/camera_media_exception.h"
+#include "media/src/media_hooks.h"
+#include "media/src/media_saving.h"
+#include "media/src/platform_sharing.h"
+#include "platform/src/app_folders.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velto;
+
+namespace {
+
+struct Shared {
+    std::vector<SharedFile> files;
+    QString text;
+};
+
+class MediaSavingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ShareSheet::backend = [this](std::vector<SharedFile> files, QString text) -> QCoro::Task<> {
+            shares.push_back({std::move(files), std::move(text)});
+            co_return;
+        };
+    }
+    void TearDown() override {
+        ShareSheet::backend = {};
+        PhotoLibrary::backend = {};
+    }
+
+    template <typename T>
+    QString failureOf(QCoro::Task<T> task) {
+        try {
+            waitForTask(std::move(task));
+        } catch (const CameraMediaException& failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+    std::vector<Shared> shares;
+    MediaHooks::Scope hooks;
+};
+
+QString read(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+TEST_F(MediaSavingTest, ShareOutsideSharesTheFileAndTheTrimmedText) {
+    EXPECT_EQ(waitForTask(shareOutside(std::nullopt, std::nullopt, std::nullopt, QString("   "))),
+              media_saving::nothingToShare);
+    EXPECT_TRUE(shares.empty());
+
+    EXPECT_EQ(waitForTask(shareOutside(QByteArray("one"), QString("text/plain"))), std::nullopt);
+    ASSERT_EQ(shares.size(), 1u);
+    ASSERT_EQ(shares[0].files.size(), 1u);
+    EXPECT_EQ(shares[0].files[0].path, QDir(AppFolders::temporary()).filePath("file"));
+    EXPECT_EQ(shares[0].files[0].mime, "text/plain");
+    EXPECT_EQ(read(shares[0].files[0].path), "one");
+    EXPECT_TRUE(shares[0].text.isEmpty());
+
+    waitForTask(shareOutside(QByteArray("two"), std::nullopt, QString("note.txt"), QString("  look  ")));
+    ASSERT_EQ(shares.size(), 2u);
+    EXPECT_EQ(shares[1].text, "look");
+    EXPECT_EQ(read(shares[1].files[0].path), "two");
+}
+
+TEST_F(MediaSavingTest, ShareFileNameFromOutsideStaysInTheTemporaryFolder) {
+    waitForTask(shareOutside(QByteArray("x"), std::nullopt, QString("../../escape.txt")));
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].files[0].path, QDir(AppFolders::temporary()).filePath("escape.txt"));
+}
+
+TEST_F(MediaSavingTest, WithoutAShareSheetSharingFailsWithASentence) {
+    ShareSheet::backend = {};
+    EXPECT_EQ(failureOf(shareOutside(QByteArray("x"))), ShareSheet::unavailable);
+}
+
+TEST_F(MediaSavingTest, GallerySaveAsksForPermissionAndTriesOnceMore) {
+    int saves = 0;
+    QStringList titles;
+    auto save = [&](QString path, QString title, QString folder) -> QCoro::Task<> {
+        ++saves;
+        titles << title + " " + folder;
+        if (saves == 1 || !QFile::exists(path)) throw std::runtime_error("refused");
+        co_return;
+    };
+    PhotoLibrary::Access answer = PhotoLibrary::Access::limited;
+    PhotoLibrary::backend = {save, save, [&]() -> QCoro::Task<PhotoLibrary::Access> { co_return answer; }};
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("1712345678901_holiday.jpg");
+    QFile(photo).open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(waitForTask(saveToGallery(photo, false)), media_saving::savedToPhotos);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(titles.last(), "holiday.jpg Pictures/Velto");
+
+    DebugLineCapture lines;
+    saves = 0;
+    EXPECT_EQ(failureOf(saveToGallery(dir.filePath("missing.mp4"), true)), media_saving::couldNotSave);
+    EXPECT_TRUE(lines.contains("save to gallery: "));
+
+    saves = 0;
+    answer = PhotoLibrary::Access::denied;
+    EXPECT_EQ(failureOf(saveToGallery(photo, false)), media_saving::needsPermission);
+}
+
+TEST_F(MediaSavingTest, WithoutAPhotoLibraryGallerySaveFailsAfterOnePermissionLine) {
+    DebugLineCapture lines;
+    EXPECT_EQ(failureOf(saveToGallery("/tmp/a.jpg", false)), media_saving::couldNotSave);
+    EXPECT_EQ(lines.lines().filter("save to gallery permission: ").size(), 1);
+    EXPECT_EQ(lines.lines().filter("save to gallery: ").size(), 0);
+}
+
+TEST_F(MediaSavingTest, VideosGoThroughTheReadyHookFirst) {
+    QString saved;
+    PhotoLibrary::backend.saveVideo = [&](QString path, QString, QString folder) -> QCoro::Task<> {
+        saved = path + " " + folder;
+        co_return;
+    };
+    MediaHooks::videoReadyHook = [](QString path) -> QCoro::Task<QString> { co_return path + ".ready.mp4"; };
+    EXPECT_EQ(waitForTask(saveToGallery("/tmp/clip.mp4", true)), media_saving::savedToPhotos);
+    EXPECT_EQ(saved, "/tmp/clip.mp4.ready.mp4 Movies/Velto");
+}
+
+TEST_F(MediaSavingTest, AudioIsNotSavedHere) {
+    EXPECT_EQ(failureOf(saveAudioToDevice("/tmp/a.m4a", "a.m4a")),
+              "Use Share, then \"Save to Files\", to keep it on this phone.");
+}
+
+TEST(FileToSave, BytesWinOverThePathAndACopyReplacesTheTarget) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.txt");
+    const QString target = dir.filePath("target.txt");
+    {
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        file.write("from the file");
+        QFile old(target);
+        old.open(QIODevice::WriteOnly);
+        old.write("an older and longer text");
+    }
+    writeFileTo({source, QByteArray("the bytes")}, target);
+    EXPECT_EQ(read(target), "the bytes");
+    writeFileTo({source, std::nullopt}, target);
+    EXPECT_EQ(read(target), "from the file");
+    EXPECT_THROW(writeFileTo({dir.filePath("missing"), std::nullopt}, target), std::runtime_error);
+    EXPECT_EQ(textOf(SaveKind::video), "SaveKind.video");
+}
