@@ -3,6 +3,8 @@
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/src/services/video_captions.h"
 #include "notifications/src/velto_notifications.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
@@ -34,13 +36,16 @@ AccountListener::Steps AccountListener::appSteps() {
                 VeltoNotifications& notices = VeltoNotifications::instance();
                 startTask(QStringLiteral("notification permission"), notices.askPermission());
                 startTask(QStringLiteral("push registration"), notices.registerToken());
-                // The chat engine is made here, once the account has loaded, and the call engine
-                // takes its signals from then on.
-                static const bool callsTaken = [] {
+                // The chat engine is made here, once the account has loaded: the call engine
+                // takes its signals and the chat media store its notices from then on, and the
+                // captions load once the first frame is out of the way.
+                static const bool chatServicesInstalled = [] {
                     installCalls();
+                    ChatMediaStore::instance().install();
+                    afterStart([] { startTask(QStringLiteral("video captions"), VideoCaptions::instance().load()); });
                     return true;
                 }();
-                (void)callsTaken;
+                (void)chatServicesInstalled;
                 startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
             },
         .signedOut = [] { startTask(QStringLiteral("chat clear"), VeltoChat::instance().clear()); },

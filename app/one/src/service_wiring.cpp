@@ -3,7 +3,7 @@
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
-    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring()};
+    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring(), kitWiring()};
 }
 
 void wireServices() {

@@ -27,5 +27,6 @@ SubsystemWiring shellWiring();
 SubsystemWiring accountWiring();
 SubsystemWiring chatWiring();
 SubsystemWiring bannerWiring();
+SubsystemWiring kitWiring();
 
 }  // namespace velto

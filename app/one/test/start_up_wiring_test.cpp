@@ -8,9 +8,11 @@
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/services/chat_media_store.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
 #include "silent_ping/src/velto_secret_pings.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 
 #include <QSet>
@@ -59,6 +61,9 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
         VELTO_WAITING(VeltoNotifications::onOpenChat, "conversation page"),
         VELTO_WAITING(VeltoNotifications::onTappedInBackground, "call screens"),
+        // The desktop has no status bar to hide and no way to take a still from a video.
+        VELTO_WAITING(SelfieStatusBar::hooks.setHidden, "no status bar on this platform"),
+        VELTO_WAITING(ChatMediaStore::videoPosterMaker, "no video stills on this platform"),
     };
     return waiting;
 }
