@@ -29,7 +29,17 @@ const QHash<QString, char16_t>& codePoints() {
         {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
         {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
         {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e},
-        {"groups", 0xf233}, {"login", 0xea77}};
+        {"groups", 0xf233}, {"login", 0xea77},
+        // Bars, dialogs, sheets, menus and quick actions.
+        {"arrow_forward", 0xe5c8}, {"more_vert", 0xe5d4}, {"help_outline", 0xe8fd}, {"search", 0xe8b6},
+        {"timer", 0xe425}, {"all_inclusive", 0xeb3d}, {"videocam", 0xe04b}, {"phone", 0xe0cd}, {"call", 0xe0b0},
+        {"info_outline", 0xe88f}, {"keyboard_arrow_down", 0xe313}, {"keyboard_arrow_up", 0xe316},
+        {"chevron_right", 0xe5cc}, {"fiber_manual_record", 0xe061}, {"stop_circle", 0xef71},
+        {"check_circle", 0xe86c}, {"mark_chat_unread", 0xf189}, {"chat_bubble_outline", 0xe0cb},
+        {"done_all", 0xe877}, {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4},
+        {"visibility_off", 0xe8f5}, {"share", 0xe80d}, {"share_location", 0xf05f}, {"open_in_full", 0xf1ce},
+        {"content_paste", 0xe14f}, {"save", 0xe161}, {"photo_library", 0xe413}, {"qr_code", 0xef6b},
+        {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"forum", 0xe0bf}, {"chat_bubble", 0xe0ca}};
     return table;
 }
 }  // namespace
