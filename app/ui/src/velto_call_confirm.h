@@ -12,11 +12,11 @@
 namespace velto {
 
 struct CallConfirmParts {
-    std::function<QWidget*(QWidget* parent)> routeLine;  // how the call will connect
-    QString kindWords;                                   // "Velto call" or "Velto video call"
-    std::function<QWidget*(QWidget* parent)> picture;
+    std::function<QWidget*(QWidget* parent)> routeLine{};  // how the call will connect
+    QString kindWords{};                                   // "Velto call" or "Velto video call"
+    std::function<QWidget*(QWidget* parent)> picture{};
     bool video = false;
-    QString name;
+    QString name{};
     std::optional<QColor> nameColour{};
 };
 

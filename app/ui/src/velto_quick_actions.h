@@ -49,8 +49,8 @@ private:
 };
 
 struct VeltoQuickHeader {
-    std::function<QWidget*(QWidget* parent)> picture;
-    QString name;
+    std::function<QWidget*(QWidget* parent)> picture{};
+    QString name{};
     std::optional<QColor> nameColour{};
     std::optional<QString> subtitle{};
     VeltoQuickAction::Run onTap{};
