@@ -1,5 +1,6 @@
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,8 +60,15 @@ QWidget* ModalRoute::build(QWidget* host) {
     content_ = builder_();
     framed_ = frame(content_, barrier);
     framed_->setParent(barrier);
+    framed_->installEventFilter(this);
     framed_->show();
     return barrier;
+}
+
+bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == framed_ && event->type() == QEvent::LayoutRequest && navigator() && isActive())
+        layout(navigator()->rect());
+    return Route::eventFilter(watched, event);
 }
 
 QWidget* ModalRoute::frame(QWidget* content, QWidget*) { return content; }

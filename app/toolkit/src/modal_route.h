@@ -44,6 +44,8 @@ protected:
     // Wraps the content in the route's own frame (a sheet's rounded surface); plain by default.
     virtual QWidget* frame(QWidget* content, QWidget* barrier);
     QWidget* framed() const { return framed_; }
+    // Places the content again when it asks for another size (an error line appeared).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class Barrier;

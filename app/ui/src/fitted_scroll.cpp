@@ -1,4 +1,6 @@
 #include "ui/src/fitted_scroll.h"
+#include <QEvent>
+#include <QScrollBar>
 
 namespace velto {
 
@@ -6,16 +8,23 @@ FittedScroll::FittedScroll(QWidget* content, QWidget* parent) : QScrollArea(pare
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+    // Set after setWidget, which fills the content's background.
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    setWidget(content);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    content->installEventFilter(this);
+}
+
+bool FittedScroll::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize FittedScroll::sizeHint() const { return widget()->sizeHint(); }
 
 int FittedScroll::heightForWidth(int width) const {
-    const int forWidth = widget()->heightForWidth(width);
+    // Asked at the width left beside a scroll bar, so showing the bar never makes it too short.
+    const int forWidth = widget()->heightForWidth(qMax(1, width - verticalScrollBar()->sizeHint().width()));
     return forWidth > 0 ? forWidth : widget()->sizeHint().height();
 }
 

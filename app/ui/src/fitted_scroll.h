@@ -15,6 +15,10 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+
+protected:
+    // The content asked for another size: so does the scroll area.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace velto

@@ -131,7 +131,7 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
         palette.setColor(QPalette::WindowText, secondaryText(s));
         content_->setPalette(palette);
         if (centred) {
-            for (QLabel* label : content_->findChildren<QLabel*>())
+            for (QLabel* label : content_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
                 if (label->alignment() == (Qt::AlignLeft | Qt::AlignVCenter)) label->setAlignment(Qt::AlignHCenter);
             if (auto* label = qobject_cast<QLabel*>(content_)) label->setAlignment(Qt::AlignHCenter);
         }
@@ -149,8 +149,8 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
 
 QLabel* VeltoDialogFrame::words(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(QString("<p style=\"line-height:140%\">%1</p>").arg(text.toHtmlEscaped()), parent);
-    label->setTextFormat(Qt::RichText);
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     theme.text.bodyMedium.withColour(secondaryText(theme.scheme)).applyTo(label);
     label->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -93,7 +93,7 @@ public:
     VeltoDialogActions* actions() const { return actions_; }
     // The button that Enter presses: the last filled one.
     QPushButton* defaultButton() const { return default_; }
-    // The text a body of plain words gets (medium body, secondary colour, roomy lines).
+    // The text a body of plain words gets (medium body, secondary colour).
     static QLabel* words(const QString& text, QWidget* parent);
 
     bool hasHeightForWidth() const override { return true; }

@@ -60,6 +60,8 @@ VeltoBarConfirm::VeltoBarConfirm(BarConfirmParts parts, QWidget* parent) : QWidg
         row->addWidget(label_);
     }
     for (QWidget* child : button_->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The button is as large as the icon and label laid inside it.
+    button_->setMinimumSize(row->totalSizeHint().expandedTo(QSize(0, minHeight)));
     button_->setEnabled(!parts.busy && bool(parts.onPressed));
     if (parts.onPressed) connect(button_, &QPushButton::clicked, this, parts.onPressed);
     auto* outer = new QHBoxLayout(this);
