@@ -76,6 +76,7 @@ VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
     setFocusPolicy(item_.enabled ? Qt::StrongFocus : Qt::NoFocus);
     if (item_.enabled) setCursor(Qt::PointingHandCursor);
     setAccessibleName(item_.title);
+    setAccessibleDescription(item_.subtitle);
     KitAccessible::markButton(this, item_.enabled);
 }
 
