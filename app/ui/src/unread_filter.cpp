@@ -65,7 +65,7 @@ UnreadFilterButton::UnreadFilterButton(int count, UnreadFilter& filter, ClearAll
     badge_->setShown(count_ > 0);
     badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(badge_, 0, Qt::AlignCenter);
     connect(this, &QToolButton::clicked, this, [this] { startTask("unread filter", openMenu()); });
     connect(&filter_, &Listenable::changed, this, &UnreadFilterButton::redraw);

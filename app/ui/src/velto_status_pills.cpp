@@ -153,6 +153,7 @@ VeltoStatusPills::Scope::~Scope() {
 VeltoStatusBadge::VeltoStatusBadge(QWidget* picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     picture_->setParent(this);
     picture_->move(0, 0);
+    setFixedSize(sizeHint());
     connect(VeltoStatusPills::listenable(this), &Listenable::changed, this, &VeltoStatusBadge::redraw);
     redraw();
 }
