@@ -5,14 +5,15 @@
 
 namespace velto {
 
-DialogRoute::DialogRoute(ContentBuilder content, bool dismissible, RouteSettings settings)
-    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)) {}
+DialogRoute::DialogRoute(ContentBuilder content, bool dismissible, RouteSettings settings, DialogLook look)
+    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {}
 
 std::unique_ptr<DialogRoute> DialogRoute::make(ContentBuilder content, bool dismissible) {
     return std::make_unique<DialogRoute>(std::move(content), dismissible);
 }
 
 QWidget* DialogRoute::frame(QWidget* content, QWidget* barrier) {
+    if (!look_.framed) return content;
     const Theme& theme = Theme::of(barrier);
     auto* surface = new RoundedSurface(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface),
                                        theme.components.dialogRadius);
@@ -23,12 +24,12 @@ QWidget* DialogRoute::frame(QWidget* content, QWidget* barrier) {
 }
 
 QRect DialogRoute::placeContent(const QRect& area, QWidget* content) const {
-    // Dialogs keep 40 units from the window's edges and are at least 280 wide where that fits.
     QSize hint = content->sizeHint();
-    int maxWidth = qMax(0, area.width() - 80);
-    int width = qMin(qMax(hint.width(), qMin(280, maxWidth)), qMin(maxWidth, 560));
-    int height = qMin(content->heightForWidth(width) > 0 ? content->heightForWidth(width) : hint.height(),
-                      qMax(0, area.height() - 48));
+    int maxWidth = qMax(0, area.width() - 2 * look_.edgeMargin);
+    int width = qMin(qMax(hint.width(), qMin(look_.minWidth, maxWidth)), qMin(maxWidth, look_.maxWidth));
+    int forWidth = content->heightForWidth(width);
+    int wanted = forWidth > 0 ? forWidth : hint.height();
+    int height = qMin(wanted, qMax(0, area.height() - 2 * qMin(look_.edgeMargin, 24)));
     QRect rect(0, 0, width, height);
     rect.moveCenter(area.center());
     return rect;

@@ -1,14 +1,20 @@
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace velto {
 
-// Paints the dimmed backdrop and takes taps that miss the content.
+// Paints the dimmed backdrop, takes taps that miss the content and the Escape key that the
+// content's fields leave unhandled.
 class Barrier : public QWidget {
 public:
-    Barrier(ModalRoute* route, QWidget* parent) : QWidget(parent), route_(route) {}
+    Barrier(ModalRoute* route, QWidget* parent) : QWidget(parent), route_(route) {
+        setFocusPolicy(Qt::ClickFocus);
+        if (!route->barrierLabel_.isEmpty()) setAccessibleName(route->barrierLabel_);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -18,7 +24,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (route_->framed_ && route_->framed_->geometry().contains(event->position().toPoint())) return;
-        if (route_->dismissible_ && route_->navigator()) route_->navigator()->popRoute(route_);
+        route_->dismiss();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Escape || event->isAutoRepeat()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        route_->escape();
     }
 
 private:
@@ -29,13 +43,32 @@ ModalRoute::ModalRoute(ContentBuilder content, bool dismissible, QColor barrierC
     : Route(std::move(settings)), builder_(std::move(content)), dismissible_(dismissible),
       barrierColour_(barrierColour) {}
 
+Route::Result ModalRoute::dismissValue() const {
+    return dismissValue_.isValid() ? Route::Result(dismissValue_) : Route::Result();
+}
+
+void ModalRoute::dismiss() {
+    if (dismissible_ && navigator()) navigator()->popRoute(this, dismissValue());
+}
+
+void ModalRoute::escape() {
+    if (!refusesBack() && navigator()) navigator()->popRoute(this, dismissValue());
+}
+
 QWidget* ModalRoute::build(QWidget* host) {
     auto* barrier = new Barrier(this, host);
     content_ = builder_();
     framed_ = frame(content_, barrier);
     framed_->setParent(barrier);
+    framed_->installEventFilter(this);
     framed_->show();
     return barrier;
+}
+
+bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == framed_ && event->type() == QEvent::LayoutRequest && navigator() && isActive())
+        layout(navigator()->rect());
+    return Route::eventFilter(watched, event);
 }
 
 QWidget* ModalRoute::frame(QWidget* content, QWidget*) { return content; }
@@ -44,6 +77,21 @@ void ModalRoute::layout(const QRect& area) {
     if (!widget()) return;
     widget()->setGeometry(area);
     if (framed_) framed_->setGeometry(placeContent(QRect(QPoint(0, 0), area.size()), framed_));
+}
+
+void ModalRoute::shown() {
+    if (!content_) return;
+    if (content_->focusProxy()) {
+        content_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* child : content_->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(widget()) && child->isEnabled()) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    widget()->setFocus(Qt::OtherFocusReason);  // Escape still reaches the barrier
 }
 
 }  // namespace velto

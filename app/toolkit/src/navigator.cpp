@@ -57,6 +57,7 @@ void Navigator::mount(Route* route) {
     route->layout(rect());
     route->widget_->show();
     restack();
+    route->shown();
 }
 
 std::unique_ptr<Route> Navigator::takeTop() {

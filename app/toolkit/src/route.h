@@ -50,6 +50,8 @@ protected:
     virtual QWidget* build(QWidget* host) = 0;
     // Places the widget in the navigator's area; called on push and on every resize.
     virtual void layout(const QRect& area);
+    // Called once the widget is shown on push (a modal route gives its content the focus here).
+    virtual void shown() {}
 
 private:
     friend class Navigator;
@@ -71,12 +73,19 @@ public:
 
     // A fresh route with the same builder and settings, for replacing this one.
     std::unique_ptr<PageRoute> recreate() const;
+    const Builder& builder() const { return builder_; }
+
+    // A page that stands for a dialog over the whole window (an editor's form); the history
+    // does not offer such a page again once it is closed.
+    void setFullScreenDialog(bool dialog) { fullScreenDialog_ = dialog; }
+    bool isFullScreenDialog() const { return fullScreenDialog_; }
 
 protected:
     QWidget* build(QWidget* host) override;
 
 private:
     Builder builder_;
+    bool fullScreenDialog_ = false;
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rounded_surface.h"
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -16,6 +17,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
+        if (!route_->look().draggable) return;
         startY_ = event->globalPosition().y();
         restY_ = y();
         dragging_ = true;
@@ -39,9 +41,32 @@ private:
     bool dragging_ = false;
 };
 
+// The short rounded bar at the top of a sheet that shows it can be dragged.
+class DragHandle : public QWidget {
+public:
+    explicit DragHandle(const Theme& theme) : colour_(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)) {
+        colour_.setAlphaF(0.4f);
+        setFixedSize(32, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawRoundedRect(QRectF(0, 9, 32, 4), 2, 2);
+    }
+
+private:
+    QColor colour_;
+};
+
 SheetRoute::SheetRoute(ContentBuilder content, double maxHeightShare, bool dismissible, RouteSettings settings)
-    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)),
-      maxHeightShare_(maxHeightShare) {}
+    : SheetRoute(std::move(content), SheetLook{.maxHeightShare = maxHeightShare}, dismissible, std::move(settings)) {}
+
+SheetRoute::SheetRoute(ContentBuilder content, SheetLook look, bool dismissible, RouteSettings settings)
+    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {}
 
 std::unique_ptr<SheetRoute> SheetRoute::make(ContentBuilder content, double maxHeightShare) {
     return std::make_unique<SheetRoute>(std::move(content), maxHeightShare);
@@ -51,7 +76,9 @@ QWidget* SheetRoute::frame(QWidget* content, QWidget* barrier) {
     const Theme& theme = Theme::of(barrier);
     auto* surface = new SheetSurface(this, theme.components.sheetBackground, theme.components.sheetTopRadius);
     auto* layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(0, 16, 0, 16);
+    layout->setContentsMargins(look_.padding);
+    layout->setSpacing(0);
+    if (look_.dragHandle) layout->addWidget(new DragHandle(theme), 0, Qt::AlignHCenter);
     layout->addWidget(content);
     return surface;
 }
@@ -59,7 +86,7 @@ QWidget* SheetRoute::frame(QWidget* content, QWidget* barrier) {
 QRect SheetRoute::placeContent(const QRect& area, QWidget* framed) const {
     int width = qMin(area.width(), maxWidth);
     int wanted = framed->hasHeightForWidth() ? framed->heightForWidth(width) : framed->sizeHint().height();
-    int height = qMin(wanted, int(area.height() * maxHeightShare_));
+    int height = qMin(wanted, int(area.height() * look_.maxHeightShare));
     return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
 }
 

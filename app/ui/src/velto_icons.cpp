@@ -43,7 +43,15 @@ const QHash<QString, char16_t>& codePoints() {
         {"share", 0xe80d}, {"save_alt", 0xe171}, {"broken_image", 0xe3ad},
         {"replay_5", 0xe05b}, {"forward_5", 0xe058}, {"volume_off", 0xe04f}, {"volume_up", 0xe050},
         {"fullscreen", 0xe5d0}, {"closed_caption", 0xe01c}, {"closed_caption_disabled", 0xf1dc},
-        {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4}};
+        {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4},
+        // Bars, dialogs, sheets, menus and quick actions.
+        {"more_vert", 0xe5d4}, {"help_outline", 0xe8fd}, {"search", 0xe8b6}, {"timer", 0xe425},
+        {"all_inclusive", 0xeb3d}, {"videocam", 0xe04b}, {"phone", 0xe0cd}, {"call", 0xe0b0},
+        {"info_outline", 0xe88f}, {"keyboard_arrow_down", 0xe313}, {"keyboard_arrow_up", 0xe316}, {"fiber_manual_record", 0xe061},
+        {"stop_circle", 0xef71}, {"check_circle", 0xe86c}, {"mark_chat_unread", 0xf189}, {"done_all", 0xe877},
+        {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
+        {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
+        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca}};
     return table;
 }
 }  // namespace

@@ -1,0 +1,131 @@
+#include "ui/src/recording_indicators.h"
+
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_pulse.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <set>
+
+namespace velto {
+
+namespace {
+
+std::set<const QObject*>& recordingPages() {
+    static std::set<const QObject*> pages;
+    return pages;
+}
+
+// The pill's red stadium behind its icon and time.
+class PillFace : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(RecordingPill::red));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+QLabel* iconLabel(const QString& icon, double size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(VeltoIcons::pixmap(icon, size, Qt::white));
+    return label;
+}
+
+}  // namespace
+
+void RecordingNow::set(const QObject* page, bool on) {
+    if (on) recordingPages().insert(page);
+    else recordingPages().erase(page);
+    camera().setValue(!recordingPages().empty());
+}
+
+ValueNotifier<bool>& RecordingNow::camera() {
+    static auto* camera = new ValueNotifier<bool>(false);
+    return *camera;
+}
+
+QString recordingClock(std::chrono::milliseconds elapsed) {
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    return QString("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+RecordingPill::RecordingPill(bool recording, std::chrono::milliseconds elapsed, QWidget* parent)
+    : QWidget(parent), recording_(recording) {
+    const Theme& theme = Theme::of(parent);
+    const QString clock = recordingClock(elapsed);
+    text_ = recording ? clock : "NOT RECORDING \u00b7 " + clock;
+    auto* face = new PillFace;
+    auto* row = new QHBoxLayout(face);
+    row->setContentsMargins(12, 6, 14, 6);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(recording ? "fiber_manual_record" : "stop_circle", 14, face));
+    auto* label = new QLabel(text_, face);
+    label->setFont(theme.text.labelLarge.withWeight(700).fontFor(parent));
+    label->setStyleSheet("color:white;");
+    row->addWidget(label);
+    face->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents);  // the pill takes no taps
+    setAccessibleName((recording ? "Recording, " : "Not recording, ") + clock);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (recording) layout->addWidget(face);
+    else layout->addWidget(new VeltoFlashing(face, this));
+}
+
+ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onStop, std::optional<QString> caption,
+                                       QWidget* parent)
+    : QWidget(parent),
+      caption_(caption.value_or(recording ? QStringLiteral("Selfie camera recording") : QStringLiteral("Reaction recorded"))) {
+    const Theme& theme = Theme::of(parent);
+    auto* button = new QPushButton(this);
+    button_ = button;
+    button->setAccessibleName("STOP");
+    button->setEnabled(bool(onStop));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QString("QPushButton{background:%1;border:none;border-radius:12px;}"
+                                  "QPushButton:disabled{background:rgba(213,0,0,0.38);}")
+                              .arg(QColor::fromRgba(RecordingPill::red).name()));
+    if (onStop) connect(button, &QPushButton::clicked, this, onStop);
+    auto* column = new QVBoxLayout(button);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(1);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(4);
+    first->addStretch();
+    first->addWidget(iconLabel(recording ? "fiber_manual_record" : "check_circle", 14, button));
+    auto* captionLabel = new QLabel(caption_, button);
+    QFont small = captionLabel->font();
+    small.setPixelSize(12);
+    small.setWeight(QFont::DemiBold);
+    captionLabel->setFont(small);
+    captionLabel->setStyleSheet("color:white;");
+    first->addWidget(captionLabel);
+    first->addStretch();
+    column->addLayout(first);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(8);
+    second->addStretch();
+    second->addWidget(iconLabel("stop_circle", 24, button));
+    auto* stop = new QLabel("STOP", button);
+    stop->setFont(theme.text.titleLarge.withWeight(700).withLetterSpacing(1.5).fontFor(parent));
+    stop->setStyleSheet("color:white;");
+    second->addWidget(stop);
+    second->addStretch();
+    column->addLayout(second);
+    for (QWidget* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(column->totalSizeHint().height());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->addWidget(button);
+}
+
+}  // namespace velto

@@ -1,0 +1,95 @@
+#include "ui/src/velto_call_confirm.h"
+
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_quick_actions.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int buttonWidth = 96;
+constexpr int routeBand = 44;
+constexpr QRgb cancelGrey = 0xFF616161;
+constexpr QRgb callGreen = 0xFF2E7D32;
+
+QCoro::Task<> nothing() { co_return; }
+
+}  // namespace
+
+QString callConfirmName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("this number") : trimmed;
+}
+
+QWidget* callConfirmContent(const CallConfirmParts& parts, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    const QColor secondary = s.onSurfaceVariant.value_or(s.onSurface);
+    const QString shown = callConfirmName(parts.name);
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (parts.picture) column->addWidget(parts.picture(body), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto* name = new ElidedText(shown, 2, body);
+    name->setObjectName("callName");
+    name->setFont(theme.text.headlineSmall.withWeight(700).fontFor(parent));
+    name->setColour(parts.nameColour.value_or(s.onSurface));
+    column->addWidget(name);
+    column->addSpacing(4);
+    auto* kindRow = new QHBoxLayout;
+    kindRow->setSpacing(4);
+    kindRow->addStretch();
+    kindRow->addWidget(new VeltoIcon(parts.video ? "videocam" : "phone", 18, secondary, body));
+    auto* kind = new QLabel(parts.kindWords, body);
+    theme.text.bodyMedium.withColour(secondary).applyTo(kind);
+    kindRow->addWidget(kind);
+    kindRow->addStretch();
+    column->addLayout(kindRow);
+    column->addSpacing(12);
+    auto* band = new QWidget(body);
+    band->setFixedHeight(routeBand);
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(0, 0, 0, 0);
+    if (parts.routeLine) bandRow->addWidget(parts.routeLine(band), 0, Qt::AlignCenter);
+    column->addWidget(band);
+    column->addSpacing(12);
+    auto* buttons = new QHBoxLayout;
+    const QString callIcon = parts.video ? "videocam" : "phone";
+    auto* cancel = new VeltoQuickActionButton(
+        VeltoQuickAction::icon("close", QColor::fromRgba(cancelGrey), "Cancel", nothing),
+        [body] { Navigator::close(body, false); }, buttonWidth, body);
+    auto* call = new VeltoQuickActionButton(
+        VeltoQuickAction::icon(callIcon, QColor::fromRgba(callGreen), "Call", nothing, parts.kindWords + " " + shown),
+        [body] { Navigator::close(body, true); }, buttonWidth, body);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(call);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    return body;
+}
+
+QCoro::Task<bool> veltoCallConfirm(const QWidget* context, CallConfirmParts parts) {
+    Navigator* navigator = NavHistory::navigator();
+    if (!navigator) navigator = Navigator::of(context);
+    if (!navigator) co_return false;
+    VeltoDialogParts dialog{.content = [parts](QWidget* parent) { return callConfirmContent(parts, parent); },
+                            .contentPadding = QMargins(24, 24, 24, 16)};
+    auto route = veltoDialogRoute(std::move(dialog), navigator);
+    route->setDismissValue(false);
+    const std::optional<QVariant> answer = co_await navigator->push(std::move(route));
+    co_return answer && answer->toBool();
+}
+
+}  // namespace velto

@@ -1,0 +1,257 @@
+#include "ui/src/velto_menu_sheet.h"
+
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/fitted_scroll.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/velto_action.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_row_mark.h"
+#include "ui/src/velto_sheet.h"
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr double fadedOpacity = 0.45;
+constexpr double tileRadius = 16;
+constexpr int badgeSize = 40;
+constexpr int floatingMaxWidth = 380;
+constexpr int edge = 8;
+
+QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
+
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, bool elide = false) {
+    auto* label = new QLabel(text, parent);
+    style.applyTo(label);
+    label->setWordWrap(!elide);
+    if (elide) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+}  // namespace
+
+VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
+    : QWidget(parent), item_(std::move(item)), pick_(std::move(pick)) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    const QColor accent = item_.destructive ? s.error : item_.colour.value_or(s.primary);
+    const QColor titleColour = item_.destructive ? s.error : s.onSurface;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(0);
+    QWidget* leading = item_.leading ? item_.leading(this) : new VeltoIconCircle(item_.icon, accent, badgeSize, {}, this);
+    row->addWidget(leading, 0, Qt::AlignVCenter);
+    row->addSpacing(16);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(styledLabel(item_.title, theme.text.titleMedium.withWeight(700).withColour(titleColour), this));
+    if (!item_.subtitle.isEmpty())
+        texts->addWidget(styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this));
+    row->addLayout(texts, 1);
+    if (item_.busy) {
+        row->addSpacing(12);
+        row->addWidget(veltoBusyDot(18, s.primary, this), 0, Qt::AlignVCenter);
+    } else if (item_.trailing) {
+        row->addSpacing(12);
+        trailing_ = item_.trailing(this);
+        row->addWidget(trailing_, 0, Qt::AlignVCenter);
+    }
+    if (isFaded()) {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(fadedOpacity);
+        setGraphicsEffect(fade);
+    }
+    setFocusPolicy(item_.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    if (item_.enabled) setCursor(Qt::PointingHandCursor);
+    setAccessibleName(item_.title);
+    setAccessibleDescription(item_.subtitle);
+    KitAccessible::markButton(this, item_.enabled);
+}
+
+void VeltoMenuTile::choose() {
+    if (!item_.enabled) return;
+    // The row's action may close the page under the menu; keep what it needs first.
+    auto onTap = item_.onTap;
+    if (pick_) pick_(item_.value);
+    else if (item_.popsWithValue) Navigator::close(this, item_.value);
+    if (onTap) onTap();
+}
+
+void VeltoMenuTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme& s = Theme::of(this).scheme;
+    QColor surface = s.surfaceContainerHighest.value_or(s.surface);
+    surface.setAlphaF(float(hasFocus() ? 0.9 : 0.45));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+    p.fillPath(shape, surface);
+}
+
+void VeltoMenuTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) choose();
+}
+
+void VeltoMenuTile::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        choose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWidget(parent) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 16);
+    column->setSpacing(0);
+    if (parts.leading || parts.title) {
+        header_ = new QWidget(this);
+        auto* row = new QHBoxLayout(header_);
+        row->setContentsMargins(8, 4, 8, 12);
+        row->setSpacing(16);
+        if (parts.leading) row->addWidget(parts.leading(header_), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(styledLabel(parts.title.value_or(QString()),
+                                     theme.text.titleLarge.withWeight(700).withColour(parts.titleColour.value_or(s.onSurface)),
+                                     header_, true));
+        if (parts.subtitle)
+            texts->addWidget(styledLabel(*parts.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), header_, true));
+        row->addLayout(texts, 1);
+        column->addWidget(header_);
+    }
+    if (parts.explain) {
+        QLabel* explain = styledLabel(*parts.explain, theme.text.bodyMedium.withColour(secondaryText(s)), this);
+        explain->setContentsMargins(8, 0, 8, 12);
+        column->addWidget(explain);
+    }
+    auto addTile = [&](QBoxLayout* into, const VeltoMenuItem& item, QWidget* owner) {
+        into->addSpacing(4);
+        auto* tile = new VeltoMenuTile(item, {}, owner);
+        into->addWidget(tile);
+        into->addSpacing(4);
+        tiles_.push_back(tile);
+    };
+    const bool withReason = parts.reason.has_value();
+    for (const VeltoMenuItem& item : parts.items)
+        if (!withReason || item.enabled) addTile(column, item, this);
+    const bool anyDisabled = std::any_of(parts.items.begin(), parts.items.end(), [](auto& i) { return !i.enabled; });
+    if (withReason && anyDisabled) {
+        // The disabled rows, with the card that says why laid over their middle.
+        auto* block = new QWidget(this);
+        auto* stack = new QGridLayout(block);
+        stack->setContentsMargins(0, 0, 0, 0);
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        for (const VeltoMenuItem& item : parts.items)
+            if (!item.enabled) addTile(rows, item, block);
+        stack->addLayout(rows, 0, 0);
+        reasonCard_ = new QWidget(block);
+        reasonCard_->setObjectName("menuReason");
+        reasonCard_->setAttribute(Qt::WA_StyledBackground);
+        reasonCard_->setStyleSheet(QString("#menuReason{background:%1;border-radius:12px;}")
+                                       .arg(s.surfaceContainerLow.value_or(s.surface).name(QColor::HexArgb)));
+        auto* card = new QHBoxLayout(reasonCard_);
+        card->setContentsMargins(16, 16, 16, 16);
+        card->setSpacing(12);
+        card->addWidget(new VeltoIcon("info_outline", 24, s.primary, reasonCard_), 0, Qt::AlignVCenter);
+        card->addWidget(styledLabel(*parts.reason, theme.text.bodyMedium.withWeight(600).withColour(s.onSurface), reasonCard_), 1);
+        auto* margin = new QVBoxLayout;
+        margin->setContentsMargins(12, 12, 12, 12);
+        margin->addWidget(reasonCard_);
+        stack->addLayout(margin, 0, 0, Qt::AlignCenter);
+        column->addWidget(block);
+    }
+    if (parts.footer) {
+        QLabel* footer = styledLabel(*parts.footer, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        footer->setContentsMargins(8, 12, 8, 0);
+        column->addWidget(footer);
+    }
+}
+
+QStringList VeltoMenuSheet::rowTitles() const {
+    QStringList titles;
+    for (const VeltoMenuTile* tile : tiles_) titles << tile->item().title;
+    return titles;
+}
+
+VeltoMenuItems::VeltoMenuItems(std::vector<VeltoMenuItem> items, VeltoMenuTile::Pick pick, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const VeltoMenuItem& item : items) {
+        column->addSpacing(4);
+        column->addWidget(new VeltoMenuTile(item, pick, this));
+        column->addSpacing(4);
+    }
+}
+
+QRect floatingMenuRect(QPoint point, QSize size, QSize overlay) {
+    const int w = size.width(), h = size.height();
+    int top = point.y() + h > overlay.height() - edge ? point.y() - h : point.y();
+    int left = point.x() - w;
+    left = qBound(edge, left, qMax(edge, overlay.width() - w - edge));
+    top = qBound(edge, top, qMax(edge, overlay.height() - h - edge));
+    return QRect(left, top, w, h);
+}
+
+std::unique_ptr<MenuRoute> floatingMenuRoute(QPoint point, std::function<QWidget*(QWidget* parent)> body,
+                                             QWidget* themeSource) {
+    QPointer<QWidget> source = themeSource;
+    const Theme& theme = Theme::of(themeSource);
+    MenuLook look{.colour = theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface),
+                  .radius = 24,
+                  .elevation = 8,
+                  .padding = QMargins(0, 12, 0, 0),
+                  .minWidth = 0,
+                  .maxWidth = floatingMaxWidth};
+    auto route = std::make_unique<MenuRoute>(
+        [body = std::move(body), source] { return new FittedScroll(body(source.data())); },
+        [point](const QRect& area, QSize size) { return floatingMenuRect(point, size, area.size()).translated(area.topLeft()); },
+        look);
+    route->setBarrierLabel("Dismiss");
+    return route;
+}
+
+QCoro::Task<std::optional<QVariant>> showVeltoMenuSheet(const QWidget* context, ShowMenuSheet menu) {
+    Navigator* navigator = NavHistory::navigator();
+    if (!navigator) navigator = Navigator::of(context);
+    if (!navigator) co_return std::nullopt;
+    std::function<QWidget*(QWidget*)> body = menu.builder;
+    if (!body) {
+        VeltoMenuSheetParts parts{.items = menu.items,
+                                  .leading = menu.leading,
+                                  .title = menu.title,
+                                  .subtitle = menu.subtitle,
+                                  .titleColour = menu.titleColour,
+                                  .explain = menu.explain,
+                                  .footer = menu.footer};
+        body = [parts](QWidget* parent) { return new VeltoMenuSheet(parts, parent); };
+    }
+    if (menu.at) {
+        const QPoint point = navigator->mapFromGlobal(*menu.at);
+        auto floating = floatingMenuRoute(point, std::move(body), navigator);
+        co_return co_await navigator->push(std::move(floating));
+    }
+    auto scrolling = [body](QWidget* parent) -> QWidget* { return new FittedScroll(body(parent)); };
+    const VeltoSheetOptions options{.dragHandle = true, .scrollable = true};
+    auto sheet = veltoSheetRoute(scrolling, options, navigator);
+    co_return co_await navigator->push(std::move(sheet));
+}
+
+}  // namespace velto
