@@ -5,6 +5,8 @@
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "toolkit/src/navigator.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/scroll_behavior.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
@@ -49,7 +51,9 @@ void VeltoOneApp::installThemes() {
 
 VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(parent), navigator_(new Navigator(this)) {
     setObjectName("veltoRootScreen");
-    Navigator::setRoot(navigator_);
+    // The root navigator, with the history that Back and Forward walk across places.
+    NavHistory::instance().attachNavigator(navigator_);
+    AppScrollBehavior::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);

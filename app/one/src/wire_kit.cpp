@@ -1,7 +1,13 @@
-// The UI kit's slots: text fields paste a picture from the clipboard where one is offered.
+// The UI kit's slots: text fields paste a picture from the clipboard, app bars offer the hints
+// tour, and text questions colour the emojis typed into them.
 #include "one/src/service_wiring.h"
 #include "share_copy/src/velto_share_copy.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/overlays/velto_hints.h"
+#include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/paste_into.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_text_dialog.h"
 
 namespace velto {
 
@@ -11,6 +17,10 @@ SubsystemWiring kitWiring() {
             {
                 set("TextPaste::hooks.pastePicture", TextPaste::hooks.pastePicture,
                     std::function<QCoro::Task<std::optional<ClipboardPicture>>()>(&VeltoShareCopy::clipboardImage)),
+                set("VeltoAppBar::showHints", VeltoAppBar::showHints,
+                    std::function<void(QWidget*)>(
+                        [](QWidget* page) { startTask(QStringLiteral("hints tour"), VeltoHints::show(page)); })),
+                set("VeltoTextDialog::emojiFormatter", VeltoTextDialog::emojiFormatter, emojiFormatter()),
             }};
 }
 

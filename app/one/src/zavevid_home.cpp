@@ -14,11 +14,13 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
 #include "ui/src/velto_pulse.h"
 
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVariantMap>
@@ -76,6 +78,13 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
         if (home) home->goTo(id);
     };
     for (const auto& started : VeltoOne::homeStarted) started(this, goToId);
+    // The history switches places itself when it walks back or forward, without hearing of it.
+    NavHistory::instance().attachShell([this] { return QVariant(current_.id); },
+                                       [this](const QVariant& place) {
+                                           const QScopedValueRollback quiet(reportMoves_, false);
+                                           goTo(place.toString());
+                                       },
+                                       this);
     AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this)] {
         if (home) home->comeBack();
     });
@@ -96,6 +105,7 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
 }
 
 ZavevidHome::~ZavevidHome() {
+    NavHistory::instance().detachShell(this);
     for (const auto& ended : VeltoOne::homeEnded) ended();
     if (ZavevidBottomBar::home() == this) {
         ZavevidBottomBar::home() = nullptr;
@@ -166,6 +176,7 @@ void ZavevidHome::go(const VeltoOnePlace& place) {
     }
     if (place.id == chatId) LoginPractice::passed().setValue(false);
     const bool moved = place.id != current_.id;
+    if (moved && reportMoves_) NavHistory::instance().shellMoved(QVariant(current_.id));
     current_ = place;
     prefs_.setText(placeKey, place.id);
     if (moved && ready_) showPage();

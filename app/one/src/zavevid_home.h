@@ -60,6 +60,7 @@ private:
     Preferences& prefs_;
     VeltoOnePlace current_;
     bool ready_ = false;
+    bool reportMoves_ = true;  // off while the history itself switches places
     bool cameraOpen_ = false;
     QStackedLayout* stack_;
     QWidget* loading_;
