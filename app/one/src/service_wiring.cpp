@@ -28,7 +28,7 @@ void followAccountWithChat() {
 }  // namespace
 
 std::vector<SubsystemWiring> subsystemWirings() {
-    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring()};
+    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring(), callsWiring()};
 }
 
 void wireServices() {

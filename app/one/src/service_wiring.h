@@ -28,5 +28,6 @@ SubsystemWiring shellWiring();
 SubsystemWiring accountWiring();
 SubsystemWiring chatWiring();
 SubsystemWiring bannerWiring();
+SubsystemWiring callsWiring();
 
 }  // namespace velto

@@ -15,6 +15,7 @@ void addFeatureRoutes(TestService& service) {
     addChatMarksRoutes(service);
     addMessageDraftRoutes(service);
     addMessageMarkRoutes(service);
+    addCallLogRoutes(service);
 }
 
 }  // namespace velto

@@ -40,4 +40,7 @@ void addChatMarksRoutes(TestService& service);
 void addMessageDraftRoutes(TestService& service);
 void addMessageMarkRoutes(TestService& service);
 
+// The call log (routes/call_log_routes.cpp).
+void addCallLogRoutes(TestService& service);
+
 }  // namespace velto
