@@ -66,7 +66,7 @@ void BM_ControlChannelRate(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < messages; ++i) pair.ctlA->send(QStringLiteral("sig 0123456789abcdef {\"type\":\"video\",\"n\":%1}").arg(i));
-        QTest::qWaitFor([&] { return heard == messages; }, 30000);
+        if (!QTest::qWaitFor([&] { return heard == messages; }, 30000)) state.SkipWithError("texts were lost");
         seconds = clock.nsecsElapsed() / 1e9;
     }
     state.counters["messages_per_s"] = messages / seconds;
@@ -82,7 +82,10 @@ void BM_ControlChannelRate(benchmark::State& state) {
     for (int i = 0; i < pings; ++i) {
         const int before = echoes;
         pair.ctlA->send(QStringLiteral("bye-ack 0123456789abcdef"));
-        QTest::qWaitFor([&] { return echoes > before; }, 5000);
+        if (!QTest::qWaitFor([&] { return echoes > before; }, 5000)) {
+            std::printf("control channel ping-pong: an echo did not come back\n");
+            return;
+        }
     }
     std::printf("control channel ping-pong: %.2f ms\n", clock.nsecsElapsed() / 1e6 / pings);
 }
@@ -97,11 +100,12 @@ void BM_AudioRoundTrip(benchmark::State& state) {
     double roundTrip = -1;
     for (auto _ : state) {
         // RTCP receiver reports come every few seconds; wait for one that carries the time.
-        QTest::qWaitFor([&] {
+        const bool reported = QTest::qWaitFor([&] {
             for (const Json& report : waitForTask(pair.a->getStats()).ofType(QStringLiteral("remote-inbound-rtp")))
                 if (const auto rtt = json::number(report, "roundTripTime"); rtt && *rtt > 0) roundTrip = *rtt;
             return roundTrip > 0;
         }, 15000);
+        if (!reported) state.SkipWithError("no receiver report gave a round trip");
     }
     state.counters["audio_rtt_ms"] = roundTrip * 1000;
     std::printf("audio round trip (RTCP): %.2f ms\n", roundTrip * 1000);
