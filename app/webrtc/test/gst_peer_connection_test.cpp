@@ -22,7 +22,7 @@ qint64 audioBytesReceived(const RtcStatsReport& report) {
 struct Side {
     explicit Side(GstWebRtc& rtc) {
         connection = rtc.createPeerConnection(RtcConfiguration{});
-        const auto media = waitForTask(rtc.getUserMedia(MediaConstraints{}));
+        media = waitForTask(rtc.getUserMedia(MediaConstraints{}));
         for (const auto& track : media->getTracks()) connection->addTrack(track, media);
         RtcDataChannelInit init;
         init.negotiated = true;
@@ -38,6 +38,7 @@ struct Side {
     bool connected() const { return connection->connectionState() == RtcPeerConnectionState::connected; }
 
     std::shared_ptr<RtcPeerConnection> connection;
+    std::shared_ptr<MediaStream> media;
     std::shared_ptr<RtcDataChannel> ctl;
     Side* other = nullptr;
     int opened = 0;
@@ -79,6 +80,10 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return (first = audioBytesReceived(waitForTask(b.connection->getStats()))) > 0; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > first; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(a.connection->getStats())) > 0; }, 5000));
+    // A muted microphone sends silence: the far side keeps receiving.
+    a.media->getAudioTracks().front()->setEnabled(false);
+    const qint64 muted = audioBytesReceived(waitForTask(b.connection->getStats()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > muted; }, 5000));
     const RtcStatsReport stats = waitForTask(a.connection->getStats());
     const auto pairs = stats.ofType(QStringLiteral("candidate-pair"));
     ASSERT_FALSE(pairs.empty());
