@@ -184,33 +184,28 @@ void VeltoCalls::sendFound() {
     startOwnedTask(this, QStringLiteral("call signal"), [this] { return sendLan(); });
 }
 
-QCoro::Task<> VeltoCalls::restart(bool relayOnly, bool allWays) {
-    if (!connection_ || !callId_ || restarting_) co_return;
-    const QString id = *callId_;
-    const std::shared_ptr<RtcPeerConnection> connection = connection_;
+QCoro::Task<> VeltoCalls::reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays) {
     if (relayOnly) {
         relayOnly_ = true;
         status_ = QStringLiteral("Connecting through the server…");
         notify();
         auto asking = relaysWithin(std::nullopt);
         const std::vector<RtcIceServer> relays = co_await asking;
-        if (callId_ != id) co_return;
         if (relays.empty()) {
             debugLine(QStringLiteral("call relay only: the server gave no relay; restarting with what there is"));
-        } else {
-            try {
-                RtcConfiguration configuration;
-                configuration.iceServers = relays;
-                configuration.iceTransportPolicy = QStringLiteral("relay");
-                connection->setConfiguration(configuration);
-            } catch (...) {
-                debugLine(QStringLiteral("call relay only: ") + failureText(std::current_exception()));
-            }
+            co_return;
+        }
+        try {
+            RtcConfiguration configuration;
+            configuration.iceServers = relays;
+            configuration.iceTransportPolicy = QStringLiteral("relay");
+            connection->setConfiguration(configuration);
+        } catch (...) {
+            debugLine(QStringLiteral("call relay only: ") + failureText(std::current_exception()));
         }
     } else if (allWays) {
         auto asking = relaysWithin(relayWait);
         const std::vector<RtcIceServer> relays = co_await asking;
-        if (callId_ != id) co_return;
         try {
             connection->setConfiguration(configurationWith(relays, QStringLiteral("all")));
             relayOnly_ = false;
@@ -218,7 +213,17 @@ QCoro::Task<> VeltoCalls::restart(bool relayOnly, bool allWays) {
             debugLine(QStringLiteral("call all ways: ") + failureText(std::current_exception()));
         }
     }
+}
+
+QCoro::Task<> VeltoCalls::restart(bool relayOnly, bool allWays) {
+    if (!connection_ || !callId_ || restarting_) co_return;
+    const QString id = *callId_;
+    const std::shared_ptr<RtcPeerConnection> connection = connection_;
+    // Out from here on, so that no second restart starts while the relays are asked for.
     restarting_ = true;
+    auto configuring = guarded(this, reconfigure(connection, relayOnly, allWays));
+    co_await configuring;
+    if (callId_ != id || connection_ != connection) co_return;
     try {
         connection->restartIce();
     } catch (...) {

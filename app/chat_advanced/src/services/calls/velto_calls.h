@@ -213,6 +213,8 @@ private:
     QCoro::Task<> addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line);
     void foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate);
     void sendFound();
+    // The configuration of a restart: relay servers only, or every kind of address.
+    QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
     QCoro::Task<> onRestart(CallSignal signal);
     QCoro::Task<> onRestarted(CallSignal signal);
 
