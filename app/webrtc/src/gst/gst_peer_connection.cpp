@@ -106,8 +106,9 @@ void onSignaling(GObject* object, GParamSpec*, gpointer data) {
 }
 
 void onAnnouncedChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
-    g_object_ref(channel);
-    carry(data, [channel](GstPeerConnection& self) { self.channelAnnounced(channel); });
+    // Held until the loop takes it, and let go when a shut mailbox drops the work.
+    std::shared_ptr<GstWebRTCDataChannel> held(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)), g_object_unref);
+    carry(data, [held](GstPeerConnection& self) { self.channelAnnounced(GST_WEBRTC_DATA_CHANNEL(g_object_ref(held.get()))); });
 }
 
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
