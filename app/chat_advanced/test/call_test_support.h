@@ -53,9 +53,14 @@ public:
     struct Device {
         qint64 userId = 0;
         std::unique_ptr<FakeCallKeys> keys;
-        FakePeerNetwork connections;
+        FakeRtcNetwork rtc;
         std::unique_ptr<VeltoCalls> calls;
         std::optional<std::chrono::milliseconds> quickPoll;
+        std::optional<CallRoute> storedRoute;
+        int routesForgotten = 0;
+        std::vector<RtcIceServer> relays;
+        std::vector<Json> logged;
+        std::vector<ChatLine> lines;
     };
 
     VeltoCalls& add(qint64 userId) {
@@ -67,12 +72,36 @@ public:
         setup.keys = raw->keys.get();
         setup.me = [userId] { return userId; };
         setup.post = [this, userId](qint64 to, QString body) { return deliver(userId, to, body); };
-        setup.openConnection = [raw](bool video) { return raw->connections.open(video); };
+        setup.openMedia = [raw](MediaConstraints constraints) { return raw->rtc.getUserMedia(constraints); };
+        setup.openConnection = [raw](RtcConfiguration configuration) { return raw->rtc.createPeerConnection(configuration); };
+        setup.storedRoute = [raw](qint64) { return raw->storedRoute; };
+        setup.forgetRoute = [raw](qint64) {
+            raw->storedRoute.reset();
+            ++raw->routesForgotten;
+        };
+        setup.relayServers = [raw]() -> QCoro::Task<std::vector<RtcIceServer>> {
+            const std::vector<RtcIceServer> relays = raw->relays;  // named: co_return would move the member out
+            co_return relays;
+        };
+        setup.logCall = [this, raw](Json record) -> QCoro::Task<> {
+            if (serviceDown) throw std::runtime_error("the service cannot be reached");
+            raw->logged.push_back(record);
+            co_return;
+        };
+        setup.addCallLine = [raw](qint64, const ChatLine& line) { raw->lines.push_back(line); };
         setup.nameOf = [this](qint64 id) { return names.value(id); };
         setup.quickPoll = [raw](std::optional<std::chrono::milliseconds> every) { raw->quickPoll = every; };
         device->calls = std::make_unique<VeltoCalls>(std::move(setup));
         devices.push_back(std::move(device));
         return *raw->calls;
+    }
+
+    // The types of the signals a member posted so far, in order.
+    QStringList postedTypes(qint64 from) const {
+        QStringList types;
+        for (qsizetype i = 0; i < posted.size(); ++i)
+            if (postedFrom[i] == from) types.append(posted[i].section(u' ', 1, 1).section(u'.', 1, 1));
+        return types;
     }
 
     Device& device(const VeltoCalls& calls) {
@@ -90,12 +119,17 @@ public:
     }
 
     QMap<qint64, QString> names;
+    bool serviceDown = false;  // the call log cannot be posted
+    bool chatDown = false;     // no chat text can be posted
     QList<QString> posted;  // every text, in the order it was posted
+    QList<qint64> postedFrom;
     std::vector<std::unique_ptr<Device>> devices;
 
 private:
     QCoro::Task<> deliver(qint64 from, qint64 to, QString body) {
+        if (chatDown) throw std::runtime_error("the chat cannot be reached");
         posted.append(body);
+        postedFrom.append(from);
         co_await delay(latency);
         const ServerMessage sent = message(from, body, Clock::nowUtc());
         for (auto& device : devices) {

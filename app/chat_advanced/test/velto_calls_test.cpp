@@ -48,9 +48,9 @@ TEST_F(CallEngines, CallingEachOtherAtOnceEndsBusyOnBothSides) {
     EXPECT_EQ(b.outcome(), "busy");
     EXPECT_EQ(a.status(), QString("Bea is on another call."));
     EXPECT_EQ(b.status(), QString("Ada is on another call."));
-    EXPECT_FALSE(network.device(a).connections.anyConnected());
-    EXPECT_FALSE(network.device(b).connections.anyConnected());
-    EXPECT_TRUE(network.device(a).connections.records.at(0)->closed);
+    EXPECT_FALSE(network.device(a).rtc.anyConnected());
+    EXPECT_FALSE(network.device(b).rtc.anyConnected());
+    EXPECT_TRUE(network.device(a).rtc.connections.at(0)->closed);
 }
 
 TEST_F(CallEngines, AnUnansweredCallEndsAfterTheRingOnBothSides) {
@@ -98,7 +98,7 @@ TEST_F(CallEngines, AnAnsweredCallConnectsAndAHangUpEndsItOnBothSides) {
     EXPECT_EQ(b.phase(), CallPhase::connected);
     EXPECT_TRUE(a.theyAddVideo());
     EXPECT_EQ(network.device(b).quickPoll, std::optional(std::chrono::milliseconds(2s)));
-    EXPECT_TRUE(network.device(b).connections.records.at(0)->remote.contains("fake-offer video=1"));
+    EXPECT_TRUE(network.device(b).rtc.connections.at(0)->remote.contains("fake-offer video=1"));
 
     time.advance(60s);  // well past the connect deadline
     ASSERT_EQ(a.phase(), CallPhase::connected);
@@ -194,19 +194,14 @@ TEST_F(CallEngines, SignalsFromSomeoneElseOrTooOldAreConsumedAndIgnored) {
 }
 
 TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
-    VeltoCalls::Setup setup;
-    FakeCallKeys keys(ada);
-    setup.keys = &keys;
-    setup.me = [] { return ada; };
-    setup.post = [](qint64, QString) -> QCoro::Task<> { co_return; };
-    setup.openConnection = [](bool) -> QCoro::Task<std::unique_ptr<PeerConnection>> {
-        throw std::runtime_error("the microphone is in use");
-    };
-    VeltoCalls calls(std::move(setup));
-    startTask("test call", calls.call(bea, QStringLiteral("Bea"), true));
+    VeltoCalls& a = network.add(ada);
+    network.add(bea);
+    network.device(a).rtc.mediaRefusal = QStringLiteral("there is no microphone on this device");
+    place(a, bea);
     time.advance(1s);
-    EXPECT_EQ(calls.status(), QString("Could not start the call: the microphone is in use"));
-    EXPECT_EQ(calls.outcome(), "failed");
+    EXPECT_EQ(a.status(), QString("Could not start the call: there is no microphone on this device"));
+    EXPECT_EQ(a.outcome(), "failed");
+    EXPECT_TRUE(network.device(a).rtc.connections.empty());
 }
 
 }  // namespace

@@ -28,5 +28,6 @@ SubsystemWiring accountWiring();
 SubsystemWiring chatWiring();
 SubsystemWiring bannerWiring();
 SubsystemWiring kitWiring();
+SubsystemWiring callsWiring();
 
 }  // namespace velto

@@ -16,6 +16,7 @@ void addFeatureRoutes(TestService& service) {
     addMessageDraftRoutes(service);
     addMessageMarkRoutes(service);
     addMediaFileRoutes(service);
+    addCallLogRoutes(service);
 }
 
 }  // namespace velto

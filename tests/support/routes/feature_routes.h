@@ -42,5 +42,7 @@ void addMessageMarkRoutes(TestService& service);
 
 // Local media files served to players and picture views (routes/media_file_routes.cpp).
 void addMediaFileRoutes(TestService& service);
+// The call log (routes/call_log_routes.cpp).
+void addCallLogRoutes(TestService& service);
 
 }  // namespace velto

@@ -1,10 +1,14 @@
-// Driver commands of the call engine: place a call, read its state, decline the ringing call.
-// The driver's calls run over fake peer connections; their signals go through the real chat.
+// Driver commands of the call engine: place, answer, decline and hang up a call, read its
+// state, its received audio and its call line, and restart its connection. The driver's calls
+// run over the scriptable fake connections unless "call_media" switches them to GStreamer
+// (test sources, ICE on 127.0.0.1 only, no STUN); their signals go through the real chat.
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "fake_peer_connection.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
 
 namespace velto {
 
@@ -27,7 +31,8 @@ Json stateOf(const VeltoCalls& calls) {
                 {"callId", calls.callId().value_or(QString()).toStdString()},
                 {"peer", calls.peerUserId()},
                 {"status", calls.status().value_or(QString()).toStdString()},
-                {"outcome", calls.outcome().toStdString()}};
+                {"outcome", calls.outcome().toStdString()},
+                {"control", calls.controlOpen()}};
 }
 
 QCoro::Task<Json> place(Json args) {
@@ -36,21 +41,89 @@ QCoro::Task<Json> place(Json args) {
     co_return stateOf(calls);
 }
 
+QCoro::Task<Json> accepted() {
+    VeltoCalls& calls = VeltoCalls::instance();
+    co_await calls.accept();
+    co_return stateOf(calls);
+}
+
+QCoro::Task<Json> restarted() {
+    VeltoCalls& calls = VeltoCalls::instance();
+    co_await calls.restart(false, true);
+    co_return stateOf(calls);
+}
+
+// The audio received so far, and how the selected pair runs.
+QCoro::Task<Json> stats() {
+    const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection();
+    if (!connection) co_return Json{{"connection", false}};
+    const RtcStatsReport report = co_await connection->getStats();
+    qint64 audio = 0;
+    for (const Json& entry : report.ofType(QStringLiteral("inbound-rtp")))
+        if (json::text(entry, "kind") == QLatin1String("audio")) audio += json::integerOr(entry, "bytesReceived");
+    QString route;
+    for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) {
+        if (!json::flag(pair, "selected")) continue;
+        if (const Json* local = report.get(json::text(pair, "localCandidateId")))
+            route = json::text(*local, "address") + QLatin1Char(' ') + json::text(*local, "candidateType");
+    }
+    co_return Json{{"connection", true}, {"audioBytesReceived", audio}, {"route", route.toStdString()}};
+}
+
+// The call line of a call in the conversation with the member.
+Json callLine(const Json& args) {
+    VeltoChat& chat = VeltoChat::instance();
+    const QString id = QStringLiteral("call") + json::text(args, "callId");
+    const Conversation* conversation = chat.conversation(Conversation::keyFor(json::integerOr(args, "with")));
+    if (conversation) {
+        for (const ChatLine& line : conversation->lines()) {
+            if (line.id != id) continue;
+            return Json{{"found", true}, {"text", line.text.toStdString()}, {"notice", line.notice}, {"fromMe", line.fromMe},
+                        {"outcome", line.call ? line.call->outcome.toStdString() : std::string()},
+                        {"seconds", line.call ? line.call->s : 0}};
+        }
+    }
+    return Json{{"found", false}};
+}
+
+void useGstreamer() {
+    static GstWebRtc rtc(GstWebRtc::loopbackTest());
+    VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
+    VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
+    VeltoCalls::hooks.stunServers = QStringList();
+}
+
 }  // namespace
 
 void addCallCommands(ClientDriver& driver) {
     installCalls();
-    static test::FakePeerNetwork connections;
-    VeltoCalls::hooks.openConnection = [](bool video) { return connections.open(video); };
+    static test::FakeRtcNetwork fakes;
+    VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return fakes.getUserMedia(constraints); };
+    VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return fakes.createPeerConnection(configuration); };
+    // Before the first call: the engine takes its STUN list when it is made.
+    driver.addCommand("call_media", [](ClientDriver& self, const QString&) {
+        useGstreamer();
+        self.emitEvent("call_media", Json{{"gstreamer", true}});
+    });
     driver.addCommand("call_place", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("call_placed", place(*args));
     });
     driver.addCommand("call_state", [](ClientDriver& self, const QString&) {
         self.emitEvent("call_state", stateOf(VeltoCalls::instance()));
     });
+    driver.addCommand("call_accept", [](ClientDriver& self, const QString&) { self.runTask("call_accepted", accepted()); });
     driver.addCommand("call_decline", [](ClientDriver& self, const QString&) {
         VeltoCalls::instance().decline();
         self.emitEvent("call_declined", stateOf(VeltoCalls::instance()));
+    });
+    driver.addCommand("call_hang_up", [](ClientDriver& self, const QString&) {
+        VeltoCalls::instance().hangUp();
+        self.emitEvent("call_hung_up", stateOf(VeltoCalls::instance()));
+    });
+    driver.addCommand("call_restart", [](ClientDriver& self, const QString&) { self.runTask("call_restarted", restarted()); });
+    driver.addCommand("call_stats", [](ClientDriver& self, const QString&) { self.runTask("call_stats", stats()); });
+    driver.addCommand("call_line", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.emitEvent("call_line", callLine(*args));
     });
 }
 

@@ -21,14 +21,6 @@ CallSignal signalOf(const QString& callId, const QString& type) {
     return signal;
 }
 
-// The first media id of an SDP text.
-std::optional<QString> firstMid(const QString& sdp) {
-    for (const QString& line : sdp.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("a=mid:"))) return line.mid(6).trimmed();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
@@ -39,6 +31,8 @@ VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
 
 VeltoCalls::~VeltoCalls() {
     if (connection_) connection_->close();
+    if (localStream_)
+        for (const auto& track : localStream_->getTracks()) track->stop();
 }
 
 std::chrono::milliseconds VeltoCalls::length() const {
@@ -58,39 +52,39 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     refusal_.clear();
     startedAt_ = Clock::nowUtc();
     connectedAt_.reset();
+    videoOn_ = false;
     theirVideoOn_ = video;
+    theirScreen_ = false;
     theyRecord_ = false;
     theyMuted_ = false;
     theyAddVideo_ = false;
     offer_.clear();
+    theirStream_.reset();
     gathered_ = false;
     found_.clear();
     foundTimer_.cancel();
+    lanToSend_.clear();
+    lanSent_.clear();
     theirPending_.clear();
     theirSet_ = false;
     theirMid_ = QStringLiteral("0");
     tryKind_.reset();
+    relayOnly_ = false;
+    storedRoute_.reset();
+    triedAllWays_ = false;
+    restarting_ = false;
+    ctl_.reset();
+    ctlCallId_.reset();
+    lastCtlAt_.reset();
+    byeAck_.reset();
+    words_.reset();
+    theirVideo_ = video ? QStringLiteral("on") : QString();
     if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
     if (setup_.busyWithCall) setup_.busyWithCall([this] { return inProgress(); });
     if (!observing_ && AppLifecycle::hasBinding()) {
         observing_ = true;
         AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
     }
-}
-
-void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome) {
-    if (!inProgress()) return;
-    deadline_.cancel();
-    foundTimer_.cancel();
-    phase_ = CallPhase::ended;
-    status_ = std::move(statusText);
-    outcome_ = outcome;
-    if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
-    if (callId_) putOver(*callId_);
-    notify();
-    theyRecord_ = false;
-    theyMuted_ = false;
-    if (auto connection = std::exchange(connection_, nullptr)) connection->close();
 }
 
 void VeltoCalls::forgetOld() {
@@ -104,10 +98,6 @@ void VeltoCalls::putOver(const QString& callId) {
 void VeltoCalls::rememberSeen(const QString& id) {
     seenIds_.insert(id);
     while (seenIds_.size() > seenKept) seenIds_.remove(seenIds_.values().front());
-}
-
-void VeltoCalls::byeLater(const QString& callId, const QString& reason, qint64 to) {
-    startOwnedTask(this, QStringLiteral("call bye"), [this, callId, reason, to] { return post_->sendBye(callId, reason, to); });
 }
 
 void VeltoCalls::signalLater(CallSignal signal) {
@@ -126,11 +116,17 @@ QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
     notify();
     std::optional<QString> failure;
     try {
-        auto opening = guarded(this, openConnection(id, video));
-        const std::shared_ptr<PeerConnection> connection = co_await opening;
-        auto offering = guarded(this, connection->makeOffer(video, gatherFor));
-        const QString sdp = co_await offering;
-        if (callId_ == id) gathered_ = true;
+        auto opening = guarded(this, open(id, video));
+        const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
+        RtcDataChannelInit announced;
+        watchWords(connection->createDataChannel(wordsLabel, announced));
+        RtcOfferOptions options;
+        options.offerToReceiveAudio = true;
+        options.offerToReceiveVideo = video;
+        auto offering = guarded(this, connection->createOffer(options));
+        const RtcSessionDescription made = co_await offering;
+        auto gathering = guarded(this, gather(connection, made, gatherFor));
+        const QString sdp = publicPart(co_await gathering);
         if (still(id, CallPhase::calling)) {
             CallSignal offer = signalOf(id, QStringLiteral("offer"));
             offer.sdp = sdp;
@@ -138,11 +134,13 @@ QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
             offer.canAddVideo = true;
             auto sending = guarded(this, post_->signal(offer, peerUserId));
             co_await sending;
+            auto lan = guarded(this, sendLan());
+            co_await lan;
         }
         if (still(id, CallPhase::calling)) {
             deadline_ = Timer::singleShot(ringFor, [this, id] {
                 if (!still(id, CallPhase::calling)) return;
-                byeLater(id, QStringLiteral("timeout"), peerUserId_);
+                sendBye(id, QStringLiteral("timeout"), peerUserId_);
                 end(QStringLiteral("No answer."), QStringLiteral("missed"));
             });
         }
@@ -170,23 +168,24 @@ QCoro::Task<> VeltoCalls::accept() {
     settledHere(id, QStringLiteral("answered"));
     std::optional<QString> failure;
     try {
-        auto opening = guarded(this, openConnection(id, videoCall_));
-        const std::shared_ptr<PeerConnection> connection = co_await opening;
+        auto opening = guarded(this, open(id, videoCall_));
+        const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
         const QString plain = CallTries::pick(offer_, tryKind_);
-        auto applying = guarded(this, connection->setRemote(QStringLiteral("offer"), plain));
+        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
         co_await applying;
         auto taking = guarded(this, theirDescription(connection, plain));
         co_await taking;
-        const std::chrono::milliseconds limit = tryKind_ ? gatherKnownKind : gatherFor;
-        auto answering = guarded(this, connection->makeAnswer(limit));
-        const QString sdp = co_await answering;
-        if (callId_ == id) gathered_ = true;
+        const std::chrono::milliseconds limit = tryKind_ ? std::chrono::milliseconds(gatherKnownKind) : gatherFor;
+        auto answering = guarded(this, answerOn(connection, limit));
+        const QString sdp = publicPart(co_await answering);
         if (still(id, CallPhase::connecting)) {
             CallSignal answer = signalOf(id, QStringLiteral("answer"));
             answer.sdp = CallTries::wrap(sdp, tryKind_);
             answer.canAddVideo = true;
             auto sending = guarded(this, post_->signal(answer, peerUserId_));
             co_await sending;
+            auto lan = guarded(this, sendLan());
+            co_await lan;
             if (still(id, CallPhase::connecting)) awaitConnection();
         }
     } catch (const OwnerGone&) {
@@ -195,14 +194,14 @@ QCoro::Task<> VeltoCalls::accept() {
         failure = failureText(std::current_exception());
     }
     if (!failure || callId_ != id || !inProgress()) co_return;
-    byeLater(id, QStringLiteral("error"), peerUserId_);
+    sendBye(id, QStringLiteral("error"), peerUserId_);
     end(QStringLiteral("Could not answer: ") + *failure, QStringLiteral("failed"));
 }
 
 void VeltoCalls::decline() {
     if (phase_ != CallPhase::ringing || !callId_) return;
     const QString id = *callId_;
-    byeLater(id, QStringLiteral("declined"), peerUserId_);
+    sendBye(id, QStringLiteral("declined"), peerUserId_);
     settledHere(id, QStringLiteral("declined"));
     end(QStringLiteral("Declined."), QStringLiteral("declined"));
 }
@@ -229,7 +228,7 @@ void VeltoCalls::hangUp() {
         return;
     }
     if (!inProgress() || !callId_) return;
-    byeLater(*callId_, QStringLiteral("hangup"), peerUserId_);
+    sendBye(*callId_, QStringLiteral("hangup"), peerUserId_);
     const QString outcome = connectedAt_ ? QStringLiteral("completed")
                             : phase_ == CallPhase::calling ? QStringLiteral("cancelled")
                                                            : QStringLiteral("failed");
@@ -331,7 +330,7 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
     if (type == QLatin1String("bye")) {
         onBye(signal, fromUserId);
     } else if (type == QLatin1String("bye-ack")) {
-        post_->byeAnswered(signal.call, fromUserId);
+        byeAnswered(signal.call, fromUserId);
     } else if (!ofThisCall) {
         co_return;
     } else if (type == QLatin1String("ringing")) {
@@ -342,6 +341,16 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         if (outgoing_ && phase_ == CallPhase::calling) co_await onAnswer(signal);
     } else if (type == QLatin1String("candidate") || type == QLatin1String("lan")) {
         co_await takeAddresses(signal.sdp);
+    } else if (type == QLatin1String("restart")) {
+        co_await onRestart(signal);
+    } else if (type == QLatin1String("restarted")) {
+        co_await onRestarted(signal);
+    } else if (type == QLatin1String("video-offer")) {
+        co_await onVideoOffer(signal);
+    } else if (type == QLatin1String("video-answer")) {
+        co_await onVideoAnswer(signal);
+    } else if (type == QLatin1String("video")) {
+        theirState(signal.reason);
     } else if (type == QLatin1String("rec") || type == QLatin1String("mute")) {
         (type == QLatin1String("rec") ? theyRecord_ : theyMuted_) = signal.reason == QLatin1String("on");
         notify();
@@ -397,14 +406,19 @@ QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
     notify();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<PeerConnection> connection = connection_;
+        const std::shared_ptr<RtcPeerConnection> connection = connection_;
         if (!connection) throw std::runtime_error("the call has no connection");
         const QString plain = CallTries::pick(signal.sdp, tryKind_);
-        auto applying = guarded(this, connection->setRemote(QStringLiteral("answer"), plain));
+        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
         co_await applying;
         if (!still(id, CallPhase::connecting)) co_return;
         auto taking = guarded(this, theirDescription(connection, plain));
         co_await taking;
+        // What went out before the answer may have reached a callee that had no call yet.
+        if (!lanSent_.isEmpty()) {
+            lanToSend_ = std::exchange(lanSent_, QStringList()) + lanToSend_;
+            startOwnedTask(this, QStringLiteral("call signal"), [this] { return sendLan(); });
+        }
         if (still(id, CallPhase::connecting)) awaitConnection();
     } catch (const OwnerGone&) {
         throw;
@@ -412,12 +426,12 @@ QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
         failure = failureText(std::current_exception());
     }
     if (!failure || !still(id, CallPhase::connecting)) co_return;
-    byeLater(id, QStringLiteral("failed"), peerUserId_);
+    sendBye(id, QStringLiteral("failed"), peerUserId_);
     end(QStringLiteral("Could not connect: ") + *failure, QStringLiteral("failed"));
 }
 
 void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
-    post_->ackBye(signal.call, fromUserId);
+    ackBye(signal.call, fromUserId);
     putOver(signal.call);
     if (signal.call != callId_ || !inProgress()) return;
     const QString& reason = signal.reason;
@@ -452,85 +466,7 @@ void VeltoCalls::onElsewhere(const CallSignal& signal) {
     // Another device of the member took the call: this one ends quietly, with no call log.
     end(signal.reason == QLatin1String("declined") ? QStringLiteral("Declined on another device.")
                                                    : QStringLiteral("Answered on another device."),
-        QStringLiteral("elsewhere"));
-}
-
-// ---- The peer connection and the candidates ----
-
-QCoro::Task<std::shared_ptr<PeerConnection>> VeltoCalls::openConnection(QString callId, bool video) {
-    if (!setup_.openConnection) throw std::runtime_error("calls are not available on this device");
-    std::unique_ptr<PeerConnection> made = co_await setup_.openConnection(video);
-    if (!made) throw std::runtime_error("calls are not available on this device");
-    std::shared_ptr<PeerConnection> connection(std::move(made));
-    if (callId_ != callId || !inProgress()) {
-        connection->close();
-        throw std::runtime_error("the call is over");
-    }
-    connection->onCandidate = [this, callId](const QString& candidate) { foundOne(callId, candidate); };
-    connection->onConnected = [this, callId] { connected(callId); };
-    connection_ = connection;
-    co_return connection;
-}
-
-QCoro::Task<> VeltoCalls::theirDescription(std::shared_ptr<PeerConnection> connection, QString sdp) {
-    if (const auto mid = firstMid(sdp)) theirMid_ = *mid;
-    theirSet_ = true;
-    const QStringList parked = std::exchange(theirPending_, QStringList());
-    for (const QString& line : parked) co_await addTheir(connection, line);
-}
-
-QCoro::Task<> VeltoCalls::takeAddresses(QString text) {
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) continue;
-        if (connection_ && theirSet_) co_await addTheir(connection_, line);
-        else theirPending_.append(line);
-    }
-}
-
-QCoro::Task<> VeltoCalls::addTheir(std::shared_ptr<PeerConnection> connection, QString line) {
-    if (line.startsWith(QLatin1String("a="))) line = line.mid(2);
-    try {
-        auto adding = connection->addCandidate(line, theirMid_);
-        co_await adding;
-    } catch (...) {
-        debugLine(QStringLiteral("call address: ") + failureText(std::current_exception()));
-    }
-}
-
-void VeltoCalls::foundOne(const QString& callId, const QString& candidate) {
-    if (candidate.isEmpty() || !gathered_ || callId_ != callId) return;
-    found_.append(candidate);
-    if (!foundTimer_.isActive()) foundTimer_ = Timer::singleShot(candidateBatch, [this] { sendFound(); }, this);
-}
-
-void VeltoCalls::sendFound() {
-    const QStringList batch = std::exchange(found_, QStringList());
-    if (!callId_ || batch.isEmpty()) return;
-    CallSignal candidates = signalOf(*callId_, QStringLiteral("candidate"));
-    candidates.sdp = batch.join(QLatin1Char('\n'));
-    signalLater(candidates);
-}
-
-void VeltoCalls::awaitConnection() {
-    const QString id = *callId_;
-    deadline_ = Timer::singleShot(outgoing_ ? callerDeadline : calleeDeadline, [this, id] {
-        if (still(id, CallPhase::connecting)) giveUp();
-    });
-}
-
-void VeltoCalls::connected(const QString& callId) {
-    if (!still(callId, CallPhase::connecting)) return;
-    deadline_.cancel();
-    phase_ = CallPhase::connected;
-    connectedAt_ = Clock::nowUtc();
-    if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
-    notify();
-}
-
-void VeltoCalls::giveUp() {
-    byeLater(*callId_, QStringLiteral("failed"), peerUserId_);
-    end(QStringLiteral("The call could not connect, directly or through the server."), QStringLiteral("failed"));
+        QStringLiteral("elsewhere"), false);
 }
 
 }  // namespace velto

@@ -11,15 +11,40 @@ namespace velto {
 
 namespace {
 
-QCoro::Task<> postByChat(qint64 to, QString body) {
+QString deviceToken() {
     const auto& account = VeltoAccount::instance().account();
-    const QString token = account ? account->deviceToken : QString();
-    co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, token);
+    return account ? account->deviceToken : QString();
 }
 
-QCoro::Task<std::unique_ptr<PeerConnection>> openByHook(bool video) {
+QCoro::Task<> postByChat(qint64 to, QString body) {
+    co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, deviceToken());
+}
+
+QCoro::Task<std::shared_ptr<MediaStream>> openMediaByHook(MediaConstraints constraints) {
+    if (!VeltoCalls::hooks.openMedia) throw std::runtime_error("calls are not available on this device");
+    co_return co_await VeltoCalls::hooks.openMedia(constraints);
+}
+
+std::shared_ptr<RtcPeerConnection> openConnectionByHook(RtcConfiguration configuration) {
     if (!VeltoCalls::hooks.openConnection) throw std::runtime_error("calls are not available on this device");
-    co_return co_await VeltoCalls::hooks.openConnection(video);
+    return VeltoCalls::hooks.openConnection(std::move(configuration));
+}
+
+QCoro::Task<> postCallLog(Json record) {
+    ApiClient::PostOptions options;
+    options.token = deviceToken();
+    co_await VeltoChat::instance().messageService().api().post(QStringLiteral("/api/calls/log"), record, options);
+}
+
+void addCallLine(qint64 peerUserId, const ChatLine& line) {
+    VeltoChat& chat = VeltoChat::instance();
+    const QString key = chat.conversationWith(peerUserId).key();
+    chat.addLine(key, line);  // a line with the same id is not added twice
+}
+
+void stopChatInBackground() {
+    if (AppLifecycle::instance().state() == AppLifecycleState::paused)
+        startTask(QStringLiteral("chat stop"), VeltoChat::instance().stop());
 }
 
 QString nameOfMember(qint64 userId) {
@@ -41,7 +66,12 @@ VeltoCalls& VeltoCalls::instance() {
         setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
         setup.me = [] { return VeltoChat::instance().me(); };
         setup.post = postByChat;
-        setup.openConnection = openByHook;
+        setup.openMedia = openMediaByHook;
+        setup.openConnection = openConnectionByHook;
+        setup.stunServers = VeltoCalls::hooks.stunServers.value_or(VeltoCalls::builtInStun);
+        setup.logCall = postCallLog;
+        setup.addCallLine = addCallLine;
+        setup.callEnded = stopChatInBackground;
         setup.nameOf = nameOfMember;
         setup.hidesFrom = [](qint64 userId) { return VeltoChat::hidesFrom && VeltoChat::hidesFrom(userId); };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };

@@ -1,0 +1,242 @@
+// The media side of the GStreamer peer connection: capture branches of local tracks (encoded
+// as Opus and VP8), receive-only transceivers, the decoding of received media, and statistics.
+#include "webrtc/src/gst/gst_peer_connection.h"
+
+#include "platform/src/json.h"
+#include "toolkit_core/src/debug_line.h"
+#include "webrtc/src/gst/gst_translation.h"
+
+#include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
+#include <nice/agent.h>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+const char* const audioCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+const char* const videoCaps = "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+
+GstElement* branchOf(const QString& description) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (!bin) {
+        const std::string why = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw std::runtime_error("media branch: " + why);
+    }
+    return bin;
+}
+
+struct MediaLink {
+    GstMailboxRef mailbox;
+    QPointer<GstPeerConnection> connection;
+    GstElement* pipeline;
+    QString audioSink;
+    QString videoSink;
+};
+
+void destroyMediaLink(gpointer data, GClosure*) { delete static_cast<MediaLink*>(data); }
+
+// A pad of received media: decoded and played (or dropped into the sink the output names).
+void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+    auto* link = static_cast<MediaLink*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const char* media = shape ? gst_structure_get_string(shape, "media") : nullptr;
+    const QString kind = QString::fromUtf8(media ? media : "");
+    if (caps) gst_caps_unref(caps);
+    QString description;
+    if (kind == QLatin1String("audio"))
+        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! ") + link->audioSink;
+    else if (kind == QLatin1String("video"))
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! ") + link->videoSink;
+    else
+        description = QStringLiteral("fakesink");
+    GstElement* branch = nullptr;
+    try {
+        branch = branchOf(description);
+    } catch (const std::exception& error) {
+        const QString why = QString::fromUtf8(error.what());
+        link->mailbox->post([why] { debugLine(QStringLiteral("webrtc: ") + why); });
+        return;
+    }
+    gst_bin_add(GST_BIN(link->pipeline), branch);
+    gst_element_sync_state_with_parent(branch);
+    GstPad* sink = gst_element_get_static_pad(branch, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    QPointer<GstPeerConnection> connection = link->connection;
+    link->mailbox->post([connection, kind] {
+        if (connection) connection->remoteTrack(kind);
+    });
+}
+
+QString candidateTypeOf(NiceCandidateType type) {
+    switch (type) {
+        case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE: return QStringLiteral("srflx");
+        case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE: return QStringLiteral("prflx");
+        case NICE_CANDIDATE_TYPE_RELAYED: return QStringLiteral("relay");
+        default: return QStringLiteral("host");
+    }
+}
+
+Json candidateReport(const QString& id, const char* type, const NiceCandidate* candidate) {
+    gchar address[NICE_ADDRESS_STRING_LEN];
+    nice_address_to_string(&candidate->addr, address);
+    return Json{{"id", id.toStdString()},
+                {"type", type},
+                {"candidateType", candidateTypeOf(candidate->type).toStdString()},
+                {"address", address},
+                {"port", nice_address_get_port(&candidate->addr)}};
+}
+
+}  // namespace
+
+void GstPeerConnection::listenForRemoteMedia() {
+    g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onPadAdded),
+                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, output_.videoSink}, destroyMediaLink,
+                          GConnectFlags(0));
+}
+
+std::shared_ptr<RtcRtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track,
+                                                          std::shared_ptr<MediaStream> stream) {
+    if (closed_) throw std::runtime_error("the connection is closed");
+    tracks_.push_back(LocalTrack{track, std::move(stream), nullptr});
+    addBranch(tracks_.back());
+    QPointer<GstPeerConnection> self = this;
+    const QString id = track->id();
+    track->listen([self, id] {
+        if (!self) return;
+        for (const LocalTrack& local : self->tracks_)
+            if (local.track->id() == id) self->applyEnabled(local);
+    });
+    return std::make_shared<RtcRtpSender>(std::move(track));
+}
+
+void GstPeerConnection::addBranch(LocalTrack& local) {
+    const bool audio = local.track->kind() == QLatin1String("audio");
+    const QString description =
+        audio ? local.track->source() +
+                    QStringLiteral(" ! audioconvert ! audioresample ! volume name=gain ! opusenc ! rtpopuspay pt=111 ! capsfilter caps=\"") +
+                    QString::fromLatin1(audioCaps) + QLatin1Char('"')
+              : local.track->source() +
+                    QStringLiteral(" ! videoconvert ! videoscale ! videorate ! vp8enc deadline=1 keyframe-max-dist=60 ! "
+                                   "rtpvp8pay pt=96 ! capsfilter caps=\"") +
+                    QString::fromLatin1(videoCaps) + QLatin1Char('"');
+    GstElement* branch = branchOf(description);
+    gst_bin_add(GST_BIN(pipeline_), branch);
+    GstPad* out = gst_element_get_static_pad(branch, "src");
+    GstPad* in = gst_element_request_pad_simple(webrtc_, "sink_%u");
+    const GstPadLinkReturn linked = gst_pad_link(out, in);
+    gst_object_unref(out);
+    gst_object_unref(in);
+    if (linked != GST_PAD_LINK_OK) throw std::runtime_error("the media branch could not be linked");
+    gst_element_sync_state_with_parent(branch);
+    local.branch = branch;
+    applyEnabled(local);
+}
+
+void GstPeerConnection::applyEnabled(const LocalTrack& local) {
+    if (!local.branch) return;
+    // A track turned off sends silence, so the far side still hears that the call is alive.
+    if (GstElement* gain = gst_bin_get_by_name(GST_BIN(local.branch), "gain")) {
+        g_object_set(gain, "volume", local.track->enabled() && !local.track->stopped() ? 1.0 : 0.0, nullptr);
+        gst_object_unref(gain);
+    }
+}
+
+void GstPeerConnection::addReceiveOnly(const QString& kind) {
+    for (const LocalTrack& local : tracks_)
+        if (local.track->kind() == kind) return;  // its sender's transceiver receives too
+    GstCaps* caps = gst_caps_from_string(kind == QLatin1String("audio") ? audioCaps : videoCaps);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(webrtc_, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps, &transceiver);
+    gst_caps_unref(caps);
+    if (transceiver) gst_object_unref(transceiver);
+}
+
+void GstPeerConnection::remoteTrack(const QString& kind) {
+    if (!onTrack || kind.isEmpty()) return;
+    RtcTrackEvent event;
+    event.track = std::make_shared<MediaStreamTrack>(kind, QStringLiteral("remote"));
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(webrtc_, "remote-description", &remote, nullptr);
+    QString sdp;
+    if (remote && remote->sdp) {
+        gchar* text = gst_sdp_message_as_text(remote->sdp);
+        sdp = QString::fromUtf8(text);
+        g_free(text);
+    }
+    if (remote) gst_webrtc_session_description_free(remote);
+    const std::optional<QString> streamId = gst::streamIdOf(sdp, kind);
+    // "a=msid:-" says the track belongs to no stream.
+    if (streamId != QStringLiteral("-")) {
+        auto stream = std::make_shared<MediaStream>(streamId.value_or(QString()));
+        stream->addTrack(event.track);
+        event.streams.push_back(stream);
+    }
+    onTrack(event);
+}
+
+QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
+    GstElement* webrtc = webrtc_;
+    const Reply reply = co_await ask(
+        "get-stats", [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise); },
+        [](const GstStructure* answer) {
+            Reply stats;
+            stats.stats = gst::statsReport(answer);
+            return stats;
+        });
+    RtcStatsReport report = reply.stats;
+    completeSelectedPair(report);
+    co_return report;
+}
+
+void GstPeerConnection::completeSelectedPair(RtcStatsReport& report) const {
+    const bool up = ice_ == RtcIceConnectionState::connected || ice_ == RtcIceConnectionState::completed;
+    if (!up) return;
+    std::vector<Json> completed;
+    bool anyPair = false;
+    for (Json entry : report.values()) {
+        if (json::text(entry, "type") == QLatin1String("candidate-pair")) {
+            // The only pair webrtcbin reports is the selected one.
+            anyPair = true;
+            entry["selected"] = true;
+            entry["nominated"] = true;
+            entry["state"] = "succeeded";
+        }
+        completed.push_back(entry);
+    }
+    report = RtcStatsReport(std::move(completed));
+    if (anyPair || !webrtc_) return;
+    // A connection without media has no pair in its statistics: ask the ICE agent.
+    GObject* ice = nullptr;
+    g_object_get(webrtc_, "ice-agent", &ice, nullptr);
+    NiceAgent* agent = nullptr;
+    if (ice) g_object_get(ice, "agent", &agent, nullptr);
+    for (guint stream = 1; agent && stream <= 8; ++stream) {
+        NiceCandidate* local = nullptr;
+        NiceCandidate* remote = nullptr;
+        if (!nice_agent_get_selected_pair(agent, stream, 1, &local, &remote) || !local || !remote) continue;
+        const QString localId = QStringLiteral("ice-local-%1").arg(stream);
+        const QString remoteId = QStringLiteral("ice-remote-%1").arg(stream);
+        report.add(candidateReport(localId, "local-candidate", local));
+        report.add(candidateReport(remoteId, "remote-candidate", remote));
+        report.add(Json{{"id", QStringLiteral("ice-pair-%1").arg(stream).toStdString()},
+                        {"type", "candidate-pair"},
+                        {"localCandidateId", localId.toStdString()},
+                        {"remoteCandidateId", remoteId.toStdString()},
+                        {"selected", true},
+                        {"nominated", true},
+                        {"state", "succeeded"}});
+        break;
+    }
+    if (agent) g_object_unref(agent);
+    if (ice) g_object_unref(ice);
+}
+
+}  // namespace velto

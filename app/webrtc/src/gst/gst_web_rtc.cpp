@@ -1,0 +1,65 @@
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <gst/gst.h>
+#include <mutex>
+
+namespace velto {
+
+namespace {
+
+void startGstreamer() {
+    static std::once_flag started;
+    std::call_once(started, [] { gst_init(nullptr, nullptr); });
+}
+
+}  // namespace
+
+GstWebRtc::Options GstWebRtc::loopbackTest() {
+    Options options;
+    options.microphone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
+    options.camera = QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1");
+    options.output.audioSink = QStringLiteral("fakesink sync=false");
+    options.output.videoSink = QStringLiteral("fakesink sync=false");
+    options.output.localAddresses = {QStringLiteral("127.0.0.1")};
+    return options;
+}
+
+GstWebRtc::GstWebRtc(Options options) : options_(std::move(options)) { startGstreamer(); }
+
+bool GstWebRtc::hasDevice(const char* deviceClass) {
+    startGstreamer();
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    const bool any = devices != nullptr;
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return any;
+}
+
+QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstraints constraints) {
+    auto stream = std::make_shared<MediaStream>();
+    if (constraints.audio) {
+        QString source = options_.microphone;
+        if (source.isEmpty()) {
+            if (!hasDevice("Audio/Source")) throw MediaUnavailable("there is no microphone on this device");
+            source = QStringLiteral("autoaudiosrc");
+        }
+        stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), source));
+    }
+    if (constraints.video) {
+        QString source = options_.camera;
+        if (source.isEmpty()) {
+            if (!hasDevice("Video/Source")) throw MediaUnavailable("there is no camera on this device");
+            source = QStringLiteral("autovideosrc");
+        }
+        stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("video"), source));
+    }
+    co_return stream;
+}
+
+std::shared_ptr<RtcPeerConnection> GstWebRtc::createPeerConnection(RtcConfiguration configuration) {
+    return std::make_shared<GstPeerConnection>(std::move(configuration), options_.output);
+}
+
+}  // namespace velto

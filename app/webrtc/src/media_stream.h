@@ -1,0 +1,78 @@
+#pragma once
+// Media streams and their tracks. A local track names the source it captures (a microphone,
+// a camera, or a test source in tests); the connection it is added to builds the capture from
+// that name. Turning a track off (enabled false) sends silence or black rather than nothing,
+// so the far side keeps receiving. Remote tracks come with the connection's track event.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+class MediaStreamTrack {
+public:
+    MediaStreamTrack(QString kind, QString source);
+
+    const QString& id() const { return id_; }
+    const QString& kind() const { return kind_; }  // "audio" or "video"
+    const QString& source() const { return source_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool stopped() const { return stopped_; }
+    void stop();
+
+    // Told when enabled changes or the track stops; the connections that carry it listen.
+    void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+
+private:
+    void tell();
+
+    QString id_;
+    QString kind_;
+    QString source_;
+    bool enabled_ = true;
+    bool stopped_ = false;
+    std::vector<std::function<void()>> listeners_;
+};
+
+class MediaStream {
+public:
+    explicit MediaStream(QString id = QString());
+
+    const QString& id() const { return id_; }
+    const QList<std::shared_ptr<MediaStreamTrack>>& getTracks() const { return tracks_; }
+    QList<std::shared_ptr<MediaStreamTrack>> getAudioTracks() const;
+    QList<std::shared_ptr<MediaStreamTrack>> getVideoTracks() const;
+    void addTrack(std::shared_ptr<MediaStreamTrack> track) { tracks_.append(std::move(track)); }
+
+private:
+    QString id_;
+    QList<std::shared_ptr<MediaStreamTrack>> tracks_;
+};
+
+// What getUserMedia asks for.
+struct MediaConstraints {
+    bool audio = true;
+    bool video = false;
+    QString facingMode = QStringLiteral("user");
+};
+
+// The sender of one local track on a connection.
+class RtcRtpSender {
+public:
+    explicit RtcRtpSender(std::shared_ptr<MediaStreamTrack> track) : track_(std::move(track)) {}
+    const std::shared_ptr<MediaStreamTrack>& track() const { return track_; }
+
+private:
+    std::shared_ptr<MediaStreamTrack> track_;
+};
+
+// A remote track as the connection announces it, with the streams it belongs to.
+struct RtcTrackEvent {
+    std::shared_ptr<MediaStreamTrack> track;
+    std::vector<std::shared_ptr<MediaStream>> streams;
+};
+
+}  // namespace velto

@@ -1,0 +1,71 @@
+#pragma once
+// A WebRTC peer connection shaped as the W3C API has it. Operations that wait are tasks that
+// throw on failure; events are callbacks that come on the UI loop, and none comes after
+// close(). The GStreamer connection and the tests' scriptable stand-in implement it.
+#include "webrtc/src/media_stream.h"
+#include "webrtc/src/rtc_data_channel.h"
+#include "webrtc/src/rtc_stats_report.h"
+#include "webrtc/src/rtc_types.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class RtcPeerConnection {
+public:
+    virtual ~RtcPeerConnection() = default;
+
+    virtual QCoro::Task<RtcSessionDescription> createOffer(RtcOfferOptions options) = 0;
+    virtual QCoro::Task<RtcSessionDescription> createAnswer() = 0;
+    // A description of type "rollback" drops the local offer that is out.
+    virtual QCoro::Task<> setLocalDescription(RtcSessionDescription description) = 0;
+    virtual QCoro::Task<> setRemoteDescription(RtcSessionDescription description) = 0;
+    virtual QCoro::Task<> addIceCandidate(RtcIceCandidate candidate) = 0;
+    // The local description with the candidates gathered so far.
+    virtual std::optional<RtcSessionDescription> localDescription() const = 0;
+
+    virtual RtcSignalingState signalingState() const = 0;
+    virtual RtcPeerConnectionState connectionState() const = 0;
+    virtual RtcIceConnectionState iceConnectionState() const = 0;
+    virtual RtcIceGatheringState iceGatheringState() const = 0;
+
+    virtual std::shared_ptr<RtcRtpSender> addTrack(std::shared_ptr<MediaStreamTrack> track,
+                                                   std::shared_ptr<MediaStream> stream) = 0;
+    virtual std::shared_ptr<RtcDataChannel> createDataChannel(const QString& label, RtcDataChannelInit init = {}) = 0;
+    virtual QCoro::Task<RtcStatsReport> getStats() = 0;
+
+    virtual RtcConfiguration getConfiguration() const = 0;
+    // Takes effect at the next ICE restart.
+    virtual void setConfiguration(RtcConfiguration configuration) = 0;
+    // The next offer restarts ICE with fresh credentials.
+    virtual void restartIce() = 0;
+    virtual void close() = 0;
+
+    // A candidate found by gathering; none when gathering is over.
+    std::function<void(const std::optional<RtcIceCandidate>& candidate)> onIceCandidate;
+    std::function<void(RtcIceGatheringState)> onIceGatheringStateChange;
+    std::function<void(RtcPeerConnectionState)> onConnectionStateChange;
+    std::function<void(RtcIceConnectionState)> onIceConnectionStateChange;
+    // A channel the other side announced in band.
+    std::function<void(std::shared_ptr<RtcDataChannel>)> onDataChannel;
+    std::function<void(const RtcTrackEvent&)> onTrack;
+};
+
+// What a device offers: its media (microphone, camera) and its peer connections.
+class WebRtc {
+public:
+    virtual ~WebRtc() = default;
+    // Throws MediaUnavailable when the device has no such source or refuses it.
+    virtual QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) = 0;
+    virtual std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) = 0;
+};
+
+class MediaUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace velto

@@ -1,0 +1,144 @@
+// Two GStreamer peer connections in one process, talking over 127.0.0.1: descriptions and
+// candidates handed across by the test, a negotiated data channel on both sides, Opus audio
+// from a test source, and a restart that rebuilds both elements.
+#include "platform/src/json.h"
+#include "toolkit_core/src/tasks.h"
+#include "webrtc/src/gst/gst_translation.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QTest>
+#include <gmock/gmock.h>
+
+namespace velto {
+namespace {
+
+qint64 audioBytesReceived(const RtcStatsReport& report) {
+    qint64 total = 0;
+    for (const Json& entry : report.ofType(QStringLiteral("inbound-rtp"))) total += json::integerOr(entry, "bytesReceived");
+    return total;
+}
+
+// One side: a connection with a microphone track and the negotiated channel "ctl" (id 7).
+struct Side {
+    explicit Side(GstWebRtc& rtc) {
+        connection = rtc.createPeerConnection(RtcConfiguration{});
+        media = waitForTask(rtc.getUserMedia(MediaConstraints{}));
+        for (const auto& track : media->getTracks()) connection->addTrack(track, media);
+        RtcDataChannelInit init;
+        init.negotiated = true;
+        init.id = 7;
+        ctl = connection->createDataChannel(QStringLiteral("ctl"), init);
+        ctl->onOpen = [this] { ++opened; };
+        ctl->onMessage = [this](const QString& text) { heard.append(text); };
+        connection->onIceCandidate = [this](const std::optional<RtcIceCandidate>& candidate) {
+            if (candidate && other) startTask(QStringLiteral("candidate"), other->connection->addIceCandidate(*candidate));
+        };
+        connection->onConnectionStateChange = [this](RtcPeerConnectionState state) { states.append(int(state)); };
+    }
+    bool connected() const { return connection->connectionState() == RtcPeerConnectionState::connected; }
+
+    std::shared_ptr<RtcPeerConnection> connection;
+    std::shared_ptr<MediaStream> media;
+    std::shared_ptr<RtcDataChannel> ctl;
+    Side* other = nullptr;
+    int opened = 0;
+    QStringList heard;
+    QList<int> states;
+};
+
+void negotiate(Side& offerer, Side& answerer, RtcOfferOptions options) {
+    const RtcSessionDescription offer = waitForTask(offerer.connection->createOffer(options));
+    waitForTask(offerer.connection->setLocalDescription(offer));
+    waitForTask(answerer.connection->setRemoteDescription(offer));
+    const RtcSessionDescription answer = waitForTask(answerer.connection->createAnswer());
+    waitForTask(answerer.connection->setLocalDescription(answer));
+    waitForTask(offerer.connection->setRemoteDescription(answer));
+}
+
+TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 1 && b.opened == 1; }, 10000));
+
+    // Only loopback candidates were offered.
+    const QString local = a.connection->localDescription()->sdp;
+    EXPECT_TRUE(local.contains(QLatin1String("127.0.0.1")));
+    EXPECT_FALSE(local.contains(QLatin1String("192.0.2."))) << local.toStdString();
+
+    a.ctl->send(QStringLiteral("hello"));
+    b.ctl->send(QStringLiteral("back"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("hello") && a.heard.contains("back"); }, 5000));
+
+    // Audio flows both ways, and the selected pair is reported as one.
+    qint64 first = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = audioBytesReceived(waitForTask(b.connection->getStats()))) > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > first; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(a.connection->getStats())) > 0; }, 5000));
+    // A muted microphone sends silence: the far side keeps receiving.
+    a.media->getAudioTracks().front()->setEnabled(false);
+    const qint64 muted = audioBytesReceived(waitForTask(b.connection->getStats()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > muted; }, 5000));
+    const RtcStatsReport stats = waitForTask(a.connection->getStats());
+    const auto pairs = stats.ofType(QStringLiteral("candidate-pair"));
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_TRUE(json::flag(pairs.front(), "selected"));
+    const Json* localCandidate = stats.get(json::text(pairs.front(), "localCandidateId"));
+    ASSERT_TRUE(localCandidate);
+    EXPECT_EQ(json::text(*localCandidate, "candidateType"), "host");
+
+    // A restart: fresh credentials, both elements rebuilt, the channel open again on both sides.
+    const QString oldUfrag = gst::iceUfrag(local).value_or(QString());
+    a.connection->restartIce();
+    RtcOfferOptions restart;
+    restart.iceRestart = true;
+    negotiate(a, b, restart);
+    EXPECT_NE(gst::iceUfrag(a.connection->localDescription()->sdp), oldUfrag);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, 10000))
+        << a.opened << " " << b.opened;
+    EXPECT_EQ(static_cast<GstPeerConnection&>(*a.connection).builds(), 2);
+    EXPECT_EQ(static_cast<GstPeerConnection&>(*b.connection).builds(), 2);
+    a.ctl->send(QStringLiteral("again"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("again"); }, 5000));
+
+    a.connection->close();
+    b.connection->close();
+    EXPECT_EQ(a.connection->connectionState(), RtcPeerConnectionState::closed);
+}
+
+TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {
+    if (GstWebRtc::hasDevice("Audio/Source")) GTEST_SKIP() << "this machine has a microphone";
+    GstWebRtc rtc;
+    EXPECT_THROW(waitForTask(rtc.getUserMedia(MediaConstraints{})), MediaUnavailable);
+}
+
+TEST(GstTranslation, IceServersAsWebrtcbinTakesThem) {
+    RtcConfiguration configuration;
+    configuration.iceServers.push_back(RtcIceServer{{"stun:stun.example.org:19302", "stun:second.example.org:3478"}, {}, {}});
+    configuration.iceServers.push_back(
+        RtcIceServer{{"turn:relay.example.org:3478?transport=udp", "turns:relay.example.org:5349"}, "ada:1700000000", "p@ss/w:rd"});
+    EXPECT_EQ(gst::stunServer(configuration), QStringLiteral("stun://stun.example.org:19302"));
+    EXPECT_EQ(gst::turnServers(configuration),
+              QStringList({"turn://ada%3A1700000000:p%40ss%2Fw%3Ard@relay.example.org:3478",
+                           "turns://ada%3A1700000000:p%40ss%2Fw%3Ard@relay.example.org:5349"}));
+    EXPECT_EQ(gst::stunServer(RtcConfiguration{}), std::nullopt);
+}
+
+TEST(GstTranslation, NamesAndDescriptionFields) {
+    EXPECT_EQ(gst::camelCase("bytes-received"), "bytesReceived");
+    EXPECT_EQ(gst::camelCase("local-candidate-id"), "localCandidateId");
+    const QString sdp = "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=ice-ufrag:AbCd\r\na=msid:bw-bubble track1\r\n"
+                        "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=msid:cam track2\r\n";
+    EXPECT_EQ(gst::iceUfrag(sdp), QStringLiteral("AbCd"));
+    EXPECT_EQ(gst::streamIdOf(sdp, "audio"), QStringLiteral("bw-bubble"));
+    EXPECT_EQ(gst::streamIdOf(sdp, "video"), QStringLiteral("cam"));
+    EXPECT_EQ(gst::streamIdOf("v=0\r\n", "audio"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velto

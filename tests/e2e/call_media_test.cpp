@@ -1,0 +1,172 @@
+// A real call end to end: two drivers, each with its call engine on GStreamer's webrtcbin (test
+// sources, ICE on 127.0.0.1 only, no STUN), place and answer a voice call through the test
+// service, talk, restart the connection, hang up, and log the call.
+#include "driver_process.h"
+#include "service_process.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gmock/gmock.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+qint64 startCalling(DriverProcess& driver, const QString& handle) {
+    driver.send("call_media");
+    if (!driver.waitForEvent("call_media")) return 0;
+    const qint64 userId = driver.signUp(handle);
+    if (userId == 0) return 0;
+    driver.send("chat_start");
+    const auto started = driver.waitForEvent("chat_started");
+    if (!started || !json::flag(*started, "syncing")) return 0;
+    // A call to a member whose device list is not published yet is refused: wait for ours.
+    driver.send("keys");
+    const auto keys = driver.waitForEvent("keys");
+    if (!keys || !json::flag(*keys, "hasAccountKeys")) return 0;
+    return userId;
+}
+
+// The answer to `command` (its event `name`) once `wanted` holds for it, asked every 100 ms
+// until `limit`.
+std::optional<Json> askUntil(DriverProcess& driver, const QString& command, const QString& name,
+                             const std::function<bool(const Json&)>& wanted, std::chrono::milliseconds limit = 20s) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limit.count()) {
+        driver.send(command);
+        const auto answer = driver.waitForEvent(name);
+        if (!answer) return std::nullopt;
+        if (wanted(*answer)) return answer;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> callOnceIt(DriverProcess& driver, const std::function<bool(const Json&)>& wanted,
+                               std::chrono::milliseconds limit = 20s) {
+    return askUntil(driver, "call_state", "call_state", wanted, limit);
+}
+
+bool connectedWithControl(const Json& state) {
+    return json::text(state, "phase") == "connected" && json::flag(state, "control");
+}
+
+// Audio received, read again until it has grown past `above`.
+std::optional<qint64> audioAbove(DriverProcess& driver, qint64 above) {
+    const auto stats = askUntil(driver, "call_stats", "call_stats",
+                                [above](const Json& read) { return json::integerOr(read, "audioBytesReceived") > above; }, 10s);
+    if (!stats) return std::nullopt;
+    return json::integerOr(*stats, "audioBytesReceived");
+}
+
+TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
+    ServiceProcess service(VELTO_TEST_SERVICE);
+    ASSERT_TRUE(service.start());
+    QTemporaryDir homeA, homeB;
+    DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
+    ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
+    ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
+    const qint64 aId = startCalling(a, "ada");
+    const qint64 bId = startCalling(b, "bea");
+    ASSERT_GT(aId, 0) << a.eventLog() << a.standardError().constData();
+    ASSERT_GT(bId, 0) << b.eventLog() << b.standardError().constData();
+
+    a.send(QStringLiteral(R"(call_place {"to": %1, "name": "Bea", "video": false})").arg(bId));
+    const auto placed = a.waitForEvent("call_placed");
+    ASSERT_TRUE(placed) << a.eventLog() << a.standardError().constData();
+    const QString callId = json::text(*placed, "callId");
+    ASSERT_TRUE(callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ringing"; }))
+        << b.eventLog() << b.standardError().constData();
+
+    QElapsedTimer answered;
+    answered.start();
+    b.send("call_accept");
+    ASSERT_TRUE(b.waitForEvent("call_accepted"));
+    const auto upA = callOnceIt(a, connectedWithControl, 10s);
+    const auto upB = callOnceIt(b, connectedWithControl, 10s);
+    ASSERT_TRUE(upA && upB) << a.eventLog() << a.standardError().constData() << b.standardError().constData();
+    EXPECT_LT(answered.elapsed(), 10000);
+    EXPECT_EQ(json::text(*upA, "status"), "Connected directly");
+    EXPECT_EQ(json::text(*upB, "status"), "Connected directly");
+
+    // Audio flows both ways, over the loopback address.
+    const auto heardByA = audioAbove(a, 0);
+    const auto heardByB = audioAbove(b, 0);
+    ASSERT_TRUE(heardByA && heardByB);
+    EXPECT_TRUE(audioAbove(a, *heardByA));
+    EXPECT_TRUE(audioAbove(b, *heardByB));
+    a.send("call_stats");
+    const auto route = a.waitForEvent("call_stats");
+    ASSERT_TRUE(route);
+    EXPECT_EQ(json::text(*route, "route"), "127.0.0.1 host");
+
+    // A restart rebuilds both ends: new counters, the control channel open again on both.
+    a.send("call_restart");
+    ASSERT_TRUE(a.waitForEvent("call_restarted"));
+    const auto reset = askUntil(b, "call_stats", "call_stats", [&](const Json& read) {
+        return json::integerOr(read, "audioBytesReceived") < *heardByB;
+    }, 10s);
+    EXPECT_TRUE(reset) << "the callee's connection was not rebuilt";
+    EXPECT_TRUE(callOnceIt(a, connectedWithControl, 10s)) << a.standardError().constData();
+    EXPECT_TRUE(callOnceIt(b, connectedWithControl, 10s)) << b.standardError().constData();
+    EXPECT_TRUE(audioAbove(b, 0));
+    EXPECT_TRUE(audioAbove(a, 0));
+
+    // The hang-up reaches the other side on the control channel, well within the bye's wait.
+    QTest::qWait(1500);  // a call of a second or more, so its length shows
+    QElapsedTimer hangUp;
+    hangUp.start();
+    a.send("call_hang_up");
+    const auto hungUp = a.waitForEvent("call_hung_up");
+    ASSERT_TRUE(hungUp);
+    EXPECT_EQ(json::text(*hungUp, "outcome"), "completed");
+    const auto ended = callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ended"; }, 5s);
+    ASSERT_TRUE(ended);
+    EXPECT_LT(hangUp.elapsed(), 800);
+    EXPECT_EQ(json::text(*ended, "status"), "Call ended.");
+    EXPECT_EQ(json::text(*ended, "outcome"), "completed");
+
+    // One record from each side at the service, and a call line in each chat.
+    std::map<qint64, Json> records;
+    QElapsedTimer waited;
+    waited.start();
+    while (records.size() < 2 && waited.elapsed() < 10000) {
+        records.clear();
+        const Json log = service.read("/test/calls/log");  // named: a range-for keeps no temporary alive
+        for (const Json& record : log["records"])
+            if (json::text(record, "callId") == callId) records[json::integerOr(record, "userId")] = record;
+        if (records.size() < 2) QTest::qWait(100);
+    }
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& [userId, record] : records) {
+        EXPECT_EQ(json::text(record, "outcome"), "completed");
+        EXPECT_GE(json::integerOr(record, "durationSeconds"), 1);
+        EXPECT_TRUE(record.contains("connectedAt"));
+        EXPECT_FALSE(json::flag(record, "video"));
+        EXPECT_EQ(json::flag(record, "outgoing"), userId == aId);
+        EXPECT_EQ(json::integerOr(record, "peerUserId"), userId == aId ? bId : aId);
+    }
+    const QString lineOfA = QStringLiteral(R"(call_line {"callId": "%1", "with": %2})").arg(callId).arg(bId);
+    const QString lineOfB = QStringLiteral(R"(call_line {"callId": "%1", "with": %2})").arg(callId).arg(aId);
+    const auto found = [](const Json& line) { return json::flag(line, "found"); };
+    const auto atA = askUntil(a, lineOfA, "call_line", found, 5s);
+    const auto atB = askUntil(b, lineOfB, "call_line", found, 5s);
+    ASSERT_TRUE(atA && atB);
+    static const QRegularExpression length(QStringLiteral(", \\d+:\\d\\d$"));
+    EXPECT_TRUE(json::text(*atA, "text").startsWith("Outgoing Velto call, ")) << json::text(*atA, "text").toStdString();
+    EXPECT_TRUE(json::text(*atB, "text").startsWith("Incoming Velto call, ")) << json::text(*atB, "text").toStdString();
+    EXPECT_TRUE(length.match(json::text(*atA, "text")).hasMatch());
+    EXPECT_TRUE(json::flag(*atA, "notice"));
+
+    a.send("quit");
+    b.send("quit");
+    EXPECT_EQ(a.waitForExit(), 0);
+    EXPECT_EQ(b.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace velto
