@@ -28,6 +28,7 @@ SubsystemWiring accountWiring();
 SubsystemWiring chatWiring();
 SubsystemWiring bannerWiring();
 SubsystemWiring kitWiring();
+SubsystemWiring mediaWiring();
 SubsystemWiring callsWiring();
 
 }  // namespace velto

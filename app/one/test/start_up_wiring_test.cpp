@@ -9,6 +9,9 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/services/chat_media_store.h"
+#include "media/src/media_hooks.h"
+#include "media/src/platform_sharing.h"
+#include "media/src/ui/media_viewer_page.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
 #include "silent_ping/src/velto_secret_pings.h"
@@ -64,6 +67,12 @@ const std::vector<WaitingSlot>& waitingSlots() {
         // The desktop has no status bar to hide and no way to take a still from a video.
         VELTO_WAITING(SelfieStatusBar::hooks.setHidden, "no status bar on this platform"),
         VELTO_WAITING(ChatMediaStore::videoPosterMaker, "no video stills on this platform"),
+        VELTO_WAITING(ShareSheet::backend, "no share sheet on this platform"),
+        VELTO_WAITING(PhotoLibrary::backend.saveVideo, "no photo library on this platform"),
+        VELTO_WAITING(PhotoLibrary::backend.savePicture, "no photo library on this platform"),
+        VELTO_WAITING(PhotoLibrary::backend.requestAddAccess, "no photo library on this platform"),
+        VELTO_WAITING(MediaHooks::videoReadyHook, "feature wiring (videos made ready to share)"),
+        VELTO_WAITING(MediaViewerPage::burnCaptions, "caption burning question"),
     };
     return waiting;
 }

@@ -1,0 +1,17 @@
+// The media layer's slots: an inline video does not play over a call in progress.
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "media/src/ui/inline_video.h"
+#include "one/src/service_wiring.h"
+
+namespace velto {
+
+SubsystemWiring mediaWiring() {
+    using wiring::set;
+    return {QStringLiteral("media layer"),
+            {
+                set("InlineVideo::callInProgress", InlineVideo::callInProgress,
+                    std::function<bool()>([] { return VeltoCalls::instance().inProgress(); })),
+            }};
+}
+
+}  // namespace velto
