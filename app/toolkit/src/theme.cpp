@@ -60,6 +60,7 @@ Theme fallbackTheme(bool dark) {
     c.fieldFocused = {s.primary, 2};
     c.fieldNormal = {s.outline, 1};
     c.appBarBackground = s.surface;
+    c.appBarTitle = t.text.titleLarge.withColour(s.onSurface);
     c.searchBarBackground = s.surface;
     c.searchBarSide = {s.outline, 1};
     c.tooltipShadow = QColor(0, 0, 0, 0x40);
