@@ -38,7 +38,8 @@ struct BorderLine {
     double width = 1.0;
 };
 
-// A button that spans the width it is given, at a fixed height, with round ends (stadium).
+// The look of a filled or outlined button: whether it spans the width it is given, its fixed
+// height, round ends (stadium), its label and its border line.
 struct WideButtonLook {
     bool fullWidth = false;
     double height = 40;

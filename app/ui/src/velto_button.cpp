@@ -24,8 +24,7 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     const QColor side = look.side.value_or(s.outline);
     const QMargins pad = m.padding.button;
     const int height = qRound(look.height);
-    // Qt draws no rounding at all for a radius of half the height or more.
-    const int radius = look.stadium ? height / 2 - 1 : int(m.radius.button);
+    const double radius = look.stadium ? height / 2.0 : m.radius.button;
     // A leading icon takes the place of part of the left padding, as the pop button does.
     const int left = icon.isEmpty() ? pad.left() : pad.left() - m.spacing.s;
     QString style = QString("QPushButton{border-radius:%1px;padding:0px %2px 0px %3px;color:%4;")
