@@ -1,13 +1,18 @@
 // The kit's own elements, each kind on a page of samples.
 #include "gallery.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit_core/src/clock.h"
 #include "ui/src/friendly_error.h"
+#include "ui/src/live_updated_text.h"
 #include "ui/src/neon_icon.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/pop_button.h"
 #include "ui/src/text_size_card.h"
 #include "ui/src/velto_badge.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_composer_icons.h"
 #include "ui/src/velto_fold_arrow.h"
 #include "ui/src/velto_fold_card.h"
@@ -15,6 +20,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_label_pill.h"
 #include "ui/src/velto_loading.h"
+#include "ui/src/velto_name_text.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "ui/src/velto_pulse.h"
 #include "ui/src/velto_row_mark.h"
@@ -117,6 +123,13 @@ QWidget* buttons(QWidget* host) {
     page->add(new PopButton("Continue", {}, {}, page));
     page->addRow({new PopButton("Retry", [] {}, {.small = true}, page),
                   new PopButton("Add", [] {}, {.small = true, .icon = "add"}, page)});
+    page->add(new VeltoButton(VeltoButton::Kind::filled, "Create account", {}, page));
+    page->add(new VeltoButton(VeltoButton::Kind::outlined, "I already have one", "login", page));
+    auto* off = new ToggleSwitch(false, page);
+    off->setAccessibleName("Sounds");
+    auto* on = new ToggleSwitch(true, page);
+    on->setAccessibleName("Read receipts");
+    page->addRow({off, on});
     page->addRow({new VeltoToolButton("brush", "Draw", [] {}, page),
                   new VeltoToolButton("text_fields", "Text", [] {}, page),
                   new VeltoToolButton("content_cut", "Cut", [] {}, page),
@@ -148,6 +161,18 @@ QWidget* marksAndIcons(QWidget* host) {
                   new VeltoSendIcon(44, QString("mic"), s.primary, page)});
     page->addRow({new VeltoPulse(page->text("Live"), std::chrono::milliseconds(1200), page),
                   new VeltoFlashing(page->text("Recording"), page)});
+    return page->done();
+}
+
+QWidget* namesAndTimes(QWidget* host) {
+    auto* page = new Samples(host);
+    page->add(new VeltoNameText("Ana Lima", std::nullopt, std::nullopt, page));
+    page->add(new VeltoNameText("Bruno", VeltoFriendPalette::inContext(page, 7), std::nullopt, page));
+    page->add(new VeltoNameText("Maria Fernanda Albuquerque de Vasconcelos Teixeira", VeltoFriendPalette::inContext(page, 0),
+                                page->theme().text.titleMedium, page));
+    const Timestamp now = Clock::nowUtc();
+    page->add(new LiveUpdatedText(Timestamp::fromMillis(now.millis() - 150000), VeltoText::body(page).withColour(page->theme().scheme.onSurface), page));
+    page->add(new LiveUpdatedText(Timestamp::fromMillis(now.millis() - 86400000), VeltoText::captionOf(page), page));
     return page->done();
 }
 
@@ -186,6 +211,7 @@ QWidget* backdrop(QWidget* host) {
               {"buttons", buttons},
               {"status-tiles", statusTiles},
               {"marks-and-icons", marksAndIcons},
+              {"names-and-times", namesAndTimes},
               {"no-friends", noFriends},
               {"text-size-card", textSizeCard, 640, openTextSizeCard},
               {"loading", [](QWidget* host) { return new VeltoLoading("chats", host); }, gallery::windowHeight},

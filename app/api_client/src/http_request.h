@@ -2,6 +2,7 @@
 // The plain HTTP records that travel through the connection lanes: a prepared request, the
 // whole answer of a call once its body has been read, and the failure of a request that got
 // no answer. The service client builds requests from these; raw uploads and downloads too.
+#include "toolkit_core/src/described_error.h"
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -45,10 +46,12 @@ struct HttpAnswer {
 };
 
 // A request that got no answer: the connection failed, was closed by force or broke before
-// the answer's end. Its text never carries the address's query (which may hold a token).
-class HttpTransportError : public std::runtime_error {
+// the answer's end. Its text never carries the address's query (which may hold a token). The
+// kit's error sentences read it as a failure of the network.
+class HttpTransportError : public std::runtime_error, public DescribedError {
 public:
     using std::runtime_error::runtime_error;
+    bool isNetworkFailure() const override { return true; }
 };
 
 }  // namespace velto

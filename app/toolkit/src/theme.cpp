@@ -59,6 +59,16 @@ Theme fallbackTheme(bool dark) {
     c.fieldErrorFocused = {s.error, 2};
     c.fieldFocused = {s.primary, 2};
     c.fieldNormal = {s.outline, 1};
+    c.appBarBackground = s.surface;
+    c.appBarTitle = t.text.titleLarge.withColour(s.onSurface);
+    c.searchBarBackground = s.surface;
+    c.searchBarSide = {s.outline, 1};
+    c.tooltipShadow = QColor(0, 0, 0, 0x40);
+    QColor thumb = s.onSurface, track = s.onSurface;
+    thumb.setAlphaF(0.45f);
+    track.setAlphaF(0.06f);
+    c.scrollbar.thumb = thumb;
+    c.scrollbar.track = track;
     return t;
 }
 

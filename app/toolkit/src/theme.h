@@ -20,6 +20,8 @@ struct ColorScheme {
     std::optional<QColor> surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
         surfaceContainerHighest;
     std::optional<QColor> onSurfaceVariant, outlineVariant, inverseSurface, onInverseSurface, inversePrimary, shadow;
+    std::optional<QColor> secondaryContainer, onSecondaryContainer, tertiaryContainer, onTertiaryContainer;
+    std::optional<QColor> errorContainer, onErrorContainer, surfaceDim, surfaceBright, scrim, surfaceTint;
 };
 
 struct TextTheme {
@@ -34,6 +36,31 @@ struct TextTheme {
 struct BorderLine {
     QColor colour;
     double width = 1.0;
+};
+
+// The look of a filled or outlined button: whether it spans the width it is given, its fixed
+// height, round ends (stadium), its label and its border line.
+struct WideButtonLook {
+    bool fullWidth = false;
+    double height = 40;
+    bool stadium = true;
+    TextStyle label{14, 500, 0.1};
+    // The border line of an outlined button; none for a filled one.
+    std::optional<QColor> side;
+};
+
+struct ScrollbarLook {
+    bool thumbAlwaysShown = true;
+    bool trackAlwaysShown = true;
+    bool draggable = true;
+    double thickness = 4;
+    double thumbRadius = 2;
+    QColor thumb, track;
+    // No border line on the track.
+    std::optional<QColor> trackBorder;
+    // Space beside the bar (across it) and at its two ends (along it).
+    double crossAxisMargin = 0;
+    double mainAxisMargin = 2;
 };
 
 struct ComponentDefaults {
@@ -60,6 +87,34 @@ struct ComponentDefaults {
     double fieldRadius = 4;
     QColor fieldLabel, fieldHint;
     BorderLine fieldDisabled, fieldError, fieldErrorFocused, fieldFocused, fieldNormal;
+
+    // The app bar: its surface without elevation or tint, its title at the start.
+    QColor appBarBackground;
+    double appBarElevation = 0;
+    bool appBarTitleCentred = false;
+    TextStyle appBarTitle{22};
+    // The search bar.
+    QColor searchBarBackground;
+    double searchBarElevation = 0;
+    BorderLine searchBarSide;
+    double searchBarRadius = 28;
+    QMargins searchBarPadding{12, 0, 12, 0};
+    double searchBarHeight = 44;
+    // Buttons.
+    WideButtonLook filledButton, outlinedButton;
+    bool textButtonStadium = true;
+    bool segmentedButtonStadium = true;
+    double raisedButtonElevation = 1;
+    // The switch's thumb: a check mark of this size while on, nothing while off (0: no mark).
+    double switchCheckSize = 0;
+    // The tooltip's shadow and its space from the window's sides.
+    QColor tooltipShadow;
+    double tooltipShadowBlur = 0;
+    QMargins tooltipMargin{0, 0, 0, 0};
+    // Snack bars float above the page with rounded corners.
+    bool snackBarFloating = false;
+    double snackBarRadius = 4;
+    ScrollbarLook scrollbar;
 };
 
 struct Theme {

@@ -17,6 +17,7 @@
 //   named. Awaiting a temporary Task (`co_await f()`) showed no such fault under ASan.
 // - QCoro::waitFor never returns when the task throws (its loop is not quit); tests that
 //   expect a failure watch the task from a coroutine instead.
+#include "toolkit_core/src/described_error.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QEventLoop>
@@ -35,10 +36,11 @@
 
 namespace velto {
 
-// A wait that ran past its time limit.
-class TimeoutException : public std::runtime_error {
+// A wait that ran past its time limit; the kit's error sentences read it as a time-out.
+class TimeoutException : public std::runtime_error, public DescribedError {
 public:
     using std::runtime_error::runtime_error;
+    bool isTimeout() const override { return true; }
 };
 
 // Thrown out of a guarded await (owned_task.h) whose owner is gone; the task starters end

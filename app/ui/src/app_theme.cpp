@@ -1,52 +1,49 @@
 #include "ui/src/app_theme.h"
+#include "ui/src/seed_scheme.h"
 
 namespace velto {
 
 namespace {
 
-// A tone (0 dark .. 100 light) of a palette with the seed's hue; the neutral palettes keep
-// only a trace of its colour.
-QColor tone(double hueShift, double saturation, int t) {
-    QColor s(AppTheme::seed);
-    double hue = std::fmod(s.hslHueF() + hueShift + 1.0, 1.0);
-    return QColor::fromHslF(float(hue), float(saturation), float(t / 100.0));
-}
-QColor primaryTone(int t) { return tone(0, 0.85, t); }
-QColor secondaryTone(int t) { return tone(0, 0.18, t); }
-QColor tertiaryTone(int t) { return tone(60.0 / 360.0, 0.35, t); }
-QColor neutral(int t) { return tone(0, 0.04, t); }
-QColor neutralVariant(int t) { return tone(0, 0.10, t); }
-
-ColorScheme seedScheme(bool dark) {
+ColorScheme schemeOf(const SeedSchemeRoles& r, bool dark) {
     ColorScheme s;
     s.dark = dark;
-    auto pick = [dark](int light, int darkTone) { return dark ? darkTone : light; };
-    s.primary = primaryTone(pick(40, 80));
-    s.onPrimary = primaryTone(pick(100, 20));
-    s.primaryContainer = primaryTone(pick(90, 30));
-    s.onPrimaryContainer = primaryTone(pick(10, 90));
-    s.secondary = secondaryTone(pick(40, 80));
-    s.onSecondary = secondaryTone(pick(100, 20));
-    s.tertiary = tertiaryTone(pick(40, 80));
-    s.onTertiary = tertiaryTone(pick(100, 20));
-    s.error = dark ? QColor(0xFFF2B8B5) : QColor(0xFFB3261E);
-    s.onError = dark ? QColor(0xFF601410) : QColor(Qt::white);
-    s.surface = neutral(pick(98, 6));
-    s.onSurface = neutral(pick(10, 90));
-    s.background = s.surface;
-    s.onBackground = s.onSurface;
-    s.surfaceContainerLowest = neutral(pick(100, 4));
-    s.surfaceContainerLow = neutral(pick(96, 10));
-    s.surfaceContainer = neutral(pick(94, 12));
-    s.surfaceContainerHigh = neutral(pick(92, 17));
-    s.surfaceContainerHighest = neutral(pick(90, 22));
-    s.onSurfaceVariant = neutralVariant(pick(30, 80));
-    s.outline = neutralVariant(pick(50, 60));
-    s.outlineVariant = neutralVariant(pick(80, 30));
-    s.inverseSurface = neutral(pick(20, 90));
-    s.onInverseSurface = neutral(pick(95, 20));
-    s.inversePrimary = primaryTone(pick(80, 40));
-    s.shadow = QColor(Qt::black);
+    s.primary = QColor::fromRgba(r.primary);
+    s.onPrimary = QColor::fromRgba(r.onPrimary);
+    s.primaryContainer = QColor::fromRgba(r.primaryContainer);
+    s.onPrimaryContainer = QColor::fromRgba(r.onPrimaryContainer);
+    s.inversePrimary = QColor::fromRgba(r.inversePrimary);
+    s.secondary = QColor::fromRgba(r.secondary);
+    s.onSecondary = QColor::fromRgba(r.onSecondary);
+    s.secondaryContainer = QColor::fromRgba(r.secondaryContainer);
+    s.onSecondaryContainer = QColor::fromRgba(r.onSecondaryContainer);
+    s.tertiary = QColor::fromRgba(r.tertiary);
+    s.onTertiary = QColor::fromRgba(r.onTertiary);
+    s.tertiaryContainer = QColor::fromRgba(r.tertiaryContainer);
+    s.onTertiaryContainer = QColor::fromRgba(r.onTertiaryContainer);
+    s.error = QColor::fromRgba(r.error);
+    s.onError = QColor::fromRgba(r.onError);
+    s.errorContainer = QColor::fromRgba(r.errorContainer);
+    s.onErrorContainer = QColor::fromRgba(r.onErrorContainer);
+    s.background = QColor::fromRgba(r.background);
+    s.onBackground = QColor::fromRgba(r.onBackground);
+    s.surface = QColor::fromRgba(r.surface);
+    s.onSurface = QColor::fromRgba(r.onSurface);
+    s.surfaceDim = QColor::fromRgba(r.surfaceDim);
+    s.surfaceBright = QColor::fromRgba(r.surfaceBright);
+    s.surfaceContainerLowest = QColor::fromRgba(r.surfaceContainerLowest);
+    s.surfaceContainerLow = QColor::fromRgba(r.surfaceContainerLow);
+    s.surfaceContainer = QColor::fromRgba(r.surfaceContainer);
+    s.surfaceContainerHigh = QColor::fromRgba(r.surfaceContainerHigh);
+    s.surfaceContainerHighest = QColor::fromRgba(r.surfaceContainerHighest);
+    s.onSurfaceVariant = QColor::fromRgba(r.onSurfaceVariant);
+    s.outline = QColor::fromRgba(r.outline);
+    s.outlineVariant = QColor::fromRgba(r.outlineVariant);
+    s.inverseSurface = QColor::fromRgba(r.inverseSurface);
+    s.onInverseSurface = QColor::fromRgba(r.onInverseSurface);
+    s.shadow = QColor::fromRgba(r.shadow);
+    s.scrim = QColor::fromRgba(r.scrim);
+    s.surfaceTint = QColor::fromRgba(r.surfaceTint);
     return s;
 }
 
@@ -55,38 +52,82 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
+void buttonDefaults(const Theme& t, QColor outlineVariant, ComponentDefaults& c) {
+    const TextStyle label = t.text.titleMedium.withWeight(600);
+    c.filledButton = {.fullWidth = true, .height = 52, .stadium = true, .label = label, .side = std::nullopt};
+    c.outlinedButton = {.fullWidth = true, .height = 52, .stadium = true, .label = label, .side = outlineVariant};
+    c.textButtonStadium = true;
+    c.segmentedButtonStadium = true;
+    c.raisedButtonElevation = 0;
+    c.buttonHeight = 52;
+}
+
+void tooltipDefaults(const Theme& t, const ColorScheme& scheme, ComponentDefaults& c) {
+    c.tooltipBackground = scheme.inverseSurface.value_or(scheme.onSurface);
+    c.tooltipRadius = 16;
+    c.tooltipText = t.text.titleMedium.withWeight(700).withColour(scheme.onInverseSurface.value_or(scheme.surface));
+    c.tooltipPadding = QMargins(16, 8, 16, 8);
+    c.tooltipMargin = QMargins(16, 0, 16, 0);
+    c.tooltipShadow = QColor::fromRgba(0x40000000);
+    c.tooltipShadowBlur = 8;
+    c.tooltipOffset = 56;
+    c.tooltipWaitMs = 300;
+}
+
+void scrollbarDefaults(const ColorScheme& scheme, ScrollbarLook& bar) {
+    bar.thumbAlwaysShown = true;
+    bar.trackAlwaysShown = true;
+    bar.draggable = true;
+    bar.thickness = 4;
+    bar.thumbRadius = 2;
+    bar.thumb = withAlpha(scheme.onSurface, 0.45);
+    bar.track = withAlpha(scheme.onSurface, 0.06);
+    bar.trackBorder = std::nullopt;
+    bar.crossAxisMargin = 0;
+    bar.mainAxisMargin = 2;
+}
+
 Theme themed(const ColorScheme& scheme) {
     Theme t;
     t.scheme = scheme;
     ComponentDefaults& c = t.components;
-    QColor low = scheme.surfaceContainerLow.value_or(scheme.surface);
-    QColor outlineVariant = scheme.outlineVariant.value_or(scheme.onBackground);
+    const QColor low = scheme.surfaceContainerLow.value_or(scheme.surface);
+    const QColor outlineVariant = scheme.outlineVariant.value_or(scheme.onBackground);
+    c.appBarBackground = scheme.surface;
+    c.appBarElevation = 0;
+    c.appBarTitleCentred = false;
+    c.appBarTitle = t.text.titleLarge.withWeight(600).withColour(scheme.onSurface);
+    c.searchBarBackground = low;
+    c.searchBarElevation = 0;
+    c.searchBarSide = {outlineVariant, 1};
+    c.searchBarRadius = 24;
+    c.searchBarPadding = QMargins(12, 0, 12, 0);
+    c.searchBarHeight = 44;
     c.dialogRadius = 24;
     c.sheetBackground = low;
     c.sheetTopRadius = 24;
     c.menuColour = low;
     c.menuRadius = 16;
     c.menuElevation = 6;
-    c.tooltipBackground = scheme.inverseSurface.value_or(scheme.onSurface);
-    c.tooltipRadius = 16;
-    c.tooltipText = t.text.titleMedium.withWeight(700).withColour(scheme.onInverseSurface.value_or(scheme.surface));
-    c.tooltipPadding = QMargins(16, 8, 16, 8);
-    c.tooltipOffset = 56;
-    c.tooltipWaitMs = 300;
-    c.buttonHeight = 52;
+    buttonDefaults(t, outlineVariant, c);
+    tooltipDefaults(t, scheme, c);
     c.chipSide = outlineVariant;
     c.checkboxRadius = 6;
     c.switchShowsCheck = true;
+    c.switchCheckSize = 16;
     c.listRowInset = 4;
+    c.snackBarFloating = true;
+    c.snackBarRadius = 16;
+    scrollbarDefaults(scheme, c.scrollbar);
     AppTheme::fieldTheme(scheme, c);
     return t;
 }
 
 }  // namespace
 
-Theme AppTheme::light() { return themed(seedScheme(false)); }
+Theme AppTheme::light() { return themed(schemeOf(seed_scheme::light, false)); }
 
-Theme AppTheme::dark() { return themed(seedScheme(true)); }
+Theme AppTheme::dark() { return themed(schemeOf(seed_scheme::dark, true)); }
 
 void AppTheme::fieldTheme(const ColorScheme& scheme, ComponentDefaults& c) {
     QColor outlineVariant = scheme.outlineVariant.value_or(scheme.onBackground);

@@ -6,6 +6,8 @@
 #include "ui/src/banner_countdown.h"
 #include "ui/src/pop_button.h"
 #include "toolkit_core/src/clock.h"
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,17 +33,41 @@ struct BannerColours {
     QColor background, text, action;
 };
 
-// The strip itself: its surface colour under the rows.
+// The strip itself: its surface colour under the rows. A screen reader meets it as an alert
+// named by the banner's text, announced when it appears.
 class BannerView : public QWidget {
 public:
-    explicit BannerView(QColor background) : background_(background) { setAccessibleDescription("live"); }
+    BannerView(QColor background, QString text) : background_(background), text_(std::move(text)) {}
+    const QString& text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), background_); }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // Qt has already told of the widget being shown; the alert event is what Windows'
+        // screen readers speak at once.
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 
 private:
     QColor background_;
+    QString text_;
 };
+
+class BannerAccessible : public QAccessibleWidget {
+public:
+    explicit BannerAccessible(BannerView* view) : QAccessibleWidget(view, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return static_cast<const BannerView*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* bannerFactory(const QString&, QObject* object) {
+    auto* view = dynamic_cast<BannerView*>(object);
+    return view ? new BannerAccessible(view) : nullptr;
+}
 
 QPushButton* textButton(const QString& label, QColor colour, std::function<void()> onPressed) {
     auto* button = new QPushButton(label);
@@ -56,7 +82,12 @@ QPushButton* textButton(const QString& label, QColor colour, std::function<void(
 
 QWidget* buildBanner(QWidget* host, const QString& text, const BannerOptions& o, const BannerColours& c,
                      std::function<void()> close) {
-    auto* view = new BannerView(c.background);
+    static const bool announced = [] {
+        QAccessible::installFactory(bannerFactory);
+        return true;
+    }();
+    (void)announced;
+    auto* view = new BannerView(c.background, text);
     auto* column = new QVBoxLayout(view);
     const StyleMetrics& metrics = Theme::of(host).metrics;
     column->setContentsMargins(metrics.padding.banner);

@@ -105,7 +105,7 @@ QWidget* PageFrame::buildTitleBar() {
     row->addWidget(back_);
     title_ = new QLabel(titleBar_);
     title_->setObjectName("pageTitle");
-    theme.text.titleLarge.withColour(theme.scheme.onSurface).applyTo(title_);
+    theme.components.appBarTitle.applyTo(title_);
     row->addWidget(title_, 1);
     return titleBar_;
 }

@@ -19,21 +19,26 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     const ColorScheme& s = theme.scheme;
     const StyleMetrics& m = theme.metrics;
     const bool filled = kind == Kind::filled;
+    const WideButtonLook& look = filled ? theme.components.filledButton : theme.components.outlinedButton;
     const QColor ink = filled ? s.onPrimary : s.primary;
+    const QColor side = look.side.value_or(s.outline);
     const QMargins pad = m.padding.button;
+    const int height = qRound(look.height);
+    const double radius = look.stadium ? height / 2.0 : m.radius.button;
     // A leading icon takes the place of part of the left padding, as the pop button does.
     const int left = icon.isEmpty() ? pad.left() : pad.left() - m.spacing.s;
-    QString style = QString("QPushButton{border-radius:%1px;padding:%2px %3px %4px %5px;color:%6;")
-                        .arg(m.radius.button).arg(pad.top()).arg(pad.right()).arg(pad.bottom()).arg(left).arg(css(ink));
+    QString style = QString("QPushButton{border-radius:%1px;padding:0px %2px 0px %3px;color:%4;")
+                        .arg(radius).arg(pad.right()).arg(left).arg(css(ink));
     style += filled ? QString("background:%1;border:none;}").arg(css(s.primary))
-                    : QString("background:transparent;border:1px solid %1;}").arg(css(s.outline));
+                    : QString("background:transparent;border:1px solid %1;}").arg(css(side));
     style += QString("QPushButton:disabled{color:%1;").arg(css(s.onSurface, 0.38));
     style += filled ? QString("background:%1;}").arg(css(s.onSurface, 0.12))
                     : QString("border-color:%1;}").arg(css(s.onSurface, 0.12));
     style += QString("QPushButton:focus{outline:none;border:2px solid %1;}").arg(css(s.secondary));
     setStyleSheet(style);
-    setFont(theme.text.labelLarge.fontFor(parent));
-    setMinimumHeight(m.height.button);
+    setFont(look.label.fontFor(parent));
+    setFixedHeight(height);
+    if (look.fullWidth) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
         const int size = 18;

@@ -1,7 +1,8 @@
 #pragma once
 // The kit's two text buttons: filled (the page's main action, on the primary colour) and
 // outlined (the other actions), each with an optional leading icon, sized and rounded by the
-// theme's measures. Their accessible name is their label.
+// theme's button defaults (by default full width, 52 high, with round ends). Their accessible
+// name is their label.
 #include <QPushButton>
 #include <QString>
 

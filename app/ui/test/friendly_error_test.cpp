@@ -1,11 +1,17 @@
 #include "api_client/src/api_exception.h"
+#include "api_client/src/lane_client.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/described_error.h"
 #include "ui/src/friendly_error.h"
 #include <gtest/gtest.h>
+#include <QTcpServer>
+#include <QTest>
 #include <stdexcept>
 
 using namespace velto;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,4 +78,47 @@ TEST(FriendlyError, SameErrorObjectIsWrittenOnce) {
     friendlyError(error);
     friendlyError(error);
     EXPECT_EQ(capture.lines().filter("error: disk full").size(), 1);
+}
+
+namespace {
+
+QCoro::Task<> answerThatNeverComes() {
+    auto never = std::make_shared<Completion<int>>();
+    co_await never->wait();
+}
+
+}  // namespace
+
+TEST(FriendlyError, TheTimeLimitAndARefusedConnectionGiveTheirSentences) {
+    std::exception_ptr timedOut;
+    {
+        VirtualTime time;
+        startTask("test", [](std::exception_ptr* into) -> QCoro::Task<> {
+            try {
+                co_await withTimeLimit(answerThatNeverComes(), 3s);
+            } catch (...) {
+                *into = std::current_exception();
+            }
+        }(&timedOut));
+        time.advance(3s);
+    }
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(friendlyError(timedOut), friendly_error::tooLong);
+
+    // Nothing listens on a port that was just given back.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    LaneClient lanes;
+    std::exception_ptr refused;
+    startTask("test", [](LaneClient* lanes, QUrl url, std::exception_ptr* into) -> QCoro::Task<> {
+        try {
+            co_await lanes->get(url);
+        } catch (...) {
+            *into = std::current_exception();
+        }
+    }(&lanes, QUrl(QString("http://127.0.0.1:%1/api/ping").arg(port)), &refused));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(refused); }, 10000));
+    EXPECT_EQ(friendlyError(refused), friendly_error::noConnection);
 }

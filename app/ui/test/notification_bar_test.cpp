@@ -3,6 +3,7 @@
 #include "ui/src/banner_countdown.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/pop_button.h"
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -150,4 +151,14 @@ TEST(PopButton, WithoutTapOrBusyItIsInactive) {
     EXPECT_FALSE(busy.isActive());
     EXPECT_FALSE(busy.surface()->isTappable());
     EXPECT_TRUE(live.isActive());
+}
+
+// Qt tells the accessibility bus of the banner being shown; a screen reader speaks an alert
+// that appears, under its name.
+TEST_F(BannerFixture, ABannerIsAnAlertNamedByItsPlainText) {
+    NotificationBar::show(page, "Saved", {.content = "<b>Saved</b> now"});
+    QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(NotificationBar::currentWidget());
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(banner->text(QAccessible::Name), "Saved");
 }

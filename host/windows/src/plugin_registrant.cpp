@@ -1,4 +1,5 @@
 #include "plugin_registrant.h"
+#include "velto_plugins.h"
 
 namespace velto {
 namespace {
@@ -8,30 +9,29 @@ struct PluginEntry {
     void (*registerWithRegistrar)(VeltoPluginRegistrar* registrar);
 };
 
-// The plugins' work is done behind their registrars, by the platform libraries; this program
-// only hands each registrar over. Until those libraries are there, a registrar is taken and
-// left as the engine made it, so the library's calls to the plugin find no handler and fall
-// back as they do elsewhere.
-void takeRegistrar(VeltoPluginRegistrar*) {}
+// The Firebase core plugin is linked into the program. Push messaging is not offered on this
+// platform, so it sets nothing up on its registrar and the library's Firebase calls find no
+// handler and fall back.
+void firebaseCoreRegisterWithRegistrar(VeltoPluginRegistrar*) {}
 
 constexpr PluginEntry kPlugins[] = {
-    {"AudioPlayerPlugin", takeRegistrar},
-    {"BatteryStatePlugin", takeRegistrar},
-    {"CameraCapturePlugin", takeRegistrar},
-    {"FfmpegRunnerPlugin", takeRegistrar},
-    {"FileDialogsPlugin", takeRegistrar},
-    {"FirebaseCorePlugin", takeRegistrar},
-    {"SecureStoragePlugin", takeRegistrar},
-    {"WebRtcPlugin", takeRegistrar},
-    {"GeolocationPlugin", takeRegistrar},
-    {"ClipboardPicturesPlugin", takeRegistrar},
-    {"AudioRecorderPlugin", takeRegistrar},
-    {"ScreenBrightnessPlugin", takeRegistrar},
-    {"ShareSheetPlugin", takeRegistrar},
-    {"SpeechToTextPlugin", takeRegistrar},
-    {"UrlOpenerPlugin", takeRegistrar},
-    {"VideoPlayerPlugin", takeRegistrar},
-    {"ZstdPlugin", takeRegistrar},
+    {"AudioPlayerPlugin", AudioPlayerPluginRegisterWithRegistrar},
+    {"BatteryStatePlugin", BatteryStatePluginRegisterWithRegistrar},
+    {"CameraCapturePlugin", CameraCapturePluginRegisterWithRegistrar},
+    {"FfmpegRunnerPlugin", FfmpegRunnerPluginRegisterWithRegistrar},
+    {"FileDialogsPlugin", FileDialogsPluginRegisterWithRegistrar},
+    {"FirebaseCorePlugin", firebaseCoreRegisterWithRegistrar},
+    {"SecureStoragePlugin", SecureStoragePluginRegisterWithRegistrar},
+    {"WebRtcPlugin", WebRtcPluginRegisterWithRegistrar},
+    {"GeolocationPlugin", GeolocationPluginRegisterWithRegistrar},
+    {"ClipboardPicturesPlugin", ClipboardPicturesPluginRegisterWithRegistrar},
+    {"AudioRecorderPlugin", AudioRecorderPluginRegisterWithRegistrar},
+    {"ScreenBrightnessPlugin", ScreenBrightnessPluginRegisterWithRegistrar},
+    {"ShareSheetPlugin", ShareSheetPluginRegisterWithRegistrar},
+    {"SpeechToTextPlugin", SpeechToTextPluginRegisterWithRegistrar},
+    {"UrlOpenerPlugin", UrlOpenerPluginRegisterWithRegistrar},
+    {"VideoPlayerPlugin", VideoPlayerPluginRegisterWithRegistrar},
+    {"ZstdPlugin", ZstdPluginRegisterWithRegistrar},
 };
 
 }  // namespace

@@ -5,12 +5,16 @@
 // VELTO_TEST_ENGINE_FAIL=1 it starts neither engine nor view.
 #include "test_record.h"
 #include "velto_engine.h"
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 struct VeltoEngine {};
 struct VeltoEngineView {};
-struct VeltoPluginRegistrar {};
+struct VeltoPluginRegistrar {
+    std::string pluginName;
+};
 
 struct VeltoEngineViewController {
     VeltoEngine engine;
@@ -32,7 +36,8 @@ constexpr UINT kDrawFrame = WM_APP + 1;
 constexpr wchar_t kViewClass[] = L"VeltoTestEngineView";
 VeltoEngineViewController* theController = nullptr;
 HWND mainWindow = nullptr;
-VeltoPluginRegistrar registrar;
+// One registrar per plugin, as the engine makes them.
+std::map<std::string, VeltoPluginRegistrar> registrars;
 
 std::string rectJson(const RECT& rect) {
     return std::string("[") + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
@@ -244,8 +249,11 @@ HWND veltoEngineViewGetWindow(VeltoEngineView*) {
 }
 
 VeltoPluginRegistrar* veltoEngineGetPluginRegistrar(VeltoEngine*, const char* pluginName) {
-    record("{\"event\":\"registrar\",\"name\":" + jsonText(pluginName) + "}");
-    return &registrar;
+    VeltoPluginRegistrar* registrar = &registrars[pluginName];
+    registrar->pluginName = pluginName;
+    record("{\"event\":\"registrar\",\"name\":" + jsonText(pluginName) +
+           ",\"registrar\":" + std::to_string(reinterpret_cast<std::uintptr_t>(registrar)) + "}");
+    return registrar;
 }
 
 void veltoEngineSetNextFrameCallback(VeltoEngine*, VeltoFrameCallback callback, void* userData) {

@@ -5,7 +5,8 @@ frame theme and the exit codes.
 
     windows_host_test.py BIN_FOLDER WORK_FOLDER
 
-BIN_FOLDER holds velto_rorid_zavevid.exe, velto_engine.dll, dwmapi.dll and launch_host.exe; WORK_FOLDER gets the
+BIN_FOLDER holds velto_rorid_zavevid.exe, velto_engine.dll, the plugin libraries, dwmapi.dll and launch_host.exe;
+WORK_FOLDER gets the
 Wine prefix and one folder per run. Needs an X display (xvfb-run) and wine64."""
 import json
 import os
@@ -26,6 +27,10 @@ PLUGINS = [
     "GeolocationPlugin", "ClipboardPicturesPlugin", "AudioRecorderPlugin", "ScreenBrightnessPlugin",
     "ShareSheetPlugin", "SpeechToTextPlugin", "UrlOpenerPlugin", "VideoPlayerPlugin", "ZstdPlugin",
 ]
+
+# The plugins in libraries of their own, named after the plugin in lower case; the Firebase core
+# plugin is linked into the program.
+LIBRARY_PLUGINS = [name for name in PLUGINS if name != "FirebaseCorePlugin"]
 
 VERSION = {
     "CompanyName": "Velto Rorid", "FileDescription": "Velto One", "FileVersion": "0.1.0+16",
@@ -137,6 +142,10 @@ def check_normal_start(checks, wine, program, work):
                  == ("data\\velto_assets", "data\\icudtl.dat", "data\\app.so", ""), create)
     registered = [e["name"] for e in events if e["event"] == "registrar"]
     checks.check("the seventeen plugins are registered in order", registered == PLUGINS, registered)
+    engine_registrars = {e["name"]: e["registrar"] for e in events if e["event"] == "registrar"}
+    handed = [(e["name"], e["registrar"] == engine_registrars.get(e["name"])) for e in events if e["event"] == "plugin"]
+    checks.check("each plugin library gets its own registrar, in order",
+                 handed == [(name, True) for name in LIBRARY_PLUGINS], handed)
     checks.check("plugins are registered before the frame callback is set and the view redrawn",
                  order.index("registrar") < order.index("next_frame_callback") < order.index("force_redraw")
                  if {"registrar", "next_frame_callback", "force_redraw"} <= set(order) else False, order)
@@ -189,6 +198,19 @@ def check_failing_engine(checks, wine, program, work):
     checks.check("without the theme setting no frame attribute is set", "window_attribute" not in order, order)
 
 
+def check_missing_plugin(checks, wine, program, work):
+    """The program with one plugin library taken away from beside it."""
+    folder = os.path.join(work, "without_plugin")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.dirname(program), folder)
+    missing = LIBRARY_PLUGINS[-1].lower() + ".dll"
+    os.remove(os.path.join(folder, missing))
+    code, events = run_case(wine, os.path.join(folder, os.path.basename(program)), work, "missing_plugin",
+                            [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)])
+    checks.check(f"without {missing} the program does not start", code not in (0, None) and events == [],
+                 (code, kinds(events)))
+
+
 def check_unconvertible_arguments(checks, wine, program, work):
     launcher = os.path.join(os.path.dirname(program), "launch_host.exe")
     code, events = run_case(wine, launcher, work, "unconvertible_arguments",
@@ -206,7 +228,7 @@ def main():
     wine.start()
     try:
         for case in (check_normal_start, check_high_dpi, check_failing_engine,
-                     check_unconvertible_arguments):
+                     check_unconvertible_arguments, check_missing_plugin):
             case(checks, wine, program, work)
     finally:
         wine.stop()

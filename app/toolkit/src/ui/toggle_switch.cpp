@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace velto {
 
@@ -54,7 +55,8 @@ void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
-    const ColorScheme& s = Theme::of(this).scheme;
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.38);
@@ -67,7 +69,19 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const double cx = track.left() + r + position_ * (track.width() - 2 * r);
     p.setPen(Qt::NoPen);
     p.setBrush(on_ ? s.onPrimary : s.outline);
-    p.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
+    const QPointF centre(cx, track.center().y());
+    p.drawEllipse(centre, knob / 2, knob / 2);
+    const double check = theme.components.switchCheckSize;
+    if (on_ && check > 0) {
+        // A check mark filling a box of that size on the knob.
+        QPainterPath mark;
+        mark.moveTo(centre + QPointF(-0.3, 0.02) * check);
+        mark.lineTo(centre + QPointF(-0.1, 0.22) * check);
+        mark.lineTo(centre + QPointF(0.32, -0.2) * check);
+        p.setPen(QPen(s.onPrimaryContainer.value_or(s.primary), check / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(mark);
+    }
 }
 
 }  // namespace velto

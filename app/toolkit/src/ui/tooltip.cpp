@@ -4,6 +4,7 @@
 #include "toolkit/src/ui/rounded_surface.h"
 #include "toolkit/src/widget_timer.h"
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -57,17 +58,27 @@ void Tooltip::show() {
         c.tooltipText.withColour(s.inverseSurface ? s.onInverseSurface.value_or(s.surface) : s.surface).applyTo(label);
         row->addWidget(label);
         surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (c.tooltipShadowBlur > 0) {
+            auto* shadow = new QGraphicsDropShadowEffect(surface);
+            shadow->setColor(c.tooltipShadow);
+            shadow->setBlurRadius(c.tooltipShadowBlur);
+            shadow->setOffset(0, 0);
+            surface->setGraphicsEffect(shadow);
+        }
         return surface;
     };
     auto place = [element](const QRect& area, QWidget* bubble) {
         const QSize size = bubble->sizeHint();
         if (!element) return QRect(QPoint(), size);
-        const double offset = Theme::of(element).components.tooltipOffset;
+        const ComponentDefaults& c = Theme::of(element).components;
+        const double offset = c.tooltipOffset;
+        // Kept off the overlay's sides by the margin.
+        const QRect room = area.adjusted(c.tooltipMargin.left(), 0, -c.tooltipMargin.right(), 0);
         const QRect target(element->mapTo(element->window(), QPoint(0, 0)), element->size());
         const QPoint centre = bubble->parentWidget()->mapFrom(element->window(), target.center());
         int top = int(centre.y() - offset) - size.height();
         if (top < area.top()) top = int(centre.y() + offset);
-        const int left = qBound(area.left(), centre.x() - size.width() / 2, qMax(area.left(), area.right() - size.width()));
+        const int left = qBound(room.left(), centre.x() - size.width() / 2, qMax(room.left(), room.right() - size.width()));
         return QRect(QPoint(left, top), size);
     };
     entry_ = std::make_shared<OverlayEntry>(build, place);

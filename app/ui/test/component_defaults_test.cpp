@@ -1,0 +1,115 @@
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit/src/ui/tooltip.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_button.h"
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace velto;
+
+namespace {
+
+// A window in the app's light theme, as the app's pages are.
+struct AppThemed : ::testing::Test {
+    Theme theme = AppTheme::light();
+    QWidget window;
+    QVBoxLayout* column = new QVBoxLayout(&window);
+    AppThemed() {
+        Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+        Theme::setDarkMode(false);
+        Theme::provide(&window, theme);
+        window.resize(360, 400);
+    }
+    ~AppThemed() override { Theme::setAppThemes(fallbackTheme(false), fallbackTheme(true)); }
+};
+
+// How many pixels of the picture are near that colour.
+int pixelsNear(const QImage& picture, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(AppThemed, FilledAndOutlinedButtonsSpanTheWidthAt52WithRoundEnds) {
+    auto* filled = new VeltoButton(VeltoButton::Kind::filled, "Log in", {}, &window);
+    auto* outlined = new VeltoButton(VeltoButton::Kind::outlined, "Sign up", {}, &window);
+    column->addWidget(filled);
+    column->addWidget(outlined);
+    window.show();
+    for (VeltoButton* button : {filled, outlined}) {
+        EXPECT_EQ(button->height(), 52);
+        EXPECT_EQ(button->width(), window.contentsRect().width() - column->contentsMargins().left() -
+                                       column->contentsMargins().right());
+        EXPECT_EQ(button->font().pixelSize(), int(theme.text.titleMedium.size));
+        EXPECT_EQ(button->font().weight(), QFont::DemiBold);
+    }
+    // Drawn in place, over the window's background.
+    const QImage picture = window.grab(filled->geometry()).toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, 4).rgb(), theme.scheme.primary.rgb());
+    EXPECT_NE(picture.pixelColor(3, 3).rgb(), theme.scheme.primary.rgb()) << "the ends are round";
+    const QImage side = window.grab(outlined->geometry()).toImage();
+    EXPECT_GT(pixelsNear(side.copy(side.width() / 2 - 10, 0, 20, 2), *theme.scheme.outlineVariant), 0)
+        << "the outline is in the outline variant";
+}
+
+TEST_F(AppThemed, TheSwitchShowsACheckOnlyWhileOn) {
+    auto* on = new ToggleSwitch(true, &window);
+    auto* off = new ToggleSwitch(false, &window);
+    column->addWidget(on);
+    column->addWidget(off);
+    window.show();
+    const QColor mark = *theme.scheme.onPrimaryContainer;
+    EXPECT_GT(pixelsNear(on->grab().toImage(), mark), 6);
+    EXPECT_EQ(pixelsNear(off->grab().toImage(), mark), 0);
+
+    Theme noCheck = theme;
+    noCheck.components.switchCheckSize = 0;
+    Theme::provide(on, noCheck);
+    EXPECT_EQ(pixelsNear(on->grab().toImage(), mark), 0);
+}
+
+TEST_F(AppThemed, TooltipsCastTheirShadowAndKeepOffTheSides) {
+    Navigator nav;
+    Theme::provide(&nav, theme);
+    nav.resize(400, 600);
+    nav.show();
+    auto* corner = new QPushButton("Menu");
+    nav.open(PageRoute::of([=] {
+        auto* page = new QWidget;
+        corner->setParent(page);
+        corner->setGeometry(0, 300, 40, 40);
+        return page;
+    }));
+    Tooltip* tip = Tooltip::attach(corner, "Open the menu of this chat");
+    tip->show();
+    ASSERT_TRUE(tip->isShown());
+    EXPECT_EQ(tip->bubble()->geometry().left(), 16);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(tip->bubble()->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->blurRadius(), 8);
+    EXPECT_EQ(shadow->color().rgba(), 0x40000000u);
+    tip->hide();
+}
+
+TEST_F(AppThemed, ThePageTitleIsTheLargeTitleAtWeight600) {
+    auto* page = new PageFrame("Friends", &window);
+    column->addWidget(page);
+    window.show();
+    auto* title = page->findChild<QLabel*>("pageTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(title->font().pixelSize(), int(theme.text.titleLarge.size));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), theme.scheme.onSurface);
+}
