@@ -45,6 +45,7 @@ protected:
         setup.notifications = &notifications;
         setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
         setup.keys = &keys;
+        setup.transport = transport;
         setup.inFront = [this] { return inFront; };
         setup.prepare = prepare;
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
@@ -78,6 +79,8 @@ protected:
 
     TestService service;
     test::FakeMessageKeys keys;
+    // Where the sync and the sender meet the service; the message service over `service` when none.
+    MessageTransport* transport = nullptr;
     std::optional<bool> inFront = true;
     // Readies the bodies of each page before the engine reads it; none when empty.
     std::function<QCoro::Task<>(Json)> prepare;

@@ -1,4 +1,5 @@
 #include "chat_engine_fixture.h"
+#include "fake_message_transport.h"
 
 #include "toolkit_core/src/clock.h"
 
@@ -20,51 +21,10 @@ protected:
     }
 
     int posts() const { return int(service.requestsTo("POST", "/api/messages").size()); }
-    // Moves virtual time on a second at a time, letting every call to the service be answered
-    // and handled in between, so no call meets a time-out that only virtual time made.
-    void pass(VirtualTime& time, std::chrono::seconds span) {
-        for (qint64 i = 0; i < span.count(); ++i) {
-            const qsizetype from = service.requests().size();
-            time.advance(1s);
-            // A dropped call is never answered; the cap keeps it from stalling every step.
-            static_cast<void>(QTest::qWaitFor([&] {
-                for (qsizetype at = from; at < service.requests().size(); ++at) {
-                    if (service.requests()[at].status == 0) return false;
-                }
-                return true;
-            }, 300));
-            QTest::qWait(2);
-        }
-    }
-    // Waits (in real time) until the attempt after `before` posts has been answered and handled.
-    void attemptHandled(int before) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return posts() > before; }, 5000)) << "no attempt";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("POST", "/api/messages").last().status != 0; }, 5000))
-            << "the attempt was not answered";
-        QTest::qWait(20);  // for the engine to take the answer in
-    }
-    // The line of the last send (settled lines take the service's time, which runs apart
-    // from virtual time, so the latest line is found by id).
-    const ChatLine& only(const QString& key = "u5") const {
-        for (const ChatLine& line : chat->conversation(key)->lines()) {
-            if (line.id == lastId) return line;
-        }
-        return chat->conversation(key)->lines().back();
-    }
-    void sendNow(const QString& text) {
-        const auto added = waitForTask(chat->sendTo(5, text));
-        ASSERT_TRUE(added);
-        lastId = added->id;
-    }
-
-    // Sends one line while the service echoes client ids, so the engine learns that it drops repeats.
-    void learnDedupes() {
-        waitForTask(chat->sendTo(5, "first"));
-        ASSERT_TRUE(chat->dedupes());
-    }
+    // The line of the last send.
+    const ChatLine& only() const { return chat->conversation("u5")->lines().back(); }
 
     std::unique_ptr<VeltoChat> chat;
-    QString lastId;
 };
 
 }  // namespace
@@ -91,94 +51,6 @@ TEST_F(ChatSendTest, LineIsSentSealedWithItsClientIdAndSettles) {
     EXPECT_EQ(waitForTask(chat->sendTo(5, long4001))->text, QString(4000, QLatin1Char('a')));
 }
 
-TEST_F(ChatSendTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIsAWeekOld) {
-    VirtualTime time;
-    learnDedupes();
-    waitForTask(chat->start());
-    service.injectFault("POST", "/api/messages", ServiceFault::answer(503, Json{{"message", "busy"}}));
-    const int before = posts();
-    sendNow("later");
-    ASSERT_EQ(posts(), before + 1);
-    EXPECT_EQ(only().heldDetail, "Waiting to send");
-    for (const auto wait : {10s, 20s, 40s, 80s, 160s, 300s, 300s}) {
-        const int now = posts();
-        pass(time, wait - 1s);
-        ASSERT_EQ(posts(), now) << "too early before the wait of " << wait.count() << " s";
-        pass(time, 1s);
-        attemptHandled(now);
-        EXPECT_EQ(only().status, ChatStatus::sending);
-    }
-    // Once the line is a week old the next failure is final: here the week passes while the
-    // engine is stopped, and its start tries the line again at once.
-    waitForTask(chat->stop());
-    time.advance(std::chrono::hours(24 * 7));
-    const int beforeStart = posts();
-    waitForTask(chat->start());
-    time.advance(0ms);
-    attemptHandled(beforeStart);
-    EXPECT_EQ(only().status, ChatStatus::failed);
-    const int settledPosts = posts();
-
-    service.clearFaults();
-    waitForTask(chat->retry("u5", only().id));
-    EXPECT_EQ(posts(), settledPosts + 1);
-    EXPECT_EQ(only().status, ChatStatus::sent);
-}
-
-TEST_F(ChatSendTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtOnce) {
-    VirtualTime time;
-    learnDedupes();
-    waitForTask(chat->start());
-    service.injectFault("POST", "/api/messages", ServiceFault::answer(500, Json{{"message", "oops"}}));
-    sendNow("five tries");
-    for (const auto wait : {10s, 20s, 40s, 80s}) {
-        const int now = posts();
-        pass(time, wait);
-        attemptHandled(now);
-    }
-    EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_FALSE(only().heldDetail.isEmpty());
-    const int now = posts();
-    pass(time, 400s);
-    EXPECT_EQ(posts(), now);
-
-    service.clearFaults();
-    service.injectFault("POST", "/api/messages", ServiceFault::answer(403, Json{{"message", "You may not write to them."}}));
-    sendNow("refused");
-    EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_TRUE(only().heldDetail.contains("403"));
-}
-
-TEST_F(ChatSendTest, WithoutKnownDedupingTheFirstFailureIsFinal) {
-    waitForTask(chat->start());
-    service.injectFault("POST", "/api/messages", ServiceFault::answer(503, Json{{"message", "busy"}}));
-    sendNow("once");
-    EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_FALSE(chat->dedupes());
-}
-
-TEST_F(ChatSendTest, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
-    VirtualTime time;
-    learnDedupes();
-    waitForTask(chat->start());
-    service.injectFault("POST", "/api/messages", ServiceFault::drop());
-    const int before = posts();
-    auto sending = chat->sendTo(5, "through the outage");  // the client's own short repeats run on the clock
-    for (const ChatLine& line : chat->conversation("u5")->lines()) {
-        if (line.text == "through the outage") lastId = line.id;
-    }
-    pass(time, 60s);
-    EXPECT_EQ(only().status, ChatStatus::sending);
-    service.clearFaults();
-    for (int i = 0; i < 400 && only().status != ChatStatus::sent; ++i) pass(time, 1s);
-    waitForTask(std::move(sending));
-    EXPECT_EQ(only().status, ChatStatus::sent);
-    EXPECT_GT(posts(), before + 1);
-    int copies = 0;
-    for (const Json& message : service.store("messages")) copies += json::text(message, "body") == "BWE2E1 u5:through the outage";
-    EXPECT_EQ(copies, 1);
-}
-
 TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
     chat->here();
     const auto kept = waitForTask(chat->send("here", "note to self"));
@@ -195,3 +67,129 @@ TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
     EXPECT_EQ(posted["thread"]["id"], "other-devices");
     EXPECT_EQ(posted["thread"]["name"], "To Your Other Devices");
 }
+
+namespace {
+
+// The sender over the fake service, on the virtual clock: each attempt is answered within the
+// clock step that makes it.
+class ChatSendRetryTest : public ChatEngineTest {
+protected:
+    using Outcome = FakeMessageTransport::Outcome;
+
+    void SetUp() override {
+        transport = &fake;
+        chat = makeEngine();
+        chat->conversationWith(5);
+    }
+    void TearDown() override { waitForTask(chat->stop()); }
+
+    int posts() const { return fake.sends(); }
+    const ChatLine& only() const {
+        for (const ChatLine& line : chat->conversation("u5")->lines()) {
+            if (line.id == lastId) return line;
+        }
+        return chat->conversation("u5")->lines().back();
+    }
+    void sendNow(const QString& text) {
+        const auto added = waitForTask(chat->sendTo(5, text));
+        ASSERT_TRUE(added);
+        lastId = added->id;
+    }
+    // Sends one line while the service echoes client ids, so the engine learns that it drops repeats.
+    void learnDedupes() {
+        waitForTask(chat->sendTo(5, "first"));
+        ASSERT_TRUE(chat->dedupes());
+    }
+
+    VirtualTime time;
+    FakeMessageTransport fake;
+    std::unique_ptr<VeltoChat> chat;
+    QString lastId;
+};
+
+}  // namespace
+
+TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIsAWeekOld) {
+    learnDedupes();
+    waitForTask(chat->start());
+    fake.sendOutcome = Outcome::refused(503);
+    const int before = posts();
+    sendNow("later");
+    ASSERT_EQ(posts(), before + 1);
+    EXPECT_EQ(only().heldDetail, "Waiting to send");
+    for (const auto wait : {10s, 20s, 40s, 80s, 160s, 300s, 300s}) {
+        const int now = posts();
+        time.advance(wait - 1s);
+        ASSERT_EQ(posts(), now) << "too early before the wait of " << wait.count() << " s";
+        time.advance(1s);
+        EXPECT_EQ(posts(), now + 1);
+        EXPECT_EQ(only().status, ChatStatus::sending);
+    }
+    // Once the line is a week old the next failure is final: here the week passes while the
+    // engine is stopped, and its start tries the line again at once.
+    waitForTask(chat->stop());
+    time.advance(std::chrono::hours(24 * 7));
+    const int beforeStart = posts();
+    waitForTask(chat->start());
+    time.advance(0ms);
+    EXPECT_GT(posts(), beforeStart);
+    EXPECT_EQ(only().status, ChatStatus::failed);
+    const int settledPosts = posts();
+
+    fake.sendOutcome = Outcome();
+    waitForTask(chat->retry("u5", only().id));
+    EXPECT_EQ(posts(), settledPosts + 1);
+    EXPECT_EQ(only().status, ChatStatus::sent);
+}
+
+TEST_F(ChatSendRetryTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtOnce) {
+    learnDedupes();
+    waitForTask(chat->start());
+    fake.sendOutcome = Outcome::refused(500);
+    sendNow("five tries");
+    for (const auto wait : {10s, 20s, 40s, 80s}) {
+        const int now = posts();
+        time.advance(wait);
+        EXPECT_EQ(posts(), now + 1);
+    }
+    EXPECT_EQ(only().status, ChatStatus::failed);
+    EXPECT_FALSE(only().heldDetail.isEmpty());
+    const int now = posts();
+    time.advance(400s);
+    EXPECT_EQ(posts(), now);
+
+    fake.sendOutcome = Outcome::refused(403);
+    sendNow("refused");
+    EXPECT_EQ(only().status, ChatStatus::failed);
+    EXPECT_TRUE(only().heldDetail.contains("403"));
+}
+
+TEST_F(ChatSendRetryTest, WithoutKnownDedupingTheFirstFailureIsFinal) {
+    waitForTask(chat->start());
+    fake.sendOutcome = Outcome::refused(503);
+    sendNow("once");
+    EXPECT_EQ(only().status, ChatStatus::failed);
+    EXPECT_FALSE(chat->dedupes());
+}
+
+TEST_F(ChatSendRetryTest, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
+    learnDedupes();
+    waitForTask(chat->start());
+    fake.sendOutcome = Outcome::unanswered();
+    const int before = posts();
+    auto sending = chat->sendTo(5, "through the outage");  // each unanswered try ends on the clock
+    for (const ChatLine& line : chat->conversation("u5")->lines()) {
+        if (line.text == "through the outage") lastId = line.id;
+    }
+    time.advance(60s);
+    EXPECT_EQ(only().status, ChatStatus::sending);
+    fake.sendOutcome = Outcome();
+    for (int i = 0; i < 400 && only().status != ChatStatus::sent; ++i) time.advance(1s);
+    waitForTask(std::move(sending));
+    EXPECT_EQ(only().status, ChatStatus::sent);
+    EXPECT_GT(posts(), before + 1);
+    int copies = 0;
+    for (const auto& message : fake.kept) copies += message.body == "through the outage";
+    EXPECT_EQ(copies, 1);
+}
+

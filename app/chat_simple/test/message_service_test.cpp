@@ -255,24 +255,44 @@ TEST_F(MessageServiceTest, BackgroundSocketCarriesTheCursorAndNewMessages) {
     ApiClient secure(SharedHttp::client(), "https://chat.example", 10s);
     EXPECT_EQ(MessageService(secure, keys).backgroundUrl(3, true, token).scheme(), "wss");
 
-    QStringList frames;
-    auto socket = messages->openBackground(0, false, token);
-    QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [&](const QString& frame) { frames.append(frame); });
-    ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty(); }));
-    EXPECT_EQ(json::text(json::parse(frames[0].toUtf8()).value_or(Json()), "type"), "connected");
+    std::vector<SocketFrame> frames;
+    auto channel = messages->openChannel(0, false, token);
+    QObject::connect(channel.get(), &MessageChannel::frame, [&](const SocketFrame& frame) { frames.push_back(frame); });
+    ASSERT_TRUE(waitUntil([&] { return !frames.empty(); }));
+    const auto* connected = std::get_if<SocketFrame::Connected>(&frames[0].kind);
+    ASSERT_TRUE(connected);
+    EXPECT_FALSE(connected->connectionId.isEmpty());
 
     service.devices().add(ServiceDevice{"token-friend", 22, "5"});
     MessageService friendSide(*api, keys);
     runToEnd(friendSide.sendText(me, "pushed", "token-friend"));
     ASSERT_TRUE(waitUntil([&] { return frames.size() == 2; }));
-    const Json frame = json::parse(frames[1].toUtf8()).value_or(Json());
-    EXPECT_EQ(json::text(frame, "type"), "messages");
-    const auto pushed = messages->messagesIn(frame["messages"]);
+    const auto* page = std::get_if<SocketFrame::Messages>(&frames[1].kind);
+    ASSERT_TRUE(page);
+    const auto pushed = messages->messagesIn(page->messages);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed[0].body, "pushed");
     // (The service's socket hub must see the close before the service goes.)
-    socket->close();
+    channel->close();
     EXPECT_TRUE(waitUntil([&] { return service.sockets().open().isEmpty(); }));
+}
+
+TEST(SocketFrame, ReadsEachKindAndTakesAnythingElseAsASignOfLife) {
+    const auto kindOf = [](const char* text) { return SocketFrame::decode(QString::fromUtf8(text)).kind.index(); };
+    EXPECT_EQ(kindOf(R"({"type":"probes","probes":[{"a":1},2]})"), 2u);
+    EXPECT_EQ(std::get<SocketFrame::Probes>(SocketFrame::decode(R"({"type":"probes","probes":[{"a":1},2]})").kind).probes.size(), 1u);
+    for (const char* other : {R"({"type":"probes"})", R"({"type":"pong"})", "[1]", "not json", ""}) {
+        EXPECT_EQ(kindOf(other), 5u) << other;
+    }
+    const auto messages = std::get<SocketFrame::Messages>(SocketFrame::decode(R"({"type":"messages","messages":[],"cursor":9})").kind);
+    EXPECT_EQ(messages.cursor, 9);
+    const auto replaced = std::get<SocketFrame::Replaced>(
+        SocketFrame::decode(R"({"type":"replaced","reason":"too many online","retryAfterSeconds":30})").kind);
+    EXPECT_TRUE(replaced.tooManyOnline);
+    EXPECT_EQ(replaced.retryAfter, std::chrono::seconds(30));
+    const auto failure = std::get<SocketFrame::Failure>(SocketFrame::decode(R"({"type":"error","status":409})").kind);
+    EXPECT_EQ(failure.status, 409);
+    EXPECT_FALSE(failure.retryAfter);
 }
 
 TEST_F(MessageServiceTest, PagesHistoryAndSystemEvents) {

@@ -9,7 +9,6 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
-#include <QWebSocket>
 
 namespace velto {
 
@@ -28,11 +27,14 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
-    messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, [this](bool echoed) {
+    auto learnDedupes = [this](bool echoed) {
         if (echoed == dedupes_) return;
         dedupes_ = echoed;
         keep();
-    });
+    };
+    messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
+    transport_ = setup_.transport ? setup_.transport : messageService_.get();
+    transport_->onDedupes = learnDedupes;
 }
 
 VeltoChat::~VeltoChat() = default;
@@ -90,27 +92,9 @@ void VeltoChat::notifyListeners() {
 }
 
 QCoro::Task<> VeltoChat::start() {
-    while (auto running = startRun_) {
-        try {
-            co_await running->wait();
-        } catch (...) {
-        }
-        if (!signedIn() || syncing_) co_return;
-    }
-    auto run = std::make_shared<Completion<>>();
-    startRun_ = run;
-    std::exception_ptr failure;
-    try {
-        co_await runStart();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (startRun_ == run) startRun_.reset();
-    if (failure) {
-        run->fail(failure);
-        std::rethrow_exception(failure);
-    }
-    run->complete();
+    // A start during a start runs once more after it, and that pass ends at once when the
+    // first one got the sync going.
+    co_await startRun_.run();
 }
 
 QCoro::Task<> VeltoChat::runStart() {
@@ -119,10 +103,7 @@ QCoro::Task<> VeltoChat::runStart() {
         if (AppLifecycle::hasBinding()) {
             AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
         }
-        auto restoring = std::make_shared<Completion<>>();
-        restoreRun_ = restoring;
-        co_await restore();
-        restoring->complete();
+        co_await restored_.run([this] { return restore(); });
         startTask(QStringLiteral("chat mutes"), followMutes());
         if (setup_.notifications) {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
@@ -165,7 +146,7 @@ QCoro::Task<> VeltoChat::stop() {
     retryTimers_.clear();
     if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
         try {
-            co_await messageService_->disconnect(*connection, token());
+            co_await transport_->disconnect(*connection, token());
         } catch (...) {
         }
     }
@@ -179,12 +160,8 @@ QCoro::Task<> VeltoChat::clear() {
     accountScope_ = std::make_unique<QObject>();
     co_await stop();
     keepTimer_.cancel();
-    if (auto writing = writeRun_) {
-        try {
-            co_await writing->wait();
-        } catch (...) {
-        }
-    }
+    // A write under way ends before the store is emptied (write() never fails).
+    if (writes_.isRunning()) co_await writes_.run();
     conversationsByKey_.clear();
     pinners_.clear();
     editedIds_.clear();

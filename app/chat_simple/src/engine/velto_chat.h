@@ -19,6 +19,7 @@
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/conversation_map.h"
 #include "chat_simple/src/engine/ordered_set.h"
+#include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/models/user_device_info.h"
@@ -26,6 +27,7 @@
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/server_message.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -44,8 +46,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-class QWebSocket;
 
 namespace velto {
 
@@ -76,6 +76,8 @@ public:
         // The engine's own service client, and the keys that seal and open its bodies.
         std::unique_ptr<ApiClient> api;
         MessageKeys* keys = nullptr;
+        // Where the sync and the sender meet the service: the message service when none.
+        MessageTransport* transport = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
         // is not yet proved.
         std::function<QCoro::Task<>(Json value)> prepare;
@@ -386,7 +388,9 @@ private:
     // Socket and polling.
     QCoro::Task<> openSocket(bool takePlace);
     bool socketIsCurrent(qint64 generation) const;
-    QCoro::Task<> onFrame(qint64 generation, QString frame);
+    QCoro::Task<> onFrame(qint64 generation, SocketFrame frame);
+    void onConnected(const QString& connectionId);
+    QCoro::Task<> onMessagesFrame(qint64 generation, SocketFrame::Messages frame);
     // `generation` names the socket that went down; none: no socket was opened.
     QCoro::Task<> socketDown(std::optional<qint64> generation, bool takePlace);
     void closeSocket();
@@ -408,8 +412,8 @@ private:
     void noteSealed(const QList<ServerMessage>& messages);
     struct Batch;
     void route(const ServerMessage& message, Batch& batch);
-    void receiveFromFriend(const ServerMessage& message, Batch& batch);
-    void receiveOwn(const ServerMessage& message, Batch& batch);
+    void receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
+    void receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
     void sendDeliveryReceipts(const QList<ServerMessage>& messages);
     bool markDeleteRequest(const QString& key, qint64 requestId);
     bool offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message);
@@ -422,13 +426,14 @@ private:
     SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
     static const ChatLine* lineBy(const Conversation& conversation, qint64 serverId);
     Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
-    bool applySignal(const QString& key, const ServerMessage& message, std::vector<std::pair<QString, qint64>>& staleReactions);
+    bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
+                     std::vector<std::pair<QString, qint64>>& staleReactions);
     bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
     std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
     std::optional<QString> applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name);
 
     // Own-device messages and clearing.
-    std::optional<bool> receiveYourself(const ServerMessage& message);
+    std::optional<bool> receiveYourself(const ServerMessage& message, const ChatSignal& signal);
     static QString deviceIn(const std::optional<QString>& threadName);
     static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
     bool seenElsewhere(qint64 userId, qint64 upTo);
@@ -436,7 +441,8 @@ private:
 
     // Group messages.
     const Conversation& group(qint64 groupId);
-    bool receiveGroup(const ServerMessage& message, qint64 groupId, std::vector<std::pair<QString, qint64>>& staleReactions);
+    bool receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
+                      std::vector<std::pair<QString, qint64>>& staleReactions);
 
     // Bookkeeping primitives: none tells listeners or schedules a write.
     void add(const Conversation& conversation, const ChatLine& line);
@@ -458,6 +464,7 @@ private:
     ChatStore store_;
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
+    MessageTransport* transport_ = nullptr;
 
     ConversationMap conversationsByKey_;
     std::optional<QString> connectionId_;
@@ -467,7 +474,7 @@ private:
     bool initialised_ = false;
     qint64 localIdCount_ = 0;
     std::optional<QString> connectError_;
-    std::unique_ptr<QWebSocket> socket_;
+    std::unique_ptr<MessageChannel> socket_;
     qint64 socketGeneration_ = 0;
     // Lives as long as one signed-in account: clear() replaces it, so work awaited under
     // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
@@ -493,20 +500,20 @@ private:
     std::shared_ptr<Completion<>> syncedSignal_ = std::make_shared<Completion<>>();
     std::vector<std::weak_ptr<const void>> conversationsSeen_;
     QList<Conversation> conversationsOrder_;
-    std::shared_ptr<Completion<>> startRun_;
-    std::shared_ptr<Completion<>> pollRun_;
+    CoalescedRun startRun_{[this] { return runStart(); }};
+    SharedRun<void> pollRun_;
     bool catchingUp_ = false;
     std::map<qint64, qint64> receiptsSent_;
     qint64 lastLocalServerId_ = 0;
     std::set<qint64> claimedOwn_;
     QString deviceName_;
-    std::shared_ptr<Completion<>> systemRun_;
-    bool systemAgain_ = false;
+    CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};
     OrderedSet<QString> removedHere_;
     OrderedSet<QString> viewedOnce_;
-    std::shared_ptr<Completion<>> restoreRun_;
+    // The store file is read back once, at the first start.
+    SharedRun<void> restored_{true};
     Timer keepTimer_;
-    std::shared_ptr<Completion<>> writeRun_;
+    CoalescedRun writes_{[this] { return write(); }};
     QSet<QString> voicemailKeys_;
     QSet<qint64> sealedIds_;
     QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
@@ -549,9 +556,7 @@ private:
     void armScheduledCheck();
     Timer scheduledCheckTimer_;
     QCoro::Task<> mergeScheduledOnce();
-    bool scheduledSyncing_ = false;
-    bool scheduledAgain_ = false;
-    std::shared_ptr<Completion<>> scheduledDone_;  // of the sync that is running
+    CoalescedRun scheduledSync_{[this] { return mergeScheduledOnce(); }};
 
     // Groups
     QCoro::Task<> loadAllGroups();

@@ -16,8 +16,6 @@ std::optional<ChatLine> withChange(const ChatLine& line, const std::function<voi
     return changed;
 }
 
-bool startsWithPiece(const QString& text) { return text.startsWith(QChar(0x0001) + QStringLiteral("BWPIECE1 ")); }
-
 }  // namespace
 
 ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
@@ -79,69 +77,74 @@ Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerM
     return conversationsByKey_.put(conversation.copyWith(changes));
 }
 
-bool VeltoChat::applySignal(const QString& key, const ServerMessage& message,
+bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
                             std::vector<std::pair<QString, qint64>>& staleReactions) {
-    const QString& text = message.body;
     const Conversation* found = conversationsByKey_.find(key);
     const std::optional<Conversation> conversation = found ? std::optional<Conversation>(*found) : std::nullopt;
     const Timestamp at = message.sentAt;
     // Receipts are the friend's own; every other line here is the service's, so one that a
     // member sealed is forged and changes nothing.
-    if (const auto upTo = DeliveryReceipt::decode(text)) {
+    if (const auto* delivered = signal.as<ChatSignal::Delivered>()) {
         if (!conversation) return false;
+        const qint64 upTo = delivered->upTo;
         return changeLines(
-            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= *upTo && !line.deliveredAt; },
+            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= upTo && !line.deliveredAt; },
             [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.deliveredAt = at; }); });
     }
-    if (ChatSignals::isControl(text) && !ReadReceipt::decode(text) && !serviceWrote(message)) return false;
-    if (const auto upTo = ReadUpTo::decode(text)) {
-        if (!conversation) return false;
-        return changeLines(
-            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= *upTo && !line.readAt; },
-            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.readAt = at; }); });
-    }
-    if (const auto read = ReadReceipt::decode(text)) {
-        if (!conversation) return false;
-        return changeLines(
-            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId == *read; },
-            [&](const ChatLine& line) {
-                return withChange(line, [&](ChatLine& l) {
-                    l.readAt = at;
-                    if (!l.deliveredAt) l.deliveredAt = at;
-                });
-            });
-    }
-    if (const auto edit = EditSignal::decode(text)) {
-        if (edit->text) editedIds_.insert(edit->id);
-        if (!conversation) return false;
-        return changeLines(
-            *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit->id; },
-            [&](const ChatLine& line) -> std::optional<ChatLine> {
-                if (!edit->text) return std::nullopt;
-                return withChange(line, [&](ChatLine& l) { l.text = *edit->text; });
-            });
-    }
-    if (const auto transcript = TranscriptSignal::decode(text)) {
-        if (seals_->isUnreadable(transcript->transcript)) return false;
-        // Pieces are put together by the service; the line takes the whole text so far from it.
-        if (startsWithPiece(transcript->transcript)) {
-            if (conversation) startJoinPieces(key, transcript->id);
-            return false;
-        }
-        if (transcript->transcript.isEmpty()) emit transcriptCleared(transcript->id);
-        if (!conversation) return false;
-        return changeLines(
-            *conversation, [&](const ChatLine& line) { return line.serverId == transcript->id; },
-            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.transcript = transcript->transcript; }); });
-    }
-    if (const auto reaction = ReactionSignal::decode(text)) {
-        staleReactions.emplace_back(key, *reaction);
-        return false;
-    }
-    if (const auto pin = PinSignal::decode(text)) return applyPin(key, pin->id, pin->pinned, pin->by);
-    if (const auto moved = ThreadSignal::decode(text)) return applyThreadMove(moved->id, moved->threadId, moved->threadName).has_value();
-    if (const auto titled = AudioTitleSignal::decode(text)) return applyAudioTitle(titled->id, titled->title, key).has_value();
-    return false;
+    if (signal.isControl() && !signal.as<ChatSignal::Read>() && !serviceWrote(message)) return false;
+    return std::visit(
+        Cases{
+            [&](const ChatSignal::ReadUpTo& read) -> bool {
+                if (!conversation) return false;
+                return changeLines(
+                    *conversation,
+                    [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= read.upTo && !line.readAt; },
+                    [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.readAt = at; }); });
+            },
+            [&](const ChatSignal::Read& read) -> bool {
+                if (!conversation) return false;
+                return changeLines(
+                    *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId == read.id; },
+                    [&](const ChatLine& line) {
+                        return withChange(line, [&](ChatLine& l) {
+                            l.readAt = at;
+                            if (!l.deliveredAt) l.deliveredAt = at;
+                        });
+                    });
+            },
+            [&](const EditSignal& edit) -> bool {
+                if (edit.text) editedIds_.insert(edit.id);
+                if (!conversation) return false;
+                return changeLines(
+                    *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit.id; },
+                    [&](const ChatLine& line) -> std::optional<ChatLine> {
+                        if (!edit.text) return std::nullopt;
+                        return withChange(line, [&](ChatLine& l) { l.text = *edit.text; });
+                    });
+            },
+            [&](const TranscriptSignal& transcript) -> bool {
+                if (seals_->isUnreadable(transcript.transcript)) return false;
+                // Pieces are put together by the service; the line takes the whole text so far from it.
+                if (transcript.isPiece()) {
+                    if (conversation) startJoinPieces(key, transcript.id);
+                    return false;
+                }
+                if (transcript.transcript.isEmpty()) emit transcriptCleared(transcript.id);
+                if (!conversation) return false;
+                return changeLines(
+                    *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
+                    [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.transcript = transcript.transcript; }); });
+            },
+            [&](const ChatSignal::Reaction& reaction) -> bool {
+                staleReactions.emplace_back(key, reaction.id);
+                return false;
+            },
+            [&](const PinSignal& pin) { return applyPin(key, pin.id, pin.pinned, pin.by); },
+            [&](const ThreadSignal& moved) { return applyThreadMove(moved.id, moved.threadId, moved.threadName).has_value(); },
+            [&](const AudioTitleSignal& titled) { return applyAudioTitle(titled.id, titled.title, key).has_value(); },
+            [](const auto&) { return false; },
+        },
+        signal.kind);
 }
 
 bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {

@@ -41,10 +41,9 @@ const Conversation& VeltoChat::group(qint64 groupId) {
     return conversationsByKey_.put(Conversation(std::move(fields)));
 }
 
-bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
+bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
                              std::vector<std::pair<QString, qint64>>& staleReactions) {
-    const QString& text = message.body;
-    if (text.startsWith(QLatin1String("BWGKEY1 "))) return false;
+    if (signal.as<ChatSignal::GroupKey>()) return false;
     const qint64 mine = me();
     const QString key = Conversation::keyForGroup(groupId);
     const QString lineId = QStringLiteral("r") + QString::number(message.id);
@@ -58,11 +57,11 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
         changes.memberNames = names;
         conversation = conversationsByKey_.put(conversation.copyWith(changes));
     }
-    const bool control = ChatSignals::isControl(text);
+    const bool control = signal.isControl();
     // Invitations, removals and notices are written by the service; a member's sealed copy is forged.
-    if (control && !serviceWrote(message) && !DeliveryReceipt::decode(text) && !ReadReceipt::decode(text)) return false;
+    if (control && !serviceWrote(message) && !signal.as<ChatSignal::Delivered>() && !signal.as<ChatSignal::Read>()) return false;
 
-    if (GroupInviteSignal::decode(text)) {
+    if (signal.as<ChatSignal::GroupInvite>()) {
         if (holds(conversation, lineId)) return false;
         ConversationChanges changes;
         if (conversation.fields().groupStatus != QLatin1String("member")) changes.groupStatus = QStringLiteral("invited");
@@ -77,7 +76,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
         add(conversationsByKey_.put(conversation.copyWith(changes)), line);
         return !message.backlog;
     }
-    if (GroupRemovedSignal::decode(text)) {
+    if (signal.as<ChatSignal::GroupRemoved>()) {
         if (holds(conversation, lineId)) return false;
         const bool wasMember = conversation.fields().groupStatus == QLatin1String("member");
         ConversationChanges changes;
@@ -86,7 +85,8 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
         add(conversationsByKey_.put(conversation.copyWith(changes)), noticeLine(lineId, said, message, 0));
         return true;
     }
-    if (!GroupNotice::isNotice(text)) {
+    const auto* event = signal.as<ChatSignal::Notice>();
+    if (!event) {
         if (control) return false;
         const Conversation threaded = threadOf(conversation, message);
         if (message.fromUserId == mine) {
@@ -101,7 +101,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
         add(threaded, lineFrom(threaded, message, false, senderName));
         return !message.backlog;
     }
-    const QString payload = text.mid(7);
+    const QString& payload = event->payload;
     if (const std::optional<Json> parsed = json::parse(payload.toUtf8()); parsed && parsed->is_object()) {
         if (json::text(*parsed, "e") == QLatin1String("pin")) {
             if (const auto id = json::integer(*parsed, "id")) {
@@ -110,7 +110,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, qint64 groupId,
         }
     }
     if (const auto titled = AudioTitleSignal::decodeNotice(payload)) return applyAudioTitle(titled->id, titled->title, key).has_value();
-    const std::optional<GroupNotice> notice = GroupNotice::decode(text);
+    const std::optional<GroupNotice>& notice = event->notice;
     if (!notice) return false;
     const QString& e = notice->e;
     if (e == QLatin1String("joined") || e == QLatin1String("left") || e == QLatin1String("removed")) {

@@ -27,8 +27,8 @@ bool VeltoChat::awaitingSame(const ChatLine& line, const ServerMessage& message)
            bool(line.attachment) == message.attachment.has_value() && bool(line.audio) == message.audio.has_value();
 }
 
-std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message) {
-    if (message.body.startsWith(QLatin1String("BWSYS1 "))) {
+std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message, const ChatSignal& signal) {
+    if (signal.as<ChatSignal::SystemNews>()) {
         startTask(QStringLiteral("system messages"), fetchSystemMessages());
         return false;
     }
@@ -38,7 +38,7 @@ std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message) {
     const bool security = thread == ChatThread::accountSecurity;
     if (!security && !ChatThread::betweenDevices(thread)) return std::nullopt;
     if (message.toUserId >= 1 && message.toUserId != mine) return std::nullopt;
-    if (ChatSignals::isControl(message.body)) return std::nullopt;
+    if (signal.isControl()) return std::nullopt;
     const Conversation self = yourself();
     const QString number = QString::number(message.id);
     for (const ChatLine& line : self.lines()) {

@@ -58,8 +58,9 @@ QList<ServerMessage> VeltoChat::parsed(const Json& messages) {
 
 qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
     if (message.groupId >= 1) return message.groupId;
-    if (auto invited = GroupInviteSignal::decode(message.body)) return *invited;
-    if (auto removed = GroupRemovedSignal::decode(message.body)) return *removed;
+    const ChatSignal signal = ChatSignal::of(message.body);
+    if (const auto* invited = signal.as<ChatSignal::GroupInvite>()) return invited->groupId;
+    if (const auto* removed = signal.as<ChatSignal::GroupRemoved>()) return removed->groupId;
     return 0;
 }
 
@@ -142,19 +143,20 @@ std::vector<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
 void VeltoChat::route(const ServerMessage& message, Batch& batch) {
     const qint64 mine = me();
     if (message.pinned) pinners_.set(message.id, message.pinnedBy);
+    const ChatSignal signal = ChatSignal::of(message.body);
     const qint64 groupId = groupIdOf(message);
     if (groupId >= 1) {
-        if (!receiveGroup(message, groupId, batch.staleReactions)) return;
+        if (!receiveGroup(message, signal, groupId, batch.staleReactions)) return;
         const QString key = Conversation::keyForGroup(groupId);
         batch.change(key);
-        if (message.fromUserId != mine && worthNotifying(message) && !ChatSignals::isControl(message.body)) batch.announce(key);
+        if (message.fromUserId != mine && worthNotifying(message) && !signal.isControl()) batch.announce(key);
         return;
     }
     if (message.fromUserId == mine && mine > 0) {
-        receiveOwn(message, batch);
+        receiveOwn(message, signal, batch);
         return;
     }
-    if (message.fromUserId >= 1) receiveFromFriend(message, batch);
+    if (message.fromUserId >= 1) receiveFromFriend(message, signal, batch);
 }
 
 bool VeltoChat::offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message) {
@@ -169,16 +171,16 @@ bool VeltoChat::offer(const std::vector<std::function<bool(const ServerMessage&)
     return false;
 }
 
-void VeltoChat::receiveOwn(const ServerMessage& message, Batch& batch) {
+void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
     const qint64 mine = me();
-    if (const std::optional<bool> self = receiveYourself(message)) {
+    if (const std::optional<bool> self = receiveYourself(message, signal)) {
         if (*self) {
             batch.change(QStringLiteral("self"));
             if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(QStringLiteral("self"));
         }
         return;
     }
-    const bool control = ChatSignals::isControl(message.body);
+    const bool control = signal.isControl();
     if (message.toUserId >= 1 && message.toUserId != mine) {
         if (message.ping || control) return;
         const Conversation& friendChat = conversationWith(message.toUserId);
@@ -196,52 +198,61 @@ void VeltoChat::receiveOwn(const ServerMessage& message, Batch& batch) {
     if (offer(ownTakers, message)) return;
     // Lines about the member's own chats come from the service or the member's own devices:
     // the service sets the sender of these, so "by" must be the member too.
-    if (const auto seen = SeenElsewhere::decode(message.body)) {
-        if (seenElsewhere(seen->partner, seen->lastRead)) {
-            batch.change(seen->partner == mine ? QStringLiteral("self") : Conversation::keyFor(seen->partner));
-        }
-    } else if (const auto moved = ThreadSignal::decode(message.body)) {
-        if (auto key = applyThreadMove(moved->id, moved->threadId, moved->threadName)) batch.change(*key);
-    } else if (const auto titled = AudioTitleSignal::decode(message.body)) {
-        if (auto key = applyAudioTitle(titled->id, titled->title, std::nullopt)) batch.change(*key);
-    } else if (ScheduledSignal::decode(message.body)) {
-        if (!message.backlog && syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
-    } else if (const auto request = ChatSignals::decodeIds(QStringLiteral("BWDELREQ1 "), message.body)) {
-        if (request->by == mine && request->with > 0) forget(Conversation::keyFor(request->with));
-    } else if (const auto cleared = ClearSignal::decode(message.body)) {
-        if (cleared->by != mine) return;
-        QString key;
-        if (cleared->group >= 1) key = Conversation::keyForGroup(cleared->group);
-        else if (cleared->with == mine) key = QStringLiteral("self");
-        else if (cleared->with >= 1) key = Conversation::keyFor(cleared->with);
-        if (!key.isEmpty() && clearUpTo(key, cleared->upTo, cleared->deleteChat)) batch.change(key);
-    } else if (const auto answer = ChatSignals::decodeIds(QStringLiteral("BWDELANS1 "), message.body)) {
-        if (answer->by != mine || answer->with <= 0) return;
-        const QString key = Conversation::keyFor(answer->with);
-        const std::optional<Json> deleted = ChatSignals::field(message.body);
-        if (deleted && deleted->is_boolean() && deleted->get<bool>()) forget(key);
-        else if (markDeleteRequest(key, answer->id)) batch.change(key);
-    } else if (applySignal(QStringLiteral("self"), message, batch.staleReactions)) {
-        batch.change(QStringLiteral("self"));
-    }
+    std::visit(Cases{
+                   [&](const SeenElsewhere& seen) {
+                       if (seenElsewhere(seen.partner, seen.lastRead)) {
+                           batch.change(seen.partner == mine ? QStringLiteral("self") : Conversation::keyFor(seen.partner));
+                       }
+                   },
+                   [&](const ThreadSignal& moved) {
+                       if (auto key = applyThreadMove(moved.id, moved.threadId, moved.threadName)) batch.change(*key);
+                   },
+                   [&](const AudioTitleSignal& titled) {
+                       if (auto key = applyAudioTitle(titled.id, titled.title, std::nullopt)) batch.change(*key);
+                   },
+                   [&](const ScheduledSignal&) {
+                       if (!message.backlog && syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
+                   },
+                   [&](const ChatSignal::DeleteRequest& request) {
+                       if (request.ids.by == mine && request.ids.with > 0) forget(Conversation::keyFor(request.ids.with));
+                   },
+                   [&](const ClearSignal& cleared) {
+                       if (cleared.by != mine) return;
+                       QString key;
+                       if (cleared.group >= 1) key = Conversation::keyForGroup(cleared.group);
+                       else if (cleared.with == mine) key = QStringLiteral("self");
+                       else if (cleared.with >= 1) key = Conversation::keyFor(cleared.with);
+                       if (!key.isEmpty() && clearUpTo(key, cleared.upTo, cleared.deleteChat)) batch.change(key);
+                   },
+                   [&](const ChatSignal::DeleteAnswer& answer) {
+                       if (answer.ids.by != mine || answer.ids.with <= 0) return;
+                       const QString key = Conversation::keyFor(answer.ids.with);
+                       if (answer.deleted) forget(key);
+                       else if (markDeleteRequest(key, answer.ids.id)) batch.change(key);
+                   },
+                   [&](const auto&) {
+                       if (applySignal(QStringLiteral("self"), message, signal, batch.staleReactions)) batch.change(QStringLiteral("self"));
+                   },
+               },
+               signal.kind);
 }
 
-void VeltoChat::receiveFromFriend(const ServerMessage& message, Batch& batch) {
+void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
     const qint64 from = message.fromUserId;
     const QString key = Conversation::keyFor(from);
-    const bool control = ChatSignals::isControl(message.body);
-    if (message.body.startsWith(QLatin1String("BWPIC1 "))) {
+    const bool control = signal.isControl();
+    if (signal.as<ChatSignal::Picture>()) {
         if (serviceWrote(message) && pictureChanged) pictureChanged(from);
         return;
     }
     if (control && offer(otherTakers, message)) return;
-    if (applySignal(key, message, batch.staleReactions)) {
+    if (applySignal(key, message, signal, batch.staleReactions)) {
         batch.change(key);
         return;
     }
-    const auto friendRequest = FriendRequestSignal::decode(message.body);
-    const auto deleteRequest = ChatSignals::decodeIds(QStringLiteral("BWDELREQ1 "), message.body);
-    const auto deleteAnswer = ChatSignals::decodeIds(QStringLiteral("BWDELANS1 "), message.body);
+    const auto* friendRequest = signal.as<ChatSignal::FriendRequest>();
+    const auto* deleteRequest = signal.as<ChatSignal::DeleteRequest>();
+    const auto* deleteAnswer = signal.as<ChatSignal::DeleteAnswer>();
     if (control && !friendRequest && !deleteRequest && !deleteAnswer) return;
     // Requests and answers are the service's lines: one that a member sealed is forged.
     if (control && !serviceWrote(message)) return;
@@ -260,17 +271,16 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, Batch& batch) {
         QString words;
         if (deleteRequest) {
             line.text = nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
-            line.deleteRequestId = deleteRequest->id;
+            line.deleteRequestId = deleteRequest->ids.id;
             words = line.text;
         } else if (deleteAnswer) {
-            const std::optional<Json> deleted = ChatSignals::field(message.body);
-            const bool both = deleted && deleted->is_boolean() && deleted->get<bool>();
+            const bool both = deleteAnswer->deleted;
             line.text = nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
             line.notice = true;
             line.readAt = message.sentAt;
         } else {
             line.text = QStringLiteral("They asked to be your Velto One friend.");
-            line.friendRequestId = *friendRequest;
+            line.friendRequestId = friendRequest->id;
             line.readAt = message.sentAt;
             words = QStringLiteral("Sent you a friend request");
         }

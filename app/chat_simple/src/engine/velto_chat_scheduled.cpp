@@ -49,27 +49,12 @@ void VeltoChat::armScheduledCheck() {
 QCoro::Task<> VeltoChat::mergeScheduled() {
     if (!syncing_ || !signedIn()) co_return;
     armScheduledCheck();
-    if (scheduledSyncing_) {
-        // One sync at a time: this call waits for the running one, which runs once more for it.
-        scheduledAgain_ = true;
-        auto done = scheduledDone_;
-        auto waiting = done->wait();
-        co_await waiting;
-        co_return;
-    }
-    scheduledSyncing_ = true;
-    auto done = scheduledDone_ = std::make_shared<Completion<>>();
-    QPointer<VeltoChat> self(this);
-    do {
-        scheduledAgain_ = false;
-        auto merging = mergeScheduledOnce();
-        co_await merging;
-    } while (self && scheduledAgain_ && syncing_ && signedIn());
-    if (self) scheduledSyncing_ = false;
-    done->complete();
+    co_await scheduledSync_.run();
 }
 
 QCoro::Task<> VeltoChat::mergeScheduledOnce() {
+    // A pass asked for during the last one finds the sync stopped or the member gone.
+    if (!syncing_ || !signedIn()) co_return;
     bool changed = false;
     try {
         std::set<qint64> known;

@@ -176,7 +176,7 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
                 (line.audience == QLatin1String("pair") || line.audience == QLatin1String("private"))) {
                 options.audience = line.audience;
             }
-            const TextSent sent = co_await messageService_->sendText(to, line.text, token(), options);
+            const TextSent sent = co_await transport_->sendText(to, line.text, token(), options);
             if (sent.id > 0) {
                 settle(key, lineId, sent.id, sent.sentAt, sent.held);
                 if (conversation.groupId() >= 1 && (sent.audience != line.audience || sent.audienceWith != line.audienceWith)) {
@@ -200,7 +200,7 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
             }
         } else {
             const auto left = std::chrono::milliseconds((line.sendAt->micros() - Clock::nowUtc().micros()) / 1000);
-            const ScheduledSend scheduled = co_await messageService_->sendDelayed(to, line.text, left, token(), options);
+            const ScheduledSend scheduled = co_await transport_->sendDelayed(to, line.text, left, token(), options);
             if (scheduled.sent && scheduled.id > 0) {
                 settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
             } else {

@@ -6,7 +6,6 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
-#include <QWebSocket>
 
 namespace velto {
 
@@ -29,10 +28,14 @@ std::chrono::milliseconds reconnectWait(qint64 tries) {
     return waits[std::clamp<qint64>(tries, 0, 2)];
 }
 
-std::chrono::milliseconds askedWait(const Json& frame) {
-    const auto seconds = ApiClient::asInt(json::member(frame, "retryAfterSeconds"));
-    return seconds ? std::chrono::milliseconds(std::chrono::seconds(*seconds)) : std::chrono::milliseconds(askedWaitWhenMissing);
+std::chrono::milliseconds askedWait(std::optional<std::chrono::seconds> asked) {
+    return asked ? std::chrono::milliseconds(*asked) : std::chrono::milliseconds(askedWaitWhenMissing);
 }
+
+template <typename... Cases>
+struct Visitor : Cases... {
+    using Cases::operator()...;
+};
 
 }  // namespace
 
@@ -45,16 +48,16 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     reconnectTimer_.cancel();
     if (!syncing_ || !signedIn() || socket_) co_return;
     pollTimer_.cancel();
-    if (auto polling = pollRun_) {
+    if (pollRun_.isRunning()) {
         try {
-            co_await polling->wait();
+            co_await pollRun_.run([this] { return pollBody(); });
         } catch (...) {
         }
     }
     if (!syncing_ || socket_) co_return;
-    std::unique_ptr<QWebSocket> opened;
+    std::unique_ptr<MessageChannel> opened;
     try {
-        opened = messageService_->openBackground(cursor_, takePlace, token());
+        opened = transport_->openChannel(cursor_, takePlace, token());
     } catch (...) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
@@ -62,7 +65,7 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
         co_await socketDown(std::nullopt, takePlace);
         co_return;
     }
-    QWebSocket* channel = opened.get();
+    MessageChannel* channel = opened.get();
     socket_ = std::move(opened);
     // Jobs queued for this socket name it by its number: a later socket may reuse its address.
     const qint64 generation = ++socketGeneration_;
@@ -71,17 +74,15 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     lastFrameAt_ = Clock::nowUtc();
     auto ready = std::make_shared<Completion<>>();
     socketReady_ = ready;
-    const QPointer<QWebSocket> watched(channel);
-    connect(channel, &QWebSocket::connected, this, [ready] { ready->complete(); });
-    connect(channel, &QWebSocket::textMessageReceived, this, [this, generation](const QString& frame) {
+    connect(channel, &MessageChannel::opened, this, [ready] { ready->complete(); });
+    connect(channel, &MessageChannel::frame, this, [this, generation](const SocketFrame& frame) {
         onSocketWork([this, generation, frame] { return onFrame(generation, frame); }, QStringLiteral("chat socket frame"));
     });
-    connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [ready, watched](QAbstractSocket::SocketError) {
-        const QString why = watched ? watched->errorString() : QStringLiteral("socket error");
+    connect(channel, &MessageChannel::failed, this, [ready](const QString& why) {
         debugLine(QStringLiteral("chat socket: ") + why);
         ready->fail(std::make_exception_ptr(std::runtime_error(why.toStdString())));
     });
-    connect(channel, &QWebSocket::disconnected, this, [this, ready, generation, takePlace] {
+    connect(channel, &MessageChannel::closed, this, [this, ready, generation, takePlace] {
         ready->fail(std::make_exception_ptr(std::runtime_error("the socket closed")));
         onSocketWork([this, generation, takePlace] { return socketDown(generation, takePlace); }, QStringLiteral("chat socket down"));
     });
@@ -101,7 +102,7 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     socketPingTimer_ = Timer::periodic(pingEvery, [this, generation] {
         if (!socketIsCurrent(generation)) return;
         if (Clock::nowUtc() <= lastFrameAt_.plusSeconds(deadAfterSeconds)) {
-            socket_->sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
+            socket_->ping();
             return;
         }
         onSocketWork([this, generation] { return socketDown(generation, false); }, QStringLiteral("chat socket down"));
@@ -110,62 +111,66 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
 
 bool VeltoChat::socketIsCurrent(qint64 generation) const { return socket_ && generation == socketGeneration_; }
 
-QCoro::Task<> VeltoChat::onFrame(qint64 generation, QString frame) {
+QCoro::Task<> VeltoChat::onFrame(qint64 generation, SocketFrame frame) {
     if (!socketIsCurrent(generation)) co_return;
     lastFrameAt_ = Clock::nowUtc();
-    const std::optional<Json> parsed = json::parse(frame.toUtf8());
-    if (!parsed || !parsed->is_object()) co_return;
-    const QString type = json::text(*parsed, "type");
-    if (type == QLatin1String("connected")) {
-        const QString id = json::text(*parsed, "connectionId");
-        if (!id.isEmpty()) connectionId_ = id;
-        connectedAt_ = Clock::nowUtc();
-        pollTimer_.cancel();
-        syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
-            if (!holding_) markSynced();
-        }, this);
-        if (connectError_) {
-            connectError_.reset();
-            notifyListeners();
-        }
-    } else if (type == QLatin1String("messages")) {
-        const Json messages = parsed->value("messages", Json());
-        bool prepared = false;
-        try {
-            if (setup_.prepare) {
-                auto preparing = guarded(accountScope_.get(), setup_.prepare(messages));
-                co_await preparing;
-            }
-            prepared = true;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("locked messages: ") + errorText(std::current_exception()));
-        }
-        // While the bodies were readied the socket may have closed or been replaced.
-        if (!socketIsCurrent(generation)) co_return;
-        if (!prepared) {
-            // Dropped without moving the cursor: the messages come again by poll or socket.
-            socket_->abort();
-            co_return;
-        }
-        const qint64 pageCursor = ApiClient::asInt(json::member(*parsed, "cursor")).value_or(cursor_);
-        co_await take(this->parsed(messages), pageCursor);
-    } else if (type == QLatin1String("probes")) {
-        const Json* list = json::member(*parsed, "probes");
-        if (probes && list && list->is_array()) {
-            std::vector<Json> entries;
-            for (const Json& entry : *list) {
-                if (entry.is_object()) entries.push_back(entry);
-            }
-            probes(entries);
-        }
-    } else if (type == QLatin1String("replaced")) {
-        ++replacedCount_;
-        if (json::text(*parsed, "reason") == QLatin1String("too many online")) retryAfter_ = askedWait(*parsed);
-    } else if (type == QLatin1String("error")) {
-        if (ApiClient::asInt(json::member(*parsed, "status")) == 409) retryAfter_ = askedWait(*parsed);
+    if (auto* messages = std::get_if<SocketFrame::Messages>(&frame.kind)) {
+        co_await onMessagesFrame(generation, std::move(*messages));
+        co_return;
     }
+    std::visit(Visitor{
+                   [this](const SocketFrame::Connected& connected) { onConnected(connected.connectionId); },
+                   [](const SocketFrame::Messages&) {},
+                   [](const SocketFrame::Probes& list) {
+                       if (probes) probes(list.probes);
+                   },
+                   [this](const SocketFrame::Replaced& replaced) {
+                       ++replacedCount_;
+                       if (replaced.tooManyOnline) retryAfter_ = askedWait(replaced.retryAfter);
+                   },
+                   [this](const SocketFrame::Failure& failure) {
+                       if (failure.status == 409) retryAfter_ = askedWait(failure.retryAfter);
+                   },
+                   [](const SocketFrame::Other&) {},
+               },
+               frame.kind);
+}
+
+void VeltoChat::onConnected(const QString& connectionId) {
+    if (!connectionId.isEmpty()) connectionId_ = connectionId;
+    connectedAt_ = Clock::nowUtc();
+    pollTimer_.cancel();
+    syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
+        if (!holding_) markSynced();
+    }, this);
+    if (connectError_) {
+        connectError_.reset();
+        notifyListeners();
+    }
+}
+
+QCoro::Task<> VeltoChat::onMessagesFrame(qint64 generation, SocketFrame::Messages frame) {
+    bool prepared = false;
+    try {
+        if (setup_.prepare) {
+            auto preparing = guarded(accountScope_.get(), setup_.prepare(frame.messages));
+            co_await preparing;
+        }
+        prepared = true;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("locked messages: ") + errorText(std::current_exception()));
+    }
+    // While the bodies were readied the socket may have closed or been replaced.
+    if (!socketIsCurrent(generation)) co_return;
+    if (!prepared) {
+        // Dropped without moving the cursor: the messages come again by poll or socket.
+        socket_->abort();
+        co_return;
+    }
+    const qint64 pageCursor = frame.cursor.value_or(cursor_);
+    co_await take(parsed(frame.messages), pageCursor);
 }
 
 QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takePlace) {
@@ -181,7 +186,7 @@ QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takeP
     if (!syncing_) {
         if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
             try {
-                co_await messageService_->disconnect(*connection, token());
+                co_await transport_->disconnect(*connection, token());
             } catch (...) {
             }
         }
@@ -197,20 +202,20 @@ QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takeP
 void VeltoChat::closeSocket() {
     reconnectTimer_.cancel();
     socketPingTimer_.cancel();
-    std::unique_ptr<QWebSocket> old = std::move(socket_);
+    std::unique_ptr<MessageChannel> old = std::move(socket_);
     connectedAt_.reset();
     retryAfter_.reset();
     if (auto ready = std::exchange(socketReady_, nullptr)) ready->fail(std::make_exception_ptr(std::runtime_error("the socket was closed")));
     if (!old) return;
-    QWebSocket* raw = old.release();
+    MessageChannel* raw = old.release();
     QObject::disconnect(raw, nullptr, this, nullptr);
-    raw->close(QWebSocketProtocol::CloseCodeNormal);
+    raw->close();
     raw->deleteLater();  // its own signals may still be on their way
 }
 
 QCoro::Task<> VeltoChat::connectFront(bool takePlace) {
     try {
-        const ServerConnection connection = co_await messageService_->connect(takePlace, token());
+        const ServerConnection connection = co_await transport_->connect(takePlace, token());
         connectionId_ = connection.connectionId;
         connectError_.reset();
     } catch (const ApiException& error) {
@@ -229,26 +234,8 @@ void VeltoChat::schedulePoll(std::chrono::milliseconds delay) {
 
 QCoro::Task<> VeltoChat::pollOnce() {
     if (socket_) co_return;
-    if (auto running = pollRun_) {
-        co_await running->wait();
-        co_return;
-    }
-    auto run = std::make_shared<Completion<>>();
-    pollRun_ = run;
-    // The poll's answer may come after the engine is gone: pollBody then ends with OwnerGone.
-    const QPointer<VeltoChat> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await pollBody();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && pollRun_ == run) pollRun_.reset();
-    if (failure) {
-        run->fail(failure);
-        std::rethrow_exception(failure);
-    }
-    run->complete();
+    // A poll asked for while one is with the service shares its answer.
+    co_await pollRun_.run([this] { return pollBody(); });
 }
 
 QCoro::Task<> VeltoChat::pollBody() {
@@ -257,7 +244,7 @@ QCoro::Task<> VeltoChat::pollBody() {
     bool conflict = false;
     try {
         // A page asked for under an account that has signed out since is dropped unread.
-        auto polling = guarded(accountScope_.get(), messageService_->poll(cursor_, connectionId_, token()));
+        auto polling = guarded(accountScope_.get(), transport_->poll(cursor_, connectionId_, token()));
         MessagePage page = co_await polling;
         noteSealed(page.messages);
         next = page.pollAfter;

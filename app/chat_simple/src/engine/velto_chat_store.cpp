@@ -39,23 +39,13 @@ void VeltoChat::keep() {
 
 QCoro::Task<> VeltoChat::keepNow() {
     keepTimer_.cancel();
-    auto previous = writeRun_;
-    auto run = std::make_shared<Completion<>>();
-    writeRun_ = run;
-    if (previous) {
-        try {
-            co_await previous->wait();
-        } catch (...) {
-        }
-    }
-    co_await write();
-    if (writeRun_ == run) writeRun_.reset();
-    run->complete();
+    co_await writes_.run();
 }
 
 QCoro::Task<> VeltoChat::write() {
     try {
-        if (auto restoring = restoreRun_) co_await restoring->wait();
+        // What the file held is merged in before the file is replaced.
+        if (initialised_) co_await restored_.run([this] { return restore(); });
         std::vector<Conversation> conversations = conversationsByKey_.all();
         co_await store_.write(storeHead(), std::move(conversations));
     } catch (...) {

@@ -65,69 +65,54 @@ std::optional<ChatLine> VeltoChat::systemLineOf(const Json& event) {
     return line;
 }
 
-QCoro::Task<> VeltoChat::fetchSystemMessages() {
-    if (auto running = systemRun_) {
-        systemAgain_ = true;
-        co_await running->wait();
-        co_return;
-    }
-    auto run = std::make_shared<Completion<>>();
-    systemRun_ = run;
-    QPointer<VeltoChat> self(this);
-    co_await runSystemFetch();
-    if (self && systemRun_ == run) systemRun_.reset();
-    run->complete();
-}
+QCoro::Task<> VeltoChat::fetchSystemMessages() { co_await systemFetch_.run(); }
 
 QCoro::Task<> VeltoChat::runSystemFetch() {
     // The events may come back after the engine is gone.
     QPointer<VeltoChat> alive(this);
-    do {
-        systemAgain_ = false;
-        if (!signedIn()) co_return;
-        const qint64 account = me();
-        qint64 after = 0;
-        for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
-        try {
-            for (int page = 0; page < maxPages; ++page) {
-                const QList<Json> answer = co_await messageService_->systemEvents(after, token());
-                if (!alive) co_return;
-                const std::vector<Json> events(answer.begin(), answer.end());
-                if (me() != account) co_return;  // never one account's events in another's chat
-                std::vector<ChatLine> lines;
-                for (const Json& event : events) {
-                    if (auto line = systemLineOf(event)) lines.push_back(std::move(*line));
-                }
-                if (lines.empty()) break;
-                learnName(events);
-                const Conversation self = yourself();
-                QSet<QString> held;
-                for (const ChatLine& line : self.lines()) held.insert(line.id);
-                std::vector<ChatLine> fresh;
-                for (const ChatLine& line : lines) {
-                    if (!held.contains(line.id)) {
-                        held.insert(line.id);
-                        fresh.push_back(line);
-                    }
-                    after = std::max(after, systemNumber(line.id).value_or(0));
-                }
-                if (!fresh.empty()) {
-                    std::vector<ChatLine> all = self.lines().toVector();
-                    all.insert(all.end(), fresh.begin(), fresh.end());
-                    std::stable_sort(all.begin(), all.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
-                    ConversationChanges changes;
-                    changes.lines = ChatLines(std::move(all));
-                    conversationsByKey_.put(self.copyWith(changes));
-                    notifyListeners();
-                    keep();
-                    announceLocate(fresh);
-                }
-                if (events.size() < pageSize) break;
+    if (!signedIn()) co_return;
+    const qint64 account = me();
+    qint64 after = 0;
+    for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
+    try {
+        for (int page = 0; page < maxPages; ++page) {
+            const QList<Json> answer = co_await messageService_->systemEvents(after, token());
+            if (!alive) co_return;
+            const std::vector<Json> events(answer.begin(), answer.end());
+            if (me() != account) co_return;  // never one account's events in another's chat
+            std::vector<ChatLine> lines;
+            for (const Json& event : events) {
+                if (auto line = systemLineOf(event)) lines.push_back(std::move(*line));
             }
-        } catch (...) {
-            debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
+            if (lines.empty()) break;
+            learnName(events);
+            const Conversation self = yourself();
+            QSet<QString> held;
+            for (const ChatLine& line : self.lines()) held.insert(line.id);
+            std::vector<ChatLine> fresh;
+            for (const ChatLine& line : lines) {
+                if (!held.contains(line.id)) {
+                    held.insert(line.id);
+                    fresh.push_back(line);
+                }
+                after = std::max(after, systemNumber(line.id).value_or(0));
+            }
+            if (!fresh.empty()) {
+                std::vector<ChatLine> all = self.lines().toVector();
+                all.insert(all.end(), fresh.begin(), fresh.end());
+                std::stable_sort(all.begin(), all.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
+                ConversationChanges changes;
+                changes.lines = ChatLines(std::move(all));
+                conversationsByKey_.put(self.copyWith(changes));
+                notifyListeners();
+                keep();
+                announceLocate(fresh);
+            }
+            if (events.size() < pageSize) break;
         }
-    } while (alive && systemAgain_);
+    } catch (...) {
+        debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
+    }
 }
 
 void VeltoChat::learnName(const std::vector<Json>& events) {

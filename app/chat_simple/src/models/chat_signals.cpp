@@ -128,6 +128,8 @@ std::optional<TranscriptSignal> TranscriptSignal::decode(const QString& line) {
     return TranscriptSignal{*id, rest.mid(feed + 1).trimmed()};
 }
 
+bool TranscriptSignal::isPiece() const { return transcript.startsWith(QChar(0x0001) + QStringLiteral("BWPIECE1 ")); }
+
 std::optional<PinSignal> PinSignal::decode(const QString& line) {
     const auto object = objectAfter("BWPIN1 ", line);
     if (!object) return std::nullopt;

@@ -77,6 +77,8 @@ struct TranscriptSignal {
     qint64 id = 0;
     QString transcript{};
     static std::optional<TranscriptSignal> decode(const QString& line);
+    // A piece of a transcript sent minute by minute rather than the whole text.
+    bool isPiece() const;
 };
 
 struct PinSignal {

@@ -17,6 +17,30 @@ HttpHeaders connectionHeader(const std::optional<QString>& connectionId) {
     return headers;
 }
 
+// The background socket over a real WebSocket.
+class WebSocketChannel : public MessageChannel {
+public:
+    explicit WebSocketChannel(const QUrl& url) {
+        QObject::connect(&socket_, &QWebSocket::connected, this, &MessageChannel::opened);
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, this,
+                         [this](const QString& text) { emit frame(SocketFrame::decode(text)); });
+        QObject::connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                         [this](QAbstractSocket::SocketError) { emit failed(socket_.errorString()); });
+        QObject::connect(&socket_, &QWebSocket::disconnected, this, &MessageChannel::closed);
+        socket_.open(url);
+    }
+
+    void ping() override { socket_.sendTextMessage(QStringLiteral(R"({"type":"ping"})")); }
+    void abort() override { socket_.abort(); }
+    void close() override {
+        QObject::disconnect(&socket_, nullptr, this, nullptr);
+        socket_.close(QWebSocketProtocol::CloseCodeNormal);
+    }
+
+private:
+    QWebSocket socket_;
+};
+
 }  // namespace
 
 QList<ServerMessage> MessageService::messagesIn(const Json& value, const MessageKeys& keys) {
@@ -72,11 +96,8 @@ QUrl MessageService::backgroundUrl(qint64 cursor, bool takePlace, const QString&
     return url;
 }
 
-std::unique_ptr<QWebSocket> MessageService::openBackground(qint64 cursor, bool takePlace,
-                                                           const QString& token) const {
-    auto socket = std::make_unique<QWebSocket>();
-    socket->open(backgroundUrl(cursor, takePlace, token));
-    return socket;
+std::unique_ptr<MessageChannel> MessageService::openChannel(qint64 cursor, bool takePlace, QString token) {
+    return std::make_unique<WebSocketChannel>(backgroundUrl(cursor, takePlace, token));
 }
 
 QCoro::Task<HistoryPage> MessageService::history(std::optional<qint64> before, qint64 limit, qint64 with,

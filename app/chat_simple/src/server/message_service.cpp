@@ -31,7 +31,9 @@ void addThreadFields(MultipartBody& form, const std::optional<MessageThreadRef>&
 }  // namespace
 
 MessageService::MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool)> onDedupes)
-    : api_(api), keys_(keys), onDedupes_(std::move(onDedupes)) {}
+    : api_(api), keys_(keys) {
+    this->onDedupes = std::move(onDedupes);
+}
 
 bool MessageService::canLock(const MessageTarget& to) { return to.userId() || to.isGroupText(); }
 
@@ -58,9 +60,9 @@ QCoro::Task<QString> MessageService::locked(MessageTarget to, QString body) {
 }
 
 void MessageService::answered(const Json& answer, const std::optional<QString>& clientId) const {
-    if (!clientId || !onDedupes_) return;
+    if (!clientId || !onDedupes) return;
     try {
-        onDedupes_(json::optionalText(answer, "clientId") == clientId);
+        onDedupes(json::optionalText(answer, "clientId") == clientId);
     } catch (...) {
         debugLine(QStringLiteral("client id: ") + errorText(std::current_exception()));
     }

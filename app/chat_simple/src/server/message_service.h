@@ -13,6 +13,7 @@
 #include "chat_simple/src/server/message_call_records.h"
 #include "chat_simple/src/server/message_pages.h"
 #include "chat_simple/src/server/message_target.h"
+#include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/sent_records.h"
 #include "chat_simple/src/server/transcript_records.h"
 
@@ -25,31 +26,12 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QWebSocket;
-
 namespace velto {
 
 class MessageKeys;
 class MultipartBody;
 
-struct MessageThreadRef {
-    QString id;
-    QString name;
-};
-
-// Optional parts of the text sends. Not aggregates: g++ 12 destroys an aggregate temporary
-// inside a co_await expression twice.
-struct TextSendOptions {
-    TextSendOptions() {}
-    std::optional<qint64> replyTo;
-    std::optional<MessageThreadRef> thread;
-    bool hidden = false;
-    qint64 addTo = 0;
-    std::optional<QString> clientId;
-    QString audience;  // sendText only: "pair" or "private" for a group line
-    bool once = false;  // one try: the chat engine's later attempts of a line
-};
-
+// Optional parts of the other sends; not aggregates either (see TextSendOptions).
 struct AttachmentSendOptions {
     AttachmentSendOptions() {}
     std::optional<qint64> replyTo;
@@ -81,7 +63,7 @@ struct LocationUpdate {
     std::optional<double> avgSpeed;
 };
 
-class MessageService {
+class MessageService : public MessageTransport {
 public:
     static constexpr qsizetype kMaxBody = 4000;
     static constexpr std::chrono::seconds kUploadLimit{1800};
@@ -94,9 +76,9 @@ public:
     ApiClient& api() const { return api_; }
 
     // Sending.
-    QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {});
+    QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {}) override;
     QCoro::Task<ScheduledSend> sendDelayed(MessageTarget to, QString body, std::chrono::milliseconds delay,
-                                           QString token, TextSendOptions options = {});
+                                           QString token, TextSendOptions options = {}) override;
     // Posts the body exactly as given (control lines); the new message id, 0 when absent.
     QCoro::Task<qint64> send(MessageTarget to, QString body, QString token, std::optional<qint64> replyTo = {},
                              std::optional<QString> clientId = {});
@@ -116,14 +98,14 @@ public:
     static QString fitBody(const QString& text, qsizetype max = kMaxBody);
 
     // Receiving.
-    QCoro::Task<MessagePage> poll(qint64 cursor, std::optional<QString> connectionId, QString token);
+    QCoro::Task<MessagePage> poll(qint64 cursor, std::optional<QString> connectionId, QString token) override;
     // The messages of a decoded list; entries that do not read are skipped.
     static QList<ServerMessage> messagesIn(const Json& value, const MessageKeys& keys);
     QList<ServerMessage> messagesIn(const Json& value) const { return messagesIn(value, keys_); }
-    QCoro::Task<ServerConnection> connect(bool takePlace, QString token);
-    QCoro::Task<> disconnect(QString connectionId, QString token);
-    // The background socket, opening; readiness, frames and closing are the caller's.
-    std::unique_ptr<QWebSocket> openBackground(qint64 cursor, bool takePlace, const QString& token) const;
+    QCoro::Task<ServerConnection> connect(bool takePlace, QString token) override;
+    QCoro::Task<> disconnect(QString connectionId, QString token) override;
+    // The background socket over a WebSocket, its frames decoded as they come.
+    std::unique_ptr<MessageChannel> openChannel(qint64 cursor, bool takePlace, QString token) override;
     QUrl backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const;
     QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token);
     QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token);
@@ -194,7 +176,6 @@ private:
 
     ApiClient& api_;
     MessageKeys& keys_;
-    std::function<void(bool)> onDedupes_;
 };
 
 }  // namespace velto

@@ -1,0 +1,41 @@
+#include "chat_simple/src/server/socket_frame.h"
+
+#include "api_client/src/api_client.h"
+
+namespace velto {
+
+namespace {
+
+std::optional<std::chrono::seconds> retryAfterOf(const Json& frame) {
+    const auto seconds = ApiClient::asInt(json::member(frame, "retryAfterSeconds"));
+    return seconds ? std::optional<std::chrono::seconds>(*seconds) : std::nullopt;
+}
+
+}  // namespace
+
+SocketFrame SocketFrame::decode(const QString& text) {
+    const std::optional<Json> parsed = json::parse(text.toUtf8());
+    if (!parsed || !parsed->is_object()) return {Other{}};
+    const Json& frame = *parsed;
+    const QString type = json::text(frame, "type");
+    if (type == QLatin1String("connected")) return {Connected{json::text(frame, "connectionId")}};
+    if (type == QLatin1String("messages")) {
+        return {Messages{frame.value("messages", Json()), ApiClient::asInt(json::member(frame, "cursor"))}};
+    }
+    if (type == QLatin1String("probes")) {
+        const Json* list = json::member(frame, "probes");
+        if (!list || !list->is_array()) return {Other{}};
+        Probes probes;
+        for (const Json& entry : *list) {
+            if (entry.is_object()) probes.probes.push_back(entry);
+        }
+        return {std::move(probes)};
+    }
+    if (type == QLatin1String("replaced")) {
+        return {Replaced{json::text(frame, "reason") == QLatin1String("too many online"), retryAfterOf(frame)}};
+    }
+    if (type == QLatin1String("error")) return {Failure{ApiClient::asInt(json::member(frame, "status")), retryAfterOf(frame)}};
+    return {Other{}};
+}
+
+}  // namespace velto
