@@ -1,7 +1,9 @@
 // Measures the media layer: shrinking a 4000×3000 JPEG against the bare QImage decode, scale
 // and encode in the same process, with the longest stall of the UI loop while the shrink runs
 // (target: no stall above 16 ms, since the shrink runs in a worker); and probing a video
-// through the runner against one bare ffprobe run of the same file.
+// through the runner against one bare ffprobe run of the same file; and stopping two endless
+// FFmpeg runs with cancelAll until both have ended (target: under 1 s).
+#include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/picture_shrink.h"
 #include "toolkit_core/src/tasks.h"
@@ -25,6 +27,7 @@ double bareScaleSeconds = 0;
 double probeSeconds = 0;
 double bareProbeSeconds = 0;
 double longestStallMs = 0;
+double cancelSeconds = 0;
 
 QByteArray photoJpeg() {
     QImage picture(4000, 3000, QImage::Format_RGB32);
@@ -118,6 +121,39 @@ void probe(benchmark::State& state) {
 }
 BENCHMARK(probe)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Runs the event loop until `done` holds, for at most `seconds`.
+bool loopUntil(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+void cancelAll(benchmark::State& state) {
+    const QStringList endless{"-f", "lavfi", "-re", "-i", "sine", "-f", "null", "-"};
+    for (auto _ : state) {
+        int ended = 0;
+        qint64 progress = -1;
+        auto run = [&](bool withProgress) -> QCoro::Task<> {
+            std::function<void(qint64)> onTime;
+            if (withProgress) onTime = [&](qint64 ms) { progress = ms; };
+            co_await runFFmpeg(endless, nullptr, onTime);
+            ++ended;
+        };
+        auto first = run(true);
+        auto second = run(false);
+        // Both runs are surely under way once FFmpeg has reported some progress.
+        if (!loopUntil([&] { return progress > 0; }, 30)) return state.SkipWithError("FFmpeg reported no progress");
+        QElapsedTimer took;
+        took.start();
+        FFmpegRunner::instance().cancelAll();
+        if (!loopUntil([&] { return ended == 2; }, 30)) return state.SkipWithError("the runs did not end");
+        cancelSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(cancelSeconds);
+    }
+}
+BENCHMARK(cancelAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +165,6 @@ int main(int argc, char** argv) {
     std::printf("longest UI loop stall during a shrink: %.1f ms (target <= 16 ms)\n", longestStallMs);
     std::printf("probe of a video: %.1f ms, bare ffprobe run %.1f ms: %.2f times\n", probeSeconds * 1000,
                 bareProbeSeconds * 1000, probeSeconds / bareProbeSeconds);
+    std::printf("cancelAll until two endless runs have ended: %.0f ms (target < 1000 ms)\n", cancelSeconds * 1000);
     return 0;
 }

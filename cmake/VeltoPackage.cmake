@@ -9,6 +9,9 @@
 # (VELTO_CORE_ONLY), which builds nothing else.
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
+# Seconds a test program may take to list its tests. A sanitizer build on a busy machine needs
+# more than CMake's default of 5, and a listing that runs out fails the whole run.
+set(VELTO_TEST_DISCOVERY_TIMEOUT 120)
 
 # Ninja's moc step only knows the headers it saw last time, so a header added to a package
 # (a new file, or one merged in) would go without moc. When a target's list of files changes,
@@ -72,7 +75,7 @@ function(velto_package)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
     velto_precompile(${test_target})
     gtest_discover_tests(${test_target}
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${VELTO_TEST_DISCOVERY_TIMEOUT}
       PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

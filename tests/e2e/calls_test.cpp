@@ -1,72 +1,37 @@
 // Calls end to end: two drivers, each with its call engine over a fake peer connection, place
 // and decline a call through the test service program. The signals go as sealed chat pieces.
-#include "driver_process.h"
-#include "service_process.h"
+#include "members_fixture.h"
 
-#include <QTemporaryDir>
-#include <QTest>
 #include <gmock/gmock.h>
 
 namespace velto {
 namespace {
 
-qint64 startChatting(DriverProcess& driver, const QString& handle) {
-    const qint64 userId = driver.signUp(handle);
-    if (userId == 0) return 0;
-    driver.send("chat_start");
-    const auto started = driver.waitForEvent("chat_started");
-    if (!started || !json::flag(*started, "syncing")) return 0;
-    // A call to a member whose device list is not published yet is refused: wait for ours.
-    driver.send("keys");
-    const auto keys = driver.waitForEvent("keys");
-    if (!keys || !json::flag(*keys, "hasAccountKeys")) return 0;
-    return userId;
-}
+class CallsEndToEnd : public MembersFixture {};
 
-// The call state once `wanted` holds for it (asked again every 100 ms, for 20 s).
-std::optional<Json> callOnceIt(DriverProcess& driver, const std::function<bool(const Json&)>& wanted) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        driver.send("call_state");
-        const auto state = driver.waitForEvent("call_state");
-        if (!state) return std::nullopt;
-        if (wanted(*state)) return state;
-        QTest::qWait(100);
-    }
-    return std::nullopt;
-}
+TEST_F(CallsEndToEnd, ACallIsPlacedRingsAndIsDeclined) {
+    // A call to a member whose device list is not published yet is refused: both have theirs.
+    auto a = member("ada");
+    auto b = member("bea");
+    ASSERT_TRUE(a && b);
+    const qint64 aId = a->userId();
+    const qint64 bId = b->userId();
 
-TEST(CallsEndToEnd, ACallIsPlacedRingsAndIsDeclined) {
-    ServiceProcess service(VELTO_TEST_SERVICE);
-    ASSERT_TRUE(service.start());
-    QTemporaryDir homeA, homeB;
-    DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
-    ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
-    ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
-    const qint64 aId = startChatting(a, "ada");
-    const qint64 bId = startChatting(b, "bea");
-    ASSERT_GT(aId, 0) << a.eventLog() << a.standardError().constData();
-    ASSERT_GT(bId, 0) << b.eventLog() << b.standardError().constData();
+    const CallState placed = a->callPlace(bId, "Bea", false);
+    ASSERT_EQ(placed.phase, "calling");
+    const QString callId = placed.callId;
 
-    a.send(QStringLiteral(R"(call_place {"to": %1, "name": "Bea", "video": false})").arg(bId));
-    const auto placed = a.waitForEvent("call_placed");
-    ASSERT_TRUE(placed) << a.eventLog() << a.standardError().constData();
-    ASSERT_EQ(json::text(*placed, "phase"), "calling") << json::dump(*placed).constData();
-    const QString callId = json::text(*placed, "callId");
+    const auto ringing = b->callOnce([](const CallState& state) { return state.phase == "ringing"; });
+    ASSERT_TRUE(ringing);
+    EXPECT_EQ(ringing->callId, callId);
+    EXPECT_EQ(ringing->peer, aId);
+    EXPECT_TRUE(a->callOnce([](const CallState& state) { return state.status == "Ringing…"; }));
 
-    const auto ringing = callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ringing"; });
-    ASSERT_TRUE(ringing) << b.eventLog() << b.standardError().constData();
-    EXPECT_EQ(json::text(*ringing, "callId"), callId);
-    EXPECT_EQ(json::integerOr(*ringing, "peer"), aId);
-    EXPECT_TRUE(callOnceIt(a, [](const Json& state) { return json::text(state, "status") == "Ringing…"; })) << a.eventLog();
-
-    b.send("call_decline");
-    const auto declined = b.waitForEvent("call_declined");
-    ASSERT_TRUE(declined);
-    EXPECT_EQ(json::text(*declined, "outcome"), "declined");
-    const auto ended = callOnceIt(a, [](const Json& state) { return json::text(state, "phase") == "ended"; });
-    ASSERT_TRUE(ended) << a.eventLog() << a.standardError().constData();
-    EXPECT_EQ(json::text(*ended, "status"), "Bea declined the call.");
-    EXPECT_EQ(json::text(*ended, "outcome"), "declined");
+    EXPECT_EQ(b->callDecline().outcome, "declined");
+    const auto ended = a->callOnce([](const CallState& state) { return state.phase == "ended"; });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, "Bea declined the call.");
+    EXPECT_EQ(ended->outcome, "declined");
 
     // Offer, ringing, bye and its acknowledgement went as call pieces whose signal is sealed.
     QStringList types;
@@ -85,10 +50,8 @@ TEST(CallsEndToEnd, ACallIsPlacedRingsAndIsDeclined) {
     EXPECT_THAT(types, testing::IsSupersetOf({QString("offer"), QString("ringing"), QString("bye"), QString("bye-ack")}));
     EXPECT_EQ(service.read("/test/messages/plaintext")["plaintext"], Json::array());
 
-    a.send("quit");
-    b.send("quit");
-    EXPECT_EQ(a.waitForExit(), 0);
-    EXPECT_EQ(b.waitForExit(), 0);
+    a->quit();
+    b->quit();
 }
 
 }  // namespace

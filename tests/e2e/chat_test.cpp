@@ -1,50 +1,19 @@
 // The chat engine end to end: the test service program and client drivers A and B. A's line
-// reaches B's chat over the message socket within a second and comes back delivered; a line
-// sent while the service does not answer goes out once when it answers again; a driver killed
-// while it writes its chat store reads the store back at its next start.
-#include "driver_process.h"
-#include "service_process.h"
+// reaches B's chat over the message socket and comes back delivered; a line sent while the
+// service does not answer goes out once when it answers again; a driver killed while it
+// writes its chat store reads the store back at its next start. (How fast a line crosses the
+// socket is measured by bench/socket_delivery_bench.)
+#include "members_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTest>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
-#include <memory>
 
 namespace velto {
 namespace {
 
-// One device: a driver on a home folder that outlives it, so a new driver can take it over.
-struct Device {
-    Device(const QString& serviceUrl, const QString& home) : driver(std::make_unique<DriverProcess>(VELTO_CLIENT_DRIVER)) {
-        EXPECT_TRUE(driver->start(serviceUrl, home));
-    }
-    Json ask(const QString& line, const QString& event, std::chrono::milliseconds limit = kProcessWait) {
-        driver->send(line);
-        const auto answer = driver->waitForEvent(event, limit);
-        EXPECT_TRUE(answer) << line.toStdString() << "\n" << events() << driver->standardError().constData();
-        return answer.value_or(Json::object());
-    }
-    std::string events() const { return driver->eventLog(); }
-    void waitForSocket() {
-        for (int i = 0; i < 100; ++i) {
-            if (json::flag(ask("chat_state", "chat_state"), "socketOpen")) return;
-            QTest::qWait(50);
-        }
-        ADD_FAILURE() << "the message socket did not open";
-    }
-    std::unique_ptr<DriverProcess> driver;
-};
-
-QString command(const QString& name, const Json& args) { return name + ' ' + QString::fromUtf8(json::dump(args)); }
-
-class ChatEndToEnd : public testing::Test {
+class ChatEndToEnd : public MembersFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(service.start()); }
-
-    std::unique_ptr<Device> device(const QTemporaryDir& home) { return std::make_unique<Device>(service.baseUrl(), home.path()); }
-    qint64 signUp(Device& device, const std::string& name) { return device.driver->signUp(QString::fromStdString(name)); }
     // The messages the service holds from one member to another, control lines left out.
     int linesBetween(qint64 from, qint64 to) {
         int count = 0;
@@ -54,77 +23,73 @@ protected:
         }
         return count;
     }
-
-    ServiceProcess service{VELTO_TEST_SERVICE};
-    QTemporaryDir homeA, homeB;
+    // Waits until the service has dropped a call that posted a message during the outage.
+    bool outageDroppedAPost() {
+        return pollUntil([&] { return json::integerOr(service.read("/test/chat/outage"), "droppedPosts") > 0; }, kProcessWait);
+    }
 };
 
 TEST_F(ChatEndToEnd, LineReachesTheFriendOverTheSocketAndComesBackDelivered) {
-    auto a = device(homeA);
-    auto b = device(homeB);
-    const qint64 aId = signUp(*a, "ana");
-    const qint64 bId = signUp(*b, "ben");
-    a->ask("chat_start", "chat_started");
-    b->ask("chat_start", "chat_started");
-    b->waitForSocket();
+    auto a = member("ana");
+    auto b = member("ben");
+    ASSERT_TRUE(a && b);
+    const qint64 aId = a->userId();
+    const qint64 bId = b->userId();
 
-    QElapsedTimer took;
-    took.start();
-    a->ask(command("chat_send", Json{{"to", bId}, {"text", "hello ben"}}), "chat_sent");
-    const Json arrived = b->ask(command("chat_wait", Json{{"key", "u" + std::to_string(aId)}, {"text", "hello ben"}}), "chat_waited");
-    EXPECT_LT(took.elapsed(), 1000);
+    // No poll is answered meanwhile: the line can only come over B's socket.
+    ASSERT_TRUE(service.control("/test/fault", Json{{"method", "GET"}, {"path", "/api/messages"}, {"kind", "drop"}}));
+    a->chatSend(bId, "hello ben");
+    const Json arrived = b->chatWait(chatWith(aId), "hello ben");
     EXPECT_FALSE(json::flag(arrived, "fromMe"));
     EXPECT_GT(json::integerOr(arrived, "serverId"), 0);
+    ASSERT_TRUE(service.control("/test/faults/clear", Json::object()));
 
-    const Json delivered = a->ask(
-        command("chat_wait", Json{{"key", "u" + std::to_string(bId)}, {"text", "hello ben"}, {"delivered", true}}), "chat_waited");
+    const Json delivered = a->chatWait(chatWith(bId), "hello ben", LineWait{.delivered = true});
     EXPECT_FALSE(json::member(delivered, "deliveredAt")->is_null());
     EXPECT_EQ(linesBetween(aId, bId), 1);
 }
 
 TEST_F(ChatEndToEnd, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
-    auto a = device(homeA);
-    auto b = device(homeB);
-    const qint64 aId = signUp(*a, "ana");
-    const qint64 bId = signUp(*b, "ben");
-    a->ask("chat_start", "chat_started");
-    b->ask("chat_start", "chat_started");
+    auto a = member("ana");
+    auto b = member("ben");
+    ASSERT_TRUE(a && b);
+    const qint64 aId = a->userId();
+    const qint64 bId = b->userId();
     // The engine learns from a first answer that the service drops repeated sends.
-    a->ask(command("chat_send", Json{{"to", bId}, {"text", "before"}}), "chat_sent");
+    a->chatSend(bId, "before");
 
     ASSERT_TRUE(service.control("/test/chat/outage", Json{{"on", true}}));
-    a->driver->send(command("chat_send", Json{{"to", bId}, {"text", "during the outage"}}));
-    QTest::qWait(3000);
+    a->chatSendWithoutWaiting(bId, "during the outage");
+    ASSERT_TRUE(outageDroppedAPost()) << a->log();
     ASSERT_TRUE(service.control("/test/chat/outage", Json{{"on", false}}));
-    b->ask(command("chat_wait", Json{{"key", "u" + std::to_string(aId)}, {"text", "during the outage"}, {"timeoutMs", 60000}}),
-           "chat_waited", std::chrono::seconds(70));
-    a->ask(command("chat_wait", Json{{"key", "u" + std::to_string(bId)}, {"text", "during the outage"}, {"delivered", true},
-                                     {"timeoutMs", 60000}}),
-           "chat_waited", std::chrono::seconds(70));
+    b->chatWait(chatWith(aId), "during the outage", LineWait{.limit = std::chrono::seconds(60)});
+    a->chatWait(chatWith(bId), "during the outage", LineWait{.delivered = true, .limit = std::chrono::seconds(60)});
     EXPECT_EQ(linesBetween(aId, bId), 2);
 }
 
 TEST_F(ChatEndToEnd, DriverKilledWhileWritingItsStoreReadsTheLastWholeStoreBack) {
-    auto a = device(homeA);
-    auto b = device(homeB);
-    signUp(*a, "ana");
-    const qint64 bId = signUp(*b, "ben");
-    a->ask("chat_start", "chat_started");
-    for (int i = 0; i < 20; ++i) a->ask(command("chat_send", Json{{"to", bId}, {"text", "line " + std::to_string(i)}}), "chat_sent");
-    a->ask("chat_keep", "chat_kept");
-    for (int i = 20; i < 40; ++i) a->ask(command("chat_send", Json{{"to", bId}, {"text", "line " + std::to_string(i)}}), "chat_sent");
-    a->driver->send("chat_keep");
+    QTemporaryDir homeA;
+    auto a = device(homeA.path());
+    a->signUp("ana");
+    auto b = member("ben", Joined::signedUp);
+    ASSERT_TRUE(b);
+    const qint64 bId = b->userId();
+    a->chatStart();
+    for (int i = 0; i < 20; ++i) a->chatSend(bId, QStringLiteral("line %1").arg(i));
+    a->chatKeep();
+    for (int i = 20; i < 40; ++i) a->chatSend(bId, QStringLiteral("line %1").arg(i));
+    a->chatKeepWithoutWaiting();
     a.reset();  // killed while that write may be under way
 
     const QString store = QDir(homeA.path()).filePath("support/velto_chat.json");
     ASSERT_TRUE(json::readJsonFile(store)) << "the store is not whole";
-    auto again = device(homeA);
-    again->ask("account", "account");
-    again->ask("chat_start", "chat_started");
-    const Json list = again->ask("chat_list", "chat_list");
+    auto again = device(homeA.path());
+    again->account();
+    again->chatStart();
     qint64 lines = 0;
+    const Json list = again->chatList();  // named: a range-for keeps no temporary alive
     for (const Json& conversation : list["conversations"]) {
-        if (json::text(conversation, "key") == QString("u%1").arg(bId)) lines = json::integerOr(conversation, "lines");
+        if (json::text(conversation, "key") == chatWith(bId)) lines = json::integerOr(conversation, "lines");
     }
     EXPECT_GE(lines, 20);
 }

@@ -3,134 +3,85 @@
 // open on every listed device of the recipient and the sender and nowhere else; new devices
 // join through an approval code or a key backup; a forged bundle, an older device list and a
 // changed identity are refused.
-#include "driver_process.h"
-#include "service_process.h"
+#include "members_fixture.h"
 
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
-#include <memory>
 
 namespace velto {
 namespace {
 
 const QString lockedText = QStringLiteral("🔒 Locked for your other devices: it cannot be opened on this one.");
 
-// One device: a driver with its own home folder.
-struct Device {
-    explicit Device(const QString& serviceUrl) : driver(VELTO_CLIENT_DRIVER) {
-        EXPECT_TRUE(driver.start(serviceUrl, home.path()));
-    }
-
-    // Sends the command and answers its event; on an error event (or none) the test fails.
-    Json ask(const QString& line, const QString& event) {
-        driver.send(line);
-        const auto answer = driver.waitForEvent(event);
-        EXPECT_TRUE(answer) << line.toStdString() << "\n" << dump() << driver.standardError().constData();
-        return answer.value_or(Json::object());
-    }
-    // The message of the error event that the command ends with.
-    QString refusal(const QString& line) {
-        driver.send(line);
-        const auto error = driver.waitForEvent("error");
-        EXPECT_TRUE(error) << line.toStdString() << "\n" << dump();
-        return error ? json::text(*error, "message") : QString();
-    }
-    void restart() {
-        driver.send("restart");
-        ASSERT_TRUE(driver.waitForEvent("restarted"));
-    }
-    std::string dump() const { return driver.eventLog(); }
-
-    QTemporaryDir home;
-    DriverProcess driver;
-};
-
-QString sealFor(qint64 to, const QString& text) {
-    return QStringLiteral("seal ") + json::dump(Json{{"to", to}, {"text", text.toStdString()}});
-}
-QString openFrom(qint64 from, const QString& sealed) {
-    return QStringLiteral("open ") + json::dump(Json{{"text", sealed.toStdString()}, {"from", from}});
-}
-QString withCode(const QString& command, const QString& code) {
-    return command + ' ' + json::dump(Json{{"code", code.toStdString()}});
-}
-
-class DeviceKeysEndToEnd : public testing::Test {
+class DeviceKeysEndToEnd : public MembersFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(service.start()); }
-
-    std::unique_ptr<Device> device() { return std::make_unique<Device>(service.baseUrl()); }
-    qint64 signUp(Device& device, const QString& name) { return device.driver.signUp(name); }
-    Json signIn(Device& device, const QString& name) {
-        device.ask("signin " + json::dump(Json{{"handle", name.toStdString()},
-                                               {"password", "pw of " + name.toStdString()}}),
-                   "signed_in");
-        return device.ask("keys", "keys");
+    // Another device of a member who has signed up elsewhere: its key state once it settled.
+    KeyState signIn(DeviceDriver& device, const QString& name) {
+        device.signIn(name, "pw of " + name);
+        return device.keys();
     }
-
-    ServiceProcess service{VELTO_TEST_SERVICE};
 };
 
 TEST_F(DeviceKeysEndToEnd, SealedTextsReachListedDevicesOnlyAndRefuseForgeriesNewIdentitiesAndRollbacks) {
-    auto a1 = device();
-    auto b = device();
-    const qint64 a = signUp(*a1, "ana");
-    const qint64 bId = signUp(*b, "ben");
-    EXPECT_TRUE(json::flag(a1->ask("keys", "keys"), "hasAccountKeys"));
+    auto a1 = member("ana", Joined::signedUp);
+    auto b = member("ben", Joined::signedUp);
+    ASSERT_TRUE(a1 && b);
+    const qint64 a = a1->userId();
+    const qint64 bId = b->userId();
+    EXPECT_TRUE(a1->keys().hasAccountKeys);
 
-    const QString hello = json::text(a1->ask(sealFor(bId, "hello ben"), "sealed"), "sealed");
+    const QString hello = a1->seal(bId, "hello ben");
     EXPECT_TRUE(hello.startsWith("BWE2E1 "));
-    EXPECT_EQ(json::text(b->ask(openFrom(a, hello), "opened"), "text"), "hello ben");
+    EXPECT_EQ(b->open(a, hello), "hello ben");
 
     // Two more devices of ana wait for approval.
     auto a2 = device();
     auto a3 = device();
-    EXPECT_TRUE(json::flag(signIn(*a2, "ana"), "needsApproval"));
-    EXPECT_TRUE(json::flag(signIn(*a3, "ana"), "needsApproval"));
-    const QString a2Code = json::text(a2->ask("approval_code", "approval_code"), "code");
+    EXPECT_TRUE(signIn(*a2, "ana").needsApproval);
+    EXPECT_TRUE(signIn(*a3, "ana").needsApproval);
+    const QString a2Code = a2->approvalCode();
     ASSERT_TRUE(a2Code.startsWith("BWAPPROVE1 "));
 
     // ben slips his own bundle into the new device's queue: it is refused and dropped.
-    b->ask(withCode("forge_bundle", a2Code), "forged");
-    const Json forged = a2->ask("collect", "collected");
-    EXPECT_FALSE(json::flag(forged, "kept"));
-    EXPECT_TRUE(json::flag(forged, "needsApproval"));
-    EXPECT_EQ(json::text(a2->ask(openFrom(a, hello), "opened"), "text"), lockedText);
+    b->forgeBundle(a2Code);
+    const KeyState forged = a2->collect();
+    EXPECT_FALSE(forged.kept);
+    EXPECT_TRUE(forged.needsApproval);
+    EXPECT_EQ(a2->open(a, hello), lockedText);
 
     // ana's first device approves it; it then opens what was sealed before it existed.
-    EXPECT_TRUE(a1->ask(withCode("approve", a2Code), "approved")["failure"].is_null());
-    const Json collected = a2->ask("collect", "collected");
-    EXPECT_TRUE(json::flag(collected, "kept"));
-    EXPECT_FALSE(json::flag(collected, "needsApproval"));
-    EXPECT_EQ(json::text(a2->ask(openFrom(a, hello), "opened"), "text"), "hello ben");
-    EXPECT_EQ(json::text(a3->ask(openFrom(a, hello), "opened"), "text"), lockedText);
+    EXPECT_FALSE(a1->approve(a2Code).failure);
+    const KeyState collected = a2->collect();
+    EXPECT_TRUE(collected.kept);
+    EXPECT_FALSE(collected.needsApproval);
+    EXPECT_EQ(a2->open(a, hello), "hello ben");
+    EXPECT_EQ(a3->open(a, hello), lockedText);
 
     // A backup under ana's own PIN lets the third device in, with the right PIN only.
-    a1->ask(R"(save_backup {"pin": "2468", "ownPin": true})", "keys");
-    const Json wrong = a3->ask(R"(restore_backup {"pin": "1357"})", "restored");
-    EXPECT_EQ(json::text(wrong, "failure"), "That PIN doesn't open the backup.");
-    EXPECT_FALSE(json::flag(wrong, "hasAccountKeys"));
-    const Json right = a3->ask(R"(restore_backup {"pin": "2468"})", "restored");
-    EXPECT_TRUE(right["failure"].is_null()) << json::dump(right).toStdString();
-    EXPECT_TRUE(json::flag(right, "hasAccountKeys"));
-    EXPECT_EQ(json::text(a3->ask(openFrom(a, hello), "opened"), "text"), "hello ben");
+    a1->saveBackup("2468", true);
+    const KeyState wrong = a3->restoreBackup("1357");
+    EXPECT_EQ(wrong.failure, "That PIN doesn't open the backup.");
+    EXPECT_FALSE(wrong.hasAccountKeys);
+    const KeyState right = a3->restoreBackup("2468");
+    EXPECT_FALSE(right.failure) << right.failure->toStdString();
+    EXPECT_TRUE(right.hasAccountKeys);
+    EXPECT_EQ(a3->open(a, hello), "hello ben");
 
     // ben starts again with a new identity: ana must accept it before she can seal for him.
-    b->ask("start_again", "keys");
+    b->startAgain();
     a1->restart();
-    EXPECT_EQ(a1->refusal(sealFor(bId, "still you?")),
+    EXPECT_EQ(a1->sealRefusal(bId, "still you?"),
               "sealed: This person's security key changed. Check it's really them, then accept it to send.");
-    a1->ask("accept_identity " + json::dump(Json{{"with", bId}}), "keys");
-    const QString accepted = json::text(a1->ask(sealFor(bId, "welcome back"), "sealed"), "sealed");
-    EXPECT_EQ(json::text(b->ask(openFrom(a, accepted), "opened"), "text"), "welcome back");
+    a1->acceptIdentity(bId);
+    const QString accepted = a1->seal(bId, "welcome back");
+    EXPECT_EQ(b->open(a, accepted), "welcome back");
 
     // ben sees ana's newest list; when the service hands him an older one he refuses it.
     b->restart();
-    const QString toAna = json::text(b->ask(sealFor(a, "hi ana"), "sealed"), "sealed");
-    EXPECT_EQ(json::text(a3->ask(openFrom(bId, toAna), "opened"), "text"), "hi ana");
+    const QString toAna = b->seal(a, "hi ana");
+    EXPECT_EQ(a3->open(bId, toAna), "hi ana");
     ASSERT_TRUE(service.control("/test/device-list/previous", Json{{"userId", a}}));
     b->restart();
-    EXPECT_EQ(b->refusal(sealFor(a, "hi again")), "sealed: An old list of their devices was given.");
+    EXPECT_EQ(b->sealRefusal(a, "hi again"), "sealed: An old list of their devices was given.");
 }
 
 }  // namespace

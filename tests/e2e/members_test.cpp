@@ -2,101 +2,55 @@
 // drivers. A asks B by B's PIN; B sees it at its next refresh, declines while the service is
 // unreachable (the request comes back), then accepts; both are friends; a third member signed
 // in on B's device sees none of it.
-#include "driver_process.h"
-#include "service_process.h"
+#include "members_fixture.h"
 
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 namespace velto {
 namespace {
 
-QList<qint64> idsIn(const Json& event, const char* list) {
-    QList<qint64> ids;
-    for (const Json& entry : json::list(event, list).value_or(Json::array()))
-        ids.append(entry.is_object() ? json::integerOr(entry, "userId") : entry.get<qint64>());
-    return ids;
-}
+class MembersEndToEnd : public MembersFixture {};
 
-TEST(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWithItsAccount) {
-    ServiceProcess service(VELTO_TEST_SERVICE);
-    ASSERT_TRUE(service.start());
-    QTemporaryDir homeA, homeB;
-    DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
-    ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
-    ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
-    const qint64 idA = a.signUp("alex");
-    const qint64 idB = b.signUp("bea");
-    ASSERT_GT(idA, 0) << a.standardError().constData();
-    ASSERT_GT(idB, 0) << b.standardError().constData();
+TEST_F(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStaysWithItsAccount) {
+    auto a = member("alex", Joined::signedUp);
+    auto b = member("bea", Joined::signedUp);
+    ASSERT_TRUE(a && b);
+    const qint64 idA = a->userId();
+    const qint64 idB = b->userId();
 
-    b.send("pins");
-    const auto pins = b.waitForEvent("pins");
-    ASSERT_TRUE(pins) << b.standardError().constData();
-    const QString pinB = json::text(*pins, "first");
+    const QString pinB = b->firstPin();
     ASSERT_TRUE(pinB.startsWith("T"));
 
-    a.send(QStringLiteral(R"(friend_send_pin {"pin": " %1 "})").arg(pinB.toLower()));
-    const auto sent = a.waitForEvent("friend_sent");
-    ASSERT_TRUE(sent) << a.standardError().constData();
-    EXPECT_EQ(json::text(*sent, "status"), "pending");
-    EXPECT_EQ(idsIn(*sent, "outgoing"), QList<qint64>{idB});
-
-    b.send("friend_requests");
-    const auto seen = b.waitForEvent("friend_requests");
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(idsIn(*seen, "incoming"), QList<qint64>{idA});
+    const FriendRequestsState sent = a->friendSendPin(QStringLiteral(" %1 ").arg(pinB.toLower()));
+    EXPECT_EQ(sent.status, "pending");
+    EXPECT_EQ(sent.outgoingIds(), QList<qint64>{idB});
+    EXPECT_EQ(b->friendRequests().incomingIds(), QList<qint64>{idA});
 
     // Unreachable: every decline's connection is dropped until the faults are cleared. The
     // client repeats the call for 20 s before it gives up.
     ASSERT_TRUE(service.control("/test/fault",
                         Json{{"method", "POST"}, {"path", "/api/friendrequests/:id/decline"}, {"kind", "drop"}}));
-    b.send(QStringLiteral(R"(friend_decline {"userId": %1})").arg(idA));
-    const auto failed = b.waitForEvent("error", std::chrono::seconds(60));
-    ASSERT_TRUE(failed);
-    EXPECT_THAT(json::text(*failed, "message").toStdString(), testing::StartsWith("friend_answered: 0 "));
+    EXPECT_THAT(b->friendDeclineRefusal(idA, std::chrono::seconds(60)).toStdString(), testing::StartsWith("friend_answered: 0 "));
     ASSERT_TRUE(service.control("/test/faults/clear", Json::object()));
-    b.send("friend_requests");
-    const auto back = b.waitForEvent("friend_requests");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(idsIn(*back, "incoming"), QList<qint64>{idA}) << b.standardError().constData();
+    EXPECT_EQ(b->friendRequests().incomingIds(), QList<qint64>{idA});
 
-    b.send(QStringLiteral(R"(friend_accept {"userId": %1})").arg(idA));
-    const auto accepted = b.waitForEvent("friend_answered");
-    ASSERT_TRUE(accepted) << b.standardError().constData();
-    EXPECT_TRUE(idsIn(*accepted, "incoming").isEmpty());
-    a.send("friends");
-    b.send("friends");
-    const auto friendsA = a.waitForEvent("friends");
-    const auto friendsB = b.waitForEvent("friends");
-    ASSERT_TRUE(friendsA && friendsB);
-    EXPECT_EQ(idsIn(*friendsA, "friends"), QList<qint64>{idB});
-    EXPECT_EQ(idsIn(*friendsB, "friends"), QList<qint64>{idA});
-    a.send("friend_requests");
-    const auto outgoing = a.waitForEvent("friend_requests");
-    ASSERT_TRUE(outgoing);
-    ASSERT_EQ(json::list(*outgoing, "outgoing")->size(), 1u);
-    EXPECT_EQ(json::text(json::list(*outgoing, "outgoing")->at(0), "status"), "accepted");
+    EXPECT_TRUE(b->friendAccept(idA).incomingIds().isEmpty());
+    EXPECT_EQ(a->friends(), QList<qint64>{idB});
+    EXPECT_EQ(b->friends(), QList<qint64>{idA});
+    const FriendRequestsState outgoing = a->friendRequests();
+    ASSERT_EQ(outgoing.outgoing.size(), 1u);
+    EXPECT_EQ(json::text(outgoing.outgoing.at(0), "status"), "accepted");
 
     // Another member on B's device sees nothing of B's.
-    b.send("logout");
-    ASSERT_TRUE(b.waitForEvent("logged_out"));
-    const qint64 idC = b.signUp("cleo");
-    ASSERT_GT(idC, 0);
-    b.send("pins");
-    const auto pinsC = b.waitForEvent("pins");
-    ASSERT_TRUE(pinsC);
-    EXPECT_NE(json::text(*pinsC, "first"), pinB);
-    b.send("friend_requests");
-    const auto empty = b.waitForEvent("friend_requests");
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(idsIn(*empty, "incoming").isEmpty());
-    EXPECT_TRUE(idsIn(*empty, "outgoing").isEmpty());
+    b->logOut();
+    ASSERT_GT(b->signUp("cleo").userId, 0);
+    EXPECT_NE(b->firstPin(), pinB);
+    const FriendRequestsState empty = b->friendRequests();
+    EXPECT_TRUE(empty.incomingIds().isEmpty());
+    EXPECT_TRUE(empty.outgoingIds().isEmpty());
 
-    a.send("quit");
-    b.send("quit");
-    EXPECT_EQ(a.waitForExit(), 0);
-    EXPECT_EQ(b.waitForExit(), 0);
+    a->quit();
+    b->quit();
 }
 
 }  // namespace

@@ -1,40 +1,27 @@
 // Messages end to end: two drivers, each its own process with its own device keys, against
 // the test service program. What one seals for the other is stored sealed and reads back as
 // the text; a control line travels in the clear.
-#include "driver_process.h"
-#include "service_process.h"
+#include "members_fixture.h"
 
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 namespace velto {
 namespace {
 
-qint64 signUp(DriverProcess& driver, const QString& handle) {
-    const qint64 userId = driver.signUp(handle);
-    if (userId == 0) return 0;
-    driver.send("message_keys");
-    const auto keys = driver.waitForEvent("message_keys");
-    if (!keys || !json::flag(*keys, "settled")) return 0;
-    return userId;
-}
+class MessagesEndToEnd : public MembersFixture {};
 
-TEST(MessagesEndToEnd, ATextIsStoredSealedAndReadsBackAsTheText) {
-    ServiceProcess service(VELTO_TEST_SERVICE);
-    ASSERT_TRUE(service.start());
-    QTemporaryDir homeA, homeB;
-    DriverProcess a(VELTO_CLIENT_DRIVER), b(VELTO_CLIENT_DRIVER);
-    ASSERT_TRUE(a.start(service.baseUrl(), homeA.path()));
-    ASSERT_TRUE(b.start(service.baseUrl(), homeB.path()));
-    const qint64 aId = signUp(a, "ada");
-    const qint64 bId = signUp(b, "bea");
-    ASSERT_GT(aId, 0) << a.standardError().constData();
-    ASSERT_GT(bId, 0) << b.standardError().constData();
+TEST_F(MessagesEndToEnd, ATextIsStoredSealedAndReadsBackAsTheText) {
+    // No chat engine: it would post receipts of its own.
+    auto a = member("ada", Joined::signedUp);
+    auto b = member("bea", Joined::signedUp);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->messageKeysSettled());
+    ASSERT_TRUE(b->messageKeysSettled());
+    const qint64 aId = a->userId();
+    const qint64 bId = b->userId();
 
-    a.send(QStringLiteral(R"(send_text {"to": %1, "body": "hi"})").arg(bId));
-    ASSERT_TRUE(a.waitForEvent("sent")) << a.eventLog() << b.eventLog();
-    a.send(QStringLiteral(R"(send_plain {"to": %1, "body": "BWREAD1 42"})").arg(bId));
-    ASSERT_TRUE(a.waitForEvent("sent"));
+    EXPECT_GT(a->sendText(bId, "hi"), 0);
+    EXPECT_GT(a->sendPlain(bId, "BWREAD1 42"), 0);
 
     const Json stored = service.read("/test/messages")["messages"];
     ASSERT_EQ(stored.size(), 2u);
@@ -42,19 +29,14 @@ TEST(MessagesEndToEnd, ATextIsStoredSealedAndReadsBackAsTheText) {
     EXPECT_EQ(json::text(stored[1], "body"), "BWREAD1 42");
     EXPECT_EQ(service.read("/test/messages/plaintext")["plaintext"], Json::array());
 
-    b.send(R"(poll {"after": 0})");
-    const auto polled = b.waitForEvent("polled");
-    ASSERT_TRUE(polled) << b.standardError().constData();
-    const Json messages = (*polled)["messages"];
+    const Json messages = b->poll(0);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(json::text(messages[0], "body"), "hi");
     EXPECT_EQ(json::integerOr(messages[0], "fromUserId"), aId);
     EXPECT_EQ(json::text(messages[1], "body"), "BWREAD1 42");
 
-    a.send("quit");
-    b.send("quit");
-    EXPECT_EQ(a.waitForExit(), 0);
-    EXPECT_EQ(b.waitForExit(), 0);
+    a->quit();
+    b->quit();
 }
 
 }  // namespace

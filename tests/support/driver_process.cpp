@@ -33,20 +33,22 @@ void DriverProcess::readEvents() {
     while ((end = pending_.indexOf('\n')) >= 0) {
         const QByteArray line = pending_.left(end);
         pending_.remove(0, end + 1);
-        if (std::optional<Json> event = json::parse(line)) events_.append(*event);
+        if (std::optional<Json> event = json::parse(line)) {
+            events_.append(*event);
+            taken_.append(false);
+        }
     }
 }
 
-std::optional<Json> DriverProcess::waitForEvent(const QString& name,
-                                                std::chrono::milliseconds limit) {
-    const std::string wanted = name.toStdString();
+std::optional<Json> DriverProcess::take(const std::function<bool(const Json&)>& wanted,
+                                        std::chrono::milliseconds limit) {
     std::optional<Json> found;
     auto look = [&] {
         readEvents();
-        for (qsizetype i = taken_; i < events_.size(); ++i) {
-            if (json::text(events_[i], "event").toStdString() != wanted) continue;
+        for (qsizetype i = 0; i < events_.size(); ++i) {
+            if (taken_[i] || !wanted(events_[i])) continue;
             found = events_[i];
-            taken_ = i + 1;
+            taken_[i] = true;
             return true;
         }
         return false;
@@ -55,21 +57,33 @@ std::optional<Json> DriverProcess::waitForEvent(const QString& name,
     return found;
 }
 
+std::optional<Json> DriverProcess::waitForEvent(const QString& name,
+                                                std::chrono::milliseconds limit) {
+    return take([&](const Json& event) { return json::text(event, "event") == name; }, limit);
+}
+
+std::optional<Json> DriverProcess::waitForAnswer(const QString& name,
+                                                 std::chrono::milliseconds limit) {
+    const QString failed = name + QStringLiteral(": ");
+    return take([&](const Json& event) {
+        const QString kind = json::text(event, "event");
+        return kind == name || (kind == QLatin1String("error") && json::text(event, "message").startsWith(failed));
+    }, limit);
+}
+
+void DriverProcess::waitForOutput(std::chrono::milliseconds limit) {
+    const qsizetype before = events_.size();
+    runProcessUntil(*process_, [&] {
+        readEvents();
+        return events_.size() > before;
+    }, limit);
+}
+
 std::optional<int> DriverProcess::waitForExit(std::chrono::milliseconds limit) {
     const bool ended = runProcessUntil(
         *process_, [this] { return process_->state() == QProcess::NotRunning; }, limit);
     if (!ended || process_->exitStatus() != QProcess::NormalExit) return std::nullopt;
     return process_->exitCode();
-}
-
-qint64 DriverProcess::signUp(const QString& handle) {
-    const Json member{{"email", (handle + "@example.com").toStdString()},
-                      {"name", handle.toStdString()},
-                      {"password", ("pw of " + handle).toStdString()},
-                      {"handle", handle.toStdString()}};
-    send("signup " + json::dump(member));
-    const auto signedIn = waitForEvent("signed_in");
-    return signedIn ? json::integerOr(*signedIn, "userId") : 0;
 }
 
 std::string DriverProcess::eventLog() const {

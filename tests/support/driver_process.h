@@ -1,9 +1,11 @@
 #pragma once
-// Test helper that runs one client driver as a separate process, sends it commands and waits
-// for its events (see process_wait.h for how waits end).
+// Test helper that runs one client driver as a separate process, sends it command lines and
+// waits for its events (see process_wait.h for how waits end). Tests speak to it through the
+// typed commands of device_driver.h.
 #include "platform/src/json.h"
 #include "process_wait.h"
 #include <QProcess>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,15 +20,19 @@ public:
     // Starts it against that service with its own home folder; false when it did not start.
     bool start(const QString& serviceUrl, const QString& home);
     void send(const QString& commandLine);
-    // The first event of that name not yet taken by an earlier wait; none at the time limit.
+    // The first event of that name that no wait has taken yet, in the order they were printed;
+    // none at the time limit. Each event is taken once, so events that come out of order
+    // (an error before a change, say) can be waited for in either order.
     std::optional<Json> waitForEvent(const QString& name,
                                      std::chrono::milliseconds limit = kProcessWait);
+    // How a command that answers with the event `name` ended: that event, or the error event
+    // "<name>: <failure>" it printed instead; none at the time limit.
+    std::optional<Json> waitForAnswer(const QString& name,
+                                      std::chrono::milliseconds limit = kProcessWait);
+    // Runs the event loop until the driver prints something new or `limit` passes.
+    void waitForOutput(std::chrono::milliseconds limit);
     // The exit code once the driver has ended; none at the time limit or after a crash.
     std::optional<int> waitForExit(std::chrono::milliseconds limit = kProcessWait);
-
-    // Signs up the member `handle` ("<handle>@example.com", password "pw of <handle>"); their
-    // user id, or 0 when no sign-in came.
-    qint64 signUp(const QString& handle);
 
     const QList<Json>& events() const { return events_; }
     // Every event printed so far, one per line, for failure messages.
@@ -35,13 +41,15 @@ public:
 
 private:
     void readEvents();
+    std::optional<Json> take(const std::function<bool(const Json&)>& wanted,
+                             std::chrono::milliseconds limit);
 
     QString program_;
     std::unique_ptr<QProcess> process_;
     QByteArray pending_;
     QByteArray errors_;
     QList<Json> events_;
-    qsizetype taken_ = 0;
+    QList<bool> taken_;  // one per event
 };
 
 }  // namespace velto

@@ -26,6 +26,17 @@ bool runProcessUntil(QProcess& process, const std::function<bool()>& done,
     return true;
 }
 
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
 void stopProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();

@@ -14,6 +14,9 @@ constexpr std::chrono::milliseconds kProcessWait{30000};
 // ends; false when the limit passes or the process has ended without `done`.
 bool runProcessUntil(QProcess& process, const std::function<bool()>& done,
                      std::chrono::milliseconds limit);
+// Asks `done` again every few tens of milliseconds, running the event loop in between, until
+// it answers true; false when the limit passes. For a state only a question can show.
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 // Terminates the process, and kills it when it does not end within a few seconds.
 void stopProcess(QProcess& process);
 

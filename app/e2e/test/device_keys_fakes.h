@@ -6,8 +6,10 @@
 #include "platform/src/secure_store.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QCoreApplication>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <memory>
@@ -160,11 +162,10 @@ struct FakeDevice {
     }
     // Lets background work (key checks, backup refreshes) run to its end.
     void settle() {
-        // Key backups run their key derivation on a worker thread for a while.
-        for (int i = 0; i < 60'000 && keys.runningInBackground() > 0; ++i) {
-            QCoreApplication::processEvents();
-            if (keys.runningInBackground() > 0) QThread::msleep(1);
-        }
+        // Key backups run their key derivation on a worker thread for a while (long under a
+        // sanitizer on a busy machine); the wait ends as soon as it is over.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return keys.runningInBackground() == 0; }, 120'000))
+            << "the background work did not end";
         QCoreApplication::processEvents();
     }
     void signOut() {

@@ -141,15 +141,15 @@ TEST(FFmpegRunner, CancelAllStopsEndlessRunsAndLeavesNoChild) {
     EXPECT_EQ(FFmpegRunner::instance().runningCount(), 2);
     EXPECT_EQ(ffmpegChildren(), 2);
 
+    // How fast they stop is measured by bench/media_bench; here only that they do.
     clock.restart();
     FFmpegRunner::instance().cancelAll();
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if ((first && second) || clock.elapsed() > 5'000) loop.quit();
+        if ((first && second) || clock.elapsed() > 30'000) loop.quit();
     });
     loop.exec();
     EXPECT_EQ(first, false);
     EXPECT_EQ(second, false);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(FFmpegRunner::instance().runningCount(), 0);
     EXPECT_EQ(ffmpegChildren(), 0);
 }
@@ -162,10 +162,11 @@ TEST(FFmpegRunner, OneRunStopsAloneAndAMissingProgramIsAClearFailure) {
         stopped = co_await runFFmpeg(endless, nullptr, {}, &cancel);
     };
     auto running = watch();
-    QTimer::singleShot(200, [&] { cancel.cancel(); });
+    // Cancelled once it runs; then it ends.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!cancel.isCancelled() && FFmpegRunner::instance().runningCount() > 0) cancel.cancel();
         if (stopped) loop.quit();
     });
     poll.start(10);

@@ -11,9 +11,20 @@ using velto::test::waitUntil;
 
 namespace {
 
+// The answers to posted messages that the client has read. An answer's task ends as soon as
+// its answer is read, before the event loop runs again.
+int postAnswersRead = 0;
+
+QCoro::Task<> countPostAnswer(Json& answer) {
+    if (answer.contains("id")) ++postAnswersRead;
+    co_return;
+}
+
 class SecretPingsTest : public ChatEngineTest {
 protected:
     void SetUp() override {
+        postAnswersRead = 0;
+        ApiClient::bodyHook = countPostAnswer;
         chat = makeEngine();
         chat->conversationWith(5);
         VeltoSecretPings::Setup setup;
@@ -27,6 +38,7 @@ protected:
         pings = std::make_unique<VeltoSecretPings>(std::move(setup));
     }
     void TearDown() override {
+        ApiClient::bodyHook = nullptr;
         VeltoSecretPings::onAnswer = {};
         VeltoSecretPings::batteryAnswer = {};
         VeltoSecretPings::ownPingAnswer = {};
@@ -49,10 +61,15 @@ protected:
         return bodies;
     }
 
-    // Answers run on their own: give the last one time to take its reply before the test ends.
+    // Answers run on their own: each has read its reply before the test goes on, or ends.
     void waitForPosts(qsizetype count) {
-        ASSERT_TRUE(waitUntil([&] { return posted().size() == count; }));
-        QTest::qWait(30);
+        ASSERT_TRUE(waitUntil([&] { return posted().size() == count && postAnswersRead >= count; }))
+            << posted().join(" | ").toStdString();
+    }
+    // The nonce of the `index`th answer this device posted.
+    QString answeredNonce(qsizetype index) const {
+        const auto answer = SecretPing::decodeAnswer(posted().value(index));
+        return answer ? answer->nonce : QString();
     }
 
     QString lineText(const QString& lineId) const {
@@ -72,8 +89,10 @@ TEST_F(SecretPingsTest, APingIsAnsweredOncePerNonce) {
     EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));
     waitForPosts(1);
     EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));  // the same ping again, say by push
-    QTest::qWait(50);
-    ASSERT_EQ(service.requestsTo("POST", "/api/messages").size(), 1);
+    // A later ping's answer comes after any answer the repeat would have started.
+    EXPECT_TRUE(pings->take(from(5, "BWSPING1 bb")));
+    waitForPosts(2);
+    EXPECT_EQ(answeredNonce(1), "bb");
     const auto answer = SecretPing::decodeAnswer(posted()[0]);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->nonce, "aa");
@@ -100,8 +119,10 @@ TEST_F(SecretPingsTest, PingsThatAreConsumedWithoutAnAnswer) {
     EXPECT_TRUE(pings->take(from(5, "BWSPONG1 not json")));
     EXPECT_FALSE(pings->take(from(7, "BWSPING1 dd")));  // the member's own line
     EXPECT_FALSE(pings->take(from(5, "BWCALL1 {}")));
-    QTest::qWait(50);
-    EXPECT_TRUE(service.requestsTo("POST", "/api/messages").isEmpty());
+    // A later ping's answer comes after any answer those would have started.
+    EXPECT_TRUE(pings->take(from(5, "BWSPING1 ee")));
+    waitForPosts(1);
+    EXPECT_EQ(answeredNonce(0), "ee");
 }
 
 TEST_F(SecretPingsTest, ThePingLineShowsWhenTheirPhoneAnswered) {
@@ -148,7 +169,6 @@ TEST_F(SecretPingsTest, AnOwnDevicesPingMakesThisDeviceReportIn) {
     EXPECT_TRUE(pings->takeOwn(from(7, "BWSPING1 ee")));
     EXPECT_FALSE(pings->takeOwn(from(7, "BWCMD1 ring")));
     EXPECT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
-    QTest::qWait(20);
     EXPECT_EQ(reported, QStringList({"token-7"}));
     EXPECT_TRUE(posted().isEmpty());
 
@@ -166,7 +186,11 @@ TEST_F(SecretPingsTest, APushedPingIsAnsweredFromTheStoredAccount) {
     setup.prefs = &prefs;
     setup.keys = &keys;
     setup.ownClient = [this] { return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)); };
-    setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> { co_return account; };
+    // A copy: `co_return account` would move the token out of the account the engine uses.
+    setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> {
+        const std::optional<DeviceAccount> stored = account;
+        co_return stored;
+    };
     setup.hiddenStored = [](qint64, qint64 userId) -> QCoro::Task<bool> { co_return userId == 6; };
     VeltoSecretPings background(std::move(setup));
     auto pushOf = [](qint64 fromUser, const char* body) {
@@ -180,6 +204,7 @@ TEST_F(SecretPingsTest, APushedPingIsAnsweredFromTheStoredAccount) {
     EXPECT_EQ(posted().size(), 1);
     // The socket brings the same ping later: it was answered already.
     pings->take(from(5, "BWSPING1 ff"));
-    QTest::qWait(50);
-    EXPECT_EQ(posted().size(), 1);
+    pings->take(from(5, "BWSPING1 hh"));
+    waitForPosts(2);
+    EXPECT_EQ(answeredNonce(1), "hh");
 }

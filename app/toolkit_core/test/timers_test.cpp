@@ -36,7 +36,7 @@ TEST(Timers, VirtualTimeFiresEachTimerAtItsOwnInstantWithoutWaiting) {
     EXPECT_EQ(secondsIn(), 300);
     EXPECT_FALSE(five.isActive());
     EXPECT_TRUE(every90.isActive());
-    EXPECT_LT(wall.elapsed(), 1000);
+    EXPECT_LT(wall.elapsed(), 60'000);  // far below the 300 s a real wait would take, on any machine
 }
 
 TEST(Timers, SameInstantKeepsTheOrderTheyWereSet) {
@@ -145,14 +145,14 @@ TEST(Timers, DelayStepsThroughAWeekOfRetriesInMilliseconds) {
     time.advance(24h);
     EXPECT_TRUE(task.isReady());
     EXPECT_EQ(attempts.back(), 122820 + 6 * 86400);
-    EXPECT_LT(wall.elapsed(), 2000);
+    EXPECT_LT(wall.elapsed(), 60'000);  // a real wait would take the eight days
 }
 
 TEST(Timers, RealTimeRunsOnQTimer) {
     ASSERT_FALSE(Clock::isVirtual());
     int calls = 0;
     Timer timer = Timer::periodic(1ms, [&] { ++calls; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 30'000));  // ends as soon as it holds
     timer.cancel();
     EXPECT_FALSE(timer.isActive());
     QCoro::waitFor(delay(1ms));

@@ -1,6 +1,7 @@
 // What the chat engine asks of the service beyond the message calls: a member's device list,
 // with names a test may give in the store "device_names" ({"<device id>": "<name>"}); and a
-// test control that makes the message calls go unanswered ({"on": true}) and answered again.
+// test control that makes the message calls go unanswered ({"on": true}) and answered again,
+// and tells how many posts it left unanswered.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -20,6 +21,7 @@ void addChatRoutes(TestService& service) {
     });
     service.addRoute("POST", "/test/chat/outage", [&service](ServiceRequest& request) {
         service.clearFaults();
+        service.store("chat_outage") = Json{{"from", service.requests().size()}};
         if (json::flag(request.json, "on")) {
             for (const char* method : {"GET", "POST"}) {
                 service.injectFault(method, "/api/messages", ServiceFault::drop());
@@ -27,6 +29,14 @@ void addChatRoutes(TestService& service) {
             }
         }
         return ServiceResponse::json(Json::object());
+    }, RouteAuth::Open);
+    // {"droppedPosts"}: the messages posted since the last outage control that got no answer.
+    service.addRoute("GET", "/test/chat/outage", [&service](ServiceRequest&) {
+        const QList<LoggedRequest>& log = service.requests();
+        qint64 dropped = 0;
+        for (qsizetype i = json::integerOr(service.store("chat_outage"), "from"); i < log.size(); ++i)
+            if (log[i].method == "POST" && log[i].path == "/api/messages" && log[i].status == 0) ++dropped;
+        return ServiceResponse::json(Json{{"droppedPosts", dropped}});
     }, RouteAuth::Open);
 }
 
