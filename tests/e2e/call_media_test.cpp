@@ -18,7 +18,13 @@ using namespace std::chrono_literals;
 qint64 startCalling(DriverProcess& driver, const QString& handle) {
     driver.send("call_media");
     if (!driver.waitForEvent("call_media")) return 0;
-    const qint64 userId = driver.signUp(handle);
+    const Json member{{"email", (handle + "@example.com").toStdString()},
+                      {"name", handle.toStdString()},
+                      {"password", ("pw of " + handle).toStdString()},
+                      {"handle", handle.toStdString()}};
+    driver.send("signup " + json::dump(member));
+    const auto signedIn = driver.waitForEvent("signed_in");
+    const qint64 userId = signedIn ? json::integerOr(*signedIn, "userId") : 0;
     if (userId == 0) return 0;
     driver.send("chat_start");
     const auto started = driver.waitForEvent("chat_started");

@@ -79,19 +79,21 @@ void ModalRoute::layout(const QRect& area) {
     if (framed_) framed_->setGeometry(placeContent(QRect(QPoint(0, 0), area.size()), framed_));
 }
 
+// The focus moves as it does into a popup, so the page's text field keeps its selection for the
+// menu or dialog opened over it.
 void ModalRoute::shown() {
     if (!content_) return;
     if (content_->focusProxy()) {
-        content_->setFocus(Qt::OtherFocusReason);
+        content_->setFocus(Qt::PopupFocusReason);
         return;
     }
     for (QWidget* child : content_->findChildren<QWidget*>()) {
         if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(widget()) && child->isEnabled()) {
-            child->setFocus(Qt::OtherFocusReason);
+            child->setFocus(Qt::PopupFocusReason);
             return;
         }
     }
-    widget()->setFocus(Qt::OtherFocusReason);  // Escape still reaches the barrier
+    widget()->setFocus(Qt::PopupFocusReason);  // Escape still reaches the barrier
 }
 
 }  // namespace velto
