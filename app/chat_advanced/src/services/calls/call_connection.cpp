@@ -284,15 +284,19 @@ QCoro::Task<> VeltoCalls::onRestart(CallSignal signal) {
 QCoro::Task<> VeltoCalls::onRestarted(CallSignal signal) {
     if (!restarting_ || !connection_) co_return;
     restarting_ = false;
-    const std::shared_ptr<RtcPeerConnection> connection = connection_;
+    auto applying = applyAnswer(connection_, signal.sdp, QStringLiteral("call restarted"));
+    co_await applying;
+}
+
+QCoro::Task<> VeltoCalls::applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area) {
     try {
-        const QString plain = CallTries::pick(signal.sdp, tryKind_);
+        const QString plain = CallTries::pick(sdp, tryKind_);
         auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
         co_await applying;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        debugLine(QStringLiteral("call restarted: ") + failureText(std::current_exception()));
+        debugLine(area + QStringLiteral(": ") + failureText(std::current_exception()));
     }
 }
 

@@ -150,15 +150,8 @@ QCoro::Task<> VeltoCalls::onVideoOffer(CallSignal signal) {
 QCoro::Task<> VeltoCalls::onVideoAnswer(CallSignal signal) {
     const std::shared_ptr<RtcPeerConnection> connection = connection_;
     if (!connection || signal.sdp.isEmpty()) co_return;
-    try {
-        const QString plain = CallTries::pick(signal.sdp, tryKind_);
-        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
-        co_await applying;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("video answer: ") + failureText(std::current_exception()));
-    }
+    auto applying = applyAnswer(connection, signal.sdp, QStringLiteral("video answer"));
+    co_await applying;
 }
 
 void VeltoCalls::theirState(const QString& word) {

@@ -217,6 +217,8 @@ private:
     QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
     QCoro::Task<> onRestart(CallSignal signal);
     QCoro::Task<> onRestarted(CallSignal signal);
+    // Sets the peer's answer on the connection; a failure is a debug line under `area`.
+    QCoro::Task<> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
 
     // Waiting for the connection and escalating (call_escalation.cpp).
     void awaitConnection();
