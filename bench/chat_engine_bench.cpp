@@ -4,6 +4,8 @@
 // under 1 s, no stall above 16 ms. Then a backlog of 1,000 sealed messages in one poll answer,
 // from the answer until every line is applied, against the pure cost of opening them in the
 // same run; target: under 2.5 times that cost.
+#include "loop_stall.h"
+
 #include "chat_simple/src/engine/velto_chat.h"
 #include "e2e/src/velto_e2e.h"
 #include "api_client/src/shared_http.h"
@@ -75,21 +77,11 @@ double longestStallMs = 0;
 double backlogSeconds = 0;
 double openingSeconds = 0;
 
-// Saves while a 1 ms timer ticks on the UI loop; the longest gap between ticks is the stall.
+// Saves on the UI loop and keeps the loop's longest stall.
 double timedSave(VeltoChat& chat) {
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    double longest = 0;
-    Timer ticks = Timer::periodic(std::chrono::milliseconds(1), [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    QElapsedTimer took;
-    took.start();
-    waitForTask(chat.keepNow());
-    const double seconds = took.nsecsElapsed() / 1e9;
-    longestStallMs = std::max(longestStallMs, longest);
-    return seconds;
+    const LoopTiming timing = timedOnTheLoop([&] { waitForTask(chat.keepNow()); });
+    longestStallMs = std::max(longestStallMs, timing.longestStallMs);
+    return timing.seconds;
 }
 
 void saveAll(benchmark::State& state) {

@@ -3,6 +3,8 @@
 // (target: no stall above 16 ms, since the shrink runs in a worker); and probing a video
 // through the runner against one bare ffprobe run of the same file; and stopping two endless
 // FFmpeg runs with cancelAll until both have ended (target: under 1 s).
+#include "loop_stall.h"
+
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/picture_shrink.h"
@@ -62,21 +64,13 @@ void bareScale(benchmark::State& state) {
 }
 BENCHMARK(bareScale)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Shrinks while a 1 ms timer ticks on the UI loop; the longest gap between ticks is the stall.
+// Shrinks on the UI loop; the loop's longest stall is the figure that matters.
 void shrink(benchmark::State& state) {
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        double longest = 0;
-        Timer ticks = Timer::periodic(std::chrono::milliseconds(1), [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
-        QElapsedTimer took;
-        took.start();
-        QByteArray shrunk = waitForTask(shrinkPicture(photo()));
-        shrinkSeconds = took.nsecsElapsed() / 1e9;
-        longestStallMs = std::max(longestStallMs, longest);
+        QByteArray shrunk;
+        const LoopTiming timing = timedOnTheLoop([&] { shrunk = waitForTask(shrinkPicture(photo())); });
+        shrinkSeconds = timing.seconds;
+        longestStallMs = std::max(longestStallMs, timing.longestStallMs);
         state.SetIterationTime(shrinkSeconds);
         if (QImage::fromData(shrunk).width() != 1500) state.SkipWithError("the picture was not shrunk");
     }
