@@ -72,7 +72,7 @@ QWidget* MenuRoute::entryList(const std::vector<MenuEntry>& entries) {
         button->setFlat(true);
         button->setEnabled(entry.enabled);
         button->setMinimumHeight(48);
-        button->setStyleSheet("text-align: left; padding: 0 16px; border: none;");
+        button->setStyleSheet("QPushButton{text-align: left; padding: 0 16px; border: none;}");
         QVariant value = entry.value;
         QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::close(button, value); });
         layout->addWidget(button);
@@ -84,6 +84,12 @@ QWidget* MenuRoute::frame(QWidget* content, QWidget* barrier) {
     const Theme& theme = Theme::of(barrier);
     auto* surface = new RoundedSurface(look_.colour.value_or(theme.components.menuColour),
                                        look_.radius.value_or(theme.components.menuRadius));
+    // The entries write in the theme's ink on its surface, whatever the application palette says.
+    QColor faded = theme.scheme.onSurface;
+    faded.setAlphaF(0.38);
+    const QString ink = QStringLiteral("QPushButton{color:%1;} QPushButton:disabled{color:%2;}")
+                            .arg(theme.scheme.onSurface.name(QColor::HexArgb), faded.name(QColor::HexArgb));
+    for (QPushButton* entry : content->findChildren<QPushButton*>()) entry->setStyleSheet(entry->styleSheet() + ink);
     auto* layout = new QVBoxLayout(surface);
     layout->setContentsMargins(look_.padding);
     layout->addWidget(content);
