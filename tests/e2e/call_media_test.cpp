@@ -110,11 +110,17 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     ASSERT_TRUE(route);
     EXPECT_EQ(json::text(*route, "route"), "127.0.0.1 host");
 
-    // A restart rebuilds both ends: new counters, the control channel open again on both.
+    // A restart rebuilds both ends: new counters, the control channel open again on both. The
+    // callee's count just before the restart is the mark, so a new connection that quickly passes
+    // the first count is still seen starting over.
+    b.send("call_stats");
+    const auto beforeRestart = b.waitForEvent("call_stats");
+    ASSERT_TRUE(beforeRestart);
+    const qint64 countedBefore = json::integerOr(*beforeRestart, "audioBytesReceived");
     a.send("call_restart");
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
     const auto reset = askUntil(b, "call_stats", "call_stats", [&](const Json& read) {
-        return json::integerOr(read, "audioBytesReceived") < *heardByB;
+        return json::integerOr(read, "audioBytesReceived") < countedBefore;
     }, 10s);
     EXPECT_TRUE(reset) << "the callee's connection was not rebuilt";
     EXPECT_TRUE(callOnceIt(a, connectedWithControl, 10s)) << a.standardError().constData();
