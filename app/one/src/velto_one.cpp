@@ -12,6 +12,7 @@ decltype(VeltoOne::homeStarted) VeltoOne::homeStarted;
 decltype(VeltoOne::homeEnded) VeltoOne::homeEnded;
 std::vector<VeltoPermission> VeltoOne::permissions;
 std::vector<std::function<void()>> VeltoOne::addOns;
+std::vector<PinnedChipSource> VeltoOne::chipSources;
 std::function<bool(const QString&)> VeltoOne::isSessionCode;
 std::function<QCoro::Task<>(QWidget*, QString)> VeltoOne::befriendByCode;
 
@@ -67,13 +68,15 @@ VeltoOne::Scope::Scope()
     : places_(std::exchange(places(), builtInPlaces())),
       homeStarted_(std::exchange(homeStarted, {})),
       homeEnded_(std::exchange(homeEnded, {})),
-      addOns_(std::exchange(addOns, {})) {}
+      addOns_(std::exchange(addOns, {})),
+      chipSources_(std::exchange(chipSources, {})) {}
 
 VeltoOne::Scope::~Scope() {
     places() = std::move(places_);
     homeStarted = std::move(homeStarted_);
     homeEnded = std::move(homeEnded_);
     addOns = std::move(addOns_);
+    chipSources = std::move(chipSources_);
 }
 
 }  // namespace velto

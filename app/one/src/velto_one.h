@@ -5,6 +5,7 @@
 // the home screen and the settings page read it. It lives for the process.
 #include "one/src/velto_one_place.h"
 #include "permissions/src/velto_access.h"
+#include "ui/src/pinned_chips.h"
 
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,8 @@ public:
     static std::vector<std::function<bool(QWidget* context, std::function<void(const QString&)> goTo)>> homeStarted;
     // Run by the home screen when it goes.
     static std::vector<std::function<void()>> homeEnded;
+    // Chips laid above every page of the signed-in app, in this order.
+    static std::vector<PinnedChipSource> chipSources;
     // Access the app asks for, with the reason shown; nothing reads it on this platform.
     static std::vector<VeltoPermission> permissions;
     // Set-up functions, run once before the root screen starts.
@@ -68,6 +71,7 @@ public:
         decltype(homeStarted) homeStarted_;
         decltype(homeEnded) homeEnded_;
         decltype(addOns) addOns_;
+        decltype(chipSources) chipSources_;
     };
 };
 

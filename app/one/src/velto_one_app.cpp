@@ -2,6 +2,7 @@
 
 #include "account/src/ui/velto_account_gate.h"
 #include "one/src/shell_pages.h"
+#include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "toolkit/src/navigator.h"
@@ -57,9 +58,12 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
-    // Every route sits in the text size, with the home's bar under it.
+    // Every route sits in the text size, with the home's bar under it and, once signed in, the
+    // pinned chips above it.
     RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) {
-        return TextSize::apply([page = std::move(page)](QWidget* parent) { return ZavevidBottomBar::wrap(page, parent); });
+        return TextSize::apply([page = std::move(page)](QWidget* parent) {
+            return ZavevidBottomBar::wrap([page](QWidget* column) { return new SignedInLayer(page, column); }, parent);
+        });
     });
 
     VeltoAccountGate::Content gate{

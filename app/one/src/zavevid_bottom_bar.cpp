@@ -2,6 +2,7 @@
 
 #include "one/src/zavevid_home.h"
 #include "ui/src/bottom_bar.h"
+#include "ui/src/scroll_behavior.h"
 
 #include <QVBoxLayout>
 
@@ -16,14 +17,16 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         connect(&ZavevidBottomBar::changes(), &Listenable::changed, this, [this] { redraw(); });
+        connect(&FullScreen::holds(), &Listenable::changed, this, [this] { redraw(); });
         redraw();
     }
 
 private:
     void redraw() {
         ZavevidHome* home = ZavevidBottomBar::home();
-        // A build without any place has nothing for the bar to offer.
-        if (!home || home->barItems().empty()) {
+        // A build without any place has nothing for the bar to offer; a full-screen view (a
+        // video, a call) takes the bottom edge too.
+        if (!home || home->barItems().empty() || FullScreen::holds().value() > 0) {
             delete bar_;
             bar_ = nullptr;
             hide();

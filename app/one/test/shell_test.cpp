@@ -7,6 +7,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "one/src/shell_pages.h"
+#include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
 #include "one/src/zavevid_home.h"
@@ -19,6 +20,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/bottom_bar.h"
+#include "ui/src/pinned_chips.h"
 #include "ui/src/text_size.h"
 
 #include <QLabel>
@@ -103,6 +105,38 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
     // Signed in, the gate shows the registered home screen.
     std::unique_ptr<QWidget> home(RouteRegistry::make(shellPages::home));
     EXPECT_NE(qobject_cast<ZavevidHome*>(home.get()), nullptr);
+}
+
+TEST_F(ShellTest, PinnedChipsStandAboveEveryPageOnlyWhileTheSignedInAppIsOpen) {
+    VeltoOne::Scope places;
+    ValueNotifier<int> requests(2);
+    VeltoOne::chipSources.push_back({&requests, [&requests](QWidget*) -> std::optional<PinnedChip> {
+                                         if (requests.value() == 0) return std::nullopt;
+                                         return PinnedChip{.label = QString("%1 friend requests").arg(requests.value())};
+                                     }});
+    VeltoAccountGate::open().setValue(false);
+    SignedInLayer layer([](QWidget* parent) { return new QLabel("Pushed page", parent); });
+    QWidget* page = layer.content();
+    const auto chipLabels = [&layer] {
+        QStringList labels;
+        if (layer.chips())
+            for (PinnedChipView* chip : layer.chips()->chips()) labels << chip->chip().label;
+        return labels;
+    };
+    EXPECT_EQ(layer.chips(), nullptr) << "no chips before sign-in";
+
+    VeltoAccountGate::open().setValue(true);
+    EXPECT_EQ(chipLabels(), QStringList{"2 friend requests"});
+    EXPECT_EQ(layer.chips()->child(), page) << "the page stays the same widget";
+    requests.setValue(0);
+    EXPECT_TRUE(chipLabels().isEmpty());
+    requests.setValue(1);
+    EXPECT_EQ(chipLabels(), QStringList{"1 friend requests"});
+
+    VeltoAccountGate::open().setValue(false);
+    EXPECT_EQ(layer.chips(), nullptr) << "signed out, the page stands alone again";
+    EXPECT_EQ(layer.content(), page);
+    EXPECT_EQ(page->parentWidget(), &layer);
 }
 
 }  // namespace

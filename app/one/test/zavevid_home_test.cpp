@@ -18,6 +18,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/scroll_behavior.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -131,6 +132,11 @@ TEST_F(HomeTest, EveryWrappedPageHasTheHomeBarOnlyWhileTheHomeIsThere) {
     EXPECT_TRUE(probe.click("Map", QAccessible::Button));
     EXPECT_EQ(shown->current().id, "map");
     EXPECT_EQ(barUnder(pushed.get())->selected(), 1);
+
+    FullScreen::hold();
+    EXPECT_EQ(barUnder(pushed.get()), nullptr) << "a full-screen view takes the bottom edge";
+    FullScreen::release();
+    ASSERT_NE(barUnder(pushed.get()), nullptr);
 
     root.reset();
     EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the bar goes with the home";
