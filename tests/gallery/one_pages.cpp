@@ -2,6 +2,7 @@
 // Chat and Map pages stand in for the places' own pages), the settings page, and the bottom bar
 // with its counts.
 #include "account/src/services/velto_account.h"
+#include "chat_ui/src/services/chat_media_store.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -110,7 +111,7 @@ QWidget* bottomBars(QWidget* host) {
 [[maybe_unused]] const bool shellPages = gallery::addPages("one", {
     {"root-screen", rootScreen, gallery::windowHeight},
     {"home", signedInHome, gallery::windowHeight, untilHomeShows},
-    {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), host); },
+    {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), ChatMediaStore::instance(), host); },
      gallery::windowHeight},
     {"bottom-bar", bottomBars, 0},
 });

@@ -1,6 +1,14 @@
 #include "one/src/settings_page.h"
 
+#include "chat_ui/src/services/chat_media_store.h"
 #include "ffmpeg/src/attached_video_size.h"
+#include "one/src/velto_one.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_legal.h"
+#include "ui/src/velto_dialog.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rebuild.h"
@@ -19,6 +27,33 @@ namespace velto {
 namespace {
 
 const QString attachedVideosKey = QStringLiteral("zavevid.settings.attached_videos");
+const QString mediaKey = QStringLiteral("zavevid.settings.media");
+
+QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+
+// A switch with its title and the line under it; the switch is named by the title.
+QWidget* switchRow(const QString& title, const QString& line, bool on, QWidget* parent, std::function<void(bool)> onToggle) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title, row);
+    theme.text.bodyLarge.withColour(s.onSurface).applyTo(heading);
+    auto* under = new QLabel(line, row);
+    under->setWordWrap(true);
+    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(under);
+    texts->addWidget(heading);
+    texts->addWidget(under);
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(on, row);
+    toggle->setAccessibleName(title);
+    toggle->setAccessibleDescription(line);
+    QObject::connect(toggle, &ToggleSwitch::toggled, row, std::move(onToggle));
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
 
 QLabel* heading(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -79,8 +114,8 @@ QString SettingsPage::sizeText(qint64 bytes) {
     return QString::number(bytes / (unit * unit * unit), 'f', 2) + QStringLiteral(" GB");
 }
 
-SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, QWidget* parent)
-    : PageFrame(QStringLiteral("Settings"), parent), folds_(folds), prefs_(prefs) {
+SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, QWidget* parent)
+    : PageFrame(QStringLiteral("Settings"), parent), folds_(folds), prefs_(prefs), media_(media) {
     setObjectName("settingsPage");
     setReadableWidth(true);
     folds_.load();
@@ -105,8 +140,58 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.s);
     column->addWidget(heading(QStringLiteral("Media & data"), list));
+    column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(attachedVideosCard(list));
+    column->addWidget(heading(QStringLiteral("About"), list));
+    const int pad = Theme::of(parent).metrics.spacing.m;
+    column->addWidget(new VeltoCard(new VeltoLegalLinks, QMargins(pad, pad, pad, pad), QMargins(), list));
     return list;
+}
+
+QWidget* SettingsPage::mediaCard(QWidget* parent) {
+    const int count = media_.count();
+    const QString size = sizeText(media_.totalBytes());
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* keep = switchRow(QStringLiteral("Keep media on this device"), QStringLiteral("Opens chats faster. Not your gallery."),
+                              media_.keepMedia(), body, [this](bool on) {
+                                  apply([this, on] { startTask(QStringLiteral("settings"), media_.setKeep(on)); },
+                                        QStringLiteral("Keep media on this device: ") + onOff(on) + QLatin1Char('.'));
+                              });
+    keep->setToolTip(QStringLiteral("Photos, videos and recordings you send and receive are kept in ") + VeltoOne::appName +
+                     QStringLiteral("'s own storage, so each is fetched once. Guarantee read messages and selfies are "
+                                    "never kept; a message deleted or disappeared takes its media with it. Off: nothing "
+                                    "more is kept, and what is kept stays until you clear it."));
+    column->addWidget(keep);
+    auto* clear = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Clear"), QStringLiteral("delete"), body);
+    const auto enable = [clear, this, count] { clear->setEnabled(!clearing_.value() && count > 0); };
+    connect(&clearing_, &Listenable::changed, clear, enable);
+    enable();
+    connect(clear, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settings"), [this] { return clearMedia(); }); });
+    column->addWidget(clear);
+    const QString summary = (media_.keepMedia() ? QStringLiteral("Kept") : QStringLiteral("Not kept")) +
+                            QStringLiteral(" · ") + QString::number(count) +
+                            (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) + QStringLiteral(", ") + size;
+    return new VeltoFoldCard(folds_, mediaKey,
+                             {.icon = QStringLiteral("photo_library"), .title = QStringLiteral("Media on this device"),
+                              .subtitle = summary, .body = body},
+                             std::nullopt, false, parent);
+}
+
+QCoro::Task<> SettingsPage::clearMedia() {
+    // Named first: a braced temporary inside a co_await is destroyed twice by g++ 12.
+    VeltoConfirmParts parts{.words = QStringLiteral("Frees ") + sizeText(media_.totalBytes()) +
+                                     QStringLiteral(". Your chats keep them; they download again when opened."),
+                            .confirmLabel = QStringLiteral("Clear"),
+                            .destructive = true};
+    auto asking = veltoConfirm(this, QStringLiteral("Clear media on this device?"), std::move(parts));
+    const bool sure = co_await guarded(this, std::move(asking));
+    if (!sure) co_return;
+    clearing_.setValue(true);
+    co_await guarded(this, media_.clear());
+    clearing_.setValue(false);
+    NotificationBar::show(this, QStringLiteral("Media cleared from this device."));
 }
 
 QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {

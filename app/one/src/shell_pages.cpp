@@ -4,6 +4,7 @@
 #include "account/src/ui/account_pages.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/settings_page.h"
+#include "chat_ui/src/services/chat_media_store.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
 #include "ui/src/velto_folds.h"
@@ -19,7 +20,7 @@ void registerPages() {
         return new ZavevidHome(VeltoChat::instance(), Preferences::instance(), parent);
     });
     RouteRegistry::add(settings, [](const RouteSettings&, QWidget* parent) {
-        return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), parent);
+        return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), ChatMediaStore::instance(), parent);
     });
 }
 

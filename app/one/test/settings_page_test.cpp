@@ -1,5 +1,7 @@
 // The settings page offscreen: the media card's size words, a choice that is already made, and
 // the fold states it closes on a first visit and keeps across a restart.
+#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/test/services/fake_media_source.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/settings_page.h"
 #include "platform/src/preferences.h"
@@ -8,10 +10,12 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -36,8 +40,19 @@ TEST(SettingsPage, SaysSizesInBytesKilobytesMegabytesAndGigabytes) {
     }
 }
 
+VeltoFoldCard* cardOf(QWidget* page, const QString& key) {
+    for (auto* card : page->findChildren<VeltoFoldCard*>())
+        if (card->foldKey() == key) return card;
+    return nullptr;
+}
+
 struct SettingsPageTest : testing::Test {
-    SettingsPageTest() : prefs(std::make_unique<Preferences>(dir.filePath("preferences.json"))) {}
+    SettingsPageTest() : prefs(std::make_unique<Preferences>(dir.filePath("preferences.json"))) {
+        media = std::make_unique<ChatMediaStore>(
+            source, std::make_unique<ChatMediaFolder>(dir.filePath("support"), dir.filePath("tmp")), *prefs);
+        media->install();
+        waitForTask(media->load());
+    }
     ~SettingsPageTest() override {
         root.reset();
         Deferred::drain();
@@ -47,7 +62,7 @@ struct SettingsPageTest : testing::Test {
         root = std::make_unique<Navigator>();
         root->resize(420, 900);
         SettingsPage* page = nullptr;
-        root->open(PageRoute::of([&] { return page = new SettingsPage(folds, *prefs, root.get()); }));
+        root->open(PageRoute::of([&] { return page = new SettingsPage(folds, *prefs, *media, root.get()); }));
         root->show();
         return page;
     }
@@ -55,6 +70,8 @@ struct SettingsPageTest : testing::Test {
     VirtualTime time;
     QTemporaryDir dir;
     std::unique_ptr<Preferences> prefs;
+    FakeMediaSource source;
+    std::unique_ptr<ChatMediaStore> media;
     std::unique_ptr<Navigator> root;
 };
 
@@ -81,7 +98,7 @@ TEST_F(SettingsPageTest, CardsStartClosedOnTheFirstVisitAndStayAsLeftAcrossARest
     {
         VeltoFolds folds(*prefs);
         SettingsPage* page = open(folds);
-        auto* card = page->findChild<VeltoFoldCard*>();
+        auto* card = cardOf(page, "zavevid.settings.attached_videos");
         ASSERT_NE(card, nullptr);
         EXPECT_FALSE(card->isOpen());
         ScreenProbe(root.get()).click("Attached videos");
@@ -98,9 +115,50 @@ TEST_F(SettingsPageTest, CardsStartClosedOnTheFirstVisitAndStayAsLeftAcrossARest
     prefs = std::make_unique<Preferences>(dir.filePath("preferences.json"));
     VeltoFolds folds(*prefs);
     SettingsPage* page = open(folds);
-    auto* card = page->findChild<VeltoFoldCard*>();
+    auto* card = cardOf(page, "zavevid.settings.attached_videos");
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isOpen());
+}
+
+TEST_F(SettingsPageTest, TheMediaCardSaysWhatIsKeptAndClearsItAfterAsking) {
+    ChatLine line;
+    line.id = "l41";
+    line.serverId = 41;
+    ChatAttachment picture;
+    picture.kind = "image";
+    picture.name = "cat.png";
+    picture.mime = "image/png";
+    line.attachment = picture;
+    waitForTask(media->bytes(line));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->has(41); }));
+
+    VeltoFolds folds(*prefs);
+    SettingsPage* page = open(folds);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.shows("Kept · 1 item, 11 bytes"));
+    ASSERT_TRUE(probe.click("Media on this device"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Clear", QAccessible::Button) != nullptr; }));
+
+    probe.click("Clear", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Clear media on this device?"); }));
+    EXPECT_TRUE(probe.shows("Frees 11 bytes. Your chats keep them; they download again when opened."));
+    probe.click("Cancel", QAccessible::Button);
+    EXPECT_TRUE(probe.waitFor([&] { return !probe.shows("Clear media on this device?"); }));
+    EXPECT_EQ(media->count(), 1) << "cancelled: nothing cleared";
+
+    probe.click("Clear", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Clear media on this device?"); }));
+    auto* dialog = root->findChild<VeltoDialogFrame*>();
+    ASSERT_NE(dialog, nullptr);
+    ScreenProbe(dialog).click("Clear", QAccessible::Button);
+    EXPECT_TRUE(probe.waitFor([&] { return NotificationBar::showing("Media cleared from this device."); }));
+    EXPECT_EQ(media->count(), 0);
+    QWidget* clear = probe.widget("Clear", QAccessible::Button);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isEnabled()) << "nothing left to clear";
+    probe.click("Media on this device");
+    EXPECT_FALSE(cardOf(page, "zavevid.settings.media")->isOpen());
+    EXPECT_TRUE(probe.shows("Kept · 0 items, 0 bytes"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ public:
                   std::optional<bool> open = std::nullopt, bool initiallyOpen = false, QWidget* parent = nullptr);
 
     bool isOpen() const { return open_; }
+    const QString& foldKey() const { return foldKey_; }
     VeltoPanel* panel() const { return panel_; }
     QWidget* header() const { return panel_->header(); }
     void toggle();

@@ -1,6 +1,7 @@
 // The chat media store over a real media folder in a temporary place, with the chat engine's
 // downloads played by a fake source that counts them and can hold them back.
 #include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/test/services/fake_media_source.h"
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
@@ -16,38 +17,6 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
-
-class FakeSource : public ChatMediaSource {
-public:
-    std::optional<Chat> chatOf(const QString& key) const override {
-        if (key == QLatin1String("u5")) return Chat{5, 0};
-        if (key == QLatin1String("g9")) return Chat{0, 9};
-        return std::nullopt;
-    }
-    std::optional<QString> keyOfServerId(qint64 serverId) const override {
-        return serverId == 41 ? std::optional<QString>(QStringLiteral("u5")) : std::nullopt;
-    }
-    QCoro::Task<QByteArray> download(ChatLine line, bool, QString) override {
-        ++downloads;
-        if (hold) co_await hold->wait();
-        co_return QByteArray("bytes of ") + QByteArray::number(line.serverId);
-    }
-    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64, QString) override {
-        ++posterAsks;
-        co_return std::nullopt;
-    }
-    QCoro::Task<> uploadPoster(qint64, QByteArray, QString) override { co_return; }
-    void listen(GoneListener gone, SentListener sent) override {
-        goneListener = std::move(gone);
-        sentListener = std::move(sent);
-    }
-
-    int downloads = 0;
-    int posterAsks = 0;
-    std::shared_ptr<Completion<>> hold;
-    GoneListener goneListener;
-    SentListener sentListener;
-};
 
 ChatLine pictureLine(qint64 serverId, const QString& name = QStringLiteral("cat.png")) {
     ChatLine line;
@@ -94,7 +63,7 @@ protected:
     QTemporaryDir dir;
     VirtualTime time;
     Preferences prefs;
-    FakeSource source;
+    FakeMediaSource source;
 };
 
 TEST_F(ChatMediaStoreTest, TwoReadsAtOnceMakeOneDownloadAndTheKeptFileServesLaterReads) {
