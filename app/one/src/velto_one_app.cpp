@@ -5,12 +5,14 @@
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
+#include "media/src/ui/web_drop_layer.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/scroll_behavior.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/text/velto_hold_loupe.h"
 #include "ui/src/text_size.h"
 
 #include <QApplication>
@@ -57,12 +59,14 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     AppScrollBehavior::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(navigator_);
-    // Every route sits in the text size, with the home's bar under it and, once signed in, the
-    // pinned chips above it.
+    // Touch and hold anywhere shows the magnifier.
+    layout->addWidget(new VeltoHoldLoupe(navigator_, 500, this));
+    // Every route sits in the text size and the drop layer, with the home's bar under it and,
+    // once signed in, the pinned chips above it.
     RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) {
         return TextSize::apply([page = std::move(page)](QWidget* parent) {
-            return ZavevidBottomBar::wrap([page](QWidget* column) { return new SignedInLayer(page, column); }, parent);
+            QWidget* barred = ZavevidBottomBar::wrap([page](QWidget* column) { return new SignedInLayer(page, column); }, parent);
+            return new WebDropLayer(barred, parent);
         });
     });
 

@@ -6,6 +6,7 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "media/src/ui/web_drop_layer.h"
 #include "one/src/shell_pages.h"
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
@@ -21,6 +22,7 @@
 #include "ui/src/app_theme.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/pinned_chips.h"
+#include "ui/src/text/velto_hold_loupe.h"
 #include "ui/src/text_size.h"
 
 #include <QLabel>
@@ -89,6 +91,15 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
     }));
 
     EXPECT_EQ(app.findChild<VeltoBottomBar*>(), nullptr) << "no home bar before sign-in";
+    auto* loupe = app.findChild<VeltoHoldLoupe*>();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_TRUE(loupe->isAncestorOf(app.navigator())) << "the magnifier is around the whole app";
+    auto* gateLayers = app.findChild<WebDropLayer*>();
+    ASSERT_NE(gateLayers, nullptr);
+    EXPECT_NE(gateLayers->findChild<VeltoAccountGate*>(), nullptr) << "the drop layer is around the route";
+    auto* signedIn = gateLayers->findChild<SignedInLayer*>();
+    ASSERT_NE(signedIn, nullptr);
+    EXPECT_EQ(signedIn->chips(), nullptr) << "no pinned chips before sign-in";
 
     // A larger text size lays the gate out again at the new scale.
     TextSize::current().setValue(TextSizeStep::large);
