@@ -51,6 +51,8 @@ public:
     QCoro::Task<> remember(qint64 userId, PictureBytes bytes);
     // Drops everything known of the member, file and mark included.
     void forget(qint64 userId);
+    // Whether a fetch is running for anyone.
+    bool loading() const { return !loads_.isEmpty(); }
     // One picture news item; connected to MemberPictureNews by instance().
     void take(const MemberPictureChange& change);
 

@@ -9,6 +9,7 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QTemporaryDir>
@@ -33,6 +34,13 @@ protected:
         finish(account->load());
     }
     void TearDown() override {
+        // Work started by the test ends before the account and its client go.
+        waitUntil([this] {
+            for (const LoggedRequest& request : service.requests())
+                if (request.status == 0) return false;
+            return true;
+        });
+        settleEventLoop();
         account.reset();
         ApiClient::accountId = 0;
     }
