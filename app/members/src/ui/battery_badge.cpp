@@ -17,12 +17,40 @@ constexpr Look kCompact{2, 1, 11, 10};
 constexpr double kBorder = 1.5;
 constexpr double kTextGap = 1;
 
-QString iconOf(int percent) {
-    if (percent <= 10) return QStringLiteral("battery_alert");
-    if (percent <= 25) return QStringLiteral("battery_2_bar");
-    if (percent <= 50) return QStringLiteral("battery_4_bar");
-    if (percent <= 75) return QStringLiteral("battery_5_bar");
-    return QStringLiteral("battery_full");
+// Filled sevenths of the battery icon; 0 draws the alert mark instead.
+int barsOf(int percent) {
+    if (percent <= 10) return 0;
+    if (percent <= 25) return 2;
+    if (percent <= 50) return 4;
+    if (percent <= 75) return 5;
+    return 7;
+}
+
+// An upright battery as the icon font draws it, filled by its bars; the bar icons are not in
+// the installed font, so it is drawn here.
+void paintBatteryIcon(QPainter& painter, const QRectF& box, int percent, const QColor& colour) {
+    const double side = box.height();
+    const QRectF body(box.center().x() - 0.22 * side, box.top() + 0.12 * side, 0.44 * side, 0.84 * side);
+    const QRectF cap(box.center().x() - 0.1 * side, box.top() + 0.02 * side, 0.2 * side, 0.1 * side);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRect(cap);
+    painter.setPen(QPen(colour, std::max(1.0, 0.08 * side)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(body);
+    const int bars = barsOf(percent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    if (bars > 0) {
+        const double filled = body.height() * bars / 7.0;
+        painter.drawRect(QRectF(body.left(), body.bottom() - filled, body.width(), filled));
+    } else {
+        const double x = body.center().x() - 0.05 * side;
+        painter.drawRect(QRectF(x, body.top() + 0.15 * side, 0.1 * side, 0.38 * side));
+        painter.drawRect(QRectF(x, body.bottom() - 0.2 * side, 0.1 * side, 0.1 * side));
+    }
+    painter.restore();
 }
 
 QFont percentFont() {
@@ -70,7 +98,7 @@ void paint(QPainter& painter, QPointF topLeft, const MemberBattery& battery, boo
 
     double x = pill.left() + look.padX;
     const double middle = pill.center().y();
-    VeltoIcons::paint(painter, QRectF(x, middle - look.icon / 2, look.icon, look.icon), iconOf(battery.percent), level);
+    paintBatteryIcon(painter, QRectF(x, middle - look.icon / 2, look.icon, look.icon), battery.percent, level);
     x += look.icon;
     if (!compact) {
         const QFontMetricsF metrics(percentFont());
