@@ -84,24 +84,52 @@ QCoro::Task<PictureBytes> MemberPictures::load(qint64 userId) {
     }
     if (fresh(userId) || !account_.signedIn()) co_return now(userId);
 
+    co_await takeFetchTurn();
+    if (!self) co_return std::nullopt;
+    auto fetching = fetch(userId);
+    const std::optional<PictureBytes> answer = co_await fetching;  // never fails
+    if (!self) co_return std::nullopt;
+    endFetchTurn();
+    // Any failure but "no picture" keeps the old answer and its age, so the next ask tries again.
+    if (!answer) co_return now(userId);
+    record(userId, *answer);
+    co_return *answer;
+}
+
+// The service's answer: bytes, or none for no picture; nothing at all when the fetch failed.
+QCoro::Task<std::optional<PictureBytes>> MemberPictures::fetch(qint64 userId) {
+    if (!account_.signedIn()) co_return std::nullopt;
     const QString token = account_.account()->deviceToken;
-    PictureBytes answer;
     try {
         auto fetching = account_.api().getRaw(QStringLiteral("/api/users/%1/picture").arg(userId), token);
         const HttpAnswer got = co_await fetching;
-        if (!got.body.isEmpty()) answer = got.body;
+        co_return got.body.isEmpty() ? PictureBytes() : PictureBytes(got.body);
     } catch (const ApiException& error) {
-        if (!self) co_return std::nullopt;
-        // 404 is the service's "no picture"; any other failure keeps the old answer and its
-        // age, so the next ask tries again.
-        if (error.status != 404) co_return now(userId);
+        if (error.status == 404) co_return PictureBytes();
     } catch (const std::exception&) {
-        if (!self) co_return std::nullopt;
-        co_return now(userId);
     }
-    if (!self) co_return answer;
-    record(userId, answer);
-    co_return answer;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> MemberPictures::takeFetchTurn() {
+    if (fetching_ < kFetchesAtOnce) {
+        ++fetching_;
+        co_return;
+    }
+    auto turn = std::make_shared<Completion<void>>();
+    waitingToFetch_.push_back(turn);
+    auto waiting = turn->wait();
+    co_await waiting;  // the ending fetch hands its turn over
+}
+
+void MemberPictures::endFetchTurn() {
+    if (waitingToFetch_.empty()) {
+        --fetching_;
+        return;
+    }
+    const std::shared_ptr<Completion<void>> next = waitingToFetch_.front();
+    waitingToFetch_.pop_front();
+    next->complete();
 }
 
 QCoro::Task<PictureBytes> MemberPictures::kept(qint64 userId) {

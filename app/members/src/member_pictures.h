@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -32,6 +33,8 @@ class MemberPictures : public QObject {
 public:
     static constexpr std::chrono::seconds kFreshWithPicture{600};
     static constexpr std::chrono::seconds kFreshWithout{86400};
+    // Fetches running at once; a long list's avatars wait their turn.
+    static constexpr int kFetchesAtOnce = 4;
     static const QString kNoPictureMarks;
 
     MemberPictures(VeltoAccount& account, Preferences& prefs, MemberPictureFiles files = MemberPictureFiles());
@@ -65,6 +68,9 @@ private:
     QCoro::Task<> runLoad(qint64 userId, PendingLoad pending);
     QCoro::Task<PictureBytes> load(qint64 userId);
     QCoro::Task<> restore(qint64 userId);
+    QCoro::Task<std::optional<PictureBytes>> fetch(qint64 userId);
+    QCoro::Task<> takeFetchTurn();
+    void endFetchTurn();
     QCoro::Task<> takeNews(MemberPictureChange change);
     QCoro::Task<> recheck(qint64 userId);
     void put(qint64 userId, PictureBytes bytes, Timestamp checkedAt);
@@ -83,6 +89,8 @@ private:
     QHash<qint64, PendingLoad> loads_;
     std::optional<QHash<qint64, Timestamp>> marks_;
     QHash<qint64, Timestamp> announced_;
+    int fetching_ = 0;
+    std::deque<std::shared_ptr<Completion<void>>> waitingToFetch_;
 };
 
 }  // namespace velto

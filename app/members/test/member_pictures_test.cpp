@@ -210,6 +210,26 @@ TEST_F(MemberPicturesTest, PictureNewsChecksAgainOnlyWhenItSaysSomethingNew) {
     EXPECT_EQ(pictures->now(friendId), std::nullopt);
 }
 
+TEST_F(MemberPicturesTest, AListOfMembersFetchesAFewAtATime) {
+    // Answers held back, so the fetches that are out at once can be counted.
+    service.injectFault("GET", "/api/users/:id/picture", ServiceFault::delayed(std::chrono::milliseconds(50)));
+    int out = 0;
+    int mostOut = 0;
+    const auto isPicture = [this](int index) { return service.requests().at(index).path.endsWith("/picture"); };
+    QObject::connect(&service, &TestService::requestLogged, [&](int index) {
+        if (isPicture(index)) mostOut = std::max(mostOut, ++out);
+    });
+    QObject::connect(&service, &TestService::requestAnswered, [&](int index) {
+        if (isPicture(index)) --out;
+    });
+    std::vector<QCoro::Task<PictureBytes>> asks;
+    for (qint64 id = 1000; id < 1012; ++id) asks.push_back(pictures->of(id));
+    for (auto& ask : asks) finish(std::move(ask));
+    EXPECT_EQ(mostOut, MemberPictures::kFetchesAtOnce);
+    EXPECT_FALSE(pictures->loading());
+    for (qint64 id = 1000; id < 1012; ++id) EXPECT_TRUE(pictures->known(id)) << id;
+}
+
 TEST_F(MemberPicturesTest, ForgetDropsTheAnswerFileAndMark) {
     finish(pictures->of(friendId));  // none, with a mark
     QSignalSpy changes(pictures.get(), &MemberPictures::changes);
