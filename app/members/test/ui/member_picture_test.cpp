@@ -119,6 +119,33 @@ TEST_F(MemberPictureTest, DrawsTheirPictureOnceDecodedAndInitialsWithoutOne) {
     EXPECT_EQ(avatar::discColour(0, false).hslHue(), 0);
 }
 
+TEST_F(MemberPictureTest, AsksAgainEvery600SecondsAndForgetsTheFormerMember) {
+    VirtualTime time;
+    const qint64 kim = otherMember("kim");
+    setPicture(kim, png(Qt::red));
+    const QString route = QStringLiteral("/api/users/%1/picture").arg(kim);
+    auto first = element({.userId = kim, .radius = 24});
+    auto second = element({.userId = kim, .radius = 24});
+    ASSERT_TRUE(waitForPicture(*first));
+    ASSERT_TRUE(waitForPicture(*second));
+    EXPECT_EQ(callsTo("GET", route), 1);  // both share one fetch
+
+    setPicture(kim, png(Qt::blue));
+    time.advance(std::chrono::seconds(599));
+    EXPECT_EQ(callsTo("GET", route), 1);
+    time.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(waitUntil([&] {
+        drawn(*first);
+        return near(at(*first, 0.5, 0.5), Qt::blue);
+    }));
+    EXPECT_EQ(callsTo("GET", route), 2);
+
+    // Another member: never the former one's picture, not even for a moment.
+    first->setUserId(kim + 1000);
+    drawn(*first);
+    EXPECT_FALSE(first->showsPicture());
+}
+
 TEST_F(MemberPictureTest, ChosenPicturesWinUnlessTheirsOnly) {
     const qint64 kim = otherMember("kim");
     setPicture(kim, png(Qt::red));
