@@ -213,6 +213,26 @@ TEST_F(ChosenPicturesTest, TheirNewPictureIsNoticedUntilDismissed) {
     EXPECT_EQ(chosen->theirsChangedAt(friendId), std::nullopt);
 }
 
+TEST_F(ChosenPicturesTest, ReadsSynchroniseAtMostEvery300Seconds) {
+    VirtualTime time;
+    auto chosen = loaded();
+    const auto lists = [this] { return service.requestsTo("GET", "/api/chosen-pictures").size(); };
+    EXPECT_EQ(lists(), 1);
+    time.advance(std::chrono::seconds(299));
+    chosen->of(friendId);
+    settleEventLoop();
+    EXPECT_EQ(lists(), 1);
+    time.advance(std::chrono::seconds(2));
+    chosen->of(friendId);
+    chosen->kept(friendId);  // the synchronisation just started counts for this read too
+    EXPECT_TRUE(members_test::waitUntil([&] {
+        const auto all = service.requestsTo("GET", "/api/chosen-pictures");
+        return all.size() == 2 && all.last().status != 0;
+    }));
+    settleEventLoop();
+    EXPECT_EQ(lists(), 2);
+}
+
 TEST_F(ChosenPicturesTest, ChoicesBelongToTheSignedInAccount) {
     auto chosen = makeChosen();
     finish(chosen->choose(friendId, picture({10, 10})));

@@ -35,7 +35,8 @@ void AvatarImages::decode(Key key, QByteArray bytes, int width) {
         const std::optional<QImage> image = co_await decoding;
         self->decoding_.remove(key);
         auto* entry = new Decoded{bytes, image.value_or(QImage())};
-        const qsizetype kilobytes = std::max<qsizetype>(1, entry->image.sizeInBytes() / 1024);
+        // The bytes count too: an entry keeps them alive after the cache of answers moved on.
+        const qsizetype kilobytes = std::max<qsizetype>(1, (entry->image.sizeInBytes() + bytes.size()) / 1024);
         self->decoded_.insert(key, entry, kilobytes);
         emit self->ready(key);
     };

@@ -13,7 +13,7 @@ namespace velto {
 class AvatarImages : public QObject {
     Q_OBJECT
 public:
-    // Decoded pictures kept, in kilobytes.
+    // Decoded pictures kept, with the bytes they came from, in kilobytes.
     static constexpr int kKeptKilobytes = 48 * 1024;
 
     struct Key {
