@@ -12,6 +12,7 @@
 #include "media/src/media_hooks.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/media_viewer_page.h"
+#include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
 #include "silent_ping/src/velto_secret_pings.h"
@@ -48,6 +49,12 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "friends (add-a-friend page)"),
         VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
         VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
+        VELTO_WAITING(MemberPicture::personColour, "chats list (friend colours)"),
+        VELTO_WAITING(MemberPicture::ringWhen, "posts"),
+        VELTO_WAITING(MemberPicture::badgeWhen, "posts"),
+        VELTO_WAITING(MemberPicture::posts, "posts"),
+        VELTO_WAITING(MemberPicture::postsCard, "posts (the member page's posts card)"),
+        VELTO_WAITING(MemberPicture::openCard, "member profile page"),
         VELTO_WAITING(VeltoChat::autoDelayFor, "chat add-ons"),
         VELTO_WAITING(VeltoChat::newsSound, "chat add-ons"),
         VELTO_WAITING(MutualLocations::startLiveShare, "chat add-ons (live location)"),

@@ -17,6 +17,7 @@ void addFeatureRoutes(TestService& service) {
     addMessageMarkRoutes(service);
     addMediaFileRoutes(service);
     addCallLogRoutes(service);
+    addChosenPictureRoutes(service);
 }
 
 }  // namespace velto

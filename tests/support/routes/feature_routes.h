@@ -44,5 +44,7 @@ void addMessageMarkRoutes(TestService& service);
 void addMediaFileRoutes(TestService& service);
 // The call log (routes/call_log_routes.cpp).
 void addCallLogRoutes(TestService& service);
+// Pictures members chose for other members (routes/chosen_picture_routes.cpp).
+void addChosenPictureRoutes(TestService& service);
 
 }  // namespace velto

@@ -1,0 +1,279 @@
+#include "members/src/ui/member_picture.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/velto_account.h"
+#include "members/src/chosen_pictures.h"
+#include "members/src/member_initials.h"
+#include "members/src/ui/battery_badge.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_icons.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+constexpr double kPostShrink = 1.6;     // post ring widths the picture gives up inside the ring
+constexpr double kBadgeOut = 0.2;       // of the post badge's size, past the corner
+constexpr double kBatteryOut = 0.12;    // of the radius, up and right of the corner
+constexpr double kBatteryFullFrom = 22;  // radius from which the battery badge shows its percent
+
+bool sameObject(const PictureBytes& a, const PictureBytes& b) {
+    if (!a || !b) return !a && !b;
+    return a->isSharedWith(*b);
+}
+
+}  // namespace
+
+MemberPictureSources MemberPictureSources::app() {
+    MemberPictureSources sources;
+    sources.pictures = &MemberPictures::instance();
+    sources.chosen = &ChosenPictures::instance();
+    sources.presences = &MemberPresences::instance();
+    sources.batteries = &MemberBatteries::instance();
+    sources.appearOffline = &AppearOffline::instance();
+    sources.ownId = [] {
+        const VeltoAccount& account = VeltoAccount::instance();
+        return account.signedIn() ? account.account()->userId : qint64(0);
+    };
+    sources.hiddenFromEveryone = [] { return AppearOffline::instance().everyone(); };
+    return sources;
+}
+
+MemberPicture::MemberPicture(MemberPictureOptions options, QWidget* parent)
+    : MemberPicture(std::move(options), MemberPictureSources::app(), parent) {}
+
+MemberPicture::MemberPicture(MemberPictureOptions options, MemberPictureSources sources, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), sources_(std::move(sources)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(sources_.pictures, &MemberPictures::changes, this, &MemberPicture::theirPictureChanged);
+    connect(sources_.chosen, &ChosenPictures::changed, this, [this] {
+        if (!options_.theirsOnly || options_.showKept) update();
+    });
+    connect(&AvatarImages::instance(), &AvatarImages::ready, this, [this](AvatarImages::Key key) {
+        if (key == waitingFor_) update();
+    });
+    if (options_.withStatus) {
+        connect(sources_.presences, &MemberPresences::changed, this, &MemberPicture::statusChanged);
+        connect(sources_.batteries, &MemberBatteries::changed, this, &MemberPicture::statusChanged);
+        if (sources_.appearOffline) connect(sources_.appearOffline, SIGNAL(changed()), this, SLOT(update()));
+        if (posts) connect(posts.data(), SIGNAL(changed()), this, SLOT(update()));
+        if (badgeOpens()) setFocusPolicy(Qt::StrongFocus);
+    }
+    load();
+    askAgain_ = Timer::periodic(std::chrono::duration_cast<std::chrono::milliseconds>(kAskEvery), [this] { load(); }, this);
+    refreshLabel();
+}
+
+MemberPicture::~MemberPicture() = default;
+
+void MemberPicture::setUserId(qint64 userId) {
+    if (userId == options_.userId) return;
+    options_.userId = userId;
+    copy_.reset();
+    load();
+    refreshLabel();
+    update();
+}
+
+// ---- What is shown
+
+void MemberPicture::load() {
+    const qint64 userId = options_.userId;
+    if (PictureBytes now = sources_.pictures->now(userId)) copy_ = std::move(now);
+    if (userId > 0 && !sources_.pictures->known(userId)) {
+        // The answer arrives through the change stream.
+        startTask(QStringLiteral("member picture"), [](QCoro::Task<PictureBytes> asking) -> QCoro::Task<> {
+            co_await asking;
+        }(sources_.pictures->of(userId)));
+    }
+}
+
+void MemberPicture::theirPictureChanged(qint64 userId) {
+    if (userId != options_.userId) return;
+    PictureBytes now = sources_.pictures->now(userId);
+    if (sameObject(now, copy_)) return;
+    copy_ = std::move(now);  // none too: a removed picture turns into initials
+    update();
+}
+
+void MemberPicture::statusChanged() {
+    refreshLabel();
+    updateGeometry();  // the battery badge may need more room
+    update();
+}
+
+PictureBytes MemberPicture::shownBytes() const {
+    PictureBytes chosen;
+    if (options_.showKept) chosen = sources_.chosen->kept(options_.userId);
+    else if (!options_.theirsOnly) chosen = sources_.chosen->of(options_.userId);
+    return chosen ? chosen : copy_;
+}
+
+std::optional<MemberPicture::Rings> MemberPicture::rings() const {
+    if (!options_.withStatus) return std::nullopt;
+    const qint64 userId = options_.userId;
+    Rings rings{sources_.presences->reachedOf(userId), sources_.presences->of(userId)};
+    // Their own picture shows them here and online, before any presence is known.
+    if (!rings.reached && !rings.online && userId > 0 && sources_.ownId && userId == sources_.ownId()) {
+        rings.reached = MemberPresence::now;
+        if (!(sources_.hiddenFromEveryone && sources_.hiddenFromEveryone())) rings.online = MemberPresence::now;
+    }
+    if (!rings.reached && !rings.online) return std::nullopt;
+    return rings;
+}
+
+bool MemberPicture::postMarks() const { return options_.withStatus && !posts.isNull(); }
+bool MemberPicture::hasPostRing() const { return postMarks() && ringWhen && ringWhen(options_.userId); }
+bool MemberPicture::hasPostBadge() const { return postMarks() && badgeWhen && badgeWhen(options_.userId); }
+bool MemberPicture::badgeOpens() const { return !postsCard.isEmpty() && bool(openCard); }
+
+std::optional<MemberBattery> MemberPicture::battery() const {
+    if (!options_.withStatus) return std::nullopt;
+    return sources_.batteries->of(options_.userId);
+}
+
+double MemberPicture::postBadgeSize() const { return std::clamp(0.55 * options_.radius, 10.0, 22.0); }
+
+// Room for the badges that stand outside the square.
+QMargins MemberPicture::outside() const {
+    if (!options_.withStatus) return {};
+    const double out = kBatteryOut * options_.radius;
+    const int up = int(std::ceil(out));
+    const int badge = int(std::ceil(kBadgeOut * postBadgeSize()));
+    // A badge wider than the picture reaches past its left edge.
+    int left = 0;
+    if (const std::optional<MemberBattery> reading = battery()) {
+        const double width = battery_badge::sizeOf(*reading, options_.radius < kBatteryFullFrom).width();
+        left = std::max(0, int(std::ceil(width - 2 * options_.radius - out)));
+    }
+    return QMargins(left, up, std::max(up, badge), badge);
+}
+
+QRectF MemberPicture::square() const {
+    const QMargins margins = outside();
+    return QRectF(margins.left(), margins.top(), 2 * options_.radius, 2 * options_.radius);
+}
+
+QSize MemberPicture::sizeHint() const {
+    const QMargins margins = outside();
+    const int side = int(std::ceil(2 * options_.radius));
+    return QSize(side + margins.left() + margins.right(), side + margins.top() + margins.bottom());
+}
+
+QRectF MemberPicture::postBadgeBox() const {
+    const double s = postBadgeSize();
+    const double disc = s + 4;
+    const QPointF corner = square().bottomRight() + QPointF(kBadgeOut * s, kBadgeOut * s);
+    return QRectF(corner.x() - disc, corner.y() - disc, disc, disc);
+}
+
+void MemberPicture::refreshLabel() {
+    const QString name = options_.name.value_or(QString()).trimmed();
+    const std::optional<Rings> shown = rings();
+    setAccessibleName(shown ? avatar::presenceLabel(shown->reached, shown->online)
+                            : (name.isEmpty() ? QStringLiteral("Member picture") : name));
+    QStringList about;
+    if (shown && !name.isEmpty()) about << name;
+    if (const std::optional<MemberBattery> reading = battery()) about << battery_badge::label(*reading);
+    setAccessibleDescription(about.join(QStringLiteral("; ")));
+}
+
+// ---- Drawing
+
+void MemberPicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = square();
+    if (const std::optional<Rings> shown = rings()) {
+        const double width = avatar::presenceRingWidth(options_.radius);
+        const QRectF inner = box.adjusted(width, width, -width, -width);
+        paintCore(painter, inner, inner.width() / box.width());
+        avatar::paintPresenceRings(painter, box, width, shown->reached, shown->online);
+    } else {
+        paintCore(painter, box, 1.0);
+    }
+    if (hasPostBadge()) paintPostBadge(painter);
+    paintBattery(painter);
+}
+
+// The picture, inside the dashed post ring when there is one; `scale` shrinks everything
+// sized by the radius when the presence rings take the outside.
+void MemberPicture::paintCore(QPainter& painter, const QRectF& box, double scale) {
+    if (!hasPostRing()) {
+        paintFace(painter, box);
+        return;
+    }
+    const double width = avatar::postRingWidth(options_.radius) * scale;
+    avatar::paintPostRing(painter, box, width, Theme::of(this).scheme.primary);
+    const double inset = kPostShrink * width;
+    paintFace(painter, box.adjusted(inset, inset, -inset, -inset));
+}
+
+void MemberPicture::paintFace(QPainter& painter, const QRectF& box) {
+    drewPicture_ = false;
+    if (const PictureBytes bytes = shownBytes()) {
+        const int width = int(std::ceil(box.width() * devicePixelRatioF()));
+        waitingFor_ = AvatarImages::keyOf(*bytes, width);
+        if (const QImage* image = AvatarImages::instance().image(*bytes, width)) {
+            avatar::paintPicture(painter, box, *image);
+            drewPicture_ = true;
+            return;
+        }
+    }
+    const qint64 userId = options_.userId;
+    std::optional<QColor> colour = personColour ? personColour(userId) : std::nullopt;
+    avatar::paintInitialsDisc(painter, box, memberInitials(options_.name),
+                              colour.value_or(avatar::discColour(userId, Theme::of(this).isDark())));
+}
+
+void MemberPicture::paintPostBadge(QPainter& painter) {
+    const Theme& theme = Theme::of(this);
+    const QRectF disc = postBadgeBox();
+    painter.save();
+    painter.setPen(QPen(theme.scheme.surface, 2));
+    painter.setBrush(theme.scheme.primary);
+    painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    const double icon = 0.7 * postBadgeSize();
+    VeltoIcons::paint(painter, QRectF(disc.center().x() - icon / 2, disc.center().y() - icon / 2, icon, icon),
+                      QStringLiteral("campaign"), theme.scheme.onPrimary);
+    painter.restore();
+}
+
+void MemberPicture::paintBattery(QPainter& painter) {
+    const std::optional<MemberBattery> reading = battery();
+    if (!reading) return;
+    const bool compact = options_.radius < kBatteryFullFrom;
+    const QSizeF size = battery_badge::sizeOf(*reading, compact);
+    const QRectF box = square();
+    const double out = kBatteryOut * options_.radius;
+    const QPointF topLeft(box.right() + out - size.width(), box.top() - out);
+    battery_badge::paint(painter, topLeft, *reading, compact, Theme::of(this));
+}
+
+// ---- The post badge's tap
+
+void MemberPicture::mouseReleaseEvent(QMouseEvent* event) {
+    if (hasPostBadge() && badgeOpens() && postBadgeBox().contains(event->position())) {
+        openCard(this, options_.userId, options_.name);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MemberPicture::keyPressEvent(QKeyEvent* event) {
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activates && hasPostBadge() && badgeOpens()) {
+        openCard(this, options_.userId, options_.name);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace velto

@@ -1,0 +1,118 @@
+#pragma once
+// The one round avatar of a member across the app: the picture they set, or the one the
+// viewer chose for them, or an initials disc; with status on, also the presence half rings,
+// the post ring and badge and the battery badge. It draws at once from memory; pictures are
+// decoded off the UI loop at the drawn size, and a stale answer is asked for again through
+// the member pictures cache (shared by every avatar of that member), also every 600 s while
+// it is shown. Callers that need a tap wrap it; it handles only taps on its post badge.
+#include "account/src/services/member_presences.h"
+#include "members/src/member_pictures.h"
+#include "members/src/ui/avatar_images.h"
+#include "members/src/ui/avatar_painting.h"
+#include "members/src/member_batteries.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+class ChosenPictures;
+class MemberBatteries;
+
+struct MemberPictureOptions {
+    bool showKept = false;    // the viewer's chosen picture, in use or not (wins over theirsOnly)
+    bool theirsOnly = false;  // never a chosen picture
+    qint64 userId = 0;
+    std::optional<QString> name{};  // the initials come from it
+    double radius = 20;           // the picture is a square of twice this
+    bool withStatus = false;      // rings, post marks and the battery badge
+};
+
+// What an element reads: the app's services, or a test's own.
+struct MemberPictureSources {
+    MemberPictures* pictures = nullptr;
+    ChosenPictures* chosen = nullptr;
+    MemberPresences* presences = nullptr;
+    MemberBatteries* batteries = nullptr;
+    QObject* appearOffline = nullptr;  // notifies changed()
+    std::function<qint64()> ownId;
+    std::function<bool()> hiddenFromEveryone;
+
+    static MemberPictureSources app();
+};
+
+class MemberPicture : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kAskEvery{600};
+
+    // Hook slots, set once at start-up; each feature is off while its slot is empty.
+    // Whether the member has posts to see (the dashed ring) and a current post (the badge).
+    static inline std::function<bool(qint64 userId)> ringWhen;
+    static inline std::function<bool(qint64 userId)> badgeWhen;
+    // The posts service, which notifies changed(); the post marks show only while it is set.
+    static inline QPointer<QObject> posts;
+    // The member page's posts card; while set, the post badge opens it through openCard.
+    static inline QString postsCard;
+    static inline std::function<void(QWidget* context, qint64 userId, std::optional<QString> name)> openCard;
+    // The colour the viewer gave a person, if any.
+    static inline std::function<std::optional<QColor>(qint64 userId)> personColour;
+
+    explicit MemberPicture(MemberPictureOptions options, QWidget* parent = nullptr);
+    MemberPicture(MemberPictureOptions options, MemberPictureSources sources, QWidget* parent = nullptr);
+    ~MemberPicture() override;
+
+    const MemberPictureOptions& options() const { return options_; }
+    // Shows another member; the previous member's picture is dropped at once.
+    void setUserId(qint64 userId);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The picture's square inside the element; badges stand outside it.
+    QRectF square() const;
+    // Whether a picture (not the initials) is drawn now.
+    bool showsPicture() const { return drewPicture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Rings {
+        avatar::Presence reached;
+        avatar::Presence online;
+    };
+    void load();
+    void theirPictureChanged(qint64 userId);
+    void statusChanged();
+    PictureBytes shownBytes() const;
+    std::optional<Rings> rings() const;
+    bool postMarks() const;
+    bool hasPostRing() const;
+    bool hasPostBadge() const;
+    bool badgeOpens() const;
+    QRectF postBadgeBox() const;
+    double postBadgeSize() const;
+    std::optional<MemberBattery> battery() const;
+    QMargins outside() const;
+    void paintCore(QPainter& painter, const QRectF& box, double scale);
+    void paintFace(QPainter& painter, const QRectF& box);
+    void paintPostBadge(QPainter& painter);
+    void paintBattery(QPainter& painter);
+    void refreshLabel();
+
+    MemberPictureOptions options_;
+    MemberPictureSources sources_;
+    PictureBytes copy_;  // their own picture as last taken from the cache
+    Timer askAgain_;
+    AvatarImages::Key waitingFor_;
+    bool drewPicture_ = false;
+};
+
+}  // namespace velto
