@@ -171,6 +171,7 @@ void RecoverPage::showLockout() {
         lockout_->deleteLater();
         lockout_ = nullptr;
     }
+    lockoutSlot_->setVisible(lockedUntil_.has_value());
     if (!lockedUntil_ || lockout_) return;
     lockout_ = new LockoutCountdown(*lockedUntil_, [this] {
         lockedUntil_.reset();

@@ -276,6 +276,7 @@ void SignInPage::showLockout() {
         lockout_->deleteLater();
         lockout_ = nullptr;
     }
+    lockoutSlot_->setVisible(lockedUntil_.has_value());
     if (!lockedUntil_ || lockout_) return;
     lockout_ = new LockoutCountdown(*lockedUntil_, [this] {
         lockedUntil_.reset();

@@ -102,11 +102,13 @@ void SocialButton::paintEvent(QPaintEvent*) {
     } else {
         // The provider's icon in the text colour: its shape, filled with the ink.
         QPixmap tinted = provider_.icon.pixmap(QSize(mark, mark), devicePixelRatioF());
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), ink);
-        tint.end();
-        painter.drawPixmap(markBox.topLeft(), tinted);
+        if (!tinted.isNull()) {
+            QPainter tint(&tinted);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(tinted.rect(), ink);
+            tint.end();
+            painter.drawPixmap(markBox.topLeft(), tinted);
+        }
     }
     const int textLeft = kSidePadding + mark + kMarkGap;
     const QRect textBox(textLeft, 0, width() - textLeft - kSidePadding, height());
