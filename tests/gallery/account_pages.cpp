@@ -1,7 +1,7 @@
 // The account gate's pages: loading the stored account, the welcome page of a signed-out
 // member, the sign-in page at each of its steps (against an in-process test service, so each
 // state is the one a real answer makes), the practice log-in, the recover page, the social
-// buttons and the intruder-selfie card.
+// buttons, the profile page's social links and the intruder-selfie card.
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_welcome_page.h"
 #include "account/src/ui/intruder_selfie_card.h"
@@ -10,6 +10,7 @@
 #include "account/src/ui/sign_in_page.h"
 #include "account/src/ui/sign_in_taking_over.h"
 #include "account/src/ui/social_button.h"
+#include "account/src/ui/social_link_button.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "gallery.h"
@@ -225,6 +226,18 @@ QWidget* socialButtons(QWidget* host) {
     return page;
 }
 
+// The profile page's links of the signed-in member, who has linked nothing yet.
+QWidget* socialLinkButtons(QWidget* host) {
+    auto* page = new PageFrame("Log-in ways", host);
+    page->setReadableWidth(true);
+    for (const auto& [id, name] : {std::pair("google", "Google"), std::pair("apple", "Apple")}) {
+        SocialProvider provider{.id = id, .name = name, .icon = {}, .getToken = {}, .forget = {}};
+        page->bodyLayout()->addWidget(new SocialLinkButton(SampleAccounts::get().signedIn(), provider, page->body()));
+    }
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 QWidget* intruderSelfieCard(QWidget* host) {
     static QTemporaryDir dir;
     static Preferences prefs(dir.filePath("selfies.json"));
@@ -255,5 +268,6 @@ QWidget* intruderSelfieCard(QWidget* host) {
     {"recover-questions", recoverPage, gallery::windowHeight, questionsShown},
     {"recover-wrong-answers", recoverPage, gallery::windowHeight, wrongAnswers},
     {"social-buttons", socialButtons, gallery::windowHeight},
+    {"social-link-buttons", socialLinkButtons, gallery::windowHeight},
     {"intruder-selfie-card", intruderSelfieCard, gallery::windowHeight},
 });

@@ -37,12 +37,14 @@ IntruderSelfieCard::IntruderSelfieCard(IntruderSelfies& selfies, VeltoFolds& fol
     rows->addWidget(new ListRow({.leading = new VeltoIcon("camera_front", 24, ink, body),
                                  .title = QStringLiteral("Intruder selfie"),
                                  .subtitle = QStringLiteral("Takes photos in the Android app only."),
-                                 .trailing = toggle},
+                                 .trailing = toggle,
+                                 .subtitleLines = 2},
                                 body));
     auto* photos = new ListRow({.leading = new VeltoIcon("no_photography", 24, ink, body),
                                 .title = countText(0),
                                 .subtitle = QStringLiteral("The photos taken on failed log-ins."),
-                                .trailing = new VeltoIcon("chevron_right", 24, ink, body)},
+                                .trailing = new VeltoIcon("chevron_right", 24, ink, body),
+                                .subtitleLines = 2},
                                body);
     count_ = photos->titleLabel();
     rows->addWidget(photos);
