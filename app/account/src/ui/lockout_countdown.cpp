@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace velto {
 
@@ -81,6 +82,24 @@ void LockoutCountdown::tick() {
     // Called once: the row is done after this, and the page usually removes it in the call.
     auto done = std::exchange(onDone_, nullptr);
     if (done) done();
+}
+
+LockoutSlot::LockoutSlot(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+void LockoutSlot::showUntil(std::optional<Timestamp> until, std::function<void()> onDone) {
+    if (row_ && (!until || row_->until() != *until)) {
+        row_->hide();
+        row_->deleteLater();
+        row_ = nullptr;
+    }
+    setVisible(until.has_value());
+    if (!until || row_) return;
+    row_ = new LockoutCountdown(*until, std::move(onDone), this);
+    layout()->addWidget(row_);
 }
 
 }  // namespace velto

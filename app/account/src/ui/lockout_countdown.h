@@ -5,6 +5,7 @@
 // is over.
 #include "toolkit_core/src/timestamp.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -30,6 +31,7 @@ class LockoutCountdown : public QWidget {
 public:
     LockoutCountdown(Timestamp until, std::function<void()> onDone, QWidget* parent = nullptr);
     QString text() const;
+    Timestamp until() const { return until_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +43,19 @@ private:
     std::function<void()> onDone_;
     QLabel* label_;
     WidgetTimer* timer_;
+};
+
+// Where a form shows its lockout: the countdown row while a lockout lasts, nothing otherwise.
+class LockoutSlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit LockoutSlot(QWidget* parent = nullptr);
+    // Shows the row for `until` (a new row when the end changed), or hides it for none.
+    void showUntil(std::optional<Timestamp> until, std::function<void()> onDone);
+    LockoutCountdown* row() const { return row_; }
+
+private:
+    QPointer<LockoutCountdown> row_;
 };
 
 }  // namespace velto

@@ -103,9 +103,7 @@ QWidget* RecoverPage::buildForm(QWidget* parent) {
     questionsBox_->hide();
     column->addWidget(questionsBox_);
 
-    lockoutSlot_ = new QWidget(form);
-    auto* slot = new QVBoxLayout(lockoutSlot_);
-    slot->setContentsMargins(0, 0, 0, 0);
+    lockoutSlot_ = new LockoutSlot(form);
     column->addWidget(lockoutSlot_);
     detailLabel_ = new QLabel(form);
     detailLabel_->setObjectName("recoverDetail");
@@ -158,27 +156,14 @@ void RecoverPage::refresh() {
     loginField_->setEnabled(!busy && !questions_);
     handleField_->setEnabled(!busy && !questions_);
     questionsBox_->setEnabled(!busy);
-    showLockout();
+    lockoutSlot_->showUntil(lockedUntil_, [this] {
+        lockedUntil_.reset();
+        refresh();
+    });
     detailLabel_->setText(detail_.value_or(QString()));
     detailLabel_->setVisible(detail_.has_value());
     showBusy(main_, busyDot_, questions_ ? QStringLiteral("Set new password") : QStringLiteral("Show my questions"), busy);
     binding_->setAllowed(!lockedUntil_);
-}
-
-void RecoverPage::showLockout() {
-    if (lockout_ && (!lockedUntil_ || lockout_->property("until").toLongLong() != lockedUntil_->micros())) {
-        lockout_->hide();
-        lockout_->deleteLater();
-        lockout_ = nullptr;
-    }
-    lockoutSlot_->setVisible(lockedUntil_.has_value());
-    if (!lockedUntil_ || lockout_) return;
-    lockout_ = new LockoutCountdown(*lockedUntil_, [this] {
-        lockedUntil_.reset();
-        refresh();
-    }, lockoutSlot_);
-    lockout_->setProperty("until", lockedUntil_->micros());
-    lockoutSlot_->layout()->addWidget(lockout_);
 }
 
 QCoro::Task<> RecoverPage::run() {

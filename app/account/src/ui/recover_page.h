@@ -53,7 +53,6 @@ private:
     QWidget* buildForm(QWidget* parent);
     void showQuestions();
     void refresh();
-    void showLockout();
     QCoro::Task<> run();
     QCoro::Task<> ask();
     QCoro::Task<> reset();
@@ -74,8 +73,7 @@ private:
     TextField* loginField_ = nullptr;
     TextField* handleField_ = nullptr;
     QWidget* questionsBox_ = nullptr;
-    QWidget* lockoutSlot_ = nullptr;
-    QPointer<LockoutCountdown> lockout_;
+    LockoutSlot* lockoutSlot_ = nullptr;
     QLabel* detailLabel_ = nullptr;
     VeltoButton* main_ = nullptr;
     QWidget* busyDot_ = nullptr;

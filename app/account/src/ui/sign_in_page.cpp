@@ -136,9 +136,7 @@ QWidget* SignInPage::buildForm(QWidget* parent) {
         if (passwordField_) passwordField_->input()->setFocus();
     });
 
-    lockoutSlot_ = new QWidget(form);
-    auto* slot = new QVBoxLayout(lockoutSlot_);
-    slot->setContentsMargins(0, 0, 0, 0);
+    lockoutSlot_ = new LockoutSlot(form);
     column->addWidget(lockoutSlot_);
     detailLabel_ = smallText({}, theme.scheme.error, form);
     detailLabel_->setObjectName("signInDetail");
@@ -247,7 +245,10 @@ void SignInPage::refresh() {
     passwordNote_->setText(passwordsNeeded_ < 2
                                ? QStringLiteral("Your backup password works here too.")
                                : QStringLiteral("This device is new to your account: another of your Velto One passwords."));
-    showLockout();
+    lockoutSlot_->showUntil(lockedUntil_, [this] {
+        lockedUntil_.reset();
+        refresh();
+    });
     detailLabel_->setText(detail_.value_or(QString()));
     detailLabel_->setVisible(detail_.has_value());
     if (practised_) {
@@ -268,22 +269,6 @@ void SignInPage::refresh() {
         addPassword_->setVisible(closing);
     }
     for (BusyBinding* binding : whileIdle_) binding->setAllowed(!working);
-}
-
-void SignInPage::showLockout() {
-    if (lockout_ && (!lockedUntil_ || lockout_->property("until").toLongLong() != lockedUntil_->micros())) {
-        lockout_->hide();
-        lockout_->deleteLater();
-        lockout_ = nullptr;
-    }
-    lockoutSlot_->setVisible(lockedUntil_.has_value());
-    if (!lockedUntil_ || lockout_) return;
-    lockout_ = new LockoutCountdown(*lockedUntil_, [this] {
-        lockedUntil_.reset();
-        refresh();
-    }, lockoutSlot_);
-    lockout_->setProperty("until", lockedUntil_->micros());
-    lockoutSlot_->layout()->addWidget(lockout_);
 }
 
 void SignInPage::loginChanged() {

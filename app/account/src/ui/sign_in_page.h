@@ -56,7 +56,7 @@ public:
     const QStringList& passwords() const { return passwords_; }
     TextField* passwordField() const { return passwordField_; }
     VeltoButton* mainButton() const { return main_; }
-    LockoutCountdown* lockoutRow() const { return lockout_; }
+    LockoutCountdown* lockoutRow() const { return lockoutSlot_->row(); }
     int secondsLeft() const { return secondsLeft_; }
 
 private:
@@ -65,7 +65,6 @@ private:
     void buildLogInWays(QVBoxLayout* column, QWidget* parent);
     QWidget* buildPracticeNote(QWidget* parent);
     void refresh();
-    void showLockout();
     void loginChanged();
 
     QCoro::Task<> signIn();
@@ -103,8 +102,7 @@ private:
     PasswordEye* eye_ = nullptr;
     QPointer<TextField> passwordField_;
     QLabel* passwordNote_ = nullptr;
-    QWidget* lockoutSlot_ = nullptr;
-    QPointer<LockoutCountdown> lockout_;
+    LockoutSlot* lockoutSlot_ = nullptr;
     QLabel* detailLabel_ = nullptr;
     PractisedCard* practisedCard_ = nullptr;
     VeltoButton* main_ = nullptr;
