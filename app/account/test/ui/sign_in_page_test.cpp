@@ -5,10 +5,14 @@
 #include "account/src/ui/account_pages.h"
 #include "account/src/ui/sign_in_page.h"
 #include "account/src/ui/sign_in_taking_over.h"
+#include "account/src/ui/social_button.h"
 #include "account/src/ui/velto_account_gate.h"
 #include "account_pages_test_support.h"
 #include "toolkit_core/src/debug_line.h"
 #include "ui/src/velto_button.h"
+
+#include <QScopeGuard>
+#include <QVariantMap>
 
 
 namespace velto {
@@ -261,6 +265,42 @@ TEST_F(SignInPageTest, AddAnotherPasswordStopsTheCountAndTheRegistryPageOpens) {
     EXPECT_TRUE(p.shows("Continue"));
     p.click("Continue", QAccessible::Button);
     EXPECT_TRUE(*closed);
+}
+
+TEST_F(SignInPageTest, AProviderOnTheListGetsItsButtonAndASignInTheServiceLacksGoesToSignUp) {
+    EXPECT_TRUE(SocialProvider::available().empty());
+    openSignIn();
+    EXPECT_EQ(page->findChildren<SocialButton*>().size(), 0) << "no social button on this platform";
+    nav->pop();
+
+    // A provider an add-on could register.
+    const auto restore = qScopeGuard([] { SocialProvider::registered.clear(); });
+    SocialProvider::registered.push_back(
+        {.id = "example", .name = "Example", .icon = {},
+         .getToken = []() -> QCoro::Task<std::optional<QString>> { co_return QString("example-token"); },
+         .forget = []() -> QCoro::Task<> { co_return; }});
+    QVariant signUpArguments;
+    RouteRegistry::add(accountPages::signUp, [&](const RouteSettings& settings, QWidget* parent) {
+        signUpArguments = settings.arguments;
+        return new PageFrame("Sign up", parent);
+    });
+    openSignIn();
+    ScreenProbe p = probe();
+    p.click("Continue with Example", QAccessible::Button);
+    ASSERT_TRUE(p.waitFor([&] { return idle(); }));
+    EXPECT_TRUE(p.shows("Example sign-in isn’t switched on yet. Log in with your login number, handle and password."));
+
+    service.injectFault("POST", "/api/device/social",
+                        ServiceFault::answer(404, Json{{"needsSignUp", true}, {"email", "new@example.com"}}));
+    p.click("Continue with Example", QAccessible::Button);
+    ASSERT_TRUE(p.waitFor([&] { return nav->current()->settings().name == accountPages::signUp; }));
+    const QVariantMap social = signUpArguments.toMap().value(accountPages::socialSignUpKey).toMap();
+    EXPECT_EQ(social.value("email"), "new@example.com");
+    EXPECT_EQ(social.value("provider"), "example");
+    EXPECT_EQ(social.value("token"), "example-token");
+    nav->pop(true);
+    ASSERT_TRUE(p.waitFor([&] { return *closed; }));
+    EXPECT_EQ(*closedWith, QVariant(true)) << "a sign-up that worked closes the log-in too";
 }
 
 }  // namespace
