@@ -260,7 +260,7 @@ void SignInPage::refresh() {
     const bool closing = practice_ && practised_ == Practised::works;
     main_->setVisible(!closing);
     showBusy(main_, busyDot_, mainLabel(), working);
-    mainBinding_->setAllowed(!lockedUntil_);
+    mainBinding_->setAllowed(!lockedUntil_ && !working);
     if (continue_) {
         continue_->setVisible(closing);
         const QString words = secondsLeft_ == 0 ? QStringLiteral("Continue") : QString("Continue (%1)").arg(secondsLeft_);

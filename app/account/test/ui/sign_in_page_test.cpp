@@ -287,8 +287,9 @@ TEST_F(SignInPageTest, AProviderOnTheListGetsItsButtonAndASignInTheServiceLacksG
     openSignIn();
     ScreenProbe p = probe();
     p.click("Continue with Example", QAccessible::Button);
-    ASSERT_TRUE(p.waitFor([&] { return idle(); }));
-    EXPECT_TRUE(p.shows("Example sign-in isn’t switched on yet. Log in with your login number, handle and password."));
+    EXPECT_TRUE(p.waitFor([&] {
+        return p.shows("Example sign-in isn’t switched on yet. Log in with your login number, handle and password.");
+    })) << service.requests().size();
 
     service.injectFault("POST", "/api/device/social",
                         ServiceFault::answer(404, Json{{"needsSignUp", true}, {"email", "new@example.com"}}));
