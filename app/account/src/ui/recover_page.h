@@ -7,7 +7,6 @@
 #include "account/src/ui/lockout_countdown.h"
 #include "ui/src/page_frame.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <exception>
 #include <optional>
