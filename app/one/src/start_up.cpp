@@ -2,6 +2,7 @@
 // shows are settled before the create place goes in after the feed, every slot is set before
 // the add-ons run, and the root screen starts last.
 #include "account/src/services/velto_account.h"
+#include "account/src/ui/sign_in_routes.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/account_listener.h"
 #include "one/src/host_window.h"
@@ -33,6 +34,7 @@ void runVeltoOne() {
     VeltoOneApp::installThemes();
 
     shellPages::registerPages();
+    accountPages::registerSignInPage();
     VeltoOne::keepPlacesThatShow();
     wireServices();
     addCreatePlace();

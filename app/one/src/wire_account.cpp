@@ -1,12 +1,13 @@
-// The account's and the device keys' slots: the services that follow the account, sealed bodies
-// opened before their readers see them, appear-offline answers, group key checks, picture news
-// and phone wake-ups.
+// The account's and the device keys' slots: the services that follow the account, failed log-ins,
+// sealed bodies opened before their readers see them, appear-offline answers, group key checks,
+// picture news and phone wake-ups.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "account/src/services/login_practice.h"
 #include "account/src/services/member_picture_news.h"
 #include "account/src/services/phone_waker.h"
 #include "account/src/services/velto_account.h"
+#include "account/src/ui/intruder_selfies.h"
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/sealed_bodies.h"
@@ -61,6 +62,9 @@ SubsystemWiring accountWiring() {
                              VeltoAccount::watchers.push_back(watcher);
                      },
                      [] { return wiring::holds(VeltoAccount::watchers); }},
+            // Failed log-ins reach the intruder selfies, which only read their setting here.
+            set("VeltoAccount::onLogInFailed", VeltoAccount::onLogInFailed,
+                std::function<void(const QString&)>(&IntruderSelfies::logInFailed)),
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
             set("ApiClient::bodyHook", ApiClient::bodyHook,
                 std::function<QCoro::Task<>(Json&)>([](Json& answer) { return DeviceKeys::instance().prepare(answer); })),

@@ -70,7 +70,10 @@ void TextController::bind(QLineEdit* field) {
     };
     show();
     connect(this, &TextController::changed, field, show);
-    connect(field, &QLineEdit::textEdited, this, [this, guard](const QString& text) {
+    // Every change of the field's text that the controller did not make is an edit: the member's
+    // typing, and also a screen reader or a test driver setting the text through accessibility.
+    connect(field, &QLineEdit::textChanged, this, [this, guard](const QString& text) {
+        if (text == value_.text) return;
         const int caret = guard->cursorPosition();
         edit({text, TextSelection::collapsed(caret)});
         // A formatter may have refused or changed the edit: the field shows what was kept.

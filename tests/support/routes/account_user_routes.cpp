@@ -217,6 +217,7 @@ void addRecoveryRoutes(TestService& service, Book book) {
     service.addRoute("POST", "/api/recovery/questions", [book](ServiceRequest& request) {
         BookAccount* account = book->byLogin(json::text(request.json, "loginHandle"), json::text(request.json, "loginNumber"));
         if (!account) return ServiceResponse::error(404, "no account with that login");
+        if (account->recovery.isEmpty()) return ServiceResponse::error(404, "no recovery questions");
         Json questions = Json::array();
         for (const auto& [question, answer] : account->recovery) questions.push_back(question.toStdString());
         return ServiceResponse::json(Json{{"questions", questions}});
@@ -224,6 +225,7 @@ void addRecoveryRoutes(TestService& service, Book book) {
     service.addRoute("POST", "/api/recovery/reset", [book](ServiceRequest& request) {
         BookAccount* account = book->byLogin(json::text(request.json, "loginHandle"), json::text(request.json, "loginNumber"));
         if (!account) return ServiceResponse::error(404, "no account with that login");
+        if (account->recovery.isEmpty()) return ServiceResponse::error(404, "no recovery questions");
         for (qsizetype i = 0; i < account->recovery.size(); ++i) {
             const std::string key = "answer_" + std::to_string(i + 1);
             if (json::text(request.json, key).trimmed().compare(account->recovery[i].second, Qt::CaseInsensitive) != 0)

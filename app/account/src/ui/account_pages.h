@@ -7,7 +7,11 @@ namespace velto::accountPages {
 
 inline const QString signIn = QStringLiteral("sign in");
 inline const QString signUp = QStringLiteral("sign up");
+inline const QString passwords = QStringLiteral("passwords");
 // The argument map key of the sign-in page's practice mode (true or false).
 inline const QString practiceKey = QStringLiteral("practice");
+// The argument map key of a sign-up through a social provider: a map of "email", "provider"
+// (its id) and "token".
+inline const QString socialSignUpKey = QStringLiteral("social sign-up");
 
 }  // namespace velto::accountPages
