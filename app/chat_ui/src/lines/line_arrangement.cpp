@@ -3,6 +3,7 @@
 #include "words/src/velto_when.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <cstdlib>
 
 namespace velto {
@@ -12,7 +13,33 @@ namespace {
 // The longest gap between two lines of one run, in milliseconds (strictly less).
 constexpr qint64 runGapMillis = 300 * 1000;
 
-QDate localDay(Timestamp at) { return at.toLocal().date(); }
+// The local calendar day of instants that mostly come in order: the bounds of the last day
+// found are kept, so a long history asks the time zone once per day rather than once per line.
+class LocalDays {
+public:
+    QDate of(Timestamp at) {
+        const qint64 ms = at.millis();
+        if (ms >= start_ && ms < end_) return day_;
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, zone_);
+        day_ = local.date();
+        start_ = day_.startOfDay(zone_).toMSecsSinceEpoch();
+        end_ = day_.addDays(1).startOfDay(zone_).toMSecsSinceEpoch();
+        return day_;
+    }
+
+private:
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    QDate day_;
+    qint64 start_ = 0;
+    qint64 end_ = 0;
+};
+
+// The run rule for two lines whose days are known.
+bool continuesRun(const ChatLine& a, const ChatLine& b, bool sameDay) {
+    if (a.notice || b.notice) return false;
+    if (a.fromMe != b.fromMe || a.fromUserId != b.fromUserId || !sameDay) return false;
+    return std::llabs(b.at.millis() - a.at.millis()) < runGapMillis;
+}
 
 bool expired(const ChatLine& line, Timestamp now) { return line.expiresAt && !(now < *line.expiresAt); }
 
@@ -51,12 +78,7 @@ bool matchesTerms(const ChatLine& line, const QStringList& terms) {
     return true;
 }
 
-bool sameRun(const ChatLine& a, const ChatLine& b) {
-    if (a.notice || b.notice) return false;
-    if (a.fromMe != b.fromMe || a.fromUserId != b.fromUserId) return false;
-    if (!velto_when::sameChatDay(a.at, b.at)) return false;
-    return std::llabs(b.at.millis() - a.at.millis()) < runGapMillis;
-}
+bool sameRun(const ChatLine& a, const ChatLine& b) { return continuesRun(a, b, velto_when::sameChatDay(a.at, b.at)); }
 
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
                           const std::optional<QString>& threadId, SearchView view) {
@@ -123,10 +145,11 @@ ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<con
     rows.reserve(kept.size() + kept.size() / 8 + 2);
     const ChatLine* prev = nullptr;
     QDate prevDay;
+    LocalDays days;
     for (const ChatLine* line : kept) {
-        const QDate day = localDay(line->at);
+        const QDate day = days.of(line->at);
         if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr});
-        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !sameRun(*prev, *line), line});
+        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line});
         prev = line;
         prevDay = day;
     }
