@@ -156,7 +156,7 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
     if (context.conversation->groupId() > 0 && context.memberName) {
         const QString audience = bubble_words::groupAudienceLabel(line, context.me, context.memberName);
         if (!audience.isEmpty()) {
-            column.add(markBlock(line.audience == QLatin1String("staff") ? QStringLiteral("shield") : QStringLiteral("person_lock"),
+            column.add(markBlock(line.audience == QLatin1String("staff") ? QStringLiteral("shield") : QStringLiteral("lock"),
                                  audience, context, ink.words, width));
             column.gap(2);
         }

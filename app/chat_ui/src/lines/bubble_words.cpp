@@ -171,7 +171,7 @@ std::optional<AttachmentMark> attachmentMark(const ChatLine& line) {
         return AttachmentMark{QStringLiteral("add_reaction"), QStringLiteral("Reaction video request")};
     }
     if (name.startsWith(QLatin1String("call-recording-"))) return AttachmentMark{QStringLiteral("fiber_manual_record"), QStringLiteral("Call recording")};
-    if (name.startsWith(QLatin1String("video-message-"))) return AttachmentMark{QStringLiteral("video_chat"), QStringLiteral("Video note")};
+    if (name.startsWith(QLatin1String("video-message-"))) return AttachmentMark{QStringLiteral("videocam"), QStringLiteral("Video note")};
     if (name.startsWith(QLatin1String("selfie-video-"))) return AttachmentMark{QStringLiteral("video_camera_front"), QStringLiteral("Selfie video")};
     return std::nullopt;
 }

@@ -21,7 +21,9 @@ RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowConte
     const double height = place.withheld ? 130 : 72;
     const QFont small = rowFont(context, context.theme->text.bodySmall);
     return RowBlock{QSizeF(width, height), 0, true, [=](RowLayout& layout, const QRectF& box) {
-                        layout.pieces.push_back(boxPiece(box, withAlpha(ink, 0.08), 0));
+                        RowPiece band = boxPiece(box, withAlpha(ink, 0.08), 0);
+                        band.radii = {16, 16, 0, 0};
+                        layout.pieces.push_back(band);
                         if (place.withheld) {
                             layout.pieces.push_back(iconPiece(QRectF(box.center().x() - 20, box.top() + 28, 40, 40),
                                                               QStringLiteral("share_location"), ink));
@@ -31,7 +33,7 @@ RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowConte
                             layout.pieces.push_back(words);
                         } else {
                             layout.pieces.push_back(iconPiece(QRectF(box.center().x() - 20, box.center().y() - 20, 40, 40),
-                                                              QStringLiteral("place"), ink));
+                                                              QStringLiteral("location_on"), ink));
                         }
                         if (live) {
                             const QFont bold = rowFont(context, TextStyle(11, 700));
@@ -51,7 +53,7 @@ RowBlock placeWords(const ChatLocation& place, const RowContext& context, const 
     const bool live = !place.withheld && place.isLive(context.now);
     RowColumn column;
     const bool liveTitle = place.liveMinutes != 0 || place.liveUntil;
-    column.add(iconWordsBlock(live ? QStringLiteral("share_location") : QStringLiteral("place"), 18,
+    column.add(iconWordsBlock(live ? QStringLiteral("share_location") : QStringLiteral("location_on"), 18,
                               liveTitle ? QStringLiteral("Live location") : QStringLiteral("Location"),
                               rowFont(context, context.theme->text.bodyMedium.withWeight(700)), ink, width));
     const QFont small = rowFont(context, context.theme->text.bodySmall);

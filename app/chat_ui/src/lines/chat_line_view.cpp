@@ -174,7 +174,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
     forVisibleRows([&](int row, double top) {
         const RowLayout& layout = layoutOf(row);
         painter_(painter, layout, QPointF(0, top));
-        if (hasFocus() && current.isValid() && current.row() == row) {
+        if (keyboardCurrent_ && hasFocus() && current.isValid() && current.row() == row) {
             painter.save();
             painter.setPen(QPen(palette().highlight().color(), 2));
             painter.drawRect(QRectF(1, top + 1, viewport()->width() - 2, layout.height - 2));
@@ -202,6 +202,7 @@ void ChatLineView::wheelEvent(QWheelEvent* event) {
 void ChatLineView::mousePressEvent(QMouseEvent* event) {
     pressedAt_ = event->position().toPoint();
     pressed_ = true;
+    keyboardCurrent_ = false;
     setFocus(Qt::MouseFocusReason);
     const QModelIndex index = indexAt(pressedAt_);
     if (index.isValid()) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -259,7 +260,9 @@ void ChatLineView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractItemView::keyPressEvent(event);
+    keyboardCurrent_ = true;
     if (currentIndex().isValid() && currentIndex() != current) scrollTo(currentIndex());
+    viewport()->update();
 }
 
 void ChatLineView::rowsInserted(const QModelIndex& parent, int start, int end) {

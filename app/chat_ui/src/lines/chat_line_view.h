@@ -85,6 +85,8 @@ private:
     QPoint pressedAt_;
     bool pressed_ = false;
     qint64 lastScrollMillis_ = 0;
+    // The current row is framed only while the keyboard moves it.
+    bool keyboardCurrent_ = false;
 };
 
 }  // namespace velto

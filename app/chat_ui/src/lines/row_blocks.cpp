@@ -96,10 +96,10 @@ RowBlock buttonBlock(const QString& label, const QString& icon, const QFont& fon
                      std::optional<QColor> fill, HitArea hit) {
     const double iconSize = icon.isEmpty() ? 0 : 18;
     const double textWidth = std::ceil(QFontMetricsF(font).horizontalAdvance(label));
-    const QSizeF size(12 + iconSize + (icon.isEmpty() ? 0 : 6) + textWidth + 12, 36);
+    const QSizeF size(10 + iconSize + (icon.isEmpty() ? 0 : 6) + textWidth + 10, 36);
     return RowBlock{size, 0, false, [=](RowLayout& layout, const QRectF& box) {
                         if (fill) layout.pieces.push_back(boxPiece(box, *fill, box.height() / 2));
-                        double x = box.left() + 12;
+                        double x = box.left() + 10;
                         if (!icon.isEmpty()) {
                             layout.pieces.push_back(iconPiece(QRectF(x, box.center().y() - 9, 18, 18), icon, ink));
                             x += 24;

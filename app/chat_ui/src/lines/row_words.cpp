@@ -60,7 +60,9 @@ void paintWords(QPainter& painter, const QString& text, const QFont& font, const
         formats.append(range);
     }
     layout.setFormats(formats);
-    layOut(layout, std::max(1.0, box.width()), maxLines);
+    const QSizeF size = layOut(layout, std::max(1.0, box.width()), maxLines);
+    // Words centred across the box's height (a button's label) start lower.
+    const QPointF origin(box.left(), align & Qt::AlignVCenter ? box.top() + (box.height() - size.height()) / 2 : box.top());
     painter.save();
     painter.setPen(ink);
     painter.setClipRect(box.adjusted(-1, -1, 1, 1));
@@ -74,11 +76,11 @@ void paintWords(QPainter& painter, const QString& text, const QFont& font, const
             const QString rest = text.mid(line.textStart()).simplified();
             const QString elided = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, box.width());
             painter.setFont(font);
-            painter.drawText(QRectF(box.left(), box.top() + line.y(), box.width(), line.height()), int(align) | Qt::AlignVCenter,
-                             elided);
+            painter.drawText(QRectF(origin.x(), origin.y() + line.y(), box.width(), line.height()),
+                             int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, elided);
             continue;
         }
-        line.draw(&painter, box.topLeft());
+        line.draw(&painter, origin);
     }
     painter.restore();
 }
