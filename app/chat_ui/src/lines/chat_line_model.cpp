@@ -47,6 +47,8 @@ void ChatLineModel::refresh() {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
         arranged_ = {};
+        rowIndex_.clear();
+        rowsIndexed_ = false;
         rows_.setSnapshot({});
         emit arranged();
         return;
@@ -71,6 +73,8 @@ void ChatLineModel::refresh() {
     byId_.clear();
     byServerId_.clear();
     indexed_ = false;
+    rowIndex_.clear();
+    rowsIndexed_ = false;
     rows_.setSnapshot(std::move(items));
     emit arranged();
 }
@@ -99,7 +103,13 @@ const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
 }
 
 int ChatLineModel::rowOfLine(const QString& lineId) const {
-    return arranged_.rowIndex.value(arranged_.albums.shownIn(lineId), -1);
+    if (!rowsIndexed_) {
+        rowsIndexed_ = true;
+        for (int row = 0; row < rows_.rowCount(); ++row) {
+            if (const ChatLine* line = rows_.at(row).entry.line) rowIndex_.insert(line->id, row);
+        }
+    }
+    return rowIndex_.value(arranged_.albums.shownIn(lineId), -1);
 }
 
 }  // namespace velto

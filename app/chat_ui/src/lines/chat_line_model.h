@@ -64,6 +64,9 @@ private:
     SnapshotModel<LineRowItem> rows_;
     // Every line by id and server id, built on first use for the shown conversation.
     mutable QHash<QString, const ChatLine*> byId_;
+    // Line id → its row, built on first use after each change (jumping and pictures ask).
+    mutable QHash<QString, int> rowIndex_;
+    mutable bool rowsIndexed_ = false;
     mutable QHash<qint64, const ChatLine*> byServerId_;
     mutable bool indexed_ = false;
 };

@@ -157,10 +157,6 @@ ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<con
     if (!conversation.fields().historyDone && !searching && !threadId) {
         arranged.rows.push_back(RowEntry{RowEntry::Kind::earlier, {}, true, nullptr});
     }
-    arranged.rowIndex.reserve(qsizetype(arranged.rows.size()));
-    for (int i = 0; i < int(arranged.rows.size()); ++i) {
-        if (arranged.rows[size_t(i)].kind == RowEntry::Kind::line) arranged.rowIndex.insert(arranged.rows[size_t(i)].line->id, i);
-    }
     return arranged;
 }
 

@@ -50,7 +50,6 @@ struct ArrangedRows {
     // Newest first: position 0 is drawn at the bottom.
     std::vector<RowEntry> rows;
     ChatAlbums albums;
-    QHash<QString, int> rowIndex;
 };
 
 // The search text in lower case, split on white space; empty when not searching.
