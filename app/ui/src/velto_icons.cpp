@@ -56,7 +56,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"call_received", 0xe0b5}, {"call_missed", 0xe0b4}, {"push_pin", 0xf10d}, {"local_fire_department", 0xef55},
         {"schedule_send", 0xea0a}, {"schedule", 0xe8b5}, {"delete_forever", 0xe92b}, {"radio_button_unchecked", 0xe836},
         {"camera_front", 0xe3b1}, {"hourglass_empty", 0xe88b}, {"shield", 0xe9e0}, {"directions", 0xe52e},
-        {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}};
+        {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}, {"data_saver_on", 0xeff3}};
     return table;
 }
 }  // namespace

@@ -31,6 +31,9 @@ struct ChatLineHooks {
     static inline std::vector<FileOpener> fileOpeners;
     // The details sheet of a call line.
     static inline std::function<void(const QWidget* context, const ChatLine& line)> showCallDetails;
+    // Whether the data saver keeps videos small, and the settings page that changes it.
+    static inline std::function<bool()> dataSaverOn;
+    static inline std::function<void(const QWidget* context)> openDataSaverSettings;
 };
 
 class ChatLineList : public QWidget {
