@@ -20,8 +20,8 @@ namespace velto {
 
 DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
     if (!ChatLineHooks::dataSaverOn || !ChatLineHooks::dataSaverOn()) {
+        // Hidden by itself, it stays hidden when its page shows and takes no room in a layout.
         setVisible(false);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return;
     }
     const Theme& theme = Theme::of(this);

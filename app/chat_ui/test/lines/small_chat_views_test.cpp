@@ -25,25 +25,29 @@ struct DataSaverHooks {
 }  // namespace
 
 TEST(DataSaverNote, ShowsOnlyWhileTheSaverIsOnAndOffersChangeWithItsHook) {
-    QWidget host;
     {
         DataSaverHooks hooks([] { return false; }, {});
-        EXPECT_TRUE(DataSaverNote(Qt::black, &host).isHidden());
+        QWidget page;
+        auto* note = new DataSaverNote(Qt::black, &page);
+        page.show();
+        EXPECT_FALSE(note->isVisible());
     }
+    QWidget host;
+    host.show();
     {
         DataSaverHooks hooks([] { return true; }, {});
-        DataSaverNote note(Qt::black);
-        EXPECT_FALSE(note.isHidden());
-        ScreenProbe probe(&note);
-        note.show();
+        auto* note = new DataSaverNote(Qt::black, &host);
+        note->show();
+        ScreenProbe probe(note);
         EXPECT_TRUE(probe.shows("Data saver: videos are kept small."));
         EXPECT_FALSE(probe.find("Change"));
+        delete note;
     }
     int opened = 0;
     DataSaverHooks hooks([] { return true; }, [&](const QWidget*) { ++opened; });
-    DataSaverNote note(Qt::black);
-    note.show();
-    ScreenProbe probe(&note);
+    auto* note = new DataSaverNote(Qt::black, &host);
+    note->show();
+    ScreenProbe probe(note);
     ASSERT_TRUE(probe.click("Change"));
     EXPECT_EQ(opened, 1);
 }
