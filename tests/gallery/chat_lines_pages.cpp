@@ -9,14 +9,18 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
+#include "chat_ui/src/lines/small_chat_views.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace velto;
 
@@ -128,6 +132,9 @@ std::vector<ChatLine> friendLines() {
     ChatLine failed = text("m3", 20, "I’ll pick you up at 7:45 then", true);
     failed.status = ChatStatus::failed;
     lines.push_back(failed);
+    ChatLine request = text("d1", 15, "Ana deleted your chat from the server and asks whether your copy goes too.");
+    request.deleteRequestId = 21;
+    lines.push_back(request);
     ChatLine expiring = text("m4", 10, "Gate code is 4711, delete after reading", true);
     expiring.expiresAt = Clock::nowUtc().plusSeconds(5 * 3600);
     lines.push_back(expiring);
@@ -222,9 +229,35 @@ void searchForTheLake(QWidget* page) {
     if (!list) return;
     list->openSearch();
     list->state().searchView = SearchView::context;
-    if (auto* field = list->findChild<QLineEdit*>()) field->setText(QStringLiteral("camera"));
+    // Typed as the member types it.
+    if (auto* field = list->findChild<QLineEdit*>()) {
+        for (const QChar letter : QStringLiteral("camera")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(field, &press);
+        }
+    }
     list->stateChanged();
     waitForPictures(page);
+}
+
+// The small views: log cards (one faded, one with marked terms), the data-saver note, menu
+// rows and the composer's plus.
+QWidget* smallViews(QWidget* host) {
+    ChatLineHooks::dataSaverOn = [] { return true; };
+    ChatLineHooks::openDataSaverSettings = [](const QWidget*) {};
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, [] {}, false, page));
+    column->addWidget(new LogLineCard("Key sent to Phone for 3 messages", "Today 8:02 am · Phone", {"key"}, [] {}, true, page));
+    column->addWidget(new DataSaverNote(Theme::of(page).scheme.onSurface, page));
+    column->addWidget(new MenuRow({.icon = "edit", .title = "Edit", .onTap = [] {}}, page));
+    column->addWidget(new MenuRow({.icon = "more_horiz", .title = "More", .subtitle = "Pin, info, report", .group = true, .onTap = [] {}}, page));
+    column->addWidget(new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [] {}}, page));
+    column->addWidget(chatComposerPlus([] {}, page), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    ChatLineHooks::dataSaverOn = {};
+    ChatLineHooks::openDataSaverSettings = {};
+    return page;
 }
 
 }  // namespace
@@ -234,4 +267,5 @@ void searchForTheLake(QWidget* page) {
     {"conversation-older", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, showOlderLines},
     {"group-invitation", [](QWidget* host) { return listOf("g3", host); }, gallery::windowHeight, waitForPictures},
     {"search-context", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, searchForTheLake},
+    {"small-views", smallViews, gallery::windowHeight},
 });

@@ -13,6 +13,7 @@
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
+#include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
 
 #include <QLabel>
@@ -80,7 +81,8 @@ void ChatLineList::buildSearchRow() {
     auto* field = new VeltoSearchField(searchText_, QStringLiteral("Search in this chat"), searchRow_);
     field->input()->setAccessibleName(QStringLiteral("Search in this chat"));
     auto* close = new QToolButton(field);
-    close->setText(QStringLiteral("Close search"));
+    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, Theme::of(this).scheme.onSurface));
+    close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close search"));
     close->setAccessibleName(QStringLiteral("Close search"));
     connect(close, &QToolButton::clicked, this, &ChatLineList::closeSearch);

@@ -69,7 +69,7 @@ RowPiece iconPiece(const QRectF& rect, const QString& name, const QColor& colour
 
 RowBlock wordsBlock(const QString& text, const QFont& font, const QColor& ink, double maxWidth, int maxLines,
                     std::vector<bubble_words::Mark> marks, Qt::Alignment align) {
-    const QSizeF size = wordsSize(text, font, maxWidth, maxLines);
+    const QSizeF size = wordsSize(text, font, maxWidth, maxLines, marks);
     return RowBlock{size, 0, align != Qt::AlignLeft,
                     [=](RowLayout& layout, const QRectF& box) {
                         RowPiece piece = wordsPiece(box, text, font, ink, maxLines);

@@ -35,20 +35,7 @@ QSizeF layOut(QTextLayout& layout, double width, int maxLines) {
     return {std::ceil(std::min(widest, width)), std::ceil(height)};
 }
 
-}  // namespace
-
-QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines) {
-    if (text.isEmpty()) return {0, 0};
-    QTextLayout layout(text, font);
-    layout.setTextOption(wordsOption(text, Qt::AlignLeft));
-    return layOut(layout, std::max(1.0, width), maxLines);
-}
-
-void paintWords(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& ink,
-                const std::vector<bubble_words::Mark>& marks, int maxLines, Qt::Alignment align) {
-    if (text.isEmpty()) return;
-    QTextLayout layout(text, font);
-    layout.setTextOption(wordsOption(text, align));
+QList<QTextLayout::FormatRange> markFormats(const std::vector<bubble_words::Mark>& marks) {
     QList<QTextLayout::FormatRange> formats;
     for (const auto& mark : marks) {
         QTextLayout::FormatRange range;
@@ -59,7 +46,25 @@ void paintWords(QPainter& painter, const QString& text, const QFont& font, const
         range.format.setFontWeight(QFont::Bold);
         formats.append(range);
     }
-    layout.setFormats(formats);
+    return formats;
+}
+
+}  // namespace
+
+QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines, const std::vector<bubble_words::Mark>& marks) {
+    if (text.isEmpty()) return {0, 0};
+    QTextLayout layout(text, font);
+    layout.setTextOption(wordsOption(text, Qt::AlignLeft));
+    layout.setFormats(markFormats(marks));
+    return layOut(layout, std::max(1.0, width), maxLines);
+}
+
+void paintWords(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& ink,
+                const std::vector<bubble_words::Mark>& marks, int maxLines, Qt::Alignment align) {
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font);
+    layout.setTextOption(wordsOption(text, align));
+    layout.setFormats(markFormats(marks));
     const QSizeF size = layOut(layout, std::max(1.0, box.width()), maxLines);
     // Words centred across the box's height (a button's label) start lower.
     const QPointF origin(box.left(), align & Qt::AlignVCenter ? box.top() + (box.height() - size.height()) / 2 : box.top());

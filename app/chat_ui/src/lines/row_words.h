@@ -11,8 +11,10 @@
 
 namespace velto {
 
-// The size the words take at most `width` wide: the widest line and the total height.
-QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines = 0);
+// The size the words take at most `width` wide: the widest line and the total height. Marked
+// terms are bold, so they are measured with their marks.
+QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines = 0,
+                 const std::vector<bubble_words::Mark>& marks = {});
 void paintWords(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& ink,
                 const std::vector<bubble_words::Mark>& marks, int maxLines, Qt::Alignment align);
 

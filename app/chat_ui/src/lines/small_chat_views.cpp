@@ -68,7 +68,7 @@ LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, std:
 QRectF LogLineCard::cardRect(int width) const {
     const Theme& theme = Theme::of(this);
     const double inner = std::min(cardMaxWidth, width - 2 * cardSide) - 24;
-    const QSizeF words = wordsSize(words_, theme.text.bodyMedium.fontFor(this), inner);
+    const QSizeF words = wordsSize(words_, theme.text.bodyMedium.fontFor(this), inner, 0, bubble_words::markedRanges(words_, terms_));
     const QSizeF caption = wordsSize(caption_, theme.text.labelSmall.fontFor(this), inner);
     const double cardWidth = std::max(words.width(), caption.width()) + 24;
     const double height = 8 + words.height() + 2 + caption.height() + 8;
@@ -91,9 +91,10 @@ void LogLineCard::paintEvent(QPaintEvent*) {
     path.addRoundedRect(card, 12, 12);
     painter.fillPath(path, scheme.surfaceContainerHigh.value_or(scheme.surface));
     const QFont wordsFont = theme.text.bodyMedium.fontFor(this);
-    const QSizeF words = wordsSize(words_, wordsFont, card.width() - 24);
+    const auto marks = bubble_words::markedRanges(words_, terms_);
+    const QSizeF words = wordsSize(words_, wordsFont, card.width() - 24, 0, marks);
     paintWords(painter, words_, wordsFont, QRectF(card.left() + 12, card.top() + 8, card.width() - 24, words.height()),
-               scheme.onSurface, bubble_words::markedRanges(words_, terms_), 0, Qt::AlignLeft);
+               scheme.onSurface, marks, 0, Qt::AlignLeft);
     const QFont captionFont = theme.text.labelSmall.fontFor(this);
     paintWords(painter, caption_, captionFont,
                QRectF(card.left() + 12, card.top() + 8 + words.height() + 2, card.width() - 24, card.height()),
