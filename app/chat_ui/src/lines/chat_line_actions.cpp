@@ -59,32 +59,9 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     case RowAction::menu: emit menuRequested(line.id); break;
     case RowAction::pick: pick(*entry.line); break;
     case RowAction::quote: tapQuote(line); break;
-    case RowAction::reaction:
-        if (secondary) {
-            emit reactRequested(line.id);
-        } else if (line.serverId != 0) {
-            runTask(QStringLiteral("tap reaction"), [this, line, emoji = area.detail]() -> QCoro::Task<> {
-                try {
-                    co_await guarded(this, chat_.tapReaction(key_, line.id, emoji));
-                } catch (const std::exception&) {
-                    say(problem(std::current_exception()));
-                }
-            });
-        }
-        break;
+    case RowAction::reaction: tapReaction(line, area.detail, secondary); break;
     case RowAction::react: emit reactRequested(line.id); break;
-    case RowAction::pokeBack:
-        runTask(QStringLiteral("poke back"), [this]() -> QCoro::Task<> {
-            const Conversation* chat = model_->conversation();
-            if (!chat) co_return;
-            try {
-                co_await guarded(this, chat_.ping(chat->userId()));
-                say(QStringLiteral("Poked back."));
-            } catch (const std::exception&) {
-                say(problem(std::current_exception()));
-            }
-        });
-        break;
+    case RowAction::pokeBack: runTask(QStringLiteral("poke back"), [this] { return pokeBack(); }); break;
     case RowAction::acceptInvite: case RowAction::declineInvite: {
         const bool accept = area.action == RowAction::acceptInvite;
         runTask(QStringLiteral("answer invite"), [this, accept] { return answerInvite(accept); });
@@ -96,10 +73,20 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
                 [this, id = line.deleteRequestId, deleteMine] { return answerDeleteRequest(id, deleteMine); });
         break;
     }
+    case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
+    case RowAction::callDetails:
+        if (ChatLineHooks::showCallDetails) ChatLineHooks::showCallDetails(this, line);
+        break;
+    default: touchedContent(line, area.action); break;
+    }
+}
+
+void ChatLineList::touchedContent(const ChatLine& line, RowAction action) {
+    switch (action) {
     case RowAction::openPicture: openPictures(line); break;
     case RowAction::retryPicture: pictures_->retry(line); break;
     case RowAction::playVoice: case RowAction::playSound: {
-        const bool voice = area.action == RowAction::playVoice;
+        const bool voice = action == RowAction::playVoice;
         runTask(QStringLiteral("chat sound"), [this, line, voice] { return play(line, voice); });
         break;
     }
@@ -108,11 +95,35 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     case RowAction::readShare: runTask(QStringLiteral("shared conversation"), [this, line] { return openFile(line, true); }); break;
     case RowAction::openMap: openPlace(line, false); break;
     case RowAction::directions: openPlace(line, true); break;
-    case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
-    case RowAction::callDetails:
-        if (ChatLineHooks::showCallDetails) ChatLineHooks::showCallDetails(this, line);
-        break;
-    case RowAction::loadEarlier: break;
+    default: break;
+    }
+}
+
+void ChatLineList::tapReaction(const ChatLine& line, const QString& emoji, bool secondary) {
+    // A long press on a chip picks reactions; a tap gives one more of its emoji.
+    if (secondary) {
+        emit reactRequested(line.id);
+        return;
+    }
+    if (line.serverId == 0) return;
+    runTask(QStringLiteral("tap reaction"), [this, id = line.id, emoji]() -> QCoro::Task<> {
+        try {
+            co_await guarded(this, chat_.tapReaction(key_, id, emoji));
+        } catch (const std::exception&) {
+            say(problem(std::current_exception()));
+        }
+    });
+}
+
+QCoro::Task<> ChatLineList::pokeBack() {
+    const Conversation* chat = model_->conversation();
+    if (!chat) co_return;
+    const qint64 friendId = chat->userId();
+    try {
+        co_await guarded(this, chat_.ping(friendId));
+        say(QStringLiteral("Poked back."));
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
     }
 }
 

@@ -71,6 +71,9 @@ private:
 
     // Touches (chat_line_actions.cpp).
     void touched(int row, const HitArea& area, bool secondary);
+    void touchedContent(const ChatLine& line, RowAction action);
+    void tapReaction(const ChatLine& line, const QString& emoji, bool secondary);
+    QCoro::Task<> pokeBack();
     void tapLine(const ChatLine& line);
     void tapQuote(const ChatLine& line);
     void pick(const ChatLine& line);

@@ -81,10 +81,11 @@ void layoutCall(RowLayout& layout, const ChatLine& line, const RowContext& conte
 
 const HitArea* RowLayout::hitAt(QPointF point, bool secondary) const {
     // Areas added later lie over the earlier ones (a button inside its bubble). A grid cell's
-    // menu area answers only the secondary touch; plain taps go to the cell's content.
+    // menu area answers only the secondary touch, plain taps go to the cell's content; a
+    // reaction chip answers both.
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
         if (!it->rect.contains(point)) continue;
-        if ((it->action == RowAction::menu) != secondary) continue;
+        if (it->action != RowAction::reaction && (it->action == RowAction::menu) != secondary) continue;
         return &*it;
     }
     return nullptr;

@@ -59,7 +59,7 @@ struct RowLayout {
     std::vector<HitArea> hits;
 
     // The area a touch at the point is for; a secondary touch (long press, right click) finds
-    // only the menu areas of grid cells.
+    // only the menu areas of grid cells and the reaction chips.
     const HitArea* hitAt(QPointF point, bool secondary = false) const;
 };
 
