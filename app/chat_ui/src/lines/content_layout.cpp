@@ -12,8 +12,8 @@
 namespace velto {
 
 // The widths of the content views, in a bubble that is wide enough.
-constexpr double voiceWidth = 280;
-constexpr double fileWidth = 240;
+constexpr double fullVoiceWidth = 280;
+constexpr double fullFileWidth = 240;
 
 namespace {
 
@@ -29,7 +29,7 @@ HitArea hitFor(RowAction action, const ChatLine& line) { return HitArea{{}, acti
 // A round button with an icon and a label beside it, as wide as given: the voice note and a sound.
 RowBlock playerBlock(const ChatLine& line, const QString& label, RowAction action, const RowContext& context,
                      const QColor& ink, double maxWidth) {
-    const double voiceWidth = std::min(velto::voiceWidth, maxWidth);
+    const double voiceWidth = std::min(fullVoiceWidth, maxWidth);
     const QFont font = rowFont(context, context.theme->text.bodyMedium);
     const QSizeF words = wordsSize(label, font, voiceWidth - 52, 2);
     const QSizeF size(voiceWidth, std::max(40.0, words.height()));
@@ -48,7 +48,7 @@ RowBlock playerBlock(const ChatLine& line, const QString& label, RowAction actio
 
 RowBlock fileRowBlock(const ChatLine& line, const ChatAttachment& file, const QString& note, const RowContext& context,
                       const QColor& ink, double maxWidth) {
-    const double fileWidth = std::min(velto::fileWidth, maxWidth);
+    const double fileWidth = std::min(fullFileWidth, maxWidth);
     RowColumn column;
     QStringList parts{file.name};
     if (file.bytes > 0) parts.append(velto_when::fileSize(file.bytes));
@@ -82,7 +82,7 @@ RowBlock fileRowBlock(const ChatLine& line, const ChatAttachment& file, const QS
 
 RowBlock shareRowBlock(const ChatLine& line, const ChatAttachment& file, const RowContext& context, const QColor& ink,
                        double maxWidth) {
-    const double fileWidth = std::min(velto::fileWidth, maxWidth);
+    const double fileWidth = std::min(fullFileWidth, maxWidth);
     const QString title = file.conversationShareTitle().isEmpty()
                               ? QStringLiteral("Shared conversation")
                               : QStringLiteral("Shared conversation with ") + file.conversationShareTitle();
