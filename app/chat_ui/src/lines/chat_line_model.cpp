@@ -47,6 +47,7 @@ void ChatLineModel::refresh() {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
         arranged_ = {};
+        reindex();
         rowIndex_.clear();
         rowsIndexed_ = false;
         rows_.setSnapshot({});
@@ -70,9 +71,6 @@ void ChatLineModel::refresh() {
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
     arranged_ = std::move(rows);
-    byId_.clear();
-    byServerId_.clear();
-    indexed_ = false;
     rowIndex_.clear();
     rowsIndexed_ = false;
     rows_.setSnapshot(std::move(items));
@@ -80,26 +78,53 @@ void ChatLineModel::refresh() {
 }
 
 void ChatLineModel::indexLines() const {
-    if (indexed_ || !shown_) return;
-    indexed_ = true;
-    byId_.reserve(shown_->lines().size());
-    for (const ChatLine& line : shown_->lines()) {
-        byId_.insert(line.id, &line);
-        if (line.serverId >= 1 && !byServerId_.contains(line.serverId)) byServerId_.insert(line.serverId, &line);
+    if (!shown_) return;
+    const ChatLines& lines = shown_->lines();
+    if (lines.size() < indexedLines_) reindex();
+    // Lines added at the end since the last look are indexed on; the rest stays.
+    for (qsizetype i = indexedLines_; i < lines.size(); ++i) {
+        const ChatLine& line = lines[i];
+        byId_.insert(line.id, i);
+        if (line.serverId >= 1 && !byServerId_.contains(line.serverId)) byServerId_.insert(line.serverId, i);
     }
+    indexedLines_ = lines.size();
+}
+
+void ChatLineModel::reindex() const {
+    indexedLines_ = 0;
+    byId_.clear();
+    byServerId_.clear();
+}
+
+const ChatLine* ChatLineModel::lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const {
+    if (!shown_ || position < 0 || position >= shown_->lines().size()) return nullptr;
+    const ChatLine& line = shown_->lines()[position];
+    return isIt(line) ? &line : nullptr;
 }
 
 const ChatLine* ChatLineModel::lineById(const QString& lineId) const {
     indexLines();
-    return byId_.value(lineId);
+    const auto isIt = [&](const ChatLine& line) { return line.id == lineId; };
+    if (!byId_.contains(lineId)) return nullptr;
+    if (const ChatLine* line = lineAt(byId_.value(lineId), isIt)) return line;
+    // Lines came in between since the index was made.
+    reindex();
+    indexLines();
+    return lineAt(byId_.value(lineId, -1), isIt);
 }
 
 const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
-    indexLines();
     if (!reply.lineId.isEmpty()) {
-        if (const ChatLine* line = byId_.value(reply.lineId)) return line;
+        if (const ChatLine* line = lineById(reply.lineId)) return line;
     }
-    return reply.serverId >= 1 ? byServerId_.value(reply.serverId) : nullptr;
+    if (reply.serverId < 1) return nullptr;
+    indexLines();
+    const auto isIt = [&](const ChatLine& line) { return line.serverId == reply.serverId; };
+    if (!byServerId_.contains(reply.serverId)) return nullptr;
+    if (const ChatLine* line = lineAt(byServerId_.value(reply.serverId), isIt)) return line;
+    reindex();
+    indexLines();
+    return lineAt(byServerId_.value(reply.serverId, -1), isIt);
 }
 
 int ChatLineModel::rowOfLine(const QString& lineId) const {

@@ -62,13 +62,17 @@ private:
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
     SnapshotModel<LineRowItem> rows_;
-    // Every line by id and server id, built on first use for the shown conversation.
-    mutable QHash<QString, const ChatLine*> byId_;
+    // Where each line sits in the conversation, by id and by server id. Built on first use and
+    // kept across changes: a position is checked when it is read, and a stale one (lines came
+    // in between) builds the index again.
+    const ChatLine* lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const;
+    void reindex() const;
+    mutable QHash<QString, qsizetype> byId_;
+    mutable QHash<qint64, qsizetype> byServerId_;
+    mutable qsizetype indexedLines_ = 0;
     // Line id → its row, built on first use after each change (jumping and pictures ask).
     mutable QHash<QString, int> rowIndex_;
     mutable bool rowsIndexed_ = false;
-    mutable QHash<qint64, const ChatLine*> byServerId_;
-    mutable bool indexed_ = false;
 };
 
 // The text a screen reader reads for a row.
