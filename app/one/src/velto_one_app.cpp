@@ -1,11 +1,13 @@
 #include "one/src/velto_one_app.h"
 
+#include "account/src/ui/friend_requests_bar.h"
 #include "account/src/ui/velto_account_gate.h"
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/nav_history.h"
+#include "ui/src/pinned_chips.h"
 #include "ui/src/scroll_behavior.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
@@ -57,9 +59,17 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
-    // Every route sits in the text size, with the home's bar under it.
+    // Every route sits in the text size, with the home's bar under it and the pinned chips (friend
+    // requests first) over it.
     RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) {
-        return TextSize::apply([page = std::move(page)](QWidget* parent) { return ZavevidBottomBar::wrap(page, parent); });
+        return TextSize::apply([page = std::move(page)](QWidget* parent) {
+            return ZavevidBottomBar::wrap(
+                [page](QWidget* inside) {
+                    auto* chips = new PinnedChips({FriendRequestsBar::chipSource()}, page(nullptr), true, inside);
+                    return chips;
+                },
+                parent);
+        });
     });
 
     VeltoAccountGate::Content gate{

@@ -6,6 +6,7 @@
 #include "pin_qr/src/qr_code_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -130,8 +131,11 @@ QCoro::Task<> showPinQr(QWidget* context, QString pin, std::optional<QString> na
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
     const QUrl link = VeltoPins::instance().inviteLink(pin);
-    auto route = PageRoute::of([pin, name, link] { return new PinQrPage(pin, name, link); },
-                               RouteSettings{QStringLiteral("pin qr"), {}});
+    auto route = PageRoute::of(
+        [pin, name, link] {
+            return RouteRegistry::wrap([pin, name, link](QWidget* parent) { return new PinQrPage(pin, name, link, parent); });
+        },
+        RouteSettings{QStringLiteral("pin qr"), {}});
     co_await navigator->push(std::move(route));
 }
 

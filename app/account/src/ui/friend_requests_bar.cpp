@@ -3,6 +3,7 @@
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/member_name.h"
 #include "account/src/services/velto_account.h"
+#include "account/src/ui/velto_account_gate.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/debug_line.h"
@@ -92,8 +93,37 @@ PinnedChipSource FriendRequestsBar::chipSource(FriendRequests& requests, VeltoAc
     return PinnedChipSource{changes, [&requests, &account](QWidget*) { return chipFor(requests, account); }};
 }
 
+namespace {
+
+// The requests are started, and followed, from the first time the signed-in app opens.
+void followRequests(Listenable* changes) {
+    static bool following = false;
+    if (following) return;
+    following = true;
+    FriendRequests& requests = FriendRequests::instance();
+    requests.start();
+    QObject::connect(&requests, &FriendRequests::changed, changes, &Listenable::changed);
+    QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, changes, &Listenable::changed);
+}
+
+}  // namespace
+
 PinnedChipSource FriendRequestsBar::chipSource() {
-    return chipSource(FriendRequests::instance(), VeltoAccount::instance(), &FriendRequests::instance());
+    // One source for every page's chip bar; the chip shows only while the signed-in app is open.
+    static Listenable* changes = [] {
+        ValueNotifier<bool>& open = VeltoAccountGate::open();
+        auto* merged = new Listenable(&open);
+        QObject::connect(&open, &Listenable::changed, merged, [merged, &open] {
+            if (open.value()) followRequests(merged);
+            emit merged->changed();
+        });
+        if (open.value()) followRequests(merged);
+        return merged;
+    }();
+    return PinnedChipSource{changes, [](QWidget*) -> std::optional<PinnedChip> {
+                                if (!VeltoAccountGate::open().value()) return std::nullopt;
+                                return chipFor(FriendRequests::instance(), VeltoAccount::instance());
+                            }};
 }
 
 FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) : QWidget(parent), requests_(requests) {

@@ -20,7 +20,8 @@ class FriendRequestsBar : public QWidget {
 public:
     static constexpr int kRowsFolded = 2;
 
-    // Starts FriendRequests and gives the chip's source, for the front of the chip bar.
+    // The chip's source for the front of every page's chip bar; it starts FriendRequests once the
+    // signed-in app opens.
     static PinnedChipSource chipSource();
     static PinnedChipSource chipSource(FriendRequests& requests, VeltoAccount& account, QObject* owner);
     // The chip for these requests now; none while signed out or with no request.

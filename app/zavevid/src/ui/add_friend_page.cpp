@@ -7,6 +7,7 @@
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/linear_progress.h"
@@ -225,7 +226,11 @@ QCoro::Task<> showAddFriend(QWidget* context, std::function<bool(const QString&)
     if (!navigator) co_return;
     AddFriendActions actions{std::move(onFriend), std::move(isSession), std::move(onSession)};
     auto route = PageRoute::of(
-        [actions] { return new AddFriendPage(VeltoPins::instance(), VeltoZavevid::instance(), actions); },
+        [actions] {
+            return RouteRegistry::wrap([actions](QWidget* parent) {
+                return new AddFriendPage(VeltoPins::instance(), VeltoZavevid::instance(), actions, parent);
+            });
+        },
         RouteSettings{QStringLiteral("add friend"), {}});
     co_await navigator->push(std::move(route));
 }
