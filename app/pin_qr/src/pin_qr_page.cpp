@@ -87,7 +87,7 @@ void PinQrPage::addSessionScanner() {
     auto* heading = new QWidget(body());
     auto* row = new QHBoxLayout(heading);
     row->setContentsMargins(0, theme.metrics.spacing.m, 0, 0);
-    row->addWidget(new VeltoIcon(QStringLiteral("qr_code_scanner"), 20, theme.scheme.primary, heading));
+    row->addWidget(new VeltoIcon(QStringLiteral("qr_code"), 20, theme.scheme.primary, heading));
     auto* text = new QLabel(QStringLiteral("Scan their sharing session to join it"), heading);
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(text);
     row->addWidget(text, 1);

@@ -49,14 +49,12 @@ CameraNote::CameraNote(const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName("cameraNote");
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, s.surfaceContainerHighest.value_or(s.surface));
-    setPalette(palette);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cameraNote { background: %1; }").arg(s.surfaceContainerHighest.value_or(s.surface).name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();
-    layout->addWidget(new VeltoIcon(QStringLiteral("no_photography"), 40, s.onSurfaceVariant.value_or(s.onSurface), this), 0,
+    layout->addWidget(new VeltoIcon(QStringLiteral("photo_camera"), 40, s.onSurfaceVariant.value_or(s.onSurface), this), 0,
                       Qt::AlignHCenter);
     auto* label = new QLabel(text, this);
     label->setWordWrap(true);
@@ -72,7 +70,7 @@ QrScanView::QrScanView(std::function<void(const QString&)> onFound, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     openViews().push_back(this);
-    connect(&changes(), &Listenable::changed, this, &QrScanView::redraw);
+    connect(&changes(), &Listenable::changed, this, &QrScanView::redrawSoon);
     changes().setValue(changes().value() + 1);
 }
 
@@ -134,12 +132,25 @@ void QrScanView::showEvent(QShowEvent* event) {
 
 void QrScanView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    redraw();
+    redrawSoon();
 }
 
-void QrScanView::didPush(Route*, Route*) { redraw(); }
-void QrScanView::didPop(Route*, Route*, const std::optional<QVariant>&) { redraw(); }
-void QrScanView::didRemove(Route*, Route*) { redraw(); }
-void QrScanView::didReplace(Route*, Route*) { redraw(); }
+// Hiding and the navigator's moves come while widgets are being torn down: redraw after them.
+void QrScanView::redrawSoon() {
+    if (redrawDue_) return;
+    redrawDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawDue_ = false;
+            redraw();
+        },
+        Qt::QueuedConnection);
+}
+
+void QrScanView::didPush(Route*, Route*) { redrawSoon(); }
+void QrScanView::didPop(Route*, Route*, const std::optional<QVariant>&) { redrawSoon(); }
+void QrScanView::didRemove(Route*, Route*) { redrawSoon(); }
+void QrScanView::didReplace(Route*, Route*) { redrawSoon(); }
 
 }  // namespace velto

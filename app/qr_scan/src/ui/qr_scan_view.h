@@ -43,6 +43,7 @@ private:
     void didReplace(Route* newRoute, Route* oldRoute) override;
     bool showing() const;
     void redraw();
+    void redrawSoon();
     void watchNavigator();
 
     std::function<void(const QString&)> onFound_;
@@ -50,6 +51,7 @@ private:
     QWidget* shown_ = nullptr;
     CameraScanner* scanner_ = nullptr;
     QString note_;
+    bool redrawDue_ = false;
 };
 
 // A box in the page's colours with a no-camera mark and a short text, in place of the preview.

@@ -56,7 +56,7 @@ AddFriendPage::AddFriendPage(VeltoPins& pins, VeltoZavevid& friends, AddFriendAc
     auto* heading = new QWidget(body());
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
-    headingRow->addWidget(new VeltoIcon(QStringLiteral("qr_code_scanner"), 20, theme.scheme.primary, heading));
+    headingRow->addWidget(new VeltoIcon(QStringLiteral("qr_code"), 20, theme.scheme.primary, heading));
     auto* headingText = new QLabel(actions_.onSession ? QStringLiteral("Scan their QR code, or their sharing session's")
                                                       : QStringLiteral("Scan their QR code"),
                                    heading);
@@ -143,18 +143,21 @@ void AddFriendPage::showOwnCode() {
 
 QWidget* AddFriendPage::pinRow() {
     auto* rowBox = new QWidget(body());
-    auto* row = new QHBoxLayout(rowBox);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, rowBox);
+    pinRow_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     const Theme& theme = Theme::of(this);
-    row->addWidget(new VeltoIcon(PublicPinInput::kIcon, 24, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface),
-                                 rowBox));
+    auto* fieldRow = new QHBoxLayout();
+    fieldRow->addWidget(new VeltoIcon(PublicPinInput::kIcon, 24,
+                                      theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface), rowBox));
     controller_ = new TextController({}, this);
     controller_->setFormatters(PublicPinInput::formatters());
     field_ = new TextField(controller_, PublicPinInput::decoration(), rowBox);
     field_->input()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(field_->input(), &QLineEdit::returnPressed, this,
             [this] { startOwnedTask(this, QStringLiteral("add friend"), [this] { return typed(); }); });
-    row->addWidget(field_, 1);
+    fieldRow->addWidget(field_, 1);
+    row->addLayout(fieldRow, 1);
     auto* send = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Send Friend Request"),
                                  QStringLiteral("person_add"), rowBox);
     send->setMinimumHeight(56);
@@ -182,6 +185,12 @@ QCoro::Task<> AddFriendPage::askHere(QString pin) {
     Navigator* navigator = Navigator::of(this);
     Navigator::close(this);
     if (actions_.onFriend) actions_.onFriend(navigator, outcome.userId);
+}
+
+// On a narrow window the button goes under the field.
+void AddFriendPage::resizeEvent(QResizeEvent* event) {
+    PageFrame::resizeEvent(event);
+    pinRow_->setDirection(width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void AddFriendPage::setBusy(bool busy) {

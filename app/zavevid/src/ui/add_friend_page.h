@@ -11,8 +11,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
-class QPushButton;
+class QBoxLayout;
 
 namespace velto {
 
@@ -32,6 +31,7 @@ class AddFriendPage : public PageFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kSameCodeWait{8};
+    static constexpr int kNarrow = 520;
 
     AddFriendPage(VeltoPins& pins, VeltoZavevid& friends, AddFriendActions actions, QWidget* parent = nullptr);
 
@@ -39,6 +39,9 @@ public:
     void found(const QString& text);
     bool busy() const { return busy_; }
     TextField* pinField() const { return field_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showOwnCode();
@@ -54,6 +57,7 @@ private:
     QWidget* ownRow_ = nullptr;
     QWidget* ownCode_ = nullptr;
     QWidget* ownDetails_ = nullptr;
+    QBoxLayout* pinRow_ = nullptr;
     TextController* controller_ = nullptr;
     TextField* field_ = nullptr;
     LinearProgress* progress_ = nullptr;

@@ -9,7 +9,7 @@
 
 namespace velto::PublicPinInput {
 
-inline const QString kIcon = QStringLiteral("pin");
+inline const QString kIcon = QStringLiteral("keyboard");
 
 FieldDecoration decoration();
 std::vector<InputFormatter> formatters();
