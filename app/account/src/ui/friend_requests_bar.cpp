@@ -54,8 +54,8 @@ QPushButton* textButton(const QString& label, QWidget* parent, bool filled, cons
     auto* button = new QPushButton(label, parent);
     const ColorScheme& s = theme.scheme;
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                                  " padding: 6px 16px; } QPushButton:disabled { background: %3; }")
+    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                                                  " padding: 0 16px; min-height: 28px; } QPushButton:disabled { background: %3; }")
                                        .arg(s.primary.name(), s.onPrimary.name(), s.outline.name())
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                                   " padding: 6px 12px; } QPushButton:disabled { color: %2; }")
