@@ -3,6 +3,9 @@
 #include "pin_qr/src/pin_qr_page.h"
 #include "pin_qr/src/qr_code_view.h"
 #include "pin_qr/src/qr_thumb.h"
+#include "pin_qr/src/share_profile_link.h"
+#include "media/src/platform_sharing.h"
+#include "ui/src/notification_bar.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -13,6 +16,22 @@
 #include <gtest/gtest.h>
 
 namespace velto {
+
+namespace testing_support {
+// Runs the task to its end without anyone awaiting it; the flag turns true then.
+inline std::shared_ptr<bool> watchTask(QCoro::Task<> task) {
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<> running, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        try {
+            co_await running;
+        } catch (...) {
+        }
+        *flag = true;
+    }(std::move(task), done);
+    return done;
+}
+}  // namespace testing_support
+
 namespace {
 
 const QUrl kLink("http://127.0.0.1:8080/add/T4001");
@@ -94,6 +113,41 @@ TEST_F(PinQrPageTest, ASessionCodeHeldInFrontOfTheCameraJoinsAtMostOncePerEightS
     scan("session:other");
     scan("session:third");
     EXPECT_EQ(joined.mid(3), QStringList({"session:other", "session:third"}));
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(ShareProfileLink, GoesToTheChatsWhenChosenAndSaysWhenNoShareSheetIsThere) {
+    VirtualTime time;
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.resize(420, 760);
+    nav.show();
+    auto* page = new QWidget;
+    nav.open(PageRoute::of([page] { return page; }));
+    ScreenProbe probe(&nav);
+
+    QStringList sentInChats;
+    const ShareInChats inChats = [&](QWidget*, QString text) -> QCoro::Task<> {
+        sentInChats << text;
+        co_return;
+    };
+    auto within = testing_support::watchTask(shareProfileLink(page, "my link", "Share your profile", inChats));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Within Velto One"); })) << probe.describe().toStdString();
+    probe.click("Within Velto One");
+    ASSERT_TRUE(probe.waitFor([&] { return *within; }));
+    EXPECT_EQ(sentInChats, QStringList{"my link"});
+
+    // Without a way into the chats, straight to the system's sheet, which this computer lacks.
+    auto outside = testing_support::watchTask(shareProfileLink(page, "my link", "Share your profile"));
+    ASSERT_TRUE(probe.waitFor([&] { return *outside; }));
+    EXPECT_EQ(NotificationBar::lastLoggedText(), ShareSheet::unavailable);
+    nav.popUntilFirst();
+    Deferred::drain();
 }
 
 }  // namespace
