@@ -67,8 +67,10 @@ class FriendsTest(UiTestCase):
     def test_a_pin_typed_on_the_add_friend_page_makes_two_friends(self):
         service = self.start_service()
         anna_member, ben_member = register(service, "anna"), register(service, "ben")
-        anna = self.log_in(self.start_app(service), anna_member)
+        # Anna's window opens last, so hers is the app in front: the friends list refreshes (and
+        # reads her friend requests) every minute only there.
         ben = self.log_in(self.start_app(service), ben_member)
+        anna = self.log_in(self.start_app(service), anna_member)
 
         anna_pin, ben_pin = anna_member[3], ben_member[3]
 
@@ -82,8 +84,8 @@ class FriendsTest(UiTestCase):
         self.add_by_pin(ben, anna_pin)
         wait_for_text(ben, "Friend request sent.")
 
-        # Anna accepts in the chip over her page, once her requests are read again (the friends
-        # list's minute refresh reads them too). Ben has no nickname: his request is named by his pin.
+        # Anna accepts in the chip over her page once her requests are read again. Ben has no
+        # nickname: his request is named by his pin.
         chip = wait_for(anna, "push button", f"{ben_pin} wants to be your friend. Show to accept or decline",
                         timeout=100)
         press(chip)
