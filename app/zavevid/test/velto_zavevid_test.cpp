@@ -150,3 +150,26 @@ TEST_F(ZavevidTest, EndingAFriendshipTellsEveryRemovedHandlerEvenAfterOneFails) 
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST_F(ZavevidTest, TheListIsReadAgainEveryMinuteOnlyWhileTheAppIsInFront) {
+    auto friends = makeList();
+    VirtualTime time;
+    lifecycle.setState(AppLifecycleState::resumed);
+    finish(friends->refresh());
+    settle();
+    EXPECT_EQ(listCalls(), 1);
+    time.advance(VeltoZavevid::kRefreshEvery);
+    testing_support::waitUntil([&] { return listCalls() == 2 && !friends->refreshing(); });
+    EXPECT_EQ(listCalls(), 2);
+    settle();
+
+    lifecycle.setState(AppLifecycleState::paused);
+    time.advance(2 * VeltoZavevid::kRefreshEvery);
+    EXPECT_EQ(listCalls(), 2);
+}
+
+}  // namespace
+}  // namespace velto
