@@ -1,5 +1,7 @@
 #include "one/src/zavevid_home.h"
 
+#include "ui/src/kit_accessible.h"
+
 #include "account/src/services/login_practice.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/camera_share.h"
@@ -147,6 +149,7 @@ QWidget* ZavevidHome::profileIcon() {
         auto* row = new ListRow(ListRowParts{.leading = new VeltoIcon(icon, 24, ink), .title = label}, entries);
         row->setFocusPolicy(Qt::StrongFocus);
         row->setOnTap([row, action] { action(row); });
+        KitAccessible::markButton(row);
         column->addWidget(row);
     };
     addRow(*VeltoActions::icon(VeltoAction::addFriend), VeltoActions::label(VeltoAction::addFriend), friendFlows::addFriend);
