@@ -66,6 +66,7 @@ public:
 
     // What the sending and the video notes of the page do; empty until those parts are in.
     std::function<QCoro::Task<>()> send;
+    std::function<QCoro::Task<>()> sendSecureOnce;
     std::function<QCoro::Task<>(std::optional<ChatLine> answering, bool confirm)> videoMessage;
 
     void redraw() { changes.setValue(changes.value() + 1); }

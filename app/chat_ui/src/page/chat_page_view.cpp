@@ -11,6 +11,7 @@
 #include "chat_ui/src/page/composer/chat_composer_box.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "chat_ui/src/page/editor/reply_editor_page.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
@@ -337,6 +338,23 @@ void ChatPageView::stopEdit() {
     state_->composerText->clear();
 }
 
+QCoro::Task<> ChatPageView::openFullScreen() {
+    QPointer<ChatPageView> self(this);
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    const QString name = conversation ? state_->chat.nameOf(*conversation) : title();
+    ReplyEditorPage::Parts parts;
+    parts.title = (state_->replyTo ? QStringLiteral("Reply to ") : QStringLiteral("To ")) + name;
+    if (state_->replyTo) {
+        parts.quotedAuthor = conversation ? state_->chat.authorOf(*conversation, *state_->replyTo) : QString();
+        parts.quoted = VeltoChat::wordsFor(*state_->replyTo);
+    }
+    parts.handle = handle();
+    parts.composer = state_->composer;
+    const std::optional<QString> text = co_await guarded(this, ReplyEditorPage::open(this, std::move(parts)));
+    if (!self || !text || text->trimmed().isEmpty() || !state_->send) co_return;
+    co_await state_->send();
+}
+
 void ChatPageView::say(const QString& text) {
     if (isVisible()) NotificationBar::show(this, text);
 }
@@ -353,10 +371,22 @@ void ChatPageView::followSelfie() {
 
 QCoro::Task<> ChatPageView::openTray() {
     const ChatHandle trayHandle = handle();
+    QPointer<ChatPageView> self(this);
     ChatTrayInputs inputs;
+    if (VeltoChatHooks::recordVideoMessage && trayHandle.startVideoMessage) {
+        ChatSendOption videoNote;
+        videoNote.icon = QStringLiteral("videocam");
+        videoNote.label = QStringLiteral("Video note");
+        videoNote.run = [](QWidget*, const ChatHandle& handle) { return handle.startVideoMessage(true); };
+        inputs.leadingOptions.push_back(videoNote);
+    }
     inputs.handle = trayHandle;
-    inputs.composer = state_->composer;
+    inputs.fullScreen = [self]() -> QCoro::Task<> {
+        if (self) co_await self->openFullScreen();
+    };
+    if (!state_->page.isHere()) inputs.sendOnce = state_->sendSecureOnce;
     inputs.moreOptions = VeltoChatExtensions::activeSendOptions();
+    inputs.composer = state_->composer;
     std::vector<ChatTrayItem> items = composerTrayItems(this, std::move(inputs));
     co_await showChatTray(this, trayHandle, std::move(items));
 }

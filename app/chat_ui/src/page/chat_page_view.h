@@ -38,6 +38,8 @@ public:
     void stopEdit();
     // Shows the sentence on the banner while the page is on screen.
     void say(const QString& text);
+    // The full-screen editor over the page's own text; a text that is not blank is sent.
+    QCoro::Task<> openFullScreen();
 
 private:
     void open();
