@@ -162,7 +162,7 @@ void ChatPageView::open() {
     if (page.recordVideoOnOpen || page.recordVoiceOnOpen) {
         startOwnedTask(this, QStringLiteral("record on open"), [self]() -> QCoro::Task<> {
             co_await guarded(self, delay(std::chrono::milliseconds(0)));
-            if (!self || !self->isVisible()) co_return;
+            if (!self) co_return;
             ChatPageState* state = self->state_;
             if (state->page.recordVideoOnOpen && state->videoMessage) {
                 co_await guarded(self, state->videoMessage(std::nullopt, false));
@@ -236,12 +236,12 @@ QCoro::Task<> ChatPageView::restoreDraft() {
     co_await guarded(this, drafts_.load());
     draftArrived();
     state_->composer->history().reset();
-    if (VeltoChatHooks::chatShown && isVisible()) VeltoChatHooks::chatShown(handle(), true);
+    if (VeltoChatHooks::chatShown) VeltoChatHooks::chatShown(handle(), true);
     takeShared();
 }
 
 void ChatPageView::draftArrived() {
-    if (!isVisible() || !state_->composerText->text().isEmpty()) return;
+    if (!state_->composerText->text().isEmpty()) return;
     const std::optional<ChatDraft> draft = drafts_.current(state_->key);
     if (!draft || draft->text.isEmpty()) return;
     state_->composerText->setText(draft->text);
@@ -255,7 +255,7 @@ void ChatPageView::keepDraft() {
 }
 
 void ChatPageView::takeShared() {
-    if (!VeltoChatHooks::sharedWaiting || VeltoChatHooks::sharedWaiting->key != state_->key || !isVisible()) return;
+    if (!VeltoChatHooks::sharedWaiting || VeltoChatHooks::sharedWaiting->key != state_->key) return;
     const ChatShared shared = *VeltoChatHooks::sharedWaiting;
     VeltoChatHooks::sharedWaiting.reset();
     if (!shared.text.isEmpty()) state_->composerText->setText(shared.text);
@@ -356,7 +356,7 @@ QCoro::Task<> ChatPageView::openFullScreen() {
 }
 
 void ChatPageView::say(const QString& text) {
-    if (isVisible()) NotificationBar::show(this, text);
+    NotificationBar::show(this, text);
 }
 
 void ChatPageView::followSelfie() {

@@ -23,7 +23,7 @@ struct ChatCircleParts {
     qint64 circleId = 0;
     std::function<QWidget*(QWidget* parent)> appBar{};   // shown instead of the chat bar
     std::function<QWidget*(QWidget* parent)> history{};  // shown instead of the line list
-    QString hint;                                       // shown above the composer
+    QString hint{};  // shown above the composer
 };
 
 struct VeltoChatPage {
