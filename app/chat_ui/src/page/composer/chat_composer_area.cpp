@@ -59,7 +59,10 @@ void ChatComposerArea::leave() {
 
 void ChatComposerArea::rebuild() {
     while (QLayoutItem* item = banners_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     notice_ = bar_ = barBanner_ = nullptr;
@@ -70,29 +73,34 @@ void ChatComposerArea::rebuild() {
     else if (conversation && conversation->readOnlyGroup())
         notice_ = closedNotice(QStringLiteral("Only admins post here."), QStringLiteral("campaign"));
     if (notice_) {
-        banners_->addWidget(notice_);
+        addBanner(notice_);
         status_->hide();
         boxRow_->hide();
         return;
     }
 
     if (state_.editing) {
-        banners_->addWidget(new EditBanner(*state_.editing, actions_.stopEdit, this));
+        addBanner(new EditBanner(*state_.editing, actions_.stopEdit, this));
     }
-    if (state_.replyTo) banners_->addWidget(replyBanner(*state_.replyTo));
+    if (state_.replyTo) addBanner(replyBanner(*state_.replyTo));
     if (state_.composerBar) {
         if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*state_.composer)) {
             barBanner_ = new SelfieModeBannerView(*banner, state_.composer, this);
-            banners_->addWidget(barBanner_);
+            addBanner(barBanner_);
         }
         bar_ = state_.composerBar(this);
-        if (bar_) banners_->addWidget(bar_);
+        if (bar_) addBanner(bar_);
         status_->hide();
         boxRow_->hide();
         return;
     }
     status_->setVisible(!status_->chipTexts().isEmpty() || SelfieModeBanner::of(*state_.composer));
     boxRow_->show();
+}
+
+void ChatComposerArea::addBanner(QWidget* banner) {
+    banners_->addWidget(banner);
+    banner->show();
 }
 
 QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon) {

@@ -35,6 +35,7 @@ private:
     QWidget* groupClosed();
     QWidget* replyBanner(const ChatLine& line);
     void leave();
+    void addBanner(QWidget* banner);
 
     ChatPageState& state_;
     ChatHandle handle_;

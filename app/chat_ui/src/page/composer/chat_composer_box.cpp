@@ -67,9 +67,10 @@ void ComposerTextBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
         QPointer<ChatComposerState> composer(composer_);
         startOwnedTask(this, QStringLiteral("composer paste"), [this, composer]() -> QCoro::Task<> {
-            co_await TextPaste::pasteInto(this, text_, [composer](const ClipboardPicture& picture) {
+            std::function<void(const ClipboardPicture&)> attach = [composer](const ClipboardPicture& picture) {
                 if (composer) composer->attachPasted(picture);
-            });
+            };
+            co_await TextPaste::pasteInto(this, text_, attach);
         });
         return;
     }

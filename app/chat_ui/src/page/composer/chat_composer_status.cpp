@@ -89,13 +89,19 @@ QStringList ChatComposerStatus::chipTexts() const { return chipTexts_; }
 
 void ChatComposerStatus::rebuild() {
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     chipTexts_.clear();
 
-    if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_))
-        column_->addWidget(new SelfieModeBannerView(*banner, composer_, this));
+    if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_)) {
+        auto* view = new SelfieModeBannerView(*banner, composer_, this);
+        column_->addWidget(view);
+        view->show();
+    }
 
     auto* chips = new QWidget(this);
     auto* flow = new FlowLayout(chips);
@@ -138,9 +144,10 @@ void ChatComposerStatus::rebuild() {
             chips));
         chipTexts_ << text;
     }
-    if (flow->count() > 0)
+    if (flow->count() > 0) {
         column_->addWidget(chips);
-    else
+        chips->show();
+    } else
         chips->deleteLater();
     setVisible(column_->count() > 0);
 }

@@ -212,9 +212,10 @@ std::vector<ChatTrayItem> composerTrayItems(QWidget* caller, ChatTrayInputs inpu
         paste.label = QStringLiteral("Paste");
         paste.run = [context, handle, composer]() -> QCoro::Task<> {
             if (!context || !handle.composerText) co_return;
-            co_await TextPaste::pasteInto(context, handle.composerText.get(), [composer](const ClipboardPicture& picture) {
+            std::function<void(const ClipboardPicture&)> attach = [composer](const ClipboardPicture& picture) {
                 if (composer) composer->attachPasted(picture);
-            });
+            };
+            co_await TextPaste::pasteInto(context, handle.composerText.get(), attach);
         };
         text.push_back(paste);
         if (!here) {
