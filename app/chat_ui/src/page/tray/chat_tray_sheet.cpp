@@ -49,7 +49,7 @@ TrayTileView::TrayTileView(const ChatTrayItem& item, std::function<void()> onTap
     // A tap only closes the tray; checking belongs to the item's own state.
     connect(this, &QAbstractButton::clicked, this, [this, onTap] {
         setChecked(on_);
-        onTap();
+        if (onTap) onTap();
     });
     setTileSize(trayTileSize(110, 1));
 }
@@ -127,9 +127,7 @@ QWidget* chatTrayContent(QWidget* parent, const std::vector<ChatTrayItem>& items
         std::vector<TrayTileView*> tiles;
         for (int index = 0; index < int(items.size()); ++index) {
             if (items[size_t(index)].section() != section) continue;
-            auto* tile = new TrayTileView(items[size_t(index)], {}, content);
-            QObject::connect(tile, &QAbstractButton::clicked, content, [tile, index, chose] { chose(tile, index); });
-            tiles.push_back(tile);
+            tiles.push_back(new TrayTileView(items[size_t(index)], [content, index, chose] { chose(content, index); }, content));
         }
         if (!tiles.empty()) parts.push_back(new ChatTraySection(section, std::move(tiles), content));
     }

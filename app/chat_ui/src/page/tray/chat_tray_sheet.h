@@ -49,6 +49,6 @@ private:
 // The tray's content: its sections and the recent media rows, divided by thin lines. A tile's
 // tap answers its index through `chose`.
 QWidget* chatTrayContent(QWidget* parent, const std::vector<ChatTrayItem>& items, QWidget* recentMedia,
-                         std::function<void(QWidget* tile, int index)> chose);
+                         std::function<void(QWidget* inside, int index)> chose);
 
 }  // namespace velto
