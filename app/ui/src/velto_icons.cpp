@@ -51,7 +51,12 @@ const QHash<QString, char16_t>& codePoints() {
         {"stop_circle", 0xef71}, {"check_circle", 0xe86c}, {"mark_chat_unread", 0xf189}, {"done_all", 0xe877},
         {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
         {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
-        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca}};
+        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca},
+        // The conversation page's composer, banners and send-more tray.
+        {"add_circle_outline", 0xe148}, {"add_reaction", 0xe1d3}, {"attach_file", 0xe226}, {"camera_front", 0xe3b1},
+        {"cloud_done", 0xe2bf}, {"edit_note", 0xe745}, {"local_fire_department", 0xef55}, {"lock_open", 0xe898},
+        {"lock_outline", 0xe899}, {"mic_none", 0xe02a}, {"radio_button_checked", 0xe837},
+        {"radio_button_unchecked", 0xe836}, {"save_as", 0xeb60}, {"schedule_send", 0xea0a}};
     return table;
 }
 }  // namespace

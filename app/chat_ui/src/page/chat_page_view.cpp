@@ -42,6 +42,7 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
       state_(new ChatPageState(std::move(page), ChatPageServices::current().engine(), this)),
       drafts_(ChatPageServices::current().draftStore()),
       prefs_(ChatPageServices::current().preferences()) {
+    setFillsHeight(true);
     QVBoxLayout* column = bodyLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -35,7 +35,7 @@ QString composerHint(const ChatPageState& state) {
 ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent)
     : QWidget(parent), state_(state), handle_(std::move(handle)), actions_(std::move(actions)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(Theme::of(parent).metrics.spacing.s, 0, Theme::of(parent).metrics.spacing.s, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.xs);
     banners_ = new QVBoxLayout;
     banners_->setSpacing(Theme::of(parent).metrics.spacing.xs);

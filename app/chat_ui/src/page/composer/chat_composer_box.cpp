@@ -43,6 +43,7 @@ ComposerTextBox::ComposerTextBox(TextController* text, ChatComposerState* compos
     PlainTextBinding::bind(text, this);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChanged, this, &ComposerTextBox::fitHeight);
     fitHeight();
 }
@@ -52,6 +53,8 @@ void ComposerTextBox::fitHeight() {
     const int lines = qBound(minLines, int(document()->size().height()), maxLines);
     const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
     setFixedHeight(lines * line + margins);
+    // Up to ten lines the box grows; past them its text scrolls.
+    setVerticalScrollBarPolicy(int(document()->size().height()) > maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void ComposerTextBox::keyPressEvent(QKeyEvent* event) {
@@ -153,6 +156,9 @@ ChatComposerBox::ChatComposerBox(TextController* text, ChatComposerState* compos
     box_->setPlaceholderText(hint);
     box_->setAccessibleName(hint);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(box_);
+    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 18px; padding: 4px 8px; }")
+                            .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name(),
+                                 theme.scheme.onSurface.name()));
     box_->onEnter = actions.send;
     box_->onEscape = actions.escape;
     row->addWidget(box_, 1);

@@ -78,7 +78,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
     }
     if (reactions && recordNow) {
         VeltoMenuItem record;
-        record.icon = QStringLiteral("video_chat");
+        record.icon = QStringLiteral("videocam");
         record.colour = QColor(0xD8, 0x1B, 0x60);
         record.title = QStringLiteral("Record a video message");
         record.subtitle = QStringLiteral("They\u2019re filmed while they watch it");
@@ -102,7 +102,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
 
 QCoro::Task<bool> confirmRecording(QWidget* context, QString name, bool video) {
     VeltoDialogParts parts;
-    parts.icon = DialogIcon{video ? QStringLiteral("video_chat") : QStringLiteral("mic_none")};
+    parts.icon = DialogIcon{video ? QStringLiteral("videocam") : QStringLiteral("mic_none")};
     parts.title = (video ? QStringLiteral("Record a video message for ") : QStringLiteral("Record a voice note for ")) +
                   name + QStringLiteral("?");
     const QString words = video ? QStringLiteral("A 1-second timer, then it records you.")

@@ -8,6 +8,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/text/double_tap_text_menu.h"
 #include "ui/src/text/plain_text_binding.h"
@@ -52,6 +53,7 @@ public:
         scroll->setWidget(said);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(160 - name->sizeHint().height());
         scroll->setStyleSheet(QStringLiteral("background: transparent;"));
         column->addWidget(scroll);
@@ -124,6 +126,7 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     handle_.composer = composer_;
 
     const Theme& theme = Theme::of(parent);
+    setFillsHeight(true);
     QVBoxLayout* column = bodyLayout();
     column->setContentsMargins(12, 4, 12, 12);
     column->setSpacing(theme.metrics.spacing.s);
@@ -147,6 +150,9 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     box_->setTabChangesFocus(true);
     box_->setMinimumHeight(120);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(box_);
+    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 12px; padding: 8px; }")
+                            .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name(),
+                                 theme.scheme.onSurface.name()));
     DoubleTapTextMenu::attach(box_);
     column->addWidget(box_, 1);
 
@@ -189,18 +195,27 @@ QCoro::Task<std::optional<QString>> ReplyEditorPage::open(QWidget* context, Part
 QWidget* ReplyEditorPage::controls() {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(body());
-    auto* layout = new QHBoxLayout(row);
+    // The three controls share one row where they fit and wrap on a narrow window.
+    auto* layout = new FlowLayout(row, theme.metrics.spacing.s, theme.metrics.spacing.s);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.s);
-    saveDraft_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Save draft"), QStringLiteral("save"), row);
+    const auto fitted = [](VeltoButton* button) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setMinimumWidth(button->sizeHint().width());
+        return button;
+    };
+    saveDraft_ = fitted(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Save draft"), QStringLiteral("save"), row));
     connect(saveDraft_, &QPushButton::clicked, this, [this] { saveAsDraft(handle_, composer_, saveDraft_); });
     layout->addWidget(saveDraft_);
-    secure_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Guarantee read"), QStringLiteral("lock_open"), row);
-    connect(secure_, &QPushButton::clicked, this, &ReplyEditorPage::toggleSecure);
-    layout->addWidget(secure_);
-    auto* send = new VeltoButton(VeltoButton::Kind::filled, parts_.sendLabel, QStringLiteral("send"), row);
+    // Filled with a lock while secure sending is on, outlined with an open lock while it is off.
+    secureOn_ = fitted(new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Guarantee read"), QStringLiteral("lock"), row));
+    secureOff_ = fitted(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Guarantee read"), QStringLiteral("lock_open"), row));
+    for (VeltoButton* secure : {secureOn_, secureOff_}) {
+        connect(secure, &QPushButton::clicked, this, &ReplyEditorPage::toggleSecure);
+        layout->addWidget(secure);
+    }
+    auto* send = fitted(new VeltoButton(VeltoButton::Kind::filled, parts_.sendLabel, QStringLiteral("send"), row));
     send->setObjectName(QStringLiteral("editorSend"));
-    send->setMinimumSize(104, 44);
+    send->setMinimumSize(qMax(104, send->minimumWidth()), 44);
     connect(send, &QPushButton::clicked, this, [this] {
         Navigator::close(this, QVariant(handle_.composerText->text()));
     });
@@ -258,13 +273,8 @@ void ReplyEditorPage::showMode() {
 void ReplyEditorPage::followText() {
     saveDraft_->setEnabled(!handle_.composerText->text().trimmed().isEmpty());
     const bool secure = composer_->secure();
-    const Theme& theme = Theme::of(this);
-    secure_->setIcon(QIcon(VeltoIcons::pixmap(secure ? QStringLiteral("lock") : QStringLiteral("lock_open"), 18,
-                                              secure ? theme.scheme.onPrimary : theme.scheme.primary)));
-    secure_->setProperty("filled", secure);
-    secure_->setStyleSheet(secure ? QStringLiteral("background: %1; color: %2;")
-                                        .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name())
-                                  : QString());
+    secureOn_->setVisible(secure);
+    secureOff_->setVisible(!secure);
     undo_->setEnabled(composer_->history().canUndo());
     redo_->setEnabled(composer_->history().canRedo());
 }

@@ -69,7 +69,8 @@ private:
     QPlainTextEdit* box_ = nullptr;
     ChatDraftStatus* draftStatus_ = nullptr;
     VeltoButton* saveDraft_ = nullptr;
-    VeltoButton* secure_ = nullptr;
+    VeltoButton* secureOn_ = nullptr;
+    VeltoButton* secureOff_ = nullptr;
     QWidget* tools_ = nullptr;
     QWidget* trackpad_ = nullptr;
     QToolButton* undo_ = nullptr;
