@@ -138,14 +138,7 @@ void ChatPageView::open() {
     connect(composer_->boxRow()->box(), &ComposerTextBox::focusChanged, this, &ChatPageView::boxFocusChanged);
     if (!page.isCircle()) prefs_.setText(VeltoChatPage::openKey, page.openValue());
 
-    if (page.isCircle())
-        chat.circleBox(page.circle->circleId);
-    else if (page.here)
-        chat.here();
-    else if (page.yourself)
-        chat.yourself();
-    else if (page.groupId < 1)
-        chat.conversationWith(page.userId);
+    ensureConversation();
     const Conversation* conversation = chat.conversation(state_->key);
     state_->seenConversation = conversation ? conversation->identity() : std::weak_ptr<const void>();
     state_->seenAny = conversation != nullptr;
@@ -159,6 +152,34 @@ void ChatPageView::open() {
     startTask(QStringLiteral("chat pins"), chat.refreshPins(state_->key));
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
 
+    startOpeningWork();
+
+    connect(state_->composerText.get(), &TextController::changed, this, &ChatPageView::keepDraft);
+    connect(state_->composer, &Listenable::changed, this, &ChatPageView::keepDraft);
+    state_->composer->history().attach(state_->composerText.get());
+    connect(&drafts_, &ChatDrafts::changed, this, &ChatPageView::draftArrived);
+    connect(state_->composer, &Listenable::changed, this, &ChatPageView::redraw);
+    connect(state_->composer, &Listenable::changed, this, &ChatPageView::followSelfie);
+}
+
+void ChatPageView::ensureConversation() {
+    VeltoChat& chat = state_->chat;
+    const VeltoChatPage& page = state_->page;
+    // A group's chat is not made here: the page shows what the engine has.
+    if (page.isCircle())
+        chat.circleBox(page.circle->circleId);
+    else if (page.here)
+        chat.here();
+    else if (page.yourself)
+        chat.yourself();
+    else if (page.groupId < 1)
+        chat.conversationWith(page.userId);
+}
+
+// The work the opening starts without waiting: a recording asked for, the friend's settings and
+// the draft.
+void ChatPageView::startOpeningWork() {
+    const VeltoChatPage& page = state_->page;
     QPointer<ChatPageView> self(this);
     if (page.recordVideoOnOpen || page.recordVoiceOnOpen) {
         startOwnedTask(this, QStringLiteral("record on open"), [self]() -> QCoro::Task<> {
@@ -184,13 +205,6 @@ void ChatPageView::open() {
         });
     }
     startOwnedTask(this, QStringLiteral("chat draft"), [self]() -> QCoro::Task<> { co_await self->restoreDraft(); });
-
-    connect(state_->composerText.get(), &TextController::changed, this, &ChatPageView::keepDraft);
-    connect(state_->composer, &Listenable::changed, this, &ChatPageView::keepDraft);
-    state_->composer->history().attach(state_->composerText.get());
-    connect(&drafts_, &ChatDrafts::changed, this, &ChatPageView::draftArrived);
-    connect(state_->composer, &Listenable::changed, this, &ChatPageView::redraw);
-    connect(state_->composer, &Listenable::changed, this, &ChatPageView::followSelfie);
 }
 
 void ChatPageView::close() {

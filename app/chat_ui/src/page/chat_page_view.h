@@ -43,6 +43,8 @@ public:
 
 private:
     void open();
+    void ensureConversation();
+    void startOpeningWork();
     void close();
     // The line list of the chat; for now the conversation's empty state, or the circle's history.
     QWidget* makeLineList();

@@ -119,72 +119,86 @@ void ChatTrayItem::setSection(const QString& section) {
     section_ = section;
 }
 
-std::vector<ChatTrayItem> composerTrayItems(QWidget* caller, ChatTrayInputs inputs) {
-    QPointer<QWidget> context(caller);
-    const ChatHandle handle = inputs.handle;
-    QPointer<ChatComposerState> composer(inputs.composer);
-    const Conversation* conversation = handle.conversation();
-    const bool here = conversation && conversation->isHere();
+namespace {
 
-    std::vector<ChatComposerTool> plainTools;
-    std::vector<ChatComposerTool> firstTools;
-    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools()) {
-        if (!tool.offered(handle)) continue;
-        (tool.firstInTray ? firstTools : plainTools).push_back(tool);
-    }
+// What every candidate of one tray is built from.
+struct TrayBuild {
+    QPointer<QWidget> context;
+    ChatHandle handle;
+    QPointer<ChatComposerState> composer;
+    bool here = false;
+    std::vector<ChatComposerTool> plainTools;  // offered, not first in the tray
+    std::vector<ChatComposerTool> firstTools;  // offered, first in the tray
+};
 
+ChatTrayItem reactionRequest(const TrayBuild& build) {
+    const QPointer<QWidget> context = build.context;
+    const ChatHandle handle = build.handle;
+    const QPointer<ChatComposerState> composer = build.composer;
+    ChatTrayItem item;
+    item.icon = QStringLiteral("camera_front");
+    item.onIcon = QStringLiteral("camera_front");
+    item.label = reactionVideo;
+    item.on = [composer] { return composer && (composer->media() || composer->selfie() || composer->selfieVideo()); };
+    item.run = [context, handle, composer]() -> QCoro::Task<> {
+        if (!composer) co_return;
+        if (composer->filming()) {
+            if (handle.say) handle.say(QStringLiteral("A candid video is recording: press Send to stop and send it."));
+            co_return;
+        }
+        std::function<QCoro::Task<>()> recordNow;
+        if (handle.startVideoMessage) recordNow = [handle] { return handle.startVideoMessage(false); };
+        co_await showSelfieModes(context, composer, recordNow);
+    };
+    return item;
+}
+
+std::vector<ChatTrayItem> attachCandidates(const TrayBuild& build, const ChatTrayInputs& inputs) {
     std::vector<ChatTrayItem> attach;
-    for (const ChatSendOption& option : inputs.leadingOptions) attach.push_back(optionTile(context, handle, option));
-    for (const ChatComposerTool& tool : firstTools) attach.push_back(toolTile(context, handle, tool));
-    for (const ChatComposerTool& tool : plainTools)
-        if (!tool.isOn && tool.beforePickers) attach.push_back(toolTile(context, handle, tool));
+    for (const ChatSendOption& option : inputs.leadingOptions) attach.push_back(optionTile(build.context, build.handle, option));
+    for (const ChatComposerTool& tool : build.firstTools) attach.push_back(toolTile(build.context, build.handle, tool));
+    for (const ChatComposerTool& tool : build.plainTools)
+        if (!tool.isOn && tool.beforePickers) attach.push_back(toolTile(build.context, build.handle, tool));
     if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
-        ChatTrayItem item = toolTile(context, handle, *photos);
+        ChatTrayItem item = toolTile(build.context, build.handle, *photos);
         item.label = QStringLiteral("Attach Photos");
         item.on = {};
         attach.push_back(item);
     }
     if (const std::optional<ChatComposerTool> attachTool = VeltoChatExtensions::activeAttach())
-        attach.push_back(toolTile(context, handle, *attachTool));
-    for (const ChatComposerTool& tool : plainTools)
-        if (!tool.isOn && !tool.beforePickers) attach.push_back(toolTile(context, handle, tool));
+        attach.push_back(toolTile(build.context, build.handle, *attachTool));
+    for (const ChatComposerTool& tool : build.plainTools)
+        if (!tool.isOn && !tool.beforePickers) attach.push_back(toolTile(build.context, build.handle, tool));
     for (const ChatSendOption& option : VeltoChatExtensions::addOptions)
-        if (option.offered(handle)) attach.push_back(optionTile(context, handle, option));
-    if (composer && selfieModesOffered(handle)) {
-        ChatTrayItem item;
-        item.icon = QStringLiteral("camera_front");
-        item.onIcon = QStringLiteral("camera_front");
-        item.label = reactionVideo;
-        item.on = [composer] { return composer && (composer->media() || composer->selfie() || composer->selfieVideo()); };
-        item.run = [context, handle, composer]() -> QCoro::Task<> {
-            if (!composer) co_return;
-            if (composer->filming()) {
-                if (handle.say) handle.say(QStringLiteral("A candid video is recording: press Send to stop and send it."));
-                co_return;
-            }
-            std::function<QCoro::Task<>()> recordNow;
-            if (handle.startVideoMessage) recordNow = [handle] { return handle.startVideoMessage(false); };
-            co_await showSelfieModes(context, composer, recordNow);
-        };
-        attach.push_back(item);
-    }
+        if (option.offered(build.handle)) attach.push_back(optionTile(build.context, build.handle, option));
+    if (build.composer && selfieModesOffered(build.handle)) attach.push_back(reactionRequest(build));
+    return attach;
+}
 
+std::vector<ChatTrayItem> sendCandidates(const TrayBuild& build, const ChatTrayInputs& inputs) {
     std::vector<ChatTrayItem> send;
-    if (!here && composer) {
+    if (!build.here && build.composer) {
+        const QPointer<ChatComposerState> composer = build.composer;
         ChatTrayItem item;
         item.icon = QStringLiteral("lock_outline");
         item.onIcon = QStringLiteral("lock");
         item.label = guaranteeRead;
         item.on = [composer] { return composer && composer->secure(); };
-        item.run = [context, handle, composer, sendOnce = inputs.sendOnce] {
+        item.run = [context = build.context, handle = build.handle, composer, sendOnce = inputs.sendOnce] {
             return chooseGuaranteeRead(context, handle, composer, sendOnce);
         };
         send.push_back(item);
     }
-    for (const ChatComposerTool& tool : plainTools)
-        if (tool.isOn) send.push_back(toolTile(context, handle, tool));
-    for (const ChatSendOption& option : inputs.moreOptions) send.push_back(optionTile(context, handle, option));
+    for (const ChatComposerTool& tool : build.plainTools)
+        if (tool.isOn) send.push_back(toolTile(build.context, build.handle, tool));
+    for (const ChatSendOption& option : inputs.moreOptions) send.push_back(optionTile(build.context, build.handle, option));
+    return send;
+}
 
+std::vector<ChatTrayItem> textCandidates(const TrayBuild& build, const ChatTrayInputs& inputs) {
+    const QPointer<QWidget> context = build.context;
+    const ChatHandle handle = build.handle;
+    const QPointer<ChatComposerState> composer = build.composer;
     std::vector<ChatTrayItem> text;
     if (ValueNotifier<bool>* trackpad = inputs.trackpad) {
         QPointer<ValueNotifier<bool>> pad(trackpad);
@@ -199,38 +213,57 @@ std::vector<ChatTrayItem> composerTrayItems(QWidget* caller, ChatTrayInputs inpu
         };
         text.push_back(item);
     }
-    if (inputs.textTools) {
-        if (inputs.fullScreen) {
-            ChatTrayItem item;
-            item.icon = QStringLiteral("open_in_full");
-            item.label = QStringLiteral("Full Screen Editor");
-            item.run = inputs.fullScreen;
-            text.push_back(item);
-        }
-        ChatTrayItem paste;
-        paste.icon = QStringLiteral("content_paste");
-        paste.label = QStringLiteral("Paste");
-        paste.run = [context, handle, composer]() -> QCoro::Task<> {
-            if (!context || !handle.composerText) co_return;
-            std::function<void(const ClipboardPicture&)> attach = [composer](const ClipboardPicture& picture) {
-                if (composer) composer->attachPasted(picture);
-            };
-            co_await TextPaste::pasteInto(context, handle.composerText.get(), attach);
-        };
-        text.push_back(paste);
-        if (!here) {
-            ChatTrayItem save;
-            save.icon = QStringLiteral("save_as");
-            save.label = QStringLiteral("Save as draft");
-            save.dim = [handle] { return noText(handle); };
-            save.run = [context, handle, composer]() -> QCoro::Task<> {
-                saveAsDraft(handle, composer, context);
-                co_return;
-            };
-            text.push_back(save);
-        }
+    if (!inputs.textTools) return text;
+    if (inputs.fullScreen) {
+        ChatTrayItem item;
+        item.icon = QStringLiteral("open_in_full");
+        item.label = QStringLiteral("Full Screen Editor");
+        item.run = inputs.fullScreen;
+        text.push_back(item);
     }
+    ChatTrayItem paste;
+    paste.icon = QStringLiteral("content_paste");
+    paste.label = QStringLiteral("Paste");
+    paste.run = [context, handle, composer]() -> QCoro::Task<> {
+        if (!context || !handle.composerText) co_return;
+        std::function<void(const ClipboardPicture&)> attach = [composer](const ClipboardPicture& picture) {
+            if (composer) composer->attachPasted(picture);
+        };
+        co_await TextPaste::pasteInto(context, handle.composerText.get(), attach);
+    };
+    text.push_back(paste);
+    if (!build.here) {
+        ChatTrayItem save;
+        save.icon = QStringLiteral("save_as");
+        save.label = QStringLiteral("Save as draft");
+        save.dim = [handle] { return noText(handle); };
+        save.run = [context, handle, composer]() -> QCoro::Task<> {
+            saveAsDraft(handle, composer, context);
+            co_return;
+        };
+        text.push_back(save);
+    }
+    return text;
+}
 
+}  // namespace
+
+std::vector<ChatTrayItem> composerTrayItems(QWidget* caller, ChatTrayInputs inputs) {
+    TrayBuild build;
+    build.context = caller;
+    build.handle = inputs.handle;
+    build.composer = inputs.composer;
+    const Conversation* conversation = build.handle.conversation();
+    build.here = conversation && conversation->isHere();
+    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools()) {
+        if (!tool.offered(build.handle)) continue;
+        (tool.firstInTray ? build.firstTools : build.plainTools).push_back(tool);
+    }
+    const std::vector<ChatTrayItem> attach = attachCandidates(build, inputs);
+    const std::vector<ChatTrayItem> send = sendCandidates(build, inputs);
+    const std::vector<ChatTrayItem> text = textCandidates(build, inputs);
+
+    // Each item keeps its place within its own list.
     std::vector<ChatTrayItem> sorted;
     const auto take = [&sorted](ChatTrayItem item, const QString& section) {
         item.setSection(section);
