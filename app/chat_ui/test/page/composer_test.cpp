@@ -204,3 +204,47 @@ TEST_F(ChatPageTest, GroupsTheMemberCannotWriteInShowWhyInsteadOfTheBox) {
 
 }  // namespace
 }  // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(ChatPageTest, AToolThatIsOnShowsAChipWhoseCloseTurnsItOff) {
+    bool on = true;
+    ChatComposerTool bold{"format_bold", "Your next message goes in bold.",
+                          [&](QWidget*, const ChatHandle&) -> QCoro::Task<> {
+                              on = false;
+                              co_return;
+                          },
+                          "Bold"};
+    bold.isOn = [&](const ChatHandle&) { return on; };
+    bold.onLabel = [](const ChatHandle&) { return QStringLiteral("Bold on"); };
+    ChatComposerTool first = bold;
+    first.label = "Camera";
+    first.onLabel = {};
+    first.firstInTray = true;
+    VeltoChatExtensions::composerTools = {bold, first};
+
+    openPage(friendPage(42));
+    ScreenProbe probe(root.get());
+    EXPECT_TRUE(probe.shows("Bold on"));
+    EXPECT_FALSE(probe.shows("Camera")) << "a tool first in the tray never shows as a chip";
+    probe.click("Turn it off", QAccessible::Button);
+    settle();
+    EXPECT_FALSE(on);
+}
+
+TEST_F(ChatPageTest, TheHandleRecordsVideoNotesOnlyWithARecorder) {
+    ChatPageView* without = openPage(friendPage(42));
+    EXPECT_FALSE(without->handle().startVideoMessage);
+    VeltoChatHooks::recordVideoMessage = [](QWidget*, std::optional<QByteArray>,
+                                            std::optional<QString>) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return std::nullopt;
+    };
+    ChatPageView* with = openPage(friendPage(43));
+    EXPECT_TRUE(with->handle().startVideoMessage);
+    EXPECT_EQ(with->handle().key, "u43");
+    EXPECT_EQ(with->handle().composer, with->state().composer);
+}
+
+}  // namespace
+}  // namespace velto::testing
