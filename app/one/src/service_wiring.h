@@ -26,6 +26,7 @@ void followLifecycleWithTranscriber();
 SubsystemWiring shellWiring();
 SubsystemWiring accountWiring();
 SubsystemWiring chatWiring();
+SubsystemWiring chatPageWiring();
 SubsystemWiring bannerWiring();
 SubsystemWiring kitWiring();
 SubsystemWiring mediaWiring();

@@ -9,6 +9,8 @@
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "media/src/media_hooks.h"
 #include "media/src/platform_sharing.h"
@@ -70,6 +72,17 @@ const std::vector<WaitingSlot>& waitingSlots() {
         // Push messaging is not offered on this platform.
         VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
         VELTO_WAITING(VeltoNotifications::onOpenChat, "conversation page"),
+        VELTO_WAITING(VeltoChatExtensions::videoLength, "sound (minute transcriber)"),
+        VELTO_WAITING(VeltoChatExtensions::lineCards, "notes (shared-note card)"),
+        VELTO_WAITING(VeltoChatHooks::yourselfRows, "notes (notes row)"),
+        VELTO_WAITING(VeltoChatHooks::secondsOf, "sound (minute transcriber)"),
+        VELTO_WAITING(VeltoChatHooks::transcribeRange, "sound (chunked transcriber)"),
+        VELTO_WAITING(VeltoChatHooks::transcribeVoicemails, "sound (transcription settings)"),
+        VELTO_WAITING(VeltoChatHooks::openZavevidMap, "posts (friends map)"),
+        VELTO_WAITING(VeltoChatHooks::addFriend, "home screen (add a friend)"),
+        VELTO_WAITING(VeltoChatHooks::selfieCamera, "selfie camera"),
+        VELTO_WAITING(VeltoChatHooks::recordVideoMessage, "selfie camera"),
+        VELTO_WAITING(VeltoChatHooks::recordVoiceNote, "chat add-ons (voice notes)"),
         VELTO_WAITING(VeltoNotifications::onTappedInBackground, "call screens"),
         // The desktop has no status bar to hide and no way to take a still from a video.
         VELTO_WAITING(SelfieStatusBar::hooks.setHidden, "no status bar on this platform"),

@@ -124,6 +124,11 @@ void PageFrame::setReadableWidth(bool limited) {
 
 void PageFrame::setCentredVertically(bool centred) { columnLayout_->setStretch(0, centred ? 1 : 0); }
 
+void PageFrame::setFillsHeight(bool fills) {
+    columnLayout_->setStretch(1, fills ? 1 : 0);
+    columnLayout_->setStretch(2, fills ? 0 : 1);
+}
+
 void PageFrame::addAction(QWidget* action) {
     actionsLayout_->addWidget(action);
     actions_->setVisible(state_ == State::content);

@@ -40,6 +40,9 @@ public:
     void setReadableWidth(bool limited);
     // Centres the column's content from top to bottom while it is shorter than the page.
     void setCentredVertically(bool centred);
+    // Lets the column take the page's whole height, for a page whose own list scrolls inside it
+    // above controls held to the bottom (a conversation).
+    void setFillsHeight(bool fills);
     // Adds a button to the action area along the bottom edge (the area shows once it has one).
     void addAction(QWidget* action);
 

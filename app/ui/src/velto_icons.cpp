@@ -57,7 +57,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"call_received", 0xe0b5}, {"call_missed", 0xe0b4}, {"push_pin", 0xf10d}, {"local_fire_department", 0xef55},
         {"schedule_send", 0xea0a}, {"schedule", 0xe8b5}, {"delete_forever", 0xe92b}, {"radio_button_unchecked", 0xe836},
         {"camera_front", 0xe3b1}, {"hourglass_empty", 0xe88b}, {"shield", 0xe9e0}, {"directions", 0xe52e},
-        {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}, {"data_saver_on", 0xeff3}};
+        {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}, {"data_saver_on", 0xeff3},
+        // The conversation page's composer, banners and send-more tray.
+        {"add_circle_outline", 0xe148}, {"attach_file", 0xe226}, {"cloud_done", 0xe2bf}, {"edit_note", 0xe745},
+        {"lock_open", 0xe898}, {"lock_outline", 0xe899}, {"mic_none", 0xe02a}, {"radio_button_checked", 0xe837},
+        {"save_as", 0xeb60}};
     return table;
 }
 }  // namespace

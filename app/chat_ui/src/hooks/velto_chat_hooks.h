@@ -1,0 +1,125 @@
+#pragma once
+// The second half of the chat seam: single slots through which the chat pages reach features
+// of other subsystems (selfie camera and video notes, photo editor, share-in, maps,
+// transcribers, the app's settings) without depending on them, the per-person switches and the
+// extra rows of the Yourself page. Install steps fill them at start-up; an empty slot turns
+// the entry, button or step that would use it off quietly.
+#include "chat_ui/src/extensions/chat_handle.h"
+#include "toolkit_core/src/timestamp.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class QWidget;
+
+namespace velto {
+
+class Listenable;
+class SelfieCamera;
+struct BannerAction;
+
+struct ChatPersonSwitch {
+    Listenable* listenable = nullptr;
+    std::function<QWidget*(QWidget* parent)> mark{};
+    QString icon;
+    QColor colour;
+    QString name;  // the menu title, the kind of its timed end, and the start of its question
+    QString subtitle;
+    std::function<void(qint64 userId)> onEnd{};
+    std::function<bool(qint64 userId)> isOn;
+    std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString personName)> run;
+};
+
+struct YourselfRow {
+    QString icon;
+    QColor colour;
+    QString title;
+    std::function<QString()> subtitle;
+    std::function<std::optional<Timestamp>()> lastChanged;
+    Listenable* listenable = nullptr;
+    std::function<QCoro::Task<>(QWidget* context)> open;
+};
+
+// What was shared into the app for one chat.
+struct ChatShared {
+    QString key;
+    QString text;       // the shared texts joined with new lines
+    QStringList files;  // paths of the shared files
+};
+
+struct SelfieReaction {
+    QByteArray bytes;
+    QString name;  // "selfie-video-<ms>.mp4"
+};
+
+struct ReactionMedia {
+    QByteArray bytes;
+    bool isVideo = false;
+};
+
+class VeltoChatHooks {
+public:
+    using Context = QWidget*;
+
+    static inline std::vector<ChatPersonSwitch> personSwitches;
+    static inline std::vector<YourselfRow> yourselfRows;
+
+    static inline std::function<QCoro::Task<>(Context, ChatHandle)> recordVoiceNote;
+    static inline std::function<QCoro::Task<>(Context, ChatHandle, ChatLine call)> callDetails;
+    static inline std::function<std::shared_ptr<SelfieCamera>()> selfieCamera;
+    static inline std::function<std::shared_ptr<SelfieCamera>()> selfieVideoCamera;
+    static inline std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, QByteArray video)> showSelfieVideo;
+    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context)> takeSelfieCountdown;
+    static inline std::function<QCoro::Task<>(Context, QByteArray picture, QByteArray second)> showSelfie;
+    static inline std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, std::vector<ReactionMedia>)>
+        showPictureReaction;
+    // The video answered (or none) and its caption cues (or none); the recorded video or none.
+    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context, std::optional<QByteArray> answered,
+                                                                        std::optional<QString> captions)>
+        recordVideoMessage;
+    static inline std::function<QCoro::Task<std::optional<double>>(QString path)> secondsOf;
+    static inline std::function<bool()> transcribeVoicemails;
+    static inline std::function<QCoro::Task<QString>(QString path, double start, double length)> transcribeRange;
+    static inline std::function<bool()> dataSaverOn;
+    static inline std::optional<ChatShared> sharedWaiting;
+    static inline std::function<QCoro::Task<>(Context, ChatHandle, QStringList files)> sendShared;
+    static inline std::function<void(const ChatHandle&, bool shown)> chatShown;
+    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context, QByteArray picture)> editPicture;
+    static inline QString yourselfSubtitle;
+    static inline std::function<void(Context)> openSettings;
+    static inline std::function<void()> openAppSettings;
+    // Opens the friends map, at a place or none, with a mark or not.
+    static inline std::function<void(Context, std::optional<QPointF> at, bool mark)> openZavevidMap;
+    static inline std::function<QWidget*(QWidget* parent, QPointF position, std::optional<double> accuracy)> mapPreview;
+    static inline std::function<QCoro::Task<>(Context, QString chatKey, ChatLine line)> shareLocationBack;
+    static inline std::function<QCoro::Task<>(Context, ChatHandle)> shareMyLocation;
+    static inline std::function<QCoro::Task<>(Context)> addFriend;
+
+    // The sentence on the banner, with "Open settings" when the app's settings can be opened.
+    static void sayBlocked(const QWidget* context, const QString& text);
+    // A banner action "Map" that opens the friends map, or none when no map is installed.
+    static std::optional<BannerAction> zavevidMapAction(QWidget* context);
+    // The map preview's zoom for an accuracy in metres.
+    static int mapZoomFor(std::optional<double> accuracy);
+
+    // Puts every slot and list back as it was when made (tests).
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+
+    private:
+        struct Saved;
+        std::unique_ptr<Saved> saved_;
+    };
+};
+
+}  // namespace velto

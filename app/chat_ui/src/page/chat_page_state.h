@@ -1,0 +1,75 @@
+#pragma once
+// The state of one open conversation page, shared by its parts: the lifecycle (opening,
+// drafts, earlier lines), the composer area, the line list and the sending. Each part reads
+// and changes these fields and calls redraw(); the screen redraws on `changes`.
+#include "chat_simple/src/models/chat_line.h"
+#include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/page/velto_chat_page.h"
+#include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/timestamp.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+class ChatComposerState;
+class SelfieCamera;
+class TextController;
+class VeltoChat;
+
+class ChatPageState : public QObject {
+    Q_OBJECT
+public:
+    ChatPageState(VeltoChatPage page, VeltoChat& chat, QObject* parent = nullptr);
+    ~ChatPageState() override;
+
+    const VeltoChatPage page;
+    VeltoChat& chat;
+    const QString key;
+    const std::optional<QString> threadId;
+
+    std::shared_ptr<TextController> composerText;
+    std::shared_ptr<TextController> searchText;
+    ChatComposerState* const composer;
+
+    std::optional<ChatLine> replyTo;
+    bool replySelfDestructs = false;
+    QString replyAudience;  // "", "pair" or "private"
+    std::optional<ChatLine> editing;
+
+    bool searching = false;
+    std::optional<QSet<QString>> picked;  // the picked line ids while lines are being selected
+    bool loadingEarlier = false;
+
+    // Counts redraws; the screen follows it.
+    ValueNotifier<int> changes;
+    // What the engine last showed of this chat: its conversation object (the engine replaces
+    // it on every change), the member and the catching-up flag.
+    std::weak_ptr<const void> seenConversation;
+    bool seenAny = false;
+    qint64 seenMe = 0;
+    bool seenCatchingUp = false;
+
+    // An extension's bar in place of the composer box; empty for the box.
+    ChatComposerBar composerBar;
+    bool boxFocused = false;
+    Timestamp lastScrollAt{};
+    std::shared_ptr<SelfieCamera> selfieCamera;
+    std::shared_ptr<SelfieCamera> selfieVideoCamera;
+    // Line id to the row showing it, kept by the line list.
+    QHash<QString, QPointer<QWidget>> rows;
+
+    // What the sending and the video notes of the page do; empty until those parts are in.
+    std::function<QCoro::Task<>()> send;
+    std::function<QCoro::Task<>()> sendSecureOnce;
+    std::function<QCoro::Task<>(std::optional<ChatLine> answering, bool confirm)> videoMessage;
+
+    void redraw() { changes.setValue(changes.value() + 1); }
+};
+
+}  // namespace velto

@@ -1,0 +1,183 @@
+#include "chat_ui/src/page/composer/chat_composer_area.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/composer/chat_composer_box.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/chat_composer_status.h"
+#include "chat_ui/src/page/composer/composer_banners.h"
+#include "chat_ui/src/page/composer/selfie_mode_banner.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_colours.h"
+#include "ui/src/velto_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+QString composerHint(const ChatPageState& state) {
+    const VeltoChatPage& page = state.page;
+    if (page.isCircle()) return QStringLiteral("Message everyone");
+    const Conversation* conversation = state.chat.conversation(state.key);
+    if (page.isGroup() && conversation && conversation->moderatedMember()) return QStringLiteral("Admins see this first");
+    if (page.here) return QStringLiteral("Kept on this device only");
+    if (page.yourself) return QStringLiteral("Message to your other devices");
+    if (state.threadId && conversation)
+        if (const std::optional<ChatThread> thread = conversation->threadById(*state.threadId))
+            return QStringLiteral("Message in ") + thread->name;
+    return QStringLiteral("Message");
+}
+
+ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent)
+    : QWidget(parent), state_(state), handle_(std::move(handle)), actions_(std::move(actions)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::of(parent).metrics.spacing.s, 0, Theme::of(parent).metrics.spacing.s, 0);
+    column->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    banners_ = new QVBoxLayout;
+    banners_->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    column->addLayout(banners_);
+    status_ = new ChatComposerStatus(handle_, state_.composer, actions_.send, this);
+    column->addWidget(status_);
+    boxRow_ = new ChatComposerBox(state_.composerText.get(), state_.composer, composerHint(state_),
+                                  {actions_.send, actions_.openTray, [this] { leave(); }}, this);
+    column->addWidget(boxRow_);
+    rebuild();
+}
+
+void ChatComposerArea::leave() {
+    if (state_.editing) {
+        actions_.stopEdit();
+    } else if (state_.replyTo) {
+        state_.replyTo.reset();
+        state_.redraw();
+    }
+}
+
+void ChatComposerArea::rebuild() {
+    while (QLayoutItem* item = banners_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    notice_ = bar_ = barBanner_ = nullptr;
+
+    const Conversation* conversation = state_.chat.conversation(state_.key);
+    if (conversation && conversation->groupId() > 0 && !conversation->canWriteGroup())
+        notice_ = groupClosed();
+    else if (conversation && conversation->readOnlyGroup())
+        notice_ = closedNotice(QStringLiteral("Only admins post here."), QStringLiteral("campaign"));
+    if (notice_) {
+        addBanner(notice_);
+        status_->hide();
+        boxRow_->hide();
+        return;
+    }
+
+    if (state_.editing) {
+        addBanner(new EditBanner(*state_.editing, actions_.stopEdit, this));
+    }
+    if (state_.replyTo) addBanner(replyBanner(*state_.replyTo));
+    if (state_.composerBar) {
+        if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*state_.composer)) {
+            barBanner_ = new SelfieModeBannerView(*banner, state_.composer, this);
+            addBanner(barBanner_);
+        }
+        bar_ = state_.composerBar(this);
+        if (bar_) addBanner(bar_);
+        status_->hide();
+        boxRow_->hide();
+        return;
+    }
+    status_->setVisible(!status_->chipTexts().isEmpty() || SelfieModeBanner::of(*state_.composer));
+    boxRow_->show();
+}
+
+void ChatComposerArea::addBanner(QWidget* banner) {
+    banners_->addWidget(banner);
+    banner->show();
+}
+
+QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon) {
+    const Theme& theme = Theme::of(this);
+    auto* notice = new QWidget(this);
+    auto* row = new QHBoxLayout(notice);
+    row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.m, theme.metrics.spacing.l,
+                            theme.metrics.spacing.m);
+    row->addStretch();
+    const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    if (!icon.isEmpty()) row->addWidget(new VeltoIcon(icon, 20, ink, notice));
+    auto* label = new QLabel(text, notice);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    theme.text.bodyMedium.withColour(ink).applyTo(label);
+    row->addWidget(label);
+    row->addStretch();
+    return notice;
+}
+
+QWidget* ChatComposerArea::groupClosed() {
+    const Conversation* conversation = state_.chat.conversation(state_.key);
+    const QString status = conversation->fields().groupStatus;
+    if (status == QLatin1String("invited")) {
+        const Theme& theme = Theme::of(this);
+        auto* card = new QWidget(this);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l,
+                                theme.metrics.spacing.s);
+        const qint64 groupId = conversation->groupId();
+        VeltoChat* chat = &state_.chat;
+        for (const bool accept : {true, false}) {
+            auto* button = new VeltoButton(accept ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined,
+                                           accept ? QStringLiteral("Accept") : QStringLiteral("Decline"), {}, card);
+            connect(button, &QPushButton::clicked, card, [chat, groupId, accept] {
+                startTask(QStringLiteral("group invitation"), chat->answerInvite(groupId, accept));
+            });
+            row->addWidget(button);
+        }
+        return card;
+    }
+    QString text = QStringLiteral("You cannot write in this group.");
+    if (status == QLatin1String("left")) text = QStringLiteral("You left this group.");
+    if (status == QLatin1String("removed")) text = QStringLiteral("You are no longer in this group.");
+    if (status == QLatin1String("declined")) text = QStringLiteral("You declined this group\u2019s invitation.");
+    return closedNotice(text, {});
+}
+
+QWidget* ChatComposerArea::replyBanner(const ChatLine& line) {
+    const Theme& theme = Theme::of(this);
+    const Conversation* conversation = state_.chat.conversation(state_.key);
+    ReplyBannerFacts facts;
+    facts.author = conversation ? state_.chat.authorOf(*conversation, line)
+                                : (line.fromMe ? QStringLiteral("You") : line.fromName);
+    facts.audience = state_.replyAudience;
+    facts.inGroup = state_.page.isGroup();
+    facts.groupAdmin = conversation && conversation->isGroupAdmin();
+
+    const VeltoChatLook look{QStringLiteral("trusted"), std::nullopt, std::nullopt, theme.scheme.primary};
+    ReplyBanner::Parts parts;
+    parts.line = line;
+    parts.words = replyBannerWords(line, facts);
+    parts.mine = line.fromMe;
+    parts.background = line.fromMe ? look.mine(theme) : VeltoChatLook::theirsPlain(theme);
+    parts.edge = line.fromMe ? look.ownColour : look.theirColour.value_or(theme.scheme.outline);
+    if (line.expiresAt && state_.page.isFriend()) {
+        parts.selfDestructs = state_.replySelfDestructs;
+        parts.onSelfDestructs = [this](bool on) {
+            state_.replySelfDestructs = on;
+            state_.redraw();
+        };
+    }
+    parts.onCancel = [this] {
+        state_.replyTo.reset();
+        state_.redraw();
+    };
+    return new ReplyBanner(std::move(parts), this);
+}
+
+}  // namespace velto

@@ -1,0 +1,54 @@
+#pragma once
+// The composer area under a conversation page's lines: a notice instead of the composer where
+// the member cannot write in a group, else the edit and reply banners above the status row and
+// the box row, or above an extension's bar when one stands in place of the box. The box row
+// stays while the rest follows the page state.
+#include "chat_ui/src/extensions/chat_handle.h"
+
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace velto {
+
+class ChatComposerBox;
+class ChatComposerStatus;
+class ChatPageState;
+
+class ChatComposerArea : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> send;
+        std::function<void()> openTray;
+        std::function<void()> stopEdit;
+    };
+    ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent = nullptr);
+
+    ChatComposerBox* boxRow() const { return boxRow_; }
+    // Builds the banners and chooses what stands below them again.
+    void rebuild();
+
+private:
+    QWidget* closedNotice(const QString& text, const QString& icon);
+    QWidget* groupClosed();
+    QWidget* replyBanner(const ChatLine& line);
+    void leave();
+    void addBanner(QWidget* banner);
+
+    ChatPageState& state_;
+    ChatHandle handle_;
+    Actions actions_;
+    QVBoxLayout* banners_;
+    ChatComposerStatus* status_;
+    ChatComposerBox* boxRow_;
+    QWidget* notice_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QWidget* barBanner_ = nullptr;
+};
+
+// The hint of the composer box for the kind of chat.
+QString composerHint(const ChatPageState& state);
+
+}  // namespace velto

@@ -1,0 +1,183 @@
+#include "chat_ui/src/page/composer/chat_composer_status.h"
+
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/selfie_mode_banner.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flow_layout.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+
+namespace velto {
+
+namespace {
+
+// A pressable text inside a chip.
+class ChipText : public QLabel {
+public:
+    ChipText(const QString& text, std::function<void()> onPress, QWidget* parent)
+        : QLabel(text, parent), onPress_(std::move(onPress)) {
+        if (onPress_) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (onPress_ && rect().contains(event->position().toPoint())) onPress_();
+    }
+
+private:
+    std::function<void()> onPress_;
+};
+
+}  // namespace
+
+ComposerChip::ComposerChip(const QString& icon, const QString& text, const QString& closeTip,
+                           std::function<void()> onPress, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent) {
+    const Theme& theme = Theme::of(parent);
+    const QColor ink = theme.scheme.onSecondaryContainer.value_or(theme.scheme.onSurface);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xxs, theme.metrics.spacing.xs,
+                            theme.metrics.spacing.xxs);
+    row->setSpacing(theme.metrics.spacing.xs);
+    row->addWidget(new VeltoIcon(icon, 18, ink, this));
+    auto* label = new ChipText(text, std::move(onPress), this);
+    theme.text.labelLarge.withColour(ink).applyTo(label);
+    label->setMaximumWidth(260);
+    row->addWidget(label);
+    auto* close = new QToolButton(this);
+    close->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 16, ink)));
+    close->setAutoRaise(true);
+    close->setToolTip(closeTip);
+    close->setAccessibleName(closeTip);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
+    row->addWidget(close);
+}
+
+void ComposerChip::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}
+
+ChatComposerStatus::ChatComposerStatus(ChatHandle handle, ChatComposerState* composer, std::function<void()> onSend,
+                                       QWidget* parent)
+    : QWidget(parent), handle_(std::move(handle)), composer_(composer), onSend_(std::move(onSend)),
+      column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    connect(composer_, &Listenable::changed, this, &ChatComposerStatus::rebuild);
+    rebuild();
+}
+
+QStringList ChatComposerStatus::chipTexts() const { return chipTexts_; }
+
+void ChatComposerStatus::rebuild() {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    chipTexts_.clear();
+
+    if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_)) {
+        auto* view = new SelfieModeBannerView(*banner, composer_, this);
+        column_->addWidget(view);
+        view->show();
+    }
+
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QPointer<ChatComposerState> composer(composer_);
+    const std::vector<PendingAttachment>& pending = composer_->pending();
+    for (int index = 0; index < int(pending.size()); ++index) {
+        const QString name = pending[size_t(index)].name;
+        flow->addWidget(new ComposerChip(QStringLiteral("attach_file"), name, QStringLiteral("Remove ") + name, {},
+                                         [composer, index] {
+                                             if (composer) composer->drop(index);
+                                         },
+                                         chips));
+        chipTexts_ << name;
+    }
+    if (composer_->secure()) {
+        const QString text = QStringLiteral("Guarantee read");
+        flow->addWidget(new ComposerChip(QStringLiteral("lock"), text, QStringLiteral("Turn it off"), {},
+                                         [composer] {
+                                             if (composer) composer->setSecure(false);
+                                         },
+                                         chips));
+        chipTexts_ << text;
+    }
+    const ChatHandle handle = handle_;
+    QPointer<QWidget> self(this);
+    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools()) {
+        if (!tool.offered(handle_) || tool.firstInTray || !tool.isOn || !tool.isOn(handle_)) continue;
+        const QString text = tool.onLabel ? tool.onLabel(handle_) : tool.label;
+        const QString hint = tool.hint;
+        const ChatRun run = tool.run;
+        flow->addWidget(new ComposerChip(
+            tool.onIcon.isEmpty() ? tool.icon : tool.onIcon, text, QStringLiteral("Turn it off"),
+            [self, hint] {
+                if (self) NotificationBar::show(self, hint);
+            },
+            [self, run, handle] {
+                if (self) startTask(QStringLiteral("composer tool"), run(self, handle));
+            },
+            chips));
+        chipTexts_ << text;
+    }
+    if (flow->count() > 0) {
+        column_->addWidget(chips);
+        chips->show();
+    } else
+        chips->deleteLater();
+    setVisible(column_->count() > 0);
+}
+
+ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)
+    : QWidget(parent), handle_(std::move(handle)) {
+    const Theme& theme = Theme::of(parent);
+    const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.metrics.spacing.xs);
+    icon_ = new VeltoIcon(QStringLiteral("save"), 16, ink, this);
+    row->addWidget(icon_);
+    label_ = new QLabel(this);
+    theme.text.bodySmall.withColour(ink).applyTo(label_);
+    row->addWidget(label_, 1);
+    if (handle_.composerText) connect(handle_.composerText.get(), &TextController::changed, this, &ChatDraftStatus::follow);
+    connect(&ChatPageServices::current().draftStore(), &ChatDrafts::changed, this, &ChatDraftStatus::follow);
+    follow();
+}
+
+QString ChatDraftStatus::text() const { return isHidden() ? QString() : label_->text(); }
+
+void ChatDraftStatus::follow() {
+    const bool blank = !handle_.composerText || handle_.composerText->text().trimmed().isEmpty();
+    setVisible(!blank);
+    if (blank) return;
+    const bool uploaded = ChatPageServices::current().draftStore().currentUploaded(handle_.key);
+    icon_->setName(uploaded ? QStringLiteral("cloud_done") : QStringLiteral("save"));
+    label_->setText(uploaded ? QStringLiteral("Draft saved to your account") : QStringLiteral("Draft saved on this device"));
+}
+
+}  // namespace velto

@@ -1,0 +1,115 @@
+// The conversation page: a friend's empty chat, the composer answering a line with files
+// waiting, the send-more tray, the reply editor, the recording question and reaction chips.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/composer_extras.h"
+#include "chat_ui/src/page/editor/reply_editor_page.h"
+#include "chat_ui/src/page/reaction_chip.h"
+#include "chat_ui/src/page/tray/chat_tray.h"
+#include "gallery.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+VeltoChatPage friendChat() {
+    // The friends list is not in the gallery; the friend's name comes from here.
+    if (!VeltoChat::labelOf) VeltoChat::labelOf = [](qint64) { return QStringLiteral("Mira"); };
+    VeltoChatPage page;
+    page.userId = 4242;
+    return page;
+}
+
+ChatLine answered() {
+    ChatLine line;
+    line.id = "gallery-1";
+    line.text = "Are we still on for the lake on Saturday? I can bring the big tent and the stove.";
+    line.fromName = "Mira";
+    line.fromUserId = 4242;
+    line.expiresAt = Timestamp::fromMillis(1893456000000);
+    return line;
+}
+
+QWidget* emptyFriendChat(QWidget* host) { return new ChatPageView(friendChat(), host); }
+
+QWidget* replyWithFiles(QWidget* host) {
+    auto* page = new ChatPageView(friendChat(), host);
+    page->startReply(answered());
+    PendingAttachment first{"x", "lake-sunset.jpg"};
+    PendingAttachment second{"x", "packing-list.pdf"};
+    page->state().composer->attach({first, second});
+    page->state().composerText->setText("Yes! Bring the stove, I have the food.");
+    return page;
+}
+
+std::vector<ChatSendOption> sampleOptions() {
+    std::vector<ChatSendOption> options;
+    for (const auto& [icon, label, needsText] : std::vector<std::tuple<QString, QString, bool>>{
+             {"schedule_send", "Send later", true}, {"touch_app", "Poke", false}, {"timer", "Ask for a selfie (3-2-1)", false}}) {
+        ChatSendOption option{icon, label, needsText};
+        option.run = [](QWidget*, const ChatHandle&) -> QCoro::Task<> { co_return; };
+        options.push_back(option);
+    }
+    return options;
+}
+
+void openTray(QWidget* shown) {
+    auto* page = static_cast<ChatPageView*>(shown);
+    ChatTrayInputs inputs;
+    inputs.handle = page->handle();
+    inputs.composer = page->state().composer;
+    inputs.moreOptions = sampleOptions();
+    inputs.sendOnce = []() -> QCoro::Task<> { co_return; };
+    std::vector<ChatTrayItem> items = composerTrayItems(page, std::move(inputs));
+    startTask("gallery tray", showChatTray(page, page->handle(), std::move(items)));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void askToRecord(QWidget* shown) {
+    startTask("gallery question", [](QWidget* context) -> QCoro::Task<> {
+        co_await confirmRecording(context, "Mira", true);
+    }(shown));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QWidget* replyEditor(QWidget* host) {
+    ChatHandle handle = ChatHandle::outsideChat("u4242", host);
+    handle.composerText->setText("Yes! Bring the stove, I have the food.\nShall we leave at 8?");
+    ReplyEditorPage::Parts parts;
+    parts.title = "Reply to Mira";
+    parts.quotedAuthor = "Mira";
+    parts.quoted = answered().text;
+    parts.note = "Sent as a reply to this message.";
+    parts.handle = handle;
+    return new ReplyEditorPage(parts, host);
+}
+
+QWidget* reactionChips(QWidget* host) {
+    auto* column = new QWidget(host);
+    auto* layout = new QHBoxLayout(column);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(new ReactionChip({"👍", 1, false, [] {}}, column));
+    layout->addWidget(new ReactionChip({"❤️", 3, true, [] {}}, column));
+    layout->addWidget(new ReactionChip({"😂", 12, false}, column));
+    layout->addStretch();
+    return column;
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool chatPagePages = gallery::addPages("chat_page", {
+    {"friend-empty", emptyFriendChat, gallery::windowHeight},
+    {"composer-reply-files", replyWithFiles, gallery::windowHeight},
+    {"send-more-tray", emptyFriendChat, gallery::windowHeight, openTray},
+    {"record-question", emptyFriendChat, gallery::windowHeight, askToRecord},
+    {"reply-editor", replyEditor, gallery::windowHeight},
+    {"reaction-chips", reactionChips, 0},
+});
