@@ -72,9 +72,13 @@ void LoginIdDrillPage::open() {
     errorOnNumber_ = false;
     hideAll_.reset();
     rows_.clear();
-    if (stepView_) stepView_->deleteLater();
+    if (stepView_) {
+        stepView_->hide();
+        stepView_->deleteLater();
+    }
     stepView_ = buildStep();
     bodyLayout()->addWidget(stepView_);
+    stepView_->show();
     setTitle(QStringLiteral("Your %1 (step %2 of %3)").arg(current().label).arg(step_ + 1).arg(steps_.size()));
     refresh();
 }
