@@ -18,6 +18,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_text_dialog.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +265,7 @@ QWidget* PasswordsPage::buildNewDeviceCard(int count, QWidget* parent) {
         };
     }
     auto* dropdown = new VeltoDropdown(passwords_rules::shownChoice(settings_->newDevicePasswords, count), entries, changed, std::nullopt, inside);
-    dropdown->setAccessibleName(QStringLiteral("A new device must give"));
+    dropdown->box()->setAccessibleName(QStringLiteral("A new device must give"));
     column->addWidget(dropdown);
     column->addWidget(textLabel(
         available ? QStringLiteral("Log in on a new phone or computer then asks for \"Password 2 of N\" and so on. Add more "
