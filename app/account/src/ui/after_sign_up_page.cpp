@@ -17,19 +17,12 @@
 
 namespace velto {
 
-namespace {
-
-constexpr int kReadableWidth = 560;
-
-}  // namespace
-
 std::function<void(QWidget* context)> AfterSignUpPage::showMyPinQr;
 
 AfterSignUpPage::AfterSignUpPage(VeltoPins& pins, QWidget* parent)
     : PageFrame(QStringLiteral("You’re signed up"), parent), pins_(pins) {
     const Theme& theme = Theme::of(parent);
-    body()->setMaximumWidth(kReadableWidth);
-    bodyLayout()->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setReadableWidth(true);
     bodyLayout()->setSpacing(theme.metrics.spacing.l);
     bodyLayout()->addWidget(new VeltoCard(buildCard(body()), theme.metrics.padding.card, {0, 0, 0, 0}, body()));
     start_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Start using Velto One"), {}, body());

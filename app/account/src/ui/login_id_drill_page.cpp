@@ -25,8 +25,9 @@ namespace velto {
 
 namespace {
 
-constexpr int kReadableWidth = 480;
 constexpr int kSlotWidth = 72;
+// The entries share a narrow window's width rather than widening the page.
+constexpr int kNarrowestEntry = 48;
 
 qint64 loginNumberOf(const VeltoAccount& account) { return account.signedIn() ? account.account()->userId : 0; }
 
@@ -45,8 +46,7 @@ LoginIdDrillPage::LoginIdDrillPage(QString handle, QString password, VeltoAccoun
       handle_(std::move(handle)),
       password_(std::move(password)),
       steps_(login_id_drill::steps(loginNumberOf(account), handle_)) {
-    body()->setMaximumWidth(kReadableWidth);
-    bodyLayout()->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setReadableWidth(true);
     open();
 }
 
@@ -62,6 +62,11 @@ std::unique_ptr<PageRoute> LoginIdDrillPage::route(QString handle, QString passw
 TextField* LoginIdDrillPage::numberEntry(int i) const { return rows_.at(size_t(i)).number; }
 TextField* LoginIdDrillPage::mainEntry(int i) const { return rows_.at(size_t(i)).main; }
 QPushButton* LoginIdDrillPage::okButton(int i) const { return rows_.at(size_t(i)).ok; }
+
+QString LoginIdDrillPage::rowError(int i) const {
+    const QLabel* error = rows_.at(size_t(i)).error;
+    return error->isVisibleTo(this) ? error->text() : QString();
+}
 QString LoginIdDrillPage::shownNumber() const { return number_->text(); }
 QString LoginIdDrillPage::shownHandle() const { return handleValue_->text(); }
 QString LoginIdDrillPage::shownPassword() const { return passwordValue_->text(); }
@@ -150,15 +155,19 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
 LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     const DrillStep& step = current();
     const Theme& theme = Theme::of(parent);
-    auto* line = new QHBoxLayout(parent);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* rowColumn = new QVBoxLayout(parent);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(2);
+    auto* line = new QHBoxLayout;
     line->setSpacing(theme.metrics.spacing.s);
+    rowColumn->addLayout(line);
     Row row;
     if (step.asksNumberFirst) {
         auto* controller = new TextController({}, parent);
         controller->setFormatters({InputFormatters::digitsOnly()});
         row.number = new TextField(controller, {.label = QStringLiteral("Login number")}, parent);
         row.number->input()->setInputMethodHints(Qt::ImhDigitsOnly);
+        row.number->setMinimumWidth(kNarrowestEntry);
         line->addWidget(row.number, 2);
         connect(row.number->input(), &QLineEdit::returnPressed, this, [this, i] { rows_[size_t(i)].main->input()->setFocus(); });
     }
@@ -168,6 +177,7 @@ LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
         controller, {.label = QStringLiteral("Your %1, time %2 of %3").arg(step.label).arg(i + 1).arg(step.times)}, parent);
     row.main->input()->setInputMethodHints(step.digitsOnly ? Qt::ImhDigitsOnly
                                                            : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    row.main->setMinimumWidth(kNarrowestEntry);
     line->addWidget(row.main, 3);
     connect(row.main->input(), &QLineEdit::returnPressed, this, [this, i] { ok(i); });
     auto* slot = new QWidget(parent);
@@ -178,11 +188,16 @@ LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     row.tick->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 28, QColor(0xFF2E7D32)));
     row.tick->setAccessibleName(QStringLiteral("Typed right"));
     slotLayout->addWidget(row.tick, 0, Qt::AlignCenter);
-    row.ok = new QPushButton(QStringLiteral("OK"), slot);
-    row.ok->setAccessibleName(QStringLiteral("OK"));
+    row.ok = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("OK"), {}, slot);
     slotLayout->addWidget(row.ok);
     connect(row.ok, &QPushButton::clicked, this, [this, i] { ok(i); });
-    line->addWidget(slot, 0, Qt::AlignTop);
+    line->addWidget(slot, 0, Qt::AlignBottom);
+    // Under both entries, so a long sentence about the narrow number entry still reads whole.
+    row.error = new QLabel(parent);
+    row.error->setWordWrap(true);
+    theme.text.bodySmall.withColour(theme.scheme.error).applyTo(row.error);
+    row.error->setMaximumHeight(3 * row.error->fontMetrics().lineSpacing());
+    rowColumn->addWidget(row.error);
     return row;
 }
 
@@ -208,16 +223,10 @@ void LoginIdDrillPage::refresh() {
     for (int i = 0; i < int(rows_.size()); ++i) {
         const Row& row = rows_[size_t(i)];
         const bool at = i == done_;
-        if (row.number) {
-            FieldDecoration d = row.number->decoration();
-            d.error = at && errorOnNumber_ ? error_ : std::nullopt;
-            row.number->setDecoration(d);
-            row.number->setEnabled(at);
-        }
-        FieldDecoration d = row.main->decoration();
-        d.error = at && !errorOnNumber_ ? error_ : std::nullopt;
-        row.main->setDecoration(d);
+        if (row.number) row.number->setEnabled(at);
         row.main->setEnabled(at);
+        row.error->setText(at && error_ ? *error_ : QString());
+        row.error->setVisible(at && error_);
         row.tick->setVisible(i < done_);
         row.ok->setVisible(i >= done_);
         row.ok->setEnabled(at);

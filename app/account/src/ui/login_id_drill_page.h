@@ -34,6 +34,9 @@ public:
     TextField* numberEntry(int i) const;
     TextField* mainEntry(int i) const;
     QPushButton* okButton(int i) const;
+    // The error shown under row i (empty when none), and whether it is the login number's.
+    QString rowError(int i) const;
+    bool errorOnNumber() const { return errorOnNumber_; }
     QToolButton* eyeButton() const { return eye_; }
     VeltoButton* nextButton() const { return next_; }
     // The three values as the card draws them now.
@@ -47,6 +50,7 @@ private:
         TextField* main = nullptr;
         QPushButton* ok = nullptr;
         QLabel* tick = nullptr;
+        QLabel* error = nullptr;
     };
 
     const DrillStep& current() const { return steps_[size_t(step_)]; }

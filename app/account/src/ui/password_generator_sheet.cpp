@@ -14,7 +14,9 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
     column->setContentsMargins(theme.metrics.padding.page);
     column->setSpacing(theme.metrics.spacing.m);
     auto* title = new QLabel(QStringLiteral("Generate a strong password"), this);
+    title->setWordWrap(true);
     theme.text.titleLarge.withWeight(700).withColour(s.onSurface).applyTo(title);
     column->addWidget(title);
     column->addWidget(new VeltoCard(buildCard(this), theme.metrics.padding.card, {0, 0, 0, 0}, this));
@@ -85,15 +88,26 @@ QWidget* PasswordGeneratorSheet::buildCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 0, 0);
-    shown_ = new QLabel(card);
+    // A long password breaks anywhere rather than widening the sheet.
+    shown_ = new QPlainTextEdit(card);
     shown_->setObjectName(QStringLiteral("generatedPassword"));
-    shown_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    shown_->setWordWrap(true);
-    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(shown_);
-    QFont mono = shown_->font();
+    shown_->setAccessibleName(QStringLiteral("Generated password"));
+    shown_->setReadOnly(true);
+    shown_->setFrameShape(QFrame::NoFrame);
+    shown_->setWordWrapMode(QTextOption::WrapAnywhere);
+    shown_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown_->setStyleSheet(QStringLiteral("background: transparent; color: %1").arg(theme.scheme.onSurface.name()));
+    QFont mono = theme.text.bodyLarge.fontFor(parent);
     mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     mono.setStyleHint(QFont::Monospace);
     shown_->setFont(mono);
+    connect(shown_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, shown_,
+            [this](const QSizeF& size) {
+                const int lines = qMax(1, int(size.height()));
+                shown_->setFixedHeight(lines * shown_->fontMetrics().lineSpacing() +
+                                       2 * int(shown_->document()->documentMargin()) + 4);
+            });
     row->addWidget(shown_, 1);
     another_ = accountIconButton(QStringLiteral("refresh"), QStringLiteral("Another one"), card);
     connect(another_, &QToolButton::clicked, this, [this] { change(recipe_); });
@@ -120,7 +134,7 @@ void PasswordGeneratorSheet::change(const PasswordRecipe& recipe) {
         password_.clear();
         NotificationBar::show(this, friendlyError(error));
     }
-    shown_->setText(password_);
+    shown_->setPlainText(password_);
     length_->setText(QStringLiteral("Length: %1").arg(recipe_.length));
     {
         const QSignalBlocker quiet(slider_);

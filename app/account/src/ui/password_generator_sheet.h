@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -36,7 +37,7 @@ private:
 
     PasswordRecipe recipe_;
     QString password_;
-    QLabel* shown_ = nullptr;
+    QPlainTextEdit* shown_ = nullptr;
     QLabel* length_ = nullptr;
     QSlider* slider_ = nullptr;
     QList<ToggleSwitch*> switches_;

@@ -53,18 +53,24 @@ QWidget* badge(bool typed, QWidget* parent) {
     circle->setFixedSize(kBadge, kBadge);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(fill.name()).arg(kBadge / 2));
-    circle->setPixmap(VeltoIcons::pixmap(typed ? QStringLiteral("check") : QStringLiteral("key"), 22, ink));
+    circle->setPixmap(VeltoIcons::pixmap(typed ? QStringLiteral("check") : QStringLiteral("vpn_key"), 22, ink));
     return circle;
 }
 
 }  // namespace
 
-PasswordsPage::PasswordsPage(VeltoAccount& account, QWidget* parent)
+PasswordsPage::PasswordsPage(VeltoAccount& account, std::optional<Loaded> loaded, QWidget* parent)
     : PageFrame(QStringLiteral("Velto One passwords"), parent), account_(account), security_(account) {
     setReadableWidth(true);
     add_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Add a password"), QStringLiteral("add"), this);
     connect(add_, &QPushButton::clicked, this, [this] { run(QStringLiteral("add password"), [this] { return add(); }); });
     addAction(add_);
+    if (loaded) {
+        passwords_ = loaded->passwords;
+        settings_ = loaded->settings;
+        render();
+        return;
+    }
     render();
     run(QStringLiteral("passwords"), [this] { return read(); });
 }

@@ -23,7 +23,14 @@ class VeltoButton;
 class PasswordsPage : public PageFrame {
     Q_OBJECT
 public:
-    explicit PasswordsPage(VeltoAccount& account, QWidget* parent = nullptr);
+    // What a page can open with when it is already known (the screenshot gallery); without it
+    // the page reads the list when it opens.
+    struct Loaded {
+        QList<AccountPassword> passwords;
+        SecuritySettings settings;
+    };
+
+    explicit PasswordsPage(VeltoAccount& account, std::optional<Loaded> loaded = std::nullopt, QWidget* parent = nullptr);
 
     bool isTyped(qint64 id) const;
     bool isShowing(qint64 id) const;

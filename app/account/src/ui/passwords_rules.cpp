@@ -30,10 +30,10 @@ QString others(int need) {
 }
 
 QString when(const QDateTime& time, const QDateTime& now) {
-    const QLocale locale;
-    QString text = locale.toString(time.date(), QStringLiteral("ddd, MMM d"));
+    const QLocale english = QLocale::c();
+    QString text = english.toString(time.date(), QStringLiteral("ddd, MMM d"));
     if (time.date().year() != now.date().year()) text += QStringLiteral(", %1").arg(time.date().year());
-    return text + QStringLiteral(", ") + locale.toString(time.time(), QLocale::ShortFormat);
+    return text + QStringLiteral(", ") + english.toString(time.time(), QStringLiteral("HH:mm"));
 }
 
 }  // namespace velto::passwords_rules

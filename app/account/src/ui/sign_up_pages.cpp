@@ -15,7 +15,7 @@ void registerSignUpPages() {
         return new SignUpPage(VeltoAccount::instance(), VeltoPins::instance(), LoginPractice::instance(), parent);
     });
     RouteRegistry::add(accountPages::passwords, [](const RouteSettings&, QWidget* parent) {
-        return new PasswordsPage(VeltoAccount::instance(), parent);
+        return new PasswordsPage(VeltoAccount::instance(), std::nullopt, parent);
     });
 }
 

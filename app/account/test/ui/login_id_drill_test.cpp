@@ -86,10 +86,10 @@ TEST_F(DrillPageTest, RowsGoInOrderAndTheSecondStepWantsTheNumberFromMemory) {
     QTest::keyClicks(drill->mainEntry(0)->input(), "x1");
     EXPECT_EQ(drill->mainEntry(0)->controller()->text(), "1");
     drill->okButton(0)->click();
-    EXPECT_EQ(drill->mainEntry(0)->errorText(), "That's not it. Your login number is 0.");
+    EXPECT_EQ(drill->rowError(0), "That's not it. Your login number is 0.");
     EXPECT_EQ(drill->mainEntry(0)->controller()->text(), "");
     drill->okButton(0)->click();
-    EXPECT_EQ(drill->mainEntry(0)->errorText(), "Type your login number, then OK.");
+    EXPECT_EQ(drill->rowError(0), "Type your login number, then OK.");
     for (int i = 0; i < 5; ++i) {
         enter(drill->mainEntry(i), "0");
         drill->okButton(i)->click();
@@ -105,16 +105,17 @@ TEST_F(DrillPageTest, RowsGoInOrderAndTheSecondStepWantsTheNumberFromMemory) {
     enter(drill->numberEntry(0), "");
     enter(drill->mainEntry(0), "robin.k");
     drill->okButton(0)->click();
-    EXPECT_EQ(drill->numberEntry(0)->errorText(), "Type your login number first.");
+    EXPECT_EQ(drill->rowError(0), "Type your login number first.");
+    EXPECT_TRUE(drill->errorOnNumber());
     enter(drill->numberEntry(0), "9");
     drill->okButton(0)->click();
-    EXPECT_EQ(drill->numberEntry(0)->errorText(), "That's not your login number. Try again, or tap the eye to see it.");
+    EXPECT_EQ(drill->rowError(0), "That's not your login number. Try again, or tap the eye to see it.");
     EXPECT_EQ(drill->done(), 0) << "a right handle behind a wrong number does not count";
     enter(drill->numberEntry(0), "0");
     enter(drill->mainEntry(0), "robin");
     drill->okButton(0)->click();
-    EXPECT_EQ(drill->mainEntry(0)->errorText(), "That's not it. Your login handle is Robin.K.");
-    EXPECT_EQ(drill->numberEntry(0)->errorText(), "");
+    EXPECT_EQ(drill->rowError(0), "That's not it. Your login handle is Robin.K.");
+    EXPECT_FALSE(drill->errorOnNumber());
 
     drill->eyeButton()->click();
     EXPECT_EQ(drill->shownNumber(), "0");
