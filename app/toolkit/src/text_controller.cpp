@@ -70,7 +70,10 @@ void TextController::bind(QLineEdit* field) {
     };
     show();
     connect(this, &TextController::changed, field, show);
-    connect(field, &QLineEdit::textEdited, this, [this, guard](const QString& text) {
+    // Every change that did not come from here is the member's: typed, pasted, or set by an
+    // assistive tool through the field's accessible text (which is no "edit" to the field).
+    connect(field, &QLineEdit::textChanged, this, [this, guard](const QString& text) {
+        if (text == value_.text) return;
         const int caret = guard->cursorPosition();
         edit({text, TextSelection::collapsed(caret)});
         // A formatter may have refused or changed the edit: the field shows what was kept.

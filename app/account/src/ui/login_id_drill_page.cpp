@@ -77,10 +77,9 @@ void LoginIdDrillPage::open() {
     errorOnNumber_ = false;
     hideAll_.reset();
     rows_.clear();
-    if (stepView_) {
-        stepView_->hide();
-        stepView_->deleteLater();
-    }
+    // The finished step stays hidden until the page closes: deleting it while a screen reader
+    // still asks about its controls has crashed the accessibility bridge.
+    if (stepView_) stepView_->hide();
     stepView_ = buildStep();
     bodyLayout()->addWidget(stepView_);
     stepView_->show();
