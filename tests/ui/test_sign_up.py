@@ -9,7 +9,7 @@ from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, 
                           wait_for, wait_for_any, wait_for_root_screen)
 
 
-SETTLE = 3  # seconds
+SETTLE = 2  # seconds
 
 
 def drill_number(window):
@@ -27,10 +27,7 @@ class SignUpTest(UiTestCase):
         type(wait_for(window, "text", "Login handle *"), "robin.k")
         wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.")
         type(wait_for(window, "password text", "Password *"), "a good password")
-        press(wait_for(window, "push button", "Sign up"))
-        # The signed-in app builds behind the sign-up pages now; Qt's accessibility bridge has
-        # crashed when asked about the window's tree while that happens, so nothing asks.
-        time.sleep(SETTLE)
+        self.press_and_settle(wait_for(window, "push button", "Sign up"))
 
     def drill(self, window):
         wait_for(window, "label", "Your login number (step 1 of 2)")
@@ -39,14 +36,21 @@ class SignUpTest(UiTestCase):
         for row in range(1, 6):
             type(wait_for(window, "text", f"Your login number, time {row} of 5"), number)
             press(self.enabled_ok(window))
-        press(self.once_enabled(window, "Next: your login handle"))
+        self.press_and_settle(self.once_enabled(window, "Next: your login handle"))
         wait_for(window, "label", "Your login handle (step 2 of 2)")
         self.assertNotIn(number, texts(window), "the number is hidden in the second step")
         for row in range(1, 4):
             type(find_all(window, "text", "Login number")[row - 1], number)
             type(wait_for(window, "text", f"Your login handle, time {row} of 3"), "Robin.K")
             press(self.enabled_ok(window))
-        press(self.once_enabled(window, "Next: a test login"))
+        self.press_and_settle(self.once_enabled(window, "Next: a test login"))
+
+    def press_and_settle(self, control):
+        """Presses a control that changes the whole page, then lets the page settle: Qt's
+        accessibility bridge has crashed when asked about the window's tree while a new page
+        builds (QAccessibleCache::idForObject), so nothing asks meanwhile."""
+        press(control)
+        time.sleep(SETTLE)
 
     def enabled_ok(self, window):
         """The OK of the row to type now: only that one takes a press."""
@@ -79,7 +83,7 @@ class SignUpTest(UiTestCase):
         if found == ("push button", "Back") and not find(window, "push button", "Start using Velto One"):
             press(control)
         wait_for(window, "label", "Your public pin")
-        press(wait_for(window, "push button", "Start using Velto One"))
+        self.press_and_settle(wait_for(window, "push button", "Start using Velto One"))
         wait_for(window, "label", "Velto One Settings")
         self.assertIsNone(find(window, "push button", "Log in"))
 
