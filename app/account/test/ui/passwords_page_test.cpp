@@ -256,3 +256,57 @@ TEST(PasswordGeneratorSheet, ItsSwitchesAndLengthShapeEveryDraw) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+class AccountPasswordPromptTest : public testing_support::SignedInTest {
+protected:
+    void SetUp() override {
+        SignedInTest::SetUp();
+        signUp("kim");
+        nav.resize(480, 900);
+        nav.open(PageRoute::of([] { return new QWidget; }));
+        nav.show();
+    }
+    void TearDown() override {
+        VeltoAccount::onLogInFailed = nullptr;
+        Deferred::drain();
+        SignedInTest::TearDown();
+    }
+
+    std::shared_ptr<testing_support::Outcome<std::optional<QString>>> ask(std::optional<QString> failed) {
+        return watch(askAccountPassword(&nav, *account, {.confirmLabel = "Change", .title = "Check", .words = "Type it.",
+                                                         .failed = failed}));
+    }
+
+    VirtualTime time;
+    Navigator nav;
+    ScreenProbe probe{&nav};
+};
+
+TEST_F(AccountPasswordPromptTest, AWrongPasswordIsReportedAndARightOneUncheckedIsNotGivenOnCancel) {
+    QStringList reported;
+    VeltoAccount::onLogInFailed = [&](const QString& text) { reported.append(text); };
+    auto asked = ask(QString("password prompt"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Type it."); }));
+    ASSERT_TRUE(probe.type("Your Velto One password", "nope-nope"));
+    ASSERT_TRUE(probe.click("Change", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("That is not your password."); }));
+    EXPECT_EQ(reported, QStringList{"password prompt"});
+
+    nav.findChild<AccountPasswordDialog*>()->field()->setText("pw-kim");
+    ASSERT_TRUE(probe.click("Cancel", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return asked->done; }));
+    EXPECT_EQ(*asked->value, std::nullopt) << "never a password the service did not confirm";
+
+    auto dismissed = ask(std::nullopt);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Type it."); }));
+    probe.press(Qt::Key_Escape);
+    ASSERT_TRUE(probe.waitFor([&] { return dismissed->done; }));
+    EXPECT_EQ(*dismissed->value, std::nullopt);
+    EXPECT_EQ(reported.size(), 1);
+}
+
+}  // namespace
+}  // namespace velto

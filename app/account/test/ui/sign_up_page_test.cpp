@@ -245,5 +245,21 @@ TEST_F(SignUpTest, AMadeAccountGoesThroughTheDrillThePracticeAndTheAfterPageThen
     ASSERT_TRUE(probe.waitFor([&] { return prefs.getText(LoginPractice::kWelcomeName) == QString("Robin"); }));
 }
 
+TEST_F(SignUpTest, TheAfterPageShowsAKnownPinAtOnceAndGoingBackMovesOn) {
+    ASSERT_TRUE(testing_support::finish(account->signUp("", "Robin", "secret", "", "robin.k"))->done);
+    ASSERT_TRUE(testing_support::finish(pins->refresh())->done);
+    ASSERT_TRUE(pins->first().has_value());
+    service.clearRequests();
+    auto closedAfter = watch(nav->push(AfterSignUpPage::route(*pins)));
+    auto* after = qobject_cast<AfterSignUpPage*>(nav->current()->widget());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->shownPin(), *pins->first());
+    ScreenProbe probe(nav.get());
+    for (const QString& rule : AfterSignUpPage::rules) EXPECT_TRUE(probe.shows(rule)) << rule.toStdString();
+    EXPECT_TRUE(nav->maybePop());
+    ASSERT_TRUE(probe.waitFor([&] { return closedAfter->done; }));
+    EXPECT_TRUE(service.requestsTo("GET", "/api/user/pins").isEmpty());
+}
+
 }  // namespace
 }  // namespace velto
