@@ -4,6 +4,7 @@
 // stay secret. "Start using Velto One", or back, closes it.
 #include "ui/src/page_frame.h"
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 
