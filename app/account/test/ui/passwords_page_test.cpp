@@ -144,6 +144,35 @@ TEST_F(PasswordsPageTest, TypedPasswordsShowOneByOneOrAllAndHideAgain) {
     EXPECT_FALSE(page->isShowing(2)) << "off hides those shown one by one too";
 }
 
+TEST_F(PasswordsPageTest, ATypedPasswordIsDeletedFromItsEditDialogWithItselfAsProof) {
+    ASSERT_TRUE(probe.click("Type it to edit it", QAccessible::Button));  // the first card's pencil
+    typePassword("pw-robin");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Edit this password"); }));
+    ASSERT_TRUE(probe.click("Delete this password", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("It stops logging you in, on every device."); }));
+    ASSERT_TRUE(probe.click("Delete", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return bannerText() == "Password deleted."; }));
+    EXPECT_FALSE(probe.shows("Edit this password"));
+    const auto deleted = service.requestsTo("DELETE", "/api/user/passwords/1");
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(Json::parse(deleted.first().body.toStdString()), Json({{"password", "pw-robin"}}));
+    EXPECT_FALSE(page->isTyped(1));
+    EXPECT_TRUE(service.requestsTo("PATCH", "/api/user/passwords/1").isEmpty());
+
+    // Two are left: the dialog still offers to delete, and a saved hint goes with the typed proof.
+    ASSERT_TRUE(probe.waitFor([&] { return !probe.shows("No hint"); }));
+    ASSERT_TRUE(probe.click("Type it to edit it", QAccessible::Button));
+    typePassword("second-pw");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Edit this password"); }));
+    EXPECT_TRUE(probe.shows("Delete this password"));
+    ASSERT_TRUE(probe.type("Hint (only you see it)", " two"));
+    ASSERT_TRUE(probe.click("Save", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return bannerText() == "Hint saved."; }));
+    const auto patched = service.requestsTo("PATCH", "/api/user/passwords/2");
+    ASSERT_EQ(patched.size(), 1);
+    EXPECT_EQ(Json::parse(patched.first().body.toStdString())["password"], "second-pw");
+}
+
 TEST_F(PasswordsPageTest, AddingChecksBothEntriesAndSendsThePasswordUntrimmed) {
     ASSERT_TRUE(probe.click("Add a password", QAccessible::Button));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Add a Velto One password"); }));
