@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
+#include <QCursor>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -45,6 +47,10 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
     slider_->setAccessibleName(QStringLiteral("Length"));
     connect(slider_, &QSlider::valueChanged, this, [this](int length) {
         if (length != recipe_.length) change(recipe_.copyWith(length));
+    });
+    // While dragged, the slider says the length it is at.
+    connect(slider_, &QSlider::sliderMoved, this, [this](int length) {
+        QToolTip::showText(QCursor::pos(), QString::number(length), slider_);
     });
     column->addWidget(slider_);
 
