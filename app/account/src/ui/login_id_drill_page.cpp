@@ -275,7 +275,7 @@ void LoginIdDrillPage::next() {
         focusLater(0);
         return;
     }
-    Navigator::close(this);
+    Navigator::close(this, true);
 }
 
 QWidget* LoginIdDrillPage::first(int i) const {

@@ -2,7 +2,7 @@
 // The page right after a sign-up that makes the new member type the login number five times,
 // then, from memory, the number followed by the login handle three times. Back does not leave
 // it; "Next: a test login" closes it once the drill is done. Nothing is stored or sent: entries
-// are only compared with the values the page was given.
+// are only compared with the values the page was given. It closes with true once done.
 #include "account/src/ui/login_id_drill.h"
 #include "ui/src/page_frame.h"
 

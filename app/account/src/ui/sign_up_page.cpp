@@ -165,20 +165,25 @@ QCoro::Task<> SignUpPage::signUp() {
         showRefusal(error);
         co_return;
     }
-    co_await followUp(entries.handle, entries.password);
+    auto following = followUp(entries.handle, entries.password);
+    if (!co_await std::move(following)) co_return;
     const QString name = entries.name;
     Navigator::close(this, true);
     startTask(QStringLiteral("sign up welcome"), practice_.welcome(name));
 }
 
-QCoro::Task<> SignUpPage::followUp(QString handle, QString password) {
+QCoro::Task<bool> SignUpPage::followUp(QString handle, QString password) {
     Navigator* navigator = Navigator::of(this);
     auto drill = navigator->push(LoginIdDrillPage::route(handle, password, account_));
-    co_await guarded(this, std::move(drill));
+    const std::optional<QVariant> drilled = co_await guarded(this, std::move(drill));
+    // The drill ends only with "Next: a test login"; a drill taken away (the window closing)
+    // ends the sign-up's pages here.
+    if (!drilled || !drilled->toBool()) co_return false;
     auto practice = RouteRegistry::push(navigator, accountPages::signIn, QVariantMap{{accountPages::practiceKey, true}});
     co_await guarded(this, std::move(practice));
     auto after = navigator->push(AfterSignUpPage::route(pins_));
     co_await guarded(this, std::move(after));
+    co_return true;
 }
 
 void SignUpPage::showErrors(const SignUpErrors& errors) {

@@ -43,7 +43,8 @@ private:
     void handleEdited();
     QCoro::Task<> checkHandle(QString handle);
     QCoro::Task<> signUp();
-    QCoro::Task<> followUp(QString handle, QString password);
+    // False when the drill was taken away rather than finished.
+    QCoro::Task<bool> followUp(QString handle, QString password);
     void showErrors(const SignUpErrors& errors);
     void showRefusal(const ApiException& error);
     void setFormError(const QString& text);

@@ -10,6 +10,7 @@
 #include "account/src/ui/password_generator_sheet.h"
 #include "account/src/ui/passwords_page.h"
 #include "member_test_support.h"
+#include "settle_calls.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -19,6 +20,7 @@
 #include "ui/src/notification_bar.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 #include <QSlider>
 #include <QPushButton>
@@ -56,6 +58,7 @@ protected:
         ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Hint: three"); }));
     }
     void TearDown() override {
+        testing_support::answerEverything(service, time);
         Deferred::drain();
         SignedInTest::TearDown();
     }
@@ -171,6 +174,7 @@ TEST_F(PasswordsPageTest, ATypedPasswordIsDeletedFromItsEditDialogWithItselfAsPr
     const auto patched = service.requestsTo("PATCH", "/api/user/passwords/2");
     ASSERT_EQ(patched.size(), 1);
     EXPECT_EQ(Json::parse(patched.first().body.toStdString())["password"], "second-pw");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Hint: two"); })) << "the list is read again";
 }
 
 TEST_F(PasswordsPageTest, AddingChecksBothEntriesAndSendsThePasswordUntrimmed) {
@@ -300,6 +304,7 @@ protected:
     }
     void TearDown() override {
         VeltoAccount::onLogInFailed = nullptr;
+        testing_support::answerEverything(service, time);
         Deferred::drain();
         SignedInTest::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "account/src/ui/login_id_drill_page.h"
 #include "account/src/ui/sign_up_page.h"
 #include "account_test_support.h"
+#include "settle_calls.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
 #include "api_client/src/shared_http.h"
@@ -28,6 +29,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <gmock/gmock.h>
@@ -56,11 +58,14 @@ protected:
         RouteRegistry::add(accountPages::signIn, [this](const RouteSettings& settings, QWidget* parent) {
             practiceAsked = settings.arguments.toMap().value(accountPages::practiceKey).toBool();
             auto* page = new QLabel("Practice log-in", parent);
-            Deferred::afterThisFrame([page] { Navigator::close(page, true); });
+            Deferred::afterThisFrame([page = QPointer<QLabel>(page)] {
+                if (page) Navigator::close(page, true);
+            });
             return page;
         });
     }
     void TearDown() override {
+        testing_support::answerEverything(service, time);
         nav.reset();
         Deferred::drain();
         practice.reset();
@@ -243,6 +248,18 @@ TEST_F(SignUpTest, AMadeAccountGoesThroughTheDrillThePracticeAndTheAfterPageThen
     EXPECT_EQ(closed->value->value(), QVariant(true));
     EXPECT_EQ(nav->depth(), 1);
     ASSERT_TRUE(probe.waitFor([&] { return prefs.getText(LoginPractice::kWelcomeName) == QString("Robin"); }));
+}
+
+TEST_F(SignUpTest, AWindowClosedDuringTheDrillEndsTheSignUpsPagesQuietly) {
+    open();
+    ScreenProbe probe(nav.get());
+    fill("Robin", "robin.k", "secret");
+    page->signUpButton()->click();
+    ASSERT_TRUE(probe.waitFor([&] { return qobject_cast<LoginIdDrillPage*>(nav->current()->widget()) != nullptr; }));
+    nav.reset();
+    Deferred::drain();
+    EXPECT_FALSE(practiceAsked) << "no practice log-in opens on a window that is going";
+    EXPECT_EQ(prefs.getText(LoginPractice::kWelcomeName), std::nullopt);
 }
 
 TEST_F(SignUpTest, TheAfterPageShowsAKnownPinAtOnceAndGoingBackMovesOn) {
