@@ -405,3 +405,36 @@ class UiTestCase(unittest.TestCase):
         app = App(service.url if service else None, home, program)
         self.addCleanup(app.stop)
         return app
+
+
+def find_all(root, role, name):
+    """Every showing control under root with this role and accessible name, in reading order
+    (rows of a form that share a label)."""
+    _pump()
+    root.clear_cache()
+    return [node for node, _ in _walk(root) if _role(node) == role and _name(node) == name and _showing(node)]
+
+
+def is_enabled(control):
+    """Whether the control takes input now."""
+    pyatspi = _accessibility()
+    return _safe(lambda: control.getState().contains(pyatspi.STATE_ENABLED), False)
+
+
+def start_keyring(test):
+    """Starts the session's secret store with an unlocked keyring of the test's own, so the
+    program keeps its secrets across a restart as on a desktop; stopped when the test ends."""
+    holder = tempfile.TemporaryDirectory(prefix="velto-keyring-")
+    test.addCleanup(holder.cleanup)
+    env = dict(os.environ, XDG_DATA_HOME=holder.name)
+    # The keyring unlocked below is the default one, so nothing asks for a new keyring.
+    os.makedirs(os.path.join(holder.name, "keyrings"))
+    with open(os.path.join(holder.name, "keyrings", "default"), "w") as default:
+        default.write("login")
+    process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=env, preexec_fn=_die_with_parent)
+    process.stdin.write(b"velto-test")  # the throwaway keyring's password
+    process.stdin.close()
+    test.addCleanup(_stop, process)
+    _wait_for_bus_name("org.freedesktop.secrets")

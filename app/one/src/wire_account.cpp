@@ -7,13 +7,16 @@
 #include "account/src/services/member_picture_news.h"
 #include "account/src/services/phone_waker.h"
 #include "account/src/services/velto_account.h"
+#include "account/src/ui/account_pages.h"
 #include "account/src/ui/intruder_selfies.h"
+#include "account/src/ui/sign_up_pages.h"
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "e2e/src/device_keys.h"
 #include "one/src/service_wiring.h"
 #include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit/src/route_registry.h"
 
 namespace velto {
 
@@ -65,6 +68,9 @@ SubsystemWiring accountWiring() {
             // Failed log-ins reach the intruder selfies, which only read their setting here.
             set("VeltoAccount::onLogInFailed", VeltoAccount::onLogInFailed,
                 std::function<void(const QString&)>(&IntruderSelfies::logInFailed)),
+            // The sign-up page (which the welcome page opens by name) and the passwords page.
+            HookSlot{QStringLiteral("RouteRegistry::signUpPages"), registerSignUpPages,
+                     [] { return RouteRegistry::has(accountPages::signUp) && RouteRegistry::has(accountPages::passwords); }},
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
             set("ApiClient::bodyHook", ApiClient::bodyHook,
                 std::function<QCoro::Task<>(Json&)>([](Json& answer) { return DeviceKeys::instance().prepare(answer); })),

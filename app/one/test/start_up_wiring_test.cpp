@@ -5,6 +5,7 @@
 #include "account/src/services/login_practice.h"
 #include "account/src/services/mutual_locations.h"
 #include "account/src/services/velto_account.h"
+#include "account/src/ui/after_sign_up_page.h"
 #include "account/src/ui/sign_in_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -65,6 +66,7 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::probes, "call engine (route probes)"),
         VELTO_WAITING(VeltoChat::freshLocationHook, "direct peer links (live links)"),
         VELTO_WAITING(LoginPractice::openPracticePage, "account screens (sign-in page)"),
+        VELTO_WAITING(AfterSignUpPage::showMyPinQr, "friends (PIN and QR page)"),
         VELTO_WAITING(FriendRequests::onNewFriend, "account screens (trusted friends)"),
         VELTO_WAITING(SignInPage::askFriends, "account screens (friend recovery page)"),
         VELTO_WAITING(VeltoSecretPings::batteryAnswer, "location (battery sharing)"),

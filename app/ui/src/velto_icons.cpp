@@ -25,6 +25,9 @@ const QHash<QString, char16_t>& codePoints() {
         {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
         {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},
         {"movie", 0xe02c},
+        // The account's sign-up and password pages.
+        {"badge", 0xea67}, {"group_add", 0xe7f0}, {"shield", 0xe9e0}, {"auto_fix_high", 0xe663},
+        {"password", 0xf042}, {"refresh", 0xe5d5}, {"vpn_key", 0xe0da},
         {"expand_more", 0xe5cf}, {"error_outline", 0xe001}, {"check_circle_outline", 0xe92d},
         {"remove_circle_outline", 0xe15d}, {"open_in_new", 0xe89e}, {"person_add", 0xe7fe},
         {"pause", 0xe034}, {"play_arrow", 0xe037}, {"format_size", 0xe245}, {"check", 0xe5ca},

@@ -7,6 +7,7 @@ namespace velto::accountPages {
 
 inline const QString signIn = QStringLiteral("sign in");
 inline const QString signUp = QStringLiteral("sign up");
+// The account's passwords; it takes no arguments.
 inline const QString passwords = QStringLiteral("passwords");
 // The argument map key of the sign-in page's practice mode (true or false).
 inline const QString practiceKey = QStringLiteral("practice");

@@ -46,6 +46,8 @@ TextField::TextField(TextController* controller, FieldDecoration decoration, QWi
     input_->installEventFilter(this);
     suffix_ = new QToolButton(box_);
     suffix_->setAutoRaise(true);
+    // The suffix glyph is drawn as text: in the field's muted ink, readable on a dark page too.
+    setColour(suffix_, QPalette::ButtonText, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface));
     connect(suffix_, &QToolButton::clicked, this, [this] {
         if (decoration_.suffix && decoration_.suffix->onTap) decoration_.suffix->onTap();
     });

@@ -1,0 +1,98 @@
+"""A new member signs up in the real program by typed keys and presses: the form, both steps of
+the login-ID drill, the page after it, and then, after a restart, the app is still signed in."""
+
+import unittest
+
+import time
+
+from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, press, start_keyring, texts, type,
+                          wait_for, wait_for_any, wait_for_root_screen)
+
+
+SETTLE = 2  # seconds
+
+
+def drill_number(window):
+    """The login number as the drill's card shows it, under its "Login number" label."""
+    shown = texts(window)
+    return shown[shown.index("Login number") + 1]
+
+
+class SignUpTest(UiTestCase):
+    time_limit = 180
+
+    def sign_up(self, window):
+        press(wait_for(window, "push button", "Sign up"))
+        type(wait_for(window, "text", "Your name *"), "Robin Ké")
+        type(wait_for(window, "text", "Login handle *"), "robin.k")
+        wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.")
+        type(wait_for(window, "password text", "Password *"), "a good password")
+        self.press_and_settle(wait_for(window, "push button", "Sign up"))
+
+    def drill(self, window):
+        wait_for(window, "label", "Your login number (step 1 of 2)")
+        number = drill_number(window)
+        self.assertTrue(number.isdigit(), number)
+        for row in range(1, 6):
+            type(wait_for(window, "text", f"Your login number, time {row} of 5"), number)
+            press(self.enabled_ok(window))
+        self.press_and_settle(self.once_enabled(window, "Next: your login handle"))
+        wait_for(window, "label", "Your login handle (step 2 of 2)")
+        self.assertNotIn(number, texts(window), "the number is hidden in the second step")
+        for row in range(1, 4):
+            type(find_all(window, "text", "Login number")[row - 1], number)
+            type(wait_for(window, "text", f"Your login handle, time {row} of 3"), "Robin.K")
+            press(self.enabled_ok(window))
+        self.press_and_settle(self.once_enabled(window, "Next: a test login"))
+
+    def press_and_settle(self, control):
+        """Presses a control that changes the whole page, then lets the page settle: Qt's
+        accessibility bridge has crashed when asked about the window's tree while a new page
+        builds (QAccessibleCache::idForObject), so nothing asks meanwhile."""
+        press(control)
+        time.sleep(SETTLE)
+
+    def enabled_ok(self, window):
+        """The OK of the row to type now: only that one takes a press."""
+        for node in find_all(window, "push button", "OK"):
+            if is_enabled(node):
+                return node
+        raise AssertionError("no OK button takes a press")
+
+    def once_enabled(self, window, name):
+        """The push button, once the rows before it are done and it takes a press."""
+        deadline = time.monotonic() + DEFAULT_WAIT
+        while True:
+            button = wait_for(window, "push button", name)
+            if is_enabled(button):
+                return button
+            if time.monotonic() > deadline:
+                raise AssertionError(f"push button '{name}' stayed disabled")
+            time.sleep(0.1)
+
+    def test_a_new_member_signs_up_and_stays_signed_in_after_a_restart(self):
+        service = self.start_service()
+        start_keyring(self)
+        app = self.start_app(service)
+        window = app.window()
+        wait_for_root_screen(window)
+        self.sign_up(window)
+        self.drill(window)
+        # The practice log-in, when this build has one, is left by going back.
+        found, control = wait_for_any(window, [("push button", "Start using Velto One"), ("push button", "Back")])
+        if found == ("push button", "Back") and not find(window, "push button", "Start using Velto One"):
+            press(control)
+        wait_for(window, "label", "Your public pin")
+        self.press_and_settle(wait_for(window, "push button", "Start using Velto One"))
+        wait_for(window, "label", "Velto One Settings")
+        self.assertIsNone(find(window, "push button", "Log in"))
+
+        home = app.home
+        app.stop()
+        again = self.start_app(service, home=home).window()
+        wait_for(again, "label", "Velto One Settings", timeout=30)
+        self.assertIsNone(find(again, "push button", "Log in"))
+
+
+if __name__ == "__main__":
+    unittest.main()
