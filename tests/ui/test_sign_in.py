@@ -13,7 +13,7 @@ from velto_driver import (BUILD_DIR, UiTestCase, press, texts, type, wait_for, w
 
 CLIENT_DRIVER = os.path.join(BUILD_DIR, "tests", "support", "velto_client_driver")
 # What shows once the home screen is up: the profile row that opens the settings.
-HOME_MARKS = [("label", "Velto One Settings")]
+HOME_MARKS = [("push button", "Velto One Settings")]
 
 
 class ClientDriver:

@@ -84,13 +84,13 @@ class SignUpTest(UiTestCase):
             press(control)
         wait_for(window, "label", "Your public pin")
         self.press_and_settle(wait_for(window, "push button", "Start using Velto One"))
-        wait_for(window, "label", "Velto One Settings")
+        wait_for(window, "push button", "Velto One Settings")
         self.assertIsNone(find(window, "push button", "Log in"))
 
         home = app.home
         app.stop()
         again = self.start_app(service, home=home).window()
-        wait_for(again, "label", "Velto One Settings", timeout=30)
+        wait_for(again, "push button", "Velto One Settings", timeout=30)
         self.assertIsNone(find(again, "push button", "Log in"))
 
 
