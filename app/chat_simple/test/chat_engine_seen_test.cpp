@@ -9,7 +9,7 @@ class ChatSeenTest : public ChatEngineTest {
 protected:
     void SetUp() override { chat = makeEngine(); }
     void TearDown() override {
-        QTest::qWait(50);  // a read report on its way ends before the engine goes
+        waitForCalls();  // a read report on its way ends before the engine goes
         VeltoChat::hidesFrom = {};
         VeltoChat::hiddenFromEveryone = {};
     }

@@ -219,6 +219,8 @@ public:
     // Writes a pending store write now (after the one under way); the app going to the
     // background and tests use it.
     QCoro::Task<> keepNow();
+    // Whether a store write is waiting for its time or under way.
+    bool keepPending() const { return keepTimer_.isActive() || writes_.isRunning(); }
 
     // Seen marks and the open chat
     QCoro::Task<> markSeen(QString key, bool tell = true);

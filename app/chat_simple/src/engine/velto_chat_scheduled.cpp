@@ -5,6 +5,7 @@
 
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 
@@ -63,7 +64,8 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
                 if (line.fromMe && line.scheduledId >= 1) known.insert(line.scheduledId);
             }
         }
-        auto listing = messageService_->listScheduled(token());
+        // The list may come back after a sign-out or after the engine is gone.
+        auto listing = guarded(accountScope_.get(), messageService_->listScheduled(token()));
         const QList<PendingScheduled> listed = co_await listing;
         const Timestamp now = Clock::nowUtc();
         std::set<qint64> listedIds;
@@ -146,6 +148,8 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
                 [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
             changed = changed || removed;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("delayed messages: ") + errorText(std::current_exception()));
     }
@@ -166,7 +170,7 @@ QCoro::Task<> VeltoChat::followDue() {
     }
     for (const auto& [key, lineId, scheduledId] : dueLines) {
         try {
-            auto asking = messageService_->scheduled(scheduledId, token());
+            auto asking = guarded(accountScope_.get(), messageService_->scheduled(scheduledId, token()));
             const ScheduledSend answer = co_await asking;
             if (answer.sent && answer.id >= 1) {
                 settle(key, lineId, answer.id, std::nullopt, std::nullopt);
@@ -182,6 +186,8 @@ QCoro::Task<> VeltoChat::followDue() {
                 return cancelled;
             });
             notifyListeners();
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
     }

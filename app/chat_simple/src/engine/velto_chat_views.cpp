@@ -186,13 +186,15 @@ QCoro::Task<> VeltoChat::learnDeviceName() {
     const qint64 mine = deviceId();
     if (mine <= 0 || !deviceName_.isEmpty() || !signedIn()) co_return;
     try {
-        const QList<UserDeviceInfo> devices = co_await devicesOf(me());
+        const QList<UserDeviceInfo> devices = co_await guarded(accountScope_.get(), devicesOf(me()));
         for (const UserDeviceInfo& device : devices) {
             if (device.deviceId == mine) {
                 deviceName_ = device.label().trimmed();
                 break;
             }
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
     }
