@@ -101,6 +101,8 @@ protected:
         });
     }
 
+    // Whatever a test puts into the engine's hooks is gone after it.
+    VeltoChat::HooksScope hookScope;
     TestService service;
     test::FakeMessageKeys keys;
     // Where the sync and the sender meet the service; the message service over `service` when none.

@@ -4,7 +4,6 @@
 #include "socket_hub.h"
 #include "toolkit_core/src/debug_line.h"
 
-#include <QScopeGuard>
 
 using namespace velto;
 using namespace velto::testing;
@@ -146,8 +145,7 @@ TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
 
 TEST_F(ChatReceiveTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
     DebugLineCapture lines;
-    VeltoChat::pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
-    const auto restore = qScopeGuard([] { VeltoChat::pictureChanged = nullptr; });
+    VeltoChat::hooks.pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
     startEngine();
     // The page a poll or a reopened socket gives again and again while the cursor stays.
     const Json page = Json{{"type", "messages"},
