@@ -22,7 +22,7 @@ namespace {
 
 VeltoChatPage friendChat() {
     // The friends list is not in the gallery; the friend's name comes from here.
-    if (!VeltoChat::labelOf) VeltoChat::labelOf = [](qint64) { return QStringLiteral("Mira"); };
+    if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
     VeltoChatPage page;
     page.userId = 4242;
     return page;

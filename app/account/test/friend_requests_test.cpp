@@ -2,6 +2,7 @@
 // is unreachable), the kept copy and the account they belong to.
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/kept_json.h"
+#include "api_client/src/shared_http.h"
 #include "member_test_support.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -79,7 +80,8 @@ TEST_F(FriendRequestsTest, ADeclineWhileTheServiceIsUnreachableIsReportedAndTheR
         auto declining = testing_support::watch(requests.decline(asked));
         EXPECT_TRUE(requests.incoming().isEmpty());  // at once
         for (int i = 0; i < 200 && !declining->done; ++i) {
-            QTest::qWait(5);
+            // Each try ends at the service before the clock moves on to the next.
+            ASSERT_TRUE(QTest::qWaitFor([] { return SharedHttp::client().busy() == 0; }, 10000));
             time.advance(std::chrono::seconds(1));
         }
         ASSERT_TRUE(declining->error);

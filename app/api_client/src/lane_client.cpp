@@ -91,6 +91,12 @@ void LaneClient::reset() {
     for (auto& lane : old) lane->closeByForce();
 }
 
+int LaneClient::busy() const {
+    int count = main_->busy() + poll_->busy();
+    for (const auto& lane : extra_) count += lane->busy();
+    return count;
+}
+
 void LaneClient::close() {
     keepWarmTimer_.cancel();
     main_->closeByForce();

@@ -53,6 +53,8 @@ public:
     void close();
 
     int extraLaneCount() const { return int(extra_.size()); }
+    // Requests handed to a lane whose answers are not finished yet, the long poll included.
+    int busy() const;
 
 private:
     std::shared_ptr<Lane> laneFor(const HttpRequest& request);

@@ -1,11 +1,14 @@
 #pragma once
 // A chat engine on its own store file and preferences in a fresh folder, signed in as a
 // member the test can change, and small makers of lines and conversations.
+#include "api_client/src/server_reachability.h"
+#include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
 #include "server_test_support.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
@@ -29,12 +32,33 @@ inline ChatLine lineOf(const QString& id, qint64 seconds, qint64 serverId = 0, b
     return line;
 }
 
+// Waits, on events, until every call on the wire to the test service has been answered and
+// read. A virtual clock must not move while one is on its way: its time limit would fire before
+// the answer could arrive, however fast the machine.
+inline void waitForCalls() {
+    const auto idle = [] { return SharedHttp::client().busy() == 0; };
+    for (;;) {
+        settleEventLoop();
+        if (idle()) return;
+        if (!QTest::qWaitFor(idle, 20000)) {
+            ADD_FAILURE() << SharedHttp::client().busy() << " calls to the test service never ended";
+            return;
+        }
+    }
+}
+
 class ChatEngineTest : public ::testing::Test {
 protected:
     ChatEngineTest()
         : prefs(folder.filePath(QStringLiteral("preferences.json"))), notices(prefs), notifications(prefs, notices) {
         EXPECT_TRUE(service.start());
         service.devices().add(ServiceDevice{QStringLiteral("token-7"), 7, QStringLiteral("70")});
+    }
+    // Nothing of this test reaches the next one: its calls end against its own service, and a
+    // call that gave up leaves the service marked unreachable for no one after it.
+    ~ChatEngineTest() override {
+        waitForCalls();
+        ServerReachability::instance().answered();
     }
 
     // An engine on the test's store, signed in as `account` (whatever it holds when asked).
@@ -77,6 +101,8 @@ protected:
         });
     }
 
+    // Whatever a test puts into the engine's hooks is gone after it.
+    VeltoChat::HooksScope hookScope;
     TestService service;
     test::FakeMessageKeys keys;
     // Where the sync and the sender meet the service; the message service over `service` when none.

@@ -4,7 +4,6 @@
 #include "socket_hub.h"
 #include "toolkit_core/src/debug_line.h"
 
-#include <QScopeGuard>
 
 using namespace velto;
 using namespace velto::testing;
@@ -15,7 +14,7 @@ class ChatReceiveTest : public ChatEngineTest {
 protected:
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
-        QTest::qWait(100);  // calls still on their way end before the engine goes
+        waitForCalls();
         VeltoNotifications::available = false;
     }
 
@@ -80,11 +79,13 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
     };
     ASSERT_TRUE(waitFor(receiptSent));
 
-    // The same message again adds nothing.
+    // The same message again adds nothing: once a later one is in, the repeat was taken too
+    // (the socket's batches are taken in order).
     Json again = *messagestore::find(service, id);
     service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({messagestore::served(again)})}, {"cursor", id}})), 7);
-    QTest::qWait(100);
-    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
+    const qint64 later = fromFriend(sealedForMe("after it"));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(later)); }));
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
 }
 
 TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
@@ -144,8 +145,7 @@ TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
 
 TEST_F(ChatReceiveTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
     DebugLineCapture lines;
-    VeltoChat::pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
-    const auto restore = qScopeGuard([] { VeltoChat::pictureChanged = nullptr; });
+    VeltoChat::hooks.pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
     startEngine();
     // The page a poll or a reopened socket gives again and again while the cursor stays.
     const Json page = Json{{"type", "messages"},

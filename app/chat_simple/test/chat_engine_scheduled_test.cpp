@@ -17,8 +17,12 @@ protected:
         chat = makeEngine();
         chat->conversationWith(5);
         waitForTask(chat->start());
+        waitForCalls();
     }
-    void TearDown() override { waitForTask(chat->stop()); }
+    void TearDown() override {
+        waitForTask(chat->stop());
+        waitForCalls();
+    }
 
     static std::string inMinutes(qint64 minutes) {
         return QDateTime::currentDateTimeUtc().addSecs(minutes * 60).toString(Qt::ISODateWithMs).toStdString();
@@ -98,7 +102,7 @@ TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
     while (time.now() < sendAt) {
         EXPECT_EQ(asked(), 0) << "asked before its send time";
         time.advance(30s);
-        QTest::qWait(30);
+        waitForCalls();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }, 5000));
     EXPECT_EQ(line(sent)->serverId, 900);

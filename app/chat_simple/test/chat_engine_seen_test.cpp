@@ -9,9 +9,7 @@ class ChatSeenTest : public ChatEngineTest {
 protected:
     void SetUp() override { chat = makeEngine(); }
     void TearDown() override {
-        QTest::qWait(50);  // a read report on its way ends before the engine goes
-        VeltoChat::hidesFrom = {};
-        VeltoChat::hiddenFromEveryone = {};
+        waitForCalls();  // a read report on its way ends before the engine goes
     }
 
     static ChatLine hiddenLine(const QString& id, qint64 seconds, qint64 serverId) {
@@ -61,8 +59,8 @@ TEST_F(ChatSeenTest, TheSelfChatReportsWithTheMembersOwnIdAndQuietMarksReportNot
 }
 
 TEST_F(ChatSeenTest, MarkingAllWhileHiddenFromEveryoneKeepsGroupsQuiet) {
-    VeltoChat::hiddenFromEveryone = [] { return true; };
-    VeltoChat::hidesFrom = [](qint64 userId) { return userId == 6; };
+    VeltoChat::hooks.hiddenFromEveryone = [] { return true; };
+    VeltoChat::hooks.hidesFrom = [](qint64 userId) { return userId == 6; };
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3,"lines":[{"id":"r20","text":"x","at":"2024-01-01T00:00:00Z","serverId":20,"fromUserId":5}]}]})");
     chat = makeEngine();
     account->deviceToken.clear();

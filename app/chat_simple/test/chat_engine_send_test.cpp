@@ -17,7 +17,7 @@ protected:
     }
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
-        QTest::qWait(100);  // calls still on their way end before the engine goes
+        waitForCalls();
     }
 
     int posts() const { return int(service.requestsTo("POST", "/api/messages").size()); }
@@ -81,6 +81,11 @@ protected:
         chat = makeEngine();
         chat->conversationWith(5);
     }
+    // Starts the engine, and lets the calls of its start that go past the fake end first.
+    void start() {
+        waitForTask(chat->start());
+        waitForCalls();
+    }
     void TearDown() override { waitForTask(chat->stop()); }
 
     int posts() const { return fake.sends(); }
@@ -111,7 +116,7 @@ protected:
 
 TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIsAWeekOld) {
     learnDedupes();
-    waitForTask(chat->start());
+    start();
     fake.sendOutcome = Outcome::refused(503);
     const int before = posts();
     sendNow("later");
@@ -130,7 +135,7 @@ TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIs
     waitForTask(chat->stop());
     time.advance(std::chrono::hours(24 * 7));
     const int beforeStart = posts();
-    waitForTask(chat->start());
+    start();
     time.advance(0ms);
     EXPECT_GT(posts(), beforeStart);
     EXPECT_EQ(only().status, ChatStatus::failed);
@@ -144,7 +149,7 @@ TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIs
 
 TEST_F(ChatSendRetryTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtOnce) {
     learnDedupes();
-    waitForTask(chat->start());
+    start();
     fake.sendOutcome = Outcome::refused(500);
     sendNow("five tries");
     for (const auto wait : {10s, 20s, 40s, 80s}) {
@@ -165,7 +170,7 @@ TEST_F(ChatSendRetryTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtO
 }
 
 TEST_F(ChatSendRetryTest, WithoutKnownDedupingTheFirstFailureIsFinal) {
-    waitForTask(chat->start());
+    start();
     fake.sendOutcome = Outcome::refused(503);
     sendNow("once");
     EXPECT_EQ(only().status, ChatStatus::failed);
@@ -174,7 +179,7 @@ TEST_F(ChatSendRetryTest, WithoutKnownDedupingTheFirstFailureIsFinal) {
 
 TEST_F(ChatSendRetryTest, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {
     learnDedupes();
-    waitForTask(chat->start());
+    start();
     fake.sendOutcome = Outcome::unanswered();
     const int before = posts();
     auto sending = chat->sendTo(5, "through the outage");  // each unanswered try ends on the clock

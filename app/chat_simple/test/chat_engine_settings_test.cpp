@@ -12,10 +12,8 @@ class ChatSettingsTest : public ChatEngineTest {
 protected:
     void SetUp() override {
         chat = makeEngine();
-        VeltoChat::markChanged = [this](const QString& kind, const QString& key) { marks.append(kind + QLatin1Char(' ') + key); };
+        VeltoChat::hooks.markChanged = [this](const QString& kind, const QString& key) { marks.append(kind + QLatin1Char(' ') + key); };
     }
-    void TearDown() override { VeltoChat::markChanged = {}; }
-
     bool muted(const QString& key) const { return chat->conversation(key)->fields().muted; }
 
     std::unique_ptr<VeltoChat> chat;

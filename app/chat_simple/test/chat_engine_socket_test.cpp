@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         opening->complete();
         waitForTask(chat->stop());
-        QTest::qWait(100);
+        waitForCalls();
     }
     void signOut() {
         account.reset();
@@ -108,9 +108,9 @@ TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
     fromFriend("BWE2E1 u7:held at the door");
     ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
     waitForTask(chat->stop());
-    QTest::qWait(50);  // the closed socket is deleted
+    settleEventLoop();  // the closed socket is deleted
     opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
-    QTest::qWait(50);
+    settleEventLoop();
     EXPECT_FALSE(chat->socketOpen());
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
@@ -121,7 +121,7 @@ TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
     signOut();
     opening->complete();
-    QTest::qWait(50);
+    settleEventLoop();
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }
@@ -140,11 +140,11 @@ TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
         account.reset();
         startTask("sign out", chat->clear());
     });
-    QTest::qWait(20);
+    waitForCalls();
     time.advance(0ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("GET", "/api/messages").isEmpty(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("GET", "/api/messages").last().status == 200; }, 5000));
-    QTest::qWait(50);
+    waitForCalls();
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }

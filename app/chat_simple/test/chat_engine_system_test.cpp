@@ -99,9 +99,8 @@ TEST_F(ChatSystemTest, FreshLocateEventsRaiseANoticeWhenSwitchedOn) {
     const auto iso = [](qint64 secondsAgo) { return Clock::nowUtc().plusSeconds(-secondsAgo).toUtc().toString(Qt::ISODate); };
     events({event(1, iso(600), "locate"), event(2, iso(960), "locate"), event(3, iso(0), "signin", 70, "Office")});
     auto chat = makeEngine();
-    VeltoChat::announceLocateEvents = true;
+    VeltoChat::hooks.announceLocateEvents = true;
     waitForTask(chat->fetchSystemMessages());
-    VeltoChat::announceLocateEvents = false;
     EXPECT_EQ(shownNotices, QStringList({"Find device: event 1"}));
     EXPECT_EQ(chat->deviceName(), "Office");
 }

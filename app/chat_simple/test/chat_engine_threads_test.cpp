@@ -152,5 +152,5 @@ TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
     EXPECT_EQ(lineAt("u5", 0).transcript, "first run second run");
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     waitForTask(chat->stop());
-    QTest::qWait(100);
+    waitForCalls();
 }

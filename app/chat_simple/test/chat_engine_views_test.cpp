@@ -9,13 +9,6 @@ namespace {
 
 class ChatViewsTest : public ChatEngineTest {
 protected:
-    void TearDown() override {
-        VeltoChat::keepYourselfAtTop = {};
-        VeltoChat::circleName = {};
-        VeltoChat::labelOf = {};
-        VeltoChat::friendLabel = {};
-    }
-
     // An engine that read a store holding a group without lines and friend chats.
     std::unique_ptr<VeltoChat> engineWithGroup() {
         writeStore(R"({"me":7,"conversations":[{"key":"g3","name":"Team","groupId":3,"groupStatus":"member",)"
@@ -72,7 +65,7 @@ TEST_F(ChatViewsTest, SelfChatIsPlacedAtTheTopOrByItsLatestLine) {
     for (const Case& c : {Case{{}, {"self", "u6", "u5"}}, Case{[] { return true; }, {"self", "u6", "u5"}},
                           // an equal time stays before the self chat
                           Case{[] { return false; }, {"u6", "u5", "self"}}}) {
-        VeltoChat::keepYourselfAtTop = c.keepAtTop;
+        VeltoChat::hooks.keepYourselfAtTop = c.keepAtTop;
         EXPECT_EQ(keysOf(chat->listed()), c.keys);
     }
     putLines(*chat, "self", {lineOf("s3", 15, 3, true)});
@@ -84,12 +77,12 @@ TEST_F(ChatViewsTest, SelfChatIsPlacedAtTheTopOrByItsLatestLine) {
 
 TEST_F(ChatViewsTest, NamesAndAuthors) {
     auto chat = engineWithGroup();
-    VeltoChat::labelOf = [](qint64 id) { return QStringLiteral("label %1").arg(id); };
-    VeltoChat::friendLabel = [](qint64 id) -> std::optional<QString> {
+    VeltoChat::hooks.labelOf = [](qint64 id) { return QStringLiteral("label %1").arg(id); };
+    VeltoChat::hooks.friendLabel = [](qint64 id) -> std::optional<QString> {
         if (id == 5) return QStringLiteral("Friend Five");
         return std::nullopt;
     };
-    VeltoChat::circleName = [](qint64 id) -> std::optional<QString> {
+    VeltoChat::hooks.circleName = [](qint64 id) -> std::optional<QString> {
         if (id == 1) return QStringLiteral("Family");
         return std::nullopt;
     };

@@ -150,7 +150,7 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
     EXPECT_TRUE(first.contains("\"r2\""));
     QFile::remove(storePath());
     time.advance(std::chrono::seconds(5));
-    QTest::qWait(50);
+    EXPECT_FALSE(chat->keepPending());
     EXPECT_FALSE(QFile::exists(storePath()));
 }
 
@@ -165,7 +165,7 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
     putLines(*chat, "u5", {lineOf("r2", 1, 2)});
     waitForTask(chat->clear());
     time.advance(std::chrono::seconds(5));
-    QTest::qWait(50);
+    EXPECT_FALSE(chat->keepPending());
     EXPECT_FALSE(QFile::exists(storePath()));
     EXPECT_FALSE(chat->conversation("u5"));
 }

@@ -1,17 +1,14 @@
 // The account's and the device keys' slots: the services that follow the account, failed log-ins,
-// sealed bodies opened before their readers see them, appear-offline answers, group key checks,
-// picture news and phone wake-ups.
+// the sign-up pages, sealed bodies opened before their readers see them, and phone wake-ups.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "account/src/services/login_practice.h"
-#include "account/src/services/member_picture_news.h"
 #include "account/src/services/phone_waker.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_pages.h"
 #include "account/src/ui/intruder_selfies.h"
 #include "account/src/ui/sign_up_pages.h"
 #include "api_client/src/api_client.h"
-#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "e2e/src/device_keys.h"
 #include "one/src/service_wiring.h"
@@ -79,27 +76,6 @@ SubsystemWiring accountWiring() {
                     [](const QString& text, std::optional<qint64> from) { return DeviceKeys::instance().open(text, from); })),
             set("SealedBodies::isUnreadable", SealedBodies::isUnreadable,
                 std::function<bool(const QString&)>(&DeviceKeys::isUnreadable)),
-            // The chat engine's seen marks, settings, sends and silent pings respect appear-offline.
-            set("VeltoChat::hidesFrom", VeltoChat::hidesFrom,
-                std::function<bool(qint64)>([](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); })),
-            set("VeltoChat::hiddenFromEveryone", VeltoChat::hiddenFromEveryone,
-                std::function<bool()>([] { return AppearOffline::instance().everyone(); })),
-            set("VeltoChat::rememberAppearOffline", VeltoChat::rememberAppearOffline,
-                std::function<void(qint64, bool)>(
-                    [](qint64 userId, bool hidden) { AppearOffline::instance().remember(userId, hidden); })),
-            set("VeltoChat::isAppearOfflineRefusal", VeltoChat::isAppearOfflineRefusal,
-                std::function<bool(const ApiException&)>(
-                    [](const ApiException& error) { return AppearOffline::isRefusal(error); })),
-            set("VeltoChat::appearOfflineRefusedBy", VeltoChat::appearOfflineRefusedBy,
-                std::function<QCoro::Task<>(qint64)>(
-                    [](qint64 userId) { return AppearOffline::instance().refusedBy(userId); })),
-            // A member joined or left a group: its next seal checks the member devices again.
-            set("VeltoChat::groupChanged", VeltoChat::groupChanged,
-                std::function<void(qint64)>([](qint64 groupId) { DeviceKeys::instance().groupChanged(groupId); })),
-            set("VeltoChat::pictureChanged", VeltoChat::pictureChanged,
-                std::function<void(qint64)>([](qint64 userId) {
-                    MemberPictureNews::instance().add(MemberPictureChange{userId, std::nullopt, true});
-                })),
             // A friend's phone that answered a silent ping is awake.
             set("VeltoSecretPings::onAnswer", VeltoSecretPings::onAnswer,
                 std::function<void(qint64, const Json&)>(

@@ -30,11 +30,11 @@ SubsystemWiring friendsWiring() {
     return {
         QStringLiteral("friends list"),
         {
-            set("VeltoChat::friendLabel", VeltoChat::friendLabel, std::function<std::optional<QString>(qint64)>(friendLabel)),
-            set("VeltoChat::labelOf", VeltoChat::labelOf, std::function<QString(qint64)>(labelOf)),
-            set("VeltoChat::refreshFriends", VeltoChat::refreshFriends,
+            set("VeltoChat::hooks.friendLabel", VeltoChat::hooks.friendLabel, std::function<std::optional<QString>(qint64)>(friendLabel)),
+            set("VeltoChat::hooks.labelOf", VeltoChat::hooks.labelOf, std::function<QString(qint64)>(labelOf)),
+            set("VeltoChat::hooks.refreshFriends", VeltoChat::hooks.refreshFriends,
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
-            set("VeltoChat::clearFriends", VeltoChat::clearFriends,
+            set("VeltoChat::hooks.clearFriends", VeltoChat::hooks.clearFriends,
                 std::function<void()>([] { VeltoZavevid::instance().clear(); })),
             set("ChatNotifications::labelOf", ChatNotifications::labelOf, std::function<QString(qint64)>(labelOf)),
             // Alerts shown from a push name the sender from the kept list.

@@ -3,7 +3,6 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
-#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/chat_style.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/push_handlers.h"
@@ -51,7 +50,6 @@ SubsystemWiring shellWiring() {
                         [](const QString& push, const QString& device) { return sendPushToken(push, device); })),
                 set("VeltoSms::openUrl", VeltoSms::openUrl,
                     std::function<bool(const QUrl&)>([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
-                set("VeltoChat::announceLocateEvents", VeltoChat::announceLocateEvents, true),
             }};
 }
 

@@ -71,7 +71,7 @@ inline const std::vector<Entry>& rows() {
         {"VeltoChatExtensions::transcribeRange", State::waits, "conversation page"},
         {"SplitTranscripts::batteryCheck", State::waits, "chat services (transcripts)"},
         {"VeltoFindDevice::appName", State::waits, "location (find device)"},
-        {"VeltoChat::announceLocateEvents", State::filled, "chat engine"},
+        {"VeltoChat::hooks.announceLocateEvents", State::filled, "chat engine"},
         {"VeltoProfilePage::cards", State::waits, "own profile"},
         {"SplitTranscripts::releaseModel", State::waits, "chat services (transcripts)"},
         {"SplitTranscripts::onBatteryPause", State::waits, "chat services (transcripts)"},

@@ -100,7 +100,7 @@ bool VeltoSecretPings::take(const ServerMessage& message) {
     const qint64 sender = message.fromUserId;
     if (sender <= 0 || sender == setup_.chat->me()) return false;
     if (const std::optional<QString> nonce = SecretPing::nonceOf(message.body)) {
-        if (!(VeltoChat::hidesFrom && VeltoChat::hidesFrom(sender))) {
+        if (!(VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(sender))) {
             startTask(QStringLiteral("secret ping answer"),
                       answer(sender, *nonce, token(), setup_.chat->messageService(), batteryAnswer));
         }

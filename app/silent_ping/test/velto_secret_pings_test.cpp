@@ -42,7 +42,7 @@ protected:
         VeltoSecretPings::onAnswer = {};
         VeltoSecretPings::batteryAnswer = {};
         VeltoSecretPings::ownPingAnswer = {};
-        VeltoChat::hidesFrom = {};
+        VeltoChat::hooks.hidesFrom = {};
     }
 
     static ServerMessage from(qint64 userId, const QString& body) {
@@ -113,7 +113,7 @@ TEST_F(SecretPingsTest, OnlyTheLastFiftyNoncesAreKept) {
 }
 
 TEST_F(SecretPingsTest, PingsThatAreConsumedWithoutAnAnswer) {
-    VeltoChat::hidesFrom = [](qint64 userId) { return userId == 6; };
+    VeltoChat::hooks.hidesFrom = [](qint64 userId) { return userId == 6; };
     EXPECT_TRUE(pings->take(from(6, "BWSPING1 cc")));  // appears offline to them
     EXPECT_TRUE(pings->take(from(5, "BWSPING1 ")));
     EXPECT_TRUE(pings->take(from(5, "BWSPONG1 not json")));

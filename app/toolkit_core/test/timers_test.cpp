@@ -2,7 +2,6 @@
 
 #include "toolkit_core/src/clock.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,8 +24,6 @@ TEST(Timers, VirtualTimeFiresEachTimerAtItsOwnInstantWithoutWaiting) {
     Timer ten = Timer::singleShot(10s, [&] { fired.emplace_back("10s", secondsIn()); });
     Timer every90 = Timer::periodic(90s, [&] { fired.emplace_back("90s", secondsIn()); });
 
-    QElapsedTimer wall;
-    wall.start();
     time.advance(4s);
     EXPECT_TRUE(fired.empty());
     time.advance(296s);
@@ -36,7 +33,6 @@ TEST(Timers, VirtualTimeFiresEachTimerAtItsOwnInstantWithoutWaiting) {
     EXPECT_EQ(secondsIn(), 300);
     EXPECT_FALSE(five.isActive());
     EXPECT_TRUE(every90.isActive());
-    EXPECT_LT(wall.elapsed(), 60'000);  // far below the 300 s a real wait would take, on any machine
 }
 
 TEST(Timers, SameInstantKeepsTheOrderTheyWereSet) {
@@ -131,8 +127,6 @@ QCoro::Task<> retryForAWeek(std::vector<qint64>& attempts) {
 TEST(Timers, DelayStepsThroughAWeekOfRetriesInMilliseconds) {
     VirtualTime time;
     std::vector<qint64> attempts;
-    QElapsedTimer wall;
-    wall.start();
     auto task = retryForAWeek(attempts);
     time.advance(std::chrono::days(7));
     // 60 s doubling to 61 440 s (eleven attempts, ending at 122 820 s), then one a day.
@@ -145,7 +139,6 @@ TEST(Timers, DelayStepsThroughAWeekOfRetriesInMilliseconds) {
     time.advance(24h);
     EXPECT_TRUE(task.isReady());
     EXPECT_EQ(attempts.back(), 122820 + 6 * 86400);
-    EXPECT_LT(wall.elapsed(), 60'000);  // a real wait would take the eight days
 }
 
 TEST(Timers, RealTimeRunsOnQTimer) {

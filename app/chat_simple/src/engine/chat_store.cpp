@@ -153,7 +153,9 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
         writeFile(path, storeText(head, texts));
         return texts;
     };
+    const std::weak_ptr<const int> alive = life_;
     const std::vector<QByteArray> texts = co_await offLoop(std::move(work));
+    if (alive.expired()) co_return;
     for (size_t i = 0; i < conversations.size(); ++i) {
         if (!known[i]) seed(conversations[i], texts[i]);
     }

@@ -59,6 +59,8 @@ private:
 
     QString path_;
     std::unordered_map<const void*, Kept> texts_;
+    // Expires with the store: a write whose worker ends after the store is gone stops there.
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 }  // namespace velto

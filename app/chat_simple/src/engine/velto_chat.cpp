@@ -23,6 +23,8 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
 
 }  // namespace
 
+VeltoChat::Hooks VeltoChat::hooks;
+
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
@@ -35,6 +37,24 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
+    scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
+}
+
+ScheduledLines::Engine VeltoChat::scheduledEngine() {
+    ScheduledLines::Engine engine;
+    engine.syncing = [this] { return syncing_; };
+    engine.signedIn = [this] { return signedIn(); };
+    engine.token = [this] { return token(); };
+    engine.me = [this] { return me(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.chatWith = [this](qint64 userId) { return conversationWith(userId).key(); };
+    engine.lockTo = [this](const QString& key) { return lockTo(key); };
+    engine.send = [this](QString key, QString text, ChatSendOptions options) {
+        return send(std::move(key), std::move(text), std::move(options));
+    };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
 }
 
 VeltoChat::~VeltoChat() = default;
@@ -123,7 +143,7 @@ QCoro::Task<> VeltoChat::runStart() {
     co_await openSocket(true);
     startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
     // Every own line left sending gets its first try again.
-    for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
+    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
         for (const ChatLine& line : conversation.lines()) {
             const bool direct = line.attachment && line.attachment->direct;
             if (line.fromMe && line.status == ChatStatus::sending && !direct) {
@@ -134,8 +154,8 @@ QCoro::Task<> VeltoChat::runStart() {
     startTask(QStringLiteral("chat groups"), runHook(loadGroups));
     startTask(QStringLiteral("system messages"), fetchSystemMessages());
     startTask(QStringLiteral("this device"), learnDeviceName());
-    startTask(QStringLiteral("chat style"), runHook(syncStyle));
-    startTask(QStringLiteral("chat marks"), runHook(syncMarks));
+    startTask(QStringLiteral("chat style"), runHook(hooks.syncStyle));
+    startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
 }
 
 QCoro::Task<> VeltoChat::stop() {
@@ -162,18 +182,17 @@ QCoro::Task<> VeltoChat::clear() {
     keepTimer_.cancel();
     // A write under way ends before the store is emptied (write() never fails).
     if (writes_.isRunning()) co_await writes_.run();
-    conversationsByKey_.clear();
+    book_.clear();
     pinners_.clear();
     editedIds_.clear();
-    removedHere_.clear();
     viewedOnce_.clear();
     sendAttempts_.clear();
     applyTries_.clear();
     cursor_ = 0;
     deviceName_.clear();
-    if (clearFriends) clearFriends();
-    if (clearCircles) clearCircles();
-    tellGone(QString(), std::nullopt);
+    if (hooks.clearFriends) hooks.clearFriends();
+    if (hooks.clearCircles) hooks.clearCircles();
+    book_.tellGone(QString(), std::nullopt);
     store_.forget();
     store_.remove();
     notifyListeners();
@@ -189,7 +208,7 @@ QCoro::Task<> VeltoChat::refresh() {
     }
     // Every pull runs to its end; the first failure is reported after all of them.
     std::exception_ptr first;
-    for (const auto* hook : {&loadGroups, &refreshFriends, &loadCircles, &followScheduled, &syncScheduled, &syncMarks}) {
+    for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
         try {
             co_await runHook(*hook);
         } catch (...) {
@@ -204,7 +223,7 @@ void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     case AppLifecycleState::resumed: {
         const bool wasSyncing = syncing_;
         startTask(QStringLiteral("chat start"), start());
-        if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(syncMarks));
+        if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
         return;
     }
     case AppLifecycleState::hidden:

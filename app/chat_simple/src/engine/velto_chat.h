@@ -2,7 +2,9 @@
 // The chat engine: one object for the app that holds every conversation of the signed-in
 // member on this device, keeps them in the chat store, sends and receives their lines through
 // the chat service, and says changed() after every change. Screens read it; other subsystems
-// plug in through the hook lists and slots below, filled once at start-up.
+// plug in through its Hooks (filled once at start-up) and its listener lists. The conversations
+// live in one ConversationBook (conversation_book.h), whose primitives every part changes
+// lines through. Scheduled lines are a class of their own (scheduled_lines.h).
 //
 // Its work is split by theme over several files: lifecycle and the notify hold
 // (velto_chat.cpp), the store (velto_chat_store.cpp), views and names (velto_chat_views.cpp),
@@ -12,15 +14,17 @@
 // group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
 // messages (velto_chat_system.cpp), files and albums (velto_chat_files.cpp), downloads and own
 // copies (velto_chat_downloads.cpp), voice notes and locations (velto_chat_voice.cpp),
-// scheduled lines (velto_chat_scheduled.cpp), the member's groups (velto_chat_group_calls.cpp)
+// the member's groups (velto_chat_group_calls.cpp)
 // and threads, transcripts and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/chat_store.h"
-#include "chat_simple/src/engine/conversation_map.h"
+#include "chat_simple/src/engine/chat_send_options.h"
+#include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
+#include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
@@ -50,19 +54,6 @@
 namespace velto {
 
 class ChatNotifications;
-
-// The options of a sent text line. Not an aggregate: g++ 12 mishandles aggregate temporaries
-// inside co_await expressions.
-struct ChatSendOptions {
-    ChatSendOptions() {}
-    qint64 addTo = 0;
-    QString audience;  // "pair" or "private": a private answer inside a group
-    std::optional<std::chrono::milliseconds> delay;
-    bool hidden = false;
-    bool now = false;  // skips the chat's automatic delay
-    std::optional<ChatLine> replyTo;
-    std::optional<ChatThread> thread;
-};
 
 class VeltoChat : public QObject {
     Q_OBJECT
@@ -100,38 +91,60 @@ public:
     std::vector<std::function<void(const QString& key, const ServerMessage& message)>> lineListeners;
     std::vector<std::function<void(const QString& key, const std::optional<std::set<qint64>>& serverIds)>> goneListeners;
 
-    // Hook slots of neighbouring subsystems, empty until start-up fills them (empty: that part is off).
-    // The friends list: a friend's label, or none for one who is no friend; any member's label.
-    static inline std::function<std::optional<QString>(qint64 userId)> friendLabel;
-    static inline std::function<QString(qint64 userId)> labelOf;
-    // The name of a circle, or none when it is unknown.
-    static inline std::function<std::optional<QString>(qint64 circleId)> circleName;
-    // Emoji shown in colour.
-    static inline std::function<QString(const QString& text)> emojiColour;
-    // Whether the self chat stays first in the chats list (true when unset).
-    static inline std::function<bool()> keepYourselfAtTop;
-    // Work of other subsystems that a start run and a refresh pull; each may fail.
-    static inline std::function<QCoro::Task<>()> syncStyle;
-    static inline std::function<QCoro::Task<>()> syncMarks;
-    static inline std::function<QCoro::Task<>()> refreshFriends;
-    static inline std::function<QCoro::Task<>()> loadCircles;
-    // Sign-out of the friends list and circles.
-    static inline std::function<void()> clearFriends;
-    static inline std::function<void()> clearCircles;
-    // Fresh locate events raise a local notice while on.
-    static inline bool announceLocateEvents = false;
-    // The chat add-ons: a chat's automatic delay, and the sound of new lines in these chats.
-    static inline std::function<std::optional<std::chrono::milliseconds>(const Conversation&)> autoDelayFor;
-    static inline std::function<void(const QStringList& chatKeys)> newsSound;
-    // The call engine's direct signals carried by "probes" frames.
-    static inline std::function<void(const std::vector<Json>& probes)> probes;
-    // The device keys check a group's member devices again on its next send.
-    static inline std::function<void(qint64 groupId)> groupChanged;
-    // A member changed their profile picture.
-    static inline std::function<void(qint64 userId)> pictureChanged;
-    // Appear-offline: whether a failure is the service's refusal for that, and remembering it.
-    static inline std::function<bool(const ApiException&)> isAppearOfflineRefusal;
-    static inline std::function<QCoro::Task<>(qint64 userId)> appearOfflineRefusedBy;
+    // Slots of neighbouring subsystems, empty until start-up fills them (empty: that part is off).
+    struct Hooks {
+        // The friends list: a friend's label, or none for one who is no friend; any member's label.
+        std::function<std::optional<QString>(qint64 userId)> friendLabel;
+        std::function<QString(qint64 userId)> labelOf;
+        // The name of a circle, or none when it is unknown.
+        std::function<std::optional<QString>(qint64 circleId)> circleName;
+        // Emoji shown in colour.
+        std::function<QString(const QString& text)> emojiColour;
+        // Whether the self chat stays first in the chats list (true when unset).
+        std::function<bool()> keepYourselfAtTop;
+        // Work of other subsystems that a start run and a refresh pull; each may fail.
+        std::function<QCoro::Task<>()> syncStyle;
+        std::function<QCoro::Task<>()> syncMarks;
+        std::function<QCoro::Task<>()> refreshFriends;
+        std::function<QCoro::Task<>()> loadCircles;
+        // Sign-out of the friends list and circles.
+        std::function<void()> clearFriends;
+        std::function<void()> clearCircles;
+        // Fresh locate events raise a local notice while on.
+        bool announceLocateEvents = false;
+        // The chat add-ons: a chat's automatic delay, and the sound of new lines in these chats.
+        std::function<std::optional<std::chrono::milliseconds>(const Conversation&)> autoDelayFor;
+        std::function<void(const QStringList& chatKeys)> newsSound;
+        // The call engine's direct signals carried by "probes" frames.
+        std::function<void(const std::vector<Json>& probes)> probes;
+        // The device keys check a group's member devices again on its next send.
+        std::function<void(qint64 groupId)> groupChanged;
+        // A member changed their profile picture.
+        std::function<void(qint64 userId)> pictureChanged;
+        // Appear-offline: to that member and to everyone; whether a failure is the service's
+        // refusal for it; remembering a refusal, and what the service reported for one member.
+        std::function<bool(qint64 userId)> hidesFrom;
+        std::function<bool()> hiddenFromEveryone;
+        std::function<bool(const ApiException&)> isAppearOfflineRefusal;
+        std::function<QCoro::Task<>(qint64 userId)> appearOfflineRefusedBy;
+        std::function<void(qint64 userId, bool hidden)> rememberAppearOffline;
+        // The chat marks sync: queues a "pin" or "mute" mark of a chat key for the service.
+        std::function<void(const QString& kind, const QString& key)> markChanged;
+        // Whether a direct peer link carries the live location of this message now; the call engine sets it.
+        std::function<bool(qint64 serverId)> freshLocationHook;
+    };
+    static Hooks hooks;
+    // Puts the hooks back as they were when it is destroyed (tests).
+    class HooksScope {
+    public:
+        HooksScope() : saved_(hooks) {}
+        ~HooksScope() { hooks = saved_; }
+        HooksScope(const HooksScope&) = delete;
+        HooksScope& operator=(const HooksScope&) = delete;
+
+    private:
+        Hooks saved_;
+    };
 
     // State other subsystems read or set.
     bool syncing() const { return syncing_; }
@@ -176,9 +189,9 @@ public:
     QList<Conversation> listed();
     int unread() const;
     int unreadFrom() const;
-    const Conversation* conversation(const QString& key) const { return conversationsByKey_.find(key); }
+    const Conversation* conversation(const QString& key) const { return book_.find(key); }
     // Every conversation on this device, in the order they came.
-    const std::vector<Conversation>& conversationsByKey() const { return conversationsByKey_.all(); }
+    const std::vector<Conversation>& conversationsByKey() const { return book_.all(); }
     const Conversation& conversationWith(qint64 userId);
     const Conversation& here();
     const Conversation& yourself();
@@ -219,6 +232,8 @@ public:
     // Writes a pending store write now (after the one under way); the app going to the
     // background and tests use it.
     QCoro::Task<> keepNow();
+    // Whether a store write is waiting for its time or under way.
+    bool keepPending() const { return keepTimer_.isActive() || writes_.isRunning(); }
 
     // Seen marks and the open chat
     QCoro::Task<> markSeen(QString key, bool tell = true);
@@ -230,9 +245,6 @@ public:
     void showingLive(const void* owner, const QSet<QString>& keys);
     // The union of the keys every screen shows live locations for.
     ValueNotifier<QSet<QString>> showingLiveKeys;
-    // Appear-offline: to that member, and to everyone.
-    static inline std::function<bool(qint64 userId)> hidesFrom;
-    static inline std::function<bool()> hiddenFromEveryone;
 
     // Chat settings and mutes
     struct MuteOptions {
@@ -248,10 +260,6 @@ public:
     QCoro::Task<ConversationLimits> setSettings(qint64 userId, Json changes);
     QCoro::Task<ConversationLimits> settings(qint64 userId);
     QCoro::Task<> setAutoDelay(QString key, qint64 minutes);
-    // The chat marks sync: queues a "pin" or "mute" mark of a chat key for the service.
-    static inline std::function<void(const QString& kind, const QString& key)> markChanged;
-    // Appear-offline to one member, as the service reported it.
-    static inline std::function<void(qint64 userId, bool hidden)> rememberAppearOffline;
 
     // Editing, deleting and pinning lines
     QCoro::Task<bool> edit(QString key, QString lineId, QString text);
@@ -312,16 +320,18 @@ public:
     QCoro::Task<std::optional<ChatLocation>> locationUnable(QString key, ChatLine line, qint64 tries);
     QCoro::Task<> seeWithheld(QString key);
     static QString soundMime(const QString& fileName);
-    // Whether a direct peer link carries the live location of this message now; the call engine sets it.
-    static inline std::function<bool(qint64 serverId)> freshLocationHook;
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
-    std::function<QCoro::Task<>()> syncScheduled = [this] { return mergeScheduled(); };
-    std::function<QCoro::Task<>()> followScheduled = [this] { return followDue(); };
-    QCoro::Task<bool> cancelDelayed(QString key, QString lineId);
-    QCoro::Task<bool> editDelayed(QString key, QString lineId, QString text);
-    QCoro::Task<> sendDelayedNow(QString key, QString lineId);
-    QCoro::Task<int> mergeDelayed(QString key, QStringList lineIds, QString keepId);
+    std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled_->merge(); };
+    std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled_->followDue(); };
+    QCoro::Task<bool> cancelDelayed(QString key, QString lineId) { return scheduled_->cancel(std::move(key), std::move(lineId)); }
+    QCoro::Task<bool> editDelayed(QString key, QString lineId, QString text) {
+        return scheduled_->edit(std::move(key), std::move(lineId), std::move(text));
+    }
+    QCoro::Task<> sendDelayedNow(QString key, QString lineId) { return scheduled_->sendNow(std::move(key), std::move(lineId)); }
+    QCoro::Task<int> mergeDelayed(QString key, QStringList lineIds, QString keepId) {
+        return scheduled_->mergeLines(std::move(key), std::move(lineIds), std::move(keepId));
+    }
 
     // Groups, pulled by a start run and a refresh.
     std::function<QCoro::Task<>()> loadGroups = [this] { return loadAllGroups(); };
@@ -381,8 +391,6 @@ private:
     QCoro::Task<> deliver(QString key, QString lineId);
     void retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait);
     void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
-    const ChatLine* findLine(const QString& key, const QString& lineId) const;
-    void putLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
     // Socket and polling.
@@ -444,16 +452,11 @@ private:
     bool receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
                       std::vector<std::pair<QString, qint64>>& staleReactions);
 
-    // Bookkeeping primitives: none tells listeners or schedules a write.
-    void add(const Conversation& conversation, const ChatLine& line);
-    void settle(const QString& key, const QString& localId, qint64 serverId, std::optional<Timestamp> at,
-                std::optional<QString> heldFor);
+    // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void claimOwn(qint64 serverId);
-    bool changeLines(const Conversation& conversation, const std::function<bool(const ChatLine&)>& test,
-                     const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
-    void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds);
     void cancelRetry(const QString& lineId);
-    bool isRemovedHere(const QString& key, qint64 serverId) const;
+    // Tells every gone listener; one that fails is a debug line.
+    void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 
     // System messages.
     QCoro::Task<> runSystemFetch();
@@ -466,7 +469,9 @@ private:
     std::unique_ptr<MessageService> messageService_;
     MessageTransport* transport_ = nullptr;
 
-    ConversationMap conversationsByKey_;
+    ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
+        tellGoneListeners(key, serverIds);
+    }};
     std::optional<QString> connectionId_;
     qint64 cursor_ = 0;
     Timer pollTimer_;
@@ -508,7 +513,6 @@ private:
     std::set<qint64> claimedOwn_;
     QString deviceName_;
     CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};
-    OrderedSet<QString> removedHere_;
     OrderedSet<QString> viewedOnce_;
     // The store file is read back once, at the first start.
     SharedRun<void> restored_{true};
@@ -550,13 +554,9 @@ private:
     QString supportFolder() const;
     static QCoro::Task<QByteArray> openFile(QByteArray bytes, QString key);
 
-    // Scheduled and delayed lines
-    QCoro::Task<> mergeScheduled();
-    QCoro::Task<> followDue();
-    void armScheduledCheck();
-    Timer scheduledCheckTimer_;
-    QCoro::Task<> mergeScheduledOnce();
-    CoalescedRun scheduledSync_{[this] { return mergeScheduledOnce(); }};
+    // Scheduled and delayed lines, over the message service made in the constructor.
+    ScheduledLines::Engine scheduledEngine();
+    std::unique_ptr<ScheduledLines> scheduled_;
 
     // Groups
     QCoro::Task<> loadAllGroups();

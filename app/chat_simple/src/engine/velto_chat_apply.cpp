@@ -74,12 +74,12 @@ Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerM
     threads.append(ChatThread{*message.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
     ConversationChanges changes;
     changes.threads = threads;
-    return conversationsByKey_.put(conversation.copyWith(changes));
+    return book_.put(conversation.copyWith(changes));
 }
 
 bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
                             std::vector<std::pair<QString, qint64>>& staleReactions) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     const std::optional<Conversation> conversation = found ? std::optional<Conversation>(*found) : std::nullopt;
     const Timestamp at = message.sentAt;
     // Receipts are the friend's own; every other line here is the service's, so one that a
@@ -87,7 +87,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
     if (const auto* delivered = signal.as<ChatSignal::Delivered>()) {
         if (!conversation) return false;
         const qint64 upTo = delivered->upTo;
-        return changeLines(
+        return book_.changeLines(
             *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= upTo && !line.deliveredAt; },
             [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.deliveredAt = at; }); });
     }
@@ -96,14 +96,14 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
         Cases{
             [&](const ChatSignal::ReadUpTo& read) -> bool {
                 if (!conversation) return false;
-                return changeLines(
+                return book_.changeLines(
                     *conversation,
                     [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= read.upTo && !line.readAt; },
                     [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.readAt = at; }); });
             },
             [&](const ChatSignal::Read& read) -> bool {
                 if (!conversation) return false;
-                return changeLines(
+                return book_.changeLines(
                     *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId == read.id; },
                     [&](const ChatLine& line) {
                         return withChange(line, [&](ChatLine& l) {
@@ -115,7 +115,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
             [&](const EditSignal& edit) -> bool {
                 if (edit.text) editedIds_.insert(edit.id);
                 if (!conversation) return false;
-                return changeLines(
+                return book_.changeLines(
                     *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit.id; },
                     [&](const ChatLine& line) -> std::optional<ChatLine> {
                         if (!edit.text) return std::nullopt;
@@ -131,7 +131,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
                 }
                 if (transcript.transcript.isEmpty()) emit transcriptCleared(transcript.id);
                 if (!conversation) return false;
-                return changeLines(
+                return book_.changeLines(
                     *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
                     [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.transcript = transcript.transcript; }); });
             },
@@ -150,9 +150,9 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
 bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {
     if (pinned) pinners_.set(serverId, by);
     else pinners_.remove(serverId);
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
-    return changeLines(
+    return book_.changeLines(
         *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.pinned != pinned; },
         [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.pinned = pinned; }); });
 }
@@ -160,11 +160,11 @@ bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint6
 std::optional<QString> VeltoChat::applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey) {
     QStringList keys;
     if (inKey) keys.append(*inKey);
-    else for (const Conversation& conversation : conversationsByKey_.all()) keys.append(conversation.key());
+    else for (const Conversation& conversation : book_.all()) keys.append(conversation.key());
     for (const QString& key : keys) {
-        const Conversation* conversation = conversationsByKey_.find(key);
+        const Conversation* conversation = book_.find(key);
         if (!conversation || !lineBy(*conversation, serverId)) continue;
-        const bool changed = changeLines(
+        const bool changed = book_.changeLines(
             *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.audio && line.audio->title != title; },
             [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.audio = l.audio->copyWith(title); }); });
         if (!changed) return std::nullopt;
@@ -175,7 +175,7 @@ std::optional<QString> VeltoChat::applyAudioTitle(qint64 serverId, const QString
 }
 
 std::optional<QString> VeltoChat::applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name) {
-    for (const Conversation& candidate : std::vector<Conversation>(conversationsByKey_.all())) {
+    for (const Conversation& candidate : std::vector<Conversation>(book_.all())) {
         if (candidate.groupId() >= 1 || !lineBy(candidate, serverId)) continue;
         Conversation conversation = candidate;
         if (threadId && !conversation.threadById(*threadId)) {
@@ -184,9 +184,9 @@ std::optional<QString> VeltoChat::applyThreadMove(qint64 serverId, std::optional
             threads.append(ChatThread{*threadId, trimmed.isEmpty() ? QStringLiteral("Thread") : trimmed});
             ConversationChanges changes;
             changes.threads = threads;
-            conversation = conversationsByKey_.put(conversation.copyWith(changes));
+            conversation = book_.put(conversation.copyWith(changes));
         }
-        changeLines(
+        book_.changeLines(
             conversation, [&](const ChatLine& line) { return line.serverId == serverId; },
             [&](const ChatLine& line) {
                 return withChange(line, [&](ChatLine& l) { l.threads = threadId ? QStringList{*threadId} : QStringList(); });

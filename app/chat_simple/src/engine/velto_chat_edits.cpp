@@ -15,8 +15,8 @@ constexpr qsizetype maxEdit = 3968;
 
 QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
     const QString body = MessageService::fitBody(text.trimmed(), maxEdit);
-    const Conversation* conversation = conversationsByKey_.find(key);
-    const ChatLine* line = findLine(key, lineId);
+    const Conversation* conversation = book_.find(key);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line || line->serverId == 0 || body.isEmpty()) co_return false;
     const qint64 serverId = line->serverId;
     if (serverId > 0) {
@@ -38,7 +38,7 @@ QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
 }
 
 QCoro::Task<bool> VeltoChat::deleteLine(QString key, QString lineId) {
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line) co_return false;
     if (const qint64 serverId = line->serverId; serverId > 0) {
         try {
@@ -49,18 +49,18 @@ QCoro::Task<bool> VeltoChat::deleteLine(QString key, QString lineId) {
         }
     }
     cancelRetry(lineId);
-    putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+    book_.putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
     notifyListeners();
     keep();
     co_return true;
 }
 
 QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, bool pinned) {
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId == 0) co_return QStringLiteral("Not sent yet.");
     const qint64 serverId = line->serverId;
     if (serverId < 0) {
-        putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
             ChatLine changed = held;
             changed.pinned = pinned;
             return changed;
@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, 
 }
 
 QCoro::Task<> VeltoChat::refreshPins(QString key) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found || found->isSelf() || found->isHere()) co_return;
     const bool group = found->groupId() >= 1;
     const std::optional<qint64> with = group ? std::nullopt : std::optional<qint64>(found->userId());
@@ -92,9 +92,9 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
             pinners_.set(entry.messageId, entry.pinnedBy);
             pinnedIds.insert(entry.messageId);
         }
-        const Conversation* conversation = conversationsByKey_.find(key);
+        const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
-        changeLines(
+        book_.changeLines(
             *conversation, [&](const ChatLine& line) { return line.serverId > 0 && line.pinned != pinnedIds.contains(line.serverId); },
             [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine changed = line;

@@ -84,7 +84,7 @@ std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& con
 
 QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByteArray bytes, QString name,
                                                               FileSendOptions options) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found) co_return std::nullopt;
     const Conversation conversation = *found;
     const qint64 size = bytes.size();
@@ -163,11 +163,11 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByt
 std::optional<ChatLine> VeltoChat::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
                                             qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
                                             const std::optional<ChatLine>& replyTo) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found || answer.id <= 0) return std::nullopt;
     if (found->isSelf()) {
         claimOwn(answer.id);
-        found = conversationsByKey_.find(key);
+        found = book_.find(key);
     }
     if (const ChatLine* arrived = lineBy(*found, answer.id)) return *arrived;
     ChatLine line;
@@ -183,7 +183,7 @@ std::optional<ChatLine> VeltoChat::fileSent(const QString& key, const SentMessag
     if (found->isSelf()) line.threads = {ChatThread::otherDevices};
     line.hidden = hidden;
     line.addTo = addTo;
-    add(*found, line);
+    book_.add(*found, line);
     notifyListeners();
     keep();
     return line;

@@ -37,7 +37,7 @@ QCoro::Task<> VeltoChat::loadAllGroups() {
             if (!invitation.name.trimmed().isEmpty()) changes.name = invitation.name;
             if (conversation.fields().groupStatus == QLatin1String("member")) changes.groupStatus = QStringLiteral("invited");
             changes.memberCount = invitation.memberCount;
-            conversationsByKey_.put(conversation.copyWith(changes));
+            book_.put(conversation.copyWith(changes));
         }
         notifyListeners();
         keep();
@@ -62,7 +62,7 @@ void VeltoChat::applyGroup(const GroupInfo& info, bool notify) {
     changes.memberCount = info.memberCount;
     changes.pictureHash = info.pictureHash;
     changes.memberNames = names;
-    conversationsByKey_.put(conversation.copyWith(changes));
+    book_.put(conversation.copyWith(changes));
     if (!notify) return;
     notifyListeners();
     keep();
@@ -84,11 +84,11 @@ QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
     } else {
         auto declining = groups().decline(groupId);
         co_await declining;
-        if (const Conversation* stored = conversationsByKey_.find(key)) conversationsByKey_.put(withStatus(*stored, QStringLiteral("declined")));
+        if (const Conversation* stored = book_.find(key)) book_.put(withStatus(*stored, QStringLiteral("declined")));
     }
-    if (const Conversation* stored = conversationsByKey_.find(key)) {
+    if (const Conversation* stored = book_.find(key)) {
         const QString answer = accept ? QStringLiteral("accepted") : QStringLiteral("declined");
-        changeLines(
+        book_.changeLines(
             *stored, [](const ChatLine& line) { return line.groupInvite > 0 && !line.groupInviteAnswer; },
             [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine answered = line;
@@ -107,8 +107,8 @@ QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
 QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {
     auto leaving = groups().remove(groupId, me());
     co_await leaving;
-    if (const Conversation* stored = conversationsByKey_.find(Conversation::keyForGroup(groupId))) {
-        conversationsByKey_.put(withStatus(*stored, QStringLiteral("left")));
+    if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
+        book_.put(withStatus(*stored, QStringLiteral("left")));
     }
     notifyListeners();
     keep();
@@ -117,8 +117,8 @@ QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {
 QCoro::Task<> VeltoChat::deleteGroup(qint64 groupId) {
     auto deleting = groups().deleteGroup(groupId);
     co_await deleting;
-    if (const Conversation* stored = conversationsByKey_.find(Conversation::keyForGroup(groupId))) {
-        conversationsByKey_.put(withStatus(*stored, QStringLiteral("removed")));
+    if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
+        book_.put(withStatus(*stored, QStringLiteral("removed")));
     }
     notifyListeners();
     keep();

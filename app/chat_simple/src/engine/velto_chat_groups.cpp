@@ -32,13 +32,13 @@ ChatLine noticeLine(const QString& lineId, const QString& text, const ServerMess
 
 const Conversation& VeltoChat::group(qint64 groupId) {
     const QString key = Conversation::keyForGroup(groupId);
-    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
+    if (const Conversation* found = book_.find(key)) return *found;
     ConversationFields fields;
     fields.key = key;
     fields.name = QStringLiteral("Group #") + QString::number(groupId);
     fields.muted = true;
     fields.groupId = groupId;
-    return conversationsByKey_.put(Conversation(std::move(fields)));
+    return book_.put(Conversation(std::move(fields)));
 }
 
 bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
@@ -55,7 +55,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
         names.insert(message.fromUserId, senderName);
         ConversationChanges changes;
         changes.memberNames = names;
-        conversation = conversationsByKey_.put(conversation.copyWith(changes));
+        conversation = book_.put(conversation.copyWith(changes));
     }
     const bool control = signal.isControl();
     // Invitations, removals and notices are written by the service; a member's sealed copy is forged.
@@ -73,7 +73,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
         line.fromUserId = message.fromUserId;
         line.fromName = conversation.fields().memberNames.value(message.fromUserId);
         line.groupInvite = groupId;
-        add(conversationsByKey_.put(conversation.copyWith(changes)), line);
+        book_.add(book_.put(conversation.copyWith(changes)), line);
         return !message.backlog;
     }
     if (signal.as<ChatSignal::GroupRemoved>()) {
@@ -82,7 +82,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
         ConversationChanges changes;
         changes.groupStatus = QStringLiteral("removed");
         const QString said = wasMember ? QStringLiteral("You were removed from this group") : QStringLiteral("This invitation was withdrawn");
-        add(conversationsByKey_.put(conversation.copyWith(changes)), noticeLine(lineId, said, message, 0));
+        book_.add(book_.put(conversation.copyWith(changes)), noticeLine(lineId, said, message, 0));
         return true;
     }
     const auto* event = signal.as<ChatSignal::Notice>();
@@ -94,11 +94,11 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
             for (const ChatLine& line : threaded.lines()) {
                 if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return false;
             }
-            add(threaded, lineFrom(threaded, message, true));
+            book_.add(threaded, lineFrom(threaded, message, true));
             return true;
         }
         if (holds(threaded, lineId)) return false;
-        add(threaded, lineFrom(threaded, message, false, senderName));
+        book_.add(threaded, lineFrom(threaded, message, false, senderName));
         return !message.backlog;
     }
     const QString& payload = event->payload;
@@ -114,7 +114,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
     if (!notice) return false;
     const QString& e = notice->e;
     if (e == QLatin1String("joined") || e == QLatin1String("left") || e == QLatin1String("removed")) {
-        if (groupChanged) groupChanged(groupId);
+        if (hooks.groupChanged) hooks.groupChanged(groupId);
     }
     auto linesWith = [&](qint64 id) { return [id](const ChatLine& line) { return id > 0 && line.serverId == id; }; };
     if (e == QLatin1String("reaction")) {
@@ -124,7 +124,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
     if (e == QLatin1String("transcript")) {
         if (notice->body && notice->body->isEmpty() && notice->id > 0) emit transcriptCleared(notice->id);
         if (!notice->body) return false;
-        return changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
+        return book_.changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine changed = line;
             changed.transcript = *notice->body;
             return changed;
@@ -132,7 +132,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
     }
     if (e == QLatin1String("revealed")) {
         if (notice->id <= 0) return false;
-        return changeLines(conversation, linesWith(notice->id), [](const ChatLine& line) -> std::optional<ChatLine> {
+        return book_.changeLines(conversation, linesWith(notice->id), [](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine changed = line;
             changed.audience.clear();
             changed.audienceWith = 0;
@@ -142,7 +142,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
     if (notice->isEdit()) {
         const bool edited = e == QLatin1String("edited");
         if (edited) editedIds_.insert(notice->id);
-        return changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
+        return book_.changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
             if (!edited || !notice->body) return std::nullopt;
             ChatLine changed = line;
             changed.text = *notice->body;
@@ -168,17 +168,17 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
     } else if (aboutMe && e == QLatin1String("admin")) {
         changes.groupRole = notice->on ? QStringLiteral("admin") : QStringLiteral("member");
     }
-    const Conversation updated = conversationsByKey_.put(conversation.copyWith(changes));
+    const Conversation updated = book_.put(conversation.copyWith(changes));
     const auto nameOfMember = [&](qint64 userId, bool subject) -> QString {
         if (userId == mine) return subject ? QStringLiteral("You") : QStringLiteral("you");
-        if (auto label = friendLabel ? friendLabel(userId) : std::nullopt) return *label;
+        if (auto label = hooks.friendLabel ? hooks.friendLabel(userId) : std::nullopt) return *label;
         const auto named = updated.fields().memberNames.constFind(userId);
         if (named != updated.fields().memberNames.cend()) return *named;
-        return labelOf ? labelOf(userId) : QString();
+        return hooks.labelOf ? hooks.labelOf(userId) : QString();
     };
     const std::optional<QString> said = notice->describe(message.fromUserId, nameOfMember);
     if (!said) return true;
-    add(updated, noticeLine(lineId, *said, message, message.fromUserId));
+    book_.add(updated, noticeLine(lineId, *said, message, message.fromUserId));
     return true;
 }
 

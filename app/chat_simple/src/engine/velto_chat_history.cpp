@@ -11,7 +11,7 @@
 namespace velto {
 
 QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found || found->fields().historyDone || !signedIn() || found->isSelf() || found->isHere()) co_return false;
     const qint64 groupId = found->groupId();
     const qint64 friendId = found->userId();
@@ -21,7 +21,7 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         auto asking = guarded(accountScope_.get(), groupId >= 1 ? groups().history(groupId, before, limit)
                                                                 : messageService_->history(before, limit, friendId, token()));
         const HistoryPage page = co_await asking;
-        const Conversation* now = conversationsByKey_.find(key);
+        const Conversation* now = book_.find(key);
         if (!now) throw std::runtime_error("the chat is gone");
         const Conversation conversation = *now;
         std::set<qint64> known;
@@ -35,7 +35,7 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
             if (message.pinned) pinners_.set(message.id, message.pinnedBy);
             if (ChatSignals::isControl(message.body) || !known.insert(message.id).second) continue;
             // A line the member removed on this device stays removed, as on every other path.
-            if (isRemovedHere(key, message.id)) continue;
+            if (book_.isRemovedHere(key, message.id)) continue;
             const bool own = message.fromUserId == mine;
             ChatLine line = lineFrom(conversation, message, own, message.fromName());
             // History from others counts as read.
@@ -50,7 +50,7 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         changes.lines = ChatLines(std::move(lines));
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
-        conversationsByKey_.put(conversation.copyWith(changes));
+        book_.put(conversation.copyWith(changes));
         for (const qint64 serverId : untranscribed) startJoinPieces(key, serverId);
         emit changed();  // also while a backlog holds other notices: the member asked for it
         keep();

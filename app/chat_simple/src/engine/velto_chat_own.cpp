@@ -58,17 +58,17 @@ std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message, con
         line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);
         line.threads = {ChatThread::otherDevices};
     }
-    add(self, line);
+    book_.add(self, line);
     return true;
 }
 
 bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
     const bool self = userId == me();
     const QString key = self ? selfKey : Conversation::keyFor(userId);
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
     const Timestamp now = Clock::nowUtc();
-    const bool changed = changeLines(
+    const bool changed = book_.changeLines(
         *conversation,
         [&](const ChatLine& line) {
             return Conversation::isUnseen(line) && line.serverId > 0 && line.serverId <= upTo &&
@@ -81,7 +81,7 @@ bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
         });
     if (changed) keep();
     if (self) return changed;
-    const Conversation* after = conversationsByKey_.find(key);
+    const Conversation* after = book_.find(key);
     if (after && after->unseen() == 0 && setup_.notifications) {
         startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
     }
@@ -93,14 +93,14 @@ bool VeltoChat::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
         forget(key);
         return false;
     }
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found) return false;
     const Conversation conversation = *found;
     auto cleared = [&](const ChatLine& line) { return line.serverId > 0 && line.serverId <= upTo; };
     for (const ChatLine& line : conversation.lines()) {
         if (cleared(line)) cancelRetry(line.id);
     }
-    return changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+    return book_.changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
 }
 
 }  // namespace velto

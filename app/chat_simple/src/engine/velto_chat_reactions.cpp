@@ -25,8 +25,8 @@ ChatLine withReactions(const ChatLine& line, QList<ChatReaction> reactions) {
 }  // namespace
 
 QCoro::Task<> VeltoChat::react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times) {
-    const Conversation* conversation = conversationsByKey_.find(key);
-    const ChatLine* line = findLine(key, lineId);
+    const Conversation* conversation = book_.find(key);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line || line->serverId == 0) co_return;
     QList<ChatReaction> reactions;
     if (line->serverId < 0) {
@@ -35,13 +35,13 @@ QCoro::Task<> VeltoChat::react(QString key, QString lineId, QStringList emojis, 
         const MessageTarget to = lockTargetOf(*conversation, me());
         reactions = co_await messageService_->setReactions(emojis, line->serverId, times, to, token());
     }
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, reactions); });
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, reactions); });
     notifyListeners();
     keep();
 }
 
 QCoro::Task<> VeltoChat::tapReaction(QString key, QString lineId, QString emoji) {
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line) co_return;
     const qint64 mine = me();
     QList<ChatReaction> others;
@@ -50,7 +50,7 @@ QCoro::Task<> VeltoChat::tapReaction(QString key, QString lineId, QString emoji)
     auto tapped = std::find_if(own.begin(), own.end(), [&](const ChatReaction& reaction) { return reaction.emoji == emoji; });
     if (tapped == own.end()) own.append(ChatReaction{mine, emoji, 1});
     else tapped->times = std::min(tapped->times + 1, maxTimes);
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, others + own); });
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, others + own); });
     notifyListeners();
 
     const QString batchKey = key + QLatin1Char('|') + lineId;
@@ -69,7 +69,7 @@ QCoro::Task<> VeltoChat::sendTaps(QString batchKey, QString key, QString lineId)
     if (waiting == tapWaits_.end()) co_return;
     const std::shared_ptr<Completion<>> batch = waiting->second;
     tapWaits_.erase(waiting);
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     const qint64 serverId = line ? line->serverId : 0;
     QStringList emojis;
     QMap<QString, qint64> times;
@@ -96,10 +96,10 @@ QCoro::Task<> VeltoChat::sendTaps(QString batchKey, QString key, QString lineId)
 }
 
 QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId <= 0) co_return;
     const RevealedBody revealed = co_await messageService_->reveal(line->serverId, token());
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine shown = held;
         shown.text = revealed.body;
         shown.revealedAt = revealed.revealedAt.value_or(Clock::nowUtc());
@@ -122,7 +122,7 @@ QCoro::Task<> VeltoChat::ping(qint64 userId, QString body) {
     line.status = ChatStatus::sent;
     line.serverId = sent.id;
     line.ping = true;
-    add(conversation, line);
+    book_.add(conversation, line);
     notifyListeners();
     keep();
 }

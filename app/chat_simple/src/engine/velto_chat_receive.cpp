@@ -118,20 +118,20 @@ std::vector<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
     const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
     if (inFront == false && VeltoNotifications::available && setup_.notifications) {
         for (const auto& [userId, shown] : batch.toNotify) {
-            const Conversation* chat = conversationsByKey_.find(Conversation::keyFor(userId));
+            const Conversation* chat = book_.find(Conversation::keyFor(userId));
             if (chat && chat->fields().muted) continue;
             startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, shown.first, shown.second));
         }
     }
     if (batch.changed.isEmpty() && batch.staleReactions.empty()) return failedIds;
     notifyListeners();
-    if (newsSound) {
+    if (hooks.newsSound) {
         QStringList sounding;
         for (const QString& key : batch.news) {
-            const Conversation* chat = conversationsByKey_.find(key);
+            const Conversation* chat = book_.find(key);
             if (key != openKey_ && !(chat && chat->fields().muted)) sounding.append(key);
         }
-        if (!sounding.isEmpty()) newsSound(sounding);
+        if (!sounding.isEmpty()) hooks.newsSound(sounding);
     }
     keep();
     sendDeliveryReceipts(messages);
@@ -190,7 +190,7 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
             if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return;
         }
         const Conversation threaded = threadOf(friendChat, message);
-        add(threaded, lineFrom(threaded, message, true));
+        book_.add(threaded, lineFrom(threaded, message, true));
         batch.change(key);
         return;
     }
@@ -242,7 +242,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
     const QString key = Conversation::keyFor(from);
     const bool control = signal.isControl();
     if (signal.as<ChatSignal::Picture>()) {
-        if (serviceWrote(message) && pictureChanged) pictureChanged(from);
+        if (serviceWrote(message) && hooks.pictureChanged) hooks.pictureChanged(from);
         return;
     }
     if (control && offer(otherTakers, message)) return;
@@ -284,7 +284,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
             line.readAt = message.sentAt;
             words = QStringLiteral("Sent you a friend request");
         }
-        add(conversation, line);
+        book_.add(conversation, line);
         batch.change(key);
         if (unread && !words.isEmpty()) {
             batch.announce(key);
@@ -294,7 +294,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
     }
     const Conversation threaded = threadOf(conversation, message);
     const ChatLine line = lineFrom(threaded, message, false);
-    add(threaded, line);
+    book_.add(threaded, line);
     batch.change(key);
     if (unread) {
         batch.announce(key);
@@ -328,9 +328,9 @@ void VeltoChat::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
 }
 
 bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
-    return changeLines(
+    return book_.changeLines(
         *conversation, [&](const ChatLine& line) { return line.deleteRequestId == requestId && !line.deleteRequestAnswer; },
         [](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine answered = line;
@@ -342,9 +342,9 @@ bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
 QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
     try {
         const QList<ChatReaction> reactions = co_await messageService_->reactions(serverId, token());
-        const Conversation* conversation = conversationsByKey_.find(key);
+        const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
-        const bool changed = changeLines(
+        const bool changed = book_.changeLines(
             *conversation, [&](const ChatLine& line) { return line.serverId == serverId; },
             [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine updated = line;

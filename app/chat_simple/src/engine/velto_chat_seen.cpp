@@ -23,7 +23,7 @@ bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !l
 }  // namespace
 
 QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found || !signedIn()) co_return;
     const Conversation conversation = *found;
     std::vector<ChatLine> unseen;
@@ -32,7 +32,7 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
     }
     if (unseen.empty()) co_return;
     const Timestamp now = Clock::nowUtc();
-    changeLines(
+    book_.changeLines(
         conversation, [](const ChatLine& line) { return Conversation::isUnseen(line) && !unrevealed(line); },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine seen = line;
@@ -65,19 +65,19 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
 
 QCoro::Task<int> VeltoChat::markAllSeen() {
     int marked = 0;
-    for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
+    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
         if (conversation.isHere() || conversation.unseen() == 0) continue;
         bool tell = true;
         if (conversation.groupId() >= 1) {
-            if (hiddenFromEveryone && hiddenFromEveryone()) {
+            if (hooks.hiddenFromEveryone && hooks.hiddenFromEveryone()) {
                 tell = false;
-            } else if (hidesFrom) {
+            } else if (hooks.hidesFrom) {
                 for (const ChatLine& line : conversation.lines()) {
-                    if (Conversation::isUnseen(line) && hidesFrom(line.fromUserId)) tell = false;
+                    if (Conversation::isUnseen(line) && hooks.hidesFrom(line.fromUserId)) tell = false;
                 }
             }
         } else if (!conversation.isSelf()) {
-            tell = !(hidesFrom && hidesFrom(conversation.userId()));
+            tell = !(hooks.hidesFrom && hooks.hidesFrom(conversation.userId()));
         }
         try {
             co_await markSeen(conversation.key(), tell);
@@ -91,7 +91,7 @@ QCoro::Task<int> VeltoChat::markAllSeen() {
 
 QCoro::Task<> VeltoChat::openChat(QString key) {
     openKey_ = key;
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) co_return;
     startTask(QStringLiteral("chat seen"), markSeen(key));
     if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await loadEarlier(key);
@@ -132,7 +132,7 @@ QCoro::Task<> VeltoChat::freshenOpenLive() {
     }
     const QString key = *openKey_;
     const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (inFront == false || !signedIn() || !conversation) co_return;
     const ChatLines lines = conversation->lines();
     const Timestamp now = Clock::nowUtc();

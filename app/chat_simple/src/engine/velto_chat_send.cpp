@@ -46,32 +46,16 @@ qint64 VeltoChat::localServerId() {
     return id;
 }
 
-const ChatLine* VeltoChat::findLine(const QString& key, const QString& lineId) const {
-    const Conversation* conversation = conversationsByKey_.find(key);
-    if (!conversation) return nullptr;
-    for (const ChatLine& line : conversation->lines()) {
-        if (line.id == lineId) return &line;
-    }
-    return nullptr;
-}
-
-void VeltoChat::putLine(const QString& key, const QString& lineId,
-                        const std::function<std::optional<ChatLine>(const ChatLine&)>& change) {
-    const Conversation* conversation = conversationsByKey_.find(key);
-    if (!conversation) return;
-    changeLines(*conversation, [&](const ChatLine& line) { return line.id == lineId; }, change);
-}
-
 void VeltoChat::updateLine(const QString& key, const QString& lineId,
                            const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keepIt) {
-    putLine(key, lineId, change);
+    book_.putLine(key, lineId, change);
     notifyListeners();
     if (keepIt) keep();
 }
 
 ChatLine VeltoChat::keepHere(const Conversation& conversation, const ChatLine& line) {
-    const Conversation* stored = conversationsByKey_.find(conversation.key());
-    add(stored ? *stored : conversation, line);
+    const Conversation* stored = book_.find(conversation.key());
+    book_.add(stored ? *stored : conversation, line);
     notifyListeners();
     keep();
     return line;
@@ -91,7 +75,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendToOtherDevices(QString text)
 
 QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, ChatSendOptions options) {
     const QString body = MessageService::fitBody(text.trimmed());
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (body.isEmpty() || !found) co_return std::nullopt;
     const Conversation conversation = *found;
     const bool privateAnswer = conversation.groupId() >= 1 &&
@@ -113,7 +97,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, 
         co_return keepHere(conversation, line);
     }
     std::optional<std::chrono::milliseconds> delay = options.delay;
-    if (!options.now && !delay && autoDelayFor) delay = autoDelayFor(conversation);
+    if (!options.now && !delay && hooks.autoDelayFor) delay = hooks.autoDelayFor(conversation);
     if (conversation.isSelf()) options.thread = ChatThread{ChatThread::otherDevices, QStringLiteral("To Your Other Devices")};
     line.status = ChatStatus::sending;
     if (delay) line.sendAt = line.at.plusMillis(delay->count());
@@ -124,17 +108,17 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, 
     line.hidden = options.hidden;
     line.clientId = DeviceId::generate();
     if (privateAnswer) line.audience = options.audience;
-    add(conversation, line);
+    book_.add(conversation, line);
     emit changed();  // shown at once, also while a backlog holds other notices
     co_await deliver(key, line.id);
     co_return line;
 }
 
 QCoro::Task<> VeltoChat::retry(QString key, QString lineId) {
-    const Conversation* conversation = conversationsByKey_.find(key);
-    const ChatLine* line = findLine(key, lineId);
+    const Conversation* conversation = book_.find(key);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line || (line->attachment && line->attachment->direct)) co_return;
-    changeLines(
+    book_.changeLines(
         *conversation, [&](const ChatLine& held) { return held.id == lineId && held.fromMe && held.status == ChatStatus::failed; },
         [](const ChatLine& held) -> std::optional<ChatLine> {
             ChatLine again = held;
@@ -148,8 +132,8 @@ QCoro::Task<> VeltoChat::retry(QString key, QString lineId) {
 }
 
 QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
-    const Conversation* found = conversationsByKey_.find(key);
-    const ChatLine* held = findLine(key, lineId);
+    const Conversation* found = book_.find(key);
+    const ChatLine* held = book_.findLine(key, lineId);
     if (!found || !held) co_return;
     const Conversation conversation = *found;
     const ChatLine line = *held;
@@ -178,9 +162,9 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
             }
             const TextSent sent = co_await transport_->sendText(to, line.text, token(), options);
             if (sent.id > 0) {
-                settle(key, lineId, sent.id, sent.sentAt, sent.held);
+                book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
                 if (conversation.groupId() >= 1 && (sent.audience != line.audience || sent.audienceWith != line.audienceWith)) {
-                    putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
+                    book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
                         ChatLine changed = settled;
                         changed.audience = sent.audience;
                         changed.audienceWith = sent.audienceWith;
@@ -189,7 +173,7 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
                 }
             } else if (sent.scheduled) {
                 const ScheduledSend scheduled = *sent.scheduled;
-                putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
                     ChatLine changed = waiting;
                     changed.status = ChatStatus::scheduled;
                     changed.scheduledId = scheduled.scheduledId;
@@ -202,9 +186,9 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
             const auto left = std::chrono::milliseconds((line.sendAt->micros() - Clock::nowUtc().micros()) / 1000);
             const ScheduledSend scheduled = co_await transport_->sendDelayed(to, line.text, left, token(), options);
             if (scheduled.sent && scheduled.id > 0) {
-                settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
+                book_.settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
             } else {
-                putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
                     ChatLine changed = waiting;
                     changed.status = ChatStatus::scheduled;
                     changed.scheduledId = scheduled.scheduledId;
@@ -222,20 +206,20 @@ QCoro::Task<> VeltoChat::deliver(QString key, QString lineId) {
 }
 
 void VeltoChat::failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error) {
-    const ChatLine* held = findLine(key, lineId);
+    const ChatLine* held = book_.findLine(key, lineId);
     QString detail;
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& refusal) {
-        const Conversation* conversation = conversationsByKey_.find(key);
-        if (isAppearOfflineRefusal && isAppearOfflineRefusal(refusal) && appearOfflineRefusedBy) {
-            startTask(QStringLiteral("appear offline"), appearOfflineRefusedBy(conversation ? conversation->userId() : 0));
+        const Conversation* conversation = book_.find(key);
+        if (hooks.isAppearOfflineRefusal && hooks.isAppearOfflineRefusal(refusal) && hooks.appearOfflineRefusedBy) {
+            startTask(QStringLiteral("appear offline"), hooks.appearOfflineRefusedBy(conversation ? conversation->userId() : 0));
         }
         const bool young = held && Clock::nowUtc() < held->at.plusSeconds(retryForSeconds);
         if (dedupes_ && held && !held->clientId.isEmpty() && young && retried(refusal, attempt)) {
             const std::chrono::milliseconds wait = refusal.retryAfter ? *refusal.retryAfter : retryWait(attempt);
             retryLater(key, lineId, wait);
-            putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+            book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine waiting = line;
                 waiting.heldDetail = waitingToSend;
                 return waiting;
@@ -247,7 +231,7 @@ void VeltoChat::failed(const QString& key, const QString& lineId, int attempt, s
         detail = errorText(std::current_exception());
     }
     sendAttempts_.remove(lineId);
-    putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+    book_.putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         ChatLine failedLine = line;
         failedLine.status = ChatStatus::failed;
         failedLine.heldDetail = detail;

@@ -17,7 +17,7 @@ std::chrono::milliseconds leftUntil(Timestamp end) {
 }  // namespace
 
 QCoro::Task<> VeltoChat::setMuted(QString key, bool muted, MuteOptions options) {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation && options.send) co_return;
     std::optional<Timestamp> end;
     if (muted && options.until) end = options.until;
@@ -31,12 +31,12 @@ QCoro::Task<> VeltoChat::setMuted(QString key, bool muted, MuteOptions options) 
     if (conversation) {
         ConversationChanges changes;
         changes.muted = muted;
-        conversationsByKey_.put(conversation->copyWith(changes));
+        book_.put(conversation->copyWith(changes));
         notifyListeners();
         keep();
     }
     if (setup_.notifications) setup_.notifications->setMuted(key, muted, end);
-    if (options.send && markChanged) markChanged(QStringLiteral("mute"), key);
+    if (options.send && hooks.markChanged) hooks.markChanged(QStringLiteral("mute"), key);
 }
 
 void VeltoChat::armMute(const QString& key, Timestamp end) {
@@ -61,7 +61,7 @@ QCoro::Task<> VeltoChat::followMutes() {
             co_await setMuted(key, false);
             continue;
         }
-        const Conversation* conversation = conversationsByKey_.find(key);
+        const Conversation* conversation = book_.find(key);
         if (!conversation || !conversation->fields().muted) continue;
         if (auto timer = muteTimers_.find(key); timer != muteTimers_.end()) timer->second.cancel();
         armMute(key, it.value());
@@ -83,9 +83,9 @@ QCoro::Task<ConversationLimits> VeltoChat::setSettings(qint64 userId, Json chang
     if (hours && hours->is_number_integer() && hours->get<qint64>() > 0) {
         ConversationChanges chosen;
         chosen.disappearHours = hours->get<qint64>();
-        conversationsByKey_.put(conversationWith(userId).copyWith(chosen));
+        book_.put(conversationWith(userId).copyWith(chosen));
     }
-    if (changes.contains("displayName") && refreshFriends) startTask(QStringLiteral("friends"), refreshFriends());
+    if (changes.contains("displayName") && hooks.refreshFriends) startTask(QStringLiteral("friends"), hooks.refreshFriends());
     co_return limits;
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<ConversationLimits> VeltoChat::settings(qint64 userId) {
 void VeltoChat::keepSettings(qint64 userId, const ConversationLimits& limits) {
     const Conversation& conversation = conversationWith(userId);
     keepVoicemail(conversation.key(), limits.callsToVoicemail);
-    if (rememberAppearOffline) rememberAppearOffline(userId, limits.appearOffline);
+    if (hooks.rememberAppearOffline) hooks.rememberAppearOffline(userId, limits.appearOffline);
     ConversationChanges changes;
     changes.disappearHours = limits.disappearHours.value_or(conversation.fields().disappearHours);
     changes.autoDelayMinutes = limits.autoDelayMinutes.value_or(conversation.fields().autoDelayMinutes);
@@ -106,7 +106,7 @@ void VeltoChat::keepSettings(qint64 userId, const ConversationLimits& limits) {
     changes.noCalls = limits.noCalls;
     changes.noPings = limits.noPings;
     changes.refusalEnds = RefusalEnds{limits.noMessagesUntil, limits.noCallsUntil, limits.noPingsUntil};
-    conversationsByKey_.put(conversation.copyWith(changes));
+    book_.put(conversation.copyWith(changes));
     notifyListeners();
     keep();
 }
@@ -119,13 +119,13 @@ void VeltoChat::keepVoicemail(const QString& key, bool on) {
 }
 
 QCoro::Task<> VeltoChat::setAutoDelay(QString key, qint64 minutes) {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) co_return;
     ConversationChanges changes;
     changes.autoDelayMinutes = minutes;
     const bool friendChat = conversation->groupId() < 1 && conversation->userId() > 0;
     const qint64 userId = conversation->userId();
-    conversationsByKey_.put(conversation->copyWith(changes));
+    book_.put(conversation->copyWith(changes));
     notifyListeners();
     keep();
     if (friendChat) {

@@ -122,7 +122,7 @@ QCoro::Task<> VeltoChat::onFrame(qint64 generation, SocketFrame frame) {
                    [this](const SocketFrame::Connected& connected) { onConnected(connected.connectionId); },
                    [](const SocketFrame::Messages&) {},
                    [](const SocketFrame::Probes& list) {
-                       if (probes) probes(list.probes);
+                       if (hooks.probes) hooks.probes(list.probes);
                    },
                    [this](const SocketFrame::Replaced& replaced) {
                        ++replacedCount_;

@@ -46,7 +46,7 @@ QCoro::Task<> VeltoChat::write() {
     try {
         // What the file held is merged in before the file is replaced.
         if (initialised_) co_await restored_.run([this] { return restore(); });
-        std::vector<Conversation> conversations = conversationsByKey_.all();
+        std::vector<Conversation> conversations = book_.all();
         co_await store_.write(storeHead(), std::move(conversations));
     } catch (...) {
         debugLine(QStringLiteral("chat keep: ") + errorText(std::current_exception()));
@@ -66,7 +66,7 @@ Json VeltoChat::storeHead() const {
     for (qint64 id : editedIds_.values()) edited.push_back(id);
     head["edited"] = std::move(edited);
     Json removed = Json::array();
-    for (const QString& mark : removedHere_.values()) removed.push_back(json::fromText(mark));
+    for (const QString& mark : book_.removedMarks()) removed.push_back(json::fromText(mark));
     head["removedHere"] = std::move(removed);
     Json viewed = Json::array();
     for (const QString& text : viewedOnce_.values()) viewed.push_back(json::fromText(text));
@@ -105,13 +105,13 @@ void VeltoChat::mergeStore(ChatStore::Read read) {
         if (json::isInteger(id)) editedIds_.insert(id.get<qint64>());
     }
     for (const Json& mark : listField(head, "removedHere")) {
-        if (mark.is_string()) removedHere_.insert(json::toText(mark));
+        if (mark.is_string()) book_.takeRemovedMark(json::toText(mark));
     }
     for (const Json& text : listField(head, "viewedOnce")) {
         if (text.is_string()) viewedOnce_.insert(json::toText(text));
     }
     for (auto& [conversation, text] : read.conversations) {
-        const Conversation& stored = conversationsByKey_.put(std::move(conversation));
+        const Conversation& stored = book_.put(std::move(conversation));
         // A long one is left out of the cache so that its next write cuts it.
         if (stored.lines().size() <= ChatStore::keptLines || stored.isHere()) store_.seed(stored, std::move(text));
     }
@@ -145,7 +145,7 @@ void VeltoChat::mergeOlderForm(const Json& threads) {
         }
         ConversationChanges changes;
         changes.lines = ChatLines(std::move(made));
-        conversationsByKey_.put(madeConversation(Conversation::keyFor(peer), QString(), peer, false).copyWith(changes));
+        book_.put(madeConversation(Conversation::keyFor(peer), QString(), peer, false).copyWith(changes));
     }
 }
 

@@ -103,7 +103,7 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
                 std::stable_sort(all.begin(), all.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });
                 ConversationChanges changes;
                 changes.lines = ChatLines(std::move(all));
-                conversationsByKey_.put(self.copyWith(changes));
+                book_.put(self.copyWith(changes));
                 notifyListeners();
                 keep();
                 announceLocate(fresh);
@@ -128,7 +128,7 @@ void VeltoChat::learnName(const std::vector<Json>& events) {
 }
 
 void VeltoChat::announceLocate(const std::vector<ChatLine>& fresh) {
-    if (!announceLocateEvents || !setup_.showNotice) return;
+    if (!hooks.announceLocateEvents || !setup_.showNotice) return;
     const Timestamp since = Clock::nowUtc().plusSeconds(-freshLocateSeconds);
     for (const ChatLine& line : fresh) {
         if (line.threads.contains(ChatThread::veltoLocate) && !(line.at < since)) {

@@ -30,7 +30,7 @@ Conversation withThreads(const Conversation& conversation, QList<ChatThread> thr
 }  // namespace
 
 MessageTarget VeltoChat::lockTo(const QString& key) const {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation) return QString();
     return recipientOf(*conversation);
 }
@@ -38,10 +38,10 @@ MessageTarget VeltoChat::lockTo(const QString& key) const {
 ChatThread VeltoChat::addThread(const QString& key, const QString& name) {
     const QString trimmed = name.trimmed();
     const ChatThread thread{newThreadId(), trimmed.isEmpty() ? QStringLiteral("Thread") : trimmed};
-    if (const Conversation* conversation = conversationsByKey_.find(key)) {
+    if (const Conversation* conversation = book_.find(key)) {
         QList<ChatThread> threads = conversation->threads();
         threads.append(thread);
-        conversationsByKey_.put(withThreads(*conversation, threads));
+        book_.put(withThreads(*conversation, threads));
         notifyListeners();
         keep();
     }
@@ -49,20 +49,20 @@ ChatThread VeltoChat::addThread(const QString& key, const QString& name) {
 }
 
 void VeltoChat::renameThread(const QString& key, const QString& threadId, const QString& name) {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (!conversation || name.trimmed().isEmpty()) return;
     QList<ChatThread> threads = conversation->threads();
     for (ChatThread& thread : threads) {
         if (thread.id == threadId) thread = ChatThread{threadId, name.trimmed()};
     }
-    conversationsByKey_.put(withThreads(*conversation, threads));
+    book_.put(withThreads(*conversation, threads));
     notifyListeners();
     keep();
 }
 
 QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::optional<ChatThread> thread) {
-    const Conversation* conversation = conversationsByKey_.find(key);
-    const ChatLine* line = findLine(key, lineId);
+    const Conversation* conversation = book_.find(key);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line) co_return false;
     const std::optional<QString> threadId = thread ? std::optional<QString>(thread->id) : std::nullopt;
     const bool oneToOne = conversation->groupId() < 1 && !conversation->isSelf() && !conversation->isHere();
@@ -83,8 +83,8 @@ QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::opti
 }
 
 void VeltoChat::refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId) {
-    if (!conversationsByKey_.find(key)) return;
-    putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+    if (!book_.find(key)) return;
+    book_.putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         ChatLine moved = line;
         moved.threads = threadId ? QStringList{*threadId} : QStringList();
         return moved;
@@ -94,10 +94,10 @@ void VeltoChat::refile(const QString& key, const QString& lineId, const std::opt
 }
 
 bool VeltoChat::setTranscriptOf(const QString& key, qint64 serverId, const QString& text) {
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     // Every unsent line has server id 0: it names none of them.
     if (!conversation || serverId == 0) return false;
-    const bool changed = changeLines(
+    const bool changed = book_.changeLines(
         *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.transcript != text; },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine written = line;
@@ -159,7 +159,7 @@ QCoro::Task<TranscriptState> VeltoChat::transcriptSoFar(qint64 serverId) {
 }
 
 QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QString title) {
-    const ChatLine* line = findLine(key, lineId);
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line || !line->fromMe || !line->audio) co_return false;
     QString kept = MessageService::fitBody(title.trimmed(), titleLength).trimmed();
     if (line->serverId > 0) {
@@ -171,19 +171,19 @@ QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QStrin
             refusal = error;
         }
         if (refusal) {
-            if (!isAppearOfflineRefusal || !isAppearOfflineRefusal(*refusal)) {
+            if (!hooks.isAppearOfflineRefusal || !hooks.isAppearOfflineRefusal(*refusal)) {
                 debugLine(QStringLiteral("rename voice note: ") + refusal->message);
                 co_return false;
             }
-            const Conversation* conversation = conversationsByKey_.find(key);
-            if (appearOfflineRefusedBy) {
-                auto remembering = appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
+            const Conversation* conversation = book_.find(key);
+            if (hooks.appearOfflineRefusedBy) {
+                auto remembering = hooks.appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
                 co_await remembering;
             }
             throw *refusal;
         }
     }
-    putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         if (!held.audio) return held;
         ChatLine renamed = held;
         renamed.audio = held.audio->copyWith(kept);

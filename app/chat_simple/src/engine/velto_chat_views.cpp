@@ -41,7 +41,7 @@ Conversation VeltoChat::madeConversation(const QString& key, const QString& name
 }
 
 const QList<Conversation>& VeltoChat::conversations() {
-    const auto& all = conversationsByKey_.all();
+    const auto& all = book_.all();
     bool same = conversationsSeen_.size() == all.size();
     for (size_t i = 0; same && i < all.size(); ++i) {
         same = conversationsSeen_[i].lock() == all[i].identity().lock();
@@ -64,7 +64,7 @@ QList<Conversation> VeltoChat::listed() {
     QList<Conversation> order = conversations();
     if (!signedIn()) return order;
     const Conversation self = yourself();
-    if (!keepYourselfAtTop || keepYourselfAtTop()) {
+    if (!hooks.keepYourselfAtTop || hooks.keepYourselfAtTop()) {
         order.prepend(self);
         return order;
     }
@@ -77,63 +77,63 @@ QList<Conversation> VeltoChat::listed() {
 
 int VeltoChat::unread() const {
     int count = 0;
-    for (const Conversation& conversation : conversationsByKey_.all()) count += conversation.unseen();
+    for (const Conversation& conversation : book_.all()) count += conversation.unseen();
     return count;
 }
 
 int VeltoChat::unreadFrom() const {
-    return int(std::count_if(conversationsByKey_.all().begin(), conversationsByKey_.all().end(),
+    return int(std::count_if(book_.all().begin(), book_.all().end(),
                              [](const Conversation& conversation) { return conversation.unseen() > 0; }));
 }
 
 const Conversation& VeltoChat::conversationWith(qint64 userId) {
     const QString key = Conversation::keyFor(userId);
-    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
-    return conversationsByKey_.put(madeConversation(key, QString(), userId, false));
+    if (const Conversation* found = book_.find(key)) return *found;
+    return book_.put(madeConversation(key, QString(), userId, false));
 }
 
 const Conversation& VeltoChat::here() {
-    if (const Conversation* found = conversationsByKey_.find(hereKey)) return *found;
-    return conversationsByKey_.put(madeConversation(hereKey, QStringLiteral("On This Device"), 0, true));
+    if (const Conversation* found = book_.find(hereKey)) return *found;
+    return book_.put(madeConversation(hereKey, QStringLiteral("On This Device"), 0, true));
 }
 
 const Conversation& VeltoChat::circleBox(qint64 circleId) {
     const QString key = Conversation::circleKey(circleId);
-    if (const Conversation* found = conversationsByKey_.find(key)) return *found;
-    return conversationsByKey_.put(madeConversation(key, QString(), 0, true));
+    if (const Conversation* found = book_.find(key)) return *found;
+    return book_.put(madeConversation(key, QString(), 0, true));
 }
 
 const Conversation& VeltoChat::yourself() {
-    const Conversation* found = conversationsByKey_.find(selfKey);
+    const Conversation* found = book_.find(selfKey);
     if (found && found->threadById(ChatThread::otherDevices)) return *found;
     ConversationChanges changes;
     changes.threads = QList<ChatThread>{ChatThread{ChatThread::otherDevices, otherDevicesTitle}};
     const Conversation base = found ? *found : madeConversation(selfKey, QStringLiteral("Yourself"), 0, false);
-    return conversationsByKey_.put(base.copyWith(changes));
+    return book_.put(base.copyWith(changes));
 }
 
 QString VeltoChat::nameOf(const Conversation& conversation) const {
     if (conversation.isSelf()) return QStringLiteral("Yourself");
     if (conversation.isCircle()) {
-        const auto name = circleName ? circleName(conversation.circleId()) : std::nullopt;
+        const auto name = hooks.circleName ? hooks.circleName(conversation.circleId()) : std::nullopt;
         return name.value_or(QStringLiteral("Circle"));
     }
     if (conversation.isHere()) return QStringLiteral("On This Device");
-    if (conversation.groupId() > 0) return emojiColour ? emojiColour(conversation.name()) : conversation.name();
-    return labelOf ? labelOf(conversation.userId()) : QString();
+    if (conversation.groupId() > 0) return hooks.emojiColour ? hooks.emojiColour(conversation.name()) : conversation.name();
+    return hooks.labelOf ? hooks.labelOf(conversation.userId()) : QString();
 }
 
 QString VeltoChat::authorOf(const Conversation& conversation, const ChatLine& line) const {
     if (line.fromMe) return QStringLiteral("You");
-    if (auto label = friendLabel ? friendLabel(line.fromUserId) : std::nullopt) return *label;
+    if (auto label = hooks.friendLabel ? hooks.friendLabel(line.fromUserId) : std::nullopt) return *label;
     if (!line.fromName.isEmpty()) return line.fromName;
     const auto named = conversation.fields().memberNames.constFind(line.fromUserId);
     if (named != conversation.fields().memberNames.cend()) return *named;
-    return labelOf ? labelOf(line.fromUserId) : QString();
+    return hooks.labelOf ? hooks.labelOf(line.fromUserId) : QString();
 }
 
 std::optional<QString> VeltoChat::keyOf(const ChatLine& line) const {
-    for (const Conversation& conversation : conversationsByKey_.all()) {
+    for (const Conversation& conversation : book_.all()) {
         for (const ChatLine& held : conversation.lines()) {
             if (held.id == line.id) return conversation.key();
         }
@@ -143,7 +143,7 @@ std::optional<QString> VeltoChat::keyOf(const ChatLine& line) const {
 
 std::optional<QString> VeltoChat::keyOfServerId(qint64 serverId) const {
     if (serverId <= 0) return std::nullopt;
-    for (const Conversation& conversation : conversationsByKey_.all()) {
+    for (const Conversation& conversation : book_.all()) {
         for (const ChatLine& held : conversation.lines()) {
             if (held.serverId == serverId) return conversation.key();
         }
@@ -186,13 +186,15 @@ QCoro::Task<> VeltoChat::learnDeviceName() {
     const qint64 mine = deviceId();
     if (mine <= 0 || !deviceName_.isEmpty() || !signedIn()) co_return;
     try {
-        const QList<UserDeviceInfo> devices = co_await devicesOf(me());
+        const QList<UserDeviceInfo> devices = co_await guarded(accountScope_.get(), devicesOf(me()));
         for (const UserDeviceInfo& device : devices) {
             if (device.deviceId == mine) {
                 deviceName_ = device.label().trimmed();
                 break;
             }
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
     }

@@ -38,7 +38,7 @@ QString VeltoChat::soundMime(const QString& fileName) {
 
 QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
                                              QString title, QString text, std::optional<ChatLine> replyTo) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found) co_return 0;
     const Conversation conversation = *found;
     const std::optional<QString> fittedTitle = audioTitle(title);
@@ -101,7 +101,7 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
 QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double latitude, double longitude,
                                                             std::optional<double> accuracy, QString caption,
                                                             qint64 liveMinutes) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found) co_return std::nullopt;
     const Conversation conversation = *found;
 
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, C
     try {
         auto asking = messageService_->location(line.serverId, token());
         const MessageLocation part = co_await asking;
-        const bool keepPlace = freshLocationHook ? freshLocationHook(line.serverId) : false;
+        const bool keepPlace = hooks.freshLocationHook ? hooks.freshLocationHook(line.serverId) : false;
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine merged = held;
@@ -180,7 +180,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, 
 }
 
 QCoro::Task<> VeltoChat::seeWithheld(QString key) {
-    const Conversation* found = conversationsByKey_.find(key);
+    const Conversation* found = book_.find(key);
     if (!found) co_return;
     const ChatLines lines = found->lines();
     for (const ChatLine& line : lines) {

@@ -29,7 +29,7 @@ std::optional<QString> VeltoChat::sessionInvite(const QString& text) {
 
 QString VeltoChat::wordsFor(const ChatLine& line) {
     if (auto invite = sessionInvite(line.text)) return *invite;
-    if (!line.text.trimmed().isEmpty()) return emojiColour ? emojiColour(line.text) : line.text;
+    if (!line.text.trimmed().isEmpty()) return hooks.emojiColour ? hooks.emojiColour(line.text) : line.text;
     if (line.hidden && !line.fromMe && !line.revealedAt) return QStringLiteral("Guarantee read · tap to read");
     if (line.groupInvite > 0) return QStringLiteral("Invitation to a group");
     if (line.friendRequestId > 0) return QStringLiteral("They asked to be your Velto One friend.");

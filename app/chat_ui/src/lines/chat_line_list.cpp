@@ -139,7 +139,7 @@ RowContext ChatLineList::rowContext() const {
     context.memberName = [this](qint64 userId) {
         const Conversation* chat = model_->conversation();
         if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
-        return VeltoChat::labelOf ? VeltoChat::labelOf(userId) : QString();
+        return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
     };
     context.friendColour = [this](qint64 userId) -> std::optional<QColor> {
         return VeltoFriendPalette::inContext(this, int(std::llabs(userId) % 17));

@@ -146,7 +146,7 @@ void ChatPageView::open() {
     state_->seenCatchingUp = chat.holding();
     connect(&chat, &VeltoChat::changed, this, &ChatPageView::chatChanged);
     lineSlotLayout_->addWidget(makeLineList());
-    setTitle(conversation ? chat.nameOf(*conversation) : (VeltoChat::labelOf ? VeltoChat::labelOf(page.userId) : QString()));
+    setTitle(conversation ? chat.nameOf(*conversation) : (VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId) : QString()));
 
     startTask(QStringLiteral("open chat"), chat.openChat(state_->key));
     startTask(QStringLiteral("chat pins"), chat.refreshPins(state_->key));

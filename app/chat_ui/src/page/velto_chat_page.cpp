@@ -82,7 +82,7 @@ void VeltoChatPage::reopen(Navigator* navigator) { reopen(navigator, Preferences
 
 QCoro::Task<> VeltoChatPage::openRecording(QWidget* context, qint64 userId, bool video) {
     QPointer<QWidget> shown(context);
-    const QString label = VeltoChat::labelOf ? VeltoChat::labelOf(userId) : QString();
+    const QString label = VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
     const bool confirmed = co_await confirmRecording(context, label, video);
     if (!confirmed || !shown) co_return;
     VeltoChatPage page;

@@ -50,10 +50,10 @@ void stopChatInBackground() {
 QString nameOfMember(qint64 userId) {
     VeltoChat& chat = VeltoChat::instance();
     if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
-    if (VeltoChat::friendLabel) {
-        if (auto label = VeltoChat::friendLabel(userId)) return *label;
+    if (VeltoChat::hooks.friendLabel) {
+        if (auto label = VeltoChat::hooks.friendLabel(userId)) return *label;
     }
-    return VeltoChat::labelOf ? VeltoChat::labelOf(userId) : QString();
+    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ VeltoCalls& VeltoCalls::instance() {
         setup.addCallLine = addCallLine;
         setup.callEnded = stopChatInBackground;
         setup.nameOf = nameOfMember;
-        setup.hidesFrom = [](qint64 userId) { return VeltoChat::hidesFrom && VeltoChat::hidesFrom(userId); };
+        setup.hidesFrom = [](qint64 userId) { return VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(userId); };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
         setup.busyWithCall = [](std::function<bool()> busy) { VeltoChat::instance().keepRunningWhilePaused = std::move(busy); };
         return new VeltoCalls(std::move(setup));

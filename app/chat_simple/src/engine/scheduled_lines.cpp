@@ -1,10 +1,8 @@
-// Scheduled and delayed lines: merging the service's list of waiting messages into the chats,
-// following each due line until the service sent or dropped it, and the actions on a waiting
-// line (edit, cancel, send now, merge several into one).
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/scheduled_lines.h"
 
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 
@@ -35,35 +33,36 @@ bool due(const ChatLine& line, Timestamp now) { return !line.sendAt || !(now < *
 
 }  // namespace
 
-void VeltoChat::armScheduledCheck() {
-    if (scheduledCheckTimer_.isActive()) return;
-    scheduledCheckTimer_ = Timer::periodic(checkEvery, [this] {
-        if (!syncing_) {
-            scheduledCheckTimer_.cancel();
+void ScheduledLines::armCheck() {
+    if (checkTimer_.isActive()) return;
+    checkTimer_ = Timer::periodic(checkEvery, [this] {
+        if (!engine_.syncing()) {
+            checkTimer_.cancel();
             return;
         }
-        startTask(QStringLiteral("scheduled lines"), followScheduled());
-    }, this);
+        startTask(QStringLiteral("scheduled lines"), followDue());
+    });
 }
 
-QCoro::Task<> VeltoChat::mergeScheduled() {
-    if (!syncing_ || !signedIn()) co_return;
-    armScheduledCheck();
-    co_await scheduledSync_.run();
+QCoro::Task<> ScheduledLines::merge() {
+    if (!engine_.syncing() || !engine_.signedIn()) co_return;
+    armCheck();
+    co_await mergeRun_.run();
 }
 
-QCoro::Task<> VeltoChat::mergeScheduledOnce() {
+QCoro::Task<> ScheduledLines::mergeOnce() {
     // A pass asked for during the last one finds the sync stopped or the member gone.
-    if (!syncing_ || !signedIn()) co_return;
+    if (!engine_.syncing() || !engine_.signedIn()) co_return;
     bool changed = false;
     try {
         std::set<qint64> known;
-        for (const Conversation& conversation : conversationsByKey_.all()) {
+        for (const Conversation& conversation : book_.all()) {
             for (const ChatLine& line : conversation.lines()) {
                 if (line.fromMe && line.scheduledId >= 1) known.insert(line.scheduledId);
             }
         }
-        auto listing = messageService_->listScheduled(token());
+        // The list may come back after a sign-out or after the engine is gone.
+        auto listing = guarded(engine_.accountScope(), service_.listScheduled(engine_.token()));
         const QList<PendingScheduled> listed = co_await listing;
         const Timestamp now = Clock::nowUtc();
         std::set<qint64> listedIds;
@@ -74,13 +73,13 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
             QString key;
             if (pending.groupId >= 1) {
                 key = Conversation::keyForGroup(pending.groupId);
-                if (!conversationsByKey_.find(key)) continue;
+                if (!book_.find(key)) continue;
             } else if (pending.to >= 1) {
-                key = conversationWith(pending.to).key();
+                key = engine_.chatWith(pending.to);
             } else {
                 continue;
             }
-            const Conversation conversation = *conversationsByKey_.find(key);
+            const Conversation conversation = *book_.find(key);
             const ChatLine* match = nullptr;
             for (const ChatLine& line : conversation.lines()) {
                 if (!line.fromMe) continue;
@@ -94,7 +93,7 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
                     threads.append(ChatThread{*pending.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
                     ConversationChanges changes;
                     changes.threads = threads;
-                    target = conversationsByKey_.put(conversation.copyWith(changes));
+                    target = book_.put(conversation.copyWith(changes));
                 }
                 ChatLine line;
                 line.id = QStringLiteral("sched") + QString::number(scheduledId);
@@ -116,16 +115,16 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
                 if (pending.threadId) line.threads = {*pending.threadId};
                 line.hidden = pending.hidden;
                 line.addTo = pending.addTo;
-                line.fromUserId = target.groupId() >= 1 ? me() : 0;
+                line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
                 line.clientId = pending.clientId;
-                add(target, line);
+                book_.add(target, line);
                 changed = true;
                 continue;
             }
             if (match->status != ChatStatus::scheduled) continue;
             if (match->text == pending.body && match->scheduledId == scheduledId && match->sendAt == pending.scheduled.sendAt) continue;
             const QString matchId = match->id;
-            putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+            book_.putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine taken = line;
                 taken.text = pending.body;
                 taken.scheduledId = scheduledId;
@@ -135,8 +134,8 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
             changed = true;
         }
         // Waiting lines the service no longer lists before their time were cancelled elsewhere.
-        for (const Conversation& conversation : std::vector<Conversation>(conversationsByKey_.all())) {
-            const bool removed = changeLines(
+        for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
+            const bool removed = book_.changeLines(
                 conversation,
                 [&](const ChatLine& line) {
                     return line.fromMe && line.status == ChatStatus::scheduled && line.scheduledId >= 1 &&
@@ -146,87 +145,93 @@ QCoro::Task<> VeltoChat::mergeScheduledOnce() {
                 [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
             changed = changed || removed;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("delayed messages: ") + errorText(std::current_exception()));
     }
     if (changed) {
-        notifyListeners();
-        keep();
+        engine_.notify();
+        engine_.keep();
     }
 }
 
-QCoro::Task<> VeltoChat::followDue() {
-    if (!syncing_ || !signedIn()) co_return;
+QCoro::Task<> ScheduledLines::followDue() {
+    if (!engine_.syncing() || !engine_.signedIn()) co_return;
     const Timestamp now = Clock::nowUtc();
     std::vector<std::tuple<QString, QString, qint64>> dueLines;
-    for (const Conversation& conversation : conversationsByKey_.all()) {
+    for (const Conversation& conversation : book_.all()) {
         for (const ChatLine& line : conversation.lines()) {
             if (waiting(line) && due(line, now)) dueLines.emplace_back(conversation.key(), line.id, line.scheduledId);
         }
     }
     for (const auto& [key, lineId, scheduledId] : dueLines) {
         try {
-            auto asking = messageService_->scheduled(scheduledId, token());
+            auto asking = guarded(engine_.accountScope(), service_.scheduled(scheduledId, engine_.token()));
             const ScheduledSend answer = co_await asking;
             if (answer.sent && answer.id >= 1) {
-                settle(key, lineId, answer.id, std::nullopt, std::nullopt);
-                notifyListeners();
-                keep();
+                book_.settle(key, lineId, answer.id, std::nullopt, std::nullopt);
+                engine_.notify();
+                engine_.keep();
             }
         } catch (const ApiException& error) {
             if (error.status != 404) continue;
-            putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+            book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine cancelled = line;
                 cancelled.status = ChatStatus::failed;
                 cancelled.heldDetail = QStringLiteral("Cancelled");
                 return cancelled;
             });
-            notifyListeners();
+            engine_.notify();
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
     }
 }
 
-QCoro::Task<bool> VeltoChat::cancelDelayed(QString key, QString lineId) {
-    const ChatLine* line = findLine(key, lineId);
+QCoro::Task<bool> ScheduledLines::cancel(QString key, QString lineId) {
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->scheduledId <= 0) co_return false;
     try {
-        auto cancelling = messageService_->cancelScheduled(line->scheduledId, token());
+        auto cancelling = service_.cancelScheduled(line->scheduledId, engine_.token());
         co_await cancelling;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
         if (error.status != 404) throw;
     }
-    putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-    notifyListeners();
-    keep();
+    book_.putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+    engine_.notify();
+    engine_.keep();
     co_return true;
 }
 
-QCoro::Task<bool> VeltoChat::editDelayed(QString key, QString lineId, QString text) {
-    const ChatLine* line = findLine(key, lineId);
+QCoro::Task<bool> ScheduledLines::edit(QString key, QString lineId, QString text) {
+    const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->scheduledId <= 0) co_return false;
     const QString body = text.trimmed();
     try {
-        auto editing = messageService_->editScheduled(body, line->scheduledId, lockTo(key), token());
+        auto editing = service_.editScheduled(body, line->scheduledId, engine_.lockTo(key), engine_.token());
         co_await editing;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
         throw;
     }
-    updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
         return edited;
     });
+    engine_.notify();
+    engine_.keep();
     co_return true;
 }
 
-QCoro::Task<> VeltoChat::sendDelayedNow(QString key, QString lineId) {
-    const ChatLine* found = findLine(key, lineId);
+QCoro::Task<> ScheduledLines::sendNow(QString key, QString lineId) {
+    const ChatLine* found = book_.findLine(key, lineId);
     if (!found) co_return;
     const ChatLine line = *found;
-    auto cancelling = cancelDelayed(key, lineId);
+    auto cancelling = cancel(key, lineId);
     if (!co_await cancelling) co_return;
     ChatSendOptions options;
     options.hidden = line.hidden;
@@ -234,18 +239,18 @@ QCoro::Task<> VeltoChat::sendDelayedNow(QString key, QString lineId) {
     options.now = true;
     // The line keeps its thread (a disappearing line stays disappearing), and a private
     // answer in a group stays private to the member it answers.
-    const Conversation* conversation = conversationsByKey_.find(key);
+    const Conversation* conversation = book_.find(key);
     if (conversation && !line.threads.isEmpty()) options.thread = conversation->threadById(line.threads.first());
     options.audience = line.audience;
     if (line.replyTo) options.replyTo = quotedBy(conversation, *line.replyTo);
-    auto sending = send(key, line.text, options);
+    auto sending = engine_.send(key, line.text, options);
     co_await sending;
 }
 
-QCoro::Task<int> VeltoChat::mergeDelayed(QString key, QStringList lineIds, QString keepId) {
+QCoro::Task<int> ScheduledLines::mergeLines(QString key, QStringList lineIds, QString keepId) {
     std::vector<ChatLine> taken;
     for (const QString& id : lineIds) {
-        if (const ChatLine* line = findLine(key, id)) taken.push_back(*line);
+        if (const ChatLine* line = book_.findLine(key, id)) taken.push_back(*line);
     }
     std::stable_sort(taken.begin(), taken.end(),
                      [](const ChatLine& a, const ChatLine& b) { return a.sendAt.value_or(a.at) < b.sendAt.value_or(b.at); });
@@ -256,12 +261,12 @@ QCoro::Task<int> VeltoChat::mergeDelayed(QString key, QStringList lineIds, QStri
         }
         return texts.join(QStringLiteral("\n\n"));
     };
-    auto editing = editDelayed(key, keepId, joined(taken));
+    auto editing = edit(key, keepId, joined(taken));
     if (!co_await editing) co_return 0;
     QStringList leftBehind;
     for (const ChatLine& line : taken) {
         if (line.id == keepId) continue;
-        auto cancelling = cancelDelayed(key, line.id);
+        auto cancelling = cancel(key, line.id);
         if (!co_await cancelling) leftBehind.append(line.id);
     }
     if (!leftBehind.isEmpty()) {
@@ -269,7 +274,7 @@ QCoro::Task<int> VeltoChat::mergeDelayed(QString key, QStringList lineIds, QStri
         for (const ChatLine& line : taken) {
             if (!leftBehind.contains(line.id)) merged.push_back(line);
         }
-        auto again = editDelayed(key, keepId, joined(merged));
+        auto again = edit(key, keepId, joined(merged));
         co_await again;
     }
     co_return int(taken.size()) - int(leftBehind.size()) - 1;

@@ -1,0 +1,57 @@
+#pragma once
+// The conversations of the signed-in member on this device, the one book every part of the chat
+// engine reads and changes. Its primitives change lines and tell nobody: the engine tells its
+// listeners and schedules the store write once an operation is done. Lines the member removed
+// here are marked, so that no path (a batch, a history page, a scheduled list) brings them back.
+#include "chat_simple/src/engine/conversation_map.h"
+#include "chat_simple/src/engine/ordered_set.h"
+#include "chat_simple/src/models/conversation.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace velto {
+
+class ConversationBook {
+public:
+    // Hears of lines that left a chat (none: every line of every chat).
+    using GoneListener = std::function<void(const QString& key, const std::optional<std::set<qint64>>& serverIds)>;
+
+    explicit ConversationBook(GoneListener gone) : gone_(std::move(gone)) {}
+
+    const Conversation* find(const QString& key) const { return conversations_.find(key); }
+    // Replaces the conversation under its key, or adds it at the end.
+    const Conversation& put(Conversation conversation) { return conversations_.put(std::move(conversation)); }
+    std::optional<Conversation> take(const QString& key) { return conversations_.take(key); }
+    // In the order they came; references stay valid until the next put of a new key, take or clear.
+    const std::vector<Conversation>& all() const { return conversations_.all(); }
+    // Forgets every conversation and every removed-here mark.
+    void clear();
+
+    const ChatLine* findLine(const QString& key, const QString& lineId) const;
+    // Adds the line in time order, unless the member removed it here.
+    void add(const Conversation& conversation, const ChatLine& line);
+    // The line sent under `localId` now has its server id (a twin already received is merged in).
+    void settle(const QString& key, const QString& localId, qint64 serverId, std::optional<Timestamp> at,
+                std::optional<QString> heldFor);
+    // Changes (or, when `change` gives none, removes) every line that passes `test`; false when none did.
+    bool changeLines(const Conversation& conversation, const std::function<bool(const ChatLine&)>& test,
+                     const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
+    void putLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
+    void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
+
+    bool isRemovedHere(const QString& key, qint64 serverId) const;
+    void markRemovedHere(const QString& key, qint64 serverId);
+    // The marks as the chat store keeps them.
+    const std::vector<QString>& removedMarks() const { return removedHere_.values(); }
+    void takeRemovedMark(const QString& mark) { removedHere_.insert(mark); }
+
+private:
+    ConversationMap conversations_;
+    OrderedSet<QString> removedHere_;
+    GoneListener gone_;
+};
+
+}  // namespace velto

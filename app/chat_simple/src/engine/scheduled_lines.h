@@ -1,0 +1,64 @@
+#pragma once
+// Scheduled and delayed lines: merging the service's list of waiting messages into the chats,
+// following each due line every 30 s until the service sent or dropped it, and the actions on a
+// waiting line (edit, cancel, send now, merge several into one).
+#include "chat_simple/src/engine/chat_send_options.h"
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/server/message_service.h"
+#include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class ScheduledLines {
+public:
+    // What the lines need of the engine around them.
+    struct Engine {
+        // Whether the sync runs, and whether a member is signed in (and who, with which token).
+        std::function<bool()> syncing;
+        std::function<bool()> signedIn;
+        std::function<QString()> token;
+        std::function<qint64()> me;
+        // Lives as long as one signed-in account: answers that come back later change nothing.
+        std::function<const QObject*()> accountScope;
+        // The key of the chat with that member, made when there is none yet.
+        std::function<QString(qint64 userId)> chatWith;
+        // Whom a line of that chat is sealed for.
+        std::function<MessageTarget(const QString& key)> lockTo;
+        std::function<QCoro::Task<std::optional<ChatLine>>(QString key, QString text, ChatSendOptions options)> send;
+        // Tells the screens; schedules the store write.
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    ScheduledLines(ConversationBook& book, MessageService& service, Engine engine)
+        : book_(book), service_(service), engine_(std::move(engine)) {}
+
+    // Merges the service's list (one pass at a time) and follows due lines from then on.
+    QCoro::Task<> merge();
+    // Asks the service about every due line once.
+    QCoro::Task<> followDue();
+
+    QCoro::Task<bool> cancel(QString key, QString lineId);
+    QCoro::Task<bool> edit(QString key, QString lineId, QString text);
+    QCoro::Task<> sendNow(QString key, QString lineId);
+    // Joins the texts of these lines by send time into `keepId`; how many others were taken in.
+    QCoro::Task<int> mergeLines(QString key, QStringList lineIds, QString keepId);
+
+private:
+    void armCheck();
+    QCoro::Task<> mergeOnce();
+
+    ConversationBook& book_;
+    MessageService& service_;
+    Engine engine_;
+    Timer checkTimer_;
+    CoalescedRun mergeRun_{[this] { return mergeOnce(); }};
+};
+
+}  // namespace velto
