@@ -132,7 +132,7 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
     const bool recording = line.attachment && line.attachment->isCallRecording() && text.startsWith(QLatin1String("Call recording"));
     const bool bare = !line.audio && !line.attachment && !line.location;
     if (!text.isEmpty() && !recording) {
-        const QString shown = VeltoChat::emojiColour ? VeltoChat::emojiColour(line.text) : line.text;
+        const QString shown = VeltoChat::hooks.emojiColour ? VeltoChat::hooks.emojiColour(line.text) : line.text;
         const TextStyle& style = bare ? context.theme->text.bodyLarge : context.theme->text.bodyMedium;
         const auto marks = matchesTerms(line, context.terms) ? bubble_words::markedRanges(shown, context.terms) : std::vector<bubble_words::Mark>{};
         return wordsBlock(shown, rowFont(context, style), ink, width, 0, marks);

@@ -254,8 +254,8 @@ QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMin
         co_await guarded(this, chat_.answerDeleteRequest(friendId, requestId, deleteMine));
         if (deleteMine) emit closeRequested();
     } catch (const ApiException& error) {
-        if (VeltoChat::isAppearOfflineRefusal && VeltoChat::isAppearOfflineRefusal(error) && VeltoChat::appearOfflineRefusedBy) {
-            startTask(QStringLiteral("appear offline"), VeltoChat::appearOfflineRefusedBy(friendId));
+        if (VeltoChat::hooks.isAppearOfflineRefusal && VeltoChat::hooks.isAppearOfflineRefusal(error) && VeltoChat::hooks.appearOfflineRefusedBy) {
+            startTask(QStringLiteral("appear offline"), VeltoChat::hooks.appearOfflineRefusedBy(friendId));
         }
         say(problem(std::current_exception()));
     } catch (const std::exception&) {
