@@ -47,9 +47,8 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::clearCircles, "circles"),
         VELTO_WAITING(FriendRequests::openMember, "member profile page"),
         VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "friends (add-a-friend page)"),
-        VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
-        VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
-        VELTO_WAITING(MemberPicture::personColour, "chats list (friend colours)"),
+        // No call of the account service writes the member's preferred colour yet.
+        VELTO_WAITING(VeltoFriendColours::publishMine, "own profile (the preferred colour)"),
         VELTO_WAITING(MemberPicture::ringWhen, "posts"),
         VELTO_WAITING(MemberPicture::badgeWhen, "posts"),
         VELTO_WAITING(MemberPicture::posts, "posts"),
