@@ -7,6 +7,7 @@
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_simple/src/server/chat_pins.h"
 #include "chat_simple/src/server/chat_style.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/chats_row_delegate.h"
 #include "platform/src/preferences.h"
@@ -50,6 +51,18 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { activate(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
+    // A long press, right click or the menu key opens the row's menu of a chat or thread.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = list_->indexAt(at);
+        if (!index.isValid()) return;
+        const ChatsRow& row = model_.rowAt(index.row());
+        if (row.kind != ChatsRowKind::chat && row.kind != ChatsRowKind::thread) return;
+        if (const Conversation* chat = model_.conversationOf(row)) {
+            const Conversation chosen = *chat;
+            startOwnedTask(this, QStringLiteral("chat menu"), [this, chosen] { return ChatActions::openRowMenu(this, chosen); });
+        }
+    });
 
     emptyPage_ = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(emptyPage_);

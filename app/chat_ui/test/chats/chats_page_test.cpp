@@ -3,9 +3,11 @@
 // the Yourself thread log with its export.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
+#include "chat_ui/src/chats_core/chat_timed_ends.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -121,6 +123,29 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Velto  -  Yourself: ") + page.thread().name + QLatin1Char('\n')));
     EXPECT_TRUE(text.contains(QStringLiteral("] Laptop: New sign-in\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
+}
+
+TEST_F(ChatsPageTest, AGroupOffersPinMuteAndClearAFriendEveryRow) {
+    const auto titles = [](const std::vector<VeltoMenuItem>& rows) {
+        QStringList out;
+        for (const VeltoMenuItem& row : rows) out << row.title + (row.enabled ? "" : " (off)") + (row.subtitle.isEmpty() ? "" : ": " + row.subtitle);
+        return out;
+    };
+    ConversationFields group;
+    group.key = QStringLiteral("g7");
+    group.groupId = 7;
+    EXPECT_EQ(titles(ChatActions::items(Conversation(group), false, std::nullopt)),
+              (QStringList{"Pin to top", "Mute", "Clear or delete chat: Clear it on all your devices"}));
+    const Conversation& friendChat = *engine().conversation(QStringLiteral("u2"));
+    EXPECT_EQ(titles(ChatActions::items(friendChat, true, std::nullopt, false)),
+              (QStringList{"Pin to top (off)", "Mute", "Straight to voicemail: Their calls go to voicemail",
+                           "Appear offline (off): Checking…", "Block…: Their messages and calls to you are refused",
+                           "Clear or delete chat (off)"}));
+    ChatTimedEnds::instance().set(QStringLiteral("offline"), 2, Timestamp::fromMillis(1704100000000));
+    const QStringList offline = titles(ChatActions::items(friendChat, false, true));
+    EXPECT_TRUE(offline[3].startsWith("Appear offline: On until ")) << offline[3].toStdString();
+    EXPECT_EQ(titles(ChatActions::items(friendChat, false, std::nullopt))[3], "Appear offline (off): Could not check just now");
+    ChatTimedEnds::instance().set(QStringLiteral("offline"), 2, std::nullopt);
 }
 
 TEST(FriendColours, AGroupEdgeShowsFiveOfSixColoursAndGreyForNobody) {
