@@ -51,7 +51,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"stop_circle", 0xef71}, {"check_circle", 0xe86c}, {"mark_chat_unread", 0xf189}, {"done_all", 0xe877},
         {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
         {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
-        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca}};
+        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca},
+        // The chats list, its chat actions and the Yourself page.
+        {"info", 0xe88e}, {"location_searching", 0xe1b7}, {"admin_panel_settings", 0xef3d}, {"push_pin", 0xf10d},
+        {"notifications_off", 0xe7f6}, {"phone_disabled", 0xe9cc}, {"block", 0xe14b}, {"delete_sweep", 0xe16c},
+        {"delete_outline", 0xe92e}, {"refresh", 0xe5d5}};
     return table;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -46,6 +47,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     list_->setModel(&model_);
     list_->setItemDelegate(new ChatsRowDelegate(model_, list_));
     list_->setFrameShape(QFrame::NoFrame);
+    // The rows paint on the page's surface, light or dark.
+    QPalette colours = list_->palette();
+    colours.setColor(QPalette::Base, Theme::of(this).scheme.surface);
+    list_->setPalette(colours);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

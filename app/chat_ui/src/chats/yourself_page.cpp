@@ -77,12 +77,7 @@ QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<Cha
         bold.setBold(true);
         if (row->subtitleWidget()) row->subtitleWidget()->setFont(bold);
     }
-    auto* card = new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
-    card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, veltoTint(page, FriendColours::mine(page), 0.5));
-    card->setPalette(palette);
-    return card;
+    return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
 }
 
 }  // namespace
@@ -92,7 +87,10 @@ YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
+    // The cards follow the page's width; their words wrap or are cut inside them.
+    inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cards_ = new QVBoxLayout(inner);
     cards_->setContentsMargins(12, 4, 12, 12);
     cards_->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "chat_ui/src/chats/friend_colours.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -94,6 +95,14 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     log_->setFrameShape(QFrame::NoFrame);
     log_->setWordWrap(true);
     log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_->setSpacing(4);
+    log_->setContentsMargins(8, 8, 8, 8);
+    // The log is drawn on the page's surface in the theme's ink, light or dark.
+    const ColorScheme& scheme = Theme::of(this).scheme;
+    QPalette colours = log_->palette();
+    colours.setColor(QPalette::Base, scheme.surface);
+    colours.setColor(QPalette::Text, scheme.onSurface);
+    log_->setPalette(colours);
     log_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(log_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QListWidgetItem* item = log_->itemAt(at);
