@@ -6,10 +6,15 @@
 #include "chat_simple/src/server/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/chats/yourself_page.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "gallery.h"
 #include "platform/src/preferences.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "ui/src/velto_folds.h"
+
+#include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
 
 using namespace velto;
@@ -83,10 +88,23 @@ QWidget* systemLog(QWidget* host) {
     return new YourselfThreadPage(ChatThread::system, host);
 }
 
+QWidget* colourCards(QWidget* host) {
+    fillSamples();
+    VeltoFriendColours::instance().choose(501, 3);
+    VeltoFriendColours::instance().choose(502, 8);
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new FriendColourCard(501, VeltoFolds::instance(), true, page));
+    column->addWidget(new YourColourCard(VeltoFolds::instance(), true, page));
+    column->addStretch();
+    return page;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool chatsPagesAdded = gallery::addPages("chats", {
     {"chat-place", chatPlace, gallery::windowHeight},
     {"yourself", yourselfPage, gallery::windowHeight},
     {"system-messages-log", systemLog, gallery::windowHeight},
+    {"colour-cards", colourCards, gallery::windowHeight},
 });

@@ -5,6 +5,7 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
@@ -15,6 +16,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/unread_filter.h"
+#include "ui/src/velto_folds.h"
 
 #include <QListView>
 #include <QSignalSpy>
@@ -146,6 +148,28 @@ TEST_F(ChatsPageTest, AGroupOffersPinMuteAndClearAFriendEveryRow) {
     EXPECT_TRUE(offline[3].startsWith("Appear offline: On until ")) << offline[3].toStdString();
     EXPECT_EQ(titles(ChatActions::items(friendChat, false, std::nullopt))[3], "Appear offline (off): Could not check just now");
     ChatTimedEnds::instance().set(QStringLiteral("offline"), 2, std::nullopt);
+}
+
+TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    store.choose(2, 4);
+    store.choose(3, 5);
+    Navigator root;
+    FriendColourCard* card = nullptr;
+    root.open(PageRoute::of([&] { return card = new FriendColourCard(2, VeltoFolds::instance(), true, &root); }));
+    root.show();
+    const auto swatch = [&](int slot) {
+        for (ColourSwatch* each : card->findChildren<ColourSwatch*>())
+            if (each->slot() == slot) return each;
+        return static_cast<ColourSwatch*>(nullptr);
+    };
+    ASSERT_TRUE(swatch(5));
+    EXPECT_EQ(swatch(5)->toolTip(), QStringLiteral("Forest (Friend 3's now)"));
+    EXPECT_FALSE(swatch(store.mine())->isEnabled());
+    waitForTask(card->pick(5));
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
+    EXPECT_EQ(store.placeOf(2), 5);
+    EXPECT_EQ(store.placeOf(3), 4);
 }
 
 TEST(FriendColours, AGroupEdgeShowsFiveOfSixColoursAndGreyForNobody) {
