@@ -32,5 +32,6 @@ SubsystemWiring kitWiring();
 SubsystemWiring mediaWiring();
 SubsystemWiring callsWiring();
 SubsystemWiring friendsWiring();
+SubsystemWiring chatsWiring();
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include "account/src/ui/account_pages.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/settings_page.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
@@ -22,6 +23,7 @@ void registerPages() {
     RouteRegistry::add(settings, [](const RouteSettings&, QWidget* parent) {
         return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), ChatMediaStore::instance(), parent);
     });
+    chatsPages::registerPages();
 }
 
 void fillPageHooks() {

@@ -50,9 +50,8 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(PinQrPage::sessionCodeTest, "session share"),
         VELTO_WAITING(PinQrPage::joinScannedSession, "session share"),
         VELTO_WAITING(PinQrPage::sessionScanner, "session share"),
-        VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
-        VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
-        VELTO_WAITING(MemberPicture::personColour, "chats list (friend colours)"),
+        // No call of the account service writes the member's preferred colour yet.
+        VELTO_WAITING(VeltoFriendColours::publishMine, "own profile (the preferred colour)"),
         VELTO_WAITING(MemberPicture::ringWhen, "posts"),
         VELTO_WAITING(MemberPicture::badgeWhen, "posts"),
         VELTO_WAITING(MemberPicture::posts, "posts"),

@@ -64,7 +64,11 @@ const QHash<QString, char16_t>& codePoints() {
         // The conversation page's composer, banners and send-more tray.
         {"add_circle_outline", 0xe148}, {"attach_file", 0xe226}, {"cloud_done", 0xe2bf}, {"edit_note", 0xe745},
         {"lock_open", 0xe898}, {"lock_outline", 0xe899}, {"mic_none", 0xe02a}, {"radio_button_checked", 0xe837},
-        {"save_as", 0xeb60}};
+        {"save_as", 0xeb60},
+        // The chats list, its chat actions and the Yourself page.
+        {"info", 0xe88e}, {"location_searching", 0xe1b7}, {"admin_panel_settings", 0xef3d},
+        {"notifications_off", 0xe7f6}, {"phone_disabled", 0xe9cc}, {"block", 0xe14b}, {"delete_sweep", 0xe16c},
+        {"delete_outline", 0xe92e}, {"refresh", 0xe5d5}};
     return table;
 }
 }  // namespace

@@ -1,0 +1,239 @@
+#include "chat_ui/src/chats/chat_actions.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_pins.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_label_pill.h"
+#include "words/src/velto_when.h"
+
+#include <QPointer>
+
+namespace velto {
+
+using namespace velto_when;
+
+namespace {
+
+const QString kVoicemail = QStringLiteral("voicemail");
+const QString kOffline = QStringLiteral("offline");
+
+std::optional<QString> until(const QString& kind, qint64 userId) {
+    const std::optional<Timestamp> end = ChatTimedEnds::instance().end(kind, userId);
+    if (!end) return std::nullopt;
+    return QStringLiteral("On until ") + chatWhen(*end);
+}
+
+void timed(const QString& kind, qint64 userId, const std::optional<HowLong>& answer) {
+    std::optional<Timestamp> end;
+    if (answer && answer->forHow)
+        end = Clock::nowUtc().plusMillis(std::chrono::duration_cast<std::chrono::milliseconds>(*answer->forHow).count());
+    ChatTimedEnds::instance().set(kind, userId, end);
+}
+
+std::optional<qint64> wholeHours(const std::optional<HowLong>& answer) {
+    if (!answer || !answer->forHow) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::hours>(*answer->forHow).count();
+}
+
+std::function<QWidget*(QWidget*)> onPill(bool on) {
+    if (!on) return {};
+    return [](QWidget* parent) -> QWidget* { return new VeltoOnOffPill(true, parent); };
+}
+
+void say(const QPointer<QWidget>& page, const QString& text) {
+    if (page) NotificationBar::show(page, text);
+}
+
+}  // namespace
+
+bool ChatActions::person(const Conversation& chat) { return chat.groupId() < 1 && !chat.isSelf() && chat.userId() > 0; }
+
+std::vector<VeltoMenuItem> ChatActions::items(const Conversation& chat, bool checking, std::optional<bool> offline,
+                                              bool chatOnes) {
+    const QString& key = chat.key();
+    const qint64 peer = chat.userId();
+    std::vector<VeltoMenuItem> rows;
+    rows.push_back({.icon = "push_pin", .title = "Pin to top", .value = "pin", .enabled = chatOnes,
+                    .trailing = onPill(ChatPins::instance().contains(key))});
+    rows.push_back({.icon = "notifications_off", .title = "Mute", .value = "mute", .trailing = onPill(chat.fields().muted)});
+    if (chat.groupId() < 1 && !chat.isSelf())
+        rows.push_back({.icon = "phone_disabled", .title = "Straight to voicemail",
+                        .subtitle = until(kVoicemail, peer).value_or(QStringLiteral("Their calls go to voicemail")),
+                        .value = "calls", .trailing = onPill(VeltoChat::instance().callsToVoicemail(key))});
+    if (person(chat)) {
+        QString subtitle;
+        if (!offline)
+            subtitle = checking ? QStringLiteral("Checking…") : QStringLiteral("Could not check just now");
+        else
+            subtitle = until(kOffline, peer).value_or(QStringLiteral("To them you look offline: no Seen, typing or calls"));
+        rows.push_back({.icon = "visibility_off", .title = "Appear offline", .subtitle = subtitle, .value = "offline",
+                        .enabled = offline.has_value(), .busy = checking && !offline,
+                        .trailing = onPill(offline.value_or(false))});
+        const bool blocked = BlockedMembers::instance().isBlocked(peer);
+        rows.push_back({.icon = "block", .title = blocked ? QStringLiteral("Unblock") : QStringLiteral("Block…"),
+                        .subtitle = blocked ? QStringLiteral("Their messages and calls reach you again")
+                                            : QStringLiteral("Their messages and calls to you are refused"),
+                        .value = "block", .trailing = onPill(blocked)});
+    }
+    if (!chat.isHere())
+        rows.push_back({.icon = "delete_sweep", .title = "Clear or delete chat",
+                        .subtitle = person(chat) ? QString() : QStringLiteral("Clear it on all your devices"),
+                        .value = "clearOrDelete", .destructive = true, .enabled = chatOnes});
+    return rows;
+}
+
+QCoro::Task<> ChatActions::run(QWidget* context, Conversation chat, QString value, std::optional<bool> offline) {
+    QPointer<QWidget> page(context);
+    const QString name = VeltoChat::instance().nameOf(chat);
+    const qint64 peer = chat.userId();
+    if (value == QLatin1String("pin")) {
+        ChatPins::instance().toggle(chat.key());
+    } else if (value == QLatin1String("mute")) {
+        const std::optional<QString> text = co_await askMuteChat(context, chat.key(), !chat.fields().muted);
+        if (text) say(page, *text);
+    } else if (value == QLatin1String("calls")) {
+        co_await toggleCalls(context, chat);
+    } else if (value == QLatin1String("offline") && offline) {
+        std::optional<HowLong> answer;
+        if (!*offline) {
+            const QString question = QStringLiteral("Appear offline to ") + name + QStringLiteral(" for how long?");
+            answer = co_await askHowLong(context, question, QColor(0xFF455A64));
+            if (!answer || !page) co_return;
+        }
+        try {
+            co_await appearOfflineTo(peer, !*offline, answer);
+            say(page, *offline ? name + QStringLiteral(" sees your Seen and Delivered again.")
+                               : QStringLiteral("You appear offline to ") + name + howLongWords(answer->forHow) + QLatin1Char('.'));
+        } catch (const std::exception& error) {
+            say(page, QStringLiteral("Not changed. ") + friendlyError(error));
+        }
+    } else if (value == QLatin1String("block")) {
+        BlockedMembers& blocks = BlockedMembers::instance();
+        try {
+            if (blocks.isBlocked(peer)) {
+                co_await blocks.unblock(peer);
+                say(page, QStringLiteral("Unblocked ") + name + QLatin1Char('.'));
+            } else {
+                const QString question = QStringLiteral("Block ") + name + QStringLiteral(" for how long?");
+                const std::optional<HowLong> answer = co_await askHowLong(context, question);
+                if (!answer || !page) co_return;
+                std::optional<int> hours;
+                if (std::optional<qint64> whole = wholeHours(answer)) hours = int(*whole);
+                co_await blocks.block(peer, hours);
+                say(page, QStringLiteral("Blocked ") + name + howLongWords(answer->forHow) + QLatin1Char('.'));
+            }
+        } catch (const std::exception& error) {
+            say(page, QStringLiteral("Could not block. ") + friendlyError(error));
+        }
+    } else if (value == QLatin1String("clearOrDelete")) {
+        co_await clearOrDelete(context, chat);
+    }
+}
+
+QCoro::Task<> ChatActions::appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how) {
+    std::optional<int> hours;
+    if (on)
+        if (std::optional<qint64> whole = wholeHours(how)) hours = int(*whole);
+    co_await AppearOffline::instance().setToPeer(userId, on, hours);
+    timed(kOffline, userId, on ? how : std::nullopt);
+}
+
+QCoro::Task<> ChatActions::toggleCalls(QWidget* context, Conversation chat) {
+    QPointer<QWidget> page(context);
+    const bool on = VeltoChat::instance().callsToVoicemail(chat.key());
+    const QString name = VeltoChat::instance().nameOf(chat);
+    std::optional<HowLong> answer;
+    if (!on) {
+        const QString question = name + QStringLiteral("'s calls straight to voicemail for how long?");
+        answer = co_await askHowLong(context, question, QColor(0xFFD32F2F));
+        if (!answer || !page) co_return;
+    }
+    try {
+        co_await VeltoChat::instance().setCallsToVoicemail(chat.userId(), !on, wholeHours(answer));
+        timed(kVoicemail, chat.userId(), answer);
+    } catch (const std::exception& error) {
+        say(page, QStringLiteral("Not changed. ") + friendlyError(error));
+        co_return;
+    }
+    say(page, on ? name + QStringLiteral("'s calls ring again.")
+                 : name + QStringLiteral("'s calls go to voicemail") + howLongWords(answer->forHow) +
+                       QStringLiteral(": they can leave you one, transcribed here."));
+}
+
+QCoro::Task<bool> ChatActions::clearOrDelete(QWidget* context, Conversation chat) {
+    QPointer<QWidget> page(context);
+    const QString name = chat.isSelf() ? QStringLiteral("Yourself") : VeltoChat::instance().nameOf(chat);
+    std::optional<QString> explain;
+    if (chat.groupId() >= 1) explain = QStringLiteral("You stay in the group. To leave, use Group info.");
+    else if (!person(chat)) explain = QStringLiteral("Yourself can only be cleared: it is always there.");
+    ShowMenuSheet menu;
+    menu.title = QStringLiteral("Clear or delete chat");
+    menu.subtitle = name;
+    menu.explain = explain;
+    menu.items.push_back({.icon = "delete_sweep", .title = "Clear messages", .subtitle = "On all your devices. Nobody is told.", .value = "clear"});
+    if (person(chat))
+        menu.items.push_back({.icon = "delete_outline", .title = "Delete chat",
+                              .subtitle = QStringLiteral("On all your devices. ") + name + QStringLiteral(" is not told."),
+                              .value = "delete", .destructive = true});
+    menu.items.push_back({.icon = "close", .title = "Cancel", .value = "cancel"});
+    const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
+    if (!page || !chosen) co_return false;
+    const QString choice = chosen->toString();
+    if (choice != QLatin1String("clear") && choice != QLatin1String("delete")) co_return false;
+    const bool deleting = choice == QLatin1String("delete");
+    try {
+        co_await VeltoChat::instance().clearChat(chat.key(), deleting);
+    } catch (const std::exception& error) {
+        say(page, (deleting ? QStringLiteral("Not deleted") : QStringLiteral("Not cleared")) + QStringLiteral(". ") +
+                      friendlyError(error));
+        co_return false;
+    }
+    if (deleting) say(page, QStringLiteral("Your chat with ") + name + QStringLiteral(" is deleted from all your devices."));
+    else if (chat.isSelf()) say(page, QStringLiteral("Yourself is cleared on all your devices."));
+    else say(page, QStringLiteral("Your chat with ") + name + QStringLiteral(" is cleared on all your devices."));
+    co_return deleting;
+}
+
+QCoro::Task<> ChatActions::openRowMenu(QWidget* context, Conversation chat) {
+    QPointer<QWidget> page(context);
+    const std::optional<bool> offline = person(chat) ? AppearOffline::instance().toPeer(chat.userId()) : std::nullopt;
+    ShowMenuSheet menu;
+    menu.title = VeltoChat::instance().nameOf(chat);
+    if (chat.groupId() < 1) menu.titleColour = FriendColours::of(context, chat.userId());
+    else menu.subtitle = QString::number(chat.fields().memberCount) + QStringLiteral(" people");
+    menu.items = items(chat, false, offline);
+    const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
+    if (!page || !chosen) co_return;
+    co_await run(context, chat, chosen->toString(), offline);
+}
+
+QCoro::Task<std::optional<QString>> askMuteChat(QWidget* context, QString key, std::optional<bool> mute) {
+    VeltoChat& engine = VeltoChat::instance();
+    if (key.startsWith(QLatin1Char('u'))) {
+        bool ok = false;
+        const qint64 userId = key.mid(1).toLongLong(&ok);
+        if (ok && userId > 0) engine.conversationWith(userId);
+    }
+    const Conversation* chat = engine.conversation(key);
+    const bool muting = mute.value_or(!(chat && chat->fields().muted));
+    if (!muting) {
+        co_await engine.setMuted(key, false);
+        co_return QStringLiteral("Unmuted.");
+    }
+    const std::optional<HowLong> answer = co_await askHowLong(context, QStringLiteral("Mute for how long?"));
+    if (!answer) co_return std::nullopt;
+    VeltoChat::MuteOptions options;
+    if (answer->forHow) options.forHow = std::chrono::duration_cast<std::chrono::milliseconds>(*answer->forHow);
+    co_await engine.setMuted(key, true, options);
+    const std::optional<Timestamp> end = engine.muteEnd(key);
+    if (!end) co_return QStringLiteral("Muted.");
+    co_return QStringLiteral("Muted until ") + chatWhen(*end) + QLatin1Char('.');
+}
+
+}  // namespace velto

@@ -1,0 +1,37 @@
+#pragma once
+// What a chat or person offers in the menu of a chats list row, how each row reads, and what
+// each does: pin, mute, calls straight to voicemail, appear offline to them, block, and clear
+// or delete the chat. Switches "for how long" record their end in ChatTimedEnds, which turns
+// them back when the time is up. Nothing is kept here.
+#include "chat_simple/src/models/conversation.h"
+#include "ui/src/velto_how_long.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class QWidget;
+
+namespace velto {
+
+class ChatActions {
+public:
+    static bool person(const Conversation& chat);
+    // `checking`: the appear-offline state is being fetched; `offline`: that state, none when unknown.
+    static std::vector<VeltoMenuItem> items(const Conversation& chat, bool checking, std::optional<bool> offline,
+                                            bool chatOnes = true);
+    // Does the chosen row and shows its own banners; service failures end as a banner.
+    static QCoro::Task<> run(QWidget* context, Conversation chat, QString value, std::optional<bool> offline);
+    // True when the chat is gone (deleted).
+    static QCoro::Task<bool> clearOrDelete(QWidget* context, Conversation chat);
+    static QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how);
+    static QCoro::Task<> toggleCalls(QWidget* context, Conversation chat);
+    // Opens the menu of a chat row and runs what was chosen.
+    static QCoro::Task<> openRowMenu(QWidget* context, Conversation chat);
+};
+
+// Asks for how long and mutes, or unmutes (none: flips the current mute); the banner text.
+QCoro::Task<std::optional<QString>> askMuteChat(QWidget* context, QString key, std::optional<bool> mute);
+
+}  // namespace velto

@@ -1,0 +1,238 @@
+#include "chat_ui/src/chats/chats_page.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/server/chat_style.h"
+#include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/chats_row_delegate.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/unread_filter.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_no_zavevid_yet.h"
+#include "ui/src/velto_search_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences& prefs, QWidget* parent)
+    : QWidget(parent), prefs_(prefs), search_(new TextController({}, this)), filter_(new UnreadFilter(prefs, this)),
+      banner_(banner), unreadHolder_(new QWidget(this)) {
+    new QHBoxLayout(unreadHolder_);
+    unreadHolder_->layout()->setContentsMargins({});
+    std::vector<QWidget*> actions{unreadHolder_};
+    for (QWidget* action : extraActions) actions.push_back(action);
+    auto* field = new VeltoSearchField(search_, QStringLiteral("Search chats"));
+    bar_ = new VeltoAppBar(AppBarParts{.title = QStringLiteral("Chat"), .below = field, .actions = actions}, this);
+
+    list_ = new QListView(this);
+    list_->setAccessibleName(QStringLiteral("Chats"));
+    list_->setModel(&model_);
+    list_->setItemDelegate(new ChatsRowDelegate(model_, list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    // The rows paint on the page's surface, light or dark.
+    QPalette colours = list_->palette();
+    colours.setColor(QPalette::Base, Theme::of(this).scheme.surface);
+    list_->setPalette(colours);
+    list_->setMouseTracking(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { activate(index.row()); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
+    // A long press, right click or the menu key opens the row's menu of a chat or thread.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = list_->indexAt(at);
+        if (!index.isValid()) return;
+        const ChatsRow& row = model_.rowAt(index.row());
+        if (row.kind != ChatsRowKind::chat && row.kind != ChatsRowKind::thread) return;
+        if (const Conversation* chat = model_.conversationOf(row)) {
+            const Conversation chosen = *chat;
+            startOwnedTask(this, QStringLiteral("chat menu"), [this, chosen] { return ChatActions::openRowMenu(this, chosen); });
+        }
+    });
+
+    emptyPage_ = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(emptyPage_);
+    emptyLabel_ = new QLabel(emptyPage_);
+    emptyLabel_->setAlignment(Qt::AlignCenter);
+    emptyLabel_->setWordWrap(true);
+    showAll_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Show all chats"), {}, emptyPage_);
+    connect(showAll_, &QPushButton::clicked, this, [this] { filter_->set(false); });
+    noFriends_ = new VeltoNoZavevidYet(true, {}, emptyPage_);
+    emptyLayout->addSpacing(48);
+    emptyLayout->addWidget(emptyLabel_);
+    emptyLayout->addWidget(showAll_, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(noFriends_);
+    emptyLayout->addStretch();
+
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(list_);
+    stack_->addWidget(emptyPage_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    if (banner_) layout->addWidget(banner_);
+    layout->addWidget(stack_, 1);
+
+    VeltoChat& engine = VeltoChat::instance();
+    connect(&engine, &VeltoChat::changed, this, &ChatsPage::rebuild);
+    connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatsPage::rebuild);
+    connect(&ChatDrafts::instance(), &ChatDrafts::changed, this, &ChatsPage::rebuild);
+    connect(&ChatStyle::instance(), &ChatStyle::changed, this, &ChatsPage::rebuild);
+    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &ChatsPage::rebuild);
+    connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatsPage::rebuild);
+    connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
+    connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
+    startServices();
+    rebuild();
+}
+
+ChatsPage::~ChatsPage() = default;
+
+void ChatsPage::startServices() {
+    filter_->load();
+    startTask(QStringLiteral("chat pins"), ChatPins::instance().load());
+    loadOpenThreads();
+    startTask(QStringLiteral("chat drafts"), ChatDrafts::instance().load());
+    startTask(QStringLiteral("appear offline"), AppearOffline::instance().load());
+    startTask(QStringLiteral("blocks"), BlockedMembers::instance().load());
+    startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
+    startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
+}
+
+void ChatsPage::loadOpenThreads() {
+    const std::optional<QStringList> stored = prefs_.getTextList(openThreadsKey);
+    if (!stored) return;
+    openThreads_ = QSet<QString>(stored->begin(), stored->end());
+}
+
+void ChatsPage::toggleThreads(const QString& key) {
+    if (!openThreads_.remove(key)) openThreads_.insert(key);
+    rebuild();
+    prefs_.setTextList(openThreadsKey, QStringList(openThreads_.begin(), openThreads_.end()));
+}
+
+ChatsListInput ChatsPage::input() const {
+    VeltoChat& engine = VeltoChat::instance();
+    ChatsListInput input;
+    input.listed = engine.listed();
+    for (const Conversation& chat : engine.conversations())
+        if (chat.groupId() < 1 && chat.userId() > 0) input.friendsWithChats.insert(chat.userId());
+    input.pins = ChatPins::instance().pinned();
+    if (ChatsListSources::circles) input.circles = ChatsListSources::circles();
+    if (ChatsListSources::friends) input.friends = ChatsListSources::friends();
+    input.friendsLoading = ChatsListSources::friendsLoading && ChatsListSources::friendsLoading();
+    input.openThreads = openThreads_;
+    input.search = search_->text();
+    input.unreadOnly = filter_->value();
+    input.nameOf = [&engine](const Conversation& chat) { return engine.nameOf(chat); };
+    return input;
+}
+
+void ChatsPage::rebuild() {
+    ChatsListInput made = input();
+    ChatsList list = buildChatsList(made);
+    showEmpty(list);
+    model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));
+    if (banner_) banner_->setVisible(chatsQuery(search_->text()).isEmpty());
+    redrawUnreadButton();
+}
+
+void ChatsPage::showEmpty(const ChatsList& list) {
+    if (list.empty == ChatsEmpty::none) {
+        stack_->setCurrentWidget(list_);
+        return;
+    }
+    emptyLabel_->setText(list.emptyText);
+    emptyLabel_->setVisible(!list.emptyText.isEmpty());
+    showAll_->setVisible(list.empty == ChatsEmpty::noUnread);
+    noFriends_->setVisible(list.empty == ChatsEmpty::nothing);
+    stack_->setCurrentWidget(emptyPage_);
+}
+
+QString ChatsPage::emptyText() const {
+    if (stack_->currentWidget() == list_) return {};
+    return !noFriends_->isHidden() ? QStringLiteral("No friends yet.") : emptyLabel_->text();
+}
+
+void ChatsPage::redrawUnreadButton() {
+    int unseen = 0;
+    for (const Conversation& chat : VeltoChat::instance().listed()) unseen += chat.unseen();
+    if (unseen == shownUnread_) return;
+    shownUnread_ = unseen;
+    QLayoutItem* old = unreadHolder_->layout()->takeAt(0);
+    if (old) {
+        delete old->widget();
+        delete old;
+    }
+    auto* button = new UnreadFilterButton(unseen, *filter_, [this] { return clearAllUnseen(); },
+                                          QStringLiteral("Mark every chat as seen"), unreadHolder_);
+    unreadHolder_->layout()->addWidget(button);
+}
+
+QCoro::Task<> ChatsPage::clearAllUnseen() {
+    QPointer<ChatsPage> self(this);
+    const int marked = co_await VeltoChat::instance().markAllSeen();
+    if (!self) co_return;
+    NotificationBar::show(this, clearedBanner(marked));
+}
+
+QString ChatsPage::clearedBanner(int marked) {
+    if (marked == 0) return QStringLiteral("Nothing unseen.");
+    return QStringLiteral("Cleared the badges of ") + QString::number(marked) +
+           (marked == 1 ? QStringLiteral(" chat.") : QStringLiteral(" chats."));
+}
+
+void ChatsPage::activate(int row) {
+    if (row < 0 || row >= model_.rowCount()) return;
+    const ChatsRow& entry = model_.rowAt(row);
+    const Conversation* chat = model_.conversationOf(entry);
+    switch (entry.kind) {
+    case ChatsRowKind::yourself:
+        if (Navigator* navigator = Navigator::of(this))
+            startOwnedTask(this, QStringLiteral("yourself page"), [navigator]() -> QCoro::Task<> {
+                co_await RouteRegistry::push(navigator, chatsPages::yourself);
+            });
+        return;
+    case ChatsRowKind::chat:
+        if (chat) startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat->key()));
+        return;
+    case ChatsRowKind::thread:
+        if (chat) startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat->key(), entry.threadId));
+        return;
+    case ChatsRowKind::threadsLink:
+        if (chat) toggleThreads(chat->key());
+        return;
+    case ChatsRowKind::friendRow:
+        if (const ListedFriend* friendRow = model_.friendOf(entry)) {
+            const QString key = VeltoChat::instance().conversationWith(friendRow->userId).key();
+            startTask(QStringLiteral("open chat"), chatsPages::openChat(this, key));
+        }
+        return;
+    case ChatsRowKind::circle:
+    case ChatsRowKind::startHeading:
+        return;
+    }
+}
+
+}  // namespace velto

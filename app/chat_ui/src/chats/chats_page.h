@@ -1,0 +1,74 @@
+#pragma once
+// The Chat place: one list of everything the member can write to (Yourself, pinned chats, the
+// chats by their newest line with circles slotted in, folded threads, friends without a chat)
+// under a search field and the unread button. It owns no chat data: it rebuilds its rows from
+// the services on every change, and the view paints only the rows in sight.
+#include "chat_ui/src/chats/chats_list_model.h"
+
+#include <QList>
+#include <QSet>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velto {
+
+class Preferences;
+class TextController;
+class UnreadFilter;
+class VeltoAppBar;
+class VeltoButton;
+
+class ChatsPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString openThreadsKey = QStringLiteral("velto_chat.open_threads");
+
+    ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences& prefs, QWidget* parent = nullptr);
+    ~ChatsPage() override;
+
+    ChatsListModel& model() { return model_; }
+    QListView* list() const { return list_; }
+    TextController& search() { return *search_; }
+    UnreadFilter& unreadFilter() { return *filter_; }
+    // What the empty state says, empty while rows show.
+    QString emptyText() const;
+
+    void rebuild();
+    // Marks every chat seen and says how many were.
+    QCoro::Task<> clearAllUnseen();
+    // What the banner says after `marked` chats were marked seen.
+    static QString clearedBanner(int marked);
+    void toggleThreads(const QString& key);
+    // The tap on a row.
+    void activate(int row);
+
+private:
+    ChatsListInput input() const;
+    void showEmpty(const ChatsList& list);
+    void redrawUnreadButton();
+    void startServices();
+    void loadOpenThreads();
+
+    Preferences& prefs_;
+    ChatsListModel model_;
+    TextController* search_;
+    UnreadFilter* filter_;
+    QSet<QString> openThreads_;
+    QWidget* banner_;
+    QWidget* unreadHolder_;
+    int shownUnread_ = -1;
+    VeltoAppBar* bar_;
+    QStackedWidget* stack_;
+    QListView* list_;
+    QWidget* emptyPage_;
+    QLabel* emptyLabel_;
+    VeltoButton* showAll_;
+    QWidget* noFriends_;
+};
+
+}  // namespace velto

@@ -1,0 +1,39 @@
+#include "chat_ui/src/chats/chats_pages.h"
+
+#include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/yourself_page.h"
+#include "chat_ui/src/chats/yourself_thread_page.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+
+#include <QVariantMap>
+
+namespace velto::chatsPages {
+
+namespace {
+
+QString placeChat() { return QStringLiteral("place.chat"); }
+
+}  // namespace
+
+void registerPages() {
+    // The home screen hands its app-bar actions over as {"actions": list of widgets}.
+    RouteRegistry::add(placeChat(), [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        const QList<QWidget*> actions = settings.arguments.toMap().value(QStringLiteral("actions")).value<QList<QWidget*>>();
+        return new ChatsPage(nullptr, actions, Preferences::instance(), parent);
+    });
+    RouteRegistry::add(yourself, [](const RouteSettings&, QWidget* parent) -> QWidget* { return new YourselfPage(parent); });
+    RouteRegistry::add(yourselfThread, [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        return new YourselfThreadPage(settings.arguments.toMap().value(QStringLiteral("id")).toString(), parent);
+    });
+}
+
+QCoro::Task<> openChat(QWidget* context, QString key, QString threadId) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator || !RouteRegistry::has(conversation)) co_return;
+    const QVariantMap arguments{{QStringLiteral("key"), key}, {QStringLiteral("thread"), threadId}};
+    co_await RouteRegistry::push(navigator, conversation, arguments);
+}
+
+}  // namespace velto::chatsPages

@@ -1,0 +1,170 @@
+#include "chat_ui/src/chats/chats_row_words.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_ui/src/chats/chats_list_model.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats/yourself_words.h"
+#include "toolkit_core/src/clock.h"
+#include "words/src/velto_when.h"
+
+namespace velto {
+
+using namespace velto_when;
+
+namespace {
+
+constexpr qint64 kDayMs = 24 * 3600 * 1000;
+
+QString draftOf(const QString& key) {
+    const ChatDrafts& drafts = ChatDrafts::instance();
+    return chatsDraftLine(drafts.currentText(key), int(drafts.saved(key).size()));
+}
+
+void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
+    VeltoChat& engine = VeltoChat::instance();
+    words.title = engine.nameOf(chat);
+    words.initialsOf = words.title;
+    const bool group = chat.groupId() >= 1;
+    if (!group) {
+        words.userId = chat.userId();
+        words.colour = FriendColours::of(context, chat.userId());
+    }
+    const ChatLine* latest = chat.latestOf(std::nullopt);
+    words.unseen = chat.unseenOf(std::nullopt);
+    words.bold = words.unseen > 0;
+    if (latest) words.when = chatsWhen(latest->at, Clock::nowUtc());
+    const QString draft = draftOf(chat.key());
+    if (!draft.isEmpty()) {
+        words.subtitle = draft;
+        words.draft = true;
+        words.bold = false;
+        return;
+    }
+    const bool invited = chat.fields().groupStatus == QLatin1String("invited");
+    if (!latest) {
+        words.subtitle = invited ? QStringLiteral("Invitation to the group") : QStringLiteral("No messages yet");
+        return;
+    }
+    if (invited) {
+        words.subtitle = QStringLiteral("Invitation to the group · tap to answer");
+        return;
+    }
+    words.subtitle = (latest->fromMe ? QStringLiteral("You: ") : QString()) + VeltoChat::wordsFor(*latest);
+}
+
+void fillYourself(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
+    words.title = QStringLiteral("Yourself");
+    words.initialsOf = words.title;
+    words.userId = VeltoChat::instance().me();
+    words.colour = FriendColours::mine(context);
+    const ChatLine* latest = nullptr;
+    const ChatLines& lines = chat.lines();
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (!lines[i].id.startsWith(QLatin1String("sys"))) {
+            latest = &lines[i];
+            break;
+        }
+    words.unseen = chat.unseen();
+    words.bold = words.unseen > 0;
+    if (!latest) {
+        words.subtitle = QStringLiteral("To your other devices, and your System Messages");
+        return;
+    }
+    words.when = chatsWhen(latest->at, Clock::nowUtc());
+    words.subtitle = yourselfWords(*latest);
+}
+
+void fillThread(ChatsRowWords& words, const Conversation& chat, const QString& threadId) {
+    const QString chatName = VeltoChat::instance().nameOf(chat);
+    const std::optional<ChatThread> thread = chat.threadById(threadId);
+    words.title = thread ? thread->name : threadId;
+    const ChatLine* latest = chat.latestOf(threadId);
+    words.unseen = chat.unseenOf(threadId);
+    words.bold = words.unseen > 0;
+    if (!latest) {
+        words.subtitle = QStringLiteral("Thread with ") + chatName + QStringLiteral(" · no messages yet");
+        return;
+    }
+    words.when = chatsWhen(latest->at, Clock::nowUtc());
+    words.subtitle = chatName + QStringLiteral(" · ") + (latest->fromMe ? QStringLiteral("You: ") : QString()) +
+                     VeltoChat::wordsFor(*latest);
+}
+
+void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) {
+    const QList<ChatThread> threads = chat.madeThreads();
+    words.title = threads.size() == 1 ? QStringLiteral("1 thread") : QString::number(threads.size()) + QStringLiteral(" threads");
+    if (open) return;
+    for (const ChatThread& thread : threads) words.unseen += chat.unseenOf(thread.id);
+}
+
+}  // namespace
+
+QString chatsWhen(Timestamp at, Timestamp now) {
+    const QDateTime local = at.toLocal();
+    const QDateTime today = now.toLocal();
+    const qint64 hours = (now.millis() - at.millis()) / (3600 * 1000);
+    const bool within = now.millis() - at.millis() < kDayMs && hours < 24;
+    if (within && local.date().day() == today.date().day()) return chatClock(at);
+    return chatDate(at, now);
+}
+
+QString chatsDraftLine(const QString& currentText, int savedCount) {
+    QString text = currentText.trimmed();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.isEmpty()) {
+        if (savedCount <= 0) return {};
+        return savedCount == 1 ? QStringLiteral("1 draft saved") : QString::number(savedCount) + QStringLiteral(" drafts saved");
+    }
+    QString line = QStringLiteral("Draft: ") + text;
+    if (savedCount > 0) line += QStringLiteral("  ·  ") + QString::number(savedCount) + QStringLiteral(" saved");
+    return line;
+}
+
+ChatsRowWords chatsRowWords(const ChatsListModel& model, const ChatsRow& row, const QWidget* context) {
+    ChatsRowWords words;
+    const Conversation* chat = model.conversationOf(row);
+    switch (row.kind) {
+    case ChatsRowKind::yourself:
+        if (chat) fillYourself(words, *chat, context);
+        break;
+    case ChatsRowKind::chat:
+        if (chat) fillChat(words, *chat, context);
+        break;
+    case ChatsRowKind::thread:
+        if (chat) fillThread(words, *chat, row.threadId);
+        break;
+    case ChatsRowKind::threadsLink:
+        if (chat) fillThreadsLink(words, *chat, false);
+        break;
+    case ChatsRowKind::circle:
+        if (const ListedCircle* circle = model.circleOf(row)) {
+            words.title = circle->name;
+            words.initialsOf = circle->name;
+            words.subtitle = !circle->lastWords.isEmpty()
+                                 ? circle->lastWords
+                                 : QStringLiteral("Circle · ") + QString::number(circle->memberCount) +
+                                       (circle->memberCount == 1 ? QStringLiteral(" person") : QStringLiteral(" people"));
+            words.when = chatsWhen(circle->lastAt, Clock::nowUtc());
+        }
+        break;
+    case ChatsRowKind::startHeading:
+        words.title = QStringLiteral("Start a chat");
+        break;
+    case ChatsRowKind::friendRow:
+        if (const ListedFriend* friendRow = model.friendOf(row)) {
+            words.title = friendRow->label;
+            words.initialsOf = friendRow->label;
+            words.userId = friendRow->userId;
+            words.colour = FriendColours::of(context, friendRow->userId);
+            QStringList parts;
+            if (friendRow->subtitle) parts << *friendRow->subtitle;
+            parts << (friendRow->mutual ? QStringLiteral("Velto One friend") : QStringLiteral("Waiting for their yes"));
+            words.subtitle = parts.join(QStringLiteral(" · "));
+        }
+        break;
+    }
+    return words;
+}
+
+}  // namespace velto

@@ -1,0 +1,36 @@
+#pragma once
+// What one row of the chats list says: its title, its one-line words (the draft line wins),
+// its time words and its unseen count, read from the services when the row is drawn.
+#include "toolkit_core/src/timestamp.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace velto {
+
+class ChatsListModel;
+struct ChatsRow;
+
+struct ChatsRowWords {
+    QString title;
+    QString subtitle;
+    bool draft = false;      // the subtitle is the red draft line
+    bool bold = false;       // unseen words
+    QString when;
+    int unseen = 0;
+    qint64 userId = 0;       // the person of the avatar, 0 for none
+    QString initialsOf;      // the name the avatar's initials come from
+    std::optional<QColor> colour;  // the title's colour: the friend's, or the member's own
+};
+
+// `context` gives the theme of the colours.
+ChatsRowWords chatsRowWords(const ChatsListModel& model, const ChatsRow& row, const QWidget* context = nullptr);
+// The time of a row: the clock within the same day, else the date.
+QString chatsWhen(Timestamp at, Timestamp now);
+// "Draft: …", "2 drafts saved", or empty.
+QString chatsDraftLine(const QString& currentText, int savedCount);
+
+}  // namespace velto

@@ -1,0 +1,215 @@
+#include "chat_ui/src/chats/yourself_thread_page.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_search_field.h"
+#include "words/src/velto_when.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace velto_when;
+
+namespace {
+
+QString deviceOf(const ChatLine& line) {
+    if (!line.system.is_object()) return {};
+    const auto found = line.system.find("deviceName");
+    if (found == line.system.end() || !found->is_string()) return {};
+    return QString::fromStdString(found->get<std::string>()).trimmed();
+}
+
+ChatThread threadOf(const QString& id) {
+    if (std::optional<ChatThread> thread = VeltoChat::instance().yourself().threadById(id)) return *thread;
+    if (id == ChatThread::veltoLocate) return ChatThread{ChatThread::veltoLocate, QStringLiteral("Velto Locate")};
+    return ChatThread{ChatThread::system, QStringLiteral("System Messages")};
+}
+
+}  // namespace
+
+QString yourselfThreadText(const QString& threadName, const std::vector<ChatLine>& lines, Timestamp now) {
+    QString text = QStringLiteral("Velto  -  Yourself: ") + threadName + QLatin1Char('\n');
+    text += QStringLiteral("Exported ") + chatDay(now, now) + QLatin1Char(' ') + chatClock(now) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    for (const ChatLine& line : lines) {
+        text += QLatin1Char('[') + chatDay(line.at, now) + QLatin1Char(' ') + chatClock(line.at) + QStringLiteral("] ");
+        const QString device = deviceOf(line);
+        if (!device.isEmpty()) text += device + QStringLiteral(": ");
+        text += VeltoChat::wordsFor(line) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QStringList yourselfSearchTerms(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.toLower().split(blanks, Qt::SkipEmptyParts);
+}
+
+YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
+    : QWidget(parent), id_(std::move(id)), thread_(threadOf(id_)), search_(new TextController({}, this)) {
+    VeltoChat& engine = VeltoChat::instance();
+    engine.yourself();
+    startTask(QStringLiteral("system messages"), engine.fetchSystemMessages());
+
+    auto* searchAction = new BarAction(QStringLiteral("search"), QStringLiteral("Search"), [this] { setSearching(!searching_); });
+    auto* exportAction = new BarAction(QStringLiteral("share"), QStringLiteral("Export"), [this] {
+        startOwnedTask(this, QStringLiteral("yourself export"), [this] { return exportThread(); });
+    });
+    auto* fetchAction = new BarAction(QStringLiteral("refresh"), QStringLiteral("Check for new ones"), [] {
+        startTask(QStringLiteral("system messages"), VeltoChat::instance().fetchSystemMessages());
+    });
+    auto* bar = new VeltoAppBar(AppBarParts{.title = thread_.name,
+                                            .actions = {searchAction, exportAction, fetchAction},
+                                            .background = FriendColours::yourselfBar(this)},
+                                this);
+
+    searchRow_ = new QWidget(this);
+    auto* searchLayout = new QHBoxLayout(searchRow_);
+    auto* field = new VeltoSearchField(search_, QStringLiteral("Search ") + thread_.name, searchRow_);
+    auto* close = new BarAction(QStringLiteral("close"), QStringLiteral("Close search"), [this] { setSearching(false); }, searchRow_);
+    searchLayout->addWidget(field, 1);
+    searchLayout->addWidget(close);
+    searchRow_->hide();
+
+    log_ = new QListWidget(this);
+    log_->setAccessibleName(thread_.name);
+    log_->setFrameShape(QFrame::NoFrame);
+    log_->setWordWrap(true);
+    log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_->setSpacing(4);
+    log_->setContentsMargins(8, 8, 8, 8);
+    // The log is drawn on the page's surface in the theme's ink, light or dark.
+    const ColorScheme& scheme = Theme::of(this).scheme;
+    QPalette colours = log_->palette();
+    colours.setColor(QPalette::Base, scheme.surface);
+    colours.setColor(QPalette::Text, scheme.onSurface);
+    log_->setPalette(colours);
+    log_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(log_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = log_->itemAt(at);
+        if (!item) return;
+        const int index = item->data(Qt::UserRole).toInt();
+        const std::vector<ChatLine> lines = shownLines();
+        if (index >= 0 && size_t(index) < lines.size()) copyLine(lines[size_t(index)]);
+    });
+    empty_ = new QLabel(this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setMargin(24);
+    auto* foot = new QLabel(QStringLiteral("Read only."), this);
+    foot->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(searchRow_);
+    layout->addWidget(log_, 1);
+    layout->addWidget(empty_, 1);
+    layout->addWidget(foot);
+
+    connect(&engine, &VeltoChat::changed, this, &YourselfThreadPage::redraw);
+    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &YourselfThreadPage::redraw);
+    connect(search_, &TextController::changed, this, &YourselfThreadPage::redraw);
+    redraw();
+}
+
+void YourselfThreadPage::setSearching(bool on) {
+    searching_ = on;
+    if (!on) search_->setText({});
+    searchRow_->setVisible(on);
+    if (on) searchRow_->findChild<QLineEdit*>()->setFocus();
+    redraw();
+}
+
+std::vector<ChatLine> YourselfThreadPage::shownLines() const {
+    const QStringList terms = searching_ ? yourselfSearchTerms(search_->text()) : QStringList{};
+    std::vector<ChatLine> shown;
+    for (const ChatLine& line : VeltoChat::instance().yourself().linesIn(id_)) {
+        const QString words = VeltoChat::wordsFor(line).toLower();
+        if (std::all_of(terms.begin(), terms.end(), [&](const QString& term) { return words.contains(term); }))
+            shown.push_back(line);
+    }
+    return shown;
+}
+
+QString YourselfThreadPage::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
+
+void YourselfThreadPage::redraw() {
+    const std::vector<ChatLine> lines = shownLines();
+    log_->clear();
+    const bool searched = searching_ && !yourselfSearchTerms(search_->text()).isEmpty();
+    if (lines.empty()) {
+        empty_->setText(searched ? QStringLiteral("Nothing here says \"") + search_->text().trimmed() + QStringLiteral("\".")
+                                 : QStringLiteral("Nothing logged yet. Sign-ins, contact backups, sharing sessions and "
+                                                  "other account news show here."));
+        log_->hide();
+        empty_->show();
+        return;
+    }
+    empty_->hide();
+    log_->show();
+    const Timestamp now = Clock::nowUtc();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ChatLine& line = lines[i];
+        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) {
+            auto* day = new QListWidgetItem(chatDay(line.at, now), log_);
+            day->setTextAlignment(Qt::AlignCenter);
+            day->setFlags(Qt::ItemIsEnabled);
+            day->setData(Qt::UserRole, -1);
+        }
+        QString detail = chatClock(line.at);
+        const QString device = deviceOf(line);
+        if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
+        auto* card = new QListWidgetItem(line.text + QLatin1Char('\n') + detail, log_);
+        card->setData(Qt::UserRole, int(i));
+    }
+    log_->scrollToBottom();
+}
+
+void YourselfThreadPage::copyLine(const ChatLine& line) {
+    const QString words = VeltoChat::wordsFor(line);
+    if (words.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(words);
+    NotificationBar::show(this, QStringLiteral("Copied."));
+}
+
+QCoro::Task<> YourselfThreadPage::exportThread() {
+    const QString name = QStringLiteral("Yourself - ") + thread_.name + QStringLiteral(".txt");
+    std::exception_ptr failure;
+    try {
+        const QString text = yourselfThreadText(thread_.name, VeltoChat::instance().yourself().linesIn(id_), Clock::nowUtc());
+        const QString path = QDir::temp().filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(file.errorString().toStdString());
+        if (file.write(text.toUtf8()) < 0 || !file.flush()) throw std::runtime_error(file.errorString().toStdString());
+        file.close();
+        co_await guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, SaveKind::file, QStringLiteral("text/plain"), name));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) NotificationBar::show(this, QStringLiteral("Could not export. ") + friendlyError(failure));
+}
+
+}  // namespace velto

@@ -1,0 +1,15 @@
+#include "chat_ui/src/chats/yourself_words.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+
+namespace velto {
+
+QString yourselfWords(const ChatLine& line) {
+    const QString words = VeltoChat::wordsFor(line);
+    if (line.id.startsWith(QLatin1String("sys"))) return words;
+    if (line.fromMe) return QStringLiteral("You: ") + words;
+    const QString from = line.fromName.trimmed().isEmpty() ? QStringLiteral("Another device") : line.fromName;
+    return from + QStringLiteral(": ") + words;
+}
+
+}  // namespace velto

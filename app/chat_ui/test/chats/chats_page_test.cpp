@@ -1,0 +1,190 @@
+// The chats page offscreen on the app's chat engine with nobody signed in: its rows in order,
+// an arriving line moving one row, search and the unread filter, the clear-all banners, and
+// the Yourself thread log with its export.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/colour_cards.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats/yourself_thread_page.h"
+#include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/unread_filter.h"
+#include "ui/src/velto_folds.h"
+
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+ChatLine lineAt(const QString& id, qint64 minute, bool unseen, QStringList threads = {}) {
+    ChatLine line;
+    line.id = id;
+    line.text = QStringLiteral("words of ") + id;
+    line.serverId = 1000 + minute;
+    line.at = Timestamp::fromMillis(1704067200000 + minute * 60000);
+    line.fromMe = !unseen;
+    line.threads = std::move(threads);
+    return line;
+}
+
+class ChatsPageTest : public testing::Test {
+protected:
+    ChatsPageTest() : prefs(dir.filePath("preferences.json")) {
+        VeltoChat::labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
+        VeltoChat::friendLabel = [](qint64 userId) -> std::optional<QString> { return QStringLiteral("Friend %1").arg(userId); };
+        for (const Conversation& chat : std::vector<Conversation>(engine().conversationsByKey())) engine().forget(chat.key());
+        engine().conversationWith(2);
+        engine().conversationWith(3);
+        engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2"), 20, true));
+        engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3"), 10, false));
+    }
+    ~ChatsPageTest() override {
+        VeltoChat::labelOf = nullptr;
+        VeltoChat::friendLabel = nullptr;
+    }
+    static VeltoChat& engine() { return VeltoChat::instance(); }
+    QStringList rows(ChatsPage& page) {
+        QStringList out;
+        for (int i = 0; i < page.model().rowCount(); ++i)
+            out << page.model().data(page.model().index(i), Qt::AccessibleTextRole).toString();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Preferences prefs;
+};
+
+TEST_F(ChatsPageTest, AnArrivingLineMovesThatChatToTheTopWithItsMark) {
+    ChatsPage page(nullptr, {}, prefs);
+    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2", "Friend 3, You: words of m3"}));
+    QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+    engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3b"), 30, true));
+    EXPECT_EQ(rows(page), (QStringList{"Friend 3, words of m3b", "Friend 2, words of m2"}));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(page.model().conversationOf(page.model().rowAt(0))->unseen(), 1);
+}
+
+TEST_F(ChatsPageTest, SearchAndTheUnreadFilter) {
+    ChatsPage page(nullptr, {}, prefs);
+    page.search().setText(QStringLiteral("  FRIEND 3"));
+    EXPECT_EQ(rows(page), (QStringList{"Friend 3, You: words of m3"}));
+    page.search().setText(QStringLiteral("nobody"));
+    EXPECT_EQ(page.emptyText(), QStringLiteral("No chats match \"nobody\"."));
+    page.search().setText({});
+    page.unreadFilter().set(true);
+    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2"}));
+    EXPECT_EQ(prefs.getBool(UnreadFilter::key), true);
+}
+
+TEST_F(ChatsPageTest, ClearingAllUnseenSaysHowManyChats) {
+    Navigator root;
+    ChatsPage* shown = nullptr;
+    root.open(PageRoute::of([&] { return shown = new ChatsPage(nullptr, {}, prefs, &root); }));
+    root.show();
+    ChatsPage& page = *shown;
+    engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3c"), 40, true));
+    engine().conversationWith(4);
+    engine().addLine(QStringLiteral("u4"), lineAt(QStringLiteral("m4"), 50, true));
+    waitForTask(page.clearAllUnseen());
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Cleared the badges of 3 chats."));
+    const std::vector<std::pair<int, QString>> cases{{0, "Nothing unseen."}, {1, "Cleared the badges of 1 chat."}};
+    for (const auto& [count, banner] : cases) EXPECT_EQ(ChatsPage::clearedBanner(count), banner);
+}
+
+TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
+    const QString system = QStringLiteral("system");
+    engine().yourself();
+    ChatLine signIn = lineAt(QStringLiteral("sys1"), 5, false, {system});
+    signIn.text = QStringLiteral("New sign-in");
+    signIn.system = Json::parse(R"({"deviceName": " Laptop "})");
+    ChatLine backup = lineAt(QStringLiteral("sys2"), 6, false, {system});
+    backup.text = QStringLiteral("Contacts backed up");
+    engine().addLine(QStringLiteral("self"), signIn);
+    engine().addLine(QStringLiteral("self"), backup);
+
+    YourselfThreadPage page(system);
+    page.setSearching(true);
+    page.search().setText(QStringLiteral("SIGN   new"));
+    ASSERT_EQ(page.shownLines().size(), 1u);
+    page.search().setText(QStringLiteral(" nope "));
+    EXPECT_EQ(page.emptyText(), QStringLiteral("Nothing here says \"nope\"."));
+
+    const QString text = yourselfThreadText(page.thread().name, engine().yourself().linesIn(system), signIn.at);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Velto  -  Yourself: ") + page.thread().name + QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(QStringLiteral("] Laptop: New sign-in\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
+}
+
+TEST_F(ChatsPageTest, AGroupOffersPinMuteAndClearAFriendEveryRow) {
+    const auto titles = [](const std::vector<VeltoMenuItem>& rows) {
+        QStringList out;
+        for (const VeltoMenuItem& row : rows) out << row.title + (row.enabled ? "" : " (off)") + (row.subtitle.isEmpty() ? "" : ": " + row.subtitle);
+        return out;
+    };
+    ConversationFields group;
+    group.key = QStringLiteral("g7");
+    group.groupId = 7;
+    EXPECT_EQ(titles(ChatActions::items(Conversation(group), false, std::nullopt)),
+              (QStringList{"Pin to top", "Mute", "Clear or delete chat: Clear it on all your devices"}));
+    const Conversation& friendChat = *engine().conversation(QStringLiteral("u2"));
+    EXPECT_EQ(titles(ChatActions::items(friendChat, true, std::nullopt, false)),
+              (QStringList{"Pin to top (off)", "Mute", "Straight to voicemail: Their calls go to voicemail",
+                           "Appear offline (off): Checking…", "Block…: Their messages and calls to you are refused",
+                           "Clear or delete chat (off)"}));
+    ChatTimedEnds::instance().set(QStringLiteral("offline"), 2, Timestamp::fromMillis(1704100000000));
+    const QStringList offline = titles(ChatActions::items(friendChat, false, true));
+    EXPECT_TRUE(offline[3].startsWith("Appear offline: On until ")) << offline[3].toStdString();
+    EXPECT_EQ(titles(ChatActions::items(friendChat, false, std::nullopt))[3], "Appear offline (off): Could not check just now");
+    ChatTimedEnds::instance().set(QStringLiteral("offline"), 2, std::nullopt);
+}
+
+TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    store.choose(2, 4);
+    store.choose(3, 5);
+    Navigator root;
+    FriendColourCard* card = nullptr;
+    root.open(PageRoute::of([&] { return card = new FriendColourCard(2, VeltoFolds::instance(), true, &root); }));
+    root.show();
+    const auto swatch = [&](int slot) {
+        for (ColourSwatch* each : card->findChildren<ColourSwatch*>())
+            if (each->slot() == slot) return each;
+        return static_cast<ColourSwatch*>(nullptr);
+    };
+    ASSERT_TRUE(swatch(5));
+    EXPECT_EQ(swatch(5)->toolTip(), QStringLiteral("Forest (Friend 3's now)"));
+    EXPECT_FALSE(swatch(store.mine())->isEnabled());
+    waitForTask(card->pick(5));
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
+    EXPECT_EQ(store.placeOf(2), 5);
+    EXPECT_EQ(store.placeOf(3), 4);
+}
+
+TEST(FriendColours, AGroupEdgeShowsFiveOfSixColoursAndGreyForNobody) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    QList<qint64> members;
+    for (int slot = 0; slot < 6; ++slot) {
+        store.choose(900 + slot, slot);
+        members << 900 + slot;
+    }
+    const QList<QColor> edge = FriendColours::groupEdge(nullptr, members);
+    EXPECT_EQ(edge.size(), 5);
+    EXPECT_EQ(QSet<QRgb>({edge[0].rgb(), edge[1].rgb(), edge[2].rgb(), edge[3].rgb(), edge[4].rgb()}).size(), 5);
+    EXPECT_EQ(FriendColours::groupEdge(nullptr, {0, -4}), QList<QColor>{VeltoFriendPalette::inContext(nullptr, std::nullopt)});
+    EXPECT_FALSE(FriendColours::of(nullptr, 0));
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,78 @@
+// The chats list's slots: the friend colour store over the chat engine and this device's
+// preferences, the colour of a person in member pictures, and the end handlers of the timed
+// per-person switches (calls to voicemail, appearing offline to one person).
+#include "account/src/services/appear_offline.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "members/src/ui/member_picture.h"
+#include "one/src/service_wiring.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/timers.h"
+
+namespace velto {
+
+namespace {
+
+// The friends the store ranks: the peers of the engine's one-to-one chats that the friends
+// list knows as friends.
+QList<FriendInfo> chatFriends() {
+    QList<FriendInfo> friends;
+    if (!VeltoChat::friendLabel) return friends;
+    for (const Conversation& chat : VeltoChat::instance().conversations()) {
+        if (chat.groupId() >= 1 || chat.userId() < 1) continue;
+        if (std::optional<QString> label = VeltoChat::friendLabel(chat.userId()))
+            friends.append(FriendInfo{chat.userId(), std::nullopt, {}, *label});
+    }
+    return friends;
+}
+
+VeltoFriendColours::Sources appColourSources() {
+    static Timer ranking;
+    // The ranking follows the chats: every change of the engine asks for one 2 s later.
+    QObject::connect(&VeltoChat::instance(), &VeltoChat::changed, &VeltoChat::instance(),
+                     [] { VeltoFriendColours::instance().scheduleRanking(); });
+    return VeltoFriendColours::Sources{
+        .userId = [] { return VeltoChat::instance().me(); },
+        .conversations = [] { return VeltoChat::instance().conversations(); },
+        .friends = chatFriends,
+        .readPreference = [](const QString& key) { return Preferences::instance().getText(key); },
+        .writePreference = [](const QString& key, const QString& value) { return Preferences::instance().setText(key, value); },
+        .now = [] { return Clock::nowUtc(); },
+        .restartTimer = [](qint64 ms, std::function<void()> fire) {
+            ranking = Timer::singleShot(std::chrono::milliseconds(ms), std::move(fire));
+        },
+    };
+}
+
+// The switches that turn back by themselves at their end, and the service that runs them.
+void startTimedEnds() {
+    ChatTimedEnds& ends = ChatTimedEnds::instance();
+    ends.handlers[QStringLiteral("voicemail")] = [](qint64 userId) -> QCoro::Task<> {
+        co_await VeltoChat::instance().setCallsToVoicemail(userId, false);
+    };
+    ends.handlers[QStringLiteral("offline")] = [](qint64 userId) -> QCoro::Task<> {
+        co_await AppearOffline::instance().setToPeer(userId, false);
+    };
+    ends.start();
+}
+
+}  // namespace
+
+SubsystemWiring chatsWiring() {
+    using wiring::set;
+    return {QStringLiteral("chats list"),
+            {
+                set("VeltoFriendColours::wiring", VeltoFriendColours::wiring,
+                    std::function<VeltoFriendColours::Sources()>(appColourSources)),
+                set("MemberPicture::personColour", MemberPicture::personColour,
+                    std::function<std::optional<QColor>(qint64)>(
+                        [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
+                HookSlot{QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
+                         [] { return !ChatTimedEnds::instance().handlers.empty(); }},
+            }};
+}
+
+}  // namespace velto

@@ -1,0 +1,110 @@
+// The Chat place with a pinned chat, unseen marks, a draft, threads, a circle and a friend to
+// start a chat with; the Yourself page and the System Messages log. The samples are lines of
+// the app's chat engine, signed out, so nothing is fetched.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/server/chat_pins.h"
+#include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/colour_cards.h"
+#include "chat_ui/src/chats/yourself_page.h"
+#include "chat_ui/src/chats/yourself_thread_page.h"
+#include "gallery.h"
+#include "platform/src/preferences.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "ui/src/velto_folds.h"
+
+#include <QVBoxLayout>
+#include "toolkit_core/src/clock.h"
+
+using namespace velto;
+
+namespace {
+
+ChatLine sampleLine(const QString& id, const QString& text, qint64 minutesAgo, bool unseen, QStringList threads = {}) {
+    ChatLine line;
+    line.id = id;
+    line.text = text;
+    line.serverId = 7000 + minutesAgo;
+    line.at = Clock::nowUtc().plusMillis(-minutesAgo * 60000);
+    line.fromMe = !unseen;
+    line.threads = std::move(threads);
+    return line;
+}
+
+void fillSamples() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    const QMap<qint64, QString> names{{501, "Ana Lima"},
+                                      {502, "Jonas"},
+                                      {503, QString::fromUtf8("\u05E0\u05E2\u05DE\u05D4 \u05DB\u05D4\u05DF")},
+                                      {504, QString(500, QLatin1Char('W'))},
+                                      {505, "Priya"}};
+    const auto previous = VeltoChat::labelOf;
+    VeltoChat::labelOf = [names, previous](qint64 userId) {
+        if (names.contains(userId)) return names.value(userId);
+        return previous ? previous(userId) : QStringLiteral("Velto member");
+    };
+    VeltoChat& engine = VeltoChat::instance();
+    for (qint64 id : {501, 502, 503, 504}) engine.conversationWith(id);
+    engine.addLine("u501", sampleLine("m501", "See you at the station at six?", 3, true));
+    engine.addLine("u502", sampleLine("m502", "Thanks for the photos!", 40, false));
+    engine.addLine("u503", sampleLine("m503", QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD! \U0001F600"), 200, true));
+    engine.addLine("u504", sampleLine("m504", "A very long name, cut inside its row", 1500, false));
+    engine.updateConversation("u502", [](const Conversation& chat) {
+        ConversationChanges changes;
+        changes.threads = QList<ChatThread>{ChatThread{"trip", "Summer trip"}};
+        return chat.copyWith(changes);
+    });
+    engine.addLine("u502", sampleLine("m502t", "Tickets are booked", 60, true, {"trip"}));
+    engine.yourself();
+    ChatLine signIn = sampleLine("sys-g1", "New sign-in on Windows", 1600, false, {ChatThread::system});
+    signIn.system = Json::parse(R"({"deviceName": "Office laptop"})");
+    engine.addLine("self", signIn);
+    engine.addLine("self", sampleLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
+    if (!ChatPins::instance().contains("u502")) ChatPins::instance().toggle("u502");
+    ChatDrafts::instance().setCurrent("u504", "Don't forget the", false);
+    ChatsListSources::circles = [] {
+        return QList<ListedCircle>{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
+    };
+    ChatsListSources::friends = [names] {
+        return QList<ListedFriend>{ListedFriend{505, names.value(505), QStringLiteral("PIN 4411"), true}};
+    };
+}
+
+QWidget* chatPlace(QWidget* host) {
+    fillSamples();
+    return new ChatsPage(nullptr, {}, Preferences::instance(), host);
+}
+
+QWidget* yourselfPage(QWidget* host) {
+    fillSamples();
+    return new YourselfPage(host);
+}
+
+QWidget* systemLog(QWidget* host) {
+    fillSamples();
+    return new YourselfThreadPage(ChatThread::system, host);
+}
+
+QWidget* colourCards(QWidget* host) {
+    fillSamples();
+    VeltoFriendColours::instance().choose(501, 3);
+    VeltoFriendColours::instance().choose(502, 8);
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new FriendColourCard(501, VeltoFolds::instance(), true, page));
+    column->addWidget(new YourColourCard(VeltoFolds::instance(), true, page));
+    column->addStretch();
+    return page;
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool chatsPagesAdded = gallery::addPages("chats", {
+    {"chat-place", chatPlace, gallery::windowHeight},
+    {"yourself", yourselfPage, gallery::windowHeight},
+    {"system-messages-log", systemLog, gallery::windowHeight},
+    {"colour-cards", colourCards, gallery::windowHeight},
+});
