@@ -22,7 +22,7 @@ namespace {
 constexpr int kChats = 1000;
 
 void fillEngine() {
-    VeltoChat::labelOf = [](qint64 userId) { return QStringLiteral("Friend number %1").arg(userId); };
+    VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend number %1").arg(userId); };
     VeltoChat& engine = VeltoChat::instance();
     for (int i = 1; i <= kChats; ++i) {
         engine.conversationWith(i);

@@ -41,8 +41,8 @@ void fillSamples() {
                                       {503, QString::fromUtf8("\u05E0\u05E2\u05DE\u05D4 \u05DB\u05D4\u05DF")},
                                       {504, QString(500, QLatin1Char('W'))},
                                       {505, "Priya"}};
-    const auto previous = VeltoChat::labelOf;
-    VeltoChat::labelOf = [names, previous](qint64 userId) {
+    const auto previous = VeltoChat::hooks.labelOf;
+    VeltoChat::hooks.labelOf = [names, previous](qint64 userId) {
         if (names.contains(userId)) return names.value(userId);
         return previous ? previous(userId) : QStringLiteral("Velto member");
     };

@@ -20,10 +20,10 @@ namespace {
 // list knows as friends.
 QList<FriendInfo> chatFriends() {
     QList<FriendInfo> friends;
-    if (!VeltoChat::friendLabel) return friends;
+    if (!VeltoChat::hooks.friendLabel) return friends;
     for (const Conversation& chat : VeltoChat::instance().conversations()) {
         if (chat.groupId() >= 1 || chat.userId() < 1) continue;
-        if (std::optional<QString> label = VeltoChat::friendLabel(chat.userId()))
+        if (std::optional<QString> label = VeltoChat::hooks.friendLabel(chat.userId()))
             friends.append(FriendInfo{chat.userId(), std::nullopt, {}, *label});
     }
     return friends;

@@ -22,7 +22,7 @@ namespace velto {
 namespace {
 
 QString labelOf(qint64 userId) {
-    return VeltoChat::labelOf ? VeltoChat::labelOf(userId) : QStringLiteral("Velto member");
+    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QStringLiteral("Velto member");
 }
 
 // Swaps the card's fold card for a fresh one with the same fold key; its open state is kept.

@@ -40,8 +40,8 @@ ChatLine lineAt(const QString& id, qint64 minute, bool unseen, QStringList threa
 class ChatsPageTest : public testing::Test {
 protected:
     ChatsPageTest() : prefs(dir.filePath("preferences.json")) {
-        VeltoChat::labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
-        VeltoChat::friendLabel = [](qint64 userId) -> std::optional<QString> { return QStringLiteral("Friend %1").arg(userId); };
+        VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
+        VeltoChat::hooks.friendLabel = [](qint64 userId) -> std::optional<QString> { return QStringLiteral("Friend %1").arg(userId); };
         for (const Conversation& chat : std::vector<Conversation>(engine().conversationsByKey())) engine().forget(chat.key());
         engine().conversationWith(2);
         engine().conversationWith(3);
@@ -49,8 +49,8 @@ protected:
         engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3"), 10, false));
     }
     ~ChatsPageTest() override {
-        VeltoChat::labelOf = nullptr;
-        VeltoChat::friendLabel = nullptr;
+        VeltoChat::hooks.labelOf = nullptr;
+        VeltoChat::hooks.friendLabel = nullptr;
     }
     static VeltoChat& engine() { return VeltoChat::instance(); }
     QStringList rows(ChatsPage& page) {
