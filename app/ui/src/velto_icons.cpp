@@ -52,7 +52,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"stop_circle", 0xef71}, {"check_circle", 0xe86c}, {"mark_chat_unread", 0xf189}, {"done_all", 0xe877},
         {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
         {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
-        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca}};
+        {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca},
+        // Device approval, the encryption card and the member-state bars.
+        {"verified_user", 0xe8e8}, {"block", 0xe14b}, {"enhanced_encryption", 0xe63f}, {"error", 0xe000},
+        {"warning", 0xe002}, {"vpn_key", 0xe0da}, {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014},
+        {"qr_code_scanner", 0xf206}, {"upload", 0xf09b}};
     return table;
 }
 }  // namespace
