@@ -30,5 +30,6 @@ SubsystemWiring bannerWiring();
 SubsystemWiring kitWiring();
 SubsystemWiring mediaWiring();
 SubsystemWiring callsWiring();
+SubsystemWiring securityWiring();
 
 }  // namespace velto
