@@ -3,7 +3,7 @@
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
-    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring(), kitWiring(), callsWiring(), mediaWiring(), securityWiring()};
+    return {shellWiring(), accountWiring(), chatWiring(), bannerWiring(), kitWiring(), callsWiring(), mediaWiring(), friendsWiring(), securityWiring()};
 }
 
 void wireServices() {

@@ -30,6 +30,7 @@ SubsystemWiring bannerWiring();
 SubsystemWiring kitWiring();
 SubsystemWiring mediaWiring();
 SubsystemWiring callsWiring();
+SubsystemWiring friendsWiring();
 SubsystemWiring securityWiring();
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "account/src/services/login_practice.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/camera_share.h"
+#include "one/src/friend_flows.h"
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
@@ -16,6 +17,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
 #include "ui/src/velto_pulse.h"
@@ -23,6 +25,7 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -135,16 +138,23 @@ void ZavevidHome::comeBack() {
 }
 
 QWidget* ZavevidHome::profileIcon() {
-    const QString label = VeltoOne::appName + QStringLiteral(" Settings");
-    auto* row = new ListRow(ListRowParts{.leading = new VeltoIcon(QStringLiteral("account_circle"), 24,
-                                                                    Theme::of(this).scheme.onSurface),
-                                         .title = label},
-                            this);
-    row->setFocusPolicy(Qt::StrongFocus);
-    row->setOnTap([row] {
+    // Until the profile menu comes: its friend entries, then the settings, as plain rows.
+    auto* entries = new QWidget(this);
+    auto* column = new QVBoxLayout(entries);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QColor ink = Theme::of(this).scheme.onSurface;
+    const auto addRow = [&](const QString& icon, const QString& label, std::function<void(QWidget*)> action) {
+        auto* row = new ListRow(ListRowParts{.leading = new VeltoIcon(icon, 24, ink), .title = label}, entries);
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->setOnTap([row, action] { action(row); });
+        column->addWidget(row);
+    };
+    addRow(*VeltoActions::icon(VeltoAction::addFriend), VeltoActions::label(VeltoAction::addFriend), friendFlows::addFriend);
+    addRow(*VeltoActions::icon(VeltoAction::myCode), VeltoActions::label(VeltoAction::myCode), friendFlows::showMyCode);
+    addRow(QStringLiteral("account_circle"), VeltoOne::appName + QStringLiteral(" Settings"), [](QWidget* row) {
         if (Navigator* navigator = Navigator::of(row)) startTask(QStringLiteral("settings"), openSettings(navigator));
     });
-    return row;
+    return entries;
 }
 
 QWidget* ZavevidHome::makePage(const VeltoOnePlace& place) {

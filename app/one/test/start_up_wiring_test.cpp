@@ -16,7 +16,9 @@
 #include "media/src/ui/media_viewer_page.h"
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
+#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
+#include "pin_qr/src/pin_qr_page.h"
 #include "silent_ping/src/velto_secret_pings.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_no_zavevid_yet.h"
@@ -38,17 +40,14 @@ struct WaitingSlot {
 
 const std::vector<WaitingSlot>& waitingSlots() {
     static const std::vector<WaitingSlot> waiting{
-        VELTO_WAITING(VeltoChat::friendLabel, "friends list"),
-        VELTO_WAITING(VeltoChat::labelOf, "friends list"),
-        VELTO_WAITING(VeltoChat::refreshFriends, "friends list"),
-        VELTO_WAITING(VeltoChat::clearFriends, "friends list"),
-        VELTO_WAITING(ChatNotifications::labelOf, "friends list"),
-        VELTO_WAITING(ChatNotifications::restoreFriends, "friends list"),
         VELTO_WAITING(VeltoChat::circleName, "circles"),
         VELTO_WAITING(VeltoChat::loadCircles, "circles"),
         VELTO_WAITING(VeltoChat::clearCircles, "circles"),
         VELTO_WAITING(FriendRequests::openMember, "member profile page"),
-        VELTO_WAITING(VeltoNoZavevidYet::onAddFriend, "friends (add-a-friend page)"),
+        VELTO_WAITING(friendFlows::openChat, "conversation page"),
+        VELTO_WAITING(PinQrPage::sessionCodeTest, "session share"),
+        VELTO_WAITING(PinQrPage::joinScannedSession, "session share"),
+        VELTO_WAITING(PinQrPage::sessionScanner, "session share"),
         VELTO_WAITING(VeltoFriendColours::wiring, "chats list (friend colours)"),
         VELTO_WAITING(VeltoFriendColours::publishMine, "chats list (friend colours)"),
         VELTO_WAITING(MemberPicture::personColour, "chats list (friend colours)"),

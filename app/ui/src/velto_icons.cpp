@@ -53,6 +53,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
         {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
         {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca},
+        {"insert_drive_file", 0xe24d}, {"history", 0xe889}, {"group_add", 0xe7f0}, {"call_made", 0xe0b2},
+        {"call_received", 0xe0b5}, {"call_missed", 0xe0b4}, {"push_pin", 0xf10d}, {"local_fire_department", 0xef55},
+        {"schedule_send", 0xea0a}, {"schedule", 0xe8b5}, {"delete_forever", 0xe92b}, {"radio_button_unchecked", 0xe836},
+        {"camera_front", 0xe3b1}, {"hourglass_empty", 0xe88b}, {"shield", 0xe9e0}, {"directions", 0xe52e},
+        {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}, {"data_saver_on", 0xeff3},
         // Device approval, the encryption card and the member-state bars.
         {"verified_user", 0xe8e8}, {"block", 0xe14b}, {"enhanced_encryption", 0xe63f}, {"error", 0xe000},
         {"warning", 0xe002}, {"vpn_key", 0xe0da}, {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014},

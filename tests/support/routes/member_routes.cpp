@@ -1,4 +1,5 @@
 // The test service's member routes: friend requests (by id or PIN) and the friends they make,
+// members' profiles looked up by id, PIN or handle,
 // public PINs, blocks with ends, presence wake-ups, mutual locations, the appear-offline
 // conversation setting and login practice; plus test controls that make a route fail.
 #include "routes/account_book.h"
@@ -6,6 +7,7 @@
 #include "test_service.h"
 
 #include <QDateTime>
+#include <QUrl>
 #include <QSet>
 
 namespace velto {
@@ -69,6 +71,20 @@ struct MemberBook {
             if (!nickname.isEmpty()) value["publicNickname"] = nickname.toStdString();
         }
         value["publicPin"] = pinsOf(other).first().pin.toStdString();
+        return value;
+    }
+    Json profileJson(qint64 member, qint64 asker) {
+        Json value{{"userId", member}, {"publicPin", pinsOf(member).first().pin.toStdString()},
+                   {"mutualZavevid", friends.contains(Pair(asker, member))}};
+        const BookAccount* account = accounts->byId(member);
+        const QString nickname = account ? json::text(account->profile, "public_nickname") : QString();
+        value["publicNickname"] = nickname.isEmpty() ? Json() : Json(nickname.toStdString());
+        return value;
+    }
+    Json friendJson(qint64 member) {
+        Json value = profileJson(member, member);
+        value.erase("mutualZavevid");
+        value["mutual"] = true;
         return value;
     }
     void befriend(qint64 a, qint64 b) {
@@ -140,9 +156,38 @@ void addFriendRoutes(TestService& service, Members book) {
     service.addRoute("GET", "/api/zavevid", [book](ServiceRequest& request) {
         Json friends = Json::array();
         for (const Pair& pair : book->friends) {
-            if (pair.first == me(request)) friends.push_back(Json{{"userId", pair.second}});
+            if (pair.first == me(request)) friends.push_back(book->friendJson(pair.second));
         }
-        return ServiceResponse::json(Json{{"friends", friends}});
+        return ServiceResponse::json(Json{{"zavevid", friends}});
+    });
+    service.addRoute("DELETE", "/api/zavevid/:id", [book](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        book->friends.remove(Pair(me(request), other));
+        book->friends.remove(Pair(other, me(request)));
+        return ServiceResponse::json(Json::object());
+    });
+    service.addRoute("POST", "/api/zavevid/mutual", [book](ServiceRequest& request) {
+        const auto pin = json::optionalText(request.json, "pin");
+        const qint64 other = pin ? book->ownerOfPin(pin->trimmed()) : json::integerOr(request.json, "userId");
+        return ServiceResponse::json(Json{{"mutual", book->friends.contains(Pair(me(request), other))}});
+    });
+}
+
+// Members as others look them up: by id, or by public PIN or handle.
+void addMemberProfileRoutes(TestService& service, Members book) {
+    service.addRoute("GET", "/api/users/:id/profile", [book](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        if (!book->accounts->byId(other)) return ServiceResponse::error(404, "no such member");
+        return ServiceResponse::json(book->profileJson(other, me(request)));
+    });
+    service.addRoute("GET", "/api/users/handle/:text/profile", [book](ServiceRequest& request) {
+        const QString text = QUrl::fromPercentEncoding(request.params.value("text").toUtf8());
+        qint64 other = book->ownerOfPin(text);
+        if (other == 0) {
+            if (const BookAccount* account = book->accounts->byHandle(text)) other = account->userId;
+        }
+        if (other == 0) return ServiceResponse::error(404, "nobody has that pin or handle");
+        return ServiceResponse::json(book->profileJson(other, me(request)));
     });
 }
 
@@ -265,6 +310,7 @@ void addMemberRoutes(TestService& service) {
     auto book = std::make_shared<MemberBook>();
     book->accounts = AccountBook::of(service);
     addFriendRoutes(service, book);
+    addMemberProfileRoutes(service, book);
     addPinRoutes(service, book);
     addBlockRoutes(service, book);
     addPresenceAndLocationRoutes(service, book);

@@ -71,7 +71,7 @@ QCoro::Task<Json> friends() {
     options.token = account.account() ? account.account()->deviceToken : QString();
     const Json answer = co_await account.api().get(QStringLiteral("/api/zavevid"), options);
     Json ids = Json::array();
-    for (const Json& entry : json::list(answer, "friends").value_or(Json::array())) ids.push_back(entry.value("userId", 0));
+    for (const Json& entry : json::list(answer, "zavevid").value_or(Json::array())) ids.push_back(entry.value("userId", 0));
     co_return Json{{"friends", ids}};
 }
 

@@ -1,0 +1,249 @@
+#include "account/src/ui/friend_requests_bar.h"
+
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/member_name.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/velto_account_gate.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/neon_icon.h"
+#include "ui/src/velto_colours.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+// The requester's line; a click runs its action when it has one.
+class RequestLine : public QWidget {
+public:
+    RequestLine(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+        if (onTap_) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
+            onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QPushButton* textButton(const QString& label, QWidget* parent, bool filled, const Theme& theme) {
+    auto* button = new QPushButton(label, parent);
+    const ColorScheme& s = theme.scheme;
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                                                  " padding: 0 16px; min-height: 28px; } QPushButton:disabled { background: %3; }")
+                                       .arg(s.primary.name(), s.onPrimary.name(), s.outline.name())
+                                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                                  " padding: 6px 12px; } QPushButton:disabled { color: %2; }")
+                                       .arg(s.primary.name(), s.outline.name()));
+    return button;
+}
+
+}  // namespace
+
+std::optional<PinnedChip> FriendRequestsBar::chipFor(FriendRequests& requests, VeltoAccount& account) {
+    const QList<FriendRequest>& incoming = requests.incoming();
+    if (!account.signedIn() || incoming.isEmpty()) return std::nullopt;
+    const ColorScheme& s = Theme::app().scheme;
+    PinnedChip chip;
+    chip.icon = QStringLiteral("person_add");
+    if (incoming.size() == 1) {
+        chip.label = QStringLiteral("1 friend request");
+        chip.semanticsLabel = MemberName::of(incoming.first().publicNickname, incoming.first().publicPin) +
+                              QStringLiteral(" wants to be your friend. Show to accept or decline");
+    } else {
+        chip.label = QString::number(incoming.size()) + QStringLiteral(" friend requests");
+        chip.semanticsLabel = QString::number(incoming.size()) + QStringLiteral(" friend requests. Show to accept or decline");
+    }
+    chip.colour = s.primaryContainer.value_or(s.primary);
+    chip.ink = s.onPrimaryContainer.value_or(s.onPrimary);
+    chip.panel = [&requests](QWidget* parent) { return new FriendRequestsBar(requests, parent); };
+    return chip;
+}
+
+PinnedChipSource FriendRequestsBar::chipSource(FriendRequests& requests, VeltoAccount& account, QObject* owner) {
+    requests.start();
+    auto* changes = new Listenable(owner);
+    QObject::connect(&requests, &FriendRequests::changed, changes, &Listenable::changed);
+    QObject::connect(&account, &VeltoAccount::changed, changes, &Listenable::changed);
+    return PinnedChipSource{changes, [&requests, &account](QWidget*) { return chipFor(requests, account); }};
+}
+
+namespace {
+
+// The requests are started, and followed, from the first time the signed-in app opens.
+void followRequests(Listenable* changes) {
+    static bool following = false;
+    if (following) return;
+    following = true;
+    FriendRequests& requests = FriendRequests::instance();
+    requests.start();
+    QObject::connect(&requests, &FriendRequests::changed, changes, &Listenable::changed);
+    QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, changes, &Listenable::changed);
+}
+
+}  // namespace
+
+PinnedChipSource FriendRequestsBar::chipSource() {
+    // One source for every page's chip bar; the chip shows only while the signed-in app is open.
+    static Listenable* changes = [] {
+        ValueNotifier<bool>& open = VeltoAccountGate::open();
+        auto* merged = new Listenable(&open);
+        QObject::connect(&open, &Listenable::changed, merged, [merged, &open] {
+            if (open.value()) followRequests(merged);
+            emit merged->changed();
+        });
+        if (open.value()) followRequests(merged);
+        return merged;
+    }();
+    return PinnedChipSource{changes, [](QWidget*) -> std::optional<PinnedChip> {
+                                if (!VeltoAccountGate::open().value()) return std::nullopt;
+                                return chipFor(FriendRequests::instance(), VeltoAccount::instance());
+                            }};
+}
+
+FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) : QWidget(parent), requests_(requests) {
+    setObjectName("friendRequestsBar");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 8);
+    surface_ = new QWidget(this);
+    surface_->setObjectName("friendRequestsSurface");
+    const ColorScheme& s = Theme::of(parent).scheme;
+    surface_->setAttribute(Qt::WA_StyledBackground);
+    surface_->setStyleSheet(QStringLiteral("#friendRequestsSurface { background: %1; border-radius: 12px; }")
+                                .arg(s.surfaceContainerHigh.value_or(s.surface).name()));
+    auto* shadow = new QGraphicsDropShadowEffect(surface_);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    surface_->setGraphicsEffect(shadow);
+    column_ = new QVBoxLayout(surface_);
+    column_->setContentsMargins(12, 8, 12, 8);
+    column_->setSpacing(8);
+    outer->addWidget(surface_);
+    connect(&requests_, &FriendRequests::changed, this, &FriendRequestsBar::rebuild);
+    rebuild();
+}
+
+void FriendRequestsBar::rebuild() {
+    // Later: the button pressed may be among them.
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    const QList<FriendRequest> incoming = requests_.incoming();
+    setVisible(!incoming.isEmpty());
+    const int shown = expanded_ ? int(incoming.size()) : std::min<int>(kRowsFolded, int(incoming.size()));
+    for (int i = 0; i < shown; ++i) column_->addWidget(row(incoming[i]));
+    const int hidden = int(incoming.size()) - shown;
+    if (hidden > 0 || (expanded_ && incoming.size() > kRowsFolded)) {
+        const Theme& theme = Theme::of(this);
+        auto* more = textButton(hidden > 0 ? QString::number(hidden) + QStringLiteral(" more") : QStringLiteral("Show fewer"),
+                                surface_, false, theme);
+        connect(more, &QPushButton::clicked, this, [this] {
+            expanded_ = !expanded_;
+            rebuild();
+        });
+        column_->addWidget(more, 0, Qt::AlignRight);
+    }
+}
+
+QWidget* FriendRequestsBar::row(const FriendRequest& request) {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    const bool busy = answering_.contains(request.id);
+    const bool canView = bool(FriendRequests::openMember);
+    auto* box = new QWidget(surface_);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    const QString name = MemberName::of(request.publicNickname, request.publicPin);
+    auto* line = new RequestLine(canView && !busy ? std::function<void()>([this, request] { view(request); }) : nullptr, box);
+    auto* lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(4, 4, 4, 4);
+    lineRow->addWidget(new NeonIcon(QStringLiteral("person_add"), 18, line), 0, Qt::AlignTop);
+    QString text = QStringLiteral("<b>%1</b> wants to be your friend").arg(name.toHtmlEscaped());
+    if (const auto second = MemberName::secondary(request.publicNickname, request.publicPin)) {
+        text += QStringLiteral("<br><small>%1</small>").arg(second->toHtmlEscaped());
+    }
+    auto* words = new QLabel(text, line);
+    words->setWordWrap(true);
+    words->setMaximumHeight(3 * words->fontMetrics().lineSpacing());
+    theme.text.bodyMedium.withColour(s.onSurface).applyTo(words);
+    words->setAccessibleName(name + QStringLiteral(" wants to be your friend"));
+    lineRow->addWidget(words, 1);
+    column->addWidget(line);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    if (canView) {
+        auto* profile = textButton(QStringLiteral("Profile"), box, false, theme);
+        profile->setEnabled(!busy);
+        connect(profile, &QPushButton::clicked, this, [this, request] { view(request); });
+        buttons->addWidget(profile);
+    }
+    auto* decline = textButton(QStringLiteral("Decline"), box, false, theme);
+    auto* accept = textButton(QStringLiteral("Accept"), box, true, theme);
+    decline->setEnabled(!busy);
+    accept->setEnabled(!busy);
+    connect(decline, &QPushButton::clicked, this, [this, request] { answer(request, false); });
+    connect(accept, &QPushButton::clicked, this, [this, request] { answer(request, true); });
+    buttons->addWidget(decline);
+    buttons->addWidget(accept);
+    column->addLayout(buttons);
+    return box;
+}
+
+void FriendRequestsBar::view(const FriendRequest& request) {
+    Navigator* root = NavHistory::navigator();
+    if (root && FriendRequests::openMember) FriendRequests::openMember(*root, request.userId);
+}
+
+void FriendRequestsBar::answer(const FriendRequest& request, bool accept) {
+    answering_.insert(request.id);
+    rebuild();
+    QPointer<FriendRequestsBar> self(this);
+    startTask(QStringLiteral("friend request answer"),
+              [](QPointer<FriendRequestsBar> bar, FriendRequests& requests, FriendRequest asked, bool yes) -> QCoro::Task<> {
+                  try {
+                      auto answering = yes ? requests.accept(asked) : requests.decline(asked);
+                      co_await answering;
+                  } catch (const std::exception& failure) {
+                      debugLine(QStringLiteral("friend request answer: ") + QString::fromUtf8(failure.what()));
+                  }
+                  if (!bar) co_return;
+                  bar->answering_.remove(asked.id);
+                  bar->rebuild();
+              }(self, requests_, request, accept));
+}
+
+}  // namespace velto

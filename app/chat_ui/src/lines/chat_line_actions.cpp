@@ -1,0 +1,367 @@
+// What the touches on the rows of the line list do.
+#include "chat_ui/src/lines/chat_line_list.h"
+
+#include "api_client/src/api_exception.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/media_fetch.h"
+#include "chat_ui/src/lines/picture_loader.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "e2e/src/device_keys.h"
+#include "media/src/media_saving.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/open_in_maps.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace velto {
+
+namespace {
+
+// The service's sentence of a failure, else the kit's.
+QString problem(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& failure) {
+        if (!failure.serverMessage.isEmpty()) return failure.serverMessage;
+    } catch (...) {
+    }
+    return friendlyError(error);
+}
+
+bool unopened(const ChatLine& line) { return line.hidden && !line.fromMe && !line.revealedAt; }
+
+}  // namespace
+
+void ChatLineList::runTask(const QString& area, std::function<QCoro::Task<>()> work) {
+    startOwnedTask(this, area, std::move(work));
+}
+
+void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const RowEntry& entry = model_->row(row);
+    if (area.action == RowAction::loadEarlier) {
+        runTask(QStringLiteral("load earlier"), [this] { return loadEarlier(); });
+        return;
+    }
+    if (entry.kind != RowEntry::Kind::line) return;
+    const ChatLine* found = area.lineId.isEmpty() ? entry.line : model_->lineById(area.lineId);
+    if (!found) return;
+    const ChatLine line = *found;
+    switch (area.action) {
+    case RowAction::tap: tapLine(line); break;
+    case RowAction::menu: emit menuRequested(line.id); break;
+    case RowAction::pick: pick(*entry.line); break;
+    case RowAction::quote: tapQuote(line); break;
+    case RowAction::reaction: tapReaction(line, area.detail, secondary); break;
+    case RowAction::react: emit reactRequested(line.id); break;
+    case RowAction::pokeBack: runTask(QStringLiteral("poke back"), [this] { return pokeBack(); }); break;
+    case RowAction::acceptInvite: case RowAction::declineInvite: {
+        const bool accept = area.action == RowAction::acceptInvite;
+        runTask(QStringLiteral("answer invite"), [this, accept] { return answerInvite(accept); });
+        break;
+    }
+    case RowAction::deleteMine: case RowAction::keepMine: {
+        const bool deleteMine = area.action == RowAction::deleteMine;
+        runTask(QStringLiteral("answer delete request"),
+                [this, id = line.deleteRequestId, deleteMine] { return answerDeleteRequest(id, deleteMine); });
+        break;
+    }
+    case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
+    case RowAction::callDetails:
+        if (ChatLineHooks::showCallDetails) ChatLineHooks::showCallDetails(this, line);
+        break;
+    default: touchedContent(line, area.action); break;
+    }
+}
+
+void ChatLineList::touchedContent(const ChatLine& line, RowAction action) {
+    switch (action) {
+    case RowAction::openPicture: openPictures(line); break;
+    case RowAction::retryPicture: pictures_->retry(line); break;
+    case RowAction::playVoice: case RowAction::playSound: {
+        const bool voice = action == RowAction::playVoice;
+        runTask(QStringLiteral("chat sound"), [this, line, voice] { return play(line, voice); });
+        break;
+    }
+    case RowAction::saveFile: runTask(QStringLiteral("save file"), [this, line] { return saveFile(line); }); break;
+    case RowAction::openFile: runTask(QStringLiteral("open file"), [this, line] { return openFile(line, false); }); break;
+    case RowAction::readShare: runTask(QStringLiteral("shared conversation"), [this, line] { return openFile(line, true); }); break;
+    case RowAction::openMap: openPlace(line, false); break;
+    case RowAction::directions: openPlace(line, true); break;
+    default: break;
+    }
+}
+
+void ChatLineList::tapReaction(const ChatLine& line, const QString& emoji, bool secondary) {
+    // A long press on a chip picks reactions; a tap gives one more of its emoji.
+    if (secondary) {
+        emit reactRequested(line.id);
+        return;
+    }
+    if (line.serverId == 0) return;
+    runTask(QStringLiteral("tap reaction"), [this, id = line.id, emoji]() -> QCoro::Task<> {
+        try {
+            co_await guarded(this, chat_.tapReaction(key_, id, emoji));
+        } catch (const std::exception&) {
+            say(problem(std::current_exception()));
+        }
+    });
+}
+
+QCoro::Task<> ChatLineList::pokeBack() {
+    const Conversation* chat = model_->conversation();
+    if (!chat) co_return;
+    const qint64 friendId = chat->userId();
+    try {
+        co_await guarded(this, chat_.ping(friendId));
+        say(QStringLiteral("Poked back."));
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
+    }
+}
+
+void ChatLineList::tapLine(const ChatLine& line) {
+    const Conversation* chat = model_->conversation();
+    const bool own = chat && (chat->isSelf() || chat->isHere());
+    const bool failedMine = line.fromMe && line.status == ChatStatus::failed;
+    if (unopened(line)) {
+        runTask(QStringLiteral("reveal"), [this, line] { return reveal(line); });
+    } else if (failedMine) {
+        runTask(QStringLiteral("retry"), [this, id = line.id]() -> QCoro::Task<> {
+            try {
+                co_await guarded(this, chat_.retry(key_, id));
+            } catch (const std::exception&) {
+                say(problem(std::current_exception()));
+            }
+        });
+    } else if (state_.searching || (state_.threadId && !own)) {
+        highlight(line.id);
+    } else {
+        emit menuRequested(line.id);
+    }
+}
+
+QCoro::Task<> ChatLineList::reveal(ChatLine line) {
+    state_.revealing.insert(line.id);
+    view_->relayout();
+    try {
+        co_await guarded(this, chat_.reveal(key_, line.id));
+        if (line.attachment && line.serverId != 0) {
+            // The rest of its album opens with it, one after another.
+            std::vector<QString> rest;
+            if (const Conversation* chat = chat_.conversation(key_)) {
+                for (const ChatLine& other : chat->lines()) {
+                    if (unopened(other) && other.addTo == line.serverId) rest.push_back(other.id);
+                }
+            }
+            for (const QString& id : rest) co_await guarded(this, chat_.reveal(key_, id));
+        }
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
+    }
+    state_.revealing.remove(line.id);
+    view_->relayout();
+}
+
+void ChatLineList::tapQuote(const ChatLine& line) {
+    const ChatLine* quoted = line.replyTo ? model_->original(*line.replyTo) : nullptr;
+    if (!quoted) {
+        say(QStringLiteral("That message is not on this device any more."));
+        return;
+    }
+    highlight(quoted->id);
+}
+
+void ChatLineList::pick(const ChatLine& line) {
+    if (!state_.picked) return;
+    QSet<QString> ids{line.id};
+    for (const ChatLine& member : model_->albums().of(line)) ids.insert(member.id);
+    // An album is picked or dropped as a whole.
+    if (state_.picked->contains(line.id)) {
+        for (const QString& id : ids) state_.picked->remove(id);
+    } else {
+        state_.picked->unite(ids);
+    }
+    view_->relayout();
+}
+
+void ChatLineList::openPictures(const ChatLine& line) {
+    const int row = model_->rowOfLine(line.id);
+    if (row < 0) return;
+    const ChatLine& head = *model_->row(row).line;
+    std::vector<ChatLine> album = model_->albums().of(head);
+    if (album.empty()) album.push_back(head);
+    std::vector<ViewableMedia> items;
+    int start = 0;
+    for (const ChatLine& member : album) {
+        if (!member.attachment) continue;
+        if (member.id == line.id) start = int(items.size());
+        ViewableMedia item;
+        item.name = member.attachment->name;
+        item.mime = member.attachment->mime;
+        item.isVideo = member.attachment->kind == QLatin1String("video");
+        if (const PictureLoader::Picture* picture = pictures_->find(member.id); picture && !picture->bytes.isEmpty()) {
+            item.bytes = picture->bytes;
+        } else if (picture && !picture->path.isEmpty() && !item.isVideo) {
+            item.path = picture->path;
+        } else {
+            const auto load = [member]() -> QCoro::Task<std::optional<QString>> {
+                const QString path = co_await ChatMediaStore::instance().file(member);
+                if (path.isEmpty()) co_return std::nullopt;
+                co_return path;
+            };
+            if (item.isVideo) item.videoFile = load; else item.pictureFile = load;
+        }
+        items.push_back(std::move(item));
+    }
+    runTask(QStringLiteral("media viewer"), [this, items = std::move(items), start]() -> QCoro::Task<> {
+        MediaViewerOptions options;
+        options.start = start;
+        co_await MediaViewerPage::open(this, items, options);
+    });
+}
+
+QCoro::Task<> ChatLineList::answerInvite(bool accept) {
+    const Conversation* chat = model_->conversation();
+    if (state_.answering || !chat) co_return;
+    const qint64 groupId = chat->groupId();
+    state_.answering = true;
+    view_->relayout();
+    try {
+        co_await guarded(this, chat_.answerInvite(groupId, accept));
+        if (!accept) emit closeRequested();
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
+    }
+    state_.answering = false;
+    view_->relayout();
+}
+
+QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMine) {
+    const Conversation* chat = model_->conversation();
+    if (state_.answering || !chat) co_return;
+    const qint64 friendId = chat->userId();
+    state_.answering = true;
+    view_->relayout();
+    try {
+        co_await guarded(this, chat_.answerDeleteRequest(friendId, requestId, deleteMine));
+        if (deleteMine) emit closeRequested();
+    } catch (const ApiException& error) {
+        if (VeltoChat::isAppearOfflineRefusal && VeltoChat::isAppearOfflineRefusal(error) && VeltoChat::appearOfflineRefusedBy) {
+            startTask(QStringLiteral("appear offline"), VeltoChat::appearOfflineRefusedBy(friendId));
+        }
+        say(problem(std::current_exception()));
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
+    }
+    state_.answering = false;
+    view_->relayout();
+}
+
+QCoro::Task<> ChatLineList::loadEarlier() {
+    if (state_.loadingEarlier) co_return;
+    state_.loadingEarlier = true;
+    view_->relayout();
+    try {
+        co_await guarded(this, chat_.loadEarlier(key_));
+    } catch (const std::exception&) {
+        say(problem(std::current_exception()));
+    }
+    state_.loadingEarlier = false;
+    view_->relayout();
+    arranged();
+}
+
+QCoro::Task<> ChatLineList::play(ChatLine line, bool voice) {
+    const auto path = co_await guarded(this, MediaFetch::playable(line, voice, MediaFetch::storePlayable(),
+                                                                   [this](const QString& text) { say(text); }));
+    if (!path) co_return;
+    ViewableMedia item;
+    item.path = *path;
+    item.isVideo = true;
+    item.name = voice ? bubble_words::voiceLabel(*line.audio) : line.attachment->name;
+    std::vector<ViewableMedia> items{item};
+    co_await MediaViewerPage::open(this, items);
+}
+
+QCoro::Task<> ChatLineList::saveFile(ChatLine line) {
+    try {
+        const QString path = co_await guarded(this, ChatMediaStore::instance().file(line));
+        if (path.isEmpty()) throw std::runtime_error("not on the server");
+        const ChatAttachment& file = *line.attachment;
+        const SaveKind kind = file.kind == QLatin1String("image")   ? SaveKind::picture
+                              : file.kind == QLatin1String("video") ? SaveKind::video
+                              : file.kind == QLatin1String("audio") ? SaveKind::audio
+                                                                    : SaveKind::file;
+        const auto said = co_await guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, kind, file.mime, file.name));
+        if (said) say(*said);
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ChatLineList::openFile(ChatLine line, bool share) {
+    bool opened = false;
+    QString path;
+    try {
+        path = co_await guarded(this, ChatMediaStore::instance().file(line));
+        if (path.isEmpty()) throw std::runtime_error("not on the server");
+        for (const auto& opener : ChatLineHooks::fileOpeners) {
+            const bool done = co_await guarded(this, opener(this, line.attachment->name, path, line));
+            if (done) {
+                opened = true;
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!share) {
+            say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
+            co_return;
+        }
+        debugLine(QStringLiteral("shared conversation: ") + QString::fromUtf8(error.what()));
+    }
+    if (opened) co_return;
+    if (share) {
+        say(QStringLiteral("This shared conversation couldn't be opened."));
+    } else if (!path.isEmpty()) {
+        // No share sheet on the desktop: the file goes to the program the system opens it with.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+}
+
+QCoro::Task<> ChatLineList::lookForKeys() {
+    if (looking_) co_return;
+    looking_ = true;
+    say(QStringLiteral("Looking for this message's key on your other devices…"));
+    int count = 0;
+    try {
+        count = co_await guarded(this, DeviceKeys::instance().lookForKeys());
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("look for keys: ") + QString::fromUtf8(error.what()));
+    }
+    looking_ = false;
+    say(bubble_words::keysFoundText(count));
+}
+
+void ChatLineList::openPlace(const ChatLine& line, bool directions) {
+    if (!line.location) return;
+    const ChatLocation& place = *line.location;
+    if (place.withheld) {
+        say(QStringLiteral("Share yours to see theirs."));
+        return;
+    }
+    if (directions) {
+        openDirections(this, place.latitude, place.longitude);
+    } else {
+        openInMaps(this, place.latitude, place.longitude);
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,212 @@
+#include "chat_ui/src/lines/chat_line_list.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/picture_loader.h"
+#include "chat_ui/src/lines/row_painter.h"
+#include "toolkit/src/bind_to.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/chip.h"
+#include "toolkit/src/ui/flow_layout.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_search_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
+    : QWidget(parent),
+      chat_(chat),
+      key_(std::move(key)),
+      pictures_(&PictureLoader::instance()),
+      searchText_(new TextController({}, this)),
+      model_(new ChatLineModel(chat, key_, state_, this)) {
+    setAccessibleName(QStringLiteral("Messages"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildSearchRow();
+    column->addWidget(searchRow_);
+
+    view_ = new ChatLineView(
+        [this](int row, int width) { return layoutRow(model_->row(row), rowContext(), width); },
+        [this](QPainter& painter, const RowLayout& layout, const QPointF& origin) { paintRow(painter, layout, origin, pictures_); },
+        [this](int row) { return model_->row(row).key(); }, this);
+    view_->setAccessibleName(QStringLiteral("Messages"));
+    view_->setModel(model_->model());
+    connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
+
+    auto* stackHost = new QWidget(this);
+    stack_ = new QStackedLayout(stackHost);
+    stack_->addWidget(view_);
+    buildEmptyState();
+    column->addWidget(stackHost, 1);
+
+    connect(model_, &ChatLineModel::arranged, this, &ChatLineList::arranged);
+    bindTo(this, &chat_, &VeltoChat::changed, [this] { model_->refresh(); });
+    connect(searchText_, &TextController::changed, this, [this] {
+        state_.searchText = searchText_->text();
+        stateChanged();
+    });
+    usePictures(*pictures_);
+}
+
+ChatLineList::~ChatLineList() = default;
+
+void ChatLineList::usePictures(PictureLoader& pictures) {
+    disconnect(picturesChanged_);
+    pictures_ = &pictures;
+    picturesChanged_ = connect(pictures_, &PictureLoader::changed, this, [this](const QString& lineId) {
+        // A picture that came may change its row's size; its album head's row draws it.
+        view_->relayoutRow(model_->rowOfLine(lineId));
+    });
+    view_->relayout();
+}
+
+void ChatLineList::buildSearchRow() {
+    searchRow_ = new QWidget(this);
+    auto* column = new QVBoxLayout(searchRow_);
+    column->setContentsMargins(12, 8, 12, 4);
+    column->setSpacing(4);
+    auto* field = new VeltoSearchField(searchText_, QStringLiteral("Search in this chat"), searchRow_);
+    field->input()->setAccessibleName(QStringLiteral("Search in this chat"));
+    auto* close = new QToolButton(field);
+    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, Theme::of(this).scheme.onSurface));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close search"));
+    close->setAccessibleName(QStringLiteral("Close search"));
+    connect(close, &QToolButton::clicked, this, &ChatLineList::closeSearch);
+    auto* escape = new VeltoEscape([this] { closeSearch(); }, field, searchRow_);
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(escape, 1);
+    fieldRow->addWidget(close);
+    column->addLayout(fieldRow);
+    auto* chips = new QWidget(searchRow_);
+    auto* flow = new FlowLayout(chips, 6, 4);
+    for (SearchView view : {SearchView::only, SearchView::context, SearchView::highlight}) {
+        auto* chip = new Chip(searchViewLabel(view), true, chips);
+        chip->setAccessibleName(searchViewLabel(view));
+        connect(chip, &Chip::tapped, this, [this, view] {
+            state_.searchView = view;
+            stateChanged();
+        });
+        flow->addWidget(chip);
+        viewChips_.push_back(chip);
+    }
+    column->addWidget(chips, 0, Qt::AlignHCenter);
+    searchRow_->hide();
+}
+
+void ChatLineList::buildEmptyState() {
+    auto* empty = new QWidget(this);
+    auto* column = new QVBoxLayout(empty);
+    column->addStretch(1);
+    emptyText_ = new QLabel(empty);
+    emptyText_->setWordWrap(true);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyText_);
+    emptyEarlier_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Load earlier messages"), QStringLiteral("history"), empty);
+    connect(emptyEarlier_, &QPushButton::clicked, this, [this] { runTask(QStringLiteral("load earlier"), [this] { return loadEarlier(); }); });
+    column->addWidget(emptyEarlier_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    stack_->addWidget(empty);
+}
+
+RowContext ChatLineList::rowContext() const {
+    RowContext context;
+    context.theme = &Theme::of(this);
+    context.widget = this;
+    context.me = chat_.me();
+    context.conversation = model_->conversation();
+    context.state = &state_;
+    context.terms = model_->terms();
+    context.albums = &model_->albums();
+    context.lineById = [this](const QString& id) { return model_->lineById(id); };
+    context.original = [this](const ChatReply& reply) { return model_->original(reply); };
+    context.authorOf = [this](const ChatLine& line) {
+        return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
+    };
+    context.memberName = [this](qint64 userId) {
+        const Conversation* chat = model_->conversation();
+        if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
+        return VeltoChat::labelOf ? VeltoChat::labelOf(userId) : QString();
+    };
+    context.friendColour = [this](qint64 userId) -> std::optional<QColor> {
+        return VeltoFriendPalette::inContext(this, int(std::llabs(userId) % 17));
+    };
+    context.isEdited = [this](const ChatLine& line) { return chat_.isEdited(line); };
+    context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
+    context.pictures = pictures_;
+    context.now = Clock::nowUtc();
+    context.windowWidth = window() ? window()->width() : width();
+    context.callDetails = bool(ChatLineHooks::showCallDetails);
+    return context;
+}
+
+void ChatLineList::arranged() {
+    const Conversation* chat = model_->conversation();
+    bool anyLine = false;
+    for (int row = 0; row < model_->rowCount() && !anyLine; ++row) anyLine = model_->row(row).kind == RowEntry::Kind::line;
+    if (!anyLine && chat) {
+        emptyText_->setText(emptyListText(*chat, chat_.nameOf(*chat), state_));
+        emptyEarlier_->setVisible(emptyListLoadsEarlier(*chat, state_));
+        emptyEarlier_->setEnabled(!state_.loadingEarlier);
+        stack_->setCurrentIndex(1);
+    } else {
+        stack_->setCurrentIndex(0);
+    }
+    followExpiry();
+}
+
+void ChatLineList::followExpiry() {
+    // The list is drawn again when its earliest self-destructing line goes.
+    expiry_.cancel();
+    const auto next = model_->nextExpiry();
+    if (!next) return;
+    const qint64 wait = std::max<qint64>(0, next->millis() - Clock::nowUtc().millis()) + 1;
+    expiry_ = Timer::singleShot(std::chrono::milliseconds(wait), [this] { model_->refresh(); }, this);
+}
+
+void ChatLineList::stateChanged() {
+    searchRow_->setVisible(state_.searching);
+    for (size_t i = 0; i < viewChips_.size(); ++i) viewChips_[i]->setSelected(int(i) == int(state_.searchView));
+    model_->refresh();
+    view_->relayout();
+}
+
+void ChatLineList::openSearch() {
+    state_.searching = true;
+    stateChanged();
+    searchRow_->findChild<QLineEdit*>()->setFocus();
+}
+
+void ChatLineList::closeSearch() {
+    state_.searching = false;
+    state_.searchText.clear();
+    const QSignalBlocker quiet(searchText_);
+    searchText_->clear();
+    stateChanged();
+}
+
+void ChatLineList::highlight(const QString& lineId) {
+    state_.highlighted = lineId;
+    view_->relayout();
+    const int row = model_->rowOfLine(lineId);
+    if (row >= 0) view_->scrollTo(model_->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void ChatLineList::say(const QString& text) const {
+    if (isVisible()) NotificationBar::show(this, text);
+}
+
+}  // namespace velto

@@ -1,0 +1,109 @@
+#pragma once
+// The scrolling middle of the conversation page: the line list of one chat with its search row
+// and its empty state. The conversation page embeds it; what belongs to the page (the message
+// menu, the reaction picker, leaving the page) is asked for through the signals, and the page
+// state the list reads and changes is its LineListState.
+#include "chat_ui/src/lines/line_arrangement.h"
+#include "chat_ui/src/lines/row_layout.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QStackedLayout;
+
+namespace velto {
+
+class ChatLineModel;
+class ChatLineView;
+class Chip;
+class PictureLoader;
+class TextController;
+class VeltoButton;
+class VeltoChat;
+
+// The slots other subsystems fill at start-up; an empty one turns its part off.
+struct ChatLineHooks {
+    // Openers of a line's file (a shared conversation); each answers true when it handled it.
+    using FileOpener = std::function<QCoro::Task<bool>(const QWidget* context, QString name, QString path, ChatLine line)>;
+    static inline std::vector<FileOpener> fileOpeners;
+    // The details sheet of a call line.
+    static inline std::function<void(const QWidget* context, const ChatLine& line)> showCallDetails;
+    // Whether the data saver keeps videos small, and the settings page that changes it.
+    static inline std::function<bool()> dataSaverOn;
+    static inline std::function<void(const QWidget* context)> openDataSaverSettings;
+};
+
+class ChatLineList : public QWidget {
+    Q_OBJECT
+public:
+    ChatLineList(VeltoChat& chat, QString key, QWidget* parent = nullptr);
+    ~ChatLineList() override;
+
+    LineListState& state() { return state_; }
+    ChatLineModel& lines() { return *model_; }
+    ChatLineView& view() { return *view_; }
+    // Where pictures come from; the chat media store unless replaced (tests, the gallery).
+    void usePictures(PictureLoader& pictures);
+
+    void openSearch();
+    void closeSearch();
+    // Marks the line and brings its row into view.
+    void highlight(const QString& lineId);
+    // Draws the rows again after a change of the page state.
+    void stateChanged();
+
+signals:
+    void menuRequested(const QString& lineId);
+    void reactRequested(const QString& lineId);
+    // The chat is gone from this device (a declined invitation, a deleted chat).
+    void closeRequested();
+
+private:
+    void buildSearchRow();
+    void buildEmptyState();
+    RowContext rowContext() const;
+    void arranged();
+    void followExpiry();
+    void say(const QString& text) const;
+
+    // Touches (chat_line_actions.cpp).
+    void touched(int row, const HitArea& area, bool secondary);
+    void touchedContent(const ChatLine& line, RowAction action);
+    void tapReaction(const ChatLine& line, const QString& emoji, bool secondary);
+    QCoro::Task<> pokeBack();
+    void tapLine(const ChatLine& line);
+    void tapQuote(const ChatLine& line);
+    void pick(const ChatLine& line);
+    void openPictures(const ChatLine& line);
+    void runTask(const QString& area, std::function<QCoro::Task<>()> work);
+    QCoro::Task<> reveal(ChatLine line);
+    QCoro::Task<> answerInvite(bool accept);
+    QCoro::Task<> answerDeleteRequest(qint64 requestId, bool deleteMine);
+    QCoro::Task<> loadEarlier();
+    QCoro::Task<> play(ChatLine line, bool voice);
+    QCoro::Task<> saveFile(ChatLine line);
+    QCoro::Task<> openFile(ChatLine line, bool share);
+    QCoro::Task<> lookForKeys();
+    void openPlace(const ChatLine& line, bool directions);
+
+    VeltoChat& chat_;
+    QString key_;
+    LineListState state_;
+    PictureLoader* pictures_;
+    TextController* searchText_;
+    ChatLineModel* model_;
+    ChatLineView* view_;
+    QWidget* searchRow_ = nullptr;
+    std::vector<Chip*> viewChips_;
+    QStackedLayout* stack_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    VeltoButton* emptyEarlier_ = nullptr;
+    Timer expiry_;
+    bool looking_ = false;
+    QMetaObject::Connection picturesChanged_;
+};
+
+}  // namespace velto

@@ -1,0 +1,303 @@
+#include "chat_ui/src/lines/chat_line_view.h"
+
+#include "toolkit_core/src/clock.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace velto {
+
+namespace {
+// A tap this soon after the list moved only stops it.
+constexpr qint64 tapAfterScrollMillis = 300;
+// Layouts kept before the cache starts again; a few screens of rows.
+constexpr qsizetype keptLayouts = 600;
+constexpr int dragSlop = 6;
+}  // namespace
+
+ChatLineView::ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent)
+    : QAbstractItemView(parent), layouter_(std::move(layouter)), painter_(std::move(painter)), keyOf_(std::move(keyOf)) {
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+}
+
+int ChatLineView::rows() const { return model() ? model()->rowCount() : 0; }
+
+const RowLayout& ChatLineView::layoutOf(int row) const {
+    const QString key = keyOf_(row);
+    auto found = layouts_.find(key);
+    if (found != layouts_.end()) return *found;
+    if (layouts_.size() > keptLayouts) layouts_.clear();
+    return *layouts_.insert(key, layouter_(row, viewport()->width()));
+}
+
+double ChatLineView::heightOf(int row) const { return layoutOf(row).height; }
+
+void ChatLineView::relayout() {
+    layouts_.clear();
+    normalise();
+    viewport()->update();
+}
+
+void ChatLineView::relayoutRow(int row) {
+    if (row < 0 || row >= rows()) return;
+    layouts_.remove(keyOf_(row));
+    viewport()->update();
+}
+
+void ChatLineView::normalise() {
+    const int count = rows();
+    if (count == 0) {
+        anchor_ = 0;
+        offset_ = 0;
+        return;
+    }
+    anchor_ = std::clamp(anchor_, 0, count - 1);
+    while (offset_ < 0 && anchor_ > 0) offset_ += heightOf(--anchor_);
+    while (anchor_ < count - 1 && offset_ >= heightOf(anchor_)) offset_ -= heightOf(anchor_++);
+    if (anchor_ == 0 && offset_ < 0) offset_ = 0;
+    // No gap over the oldest row: when the rows from the anchor up do not reach the top, move
+    // down; a list shorter than the view sits at its bottom.
+    const double height = viewport()->height();
+    double top = height + offset_ - heightOf(anchor_);
+    for (int row = anchor_ + 1; row < count && top > 0; ++row) top -= heightOf(row);
+    if (top > 0 && (anchor_ > 0 || offset_ > 0)) {
+        offset_ -= top;
+        while (offset_ < 0 && anchor_ > 0) offset_ += heightOf(--anchor_);
+        if (anchor_ == 0 && offset_ < 0) offset_ = 0;
+    }
+}
+
+template <typename Visit>
+void ChatLineView::forVisibleRows(Visit visit) const {
+    const int count = rows();
+    double bottom = viewport()->height() + offset_;
+    for (int row = anchor_; row < count && bottom > 0; ++row) {
+        const double height = heightOf(row);
+        if (!visit(row, bottom - height)) return;
+        bottom -= height;
+    }
+}
+
+void ChatLineView::scrollBy(double pixels) {
+    // Positive pixels show older rows.
+    offset_ += pixels;
+    normalise();
+    lastScrollMillis_ = Clock::nowUtc().millis();
+    viewport()->update();
+}
+
+void ChatLineView::scrollToBottom() {
+    anchor_ = 0;
+    offset_ = 0;
+    normalise();
+    viewport()->update();
+}
+
+QRect ChatLineView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= rows()) return {};
+    QRect found;
+    forVisibleRows([&](int row, double top) {
+        if (row != index.row()) return true;
+        found = QRect(0, int(top), viewport()->width(), int(heightOf(row)));
+        return false;
+    });
+    return found;
+}
+
+void ChatLineView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.row() >= rows()) return;
+    const QRect rect = visualRect(index);
+    if (hint == EnsureVisible && rect.isValid() && rect.top() >= 0 && rect.bottom() <= viewport()->height()) return;
+    anchor_ = index.row();
+    const double height = heightOf(anchor_);
+    // The row in the middle of the view, or as low as it goes.
+    offset_ = hint == PositionAtBottom ? 0 : -(viewport()->height() - height) / 2;
+    if (hint == PositionAtTop) offset_ = -(viewport()->height() - height);
+    normalise();
+    viewport()->update();
+}
+
+QModelIndex ChatLineView::indexAt(const QPoint& point) const {
+    int hit = -1;
+    forVisibleRows([&](int row, double top) {
+        if (point.y() >= top && point.y() < top + heightOf(row)) {
+            hit = row;
+            return false;
+        }
+        return true;
+    });
+    return hit >= 0 ? model()->index(hit, 0) : QModelIndex();
+}
+
+QModelIndex ChatLineView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = rows();
+    if (count == 0) return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : anchor_;
+    int next = current;
+    switch (action) {
+    case MoveUp: case MovePrevious: next = current + 1; break;
+    case MoveDown: case MoveNext: next = current - 1; break;
+    case MoveHome: next = count - 1; break;
+    case MoveEnd: next = 0; break;
+    case MovePageUp: scrollBy(viewport()->height() * 0.8); return currentIndex();
+    case MovePageDown: scrollBy(-viewport()->height() * 0.8); return currentIndex();
+    default: break;
+    }
+    return model()->index(std::clamp(next, 0, count - 1), 0);
+}
+
+void ChatLineView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    const QModelIndex index = indexAt(rect.center());
+    if (index.isValid()) selectionModel()->select(index, flags);
+}
+
+QRegion ChatLineView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QModelIndex& index : selection.indexes()) region += visualRect(index);
+    return region;
+}
+
+void ChatLineView::paintEvent(QPaintEvent*) {
+    normalise();
+    QPainter painter(viewport());
+    int painted = 0;
+    const QModelIndex current = currentIndex();
+    forVisibleRows([&](int row, double top) {
+        const RowLayout& layout = layoutOf(row);
+        painter_(painter, layout, QPointF(0, top));
+        if (keyboardCurrent_ && hasFocus() && current.isValid() && current.row() == row) {
+            painter.save();
+            painter.setPen(QPen(palette().highlight().color(), 2));
+            painter.drawRect(QRectF(1, top + 1, viewport()->width() - 2, layout.height - 2));
+            painter.restore();
+        }
+        ++painted;
+        return true;
+    });
+    paintedRows_ = painted;
+}
+
+void ChatLineView::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    layouts_.clear();
+    normalise();
+}
+
+void ChatLineView::wheelEvent(QWheelEvent* event) {
+    const QPoint pixels = event->pixelDelta();
+    const double delta = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 60;
+    scrollBy(delta);
+    event->accept();
+}
+
+void ChatLineView::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    pressed_ = true;
+    keyboardCurrent_ = false;
+    setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = indexAt(pressedAt_);
+    if (index.isValid()) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    event->accept();
+}
+
+void ChatLineView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint point = event->position().toPoint();
+    // Dragging the rows moves them, as a finger does.
+    if ((point - pressedAt_).manhattanLength() < dragSlop) return;
+    scrollBy(point.y() - pressedAt_.y());
+    pressedAt_ = point;
+}
+
+void ChatLineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_) return;
+    pressed_ = false;
+    const QPoint point = event->position().toPoint();
+    if ((point - pressedAt_).manhattanLength() >= dragSlop) return;
+    const bool secondary = event->button() == Qt::RightButton;
+    if (!secondary && Clock::nowUtc().millis() - lastScrollMillis_ < tapAfterScrollMillis) return;
+    touch(point, secondary);
+    event->accept();
+}
+
+void ChatLineView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void ChatLineView::touch(const QPoint& point, bool secondary) {
+    forVisibleRows([&](int row, double top) {
+        const RowLayout& layout = layoutOf(row);
+        if (point.y() < top || point.y() >= top + layout.height) return true;
+        const QPointF inRow(point.x(), point.y() - top);
+        if (const HitArea* area = layout.hitAt(inRow, secondary)) {
+            emit touched(row, *area, secondary);
+        } else if (secondary) {
+            emit touched(row, HitArea{{}, RowAction::menu, {}, {}}, true);
+        }
+        return false;
+    });
+}
+
+void ChatLineView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const bool menuKey = event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
+    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || menuKey)) {
+        // The keyboard's touch on the current row: its first area, or the row's menu.
+        const RowLayout& layout = layoutOf(current.row());
+        if (menuKey) {
+            emit touched(current.row(), HitArea{{}, RowAction::menu, {}, {}}, true);
+        } else if (!layout.hits.empty()) {
+            emit touched(current.row(), layout.hits.front(), false);
+        }
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+    keyboardCurrent_ = true;
+    if (currentIndex().isValid() && currentIndex() != current) scrollTo(currentIndex());
+    viewport()->update();
+}
+
+void ChatLineView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    // Reading older lines, the rows stay where they are; at the bottom the newest is followed.
+    if (!atBottom() && start <= anchor_) anchor_ += end - start + 1;
+    QAbstractItemView::rowsInserted(parent, start, end);
+    normalise();
+    viewport()->update();
+}
+
+void ChatLineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    for (int row = start; row <= end; ++row) layouts_.remove(keyOf_(row));
+    if (anchor_ > end) {
+        anchor_ -= end - start + 1;
+    } else if (anchor_ >= start) {
+        anchor_ = start;
+        offset_ = 0;
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    viewport()->update();
+}
+
+void ChatLineView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) layouts_.remove(keyOf_(row));
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    normalise();
+    viewport()->update();
+}
+
+void ChatLineView::reset() {
+    layouts_.clear();
+    anchor_ = 0;
+    offset_ = 0;
+    QAbstractItemView::reset();
+    viewport()->update();
+}
+
+}  // namespace velto

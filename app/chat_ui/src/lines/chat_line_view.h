@@ -1,0 +1,92 @@
+#pragma once
+// The item view of the line list: rows painted from their layouts, newest at the bottom, and
+// laid out only as far as they are seen. Its place is a row and how far that row's bottom
+// lies below the view's bottom, so opening a chat of any length measures only the rows on
+// screen, and a line arriving while the member reads older ones does not move them. It has
+// no scroll bars; the wheel, the keys and the page move it.
+#include "chat_ui/src/lines/row_layout.h"
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <functional>
+
+namespace velto {
+
+class ChatLineView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    using Layouter = std::function<RowLayout(int row, int width)>;
+    using Painter = std::function<void(QPainter& painter, const RowLayout& layout, const QPointF& origin)>;
+    using KeyOf = std::function<QString(int row)>;
+
+    ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent = nullptr);
+
+    // Drops every measured row: the state all rows are drawn with changed.
+    void relayout();
+    // Drops one row's layout (its picture came).
+    void relayoutRow(int row);
+    // Whether the newest row's bottom is at the view's bottom.
+    bool atBottom() const { return anchor_ == 0 && offset_ <= 0.5; }
+    void scrollToBottom();
+    void scrollBy(double pixels);
+    // The rows painted in the last frame (tests and the bench read it).
+    int paintedRows() const { return paintedRows_; }
+    // The layout of a row at the view's width.
+    const RowLayout& layoutOf(int row) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+signals:
+    // A touch on a row: its area, and whether it was the secondary touch (right click, menu key).
+    void touched(int row, const HitArea& area, bool secondary);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+    void reset() override;
+
+private:
+    int rows() const;
+    double heightOf(int row) const;
+    // Moves the anchor to the row whose bottom is nearest under the view's bottom and keeps the
+    // content inside the view: no gap under the newest row, none over the oldest.
+    void normalise();
+    // The top of each row on screen, from the anchor upward.
+    template <typename Visit>
+    void forVisibleRows(Visit visit) const;
+    void touch(const QPoint& point, bool secondary);
+
+    Layouter layouter_;
+    Painter painter_;
+    KeyOf keyOf_;
+    mutable QHash<QString, RowLayout> layouts_;
+    int anchor_ = 0;
+    double offset_ = 0;
+    int paintedRows_ = 0;
+    QPoint pressedAt_;
+    bool pressed_ = false;
+    qint64 lastScrollMillis_ = 0;
+    // The current row is framed only while the keyboard moves it.
+    bool keyboardCurrent_ = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,182 @@
+#include "chat_ui/src/lines/line_arrangement.h"
+
+#include "words/src/velto_when.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cstdlib>
+
+namespace velto {
+
+namespace {
+
+// The longest gap between two lines of one run, in milliseconds (strictly less).
+constexpr qint64 runGapMillis = 300 * 1000;
+
+// The local calendar day of instants that mostly come in order: the bounds of the last day
+// found are kept, so a long history asks the time zone once per day rather than once per line.
+class LocalDays {
+public:
+    QDate of(Timestamp at) {
+        const qint64 ms = at.millis();
+        if (ms >= start_ && ms < end_) return day_;
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, zone_);
+        day_ = local.date();
+        start_ = day_.startOfDay(zone_).toMSecsSinceEpoch();
+        end_ = day_.addDays(1).startOfDay(zone_).toMSecsSinceEpoch();
+        return day_;
+    }
+
+private:
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    QDate day_;
+    qint64 start_ = 0;
+    qint64 end_ = 0;
+};
+
+// The run rule for two lines whose days are known.
+bool continuesRun(const ChatLine& a, const ChatLine& b, bool sameDay) {
+    if (a.notice || b.notice) return false;
+    if (a.fromMe != b.fromMe || a.fromUserId != b.fromUserId || !sameDay) return false;
+    return std::llabs(b.at.millis() - a.at.millis()) < runGapMillis;
+}
+
+bool expired(const ChatLine& line, Timestamp now) { return line.expiresAt && !(now < *line.expiresAt); }
+
+}  // namespace
+
+QString searchViewLabel(SearchView view) {
+    switch (view) {
+    case SearchView::only: return QStringLiteral("Only matches");
+    case SearchView::context: return QStringLiteral("Show context");
+    case SearchView::highlight: return QStringLiteral("Highlight only");
+    }
+    return {};
+}
+
+QString RowEntry::key() const {
+    switch (kind) {
+    case Kind::day: return QStringLiteral("day:") + day.toString(Qt::ISODate);
+    case Kind::earlier: return QStringLiteral("earlier");
+    case Kind::line: return line->id;
+    }
+    return {};
+}
+
+QStringList searchTerms(bool searching, const QString& text) {
+    if (!searching) return {};
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.toLower().split(space, Qt::SkipEmptyParts);
+}
+
+bool matchesTerms(const ChatLine& line, const QStringList& terms) {
+    if (terms.isEmpty()) return false;
+    const QString haystack = (line.text + QLatin1Char('\n') + line.transcript).toLower();
+    for (const QString& term : terms) {
+        if (!haystack.contains(term)) return false;
+    }
+    return true;
+}
+
+bool sameRun(const ChatLine& a, const ChatLine& b) { return continuesRun(a, b, velto_when::sameChatDay(a.at, b.at)); }
+
+VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
+                          const std::optional<QString>& threadId, SearchView view) {
+    VisibleLines result;
+    std::vector<const ChatLine*> shown;
+    shown.reserve(size_t(conversation.lines().size()));
+    for (const ChatLine& line : conversation.lines()) {
+        if (line.expiresAt && now < *line.expiresAt && (!result.nextExpiry || *line.expiresAt < *result.nextExpiry)) {
+            result.nextExpiry = *line.expiresAt;
+        }
+        if (expired(line, now)) continue;
+        const bool inPart = threadId ? line.threads.contains(*threadId) : !conversation.inMadeThread(line);
+        if (inPart) shown.push_back(&line);
+    }
+    if (terms.isEmpty() || view == SearchView::highlight) {
+        result.lines = std::move(shown);
+        return result;
+    }
+    if (view == SearchView::only) {
+        for (const ChatLine* line : shown) {
+            if (matchesTerms(*line, terms)) result.lines.push_back(line);
+        }
+        return result;
+    }
+    // Context: each match with up to two lines on either side, each line once.
+    std::vector<bool> marked(shown.size(), false);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!matchesTerms(*shown[i], terms)) continue;
+        const size_t from = i >= 2 ? i - 2 : 0;
+        const size_t to = std::min(shown.size() - 1, i + 2);
+        for (size_t j = from; j <= to; ++j) marked[j] = true;
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (marked[i]) result.lines.push_back(shown[i]);
+    }
+    return result;
+}
+
+ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<const ChatLine*>& lines, bool searching,
+                         const std::optional<QString>& threadId, const QSet<QString>& sentIds) {
+    ArrangedRows arranged;
+    // Albums are worked out over the visible lines. Only lines with a file can be in one, so
+    // only those are copied; a blank line stands for the lines between them, which end a run.
+    std::vector<ChatLine> copies;
+    bool gap = false;
+    for (const ChatLine* line : lines) {
+        if (!line->attachment) {
+            gap = true;
+            continue;
+        }
+        if (gap && !copies.empty()) copies.emplace_back();
+        gap = false;
+        copies.push_back(*line);
+    }
+    arranged.albums = chatAlbums(copies);
+
+    std::vector<const ChatLine*> kept;
+    kept.reserve(lines.size());
+    for (const ChatLine* line : lines) {
+        if (arranged.albums.headOf.contains(line->id) || sentIds.contains(line->id)) continue;
+        kept.push_back(line);
+    }
+    std::vector<RowEntry> rows;
+    rows.reserve(kept.size() + kept.size() / 8 + 2);
+    const ChatLine* prev = nullptr;
+    QDate prevDay;
+    LocalDays days;
+    for (const ChatLine* line : kept) {
+        const QDate day = days.of(line->at);
+        if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr});
+        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line});
+        prev = line;
+        prevDay = day;
+    }
+    arranged.rows.assign(rows.rbegin(), rows.rend());
+    if (!conversation.fields().historyDone && !searching && !threadId) {
+        arranged.rows.push_back(RowEntry{RowEntry::Kind::earlier, {}, true, nullptr});
+    }
+    return arranged;
+}
+
+QString emptyListText(const Conversation& conversation, const QString& name, const LineListState& state) {
+    const QString trimmed = state.searchText.trimmed();
+    if (state.searching && !trimmed.isEmpty()) {
+        return QStringLiteral("Nothing here says \"") + trimmed + QStringLiteral("\".");
+    }
+    if (conversation.isHere()) return QStringLiteral("Notes to yourself. Kept on this device only, never sent.");
+    if (conversation.isSelf()) return QStringLiteral("Send things to your other devices here.");
+    if (!state.threadId) {
+        if (conversation.groupId() >= 1) return QStringLiteral("No messages in ") + name + QStringLiteral(" yet.");
+        return QStringLiteral("Say hello to ") + name + QStringLiteral(".");
+    }
+    return QStringLiteral("No messages in this thread yet.");
+}
+
+bool emptyListLoadsEarlier(const Conversation& conversation, const LineListState& state) {
+    const bool own = conversation.isSelf() || conversation.isHere();
+    return !conversation.fields().historyDone && !own && !state.searching && !state.threadId;
+}
+
+}  // namespace velto

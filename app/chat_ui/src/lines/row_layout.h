@@ -1,0 +1,91 @@
+#pragma once
+// The layout of one row of the line list as a short list of drawn pieces and touch areas,
+// worked out for a width: a day label, a notice, a call line, the "earlier" row or a chat
+// bubble with its content, cards, foot and reactions. The view measures a row with it, paints
+// it (row_painter.h) and finds what a click hit; nothing here is a widget.
+#include "chat_ui/src/lines/bubble_words.h"
+#include "chat_ui/src/lines/line_arrangement.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_colours.h"
+
+#include <QFont>
+#include <QRectF>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace velto {
+
+class PictureLoader;
+
+// What a touch on a part of a row asks for.
+enum class RowAction {
+    tap, menu, quote, reaction, react, pokeBack, acceptInvite, declineInvite, deleteMine, keepMine,
+    openPicture, retryPicture, playVoice, playSound, saveFile, openFile, readShare, openMap, directions,
+    loadEarlier, lookForKeys, callDetails, pick,
+};
+
+struct HitArea {
+    QRectF rect;
+    RowAction action = RowAction::tap;
+    QString lineId;   // the line the touch is for (a grid cell's own line)
+    QString detail;   // the emoji of a reaction chip
+};
+
+struct RowPiece {
+    enum class Kind { box, words, icon, picture, spinner };
+    Kind kind = Kind::box;
+    QRectF rect;
+    QColor fill, ink, border;
+    double borderWidth = 0;
+    // Top left, top right, bottom right, bottom left.
+    std::array<double, 4> radii{};
+    std::optional<QColor> shadow;
+    QString text;       // words, the icon's name, or the cover of a picture
+    QFont font;
+    std::vector<bubble_words::Mark> marks;
+    int maxLines = 0;   // 0: as many as the words need
+    Qt::Alignment align = Qt::AlignLeft;
+    QString lineId;     // a picture's line
+    bool cover = true;  // a picture fills its box
+    double opacity = 1;
+};
+
+struct RowLayout {
+    int height = 0;
+    std::vector<RowPiece> pieces;
+    std::vector<HitArea> hits;
+
+    // The area a touch at the point is for; a secondary touch (long press, right click) finds
+    // only the menu areas of grid cells and the reaction chips.
+    const HitArea* hitAt(QPointF point, bool secondary = false) const;
+};
+
+// What every row of one list is laid out with.
+struct RowContext {
+    const Theme* theme = nullptr;
+    const QWidget* widget = nullptr;  // for the text scale
+    VeltoChatLook look;
+    qint64 me = 0;
+    const Conversation* conversation = nullptr;
+    const LineListState* state = nullptr;
+    QStringList terms;
+    const ChatAlbums* albums = nullptr;
+    std::function<const ChatLine*(const QString& lineId)> lineById;
+    std::function<const ChatLine*(const ChatReply& reply)> original;
+    std::function<QString(const ChatLine&)> authorOf;
+    std::function<QString(qint64 userId)> memberName;
+    std::function<std::optional<QColor>(qint64 userId)> friendColour;
+    std::function<bool(const ChatLine&)> isEdited;
+    QString chatName;
+    PictureLoader* pictures = nullptr;
+    Timestamp now;
+    double windowWidth = 0;
+    bool callDetails = false;  // a call line's details can be opened
+};
+
+RowLayout layoutRow(const RowEntry& row, const RowContext& context, int width);
+
+}  // namespace velto

@@ -1,0 +1,174 @@
+#include "chat_ui/src/lines/small_chat_views.h"
+
+#include "chat_ui/src/lines/bubble_words.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/row_words.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_composer_icons.h"
+#include "ui/src/velto_icons.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
+    if (!ChatLineHooks::dataSaverOn || !ChatLineHooks::dataSaverOn()) {
+        // Hidden by itself, it stays hidden when its page shows and takes no room in a layout.
+        setVisible(false);
+        return;
+    }
+    const Theme& theme = Theme::of(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(4);
+    auto* icon = new VeltoIcon(QStringLiteral("data_saver_on"), 14, colour, this);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* words = new QLabel(QStringLiteral("Data saver: videos are kept small."), this);
+    words->setWordWrap(true);
+    theme.text.bodySmall.withColour(colour).applyTo(words);
+    row->addWidget(words, 1, Qt::AlignVCenter);
+    if (ChatLineHooks::openDataSaverSettings) {
+        auto* change = new QPushButton(QStringLiteral("Change"), this);
+        change->setFlat(true);
+        change->setMinimumHeight(28);
+        QFont font = theme.text.bodySmall.withWeight(700).fontFor(this);
+        font.setUnderline(true);
+        change->setFont(font);
+        change->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colour.name()));
+        connect(change, &QPushButton::clicked, this, [this] { ChatLineHooks::openDataSaverSettings(this); });
+        row->addWidget(change, 0, Qt::AlignVCenter);
+    }
+}
+
+namespace {
+constexpr double cardMaxWidth = 520;
+constexpr double cardSide = 12;
+}  // namespace
+
+LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, std::function<void()> longPress, bool faded,
+                         QWidget* parent)
+    : QWidget(parent),
+      words_(std::move(words)),
+      caption_(std::move(caption)),
+      terms_(std::move(terms)),
+      longPress_(std::move(longPress)),
+      faded_(faded) {
+    setAccessibleName(words_);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QRectF LogLineCard::cardRect(int width) const {
+    const Theme& theme = Theme::of(this);
+    const double inner = std::min(cardMaxWidth, width - 2 * cardSide) - 24;
+    const QSizeF words = wordsSize(words_, theme.text.bodyMedium.fontFor(this), inner, 0, bubble_words::markedRanges(words_, terms_));
+    const QSizeF caption = wordsSize(caption_, theme.text.labelSmall.fontFor(this), inner);
+    const double cardWidth = std::max(words.width(), caption.width()) + 24;
+    const double height = 8 + words.height() + 2 + caption.height() + 8;
+    // At the page's right edge.
+    return QRectF(width - cardSide - cardWidth, 4, cardWidth, height);
+}
+
+QSize LogLineCard::sizeHint() const { return QSize(int(cardMaxWidth + 2 * cardSide), heightForWidth(int(cardMaxWidth + 2 * cardSide))); }
+
+int LogLineCard::heightForWidth(int width) const { return int(std::ceil(cardRect(width).height() + 8)); }
+
+void LogLineCard::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& scheme = theme.scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(faded_ ? 0.6 : 1.0);
+    const QRectF card = cardRect(width());
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter.fillPath(path, scheme.surfaceContainerHigh.value_or(scheme.surface));
+    const QFont wordsFont = theme.text.bodyMedium.fontFor(this);
+    const auto marks = bubble_words::markedRanges(words_, terms_);
+    const QSizeF words = wordsSize(words_, wordsFont, card.width() - 24, 0, marks);
+    paintWords(painter, words_, wordsFont, QRectF(card.left() + 12, card.top() + 8, card.width() - 24, words.height()),
+               scheme.onSurface, marks, 0, Qt::AlignLeft);
+    const QFont captionFont = theme.text.labelSmall.fontFor(this);
+    paintWords(painter, caption_, captionFont,
+               QRectF(card.left() + 12, card.top() + 8 + words.height() + 2, card.width() - 24, card.height()),
+               scheme.onSurfaceVariant.value_or(scheme.onSurface), {}, 0, Qt::AlignLeft);
+}
+
+void LogLineCard::contextMenuEvent(QContextMenuEvent* event) {
+    if (longPress_) longPress_();
+    event->accept();
+}
+
+void LogLineCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Menu && longPress_) {
+        longPress_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+MenuRow::MenuRow(Setup setup, QWidget* parent) : QWidget(parent), onTap_(std::move(setup.onTap)) {
+    const Theme& theme = Theme::of(this);
+    const QColor ink = setup.destructive ? theme.scheme.error : theme.scheme.onSurface;
+    setAccessibleName(setup.title);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(16);
+    if (setup.picture) {
+        auto* picture = new QLabel(this);
+        picture->setPixmap(*setup.picture);
+        row->addWidget(picture);
+    } else {
+        row->addWidget(new VeltoIcon(setup.icon, 22, ink, this));
+    }
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    auto* title = new QLabel(setup.title, this);
+    theme.text.bodyLarge.withColour(ink).applyTo(title);
+    words->addWidget(title);
+    if (!setup.subtitle.isEmpty()) {
+        auto* subtitle = new QLabel(setup.subtitle, this);
+        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(subtitle);
+        words->addWidget(subtitle);
+    }
+    row->addLayout(words, 1);
+    if (setup.group) row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 22, ink, this));
+}
+
+void MenuRow::mouseReleaseEvent(QMouseEvent*) {
+    if (onTap_) onTap_();
+}
+
+void MenuRow::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget* chatComposerPlus(std::function<void()> onPressed, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(QStringLiteral("More ways to add and send"));
+    button->setAccessibleName(QStringLiteral("More ways to add and send"));
+    button->setAutoRaise(true);
+    auto* icon = new VeltoPlusIcon(34, button);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setFixedSize(44, 44);
+    icon->move(5, 5);
+    QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
+        if (onPressed) onPressed();
+    });
+    return button;
+}
+
+}  // namespace velto

@@ -1,0 +1,76 @@
+#pragma once
+// Small views of the conversation package that other screens place: the data-saver note under
+// a chat video, a log entry drawn as a card (the Yourself page's system messages, the circle
+// history), a row of the message menu, and the composer's plus button.
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace velto {
+
+// "Data saver: videos are kept small." with a way to change it; takes no space while the data
+// saver is off or its hook is unset.
+class DataSaverNote : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataSaverNote(QColor colour, QWidget* parent = nullptr);
+};
+
+// One log entry as a card at the page's right: its words with the search terms marked, a
+// caption under them, drawn faded while the entry is not final; a long press (or a right
+// click, or the menu key) runs its action.
+class LogLineCard : public QWidget {
+    Q_OBJECT
+public:
+    LogLineCard(QString words, QString caption, QStringList terms, std::function<void()> longPress, bool faded,
+                QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QRectF cardRect(int width) const;
+
+    QString words_;
+    QString caption_;
+    QStringList terms_;
+    std::function<void()> longPress_;
+    bool faded_;
+};
+
+// A row of the message menu: its icon (or a picture in its place), title, optional subtitle;
+// a destructive row in the error colour, a row that opens more actions with a chevron.
+class MenuRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        QString icon;
+        std::optional<QPixmap> picture{};
+        QString title;
+        QString subtitle{};
+        bool destructive = false;
+        bool group = false;
+        std::function<void()> onTap;
+    };
+    explicit MenuRow(Setup setup, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+};
+
+// The composer's plus: "More ways to add and send".
+QWidget* chatComposerPlus(std::function<void()> onPressed, QWidget* parent = nullptr);
+
+}  // namespace velto

@@ -1,0 +1,195 @@
+#include "chat_ui/src/lines/line_arrangement.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace velto;
+
+namespace {
+
+// Local noon of a fixed day, and seconds from it.
+Timestamp noonPlus(qint64 seconds) {
+    const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+    return Timestamp::fromDateTime(noon).plusSeconds(seconds);
+}
+
+ChatLine lineAt(const QString& id, Timestamp at, bool fromMe = false) {
+    ChatLine line;
+    line.id = id;
+    line.text = QStringLiteral("words of ") + id;
+    line.at = at;
+    line.fromMe = fromMe;
+    line.serverId = 1;
+    return line;
+}
+
+ChatLine picture(const QString& id, Timestamp at) {
+    ChatLine line = lineAt(id, at);
+    line.text.clear();
+    ChatAttachment file;
+    file.kind = QStringLiteral("image");
+    file.name = id + QStringLiteral(".jpg");
+    line.attachment = file;
+    return line;
+}
+
+Conversation chatOf(std::vector<ChatLine> lines, bool historyDone = true) {
+    ConversationFields fields;
+    fields.key = QStringLiteral("u5");
+    fields.name = QStringLiteral("Ana");
+    fields.userId = 5;
+    fields.historyDone = historyDone;
+    fields.lines = ChatLines(std::move(lines));
+    return Conversation(fields);
+}
+
+std::vector<const ChatLine*> all(const Conversation& chat) {
+    std::vector<const ChatLine*> lines;
+    for (const ChatLine& line : chat.lines()) lines.push_back(&line);
+    return lines;
+}
+
+// The rows top to bottom, as "day", "earlier", or the line id with "+" where a run begins.
+QStringList shape(const ArrangedRows& arranged) {
+    QStringList rows;
+    for (auto it = arranged.rows.rbegin(); it != arranged.rows.rend(); ++it) {
+        if (it->kind == RowEntry::Kind::day) rows << QStringLiteral("day");
+        if (it->kind == RowEntry::Kind::earlier) rows << QStringLiteral("earlier");
+        if (it->kind == RowEntry::Kind::line) rows << (it->first ? QStringLiteral("+") : QString()) + it->line->id;
+    }
+    return rows;
+}
+
+QStringList ids(const std::vector<const ChatLine*>& lines) {
+    QStringList list;
+    for (const ChatLine* line : lines) list << line->id;
+    return list;
+}
+
+}  // namespace
+
+TEST(LineArrangement, RunsDaysAndAlbums) {
+    ChatLine notice = lineAt("n", noonPlus(700));
+    notice.notice = true;
+    const struct Case {
+        const char* name;
+        std::vector<ChatLine> lines;
+        QStringList rows;
+    } cases[] = {
+        {"299 s apart is one run", {lineAt("a", noonPlus(0)), lineAt("b", noonPlus(299))}, {"day", "+a", "b"}},
+        {"300 s apart are two runs", {lineAt("a", noonPlus(0)), lineAt("b", noonPlus(300))}, {"day", "+a", "+b"}},
+        {"the other side ends a run", {lineAt("a", noonPlus(0)), lineAt("b", noonPlus(10), true)}, {"day", "+a", "+b"}},
+        {"a notice ends a run", {lineAt("a", noonPlus(600)), notice, lineAt("b", noonPlus(710))}, {"day", "+a", "+n", "+b"}},
+        {"midnight puts a day row between",
+         {lineAt("a", noonPlus(11 * 3600 + 59 * 60)), lineAt("b", noonPlus(12 * 3600 + 60))},
+         {"day", "+a", "day", "+b"}},
+        {"an album of four is the row of its head",
+         {picture("p1", noonPlus(0)), picture("p2", noonPlus(5)), picture("p3", noonPlus(10)), picture("p4", noonPlus(15)),
+          lineAt("t", noonPlus(20))},
+         {"day", "+p1", "t"}},
+    };
+    for (const Case& c : cases) {
+        const Conversation chat = chatOf(c.lines);
+        const ArrangedRows arranged = arrangeRows(chat, all(chat), false, std::nullopt);
+        EXPECT_EQ(shape(arranged), c.rows) << c.name;
+    }
+}
+
+TEST(LineArrangement, AlbumOverTwoDaysTakesTheDayOfItsHead) {
+    const Conversation chat = chatOf({picture("p1", noonPlus(11 * 3600 + 59 * 60 + 40)), picture("p2", noonPlus(12 * 3600 + 10))});
+    const ArrangedRows arranged = arrangeRows(chat, all(chat), false, std::nullopt);
+    EXPECT_EQ(shape(arranged), QStringList({"day", "+p1"}));
+    EXPECT_EQ(arranged.albums.of(chat.lines()[0]).size(), 2u);
+}
+
+TEST(LineArrangement, AlbumRunIsBrokenByALineBetween) {
+    const Conversation chat = chatOf({picture("p1", noonPlus(0)), lineAt("t", noonPlus(1)), picture("p2", noonPlus(2))});
+    const ArrangedRows arranged = arrangeRows(chat, all(chat), false, std::nullopt);
+    EXPECT_EQ(shape(arranged), QStringList({"day", "+p1", "t", "p2"}));
+}
+
+TEST(LineArrangement, EarlierRowOnlyForTheWholeMainLine) {
+    const Conversation chat = chatOf({lineAt("a", noonPlus(0))}, false);
+    EXPECT_EQ(shape(arrangeRows(chat, all(chat), false, std::nullopt)).first(), "earlier");
+    EXPECT_NE(shape(arrangeRows(chat, all(chat), true, std::nullopt)).first(), "earlier");
+    EXPECT_NE(shape(arrangeRows(chat, all(chat), false, QStringLiteral("t1"))).first(), "earlier");
+}
+
+TEST(LineArrangement, SentLinesAreLeftToTheirSend) {
+    const Conversation chat = chatOf({lineAt("a", noonPlus(0)), lineAt("b", noonPlus(10))});
+    EXPECT_EQ(shape(arrangeRows(chat, all(chat), false, std::nullopt, {QStringLiteral("b")})), QStringList({"day", "+a"}));
+}
+
+TEST(LineSearch, TermsAndMatches) {
+    EXPECT_EQ(searchTerms(true, QStringLiteral("  Ana  BAN ")), QStringList({"ana", "ban"}));
+    EXPECT_TRUE(searchTerms(true, QStringLiteral("   ")).isEmpty());
+    EXPECT_TRUE(searchTerms(false, QStringLiteral("ana")).isEmpty());
+    ChatLine voice = lineAt("v", noonPlus(0));
+    voice.text.clear();
+    voice.transcript = QStringLiteral("Meet at the Bananarama show");
+    EXPECT_TRUE(matchesTerms(voice, {"nana", "show"}));
+    EXPECT_FALSE(matchesTerms(voice, {"nana", "cinema"}));
+    EXPECT_FALSE(matchesTerms(voice, {}));
+}
+
+TEST(LineSearch, ViewsOfTheMatches) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 9; ++i) lines.push_back(lineAt(QString::number(i), noonPlus(i * 10)));
+    lines[1].text = QStringLiteral("the Match");
+    lines[4].text = QStringLiteral("another match");
+    const Conversation chat = chatOf(lines);
+    const QStringList terms{"match"};
+    const auto shown = [&](SearchView view, QStringList t) { return ids(visibleLines(chat, noonPlus(0), t, std::nullopt, view).lines); };
+    EXPECT_EQ(shown(SearchView::only, terms), QStringList({"1", "4"}));
+    // Windows of two on each side, merged without duplicates.
+    EXPECT_EQ(shown(SearchView::context, terms), QStringList({"0", "1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(shown(SearchView::highlight, terms).size(), 9);
+    EXPECT_EQ(shown(SearchView::only, {}).size(), 9);
+    EXPECT_EQ(shown(SearchView::context, {"0"}), QStringList({"0", "1", "2"}));
+}
+
+TEST(LineSearch, ExpiredLinesGoAndTheNextExpiryIsKept) {
+    ChatLine gone = lineAt("gone", noonPlus(0));
+    gone.expiresAt = noonPlus(60);
+    ChatLine later = lineAt("later", noonPlus(10));
+    later.expiresAt = noonPlus(600);
+    const Conversation chat = chatOf({gone, later, lineAt("stays", noonPlus(20))});
+    const VisibleLines before = visibleLines(chat, noonPlus(30), {}, std::nullopt, SearchView::only);
+    EXPECT_EQ(ids(before.lines), QStringList({"gone", "later", "stays"}));
+    EXPECT_EQ(before.nextExpiry, noonPlus(60));
+    const VisibleLines after = visibleLines(chat, noonPlus(60), {}, std::nullopt, SearchView::only);
+    EXPECT_EQ(ids(after.lines), QStringList({"later", "stays"}));
+    EXPECT_EQ(after.nextExpiry, noonPlus(600));
+}
+
+TEST(LineSearch, ThreadShowsOnlyItsLines) {
+    ChatLine inThread = lineAt("t", noonPlus(0));
+    inThread.threads = {QStringLiteral("th")};
+    const Conversation chat = chatOf({inThread, lineAt("m", noonPlus(5))});
+    EXPECT_EQ(ids(visibleLines(chat, noonPlus(0), {}, QStringLiteral("th"), SearchView::only).lines), QStringList({"t"}));
+}
+
+TEST(LineListEmpty, SentenceByKindOfChat) {
+    LineListState searching;
+    searching.searching = true;
+    searching.searchText = QStringLiteral("  pizza ");
+    LineListState plain;
+    LineListState inThread;
+    inThread.threadId = QStringLiteral("th");
+    const auto chatWithKey = [](QString key, qint64 groupId) {
+        ConversationFields fields;
+        fields.key = std::move(key);
+        fields.groupId = groupId;
+        return Conversation(fields);
+    };
+    EXPECT_EQ(emptyListText(chatWithKey("u5", 0), "Ana", searching), "Nothing here says \"pizza\".");
+    EXPECT_EQ(emptyListText(chatWithKey("here", 0), "", plain), "Notes to yourself. Kept on this device only, never sent.");
+    EXPECT_EQ(emptyListText(chatWithKey("circle:4", 0), "", plain), "Notes to yourself. Kept on this device only, never sent.");
+    EXPECT_EQ(emptyListText(chatWithKey("self", 0), "", plain), "Send things to your other devices here.");
+    EXPECT_EQ(emptyListText(chatWithKey("g3", 3), "Hikers", plain), "No messages in Hikers yet.");
+    EXPECT_EQ(emptyListText(chatWithKey("u5", 0), "Ana", plain), "Say hello to Ana.");
+    EXPECT_EQ(emptyListText(chatWithKey("u5", 0), "Ana", inThread), "No messages in this thread yet.");
+    EXPECT_TRUE(emptyListLoadsEarlier(chatWithKey("u5", 0), plain));
+    EXPECT_FALSE(emptyListLoadsEarlier(chatWithKey("self", 0), plain));
+    EXPECT_FALSE(emptyListLoadsEarlier(chatWithKey("u5", 0), searching));
+}

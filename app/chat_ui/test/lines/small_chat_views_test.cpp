@@ -1,0 +1,79 @@
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/small_chat_views.h"
+#include "tests/support/screen_probe.h"
+
+#include <QContextMenuEvent>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace velto;
+
+namespace {
+
+// Sets the data-saver hooks for one test and puts them back.
+struct DataSaverHooks {
+    DataSaverHooks(std::function<bool()> on, std::function<void(const QWidget*)> open) {
+        ChatLineHooks::dataSaverOn = std::move(on);
+        ChatLineHooks::openDataSaverSettings = std::move(open);
+    }
+    ~DataSaverHooks() {
+        ChatLineHooks::dataSaverOn = {};
+        ChatLineHooks::openDataSaverSettings = {};
+    }
+};
+
+}  // namespace
+
+TEST(DataSaverNote, ShowsOnlyWhileTheSaverIsOnAndOffersChangeWithItsHook) {
+    {
+        DataSaverHooks hooks([] { return false; }, {});
+        QWidget page;
+        auto* note = new DataSaverNote(Qt::black, &page);
+        page.show();
+        EXPECT_FALSE(note->isVisible());
+    }
+    QWidget host;
+    host.show();
+    {
+        DataSaverHooks hooks([] { return true; }, {});
+        auto* note = new DataSaverNote(Qt::black, &host);
+        note->show();
+        ScreenProbe probe(note);
+        EXPECT_TRUE(probe.shows("Data saver: videos are kept small."));
+        EXPECT_FALSE(probe.find("Change"));
+        delete note;
+    }
+    int opened = 0;
+    DataSaverHooks hooks([] { return true; }, [&](const QWidget*) { ++opened; });
+    auto* note = new DataSaverNote(Qt::black, &host);
+    note->show();
+    ScreenProbe probe(note);
+    ASSERT_TRUE(probe.click("Change"));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(LogLineCard, LongPressRunsEvenWhenFaded) {
+    int pressed = 0;
+    LogLineCard card("Signed in on Laptop", "Yesterday · Laptop", {}, [&] { ++pressed; }, true);
+    card.resize(600, card.heightForWidth(600));
+    card.show();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(590, 10), card.mapToGlobal(QPoint(590, 10)));
+    QApplication::sendEvent(&card, &press);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(card.accessibleName(), "Signed in on Laptop");
+}
+
+TEST(SmallChatViews, MenuRowAndComposerPlusAnswerTheirTaps) {
+    int taps = 0;
+    QWidget host;
+    auto* row = new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [&] { ++taps; }}, &host);
+    QWidget* plus = chatComposerPlus([&] { taps += 10; }, &host);
+    host.show();
+    ScreenProbe probe(&host);
+    ASSERT_TRUE(probe.click("More ways to add and send"));
+    EXPECT_EQ(taps, 10);
+    row->setFocus();
+    probe.press(Qt::Key_Return);
+    EXPECT_EQ(taps, 11);
+    EXPECT_TRUE(plus->toolTip() == "More ways to add and send");
+}

@@ -1,0 +1,52 @@
+// The friends list's slots: the names the chat engine and its alerts give members, the list's
+// refresh and sign-out, the add-a-friend action of the no-friends view and the friend-requests
+// chip over every page.
+#include "account/src/ui/friend_requests_bar.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/friend_flows.h"
+#include "one/src/service_wiring.h"
+#include "one/src/velto_one.h"
+#include "ui/src/velto_no_zavevid_yet.h"
+#include "words/src/velto_emoji.h"
+#include "zavevid/src/velto_zavevid.h"
+
+namespace velto {
+
+namespace {
+
+std::optional<QString> friendLabel(qint64 userId) {
+    const auto found = VeltoZavevid::instance().byId(userId);
+    if (!found) return std::nullopt;
+    return VeltoEmoji::colour(found->label());
+}
+
+QString labelOf(qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }
+
+}  // namespace
+
+SubsystemWiring friendsWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("friends list"),
+        {
+            set("VeltoChat::friendLabel", VeltoChat::friendLabel, std::function<std::optional<QString>(qint64)>(friendLabel)),
+            set("VeltoChat::labelOf", VeltoChat::labelOf, std::function<QString(qint64)>(labelOf)),
+            set("VeltoChat::refreshFriends", VeltoChat::refreshFriends,
+                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
+            set("VeltoChat::clearFriends", VeltoChat::clearFriends,
+                std::function<void()>([] { VeltoZavevid::instance().clear(); })),
+            set("ChatNotifications::labelOf", ChatNotifications::labelOf, std::function<QString(qint64)>(labelOf)),
+            // Alerts shown from a push name the sender from the kept list.
+            set("ChatNotifications::restoreFriends", ChatNotifications::restoreFriends,
+                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),
+            set("VeltoNoZavevidYet::onAddFriend", VeltoNoZavevidYet::onAddFriend,
+                std::function<void(QWidget*)>(friendFlows::addFriend)),
+            // The friend-requests chip comes before every other pinned chip.
+            HookSlot{QStringLiteral("VeltoOne::chipSources"),
+                     [] { VeltoOne::chipSources.insert(VeltoOne::chipSources.begin(), FriendRequestsBar::chipSource()); },
+                     [] { return wiring::holds(VeltoOne::chipSources); }},
+        }};
+}
+
+}  // namespace velto

@@ -1,0 +1,88 @@
+#include "pin_qr/src/qr_thumb.h"
+
+#include "pin_qr/src/qr_code_view.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+// The enlarged code; any click closes its dialog.
+class EnlargedCode : public QWidget {
+public:
+    EnlargedCode(const QString& data, int side, QWidget* parent) : QWidget(parent) {
+        setAccessibleName(QStringLiteral("Enlarged QR code"));
+        setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QrCodeView(data, side, 16, this));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { Navigator::close(this); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
+            Navigator::close(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+QrThumb::QrThumb(const QString& data, int side, QWidget* parent) : QWidget(parent), data_(data) {
+    setObjectName("qrThumb");
+    setAccessibleName(kHint);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const Theme& theme = Theme::of(parent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new QrCodeView(data, side, 8, this), 0, Qt::AlignHCenter);
+    auto* hint = new QLabel(kHint, this);
+    hint->setAlignment(Qt::AlignHCenter);
+    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(hint);
+    layout->addWidget(hint);
+}
+
+int QrThumb::enlargedSide(QSize screen) {
+    return std::clamp(int(0.8 * std::min(screen.width(), screen.height())), 200, 520);
+}
+
+void QrThumb::enlarge() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int side = enlargedSide(screen ? screen->availableSize() : QSize(400, 400));
+    VeltoDialogParts parts;
+    parts.content = [data = data_, side](QWidget* parent) { return new EnlargedCode(data, side, parent); };
+    startTask(QStringLiteral("qr enlarge"), [](QWidget* context, VeltoDialogParts dialog) -> QCoro::Task<> {
+        auto opening = veltoDialog(context, std::move(dialog));
+        co_await opening;
+    }(this, std::move(parts)));
+}
+
+void QrThumb::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) enlarge();
+}
+
+void QrThumb::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        enlarge();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace velto
