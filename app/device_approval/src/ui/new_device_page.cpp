@@ -3,7 +3,6 @@
 #include "device_approval/src/ui/approval_labels.h"
 #include "device_approval/src/ui/approved_panel.h"
 #include "device_approval/src/ui/recovery_pin_notice.h"
-#include "pin_qr/src/qr_code_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
@@ -204,7 +203,9 @@ QCoro::Task<> NewDevicePage::restoreWithPin() {
     const std::optional<QString> pin = co_await guarded(this, askForPin(this));
     if (!pin) co_return;
     const QString given = *pin;
-    co_await restore([this, given] { return keys_.restoreBackup(given); });
+    // Named first: a temporary inside a co_await is destroyed twice by g++ 12.
+    std::function<QCoro::Task<std::optional<QString>>()> withPin = [this, given] { return keys_.restoreBackup(given); };
+    co_await restore(std::move(withPin));
 }
 
 QCoro::Task<> NewDevicePage::startAgain() {
@@ -217,10 +218,11 @@ QCoro::Task<> NewDevicePage::startAgain() {
     auto asking = veltoConfirm(this, QStringLiteral("Start again?"), std::move(parts));
     const bool sure = co_await guarded(this, std::move(asking));
     if (!sure) co_return;
-    co_await restore([this]() -> QCoro::Task<std::optional<QString>> {
+    std::function<QCoro::Task<std::optional<QString>>()> fresh = [this]() -> QCoro::Task<std::optional<QString>> {
         co_await keys_.startAgain();
         co_return std::nullopt;
-    });
+    };
+    co_await restore(std::move(fresh));
 }
 
 }  // namespace velto

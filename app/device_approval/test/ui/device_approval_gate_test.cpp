@@ -139,7 +139,7 @@ TEST_F(NewDevicePageTest, TheQrHoldsTheApprovalCodeAndANewOneComesAfter840Second
     EXPECT_EQ(*read, keys.code->encode());
 
     const Timestamp first = page->code()->at;
-    keys.code = codeAt(time.now() + 839s);
+    keys.code = codeAt(time.now().plusSeconds(839));
     time.advance(839s);
     EXPECT_EQ(page->code()->at, first);
     time.advance(1s);

@@ -145,7 +145,9 @@ QCoro::Task<> DeviceApprovalCard::readLargeFiles() {
 }
 
 QCoro::Task<> DeviceApprovalCard::open(std::function<QWidget*()> page) {
-    co_await guarded(this, Navigator::of(this)->push(PageRoute::of(std::move(page))));
+    std::unique_ptr<PageRoute> route = PageRoute::of(std::move(page));
+    auto pushing = Navigator::of(this)->push(std::move(route));
+    co_await guarded(this, std::move(pushing));
     co_await readBackup();
 }
 
