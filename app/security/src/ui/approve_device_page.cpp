@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <memory>
