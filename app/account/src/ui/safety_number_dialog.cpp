@@ -40,12 +40,8 @@ QWidget* numberContent(const QString& number, QWidget* parent) {
 
 }  // namespace
 
-QCoro::Task<> showSafetyNumber(const QWidget* context, qint64 userId, DeviceKeys& keys) {
-    QPointer<const QWidget> watched(context);
-    auto reading = keys.safetyNumberWith(userId);
-    const std::optional<QString> number = co_await reading;
-    if (!watched) co_return;
-    VeltoDialogParts parts{
+VeltoDialogParts safetyNumberParts(const std::optional<QString>& number) {
+    return {
         .icon = DialogIcon{.glyph = QStringLiteral("verified_user")},
         .title = QStringLiteral("Safety number"),
         .content =
@@ -58,7 +54,14 @@ QCoro::Task<> showSafetyNumber(const QWidget* context, qint64 userId, DeviceKeys
             },
         .actions = {DialogAction::closing(QStringLiteral("Close"), DialogButtonKind::filled, QVariant())},
     };
-    auto showing = veltoDialog(watched, std::move(parts));
+}
+
+QCoro::Task<> showSafetyNumber(const QWidget* context, qint64 userId, DeviceKeys& keys) {
+    QPointer<const QWidget> watched(context);
+    auto reading = keys.safetyNumberWith(userId);
+    const std::optional<QString> number = co_await reading;
+    if (!watched) co_return;
+    auto showing = veltoDialog(watched, safetyNumberParts(number));
     co_await showing;
 }
 
