@@ -4,7 +4,6 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "one/src/service_wiring.h"
-#include "ui/src/velto_status_pills.h"
 
 namespace velto {
 
@@ -12,9 +11,14 @@ SubsystemWiring securityWiring() {
     return {
         QStringLiteral("account protection"),
         {
-            HookSlot{QStringLiteral("VeltoStatusPills::appearOffline"),
-                     [] { AppearOfflinePills::install(VeltoAccount::instance(), AppearOffline::instance()); },
-                     [] { return VeltoStatusPills::has(AppearOfflinePills::everyoneId); }},
+            // Installed when the account first loads, so the appear-offline state is made over
+            // the preferences of this run.
+            HookSlot{QStringLiteral("AppearOfflinePills::install"),
+                     [] {
+                         VeltoAccount::watchers.push_back(
+                             [](VeltoAccount& account) { AppearOfflinePills::install(account, AppearOffline::instance()); });
+                     },
+                     [] { return wiring::holds(VeltoAccount::watchers); }},
         }};
 }
 
