@@ -93,6 +93,8 @@ QWidget* NewDevicePage::waiting(QWidget* parent) {
                                    Qt::AlignHCenter));
     column->addWidget(backupWays(box));
     auto* again = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("I lost all my devices: start again"), {}, box);
+    // A long label may run under the button's ends on a narrow window rather than widen the page.
+    again->setSizePolicy(QSizePolicy::Ignored, again->sizePolicy().verticalPolicy());
     again->setEnabled(!busy_);
     connect(again, &QPushButton::clicked, this, [this] { startRestore([this] { return startAgain(); }); });
     column->addWidget(again);

@@ -74,6 +74,9 @@ void ApproveDevicePage::redraw() {
                                            QStringLiteral("qr_code_scanner"), content_);
         auto* uploadButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Upload a screenshot of the code"),
                                              QStringLiteral("upload"), content_);
+        // Long labels may run under the button's ends on a narrow window rather than widen the page.
+        for (QPushButton* button : {static_cast<QPushButton*>(scanButton), static_cast<QPushButton*>(uploadButton)})
+            button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
         scanButton->setEnabled(!busy_);
         uploadButton->setEnabled(!busy_);
         connect(scanButton, &QPushButton::clicked, this, [this] { start(QStringLiteral("scan approval code"), [this] { return scan(); }); });
