@@ -12,8 +12,11 @@ from velto_driver import (BUILD_DIR, UiTestCase, press, texts, type, wait_for, w
                           wait_for_root_screen)
 
 CLIENT_DRIVER = os.path.join(BUILD_DIR, "tests", "support", "velto_client_driver")
-# What shows once the home screen is up: the profile row that opens the settings.
-HOME_MARKS = [("push button", "Velto One Settings")]
+# What shows once signed in: the profile row of the home screen that opens the settings, or one
+# of the device approval gate's pages (a device of a member whose keys live on another device, or
+# a device whose secure store does not answer).
+HOME_MARKS = [("push button", "Velto One Settings"), ("label", "New device. Approve it from a device you already use."),
+              ("label", "This device can't lock your messages yet")]
 
 
 class ClientDriver:

@@ -3,7 +3,7 @@
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
-    return {shellWiring(), accountWiring(), chatWiring(), chatPageWiring(), bannerWiring(), kitWiring(), callsWiring(), mediaWiring(), friendsWiring(), chatsWiring()};
+    return {shellWiring(), accountWiring(), chatWiring(), chatPageWiring(), bannerWiring(), kitWiring(), callsWiring(), mediaWiring(), friendsWiring(), chatsWiring(), securityWiring()};
 }
 
 void wireServices() {

@@ -33,5 +33,6 @@ SubsystemWiring mediaWiring();
 SubsystemWiring callsWiring();
 SubsystemWiring friendsWiring();
 SubsystemWiring chatsWiring();
+SubsystemWiring securityWiring();
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "one/src/settings_page.h"
 
 #include "chat_ui/src/services/chat_media_store.h"
+#include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/velto_one.h"
 #include "toolkit_core/src/owned_task.h"
@@ -10,6 +11,7 @@
 #include "ui/src/velto_legal.h"
 #include "ui/src/velto_dialog.h"
 #include "platform/src/preferences.h"
+#include "security/src/ui/device_approval_card.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rebuild.h"
 #include "ui/src/notification_bar.h"
@@ -142,6 +144,7 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->addWidget(heading(QStringLiteral("Media & data"), list));
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(attachedVideosCard(list));
+    column->addWidget(new DeviceApprovalCard(ApprovalKeys::instance(), folds_, list));
     column->addWidget(heading(QStringLiteral("About"), list));
     const int pad = Theme::of(parent).metrics.spacing.m;
     column->addWidget(new VeltoCard(new VeltoLegalLinks, QMargins(pad, pad, pad, pad), QMargins(), list));

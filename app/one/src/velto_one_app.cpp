@@ -1,6 +1,8 @@
 #include "one/src/velto_one_app.h"
 
 #include "account/src/ui/velto_account_gate.h"
+#include "device_approval/src/approval_keys.h"
+#include "device_approval/src/ui/device_approval_gate.h"
 #include "one/src/shell_pages.h"
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
@@ -71,7 +73,13 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     });
 
     VeltoAccountGate::Content gate{
-        .signedIn = [](QWidget* parent) { return RouteRegistry::make(shellPages::home, {}, parent); },
+        // The home screen waits behind the device approval gate until this device holds the keys.
+        .signedIn =
+            [](QWidget* parent) {
+                return new DeviceApprovalGate(
+                    ApprovalKeys::instance(),
+                    [](QWidget* gate) { return RouteRegistry::make(shellPages::home, {}, gate); }, parent);
+            },
         .title = VeltoOne::appName,
         .icon = QStringLiteral("groups"),
         .line = QStringLiteral("Sign up or log in to chat with friends."),

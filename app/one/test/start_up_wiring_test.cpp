@@ -6,6 +6,7 @@
 #include "account/src/services/mutual_locations.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/after_sign_up_page.h"
+#include "account/src/ui/appear_offline_pills.h"
 #include "account/src/ui/sign_in_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -68,6 +69,7 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(AfterSignUpPage::showMyPinQr, "friends (PIN and QR page)"),
         VELTO_WAITING(FriendRequests::onNewFriend, "account screens (trusted friends)"),
         VELTO_WAITING(SignInPage::askFriends, "account screens (friend recovery page)"),
+        VELTO_WAITING(AppearOfflinePills::openProfile, "own profile page"),
         VELTO_WAITING(VeltoSecretPings::batteryAnswer, "location (battery sharing)"),
         VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
         // Push messaging is not offered on this platform.

@@ -56,10 +56,10 @@ const QHash<QString, char16_t>& codePoints() {
         {"privacy_tip", 0xf0dc}, {"gavel", 0xe90e}, {"visibility", 0xe8f4}, {"visibility_off", 0xe8f5},
         {"share_location", 0xf05f}, {"open_in_full", 0xf1ce}, {"save", 0xe161}, {"photo_library", 0xe413},
         {"qr_code", 0xef6b}, {"logout", 0xe9ba}, {"more_horiz", 0xe5d3}, {"chat_bubble", 0xe0ca},
-        {"insert_drive_file", 0xe24d}, {"history", 0xe889}, {"group_add", 0xe7f0}, {"call_made", 0xe0b2},
+        {"insert_drive_file", 0xe24d}, {"history", 0xe889}, {"call_made", 0xe0b2},
         {"call_received", 0xe0b5}, {"call_missed", 0xe0b4}, {"push_pin", 0xf10d}, {"local_fire_department", 0xef55},
         {"schedule_send", 0xea0a}, {"schedule", 0xe8b5}, {"delete_forever", 0xe92b}, {"radio_button_unchecked", 0xe836},
-        {"camera_front", 0xe3b1}, {"hourglass_empty", 0xe88b}, {"shield", 0xe9e0}, {"directions", 0xe52e},
+        {"hourglass_empty", 0xe88b}, {"directions", 0xe52e},
         {"add_reaction", 0xe1d3}, {"video_camera_front", 0xf080}, {"data_saver_on", 0xeff3},
         // The conversation page's composer, banners and send-more tray.
         {"add_circle_outline", 0xe148}, {"attach_file", 0xe226}, {"cloud_done", 0xe2bf}, {"edit_note", 0xe745},
@@ -68,7 +68,10 @@ const QHash<QString, char16_t>& codePoints() {
         // The chats list, its chat actions and the Yourself page.
         {"info", 0xe88e}, {"location_searching", 0xe1b7}, {"admin_panel_settings", 0xef3d},
         {"notifications_off", 0xe7f6}, {"phone_disabled", 0xe9cc}, {"block", 0xe14b}, {"delete_sweep", 0xe16c},
-        {"delete_outline", 0xe92e}, {"refresh", 0xe5d5}};
+        {"delete_outline", 0xe92e},
+        // Device approval, the encryption card and the member-state bars.
+        {"verified_user", 0xe8e8}, {"enhanced_encryption", 0xe63f}, {"error", 0xe000}, {"warning", 0xe002},
+        {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014}, {"qr_code_scanner", 0xf206}, {"upload", 0xf09b}};
     return table;
 }
 }  // namespace

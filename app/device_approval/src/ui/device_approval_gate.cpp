@@ -1,0 +1,92 @@
+#include "device_approval/src/ui/device_approval_gate.h"
+
+#include "device_approval/src/approval_keys.h"
+#include "device_approval/src/ui/new_device_page.h"
+#include "device_approval/src/ui/no_key_page.h"
+#include "device_approval/src/ui/recovery_pin_notice.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/velto_dialog.h"
+
+#include <QVBoxLayout>
+
+namespace velto {
+
+DeviceApprovalGate::DeviceApprovalGate(ApprovalKeys& keys, std::function<QWidget*(QWidget* parent)> child, QWidget* parent)
+    : QWidget(parent), keys_(keys), makeChild_(std::move(child)) {
+    setObjectName("deviceApprovalGate");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&keys_, &ApprovalKeys::changed, this, &DeviceApprovalGate::choose);
+    choose();
+    startOwnedTask(this, QStringLiteral("key backup"), [this] { return askAtStart(); });
+}
+
+void DeviceApprovalGate::choose() {
+    // A device without its own key cannot even be approved, so that comes first.
+    if (const std::optional<QString> problem = keys_.keyProblem()) {
+        if (showing_ != Showing::noKey) {
+            showing_ = Showing::noKey;
+            show(new NoKeyPage(keys_, *problem, this));
+        }
+        return;
+    }
+    if (keys_.needsApproval()) {
+        if (showing_ != Showing::newDevice) {
+            showing_ = Showing::newDevice;
+            show(new NewDevicePage(keys_, true, this));
+        }
+        return;
+    }
+    if (showing_ == Showing::child) return;
+    showing_ = Showing::child;
+    if (!child_) child_ = makeChild_(this);
+    show(child_);
+}
+
+void DeviceApprovalGate::show(QWidget* page) {
+    if (shown_ == page) return;
+    if (shown_ && shown_ != child_) {
+        shown_->hide();
+        shown_->deleteLater();
+    } else if (shown_) {
+        shown_->hide();
+    }
+    shown_ = page;
+    layout()->addWidget(page);
+    page->show();
+}
+
+QCoro::Task<> DeviceApprovalGate::askAtStart() {
+    try {
+        co_await guarded(this, keys_.ready());
+        if (asked_) co_return;
+        // Not awaited: the backup notice may open over the speed question.
+        startOwnedTask(this, QStringLiteral("slow encryption"), [this] { return askAboutSpeed(); });
+        co_await guarded(this, delay(backupQuestionAfter));
+        if (!keys_.identityCode()) co_return;
+        asked_ = true;
+        const KeyBackupState backup = co_await guarded(this, keys_.backupState());
+        if (backup.kept) co_return;
+        co_await guarded(this, showRecoveryPinNotice(this, keys_));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("key backup: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> DeviceApprovalGate::askAboutSpeed() {
+    const bool slow = co_await guarded(this, keys_.shouldAskAboutSpeed());
+    if (!slow) co_return;
+    VeltoConfirmParts parts{.words = QStringLiteral("Encrypting a 50 MB file takes over 10 s here. Turn off Encrypt large "
+                                                    "files? Files up to 25 MB stay encrypted."),
+                            .cancelLabel = QStringLiteral("Keep it on"),
+                            .confirmLabel = QStringLiteral("Turn it off")};
+    auto asking = veltoConfirm(this, QStringLiteral("Encrypting large files is slow here"), std::move(parts));
+    const bool off = co_await guarded(this, std::move(asking));
+    if (off) co_await guarded(this, keys_.setEncryptLargeFiles(false));
+}
+
+}  // namespace velto

@@ -1,0 +1,147 @@
+#include "security/src/ui/approve_device_page.h"
+
+#include "device_approval/src/approval_keys.h"
+#include "device_approval/src/ui/approval_labels.h"
+#include "device_approval/src/ui/approved_panel.h"
+#include "qr_scan/src/qr_reading.h"
+#include "qr_scan/src/ui/qr_scan_page.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_button.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> choosePicture(QWidget* context) {
+    if (ApproveDevicePage::pictureChooser) co_return co_await ApproveDevicePage::pictureChooser(context);
+    auto* dialog = new QFileDialog(context ? context->window() : QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setMimeTypeFilters({QStringLiteral("image/*")});
+    dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen->complete(file); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [chosen] { chosen->complete(std::nullopt); });
+    QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->complete(std::nullopt); });
+    dialog->open();
+    auto waiting = chosen->wait();
+    co_return co_await waiting;
+}
+
+}  // namespace
+
+ApproveDevicePage::ApproveDevicePage(ApprovalKeys& keys, QWidget* parent)
+    : PageFrame(QStringLiteral("Approve a new device"), parent), keys_(keys) {
+    setObjectName("approveDevicePage");
+    setReadableWidth(true);
+    redraw();
+}
+
+void ApproveDevicePage::redraw() {
+    delete content_;
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
+    content_ = new QWidget(body());
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    setCentredVertically(approved_);
+    if (approved_) {
+        column->addWidget(new ApprovedPanel(keys_.identityCode(), [this] { Navigator::close(this); }, content_));
+    } else {
+        column->addWidget(wrappedLabel(QStringLiteral("This gives the new device your keys, so it can read your locked "
+                                                      "messages. Only use a code from your own device. If someone sent you "
+                                                      "a code, don't use it."),
+                                       theme.text.bodyLarge, s.onSurface, content_));
+        auto* scanButton = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Scan the code"),
+                                           QStringLiteral("qr_code_scanner"), content_);
+        auto* uploadButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Upload a screenshot of the code"),
+                                             QStringLiteral("upload"), content_);
+        // Long labels may run under the button's ends on a narrow window rather than widen the page.
+        for (QPushButton* button : {static_cast<QPushButton*>(scanButton), static_cast<QPushButton*>(uploadButton)})
+            button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+        scanButton->setEnabled(!busy_);
+        uploadButton->setEnabled(!busy_);
+        connect(scanButton, &QPushButton::clicked, this, [this] { start(QStringLiteral("scan approval code"), [this] { return scan(); }); });
+        connect(uploadButton, &QPushButton::clicked, this,
+                [this] { start(QStringLiteral("read approval code"), [this] { return upload(); }); });
+        column->addWidget(scanButton);
+        column->addWidget(uploadButton);
+        column->addWidget(wrappedLabel(QStringLiteral("Bring a screenshot some way other than Velto (USB or another app). "
+                                                      "Sent through Velto, it could be swapped on the way."),
+                                       theme.text.bodySmall, muted, content_));
+        if (busy_) column->addWidget(new BusySpinner(32, 3, s.primary, content_), 0, Qt::AlignHCenter);
+    }
+    bodyLayout()->insertWidget(0, content_);
+}
+
+void ApproveDevicePage::start(const QString& area, std::function<QCoro::Task<>()> work) {
+    if (busy_) return;
+    startOwnedTask(this, area, std::move(work));
+}
+
+QCoro::Task<> ApproveDevicePage::scan() {
+    // The scanner keeps looking until it sees an approval code; other QR codes are passed over.
+    QrScanPage::Accept accept = [](const QString& text) -> std::optional<QString> {
+        if (!DeviceApprovalCode::decode(text.trimmed())) return std::nullopt;
+        return text;
+    };
+    const std::optional<QString> text = co_await guarded(this, scanQrCode(this, std::move(accept)));
+    if (!text) co_return;
+    co_await approve(*text);
+}
+
+QCoro::Task<> ApproveDevicePage::upload() {
+    const std::optional<QString> file = co_await guarded(this, choosePicture(this));
+    if (!file) co_return;
+    busy_ = true;
+    redraw();
+    QByteArray bytes;
+    QFile picture(*file);
+    if (picture.open(QIODevice::ReadOnly)) bytes = picture.readAll();
+    const std::optional<QString> text = co_await guarded(this, readQrFromPicture(bytes));
+    busy_ = false;
+    redraw();
+    if (!text) {
+        NotificationBar::show(this, QStringLiteral("There's no code in that picture."));
+        co_return;
+    }
+    // Whatever the picture held goes to the keys, which refuse anything but an approval code.
+    co_await approve(*text);
+}
+
+QCoro::Task<> ApproveDevicePage::approve(QString text) {
+    busy_ = true;
+    redraw();
+    std::optional<QString> failure;
+    try {
+        failure = co_await guarded(this, keys_.approve(text));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Couldn't approve it: ") + friendlyError(error);
+    }
+    busy_ = false;
+    if (!failure) approved_ = true;
+    redraw();
+    if (failure) NotificationBar::show(this, *failure);
+}
+
+}  // namespace velto
