@@ -5,6 +5,7 @@
 #include "chat_simple/src/server/chat_style.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_area.h"
@@ -124,12 +125,12 @@ const ChatHandle& ChatPageView::handle() {
 
 QWidget* ChatPageView::makeLineList() {
     if (state_->page.circle && state_->page.circle->history) return state_->page.circle->history(lineSlot_);
-    auto* empty = new QLabel(QStringLiteral("No messages yet."), lineSlot_);
-    empty->setObjectName(QStringLiteral("chatEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    const Theme& theme = Theme::of(this);
-    theme.text.bodyLarge.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(empty);
-    return empty;
+    auto* list = new ChatLineList(state_->chat, state_->key, lineSlot_);
+    // A chat gone from this device (a declined invitation, a deleted chat) takes its page along.
+    connect(list, &ChatLineList::closeRequested, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) navigator->pop();
+    });
+    return list;
 }
 
 void ChatPageView::open() {
