@@ -2,6 +2,7 @@
 // preferences, the colour of a person in member pictures, and the end handlers of the timed
 // per-person switches (calls to voicemail, appearing offline to one person).
 #include "account/src/services/appear_offline.h"
+#include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/friend_colours.h"
@@ -47,7 +48,9 @@ VeltoFriendColours::Sources appColourSources() {
     };
 }
 
-// The switches that turn back by themselves at their end, and the service that runs them.
+// The switches that turn back by themselves at their end, and the service that runs them. It
+// starts when the account first loads: asking for the account here would make it before the
+// process has set up its storage.
 void startTimedEnds() {
     ChatTimedEnds& ends = ChatTimedEnds::instance();
     ends.handlers[QStringLiteral("voicemail")] = [](qint64 userId) -> QCoro::Task<> {
@@ -56,7 +59,7 @@ void startTimedEnds() {
     ends.handlers[QStringLiteral("offline")] = [](qint64 userId) -> QCoro::Task<> {
         co_await AppearOffline::instance().setToPeer(userId, false);
     };
-    ends.start();
+    VeltoAccount::watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
 }
 
 }  // namespace
