@@ -2,6 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_welcome_page.h"
+#include "toolkit/src/ui/gate_page.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/page_frame.h"
@@ -80,18 +81,7 @@ void VeltoAccountGate::choose() {
     show(welcome_);
 }
 
-void VeltoAccountGate::show(QWidget* page) {
-    if (shown_ == page) return;
-    if (shown_ && shown_ != child_) {
-        shown_->hide();
-        shown_->deleteLater();
-    } else if (shown_) {
-        shown_->hide();
-    }
-    shown_ = page;
-    layout()->addWidget(page);
-    page->show();
-}
+void VeltoAccountGate::show(QWidget* page) { showGatePage(this, shown_, child_, page); }
 
 void VeltoAccountGate::publish(bool value) {
     toPublish_ = value;

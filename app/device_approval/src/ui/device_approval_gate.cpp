@@ -4,6 +4,7 @@
 #include "device_approval/src/ui/new_device_page.h"
 #include "device_approval/src/ui/no_key_page.h"
 #include "device_approval/src/ui/recovery_pin_notice.h"
+#include "toolkit/src/ui/gate_page.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
@@ -45,18 +46,7 @@ void DeviceApprovalGate::choose() {
     show(child_);
 }
 
-void DeviceApprovalGate::show(QWidget* page) {
-    if (shown_ == page) return;
-    if (shown_ && shown_ != child_) {
-        shown_->hide();
-        shown_->deleteLater();
-    } else if (shown_) {
-        shown_->hide();
-    }
-    shown_ = page;
-    layout()->addWidget(page);
-    page->show();
-}
+void DeviceApprovalGate::show(QWidget* page) { showGatePage(this, shown_, child_, page); }
 
 QCoro::Task<> DeviceApprovalGate::askAtStart() {
     try {
