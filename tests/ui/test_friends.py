@@ -2,6 +2,8 @@
 shows her QR page, Ben types her PIN on the add-friend page, Anna accepts in the friend-requests
 chip, and each side's friends list then holds the other."""
 
+import ctypes
+import ctypes.util
 import json
 import urllib.request
 import uuid
@@ -29,6 +31,35 @@ def register(service, handle):
                 {"androidId": f"ui-{uuid.uuid4()}", "publicHandle": handle, "password": password})
     pin = call(service, "/api/user/pins", token=made["deviceToken"])["pins"][0]["pin"]
     return made["loginNumber"], handle, password, pin
+
+
+def bring_to_front(app):
+    """Gives the program's window the keyboard focus, as a member's click on it would (the
+    virtual display has no window manager, so no window is ever in front on its own)."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XInternAtom.restype = ctypes.c_ulong
+    display = x.XOpenDisplay(None)
+    try:
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(ctypes.c_void_p(display), x.XDefaultRootWindow(ctypes.c_void_p(display)), ctypes.byref(root),
+                     ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
+        pid_atom = x.XInternAtom(ctypes.c_void_p(display), b"_NET_WM_PID", True)
+        for index in range(count.value):
+            kind, width, items, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_ulong)()
+            x.XGetWindowProperty(ctypes.c_void_p(display), ctypes.c_ulong(children[index]), ctypes.c_ulong(pid_atom),
+                                 ctypes.c_long(0), ctypes.c_long(1), False, ctypes.c_ulong(0), ctypes.byref(kind),
+                                 ctypes.byref(width), ctypes.byref(items), ctypes.byref(left), ctypes.byref(data))
+            if items.value == 1 and data[0] == app.process.pid:
+                x.XRaiseWindow(ctypes.c_void_p(display), ctypes.c_ulong(children[index]))
+                x.XSetInputFocus(ctypes.c_void_p(display), ctypes.c_ulong(children[index]), 1, ctypes.c_ulong(0))
+                x.XSync(ctypes.c_void_p(display), False)
+                return
+        raise AssertionError(f"no window of process {app.process.pid} on the display")
+    finally:
+        x.XCloseDisplay(ctypes.c_void_p(display))
 
 
 def pressable(window, name, timeout=15):
@@ -67,10 +98,9 @@ class FriendsTest(UiTestCase):
     def test_a_pin_typed_on_the_add_friend_page_makes_two_friends(self):
         service = self.start_service()
         anna_member, ben_member = register(service, "anna"), register(service, "ben")
-        # Anna's window opens last, so hers is the app in front: the friends list refreshes (and
-        # reads her friend requests) every minute only there.
         ben = self.log_in(self.start_app(service), ben_member)
-        anna = self.log_in(self.start_app(service), anna_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
 
         anna_pin, ben_pin = anna_member[3], ben_member[3]
 
@@ -84,10 +114,11 @@ class FriendsTest(UiTestCase):
         self.add_by_pin(ben, anna_pin)
         wait_for_text(ben, "Friend request sent.")
 
-        # Anna accepts in the chip over her page once her requests are read again. Ben has no
-        # nickname: his request is named by his pin.
+        # Anna comes back to her window, which reads her friend requests again, and accepts in
+        # the chip over her page. Ben has no nickname: his request is named by his pin.
+        bring_to_front(anna_app)
         chip = wait_for(anna, "push button", f"{ben_pin} wants to be your friend. Show to accept or decline",
-                        timeout=100)
+                        timeout=30)
         press(chip)
         press(wait_for(anna, "push button", "Accept"))
         press(wait_for(anna, "push button", "Back"))
