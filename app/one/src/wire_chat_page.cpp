@@ -1,6 +1,11 @@
-// The conversation page's slots that start-up fills: the words under the Yourself row and the
-// way to the app's settings page from the chat pages.
+// The conversation page's slots that start-up fills: the words under the Yourself row, the
+// way to the app's settings page from the chat pages, and the page itself in the route registry,
+// where the chats list opens it by a chat's key.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/service_wiring.h"
 #include "one/src/shell_pages.h"
 #include "toolkit/src/navigator.h"
@@ -19,6 +24,30 @@ void openSettings(QWidget* context) {
     }(navigator));
 }
 
+// The page of the chat with that key ("self", "here", "u<friend>" or "g<group>") and thread.
+QWidget* conversationPage(const RouteSettings& settings, QWidget* parent) {
+    const QVariantMap arguments = settings.arguments.toMap();
+    const QString key = arguments.value(QStringLiteral("key")).toString();
+    const QString thread = arguments.value(QStringLiteral("thread")).toString();
+    VeltoChatPage page;
+    if (key == QLatin1String("self")) {
+        page.yourself = true;
+        page.threadId = QStringLiteral("other-devices");
+    } else if (key == QLatin1String("here")) {
+        page.here = true;
+    } else if (const Conversation* chat = VeltoChat::instance().conversation(key)) {
+        page.userId = chat->userId();
+        page.groupId = chat->groupId();
+    } else if (key.startsWith(QLatin1Char('g'))) {
+        page.groupId = key.mid(1).toLongLong();
+    } else {
+        // A friend without lines yet: the page makes the chat.
+        page.userId = key.mid(1).toLongLong();
+    }
+    if (!thread.isEmpty()) page.threadId = thread;
+    return new ChatPageView(page, parent);
+}
+
 }  // namespace
 
 SubsystemWiring chatPageWiring() {
@@ -29,6 +58,9 @@ SubsystemWiring chatPageWiring() {
                     QStringLiteral("Lists, Scans, Doc Signing")),
                 set("VeltoChatHooks::openSettings", VeltoChatHooks::openSettings,
                     std::function<void(QWidget*)>(openSettings)),
+                HookSlot{QStringLiteral("RouteRegistry::conversation"),
+                         [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
+                         [] { return RouteRegistry::has(chatsPages::conversation); }},
             }};
 }
 
