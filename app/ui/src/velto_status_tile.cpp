@@ -41,14 +41,16 @@ VeltoStatusTile::VeltoStatusTile(QString icon, QString title, VeltoStatus status
     auto* parts = new QHBoxLayout(line);
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(0);
-    parts->addWidget(new VeltoIcon(glyphOf(status), 18, colour));
+    parts->addWidget(new VeltoIcon(glyphOf(status), 18, colour), 0, Qt::AlignTop);
     parts->addSpacing(theme.metrics.spacing.xs);
-    auto* word = new QLabel(statusWord);
-    theme.text.bodyMedium.withWeight(600).withColour(colour).applyTo(word);
-    auto* rest = new QLabel(" · " + detail);
-    theme.text.bodyMedium.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(rest);
-    parts->addWidget(word);
-    parts->addWidget(rest, 1);
+    // One label, so that a long detail wraps under the word rather than beside it.
+    auto* words = new QLabel(QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span> · %3")
+                                 .arg(colour.name(), statusWord.toHtmlEscaped(), detail.toHtmlEscaped()));
+    words->setTextFormat(Qt::RichText);
+    words->setWordWrap(true);
+    words->setAttribute(Qt::WA_TransparentForMouseEvents);  // a tap goes to the row
+    theme.text.bodyMedium.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(words);
+    parts->addWidget(words, 1);
     row_ = new ListRow({.leading = new VeltoIcon(icon, 24, s.onSurfaceVariant.value_or(s.onSurface)),
                         .title = title,
                         .subtitleWidget = line,
