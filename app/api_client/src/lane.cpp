@@ -15,9 +15,29 @@ namespace {
 // lane in use keeps its connection.
 constexpr std::chrono::seconds kIdleClose{100};
 
+// Every network manager a lane made that still exists, closed lanes' ones waiting for their
+// deferred delete included. Each runs a thread of its own, which must end while the
+// application object still lives: left running into the process's exit, it can crash there.
+std::vector<QPointer<QNetworkAccessManager>>& liveManagers() {
+    static std::vector<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+
+void deleteLiveManagers() {
+    for (auto& manager : std::exchange(liveManagers(), {})) delete manager.data();
+}
+
+QNetworkAccessManager* newManager() {
+    static const bool deletedWithTheApplication = (qAddPostRoutine(deleteLiveManagers), true);
+    Q_UNUSED(deletedWithTheApplication);
+    auto& managers = liveManagers();
+    std::erase_if(managers, [](const auto& manager) { return manager.isNull(); });
+    return managers.emplace_back(new QNetworkAccessManager).data();
+}
+
 }  // namespace
 
-Lane::Lane() : manager_(new QNetworkAccessManager) {}
+Lane::Lane() : manager_(newManager()) {}
 
 Lane::~Lane() {
     closeByForce();
@@ -104,7 +124,7 @@ void Lane::closeByForce() {
     waiting_.clear();
     for (auto& turn : waiting) turn->fail(std::make_exception_ptr(HttpTransportError("the connection was closed")));
     if (onWire_ && onWire_->isRunning()) onWire_->abort();
-    manager_->deleteLater();
+    if (manager_) manager_->deleteLater();
     manager_ = nullptr;
 }
 

@@ -43,7 +43,7 @@ private:
     void passTurn();
     QNetworkReply* issue(const HttpRequest& request);
 
-    QNetworkAccessManager* manager_;
+    QPointer<QNetworkAccessManager> manager_;
     int busy_ = 0;
     Timestamp lastUsed_;
     bool wireTaken_ = false;
