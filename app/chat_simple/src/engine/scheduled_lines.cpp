@@ -248,9 +248,13 @@ QCoro::Task<> ScheduledLines::sendNow(QString key, QString lineId) {
 }
 
 QCoro::Task<int> ScheduledLines::mergeLines(QString key, QStringList lineIds, QString keepId) {
+    // Taken in the chat's order, so that lines due at the same moment keep the order they
+    // were written in.
     std::vector<ChatLine> taken;
-    for (const QString& id : lineIds) {
-        if (const ChatLine* line = book_.findLine(key, id)) taken.push_back(*line);
+    if (const Conversation* conversation = book_.find(key)) {
+        for (const ChatLine& line : conversation->lines()) {
+            if (lineIds.contains(line.id)) taken.push_back(line);
+        }
     }
     std::stable_sort(taken.begin(), taken.end(),
                      [](const ChatLine& a, const ChatLine& b) { return a.sendAt.value_or(a.at) < b.sendAt.value_or(b.at); });
