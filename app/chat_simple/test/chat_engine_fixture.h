@@ -10,6 +10,7 @@
 #include "server_test_support.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "wait_for_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,21 +31,6 @@ inline ChatLine lineOf(const QString& id, qint64 seconds, qint64 serverId = 0, b
     line.serverId = serverId;
     line.fromMe = fromMe;
     return line;
-}
-
-// Waits, on events, until every call on the wire to the test service has been answered and
-// read. A virtual clock must not move while one is on its way: its time limit would fire before
-// the answer could arrive, however fast the machine.
-inline void waitForCalls() {
-    const auto idle = [] { return SharedHttp::client().busy() == 0; };
-    for (;;) {
-        settleEventLoop();
-        if (idle()) return;
-        if (!QTest::qWaitFor(idle, 20000)) {
-            ADD_FAILURE() << SharedHttp::client().busy() << " calls to the test service never ended";
-            return;
-        }
-    }
 }
 
 class ChatEngineTest : public ::testing::Test {

@@ -99,6 +99,51 @@ TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
 }
 
+TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
+    keys.withoutKeys = true;
+    int prepared = 0;
+    prepare = [&](Json) -> QCoro::Task<> {
+        ++prepared;
+        co_return;
+    };
+    startEngine();
+    const QString early = QStringLiteral("r%1").arg(fromFriend(sealedForMe("sealed before the keys came")));
+    const QString unproved = QStringLiteral("r%1").arg(fromFriend(sealedForMe("its sender not proved yet")));
+    const QString plain = QStringLiteral("r%1").arg(fromFriend("in the clear"));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", plain); }));
+    ASSERT_TRUE(lineIn("u5", early) && lineIn("u5", unproved));
+    EXPECT_EQ(lineIn("u5", early)->text, "[locked]");
+
+    // Still no keys: the line keeps its body for a later try.
+    const int before = prepared;
+    waitForTask(chat->openLockedLines());
+    EXPECT_EQ(prepared, before + 2);
+    EXPECT_EQ(lineIn("u5", early)->text, "[locked]");
+
+    // The store keeps the body, so the keys may come after a restart. Readying one body fails
+    // then: the others are opened all the same.
+    waitForTask(chat->keepNow());
+    waitForTask(chat->stop());
+    waitForCalls();  // the receipts on their way end before their engine goes
+    prepare = [](Json body) -> QCoro::Task<> {
+        if (json::toText(body).contains("not proved")) throw std::runtime_error("no device list");
+        co_return;
+    };
+    chat = makeEngine();
+    waitForTask(chat->start());
+    keys.withoutKeys = false;
+    const int toldBefore = told;
+    QObject::connect(chat.get(), &VeltoChat::changed, [this] { ++told; });
+    waitForTask(chat->openLockedLines());
+    EXPECT_EQ(lineIn("u5", early)->text, "sealed before the keys came");
+    EXPECT_TRUE(lineIn("u5", early)->sealed.isEmpty());
+    EXPECT_EQ(lineIn("u5", unproved)->text, "its sender not proved yet");
+    EXPECT_EQ(lineIn("u5", plain)->text, "in the clear");
+    EXPECT_GT(told, toldBefore);
+    waitForTask(chat->keepNow());
+    EXPECT_FALSE(storeText().contains("BWE2E1 u7:sealed before"));
+}
+
 TEST_F(ChatReceiveTest, ServiceLinesForgedByAMemberChangeNothing) {
     startEngine();
     const qint64 id = fromFriend(sealedForMe("keep me"));

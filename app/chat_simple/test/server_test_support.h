@@ -32,7 +32,7 @@ public:
     }
     QString open(const QString& text, std::optional<qint64> = std::nullopt) const override {
         if (!text.startsWith(QLatin1String("BWE2E1 "))) return text;
-        if (text.contains(QLatin1String(":[locked]"))) return QStringLiteral("[locked]");
+        if (withoutKeys || text.contains(QLatin1String(":[locked]"))) return QStringLiteral("[locked]");
         return text.mid(text.indexOf(u':') + 1);
     }
     QString openWithin(const QString& line, std::optional<qint64> from = std::nullopt) const override {
@@ -42,6 +42,8 @@ public:
     bool isUnreadable(const QString& text) const override { return text == QLatin1String("[locked]"); }
 
     QSet<qint64> refused;
+    // While set, no sealed body opens: this device has no keys yet.
+    bool withoutKeys = false;
 };
 
 class ServiceFixture : public testing::Test {

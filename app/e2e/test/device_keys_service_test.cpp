@@ -1,10 +1,8 @@
 // The device key manager against the local test service over real HTTP.
-#include "api_client/src/api_client.h"
-#include "api_client/src/shared_http.h"
 #include "api_client/test/api_test_support.h"
 #include "e2e/src/device_keys.h"
-#include "e2e/src/device_keys_api_calls.h"
 #include "e2e/test/device_keys_fakes.h"
+#include "e2e/test/service_device_keys.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
 
@@ -15,29 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::runToEnd;
+using testing_support::ServiceDeviceKeys;
 
 constexpr qint64 alice = 11;
 constexpr qint64 bob = 22;
-
-struct ServiceDeviceKeys {
-    ServiceDeviceKeys(TestService& service, qint64 userId, const QString& deviceId)
-        : token("token-" + QString::number(userId) + "-" + deviceId),
-          api(SharedHttp::client(), service.baseUrl(), 10s),
-          calls(api, [this] { return token; }, {}),
-          keys(store, calls),
-          account{userId, deviceId.toLongLong(), token} {
-        service.devices().add(ServiceDevice{token, userId, deviceId});
-        keys.watch([this] { return account; });
-        EXPECT_TRUE(testing_support::waitUntil([this] { return keys.runningInBackground() == 0; }));
-    }
-
-    QString token;
-    ApiClient api;
-    DeviceKeysApiCalls calls;
-    MemorySecureStore store;
-    DeviceKeys keys;
-    KeysAccount account;
-};
 
 class DeviceKeysServiceTest : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "toolkit_core/src/tasks.h"
 
+#include <QDir>
 #include <qt6keychain/keychain.h>
 
 namespace velto {
@@ -86,6 +87,12 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job* job) {
 }
 
 }  // namespace
+
+QString keychainServiceName() {
+    const QString home = qEnvironmentVariable("VELTO_HOME");
+    if (home.isEmpty()) return QStringLiteral("Velto One");
+    return QStringLiteral("Velto One (%1)").arg(QDir(home).absolutePath());
+}
 
 KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
 

@@ -43,10 +43,15 @@ protected:
     virtual QCoro::Task<> removeValue(QString key) = 0;
 };
 
+// The secret store's service name for this instance: "Velto One", or, for an instance with a
+// home of its own (VELTO_HOME: a second member on one desktop, a test), a name that holds that
+// home, so two instances on one desktop keep their keys apart as two devices do.
+QString keychainServiceName();
+
 // The real store: the OS secret store through QtKeychain, under one service name.
 class KeychainSecureStore : public SecureStore {
 public:
-    explicit KeychainSecureStore(QString service = QStringLiteral("Velto One"));
+    explicit KeychainSecureStore(QString service = keychainServiceName());
 
 protected:
     QCoro::Task<std::optional<QString>> readValue(QString key) override;

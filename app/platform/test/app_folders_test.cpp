@@ -1,4 +1,5 @@
 #include "platform/src/app_folders.h"
+#include "platform/src/secure_store.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
@@ -31,6 +32,25 @@ private:
 };
 
 }  // namespace
+
+TEST(AppFolders, AnInstanceWithAHomeOfItsOwnKeepsItsSecretsApart) {
+    {
+        EnvOverride none("VELTO_HOME", QString());
+        EXPECT_EQ(keychainServiceName(), "Velto One");
+    }
+    QTemporaryDir first, second;
+    QString firstName, secondName;
+    {
+        EnvOverride home("VELTO_HOME", first.path());
+        firstName = keychainServiceName();
+    }
+    {
+        EnvOverride home("VELTO_HOME", second.path());
+        secondName = keychainServiceName();
+    }
+    EXPECT_NE(firstName, secondName);
+    EXPECT_TRUE(firstName.contains(QDir(first.path()).absolutePath()));
+}
 
 TEST(AppFolders, HomeOverrideHoldsBothFoldersAndCreatesThem) {
     QTemporaryDir home;

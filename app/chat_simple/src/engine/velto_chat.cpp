@@ -75,12 +75,20 @@ VeltoChat& VeltoChat::instance() {
             co_await VeltoNotifications::instance().show(title, body, QString());
         };
         auto* made = new VeltoChat(std::move(setup));
-        // Keys fetched later open bodies that were waiting: show those lines again.
+        // Keys fetched later open bodies that were waiting, and the keys an approval or a
+        // restored backup brings open the lines that came while the device waited for them:
+        // show those lines again.
         QObject::connect(&DeviceKeys::instance(), &DeviceKeys::changed, made,
-                         [made, opened = DeviceKeys::instance().lateOpened()]() mutable {
-                             if (DeviceKeys::instance().lateOpened() == opened) return;
-                             opened = DeviceKeys::instance().lateOpened();
+                         [made, opened = DeviceKeys::instance().lateOpened(),
+                          waiting = DeviceKeys::instance().needsApproval()]() mutable {
+                             const DeviceKeys& keys = DeviceKeys::instance();
+                             // An approval ends once its keys are kept.
+                             const bool keysCame = waiting && !keys.needsApproval();
+                             waiting = keys.needsApproval();
+                             if (keys.lateOpened() == opened && !keysCame) return;
+                             opened = keys.lateOpened();
                              made->notifyListeners();
+                             startTask(QStringLiteral("locked lines"), made->openLockedLines());
                          });
         return made;
     }();

@@ -182,6 +182,9 @@ public:
 
     // Receiving.
     void pushed(const Json& data);
+    // Opens again the lines that arrived while no key of this device opened them (keys came
+    // later: this device was approved, or a backup was restored), from the bodies kept with them.
+    QCoro::Task<> openLockedLines();
     QCoro::Task<> refreshReactions(QString key, qint64 serverId);
 
     // Views and names.

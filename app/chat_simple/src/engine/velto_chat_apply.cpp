@@ -4,6 +4,9 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/models/chat_signals.h"
+#include "chat_simple/src/models/locked_media.h"
+#include "chat_simple/src/server/velto_emoji.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/debug_line.h"
 
 namespace velto {
@@ -24,6 +27,7 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
     ChatLine line;
     line.id = (fromMe ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(message.id);
     line.text = message.body;
+    line.sealed = message.sealed;
     line.at = message.sentAt;
     line.fromMe = fromMe;
     line.serverId = message.id;
@@ -51,6 +55,49 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
         line.welcome = message.welcome;
     }
     return line;
+}
+
+QCoro::Task<> VeltoChat::openLockedLines() {
+    QStringList bodies;
+    for (const Conversation& conversation : book_.all()) {
+        for (const ChatLine& line : conversation.lines()) {
+            if (!line.sealed.isEmpty()) bodies.append(line.sealed);
+        }
+    }
+    if (bodies.isEmpty()) co_return;
+    // One body at a time: a sender that cannot be proved just now keeps only its own line locked.
+    for (const QString& body : bodies) {
+        if (!setup_.prepare) break;
+        try {
+            auto preparing = guarded(accountScope_.get(), setup_.prepare(json::fromText(body)));
+            co_await preparing;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            debugLine(QStringLiteral("locked line: ") + errorText(std::current_exception()));
+        }
+    }
+    const qint64 mine = me();
+    bool opened = false;
+    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
+        book_.changeLines(
+            conversation, [](const ChatLine& line) { return !line.sealed.isEmpty(); },
+            [&](const ChatLine& line) -> std::optional<ChatLine> {
+                const qint64 from = line.fromMe ? mine : line.fromUserId > 0 ? line.fromUserId : conversation.userId();
+                const QString text = setup_.keys->openWithin(line.sealed, from);
+                // A file's key inside the body would need the file's own parts made again: such a
+                // line stays as it is.
+                if (setup_.keys->isUnreadable(text) || LockedMedia::parse(text)) return line;
+                ChatLine open = line;
+                open.text = VeltoEmoji::colour(text);
+                open.sealed.clear();
+                opened = true;
+                return open;
+            });
+    }
+    if (!opened) co_return;
+    notifyListeners();
+    keep();
 }
 
 SharedPart<ChatReply> VeltoChat::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {

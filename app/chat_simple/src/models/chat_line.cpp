@@ -92,6 +92,7 @@ Json ChatLine::toJson() const {
     putPositive(out, "deleteRequestId", deleteRequestId);
     putOptionalText(out, "deleteRequestAnswer", deleteRequestAnswer);
     putTextIf(out, "transcript", transcript);
+    putTextIf(out, "sealed", sealed);
     putPositive(out, "fromUserId", fromUserId);
     putTextIf(out, "fromName", fromName);
     putFlagIf(out, "notice", notice);
@@ -139,6 +140,7 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.deleteRequestId = json::integerOr(value, "deleteRequestId");
     line.deleteRequestAnswer = json::optionalText(value, "deleteRequestAnswer");
     line.transcript = json::text(value, "transcript");
+    line.sealed = json::text(value, "sealed");
     line.fromUserId = json::integerOr(value, "fromUserId");
     line.fromName = json::text(value, "fromName");
     line.notice = json::flag(value, "notice");

@@ -78,6 +78,8 @@ struct ChatLine {
     qint64 deleteRequestId = 0;
     std::optional<QString> deleteRequestAnswer{};
     QString transcript{};
+    // The body as it came while no key of this device opened it; empty once it was opened.
+    QString sealed{};
     qint64 fromUserId = 0;
     QString fromName{};
     bool notice = false;

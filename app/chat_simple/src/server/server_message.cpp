@@ -37,7 +37,9 @@ std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const Me
     ServerMessage message;
     message.id = *id;
     const auto from = json::integer(value, "fromUserId");
-    const QString opened = keys.openWithin(json::toText(*rawBody), from);
+    const QString raw = json::toText(*rawBody);
+    const QString opened = keys.openWithin(raw, from);
+    if (opened != raw && keys.isUnreadable(opened)) message.sealed = raw;
     const auto media = LockedMedia::parse(opened);
     message.body = VeltoEmoji::colour(media ? media->text : opened);
     message.audio = MessageParts::audio(value.value("audio", Json()));

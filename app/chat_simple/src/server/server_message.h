@@ -23,6 +23,8 @@ struct MessageReceipts {
 struct ServerMessage {
     qint64 id = 0;
     QString body{};
+    // The sealed body as it came when no key of this device opened it.
+    QString sealed{};
     qint64 fromUserId = 0;
     qint64 toUserId = 0;
     qint64 toDeviceId = 0;

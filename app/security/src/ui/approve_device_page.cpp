@@ -30,6 +30,7 @@ QCoro::Task<std::optional<QString>> choosePicture(QWidget* context) {
     if (ApproveDevicePage::pictureChooser) co_return co_await ApproveDevicePage::pictureChooser(context);
     auto* dialog = new QFileDialog(context ? context->window() : QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Upload a screenshot of the code"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setMimeTypeFilters({QStringLiteral("image/*")});

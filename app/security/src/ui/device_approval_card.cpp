@@ -12,6 +12,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
@@ -119,6 +120,7 @@ QWidget* DeviceApprovalCard::rows(bool approved, QWidget* parent) {
                  }},
             body);
         approve->setAccessibleName(QStringLiteral("Approve a new device"));
+        KitAccessible::markButton(approve);
         column->addWidget(approve);
         if (const std::optional<QString> code = keys_.identityCode())
             column->addWidget(new ListRow({.title = QStringLiteral("Account check code"), .subtitle = *code}, body));

@@ -1,0 +1,41 @@
+#pragma once
+// One device's real key manager against the local test service over real HTTP: its own secure
+// store and service client, registered with the service under a token of its own and watching
+// a fixed account. The e2e service tests, the safety-number dialog's test and the gallery use it.
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "e2e/src/device_keys.h"
+#include "e2e/src/device_keys_api_calls.h"
+#include "platform/src/secure_store.h"
+#include "test_service.h"
+
+#include <QTest>
+#include <chrono>
+
+namespace velto::testing_support {
+
+struct ServiceDeviceKeys {
+    // `store` may be another device's, for a device that starts again over what was kept.
+    ServiceDeviceKeys(TestService& service, qint64 userId, const QString& deviceId, SecureStore* kept = nullptr)
+        : token("token-" + QString::number(userId) + "-" + deviceId),
+          api(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
+          calls(api, [this] { return token; }, {}),
+          keys(kept ? *kept : store, calls),
+          account{userId, deviceId.toLongLong(), token} {
+        service.devices().add(ServiceDevice{token, userId, deviceId});
+        keys.watch([this] { return account; });
+        settled = settle();
+    }
+    // Lets the background work the manager started (its key, its first list) run to its end.
+    bool settle() { return QTest::qWaitFor([this] { return keys.runningInBackground() == 0; }, 20'000); }
+
+    QString token;
+    ApiClient api;
+    DeviceKeysApiCalls calls;
+    MemorySecureStore store;
+    DeviceKeys keys;
+    KeysAccount account;
+    bool settled = false;
+};
+
+}  // namespace velto::testing_support

@@ -1,0 +1,27 @@
+#pragma once
+// Waiting for the calls on the wire, for tests whose world goes away after them.
+#include "api_client/src/shared_http.h"
+#include "toolkit_core/src/clock.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+
+// Waits, on events, until every call on the wire to the test service has been answered and
+// read. A virtual clock must not move while one is on its way: its time limit would fire before
+// the answer could arrive, however fast the machine. An engine must not go while one is on its
+// way either: the answer would come back to it.
+inline void waitForCalls() {
+    const auto idle = [] { return SharedHttp::client().busy() == 0; };
+    for (;;) {
+        settleEventLoop();
+        if (idle()) return;
+        if (!QTest::qWaitFor(idle, 20000)) {
+            ADD_FAILURE() << SharedHttp::client().busy() << " calls to the test service never ended";
+            return;
+        }
+    }
+}
+
+}  // namespace velto::testing
