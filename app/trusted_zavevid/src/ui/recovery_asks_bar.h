@@ -1,0 +1,77 @@
+#pragma once
+// The signed-in side of friend-assisted recovery, above every page of the signed-in app: one
+// card per reset running about the member (with the means to stop it), then one card per ask
+// from a friend who cannot log in and wants this member, one of their trusted friends, to
+// confirm it is them. With nothing open the bar takes no room. It reads the asks at once and
+// every 60 s while it stands.
+#include "account/src/services/friend_recovery.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace velto {
+
+// What the bar reaches beyond the recovery client; app() gives the app's own.
+struct RecoveryAsksSources {
+    // Whether the asking member is a friend: an ask from anyone else is never shown.
+    std::function<bool(qint64 userId)> isFriend;
+    // Calls `moved` whenever the friends list changes, for as long as `receiver` lives.
+    std::function<void(QObject* receiver, std::function<void()> moved)> watchFriends;
+    // The asking member's own picture (never one chosen for them), `radius` round.
+    std::function<QWidget*(qint64 userId, const QString& name, double radius, QWidget* parent)> picture;
+    // True when an action towards the member may show this member online to them.
+    std::function<QCoro::Task<bool>(const QWidget* context, qint64 userId, QString action, QString name)> appearOnlineFirst;
+
+    static RecoveryAsksSources app();
+};
+
+class RecoveryAsks : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kReadEvery{60};
+
+    // The player of an ask's video; start-up sets it. Without it the card points to the chat.
+    static std::function<QWidget*(const QByteArray& bytes, const QString& type, QWidget* parent)> recoveryVideoView;
+
+    RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent = nullptr);
+    ~RecoveryAsks() override;
+
+    // Whether an owner card or an ask card is up.
+    bool hasCards() const { return !isHidden(); }
+
+signals:
+    void cardsChanged();
+
+private:
+    void rebuild();
+    QCoro::Task<> read();
+
+    FriendRecovery& recovery_;
+    RecoveryAsksSources sources_;
+    QVBoxLayout* column_;
+    QList<QWidget*> ownerCards_;
+    QHash<qint64, QWidget*> askCards_;  // kept across reads, so a video is fetched once
+    Timer reads_;
+};
+
+// The page under the bar; the bar stands above it only while it has cards.
+class RecoveryAsksShell : public QWidget {
+    Q_OBJECT
+public:
+    RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent = nullptr);
+    RecoveryAsks* bar() const { return bar_; }
+    QWidget* child() const { return child_; }
+
+private:
+    RecoveryAsks* bar_;
+    QWidget* child_;
+};
+
+}  // namespace velto

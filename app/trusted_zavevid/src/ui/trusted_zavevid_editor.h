@@ -1,0 +1,61 @@
+#pragma once
+// The whole trusted-friends list with ticks, adding through the people picker, and the two
+// find-device times. A friend unticked here keeps an unticked row until the editor closes.
+#include <QList>
+#include <QSet>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace velto {
+
+class TrustedZavevid;
+class VeltoCircles;
+class VeltoZavevid;
+
+class TrustedZavevidEditor : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        TrustedZavevid& trusted;
+        VeltoZavevid& friends;
+        VeltoCircles& circles;
+    };
+    static inline const QString kFoldKey = QStringLiteral("zavevid.profile.trusted_zavevid");
+
+    TrustedZavevidEditor(bool scrolls, Services services, QWidget* parent = nullptr);
+    // Over the app's services.
+    explicit TrustedZavevidEditor(bool scrolls, QWidget* parent = nullptr);
+
+    // "1 minute", "45 minutes", "1 hour", "2 hours".
+    static QString minutesWords(int minutes);
+    // The choices with the current value among them, ascending, without repeats.
+    static QList<int> choices(QList<int> offered, int current);
+
+    const std::optional<QList<qint64>>& trusted() const { return trusted_; }
+    bool saving() const { return saving_; }
+
+private:
+    QCoro::Task<> load();
+    void rebuild();
+    QWidget* listCard(QWidget* parent);
+    QWidget* timesCard(QWidget* parent);
+    QWidget* timeRow(QWidget* parent, const QString& title, const QString& why, QList<int> offered, int current,
+                     bool wait);
+    void toggle(qint64 userId);
+    QCoro::Task<> add();
+    QCoro::Task<> save(std::optional<int> waitMinutes = {}, std::optional<int> accessMinutes = {});
+
+    Services services_;
+    bool scrolls_;
+    QVBoxLayout* holder_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::optional<QList<qint64>> trusted_;  // in the order ticked; none until the first load
+    std::optional<QString> error_;
+    QSet<qint64> shown_;
+    bool saving_ = false;
+};
+
+}  // namespace velto

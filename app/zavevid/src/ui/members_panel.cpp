@@ -1,0 +1,224 @@
+#include "zavevid/src/ui/members_panel.h"
+
+#include "account/src/services/friend_requests.h"
+#include "api_client/src/api_exception.h"
+#include "members/src/member_initials.h"
+#include "members/src/ui/avatar_painting.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/linear_progress.h"
+#include "toolkit/src/ui/painting_delegate.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_text_dialog.h"
+#include "zavevid/src/ui/pick_row_tile.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
+    const ColorScheme& scheme = paint.theme.scheme;
+    QPainter& painter = paint.painter;
+    const QRect box = paint.rect;
+    const QRect disc(box.left() + 8, box.center().y() - 20, 40, 40);
+    avatar::paintInitialsDisc(painter, disc, memberInitials(row.name), avatar::discColour(row.userId, scheme.dark));
+    const int left = disc.right() + 16;
+    const int width = std::max(0, box.right() - 8 - left);
+    QFont title = painter.font();
+    title.setWeight(QFont::Medium);
+    const QFontMetrics titleMetrics(title);
+    painter.setFont(title);
+    painter.setPen(scheme.onSurface);
+    painter.drawText(QRect(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(row.name, Qt::ElideRight, width));
+    QFont small = painter.font();
+    small.setWeight(QFont::Normal);
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    const QFontMetrics smallMetrics(small);
+    painter.setFont(small);
+    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    painter.drawText(QRect(left, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(row.subtitle(), Qt::ElideRight, width));
+}
+
+QLabel* smallText(const QString& text, const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    Theme::of(parent).text.bodySmall.withColour(colour).applyTo(label);
+    return label;
+}
+
+}  // namespace
+
+void MembersListModel::setRows(QList<MemberPanelRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+QVariant MembersListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const MemberPanelRow& row = rows_[index.row()];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return row.name;
+    if (role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole) return row.subtitle();
+    return {};
+}
+
+MembersPanel::MembersPanel(QString title, TextController* search, VeltoZavevid& friends, FriendRequests& requests,
+                           QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), search_(search), friends_(friends), requests_(requests) {
+    setObjectName("membersPanel");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    connect(&friends_, &VeltoZavevid::changed, this, &MembersPanel::rebuild);
+    connect(&requests_, &FriendRequests::changed, this, &MembersPanel::rebuild);
+    if (search_) connect(search_, &TextController::changed, this, &MembersPanel::rebuild);
+    rebuild();
+}
+
+MembersPanel::MembersPanel(QString title, TextController* search, QWidget* parent)
+    : MembersPanel(std::move(title), search, VeltoZavevid::instance(), FriendRequests::instance(), parent) {}
+
+// The card is made again on every change (its subtitle is part of it); the list keeps its
+// model, so thousands of friends cost one reset.
+void MembersPanel::rebuild() {
+    rows_ = membersPanelRows(friends_.zavevid(), requests_.incoming(), requests_.outgoing(),
+                             search_ ? search_->text() : QString());
+    QList<MemberPanelRow> listed = rows_.friends;
+    listed.append(rows_.sent);
+    model_.setRows(std::move(listed));
+    if (card_) {
+        card_->hide();
+        layout()->removeWidget(card_);
+        card_->deleteLater();
+    }
+    VeltoPanelContent content{.icon = QStringLiteral("verified_user"), .title = title_, .subtitle = rows_.subtitle(),
+                              .body = body()};
+    card_ = new VeltoFoldCard(VeltoFolds::instance(), kFoldKey, content, std::nullopt, false, this);
+    layout()->addWidget(card_);
+    card_->show();
+}
+
+QWidget* MembersPanel::body() {
+    auto* body = new QWidget;
+    const Theme& theme = Theme::of(this);
+    const QColor muted = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (friends_.refreshing()) {
+        auto* progress = new LinearProgress(std::nullopt, body);
+        progress->setBarHeight(2);
+        progress->setAccessibleName(QStringLiteral("Refreshing"));
+        column->addWidget(progress);
+    }
+    if (friends_.error()) column->addWidget(smallText(*friends_.error(), theme.scheme.error, body));
+    if (rows_.empty() && !friends_.refreshing()) {
+        column->addWidget(smallText(rows_.searching ? QStringLiteral("No Velto Rorid member matches.")
+                                                    : QStringLiteral("Nobody yet. Add someone by their public pin."),
+                                    muted, body));
+    }
+    for (const MemberPanelRow& row : rows_.waiting) column->addWidget(waitingRow(row, body));
+    if (model_.rowCount() > 0) {
+        auto* view = new QListView(body);
+        view->setAccessibleName(QStringLiteral("Velto One members"));
+        view->setModel(&model_);
+        view->setUniformItemSizes(true);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        QPalette colours = view->palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        view->setPalette(colours);
+        view->setItemDelegate(new PaintingDelegate(
+            [this](const RowPaint& paint) { paintMember(paint, model_.rowAt(paint.index.row())); },
+            [](const QModelIndex&, int) { return kRowHeight; }, view));
+        view->setFixedHeight(std::min(model_.rowCount(), kMostRowsShown) * kRowHeight + 2);
+        const auto openAt = [this](const QModelIndex& index) {
+            const MemberPanelRow row = model_.rowAt(index.row());
+            startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });
+        };
+        connect(view, &QListView::clicked, this, openAt);
+        connect(view, &QListView::activated, this, openAt);
+        column->addWidget(view);
+    }
+    auto* add = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add by public pin"),
+                                QStringLiteral("person_add"), body);
+    connect(add, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("add by pin"), [this] { return addByPin(); }); });
+    column->addWidget(add, 0, Qt::AlignRight);
+    return body;
+}
+
+QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const PickRow person = PickRow::person(row.userId, row.name, row.second, row.subtitle());
+    auto* tile = new PickRowTile(person, false, false, [this, row] {
+        startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });
+    }, box);
+    tile->layout()->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(tile, 1);
+    const FriendRequest request = *row.request;
+    const auto button = [&](const QString& icon, const QColor& colour, const QString& label, bool accept) {
+        auto* tool = new QToolButton(box);
+        tool->setIcon(VeltoIcons::pixmap(icon, 22, colour));
+        tool->setAccessibleName(label + QStringLiteral(" ") + row.name);
+        tool->setToolTip(label);
+        connect(tool, &QToolButton::clicked, this, [this, request, accept] {
+            startOwnedTask(this, QStringLiteral("friend request"), [this, request, accept] { return answer(request, accept); });
+        });
+        layout->addWidget(tool);
+    };
+    button(QStringLiteral("close"), theme.scheme.error, QStringLiteral("Decline"), false);
+    button(QStringLiteral("check"), QColor(0xFF2E7D32), QStringLiteral("Accept"), true);
+    return box;
+}
+
+QCoro::Task<> MembersPanel::answer(FriendRequest request, bool accept) {
+    try {
+        auto answering = accept ? friends_.accept(request) : friends_.decline(request);
+        co_await guarded(this, std::move(answering));
+    } catch (const ApiException& failure) {
+        NotificationBar::show(this, failure.message);
+    }
+}
+
+QCoro::Task<> MembersPanel::open(MemberPanelRow row) {
+    if (!openMember) co_return;
+    auto opening = openMember(this, row.userId, row.name, row.second);
+    co_await guarded(this, std::move(opening));
+    startTask(QStringLiteral("zavevid"), friends_.refresh());
+}
+
+QCoro::Task<> MembersPanel::addByPin() {
+    AskTextOptions options;
+    options.label = QStringLiteral("Their public pin");
+    options.hint = QStringLiteral("1001");
+    options.okLabel = QStringLiteral("Ask");
+    options.kind = VeltoTextKind::publicPin;
+    options.icon = QStringLiteral("person_add");
+    auto asking = askText(this, QStringLiteral("Add a Velto Rorid member"), options);
+    const std::optional<QString> pin = co_await guarded(this, std::move(asking));
+    if (!pin) co_return;
+    auto adding = friends_.addByPin(*pin);
+    const QString said = co_await guarded(this, std::move(adding));
+    NotificationBar::show(this, said);
+}
+
+}  // namespace velto

@@ -1,0 +1,326 @@
+#include "zavevid/src/ui/people_picker_page.h"
+
+#include "members/src/member_initials.h"
+#include "members/src/ui/avatar_painting.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/painting_delegate.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_search_field.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int kInset = 16;
+constexpr int kThreadInset = 40;
+constexpr int kAvatar = 40;
+constexpr int kTick = 20;
+
+// The leading picture: a thread's icon, a person's initials, else an icon on a round avatar.
+void paintLeading(const RowPaint& paint, const PickRow& row, const QRect& disc) {
+    const ColorScheme& scheme = paint.theme.scheme;
+    QPainter& painter = paint.painter;
+    if (row.thread) {
+        VeltoIcons::paint(painter, disc.adjusted(8, 8, -8, -8), row.icon.value_or(QStringLiteral("tag")),
+                          row.colour.value_or(scheme.primary));
+        return;
+    }
+    if (row.userId > 0 && !row.icon) {
+        avatar::paintInitialsDisc(painter, disc, memberInitials(row.name), avatar::discColour(row.userId, scheme.dark));
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.primaryContainer.value_or(scheme.primary));
+    painter.drawEllipse(disc);
+    const QString icon = row.icon ? *row.icon : row.isCircle() || row.circleId > 0 ? QStringLiteral("bubble_chart")
+                                                                                 : QStringLiteral("person");
+    VeltoIcons::paint(painter, disc.adjusted(9, 9, -9, -9), icon, scheme.onPrimaryContainer.value_or(scheme.onPrimary));
+}
+
+void paintTick(const RowPaint& paint, const QRect& box, const QVariant& state) {
+    const ColorScheme& scheme = paint.theme.scheme;
+    const auto check = Qt::CheckState(state.toInt());
+    const QString icon = check == Qt::Checked          ? QStringLiteral("check_box")
+                         : check == Qt::PartiallyChecked ? QStringLiteral("indeterminate_check_box")
+                                                         : QStringLiteral("check_box_outline_blank");
+    VeltoIcons::paint(paint.painter, box, icon,
+                      check == Qt::Unchecked ? scheme.onSurfaceVariant.value_or(scheme.onSurface) : scheme.primary);
+}
+
+void paintRow(const RowPaint& paint, const PickListModel& model) {
+    const PickListModel::Entry& entry = model.entryAt(paint.index.row());
+    if (entry.options) return;  // its widget stands there
+    const PickRow& row = model.rowAt(paint.index.row());
+    const ColorScheme& scheme = paint.theme.scheme;
+    QPainter& painter = paint.painter;
+    QRect box = paint.rect;
+    if (entry.dividerAbove) {
+        painter.setPen(QPen(scheme.outlineVariant.value_or(scheme.outline), 1));
+        painter.drawLine(box.left(), box.top(), box.right(), box.top());
+    }
+    const int left = box.left() + (row.thread ? kThreadInset : kInset);
+    const QRect disc(left, box.center().y() - kAvatar / 2, kAvatar, kAvatar);
+    paintLeading(paint, row, disc);
+
+    const QVariant tick = paint.index.data(Qt::CheckStateRole);
+    int right = box.right() - kInset;
+    if (tick.isValid()) {
+        paintTick(paint, QRect(right - kTick - 2, box.center().y() - kTick / 2 - 2, kTick + 4, kTick + 4), tick);
+        right -= kTick + kInset;
+    }
+    const int textLeft = disc.right() + kInset;
+    const int width = std::max(0, right - textLeft);
+    QFont title = painter.font();
+    title.setWeight(QFont::Medium);
+    const QFontMetrics titleMetrics(title);
+    // A row with options has its options line under it in place of a second line.
+    const std::optional<QString> line = row.options ? std::nullopt : row.line();
+    const int titleTop = line ? box.center().y() - titleMetrics.height() : box.center().y() - titleMetrics.height() / 2;
+    painter.setFont(title);
+    painter.setPen(row.colour.value_or(scheme.onSurface));
+    painter.drawText(QRect(textLeft, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(row.name, Qt::ElideRight, width));
+    if (!line) return;
+    QFont small = painter.font();
+    small.setWeight(QFont::Normal);
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    const QFontMetrics smallMetrics(small);
+    painter.setFont(small);
+    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    painter.drawText(QRect(textLeft, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(*line, Qt::ElideRight, width));
+}
+
+// The options line of a row: its summary, the button that opens or closes it, and the options.
+QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* line = new QWidget(parent);
+    auto* column = new QVBoxLayout(line);
+    column->setContentsMargins(kInset + kAvatar + kInset, 0, kInset, 4);
+    auto* head = new QHBoxLayout();
+    auto* summary = new QLabel(row.options->summary ? row.options->summary() : QString(), line);
+    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(summary);
+    // A long summary wraps next to the button instead of being cut in a narrow window.
+    summary->setWordWrap(true);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    head->addWidget(summary, 1);
+    const bool open = picker.optionsOpen(row);
+    auto* button = new QPushButton(row.options->label, line);
+    button->setIcon(VeltoIcons::pixmap(open ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                                       18, theme.scheme.primary));
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px; }")
+                              .arg(theme.scheme.primary.name()));
+    button->setAccessibleName(row.options->label + QStringLiteral(" of ") + row.name);
+    const QString key = row.key;
+    QObject::connect(button, &QPushButton::clicked, &picker, [&picker, key] {
+        for (const PickRow& held : picker.rows()) {
+            if (held.key == key) return picker.toggleOptions(held);
+        }
+    });
+    head->addWidget(button);
+    column->addLayout(head);
+    if (row.options->listenable) {
+        QObject::connect(row.options->listenable, &Listenable::changed, summary, [summary, options = row.options] {
+            summary->setText(options->summary ? options->summary() : QString());
+        });
+    }
+    if (open && row.options->builder) column->addWidget(row.options->builder(line));
+    return line;
+}
+
+}  // namespace
+
+// --- the list ---------------------------------------------------------------------------------
+
+PeoplePickerList::PeoplePickerList(PeoplePicker& picker, QString emptyText, std::function<void(const PickRow&)> onPick,
+                                   QWidget* parent)
+    : QWidget(parent), picker_(picker), model_(picker), emptyText_(std::move(emptyText)), onPick_(std::move(onPick)) {
+    const Theme& theme = Theme::of(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    view_ = new QListView(this);
+    view_->setAccessibleName(QStringLiteral("People"));
+    view_->setModel(&model_);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setMouseTracking(true);
+    // Rows of one height let the view lay out thousands at once; option lines have their own.
+    view_->setUniformItemSizes(!model_.hasOptionLines());
+    QPalette colours = view_->palette();
+    colours.setColor(QPalette::Base, theme.scheme.surface);
+    view_->setPalette(colours);
+    view_->setItemDelegate(new PaintingDelegate(
+        [this](const RowPaint& paint) { paintRow(paint, model_); },
+        [this](const QModelIndex& index, int) {
+            if (!model_.entryAt(index.row()).options) return kRowHeight;
+            QWidget* line = view_->indexWidget(index);
+            return line ? line->sizeHint().height() : 40;
+        },
+        view_));
+    view_->installEventFilter(this);
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
+    column->addWidget(view_, 1);
+    empty_ = new QLabel(this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(empty_);
+    column->addWidget(empty_, 1);
+    connect(&picker_, &PeoplePicker::updated, this, &PeoplePickerList::refresh);
+    refresh();
+}
+
+void PeoplePickerList::setEmptyText(QString text) {
+    emptyText_ = std::move(text);
+    refresh();
+}
+
+void PeoplePickerList::refresh() {
+    model_.refresh();
+    placeOptionLines();
+    const bool nothing = model_.rowCount() == 0;
+    const QString search = picker_.search().text().trimmed();
+    empty_->setText(search.isEmpty() ? emptyText_ : QStringLiteral("Nobody matches \"") + search + QStringLiteral("\"."));
+    empty_->setVisible(nothing);
+    view_->setVisible(!nothing);
+}
+
+void PeoplePickerList::placeOptionLines() {
+    for (int i = 0; i < model_.rowCount(); ++i) {
+        if (!model_.entryAt(i).options) continue;
+        const QModelIndex at = model_.index(i);
+        view_->setIndexWidget(at, optionLine(picker_, model_.rowAt(i), view_->viewport()));
+    }
+    view_->doItemsLayout();
+}
+
+void PeoplePickerList::activate(int index) {
+    if (index < 0 || index >= model_.rowCount() || model_.entryAt(index).options) return;
+    const PickRow row = model_.rowAt(index);
+    if (picker_.single()) {
+        if (onPick_) onPick_(row);
+        return;
+    }
+    picker_.toggle(row);
+}
+
+// Space and Enter tick the current row, as a tap does.
+bool PeoplePickerList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            activate(view_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- the page ---------------------------------------------------------------------------------
+
+PeoplePickerPage::PeoplePickerPage(PeoplePicker* picker, PickPageParts parts, QWidget* parent)
+    : QWidget(parent), picker_(picker), parts_(std::move(parts)) {
+    setObjectName("peoplePickerPage");
+    picker_->setParent(this);
+    const Theme& theme = Theme::of(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    std::vector<QWidget*> actions;
+    if (!picker_->single()) {
+        action_ = new VeltoButton(VeltoButton::Kind::outlined, parts_.action, {}, this);
+        connect(action_, &QPushButton::clicked, this, [this] { close(picker_->picked()); });
+        actions.push_back(action_);
+    }
+    auto* search = new VeltoSearchField(&picker_->search(), parts_.searchHint);
+    column->addWidget(new VeltoAppBar(AppBarParts{.hints = false, .title = parts_.title, .below = search, .actions = actions}, this));
+    for (const PickExtra& extra : parts_.extras) {
+        auto* button = new VeltoButton(VeltoButton::Kind::outlined, extra.label, extra.icon, this);
+        connect(button, &QPushButton::clicked, this, [this, extra] {
+            startOwnedTask(this, QStringLiteral("pick extra"), [this, extra] { return runExtra(extra); });
+        });
+        auto* holder = new QHBoxLayout();
+        holder->setContentsMargins(kInset, theme.metrics.spacing.s, kInset, 0);
+        holder->addWidget(button);
+        holder->addStretch();
+        column->addLayout(holder);
+    }
+    list_ = new PeoplePickerList(*picker_, parts_.empty, [this](const PickRow& row) { close({row}); }, this);
+    column->addWidget(list_, 1);
+    connect(picker_, &PeoplePicker::updated, this, &PeoplePickerPage::updateAction);
+    updateAction();
+}
+
+void PeoplePickerPage::updateAction() {
+    if (!action_) return;
+    const int count = picker_->count();
+    const QString label = count > 0 ? parts_.action + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")")
+                                    : parts_.action;
+    action_->setText(label);
+    action_->setAccessibleName(label);
+    action_->setEnabled(picker_->canFinish());
+}
+
+void PeoplePickerPage::close(const QList<PickRow>& rows) {
+    // The rows go back by key; pickPeople knows every row the picker held.
+    QStringList keys;
+    for (const PickRow& row : rows) keys.append(row.key);
+    Navigator::close(this, QVariant(keys));
+}
+
+QCoro::Task<> PeoplePickerPage::runExtra(PickExtra extra) {
+    if (!extra.make) co_return;
+    auto making = extra.make(this);
+    const std::optional<PickRow> row = co_await guarded(this, std::move(making));
+    if (!row) co_return;
+    if (!extra.alone && !picker_->single()) {
+        picker_->add(*row);
+        co_return;
+    }
+    close({*row});
+}
+
+QCoro::Task<std::optional<QList<PickRow>>> pickPeople(QWidget* context, QString action, QList<PickRow> rows,
+                                                      QString title, PickPeopleOptions options) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return std::nullopt;
+    // Rows that an extra action adds are known only to the page's picker; it lends them back.
+    auto known = std::make_shared<QHash<QString, PickRow>>();
+    for (const PickRow& row : rows) known->insert(row.key, row);
+    PickPageParts parts{title, action, options.empty, options.searchHint, options.extras};
+    auto route = PageRoute::of(
+        [rows, parts, options, known] {
+            auto* picker = new PeoplePicker(rows, options.initial, options.single);
+            QObject::connect(picker, &PeoplePicker::updated, picker, [picker, known] {
+                for (const PickRow& row : picker->rows()) known->insert(row.key, row);
+            });
+            return new PeoplePickerPage(picker, parts, nullptr);
+        },
+        RouteSettings{QStringLiteral("people picker"), {}});
+    const std::optional<QVariant> answer = co_await navigator->push(std::move(route));
+    if (!answer) co_return std::nullopt;
+    QList<PickRow> picked;
+    for (const QString& key : answer->toStringList()) {
+        if (known->contains(key)) picked.append(known->value(key));
+    }
+    co_return picked;
+}
+
+}  // namespace velto

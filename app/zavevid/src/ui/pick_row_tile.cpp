@@ -1,0 +1,94 @@
+#include "zavevid/src/ui/pick_row_tile.h"
+
+#include "members/src/member_initials.h"
+#include "members/src/ui/avatar_painting.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+class RowAvatar : public QWidget {
+public:
+    RowAvatar(PickRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) { setFixedSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme& scheme = Theme::of(this).scheme;
+        if (row_.userId > 0 && !row_.icon) {
+            avatar::paintInitialsDisc(painter, rect(), memberInitials(row_.name), avatar::discColour(row_.userId, scheme.dark));
+            return;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.primaryContainer.value_or(scheme.primary));
+        painter.drawEllipse(rect());
+        const QString icon = row_.icon.value_or(row_.isCircle() ? QStringLiteral("bubble_chart") : QStringLiteral("person"));
+        VeltoIcons::paint(painter, QRectF(rect()).adjusted(9, 9, -9, -9), icon,
+                          scheme.onPrimaryContainer.value_or(scheme.onPrimary));
+    }
+
+private:
+    PickRow row_;
+};
+
+}  // namespace
+
+PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick, std::function<void()> onTap,
+                         QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+    const Theme& theme = Theme::of(parent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(row.name);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(row.thread ? 40 : 16, 6, 16, 6);
+    layout->setSpacing(16);
+    layout->addWidget(new RowAvatar(row, this));
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    auto* name = new QLabel(row.name, this);
+    theme.text.titleSmall.withColour(row.colour.value_or(theme.scheme.onSurface)).applyTo(name);
+    words->addWidget(name);
+    if (const std::optional<QString> line = row.line()) {
+        auto* second = new QLabel(*line, this);
+        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(second);
+        words->addWidget(second);
+    }
+    layout->addLayout(words, 1);
+    if (withTick) {
+        tick_ = new QCheckBox(this);
+        tick_->setAccessibleName(row.name);
+        tick_->setTristate(row.isCircle());
+        tick_->setCheckState(!ticked ? Qt::PartiallyChecked : *ticked ? Qt::Checked : Qt::Unchecked);
+        // A change of the box does what a tap does; the owner redraws the tick from its state.
+        connect(tick_, &QCheckBox::clicked, this, [this] {
+            if (onTap_) onTap_();
+        });
+        layout->addWidget(tick_);
+    }
+}
+
+void PickRowTile::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+void PickRowTile::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onTap_) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace velto

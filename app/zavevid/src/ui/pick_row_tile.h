@@ -1,0 +1,31 @@
+#pragma once
+// One picker row as a widget, for the short lists other screens build themselves (the trusted
+// friends editor): the row's avatar, name and second line, and its tick box. A tap anywhere,
+// Space or the tick box runs the row's action.
+#include "zavevid/src/ui/pick_row.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+
+namespace velto {
+
+class PickRowTile : public QWidget {
+    Q_OBJECT
+public:
+    // `ticked` none: partly ticked; `withTick` false: no tick box.
+    PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick, std::function<void()> onTap,
+                QWidget* parent = nullptr);
+    QCheckBox* tick() const { return tick_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+    QCheckBox* tick_ = nullptr;
+};
+
+}  // namespace velto

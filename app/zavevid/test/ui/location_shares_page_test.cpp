@@ -1,0 +1,100 @@
+// Who can see the member's location, against the test service: the row's words, a friend who
+// asks being answered from the page, which then lists them as sharing both ways, and the row of
+// a friend's page going from asking to sharing to stopped.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/mutual_locations.h"
+#include "friends_fixture.h"
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+#include "zavevid/src/ui/location_share_tile.h"
+#include "zavevid/src/ui/location_shares_page.h"
+#include "zavevid/src/velto_circles.h"
+
+namespace velto {
+namespace {
+
+using testing_support::finish;
+
+TEST(LocationWhoRow, SaysWhoSharesBothWaysAndHowManyAsk) {
+    const std::vector<std::tuple<int, int, QString>> cases = {
+        {0, 0, "Nobody"}, {0, 2, "Nobody · 2 asking you"}, {1, 0, "1 friend, both ways"}, {3, 1, "3 friends, both ways · 1 asking you"}};
+    for (const auto& [both, asking, words] : cases) EXPECT_EQ(LocationWhoRow::subtitleFor(both, asking), words);
+}
+
+class LocationSharesPageTest : public testing_support::FriendsTest {
+protected:
+    void SetUp() override {
+        FriendsTest::SetUp();
+        appearOffline = std::make_unique<AppearOffline>(*account, prefs);
+        locations = std::make_unique<MutualLocations>(*account, *appearOffline, newClient());
+        circles = std::make_unique<VeltoCircles>(*account, prefs, newClient());
+        nav.resize(480, 800);
+        nav.show();
+        nav.open(PageRoute::of([] { return new QWidget; }));
+    }
+    void TearDown() override {
+        nav.popUntilFirst();
+        Deferred::drain();
+        circles.reset();
+        locations.reset();
+        appearOffline.reset();
+        FriendsTest::TearDown();
+    }
+
+    VirtualTime time;
+    Navigator nav;
+    ScreenProbe probe{&nav};
+    std::unique_ptr<AppearOffline> appearOffline;
+    std::unique_ptr<MutualLocations> locations;
+    std::unique_ptr<VeltoCircles> circles;
+};
+
+TEST_F(LocationSharesPageTest, AFriendWhoAsksIsAnsweredFromThePageAndThenSharesBothWays) {
+    becomeFriends();
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    const auto nameOf = [](qint64) -> QCoro::Task<QString> { co_return QStringLiteral("Sam"); };
+    nav.open(PageRoute::of([&] { return new LocationSharesPage(*locations, *circles, nameOf); }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Asking to share with you") && probe.shows("Sam"); }))
+        << probe.describe().toStdString();
+    EXPECT_TRUE(probe.shows("Nobody"));  // nobody both ways yet
+
+    probe.click("Share both ways", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Sharing with Sam, both ways"); }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Stop sharing"); }));
+    EXPECT_FALSE(probe.shows("Asking to share with you"));
+    EXPECT_TRUE(locations->sharing().contains(samId));
+}
+
+TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
+    becomeFriends();
+    LocationShareTile* tile = nullptr;
+    nav.open(PageRoute::of([&] { return tile = new LocationShareTile(*locations, samId, QStringLiteral("Sam")); }));
+    ASSERT_TRUE(probe.waitFor([&] { return tile && locations->loaded(); }));
+    EXPECT_EQ(tile->subtitle(), QStringLiteral("Ask Sam to share locations: you would each see the other's."));
+    EXPECT_FALSE(probe.shows("View map"));
+
+    probe.click("Ask", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Asked Sam"); })) << probe.describe().toStdString();
+    EXPECT_EQ(tile->subtitle(), QStringLiteral("Asked. Waiting for Sam to say yes."));
+    EXPECT_EQ(tile->actionLabel(), QStringLiteral("Cancel"));
+
+    // Sam says yes on his device: both ways now, with the map offered once its slot is filled.
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    LocationShareTile::openLocation = [](QWidget*, qint64) {};
+    finish(locations->load());
+    ASSERT_TRUE(probe.waitFor([&] { return tile->actionLabel() == QStringLiteral("Stop"); }));
+    EXPECT_TRUE(probe.shows("View map"));
+    LocationShareTile::openLocation = nullptr;
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,73 @@
+// The members panel: what a search lists and counts, and what the card shows while the list
+// refreshes or nothing matches.
+#include "screen_probe.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/clock.h"
+#include "zavevid/src/ui/members_panel_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+VeltoFriend friendOf(qint64 id, QString nickname, QString pin, bool mutual = true) {
+    VeltoFriend record;
+    record.userId = id;
+    record.publicNickname = nickname;
+    record.publicPin = pin;
+    record.mutual = mutual;
+    return record;
+}
+
+FriendRequest requestOf(qint64 id, QString nickname, QString pin, QString status = "pending") {
+    FriendRequest request;
+    request.id = id * 10;
+    request.userId = id;
+    request.publicNickname = nickname;
+    request.publicPin = pin;
+    request.status = status;
+    return request;
+}
+
+QStringList names(const QList<MemberPanelRow>& rows) {
+    QStringList seen;
+    for (const MemberPanelRow& row : rows) seen.append(row.name);
+    return seen;
+}
+
+TEST(MembersPanelRows, ListsMutualFriendsAndPendingRequestsAndCountsWhatTheSearchShows) {
+    const QList<VeltoFriend> friends = {friendOf(1, "Ann Lee", "T1001"), friendOf(2, "Bo", "T2002"),
+                                        friendOf(3, "Half", "T3003", false)};
+    const QList<FriendRequest> incoming = {requestOf(4, "Cy", "T4004"), requestOf(5, "Di", "T5005", "declined")};
+    const QList<FriendRequest> outgoing = {requestOf(6, "Ed", "T6006"), requestOf(7, "Flo", "T7007", "accepted")};
+
+    struct Case {
+        QString search;
+        QStringList waiting, listed, sent;
+        QString subtitle;
+    };
+    const std::vector<Case> cases = {
+        {"", {"Cy", "Di"}, {"Ann Lee", "Bo"}, {"Ed"}, "2 waiting · 2 zavevid · 1 sent"},
+        {"  ", {"Cy", "Di"}, {"Ann Lee", "Bo"}, {"Ed"}, "2 waiting · 2 zavevid · 1 sent"},
+        {"lee ann", {}, {"Ann Lee"}, {}, "1 of 2 zavevid"},
+        {"t1001 ann", {}, {"Ann Lee"}, {}, "1 of 2 zavevid"},
+        {"ann bo", {}, {}, {}, "0 of 2 zavevid"},
+        {"half", {}, {}, {}, "0 of 2 zavevid"},
+    };
+    for (const Case& c : cases) {
+        const MemberPanelRows rows = membersPanelRows(friends, incoming, outgoing, c.search);
+        EXPECT_EQ(names(rows.waiting), c.waiting) << c.search.toStdString();
+        EXPECT_EQ(names(rows.friends), c.listed) << c.search.toStdString();
+        EXPECT_EQ(names(rows.sent), c.sent) << c.search.toStdString();
+        EXPECT_EQ(rows.subtitle(), c.subtitle) << c.search.toStdString();
+    }
+
+    const MemberPanelRows one = membersPanelRows({friendOf(1, "Ann", "T1001")}, {}, {}, "zed");
+    EXPECT_EQ(one.subtitle(), "0 of 1 friend");
+    EXPECT_TRUE(one.empty());
+    const MemberPanelRows all = membersPanelRows({friendOf(1, "Ann", "T1001")}, {}, {}, "");
+    EXPECT_EQ(all.friends.first().subtitle(), "T1001 · Velto One friend");
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,165 @@
+// The people picker as a member uses it: the order of what is shown, circle rows that tick and
+// untick their members, the button that counts the ticks and waits for a change, the search,
+// and a single pick that ends the page at once.
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+#include "zavevid/src/ui/people_picker_page.h"
+
+#include <QListView>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+PickRow circle(qint64 id, QString name, QList<qint64> members) {
+    PickRow row;
+    row.key = QStringLiteral("circle:") + QString::number(id);
+    row.name = std::move(name);
+    row.members = std::move(members);
+    row.circleId = id;
+    return row;
+}
+
+QList<PickRow> someRows() {
+    PickRow feed;
+    feed.key = "feed";
+    feed.name = "Your Feed";
+    feed.top = true;
+    return {PickRow::person(1, QStringLiteral("Ann"), QStringLiteral("T1001")),
+            PickRow::person(2, QStringLiteral("Bo"), QStringLiteral("T2002")),
+            circle(9, "Climbing", {1, 2, 77}),
+            PickRow::person(3, QStringLiteral("Cy"), QStringLiteral("T3003")),
+            feed};
+}
+
+QStringList namesShown(const PeoplePicker& picker) {
+    QStringList names;
+    for (int index : picker.shown()) names.append(index == PeoplePicker::kSeparator ? "—" : picker.rows()[index].name);
+    return names;
+}
+
+TEST(PeoplePicker, ShowsPinnedRowsThenCirclesThenTheInitiallyTickedThenTheRestAndSearchesNameAndPin) {
+    PeoplePicker picker(someRows(), {"u3"});
+    EXPECT_EQ(namesShown(picker), (QStringList{"Your Feed", "—", "Climbing", "—", "Cy", "Ann", "Bo"}));
+    EXPECT_EQ(picker.rows()[2].line(), "Circle · picks each of its 3 people");
+
+    const std::vector<std::pair<QString, QStringList>> searches = {
+        {"  BO ", {"Bo"}}, {"t100", {"Ann"}}, {"imb", {"Climbing"}}, {"ann t1001", {}}, {"", namesShown(picker)}};
+    for (const auto& [typed, names] : searches) {
+        picker.search().setText(typed);
+        EXPECT_EQ(namesShown(picker), names) << typed.toStdString();
+    }
+
+    PeoplePicker single(someRows(), {}, true);
+    EXPECT_FALSE(namesShown(single).contains("Climbing"));
+}
+
+TEST(PeoplePicker, ACircleTicksAllItsMembersUnlessAllAreTickedAndIsNeverPickedItself) {
+    PeoplePicker picker(someRows());
+    const PickRow climbing = picker.rows()[2];
+    picker.toggle(picker.rows()[0]);
+    EXPECT_EQ(picker.ticked(climbing), std::nullopt);  // partly: Ann of Ann and Bo (77 has no row)
+    picker.toggle(climbing);
+    EXPECT_EQ(picker.ticked(climbing), std::optional<bool>(true));
+    EXPECT_EQ(picker.count(), 2);
+    picker.toggle(climbing);
+    EXPECT_EQ(picker.ticked(climbing), std::optional<bool>(false));
+    EXPECT_EQ(picker.count(), 0);
+    EXPECT_EQ(picker.ticked(circle(5, "Strangers", {77})), std::optional<bool>(false));
+}
+
+TEST(PeoplePicker, WithInitialTicksItCanFinishOnlyOnceTheTicksDiffer) {
+    PeoplePicker fresh(someRows());
+    EXPECT_FALSE(fresh.canFinish());
+    fresh.toggle(fresh.rows()[0]);
+    EXPECT_TRUE(fresh.canFinish());
+
+    PeoplePicker edit(someRows(), {"u1"});
+    EXPECT_FALSE(edit.canFinish());
+    edit.toggle(edit.rows()[1]);
+    EXPECT_TRUE(edit.canFinish());
+    edit.toggle(edit.rows()[1]);
+    EXPECT_FALSE(edit.canFinish());
+    edit.toggle(edit.rows()[0]);
+    EXPECT_TRUE(edit.canFinish());  // nothing ticked, but no longer what it was
+
+    edit.add(PickRow::person(8, QStringLiteral("Di")));
+    EXPECT_EQ(edit.rows().first().name, "Di");
+    EXPECT_EQ(edit.picked().first().key, "u8");
+}
+
+struct PickOutcome {
+    bool done = false;
+    std::optional<QList<PickRow>> answer;
+};
+
+class PeoplePickerPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        nav.resize(420, 700);
+        nav.show();
+        nav.open(PageRoute::of([this] { return context = new QWidget; }));
+    }
+    void TearDown() override {
+        nav.popUntilFirst();
+        Deferred::drain();
+    }
+    std::shared_ptr<PickOutcome> start(PickPeopleOptions options) {
+        auto outcome = std::make_shared<PickOutcome>();
+        [](QWidget* at, PickPeopleOptions given, std::shared_ptr<PickOutcome> into) -> QCoro::Task<> {
+            auto picking = pickPeople(at, QStringLiteral("Done"), someRows(), QStringLiteral("Pick"), given);
+            into->answer = co_await picking;
+            into->done = true;
+        }(context, std::move(options), outcome);
+        probe.waitFor([&] { return probe.shows("Pick"); });
+        return outcome;
+    }
+
+    VirtualTime time;
+    Navigator nav;
+    QWidget* context = nullptr;
+    ScreenProbe probe{&nav};
+};
+
+TEST_F(PeoplePickerPageTest, TheCircleRowTicksItsMembersTheButtonCountsAndClosesWithThePeople) {
+    auto outcome = start({});
+    auto* done = qobject_cast<QPushButton*>(probe.widget("Done", QAccessible::Button));
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isEnabled());
+
+    probe.click("Climbing");
+    EXPECT_TRUE(probe.shows("Done (2)"));
+    probe.click("Cy");
+    EXPECT_TRUE(probe.shows("Done (3)"));
+    probe.click("Climbing");
+    EXPECT_TRUE(probe.shows("Done (1)"));
+
+    probe.type("Search by name or pin", "zed");
+    EXPECT_TRUE(probe.shows("Nobody matches \"zed\"."));
+    probe.click("Clear", QAccessible::Button);
+    probe.click("Done (1)", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return outcome->done; }));
+    ASSERT_TRUE(outcome->answer.has_value());
+    ASSERT_EQ(outcome->answer->size(), 1);
+    EXPECT_EQ(outcome->answer->first().userId, 3);
+}
+
+TEST_F(PeoplePickerPageTest, ASinglePickShowsNoCirclesAndEndsWithTheTappedRow) {
+    PickPeopleOptions options;
+    options.single = true;
+    auto outcome = start(options);
+    EXPECT_FALSE(probe.shows("Climbing"));
+    EXPECT_FALSE(probe.shows("Done"));
+    probe.click("Bo");
+    ASSERT_TRUE(probe.waitFor([&] { return outcome->done; }));
+    ASSERT_TRUE(outcome->answer && outcome->answer->size() == 1);
+    EXPECT_EQ(outcome->answer->first().key, "u2");
+}
+
+}  // namespace
+}  // namespace velto
