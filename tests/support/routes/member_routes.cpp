@@ -1,7 +1,8 @@
 // The test service's member routes: friend requests (by id or PIN) and the friends they make,
 // members' profiles looked up by id, PIN or handle,
 // public PINs, blocks with ends, presence wake-ups, mutual locations, the appear-offline
-// conversation setting and login practice; plus test controls that make a route fail.
+// and private-name conversation settings and login practice; plus test controls that make a
+// route fail or blocks lose their ends.
 #include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
@@ -42,6 +43,8 @@ struct MemberBook {
     QMap<qint64, QMap<qint64, std::optional<QString>>> blocks;  // blocker -> member -> end
     QSet<Pair> locationYes;                               // (who said yes, to whom)
     QMap<Pair, bool> hiddenFrom;                          // (member, peer) -> appears offline
+    QMap<Pair, QString> privateNames;                     // (member, peer) -> the name they gave
+    bool blocksKeepNoEnd = false;                         // a test control: ends are dropped
 
     QList<MemberPin>& pinsOf(qint64 userId) {
         QList<MemberPin>& held = pins[userId];
@@ -79,6 +82,8 @@ struct MemberBook {
         const BookAccount* account = accounts->byId(member);
         const QString nickname = account ? json::text(account->profile, "public_nickname") : QString();
         value["publicNickname"] = nickname.isEmpty() ? Json() : Json(nickname.toStdString());
+        if (privateNames.contains(Pair(asker, member)))
+            value["displayName"] = privateNames.value(Pair(asker, member)).toStdString();
         return value;
     }
     Json friendJson(qint64 member) {
@@ -229,7 +234,7 @@ void addBlockRoutes(TestService& service, Members book) {
         const qint64 member = json::integerOr(request.json, "user");
         if (member <= 0 || member == me(request)) return ServiceResponse::error(422, "cannot block that member");
         std::optional<QString> until;
-        if (const auto hours = json::integer(request.json, "untilHours")) {
+        if (const auto hours = json::integer(request.json, "untilHours"); hours && !book->blocksKeepNoEnd) {
             until = QDateTime::currentDateTimeUtc().addSecs(*hours * 3600).toString(Qt::ISODateWithMs);
         }
         book->blocks[me(request)].insert(member, until);
@@ -278,15 +283,35 @@ void addPresenceAndLocationRoutes(TestService& service, Members book) {
         book->locationYes.remove(Pair(other, me(request)));
         return ServiceResponse::empty(204);
     });
-    service.addRoute("PUT", "/api/conversations/:id/settings", [book](ServiceRequest& request) {
+    service.addRoute("GET", "/api/conversations/:id/settings", [book, &service](ServiceRequest& request) {
         const qint64 other = request.params.value("id").toLongLong();
-        const bool hidden = json::flag(request.json, "appearOffline");
-        book->hiddenFrom.insert(Pair(me(request), other), hidden);
-        return ServiceResponse::json(Json{{"appearOffline", hidden}});
+        Json answer = changeConversationSettings(service, me(request), other, Json::object());
+        answer["appearOffline"] = book->hiddenFrom.value(Pair(me(request), other), false);
+        return ServiceResponse::json(answer);
+    });
+    // Each setting changes only when the body names it; a null name removes it. The name the
+    // member gives the friend is also what the friend's profile shows them.
+    service.addRoute("PUT", "/api/conversations/:id/settings", [book, &service](ServiceRequest& request) {
+        const qint64 other = request.params.value("id").toLongLong();
+        const Pair pair(me(request), other);
+        Json answer = changeConversationSettings(service, me(request), other, request.json);
+        if (json::member(request.json, "appearOffline"))
+            book->hiddenFrom.insert(pair, json::flag(request.json, "appearOffline"));
+        if (const Json* name = json::member(request.json, "displayName")) {
+            if (name->is_string()) book->privateNames.insert(pair, json::toText(*name));
+            else book->privateNames.remove(pair);
+        }
+        answer["appearOffline"] = book->hiddenFrom.value(pair, false);
+        return ServiceResponse::json(answer);
     });
 }
 
-void addTestControls(TestService& service) {
+void addTestControls(TestService& service, Members book) {
+    // {"keepNoEnd": bool}: temporary blocks are kept without their end from now on.
+    service.addRoute("POST", "/test/blocks", [book](ServiceRequest& request) {
+        book->blocksKeepNoEnd = json::flag(request.json, "keepNoEnd");
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
     // {"method", "path" (a route pattern), "kind": "drop" or "status", "status", "count"}:
     // the matching calls fail from now on (the next `count` only, when given).
     service.addRoute("POST", "/test/fault", [&service](ServiceRequest& request) {
@@ -322,7 +347,7 @@ void addMemberRoutes(TestService& service) {
         if (record) answer["lastSignInAt"] = json::text(*record, "lastSignInAt").toStdString();
         return ServiceResponse::json(answer);
     });
-    addTestControls(service);
+    addTestControls(service, book);
 }
 
 }  // namespace velto

@@ -119,10 +119,16 @@ QCoro::Task<> FriendRequests::refresh() {
         options.token = token();
         const Json answer = co_await account_.api().get(QStringLiteral("/api/friendrequests"), options);
         if (self && signedInId() == id) {
-            incoming_ = requestsIn(answer, "incoming", true);
-            outgoing_ = requestsIn(answer, "outgoing", false);
-            emit changed();
-            keep();
+            QList<FriendRequest> incoming = requestsIn(answer, "incoming", true);
+            QList<FriendRequest> outgoing = requestsIn(answer, "outgoing", false);
+            // The same answer again changes nothing: screens built from the lists (the chip's
+            // panel and the buttons a member is pressing) stay as they are.
+            if (incoming != incoming_ || outgoing != outgoing_) {
+                incoming_ = std::move(incoming);
+                outgoing_ = std::move(outgoing);
+                emit changed();
+                keep();
+            }
         }
     } catch (const ApiException& failure) {
         debugLine(QStringLiteral("friend requests: ") + failure.message);

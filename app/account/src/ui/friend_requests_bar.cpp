@@ -11,6 +11,7 @@
 #include "ui/src/nav_history.h"
 #include "ui/src/neon_icon.h"
 #include "ui/src/velto_colours.h"
+#include "ui/src/velto_icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -85,11 +86,28 @@ std::optional<PinnedChip> FriendRequestsBar::chipFor(FriendRequests& requests, V
     return chip;
 }
 
+namespace {
+
+qint64 signedInId(const VeltoAccount& account) { return account.signedIn() ? account.account()->userId : 0; }
+
+// The chip changes with the account only when someone signs in or out: any other change of the
+// account would rebuild every chip bar, and with it the open panel under a member's press.
+void followSignIn(VeltoAccount& account, Listenable* changes) {
+    QObject::connect(&account, &VeltoAccount::changed, changes, [&account, changes, last = signedInId(account)]() mutable {
+        const qint64 now = signedInId(account);
+        if (now == last) return;
+        last = now;
+        emit changes->changed();
+    });
+}
+
+}  // namespace
+
 PinnedChipSource FriendRequestsBar::chipSource(FriendRequests& requests, VeltoAccount& account, QObject* owner) {
     requests.start();
     auto* changes = new Listenable(owner);
     QObject::connect(&requests, &FriendRequests::changed, changes, &Listenable::changed);
-    QObject::connect(&account, &VeltoAccount::changed, changes, &Listenable::changed);
+    followSignIn(account, changes);
     return PinnedChipSource{changes, [&requests, &account](QWidget*) { return chipFor(requests, account); }};
 }
 
@@ -103,7 +121,7 @@ void followRequests(Listenable* changes) {
     FriendRequests& requests = FriendRequests::instance();
     requests.start();
     QObject::connect(&requests, &FriendRequests::changed, changes, &Listenable::changed);
-    QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, changes, &Listenable::changed);
+    followSignIn(VeltoAccount::instance(), changes);
 }
 
 }  // namespace
@@ -207,6 +225,8 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     buttons->addStretch();
     if (canView) {
         auto* profile = textButton(QStringLiteral("Profile"), box, false, theme);
+        profile->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("account_circle"), 18, s.primary)));
+        profile->setIconSize(QSize(18, 18));
         profile->setEnabled(!busy);
         connect(profile, &QPushButton::clicked, this, [this, request] { view(request); });
         buttons->addWidget(profile);

@@ -10,6 +10,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
 
 namespace velto {
 namespace {
@@ -112,6 +114,31 @@ TEST_F(FriendRequestsBarTest, FiveRequestsFoldToTwoRowsAndAcceptRemovesTheRowAtO
 
     ASSERT_TRUE(probe.waitFor([&] { return rowsShown() == 2; }));  // a new panel for the new chip starts folded
     EXPECT_TRUE(probe.find("2 more", QAccessible::Button));
+}
+
+TEST_F(FriendRequestsBarTest, ARefreshThatFindsTheSameRequestsKeepsTheButtonBeingPressed) {
+    asks("sam");
+    showChips();
+    ScreenProbe probe(chips.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("sam wants to be your friend. Show to accept or decline") != nullptr; }));
+    probe.click("sam wants to be your friend. Show to accept or decline");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Accept", QAccessible::Button) != nullptr; }));
+    // A screen reader's press lands a moment after it found the button; refreshes come between.
+    QPointer<QPushButton> accept = qobject_cast<QPushButton*>(probe.widget("Accept", QAccessible::Button));
+    const auto reads = [&] { return service.requestsTo("GET", "/api/friendrequests").size(); };
+    const auto readsBefore = reads();
+    requests->pushed(QStringLiteral("message"), {});
+    ASSERT_TRUE(waitUntil([&] { return reads() > readsBefore && !requests->loading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(accept) << "the panel was built again for the same request";
+    accept->click();
+    ASSERT_TRUE(probe.waitFor([&] { return acceptCalls() == 1; }));
+
+    // A refresh that finds something new still shows it.
+    asks("tom");
+    requests->pushed(QStringLiteral("message"), {});
+    ASSERT_TRUE(probe.waitFor([&] { return !chips->chips().empty() && chips->chips().front()->chip().label == "1 friend request"; }));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.find("tom wants to be your friend. Show to accept or decline") != nullptr; }));
 }
 
 }  // namespace

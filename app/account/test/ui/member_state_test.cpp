@@ -1,10 +1,13 @@
-// Blocking, the "Blocked" badge and bar, and appearing online first, against the local test
-// service: what the member picks, what the service is sent and what the banner and badge say.
+// Blocking, the "Blocked" badge and bar, appearing online first, the safety number and the
+// changed-key bar, against the local test service: what the member picks, what the service is
+// sent and what the banner, badge, bars and dialog say.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "account/src/ui/member_blocking.h"
 #include "account/src/ui/member_state_bars.h"
+#include "account/src/ui/safety_number_dialog.h"
+#include "e2e/test/service_device_keys.h"
 #include "member_test_support.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
@@ -17,6 +20,7 @@
 
 #include <QLabel>
 #include <QMargins>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -57,15 +61,19 @@ protected:
 TEST_F(MemberStateTest, BlockingForAChosenTimeSendsItsHoursAndTheBadgeFollows) {
     struct Case {
         QString choice;
+        bool serviceKeepsEnds;
         QString sent;
         QString banner;
-        QString badgeStart;
+        bool badgeHasEnd;
     };
     const QString sam = QString::number(samId);
     const Case cases[] = {
-        {QStringLiteral("8 hours"), "{\"user\":" + sam + ",\"untilHours\":8}", QStringLiteral("Blocked Sam for 8 hours."),
-         QStringLiteral("Blocked till ")},
-        {QStringLiteral("Always"), "{\"user\":" + sam + "}", QStringLiteral("Blocked Sam."), QStringLiteral("Blocked")},
+        {QStringLiteral("8 hours"), true, "{\"user\":" + sam + ",\"untilHours\":8}", QStringLiteral("Blocked Sam for 8 hours."),
+         true},
+        // A timed block the service keeps without its end holds until unblocked, and says so.
+        {QStringLiteral("1 day"), false, "{\"user\":" + sam + ",\"untilHours\":24}",
+         QStringLiteral("Blocked Sam until you unblock them: the service could not keep an end."), false},
+        {QStringLiteral("Always"), true, "{\"user\":" + sam + "}", QStringLiteral("Blocked Sam."), false},
     };
     BlockedMembers blocks(prefs);
     blocks.watch(*account);
@@ -76,6 +84,7 @@ TEST_F(MemberStateTest, BlockingForAChosenTimeSendsItsHoursAndTheBadgeFollows) {
     column->addWidget(bar);
     EXPECT_TRUE(badge->isHidden());
     for (const Case& c : cases) {
+        testing_support::finish(account->api().post(QStringLiteral("/test/blocks"), Json{{"keepNoEnd", !c.serviceKeepsEnds}}));
         startTask(QStringLiteral("block"), blockMember(page(), samId, QStringLiteral("Sam"), blocks));
         ASSERT_TRUE(probe().waitFor([&] { return bool(probe().find(c.choice)); }));
         ASSERT_TRUE(probe().click(c.choice));
@@ -83,8 +92,8 @@ TEST_F(MemberStateTest, BlockingForAChosenTimeSendsItsHoursAndTheBadgeFollows) {
         EXPECT_EQ(QString::fromUtf8(service.requestsTo("POST", "/api/blocks").last().body), c.sent);
         auto* pill = badge->findChild<VeltoLabelPill*>();
         ASSERT_NE(pill, nullptr);
-        EXPECT_TRUE(pill->label().startsWith(c.badgeStart)) << pill->label().toStdString();
-        EXPECT_EQ(pill->label() == QStringLiteral("Blocked"), c.choice == QStringLiteral("Always"));
+        if (c.badgeHasEnd) EXPECT_TRUE(pill->label().startsWith(QStringLiteral("Blocked till "))) << pill->label().toStdString();
+        else EXPECT_EQ(pill->label(), QStringLiteral("Blocked"));
         EXPECT_FALSE(bar->isHidden());
     }
     // The bar's Unblock takes the badge and the bar away.
@@ -136,6 +145,60 @@ TEST_F(MemberStateTest, ThePeoplePillCountsTheHiddenAndOnlyOnePillIsOn) {
     EXPECT_EQ(VeltoStatusPills::on().front().label(page()), QStringLiteral("Appearing offline to 2 people"));
     ASSERT_TRUE(testing_support::finish(offline.setEveryone(true))->done);
     EXPECT_EQ(onIds(), QStringList{AppearOfflinePills::everyoneId});
+}
+
+TEST_F(MemberStateTest, TwoFriendsSeeTheSameSafetyNumberAndAMemberWithoutKeysHasNone) {
+    constexpr qint64 anna = 501, ben = 502, withoutDevice = 503;
+    testing_support::ServiceDeviceKeys annaDevice(service, anna, QStringLiteral("1"));
+    testing_support::ServiceDeviceKeys benDevice(service, ben, QStringLiteral("2"));
+    ASSERT_TRUE(annaDevice.settled && benDevice.settled);
+    // What the dialog shows on one device for the other member: the number, or none.
+    const auto shownOn = [&](DeviceKeys& keys, qint64 other) -> std::optional<QString> {
+        startTask(QStringLiteral("safety number"), showSafetyNumber(page(), other, keys));
+        if (!probe().waitFor([&] { return probe().shows(QStringLiteral("Safety number")); })) return QStringLiteral("no dialog");
+        static const QRegularExpression twelveGroups(QStringLiteral("\\d{5}( \\d{5}){11}"));
+        const QRegularExpressionMatch number = twelveGroups.match(probe().texts().join('|'));
+        const bool saysNone = probe().shows(
+            QStringLiteral("There's no number yet: you both need an approved device with the latest Velto One."));
+        EXPECT_TRUE(probe().click(QStringLiteral("Close"), QAccessible::Button));
+        EXPECT_TRUE(probe().waitFor([&] { return !probe().shows(QStringLiteral("Safety number")); }));
+        EXPECT_NE(number.hasMatch(), saysNone);
+        return number.hasMatch() ? std::optional<QString>(number.captured()) : std::nullopt;
+    };
+    const std::optional<QString> annasView = shownOn(annaDevice.keys, ben);
+    ASSERT_TRUE(annasView);
+    EXPECT_EQ(shownOn(benDevice.keys, anna), annasView);
+    EXPECT_EQ(shownOn(annaDevice.keys, withoutDevice), std::nullopt);
+}
+
+TEST_F(MemberStateTest, AcceptingAChangedKeyHidesItsBarInEveryConversationWithThatMember) {
+    constexpr qint64 own = 601, friendId = 602;
+    testing_support::ServiceDeviceKeys before(service, own, QStringLiteral("1"));
+    testing_support::ServiceDeviceKeys friendsDevice(service, friendId, QStringLiteral("2"));
+    ASSERT_TRUE(before.settled && friendsDevice.settled);
+    waitForTask(before.keys.lockFor(friendId, QStringLiteral("hello")));  // the friend's key is seen
+    waitForTask(friendsDevice.keys.startAgain());
+    // The same device, read afresh from what it keeps, meets the friend's new key.
+    testing_support::ServiceDeviceKeys after(service, own, QStringLiteral("1"), &before.store);
+    EXPECT_THROW(waitForTask(after.keys.lockFor(friendId, QStringLiteral("hello again"))), IdentityChanged);
+    ASSERT_EQ(after.keys.changedIdentities(), std::set<qint64>{friendId});
+
+    auto* column = new QVBoxLayout(page());
+    auto* inOneChat = new IdentityChangedBar(after.keys, friendId, page());
+    auto* inAnotherChat = new IdentityChangedBar(after.keys, friendId, page());
+    auto* withSomeoneElse = new IdentityChangedBar(after.keys, friendId + 1, page());
+    for (QWidget* bar : {inOneChat, inAnotherChat, withSomeoneElse}) column->addWidget(bar);
+    EXPECT_FALSE(inOneChat->isHidden());
+    EXPECT_FALSE(inAnotherChat->isHidden());
+    EXPECT_TRUE(withSomeoneElse->isHidden());
+    EXPECT_TRUE(ScreenProbe(inOneChat).shows(QStringLiteral(
+        "This person's security key changed. They may have a new phone, or someone may be pretending to be them. "
+        "Nothing is sent until you accept it.")));
+
+    ASSERT_TRUE(ScreenProbe(inOneChat).click(QStringLiteral("Accept"), QAccessible::Button));
+    ASSERT_TRUE(probe().waitFor([&] { return inOneChat->isHidden() && inAnotherChat->isHidden(); }));
+    EXPECT_TRUE(after.keys.changedIdentities().empty());
+    EXPECT_NO_THROW(waitForTask(after.keys.lockFor(friendId, QStringLiteral("accepted"))));
 }
 
 }  // namespace

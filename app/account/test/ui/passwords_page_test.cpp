@@ -19,6 +19,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/notification_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <algorithm>
 #include <QLabel>
@@ -168,13 +169,19 @@ TEST_F(PasswordsPageTest, ATypedPasswordIsDeletedFromItsEditDialogWithItselfAsPr
     typePassword("second-pw");
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Edit this password"); }));
     EXPECT_TRUE(probe.shows("Delete this password"));
-    ASSERT_TRUE(probe.type("Hint (only you see it)", " two"));
+    // The dialog takes the focus (and selects its text) a moment after it shows; typed sooner,
+    // the hint would be either replaced or added to.
+    QWidget* hintField = probe.widget("Hint (only you see it)", QAccessible::EditableText);
+    ASSERT_NE(hintField, nullptr);
+    ASSERT_TRUE(probe.waitFor([&] { return QApplication::focusWidget() == hintField; }));
+    ASSERT_TRUE(probe.type("Hint (only you see it)", " again"));
     ASSERT_TRUE(probe.click("Save", QAccessible::Button));
     ASSERT_TRUE(probe.waitFor([&] { return bannerText() == "Hint saved."; }));
     const auto patched = service.requestsTo("PATCH", "/api/user/passwords/2");
     ASSERT_EQ(patched.size(), 1);
     EXPECT_EQ(Json::parse(patched.first().body.toStdString())["password"], "second-pw");
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Hint: two"); })) << "the list is read again";
+    EXPECT_EQ(Json::parse(patched.first().body.toStdString())["hint"], "two again");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Hint: two again"); })) << "the list is read again";
 }
 
 TEST_F(PasswordsPageTest, AddingChecksBothEntriesAndSendsThePasswordUntrimmed) {

@@ -1,0 +1,238 @@
+// The member page's header: pictures, presence pills, name and pills, the PIN's QR code and
+// sharing the profile.
+#include "account/src/services/blocked_members.h"
+#include "account/src/services/velto_pins.h"
+#include "account/src/services/member_name.h"
+#include "account/src/services/member_presences.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/member_state_bars.h"
+#include "api_client/src/api_client.h"
+#include "members/src/chosen_pictures.h"
+#include "members/src/last_online_words.h"
+#include "members/src/member_pictures.h"
+#include "pin_qr/src/qr_thumb.h"
+#include "pin_qr/src/share_profile_link.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_action.h"
+#include "ui/src/velto_label_pill.h"
+#include "ui/src/velto_name_text.h"
+#include "ui/src/velto_tool_button.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QColor presenceColour(const Theme& theme, std::optional<MemberPresence> presence) {
+    if (!presence) return theme.scheme.outline;
+    switch (*presence) {
+        case MemberPresence::now: return QColor(0xFF43A047);
+        case MemberPresence::today: return QColor(0xFFFB8C00);
+        case MemberPresence::away: return QColor(0xFFE53935);
+    }
+    return theme.scheme.outline;
+}
+
+QLabel* presencePill(const Theme& theme, const QString& text, QColor border, QWidget* parent) {
+    auto* pill = new QLabel(text, parent);
+    pill->setObjectName("presencePill");
+    theme.text.labelSmall.withColour(theme.scheme.onSurface).applyTo(pill);
+    pill->setStyleSheet(QStringLiteral("QLabel#presencePill { border: 1px solid %1; border-radius: 10px; padding: 2px 8px; }")
+                            .arg(border.name(QColor::HexArgb)));
+    pill->setAlignment(Qt::AlignCenter);
+    return pill;
+}
+
+// A member picture that answers a click.
+class TappablePicture : public QWidget {
+public:
+    TappablePicture(MemberPictureOptions options, MemberPictureSources sources, std::function<void()> onTap,
+                    QString tooltip, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new MemberPicture(std::move(options), std::move(sources), this));
+        if (!tooltip.isEmpty()) setToolTip(tooltip);
+        if (onTap_) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) onTap_();
+        else QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+}  // namespace
+
+QWidget* MemberProfilePage::refreshButton(QWidget* parent) {
+    return new VeltoToolButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { refresh(); }, parent);
+}
+
+QWidget* MemberProfilePage::headerRow(QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme.metrics.spacing.m);
+    layout->addWidget(header(row), 1);
+    const std::optional<QString> pin = shownPin();
+    if (pin && !pin->isEmpty()) {
+        auto* code = new QWidget(row);
+        auto* codeColumn = new QVBoxLayout(code);
+        codeColumn->setContentsMargins(0, 0, 0, 0);
+        codeColumn->addWidget(new QrThumb(VeltoPins::inviteLink(services_.account.api().baseUrl(), *pin).toString(),
+                                          112, code),
+                              0, Qt::AlignHCenter);
+        const QString name = shownName();
+        auto* shareCircle = new VeltoActionCircle(
+            VeltoAction::share, 40,
+            [this, name, pin = *pin] { startOwnedTask(this, QStringLiteral("share profile"), [this, name, pin] {
+                                           return share(name, pin);
+                                       }); },
+            QStringLiteral("Share their profile"), code);
+        auto* tools = new QHBoxLayout;
+        tools->addWidget(shareCircle);
+        tools->addWidget(refreshButton(code));
+        codeColumn->addLayout(tools);
+        codeColumn->setAlignment(tools, Qt::AlignHCenter);
+        layout->addWidget(code, 0, Qt::AlignTop);
+    } else {
+        layout->addWidget(refreshButton(row), 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+QWidget* MemberProfilePage::header(QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme.metrics.spacing.s);
+    layout->setAlignment(Qt::AlignHCenter);
+    QWidget* pills = presencePills(column);
+    layout->addWidget(headerPicture(column), 0, Qt::AlignHCenter);
+    if (pills) layout->addWidget(pills, 0, Qt::AlignHCenter);
+    std::optional<QColor> colour;
+    if (MemberPageHooks::friendColourOf) colour = MemberPageHooks::friendColourOf(userId_);
+    auto* name = new VeltoNameText(shownName(), colour, theme.text.titleLarge, column);
+    name->setObjectName("memberName");
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+    if (profile_ && profile_->mutualZavevid) {
+        layout->addWidget(new VeltoLabelPill(QStringLiteral("Zavevid"), QColor(0xFF43A047), std::nullopt,
+                                             QStringLiteral("verified_user"), column),
+                          0, Qt::AlignHCenter);
+    }
+    layout->addWidget(new BlockedBadge(services_.blocks, userId_, QMargins(), column), 0, Qt::AlignHCenter);
+    return column;
+}
+
+// The device pill goes above the picture, the presence pill below it; both are in the one
+// widget returned here so the column can place them.
+QWidget* MemberProfilePage::presencePills(QWidget* parent) {
+    if (!profile_) return nullptr;
+    const Theme& theme = Theme::of(this);
+    const std::optional<QString> online = lastOnlineWords(profile_->lastOnline);
+    const std::optional<QString> reached = lastOnlineWords(profile_->lastReached);
+    if (!online && !reached) return nullptr;
+    auto* pills = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pills);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme.metrics.spacing.xs);
+    if (reached) {
+        layout->addWidget(presencePill(theme, QStringLiteral("A device: ") + *reached,
+                                       presenceColour(theme, services_.presences.reachedOf(userId_)), pills),
+                          0, Qt::AlignHCenter);
+    }
+    if (online) {
+        const QString lead = reached ? QStringLiteral("Them: ") : QStringLiteral("Last online: ");
+        layout->addWidget(presencePill(theme, lead + *online, presenceColour(theme, services_.presences.of(userId_)), pills),
+                          0, Qt::AlignHCenter);
+    } else {
+        layout->addWidget(presencePill(theme, QStringLiteral("Them: hidden"), QColor(0xFF9E9E9E), pills), 0,
+                          Qt::AlignHCenter);
+    }
+    return pills;
+}
+
+QWidget* MemberProfilePage::headerPicture(QWidget* parent) {
+    const QString name = shownName();
+    const bool chosenInUse = services_.chosen.inUse(userId_);
+    auto* box = new QWidget(parent);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    MemberPictureOptions main{.userId = userId_, .name = name, .radius = double(kPictureRadius), .withStatus = true};
+    grid->addWidget(new TappablePicture(main, services_.pictures, [this, chosenInUse] { enlarge(!chosenInUse); },
+                                        QStringLiteral("Enlarge"), box),
+                    0, 0, 2, 2, Qt::AlignCenter);
+    if (services_.chosen.kept(userId_)) {
+        // The other picture, small, over the lower left of the main one.
+        MemberPictureOptions other{.showKept = !chosenInUse, .theirsOnly = chosenInUse, .userId = userId_,
+                                   .name = name, .radius = 23.52};
+        const QString tooltip = chosenInUse ? QStringLiteral("Their own picture") : QStringLiteral("Your picture for them");
+        auto* small = new TappablePicture(other, services_.pictures, [this, chosenInUse] { enlarge(chosenInUse); },
+                                          tooltip, box);
+        small->setAccessibleName(tooltip);
+        grid->addWidget(small, 1, 0, Qt::AlignBottom | Qt::AlignLeft);
+        if (services_.chosen.theirsIsNew(userId_)) {
+            auto* dot = new QLabel(box);
+            dot->setFixedSize(14, 14);
+            dot->setAccessibleName(QStringLiteral("New picture"));
+            dot->setStyleSheet(QStringLiteral("background: #E53935; border: 2px solid %1; border-radius: 7px;")
+                                   .arg(Theme::of(this).scheme.surface.name()));
+            grid->addWidget(dot, 1, 0, Qt::AlignTop | Qt::AlignRight);
+        }
+    }
+    return box;
+}
+
+void MemberProfilePage::enlarge(bool startAtTheirs) {
+    if (!MemberPageHooks::showPictures) return;
+    const QString name = shownName();
+    QList<QPair<QByteArray, QString>> pictures;
+    if (services_.pictures.pictures) {
+        if (const PictureBytes theirs = services_.pictures.pictures->now(userId_))
+            pictures.append({*theirs, name + QStringLiteral("'s picture")});
+    }
+    if (const PictureBytes chosen = services_.chosen.kept(userId_))
+        pictures.append({*chosen, QStringLiteral("Your picture for ") + name});
+    if (pictures.isEmpty()) return;
+    const bool hasChosen = services_.chosen.kept(userId_).has_value();
+    const int start = startAtTheirs || !hasChosen ? 0 : int(pictures.size()) - 1;
+    startOwnedTask(this, QStringLiteral("member pictures"), [this, pictures, start] {
+        return MemberPageHooks::showPictures(this, pictures, start);
+    });
+}
+
+QCoro::Task<> MemberProfilePage::share(QString name, QString pin) {
+    const QString link = VeltoPins::inviteLink(services_.account.api().baseUrl(), pin).toString();
+    const QString text = QStringLiteral("Add ") + name + QStringLiteral(" on Velto One: their pin is ") + pin +
+                         QStringLiteral(". ") + link;
+    ShareInChats inChats;
+    if (MemberPageHooks::shareProfileInChats) {
+        inChats = [userId = userId_](QWidget* context, QString shared) {
+            return MemberPageHooks::shareProfileInChats(context, userId, std::move(shared));
+        };
+    }
+    const QString title = QStringLiteral("Share ") + name + QStringLiteral("'s profile");
+    co_await guarded(this, shareProfileLink(this, text, title, std::move(inChats)));
+}
+
+}  // namespace velto

@@ -1,0 +1,362 @@
+#include "profile/src/ui/member_profile_page.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/member_name.h"
+#include "account/src/services/member_presences.h"
+#include "account/src/services/phone_waker.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/api_exception.h"
+#include "members/src/chosen_pictures.h"
+#include "profile/src/ui/how_you_see_them.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/described_error.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_folds.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<> wakePhone(PhoneWaker& waker, qint64 userId) {
+    const QList<qint64> ids{userId};
+    co_await waker.wake(ids);
+}
+
+}  // namespace
+
+void MemberCardFocus::set(Focus focus) {
+    value_ = std::move(focus);
+    emit changed();
+}
+
+MemberCardFocus& MemberProfilePage::focusCard() {
+    static MemberCardFocus* shared = new MemberCardFocus;
+    return *shared;
+}
+
+MemberProfilePage::MemberProfilePage(MemberPageServices services, qint64 userId, std::optional<QString> name,
+                                     std::optional<QString> pin, bool fromChat, QWidget* parent)
+    : PageFrame(QString(), parent),
+      services_(std::move(services)),
+      userId_(userId),
+      name_(std::move(name)),
+      pin_(std::move(pin)),
+      fromChat_(fromChat) {
+    setObjectName("memberProfilePage");
+    setReadableWidth(true);
+    rebuild();
+
+    startOwnedTask(this, QStringLiteral("member profile seed"), [this] { return seed(); });
+    startOwnedTask(this, QStringLiteral("member profile"), [this]() -> QCoro::Task<> {
+        co_await load();
+        freshenDevice();
+    });
+    startOwnedTask(this, QStringLiteral("member controls"), [this] { return loadControls(); });
+    connect(&services_.blocks, &BlockedMembers::changed, this, &MemberProfilePage::rebuild);
+    connect(&services_.requests, &FriendRequests::changed, this, &MemberProfilePage::rebuild);
+    connect(&services_.chosen, &ChosenPictures::changed, this, &MemberProfilePage::rebuild);
+    connect(&services_.presences, &MemberPresences::changed, this, &MemberProfilePage::rebuild);
+    if (MemberPageHooks::friendColours)
+        connect(MemberPageHooks::friendColours.data(), SIGNAL(changed()), this, SLOT(rebuild()));
+    if (MemberPageHooks::chatListenable)
+        connect(MemberPageHooks::chatListenable.data(), SIGNAL(changed()), this, SLOT(rebuild()));
+    if (MemberPageHooks::memberShown) MemberPageHooks::memberShown(userId_);
+    linked_ = MemberContacts::of(services_.prefs, userId_);
+}
+
+MemberProfilePage::~MemberProfilePage() = default;
+
+// ---- Opening
+
+QCoro::Task<> MemberProfilePage::open(QWidget* context, qint64 userId, std::optional<QString> name, bool fromChat,
+                                      std::optional<QString> pin) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return;
+    auto route = PageRoute::of(
+        [userId, name, pin, fromChat] {
+            return RouteRegistry::wrap([userId, name, pin, fromChat](QWidget* parent) {
+                return new MemberProfilePage(MemberPageServices::app(), userId, name, pin, fromChat, parent);
+            });
+        },
+        RouteSettings{QStringLiteral("member profile"), {}});
+    co_await navigator->push(std::move(route));
+}
+
+void MemberProfilePage::openOn(Navigator& navigator, qint64 userId) {
+    auto route = PageRoute::of(
+        [userId] {
+            return RouteRegistry::wrap([userId](QWidget* parent) {
+                return new MemberProfilePage(MemberPageServices::app(), userId, std::nullopt, std::nullopt, false,
+                                             parent);
+            });
+        },
+        RouteSettings{QStringLiteral("member profile"), {}});
+    navigator.open(std::move(route));
+}
+
+QCoro::Task<> MemberProfilePage::openCard(QWidget* context, qint64 userId, std::optional<QString> name) {
+    static const QString kPostsCard = QStringLiteral("profile.broadcasts");
+    VeltoFolds::instance().set(kPostsCard, true);
+    QPointer<QWidget> alive(context);
+    if (!alive) co_return;
+    MemberProfilePage* enclosing = nullptr;
+    for (QWidget* at = context; at && !enclosing; at = at->parentWidget())
+        enclosing = qobject_cast<MemberProfilePage*>(at);
+    focusCard().set({userId, kPostsCard});
+    if (enclosing && enclosing->userId() == userId) co_return;
+    co_await open(context, userId, name);
+}
+
+// ---- Names
+
+std::optional<QString> MemberProfilePage::shownPin() const {
+    if (profile_ && profile_->publicPin) return profile_->publicPin;
+    if (pin_) return pin_;
+    if (const auto request = services_.requests.from(userId_); request && request->publicPin) return request->publicPin;
+    if (const auto request = services_.requests.sentTo(userId_); request && request->publicPin)
+        return request->publicPin;
+    return std::nullopt;
+}
+
+QString MemberProfilePage::shownName() const {
+    if (profile_) return profile_->shown(shownPin());
+    if (name_) return *name_;
+    return MemberName::of(std::nullopt, shownPin());
+}
+
+// ---- Loading
+
+QCoro::Task<> MemberProfilePage::seed() {
+    const std::optional<MemberProfile> kept = co_await guarded(this, services_.profiles.kept(userId_));
+    if (!kept || profile_) co_return;
+    profile_ = kept;
+    rebuild();
+}
+
+QCoro::Task<> MemberProfilePage::load() {
+    const QString path = QStringLiteral("/api/users/") + QString::number(userId_) + QStringLiteral("/profile");
+    ApiClient::GetOptions options;
+    options.token = services_.token();
+    try {
+        const Json answer = co_await guarded(this, services_.account.api().get(path, options));
+        profile_ = MemberProfile::fromJson(answer, userId_);
+        error_.reset();
+        startTask(QStringLiteral("member profile keep"), services_.profiles.remember(*profile_));
+    } catch (const ApiException& failure) {
+        error_ = failure.status == 404 ? kMissing : friendlyError(failure);
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("member profile: ") + QString::fromUtf8(failure.what()));
+        error_ = kUnreachable;
+    }
+    rebuild();
+}
+
+QCoro::Task<> MemberProfilePage::loadControls() {
+    const QString path = QStringLiteral("/api/conversations/") + QString::number(userId_) + QStringLiteral("/settings");
+    ApiClient::GetOptions options;
+    options.token = services_.token();
+    try {
+        const Json answer = co_await guarded(this, services_.account.api().get(path, options));
+        co_await guarded(this, services_.blocks.load());
+        const bool offline = json::flag(answer, "appearOffline");
+        services_.appearOffline.remember(userId_, offline);
+        appearOffline_ = offline;
+        controlsLoaded_ = true;
+        rebuild();
+    } catch (const std::exception& failure) {
+        // The controls that need the settings stay disabled.
+        debugLine(QStringLiteral("member controls: ") + QString::fromUtf8(failure.what()));
+    }
+}
+
+// None of their devices is reached right now: wake their phone, and reload when it answers.
+void MemberProfilePage::freshenDevice() {
+    if (!profile_ || !profile_->lastReached || *profile_->lastReached == QLatin1String("now") || waking_) return;
+    waking_ = true;
+    connect(&services_.waker, &PhoneWaker::answers, this, [this](qint64 answered) {
+        if (answered == userId_) startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
+    });
+    startTask(QStringLiteral("member wake"), wakePhone(services_.waker, userId_));
+}
+
+void MemberProfilePage::refresh() {
+    startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
+    startOwnedTask(this, QStringLiteral("member controls"), [this] { return loadControls(); });
+    startTask(QStringLiteral("friend requests"), services_.requests.refresh());
+    if (MemberPageHooks::refreshZavevid) startTask(QStringLiteral("friends"), MemberPageHooks::refreshZavevid(false));
+    startTask(QStringLiteral("chosen pictures"), services_.chosen.sync());
+    for (const Action& extra : onRefresh) startTask(QStringLiteral("member page refresh"), extra());
+}
+
+// ---- The action runner
+
+void MemberProfilePage::run(Action action, QString done) {
+    if (busy_) return;
+    startOwnedTask(this, QStringLiteral("member action"),
+                   [this, action = std::move(action), done = std::move(done)] { return perform(action, done); });
+}
+
+QCoro::Task<> MemberProfilePage::perform(Action action, QString done) {
+    setBusy(true);
+    try {
+        co_await guarded(this, action());
+        co_await load();
+        NotificationBar::show(this, done);
+    } catch (const ApiException& failure) {
+        NotificationBar::show(this, friendlyError(failure));
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("member action: ") + QString::fromUtf8(failure.what()));
+        NotificationBar::show(this, kUnreachable);
+    }
+    setBusy(false);
+}
+
+void MemberProfilePage::setBusy(bool busy) {
+    busy_ = busy;
+    for (auto& [control, allowed] : idleControls_)
+        if (control) control->setEnabled(allowed && !busy_);
+}
+
+QWidget* MemberProfilePage::whileIdle(QWidget* control, bool allowed) {
+    idleControls_.emplace_back(control, allowed);
+    control->setEnabled(allowed && !busy_);
+    return control;
+}
+
+// ---- Building
+
+void MemberProfilePage::rebuild() {
+    setTitle(shownName());
+    idleControls_.clear();
+    pairs_.clear();
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = buildContent();
+    bodyLayout()->addWidget(content_);
+    layOutPairs();
+}
+
+QBoxLayout* MemberProfilePage::buttonPair() {
+    auto* pair = new QBoxLayout(QBoxLayout::LeftToRight);
+    pairs_.emplace_back(pair);
+    return pair;
+}
+
+void MemberProfilePage::layOutPairs() {
+    const auto direction = width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (const QPointer<QBoxLayout>& pair : pairs_)
+        if (pair) pair->setDirection(direction);
+}
+
+void MemberProfilePage::resizeEvent(QResizeEvent* event) {
+    PageFrame::resizeEvent(event);
+    layOutPairs();
+}
+
+QWidget* MemberProfilePage::buildContent() {
+    const Theme& theme = Theme::of(this);
+    auto* content = new QWidget(body());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    const bool known = profile_.has_value();
+    const bool mutual = known && profile_->mutualZavevid;
+
+    column->addWidget(headerRow(content));
+    if (services_.chosen.notice(userId_)) column->addWidget(HowYouSeeThem::newPictureNotice(*this, content));
+    if (QWidget* actions = actionsRow(content)) column->addWidget(actions);
+    if (error_) {
+        auto* error = new QLabel(*error_, content);
+        error->setObjectName("memberError");
+        error->setAlignment(Qt::AlignCenter);
+        error->setWordWrap(true);
+        theme.text.bodyMedium.withColour(theme.scheme.error).applyTo(error);
+        column->addWidget(error);
+    } else if (!known) {
+        auto* spinner = new BusySpinner(28, 3, theme.scheme.primary, content);
+        spinner->setAccessibleName(QStringLiteral("Loading their profile"));
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+    }
+    if (known && !mutual) column->addWidget(friendRequestRow(content));
+    if (known)
+        for (const CardBuilder& card : topCards)
+            if (QWidget* built = card(content, userId_)) column->addWidget(built);
+    if (known) column->addWidget(HowYouSeeThem::card(*this, content));
+    for (const CardBuilder& card : cards)
+        if (QWidget* built = card(content, userId_)) column->addWidget(built);
+    if (mutual) {
+        for (const auto& cardFor : {MemberPageHooks::batteryCard, MemberPageHooks::locationCard})
+            if (cardFor)
+                if (QWidget* built = cardFor(content, userId_, shownName())) column->addWidget(built);
+    }
+    if (known && userId_ != services_.ownId()) column->addWidget(memberControls(content));
+    column->addStretch();
+    return content;
+}
+
+QWidget* MemberProfilePage::friendRequestRow(QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString name = shownName();
+    if (const auto request = services_.requests.from(userId_)) {
+        auto* wants = new QLabel(name + QStringLiteral(" wants to be your friend."), row);
+        wants->setAlignment(Qt::AlignCenter);
+        wants->setWordWrap(true);
+        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(wants);
+        column->addWidget(wants);
+        QBoxLayout* buttons = buttonPair();
+        auto* decline = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Decline"), {}, row);
+        auto* accept = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Accept"), {}, row);
+        connect(decline, &QPushButton::clicked, this, [this, request = *request] {
+            run([this, request] { return services_.requests.decline(request); }, QStringLiteral("Declined."));
+        });
+        connect(accept, &QPushButton::clicked, this, [this, request = *request] {
+            run([this, request] { return services_.requests.accept(request); },
+                QStringLiteral("You are Velto One friends now."));
+        });
+        buttons->addWidget(whileIdle(decline));
+        buttons->addWidget(whileIdle(accept));
+        column->addLayout(buttons);
+    } else if (services_.requests.sentTo(userId_)) {
+        auto* requested = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Requested"), {}, row);
+        requested->setEnabled(false);
+        column->addWidget(requested);
+    } else {
+        auto* add = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Add friend"),
+                                    QStringLiteral("person_add"), row);
+        connect(add, &QPushButton::clicked, this, [this] {
+            run([this]() -> QCoro::Task<> {
+                    const std::optional<QString> via;
+                    co_await services_.requests.send(userId_, via);
+                },
+                QStringLiteral("Request sent."));
+        });
+        column->addWidget(whileIdle(add));
+    }
+    return row;
+}
+
+}  // namespace velto

@@ -1,0 +1,575 @@
+#include "profile/src/ui/velto_profile_page.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/login_practice.h"
+#include "account/src/services/mutual_locations.h"
+#include "account/src/services/public_handle.h"
+#include "account/src/services/social_provider.h"
+#include "account/src/services/velto_pins.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "account/src/ui/social_link_button.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/passwords_page.h"
+#include "account/src/ui/sign_in_page.h"
+#include "api_client/src/api_exception.h"
+#include "pin_qr/src/share_profile_link.h"
+#include "profile/src/ui/choose_picture.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/past_pictures_page.h"
+#include "profile/src/ui/pin_qr_thumb.h"
+#include "profile/src/ui/profile_action_buttons.h"
+#include "profile/src/ui/profile_picture.h"
+#include "profile/src/ui/velto_profile_pins_card.h"
+#include "profile/src/ui/velto_profile_who_words.h"
+#include "profile/src/velto_profile.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/page_task.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/text_size_card.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/velto_pulse.h"
+#include "ui/src/velto_text_dialog.h"
+#include "ui/src/velto_tool_button.h"
+#include "zavevid/src/ui/location_shares_page.h"
+#include "zavevid/src/ui/pick_zavevid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velto {
+
+std::vector<VeltoProfilePage::CardBuilder> VeltoProfilePage::cards;
+std::vector<VeltoProfilePage::CardBuilder> VeltoProfilePage::securityCards;
+
+namespace {
+
+QLabel* textLine(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
+}
+
+QWidget* card(QWidget* content, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const int l = theme.metrics.spacing.l;
+    return new VeltoCard(content, QMargins(l, l, l, l), QMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs), parent);
+}
+
+ListRow* row(const QString& title, const QString& subtitle, const QString& trailingIcon, std::function<void()> onTap,
+             QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    QWidget* trailing = trailingIcon.isEmpty() ? nullptr : new VeltoIcon(trailingIcon, 20, theme.scheme.onSurface, parent);
+    auto* made = new ListRow(ListRowParts{.title = title, .subtitle = subtitle, .trailing = trailing, .subtitleLines = 3}, parent);
+    if (onTap) {
+        made->setOnTap(std::move(onTap));
+        KitAccessible::markButton(made);
+    }
+    made->setAccessibleName(title);
+    return made;
+}
+
+QString deletionFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& refusal) {
+        if (refusal.status == 403) return ownProfileTexts::wrongPassword;
+        return ownProfileTexts::notDeleted + refusal.message;
+    } catch (const std::exception& error) {
+        return ownProfileTexts::notDeleted + QString::fromUtf8(error.what());
+    }
+}
+
+}  // namespace
+
+VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfile& profile, QWidget* parent)
+    : VeltoProfilePage(practice, VeltoProfileServices::app(profile), parent) {}
+
+VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services, QWidget* parent)
+    : PageFrame(QStringLiteral("Profile"), parent), services_(services), profile_(services.profile), flashPractice_(practice) {
+    setReadableWidth(true);
+    VeltoFolds::instance().load();
+    if (practice) {
+        VeltoFolds::instance().set(QStringLiteral("profile.logging_in"), true);
+        startOwnedTask(this, QStringLiteral("practice"), [this] { return scrollToPractice(); });
+    }
+    refreshing_ = new PageTask(this, QStringLiteral("profile refresh"), [this] { return refresh(); });
+    auto* again = new QShortcut(QKeySequence::Refresh, this);
+    again->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, refreshing_, &PageTask::start);
+    connect(&profile_, &VeltoProfile::changed, this, &VeltoProfilePage::rebuild);
+    connect(&services_.pins, &VeltoPins::changed, this, &VeltoProfilePage::rebuild);
+    connect(&services_.appearOffline, &AppearOffline::changed, this, &VeltoProfilePage::rebuild);
+    rebuild();
+    startTask(QStringLiteral("profile"), profile_.refresh());
+    startTask(QStringLiteral("pins"), services_.pins.refresh());
+    startTask(QStringLiteral("appear offline"), services_.appearOffline.load());
+    startTask(QStringLiteral("mutual locations"), [](MutualLocations& locations) -> QCoro::Task<> {
+        auto loading = locations.load();
+        co_await loading;
+    }(services_.locations));
+    if (loadBatteryShares) startTask(QStringLiteral("battery shares"), loadBatteryShares());
+    startOwnedTask(this, QStringLiteral("who can see lists"), [this]() -> QCoro::Task<> {
+        try {
+            co_await guarded(this, profile_.loadVisibilityLists());
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const std::exception& error) {
+            debugLine(QStringLiteral("who can see lists: ") + QString::fromUtf8(error.what()));
+        }
+    });
+    startOwnedTask(this, QStringLiteral("handle lock"), [this] { return readHandleLock(); });
+}
+
+QCoro::Task<> VeltoProfilePage::refresh() {
+    auto profile = profile_.refresh();
+    auto pins = services_.pins.refresh();
+    co_await std::move(profile);
+    co_await std::move(pins);
+}
+
+QCoro::Task<> VeltoProfilePage::readHandleLock() {
+    if (!handleLocked) co_return;
+    const bool locked = co_await guarded(this, handleLocked());
+    if (locked == handleLocked_) co_return;
+    handleLocked_ = locked;
+    rebuild();
+}
+
+// After the first frame and a short pause, the practice button glides to a third of the way
+// down the view, so the member sees what to press.
+QCoro::Task<> VeltoProfilePage::scrollToPractice() {
+    co_await guarded(this, delay(std::chrono::milliseconds(400)));
+    QWidget* target = practiceButton_ ? practiceButton_.data() : securityCard_.data();
+    QScrollArea* area = nullptr;
+    for (QWidget* up = body(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+    if (!target || !area || !area->widget()) co_return;
+    QScrollBar* bar = area->verticalScrollBar();
+    const int goal = std::clamp(target->mapTo(area->widget(), QPoint(0, 0)).y() - int(area->viewport()->height() * 0.3),
+                                bar->minimum(), bar->maximum());
+    const int from = bar->value();
+    constexpr int kSteps = 25;  // 400 ms in 16 ms frames
+    for (int step = 1; step <= kSteps; ++step) {
+        co_await guarded(this, delay(std::chrono::milliseconds(16)));
+        const double t = double(step) / kSteps;
+        const double eased = 1 - (1 - t) * (1 - t);
+        bar->setValue(from + int((goal - from) * eased));
+    }
+}
+
+bool VeltoProfilePage::nameIsLoginName(const QString& nickname, const QString& handle) {
+    const auto plain = [](QString text) {
+        text = text.trimmed();
+        if (text.startsWith(QLatin1Char('@'))) text.remove(0, 1);
+        return text.toLower();
+    };
+    const QString name = plain(nickname);
+    return !name.isEmpty() && name == plain(handle);
+}
+
+void VeltoProfilePage::rebuild() {
+    // The pins card redraws itself and outlives the page's redraws, so its pin request can say
+    // how it went.
+    if (!pinsCard_) pinsCard_ = new VeltoProfilePinsCard(services_.pins, VeltoFolds::instance(), body());
+    pinsCard_->setParent(body());
+    delete content_;
+    content_ = new QWidget(body());
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Theme::of(this).metrics.spacing.s);
+    column->addWidget(header(content_));
+    for (const CardBuilder& build : cards) column->addWidget(build(content_));
+    column->addWidget(whoCanSeeCard(content_));
+    column->addWidget(pinsCard_);
+    column->addWidget(new TextSizeCard(QStringLiteral("profile.text_size"), VeltoFolds::instance(), content_));
+    column->addWidget(securityCard(content_));
+    if (QWidget* contact = contactCard(content_)) column->addWidget(contact);
+    column->addWidget(endButtons(content_));
+    bodyLayout()->insertWidget(0, content_);
+}
+
+QWidget* VeltoProfilePage::header(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    column->addWidget(headerRow(box));
+    auto* change = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Change picture"), QStringLiteral("edit"), box);
+    change->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(change, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("profile picture"), [this] { return changePicture(); }); });
+    column->addWidget(change, 0, Qt::AlignHCenter);
+    QLabel* name = textLine(profile_.displayName(), theme.text.headlineSmall.withColour(theme.scheme.onSurface), box);
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    column->addWidget(actionButtons(box));
+    if (profile_.loading()) {
+        auto* bar = new QProgressBar(box);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        bar->setAccessibleName(QStringLiteral("Loading your profile"));
+        column->addWidget(bar);
+    }
+    if (profile_.error()) {
+        QLabel* error = textLine(*profile_.error(), theme.text.bodyMedium.withColour(theme.scheme.error), box);
+        error->setAlignment(Qt::AlignHCenter);
+        column->addWidget(error);
+    }
+    column->addWidget(nameCard(box));
+    return box;
+}
+
+// The refresh button at the left, the picture in the middle of what is left and the first
+// pin's QR code at the right; nothing is held wider than a narrow window.
+QWidget* VeltoProfilePage::headerRow(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new VeltoToolButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] {
+                        // Started once the press is over: a read redraws the page, button and all.
+                        QMetaObject::invokeMethod(refreshing_, &PageTask::start, Qt::QueuedConnection);
+                    }, row),
+                    0, Qt::AlignTop);
+    line->addStretch(1);
+    line->addWidget(new ProfilePicture(56, profile_, row), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    if (const std::optional<QString> pin = services_.pins.first())
+        line->addWidget(new PinQrThumb(*pin, std::nullopt, services_.pins.inviteLink(*pin).toString(), row), 0, Qt::AlignTop);
+    return row;
+}
+
+QWidget* VeltoProfilePage::actionButtons(QWidget* parent) {
+    AppearOffline& offline = services_.appearOffline;
+    const bool hidden = offline.everyone();
+    std::vector<ProfileAction> actions{
+        {VeltoAction::appearOffline, QStringLiteral("Appear offline"), [this, &offline, hidden] {
+             startOwnedTask(this, QStringLiteral("appear offline"), [this, &offline, hidden] {
+                 return setAppearOfflineToEveryone(this, !hidden, offline);
+             });
+         }}};
+    if (const std::optional<QString> pin = services_.pins.first()) {
+        actions.push_back({QStringLiteral("content_copy"), QStringLiteral("Copy"), [this, pin = *pin] { copyPin(this, pin); }});
+        actions.push_back({VeltoAction::share, QStringLiteral("Share"), [this, pin = *pin] {
+                               startOwnedTask(this, QStringLiteral("share profile"), [this, pin] { return shareMine(pin); });
+                           }});
+    }
+    QSet<QString> on;
+    if (hidden) on.insert(QStringLiteral("Appear offline"));
+    return new ProfileActionButtons(std::move(actions), on, parent);
+}
+
+QWidget* VeltoProfilePage::nameCard(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto& profile = profile_.profile();
+    const QString nickname = profile ? profile->publicNickname.value_or(QString()) : QString();
+    column->addWidget(row(QStringLiteral("Your name"), nickname.isEmpty() ? QStringLiteral("Not set") : nickname, QStringLiteral("edit"),
+                          [this] { startOwnedTask(this, QStringLiteral("name"), [this] { return editNickname(); }); }, content));
+    if (profile && nameIsLoginName(nickname, profile->publicHandle.value_or(QString()))) {
+        const QString pin = profile_.firstPin().value_or(QStringLiteral("your pin"));
+        column->addWidget(textLine(QStringLiteral("Same as your login handle (private). Zavevid see ") + pin + QStringLiteral(" instead."),
+                                   theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.error), content));
+    }
+    return card(content, parent);
+}
+
+QWidget* VeltoProfilePage::whoCanSeeCard(QWidget* parent) {
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QStringList summary;
+    const QStringList words{QStringLiteral("Picture "), QStringLiteral("Online "), QStringLiteral("Last seen ")};
+    for (int which = 0; which < 3; ++which) {
+        const WhoSetting& setting = whoSettings()[size_t(which)];
+        const QString said = whoWords(profile_, setting, modeOf(profile_.profile(), which));
+        summary.append(words[which] + said);
+        std::function<void()> tap;
+        if (profile_.profile()) tap = [this, which] { startOwnedTask(this, QStringLiteral("who can see"), [this, which] { return pickWhoSees(which); }); };
+        ListRow* line = row(setting.row, said, QStringLiteral("chevron_right"), tap, content);
+        line->setEnabled(bool(tap));
+        column->addWidget(line);
+    }
+    if (batteryRow) column->addWidget(batteryRow(content));
+    auto* location = new LocationWhoRow(services_.locations, content);
+    // Its title wraps, as the card's own rows' texts do, rather than widen a narrow window.
+    for (QLabel* text : location->findChildren<QLabel*>()) text->setWordWrap(true);
+    column->addWidget(location);
+    VeltoPanelContent panel{.icon = QStringLiteral("visibility"), .title = QStringLiteral("Who can see"),
+                            .subtitle = summary.join(QStringLiteral(" · ")), .body = content};
+    return new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("profile.who_can_see"), panel, std::nullopt, false, parent);
+}
+
+QWidget* VeltoProfilePage::securityCard(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    for (const SocialProvider& provider : SocialProvider::available()) column->addWidget(new SocialLinkButton(services_.account, provider, content));
+    const QString warning = QStringLiteral("Don’t share this with anyone. It’s for logging in. Give out a public pin instead.");
+    column->addWidget(row(QStringLiteral("Login number"), QString::number(profile_.veltoId()) + QStringLiteral("\n") + warning, {}, {}, content));
+    const auto& profile = profile_.profile();
+    const QString handle = profile ? profile->publicHandle.value_or(QString()) : QString();
+    ListRow* handleRow = row(QStringLiteral("Login handle"), (handle.isEmpty() ? QStringLiteral("Not set") : handle) + QStringLiteral("\n") + warning,
+                             handleLocked_ ? QStringLiteral("lock") : QStringLiteral("edit"),
+                             [this] { startOwnedTask(this, QStringLiteral("handle"), [this] { return editHandle(); }); }, content);
+    if (handleLocked_) handleRow->setAccessibleDescription(QStringLiteral("Locked"));
+    column->addWidget(handleRow);
+    column->addWidget(practiceButton(content));
+    auto* passwords = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Velto passwords"), QStringLiteral("password"), content);
+    connect(passwords, &QPushButton::clicked, this, [this] {
+        VeltoAccount& account = services_.account;
+        if (Navigator* navigator = Navigator::of(this)) navigator->open(PageRoute::of([&account] { return new PasswordsPage(account); }));
+    });
+    column->addWidget(passwords);
+    for (const CardBuilder& build : securityCards) column->addWidget(build(content));
+    VeltoPanelContent panel{.icon = QStringLiteral("shield"), .title = QStringLiteral("Account Security"),
+                            .subtitle = QStringLiteral("Login, passwords, trusted friends"), .body = content};
+    auto* made = new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("profile.logging_in"), panel, std::nullopt, false, parent);
+    securityCard_ = made;
+    return made;
+}
+
+QWidget* VeltoProfilePage::practiceButton(QWidget* parent) {
+    auto* practise = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Practice logging in"), QStringLiteral("login"), parent);
+    connect(practise, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("practice"), [this] { return this->practise(); }); });
+    QWidget* shown = flashPractice_ ? static_cast<QWidget*>(new VeltoFlashing(practise, parent)) : practise;
+    practiceButton_ = shown;
+    return shown;
+}
+
+QWidget* VeltoProfilePage::contactCard(QWidget* parent) {
+    const auto& profile = profile_.profile();
+    if (!profile || (!profile->email1 && !profile->phone1)) return nullptr;
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto verified = [](bool on) { return on ? QStringLiteral("Verified") : QStringLiteral("Not verified"); };
+    if (profile->email1) column->addWidget(row(*profile->email1, verified(profile->emailVerified), {}, {}, content));
+    if (profile->phone1) column->addWidget(row(*profile->phone1, verified(profile->phoneVerified), {}, {}, content));
+    return card(content, parent);
+}
+
+QWidget* VeltoProfilePage::endButtons(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* box = new QWidget(parent);
+    // Side by side where they fit, one under the other in a narrow window.
+    auto* line = new FlowLayout(box, theme.metrics.spacing.s, theme.metrics.spacing.s);
+    line->setContentsMargins(0, theme.metrics.spacing.m, 0, theme.metrics.spacing.m);
+    auto* logOut = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Log out"), QStringLiteral("logout"), box);
+    connect(logOut, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("log out"), [this]() -> QCoro::Task<> {
+            const bool out = co_await guarded(this, confirmLogOut(this, services_.account));
+            if (out) Navigator::close(this);
+        });
+    });
+    auto* remove = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete account"), QStringLiteral("delete_forever"), box);
+    remove->setStyleSheet(remove->styleSheet() + QStringLiteral("QPushButton:enabled{color:%1;border-color:%1;}").arg(theme.scheme.error.name()));
+    remove->setEnabled(!deleting_);
+    connect(remove, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("delete account"), [this] { return deleteAccount(); }); });
+    line->addWidget(logOut);
+    line->addWidget(remove);
+    return box;
+}
+
+QCoro::Task<> VeltoProfilePage::run(QCoro::Task<> action, QString done) {
+    QPointer<VeltoProfilePage> self(this);
+    QString said = done;
+    try {
+        co_await std::move(action);
+    } catch (const ApiException& refusal) {
+        said = refusal.message;
+    }
+    if (self) NotificationBar::show(self, said);
+}
+
+QCoro::Task<> VeltoProfilePage::editNickname() {
+    AskTextOptions options;
+    options.explain = QStringLiteral("What your friends see.");
+    const auto& profile = profile_.profile();
+    options.initial = profile ? profile->publicNickname.value_or(QString()) : QString();
+    options.okLabel = QStringLiteral("Save");
+    options.allowEmpty = true;
+    const std::optional<QString> text = co_await guarded(this, askText(this, QStringLiteral("Your name"), options));
+    if (text) co_await run(profile_.setNickname(*text), QStringLiteral("Name saved"));
+}
+
+QCoro::Task<> VeltoProfilePage::editHandle() {
+    if (handleLocked_ && handleLocked) {
+        handleLocked_ = co_await guarded(this, handleLocked());
+        if (handleLocked_) {
+            NotificationBar::show(this, QStringLiteral("Your locked-message backup opens with your login number and login handle. Set a "
+                                                       "recovery PIN of your own first (Settings › Encryption), then change the handle."));
+            co_return;
+        }
+        rebuild();
+    }
+    AskTextOptions options;
+    options.explain = QStringLiteral("For logging in. Don’t share it with anyone.");
+    const auto& profile = profile_.profile();
+    const QString current = profile ? profile->publicHandle.value_or(QString()) : QString();
+    options.initial = current;
+    options.okLabel = QStringLiteral("Save");
+    options.kind = VeltoTextKind::plain;
+    options.validate = [current](const QString& text) { return PublicHandle::problem(text, current); };
+    const std::optional<QString> text = co_await guarded(this, askText(this, QStringLiteral("Login handle"), options));
+    if (text) co_await run(profile_.setHandle(*text), QStringLiteral("Login handle saved"));
+}
+
+QCoro::Task<> VeltoProfilePage::changePicture() {
+    PictureChoice choice;
+    choice.photoPicker = MemberPageHooks::profilePhotoPicker;
+    VeltoProfile& profile = profile_;
+    choice.past = [&profile](QWidget* context) { return openPastPictures(context, profile); };
+    if (profile_.picture()) choice.remove = [this] { return run(profile_.removePicture(), QStringLiteral("Picture taken away")); };
+    const std::optional<QByteArray> bytes = co_await guarded(this, choosePicture(this, std::move(choice)));
+    if (bytes) co_await run(profile_.setPicture(*bytes), QStringLiteral("Picture saved"));
+}
+
+QCoro::Task<> VeltoProfilePage::pickWhoSees(int which) {
+    const WhoSetting& setting = whoSettings()[size_t(which)];
+    const QString current = modeOf(profile_.profile(), which);
+    ShowMenuSheet sheet;
+    sheet.title = setting.title;
+    if (!setting.footer.isEmpty()) sheet.footer = setting.footer;
+    const QColor ink = Theme::of(this).scheme.onSurface;
+    for (const WhoOption& option : whoOptions()) {
+        if (!setting.values.contains(option.value)) continue;
+        VeltoMenuItem item{.icon = option.icon, .title = option.label, .subtitle = option.description, .value = option.value};
+        if (option.value == current) item.trailing = [ink](QWidget* parent) { return new VeltoIcon(QStringLiteral("check"), 20, ink, parent); };
+        sheet.items.push_back(std::move(item));
+    }
+    const std::optional<QString> chosen = co_await guarded(this, showVeltoMenuSheet<QString>(this, std::move(sheet)));
+    if (!chosen) co_return;
+    if (*chosen == QLatin1String("only") || *chosen == QLatin1String("except")) {
+        co_await pickWhoSeesPeople(setting.key, *chosen);
+        co_return;
+    }
+    if (*chosen == current) co_return;
+    auto change = which == 0   ? profile_.setPictureVisibility(*chosen)
+                  : which == 1 ? profile_.setDeviceOnlineVisibility(*chosen)
+                               : profile_.setLastOnlineVisibility(*chosen);
+    co_await run(std::move(change), QStringLiteral("Saved"));
+}
+
+QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
+    if (!profile_.visibilityLists().contains(key)) {
+        try {
+            co_await guarded(this, profile_.loadVisibilityLists());
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
+    const auto list = profile_.visibilityLists().constFind(key);
+    if (list == profile_.visibilityLists().cend()) {
+        NotificationBar::show(this, QStringLiteral("Your lists could not be read. Try again in a moment."));
+        co_return;
+    }
+    PickZavevidOptions options;
+    options.initial = mode == QLatin1String("only") ? list->only : list->except;
+    options.mutualOnly = false;
+    const QString title = mode == QLatin1String("only") ? QStringLiteral("Only these friends see it") : QStringLiteral("Keep it from…");
+    const std::optional<QList<qint64>> ids = co_await guarded(this, pickZavevid(this, title, options));
+    if (ids) co_await run(profile_.setVisibilityList(key, mode, *ids), QStringLiteral("Saved"));
+}
+
+QCoro::Task<> VeltoProfilePage::practise() {
+    if (flashPractice_) {
+        flashPractice_ = false;
+        QMetaObject::invokeMethod(this, &VeltoProfilePage::rebuild, Qt::QueuedConnection);
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    VeltoAccount& account = services_.account;
+    co_await guarded(this, navigator->push(PageRoute::of([&account] { return new SignInPage(account, true); })));
+    co_await guarded(this, services_.practice.check());
+}
+
+QCoro::Task<> VeltoProfilePage::shareMine(QString pin) {
+    const QString text = QStringLiteral("Add me on Velto One: my pin is ") + pin + QStringLiteral(". ") +
+                         services_.pins.inviteLink(pin).toString();
+    ShareInChats inChats;
+    if (MemberPageHooks::shareProfileInChats) {
+        inChats = [userId = profile_.veltoId()](QWidget* context, QString shared) {
+            return MemberPageHooks::shareProfileInChats(context, userId, std::move(shared));
+        };
+    }
+    co_await guarded(this, shareProfileLink(this, text, QStringLiteral("Share your profile"), std::move(inChats)));
+}
+
+QCoro::Task<> VeltoProfilePage::deleteAccount() {
+    VeltoConfirmParts parts;
+    parts.words = QStringLiteral("Your Velto One account is deleted for good, in every app and on every device: your profile, pins, "
+                                 "friends, chats and messages, posts and backups. Your friends will no longer see you. This "
+                                 "cannot be undone.");
+    parts.confirmLabel = QStringLiteral("Delete my account");
+    parts.destructive = true;
+    if (!co_await guarded(this, veltoConfirm(this, QStringLiteral("Delete your account?"), parts))) co_return;
+    deleting_ = true;
+    rebuild();
+    std::optional<QString> password;
+    std::exception_ptr failure;
+    try {
+        if (co_await guarded(this, services_.account.hasPasswords())) {
+            AskTextOptions options;
+            options.hint = QStringLiteral("Any one of your passwords");
+            options.kind = VeltoTextKind::password;
+            options.okLabel = QStringLiteral("Delete my account");
+            password = co_await guarded(this, askText(this, QStringLiteral("Type your password"), options));
+            if (!password || password->isEmpty()) {
+                deleting_ = false;
+                rebuild();
+                co_return;
+            }
+        }
+        co_await guarded(this, services_.account.deleteAccount(password));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    deleting_ = false;
+    if (failure) {
+        NotificationBar::show(this, deletionFailure(failure));
+        rebuild();
+        co_return;
+    }
+    if (Navigator* root = Navigator::root()) {
+        root->popUntilFirst();
+        NotificationBar::show(root, ownProfileTexts::deleted);
+    }
+}
+
+QCoro::Task<bool> confirmLogOut(const QWidget* context, VeltoAccount& account) {
+    VeltoConfirmParts parts;
+    parts.words = QStringLiteral("Your other devices stay logged in.");
+    parts.confirmLabel = QStringLiteral("Log out");
+    parts.destructive = true;
+    if (!co_await veltoConfirm(context, QStringLiteral("Log out?"), parts)) co_return false;
+    co_await account.logOut();
+    co_return true;
+}
+
+}  // namespace velto

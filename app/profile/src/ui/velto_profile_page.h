@@ -1,0 +1,93 @@
+#pragma once
+// The member's own profile and account page: picture, name, who sees what, login security,
+// log out and account deletion. Everything shown comes from the own profile service and every
+// change goes through it and comes back by a read; other features add cards through the two
+// lists below, which start-up fills.
+#include "profile/src/ui/velto_profile_services.h"
+#include "ui/src/page_frame.h"
+
+#include <QPointer>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+class PageTask;
+
+namespace ownProfileTexts {
+inline const QString wrongPassword = QStringLiteral("That is not one of your passwords. Nothing was deleted.");
+inline const QString notDeleted = QStringLiteral("Your account was not deleted: ");
+inline const QString deleted = QStringLiteral("Your account is deleted.");
+}  // namespace ownProfileTexts
+
+class VeltoProfilePage : public PageFrame {
+    Q_OBJECT
+public:
+    using CardBuilder = std::function<QWidget*(QWidget* parent)>;
+    // Shown after the name card, and at the end of the login security card.
+    static std::vector<CardBuilder> cards;
+    static std::vector<CardBuilder> securityCards;
+    // Hook slots of the battery-sharing feature: its row in the "Who can see" card, and the
+    // read of whom the battery is shared with, started when the page opens. Empty: no row.
+    static inline CardBuilder batteryRow;
+    static inline std::function<QCoro::Task<>()> loadBatteryShares;
+    // Whether the login handle may not change yet (the locked-message backup opens with it);
+    // from the encryption keys. Empty: never locked.
+    static inline std::function<QCoro::Task<bool>()> handleLocked;
+
+    // In practice mode the login security card opens and its practice button flashes, scrolled
+    // into view, for the member to practise logging in.
+    VeltoProfilePage(bool practice, VeltoProfile& profile, QWidget* parent = nullptr);
+    VeltoProfilePage(bool practice, VeltoProfileServices services, QWidget* parent = nullptr);
+
+    bool deleting() const { return deleting_; }
+    bool handleIsLocked() const { return handleLocked_; }
+    bool practiceFlashing() const { return flashPractice_; }
+    // The profile and the pins read again; what pulling the page down does on a phone, here
+    // its Refresh button and F5. Completes when both are done.
+    QCoro::Task<> refresh();
+
+    // Whether a nickname reads as the private login handle (case and one leading "@" aside).
+    static bool nameIsLoginName(const QString& nickname, const QString& handle);
+
+private:
+    void rebuild();
+    QWidget* header(QWidget* parent);
+    QWidget* headerRow(QWidget* parent);
+    QWidget* actionButtons(QWidget* parent);
+    QWidget* nameCard(QWidget* parent);
+    QWidget* whoCanSeeCard(QWidget* parent);
+    QWidget* securityCard(QWidget* parent);
+    QWidget* practiceButton(QWidget* parent);
+    QWidget* contactCard(QWidget* parent);
+    QWidget* endButtons(QWidget* parent);
+
+    QCoro::Task<> run(QCoro::Task<> action, QString done);
+    QCoro::Task<> editNickname();
+    QCoro::Task<> editHandle();
+    QCoro::Task<> changePicture();
+    QCoro::Task<> pickWhoSees(int which);
+    QCoro::Task<> pickWhoSeesPeople(QString key, QString mode);
+    QCoro::Task<> practise();
+    QCoro::Task<> shareMine(QString pin);
+    QCoro::Task<> readHandleLock();
+    QCoro::Task<> scrollToPractice();
+    QCoro::Task<> deleteAccount();
+
+    VeltoProfileServices services_;
+    VeltoProfile& profile_;
+    bool flashPractice_;
+    bool deleting_ = false;
+    bool handleLocked_ = false;
+    PageTask* refreshing_ = nullptr;
+    QWidget* content_ = nullptr;
+    QPointer<QWidget> pinsCard_;
+    QPointer<QWidget> securityCard_;
+    QPointer<QWidget> practiceButton_;
+};
+
+// "Log out?" and, when confirmed, this device's log-out; true when logged out.
+QCoro::Task<bool> confirmLogOut(const QWidget* context, VeltoAccount& account);
+
+}  // namespace velto

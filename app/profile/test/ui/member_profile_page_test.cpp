@@ -1,0 +1,129 @@
+// The member page against the local test service, as a member sees and uses it: the kept
+// profile first and what a missing member shows, one friend request however fast the taps,
+// temporary blocks and what the service kept of them, and the report sheet.
+#include "member_page_fixture.h"
+#include "profile/src/ui/report_sheet.h"
+#include "ui/src/velto_button.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace velto {
+namespace {
+
+using testing_support::banner;
+using testing_support::finish;
+
+class MemberProfilePageTest : public testing_support::MemberPageTest {
+protected:
+    QPushButton* button(const QString& name) const {
+        return qobject_cast<QPushButton*>(probe().widget(name, QAccessible::Button));
+    }
+    Json lastBody(const QString& method, const QString& path) const {
+        const auto calls = service.requestsTo(method, path);
+        return calls.isEmpty() ? Json() : json::parse(calls.last().body).value_or(Json());
+    }
+};
+
+TEST_F(MemberProfilePageTest, ShowsTheKeptProfileBeforeTheAnswerAndKeepsItWhenTheMemberIsGone) {
+    const qint64 gone = samId + 1000;
+    MemberProfile kept;
+    kept.userId = gone;
+    kept.publicNickname = QStringLiteral("Kim Kept");
+    finish(parts->profiles->remember(kept));
+    service.injectFault("GET", "/api/users/:id/profile", ServiceFault::delayed(std::chrono::milliseconds(1500)));
+
+    open(gone);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().shows(QStringLiteral("Kim Kept")); }));
+    EXPECT_FALSE(page->error().has_value()) << "the kept name shows while the service has not answered";
+    // The service holds its answer back in real time.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return probe().shows(MemberProfilePage::kMissing); }));
+    EXPECT_TRUE(probe().shows(QStringLiteral("Kim Kept")));
+    EXPECT_EQ(page->title(), QStringLiteral("Kim Kept"));
+}
+
+TEST_F(MemberProfilePageTest, AddFriendPressedTwiceQuicklySendsOneRequest) {
+    open(samId);
+    ASSERT_TRUE(probe().waitFor([&] { return button(QStringLiteral("Add friend")) != nullptr; }));
+    QPushButton* add = button(QStringLiteral("Add friend"));
+    add->click();
+    add->click();
+    ASSERT_TRUE(probe().waitFor([&] { return banner() == QStringLiteral("Request sent."); }));
+    EXPECT_EQ(callsMatching("POST", "/api/friendrequests"), 1);
+    ASSERT_TRUE(probe().waitFor([&] { return button(QStringLiteral("Requested")) != nullptr; }));
+    EXPECT_FALSE(button(QStringLiteral("Requested"))->isEnabled());
+}
+
+TEST_F(MemberProfilePageTest, ATemporaryBlockSendsItsHoursAndSaysWhenTheServiceKeptNoEnd) {
+    struct Case {
+        bool keepsNoEnd;
+        QString banner;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("Blocked for 8 hours.")},
+        {true, QStringLiteral("Blocked until you unblock them: the service could not keep an end.")},
+    };
+    open(samId);
+    for (const Case& c : cases) {
+        finish(account->api().post("/test/blocks", Json{{"keepNoEnd", c.keepsNoEnd}}));
+        ASSERT_TRUE(probe().waitFor([&] {
+            QPushButton* temporary = button(QStringLiteral("Temporary block"));
+            return temporary && temporary->isEnabled();
+        })) << probe().describe().toStdString();
+        button(QStringLiteral("Temporary block"))->click();
+        const QString title = QStringLiteral("Block ") + page->shownName() + QStringLiteral(" for how long?");
+        ASSERT_TRUE(probe().waitFor([&] { return probe().shows(title); }));
+        EXPECT_TRUE(probe().shows(QStringLiteral("Refused until then. You stay friends.")));
+        ASSERT_TRUE(probe().click(QStringLiteral("8 hours")));
+        ASSERT_TRUE(probe().waitFor([&] { return banner() == c.banner; })) << banner().toStdString();
+        EXPECT_EQ(lastBody("POST", "/api/blocks"), (Json{{"user", samId}, {"untilHours", 8}}));
+        if (!c.keepsNoEnd) {
+            // Blocked until a time: the block button blocks for good, the other one unblocks.
+            ASSERT_TRUE(probe().waitFor([&] { return button(QStringLiteral("Block always")) != nullptr; }));
+            QPushButton* until = qobject_cast<QPushButton*>(page->findChild<QWidget*>("temporaryBlockButton"));
+            ASSERT_NE(until, nullptr);
+            EXPECT_TRUE(until->text().startsWith(QStringLiteral("Blocked until "))) << until->text().toStdString();
+            EXPECT_TRUE(until->text().endsWith(QStringLiteral(" · Unblock")));
+            until->click();
+            ASSERT_TRUE(probe().waitFor([&] { return banner() == QStringLiteral("Unblocked."); }));
+        } else {
+            ASSERT_TRUE(probe().waitFor([&] { return button(QStringLiteral("Unblock")) != nullptr; }));
+        }
+    }
+}
+
+TEST_F(MemberProfilePageTest, AReportSendsTheChosenReasonWithoutBlankDetailsAndBlocksWhenAsked) {
+    struct Case {
+        bool alreadyBlocked;
+        QString banner;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("Reported and blocked. Thank you for telling us.")},
+        {true, QStringLiteral("Reported. Thank you for telling us.")},
+    };
+    open(samId);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(probe().waitFor([&] { return page->controlsLoaded() && button(QStringLiteral("Report")); }));
+        const int blocksBefore = callsMatching("POST", "/api/blocks");
+        button(QStringLiteral("Report"))->click();
+        const QString name = page->shownName();
+        ASSERT_TRUE(probe().waitFor([&] { return probe().shows(QStringLiteral("Report ") + name); }));
+        EXPECT_TRUE(probe().shows(QStringLiteral("Velto Rorid looks at every report. ") + name +
+                                  QStringLiteral(" is not told that you reported them, or who did.")));
+        EXPECT_EQ(probe().shows(QStringLiteral("Block ") + name + QStringLiteral(" too")), !c.alreadyBlocked);
+        auto* sheet = nav->window()->findChild<ReportSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "no reason chosen yet";
+        ASSERT_TRUE(probe().click(QStringLiteral("Harassment or bullying"), QAccessible::RadioButton));
+        ASSERT_TRUE(probe().type(QStringLiteral("What happened? (optional)"), QStringLiteral("   ")));
+        ASSERT_TRUE(sheet->sendButton()->isEnabled());
+        sheet->sendButton()->click();
+        ASSERT_TRUE(probe().waitFor([&] { return banner() == c.banner; })) << banner().toStdString();
+        EXPECT_EQ(lastBody("POST", "/api/reports"), (Json{{"userId", samId}, {"reason", "harassment"}}));
+        EXPECT_EQ(callsMatching("POST", "/api/blocks") - blocksBefore, c.alreadyBlocked ? 0 : 1);
+        EXPECT_TRUE(parts->blocks->isBlocked(samId));
+    }
+}
+
+}  // namespace
+}  // namespace velto
