@@ -104,6 +104,15 @@ TEST(ListRow, ShowsItsPartsAndTapsRun) {
     EXPECT_GT(trailing->x(), row.titleLabel()->x());
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(150, 30));
     EXPECT_EQ(taps, 1);
+
+    // The keyboard reaches a row that takes taps, and Enter or Space taps it.
+    EXPECT_EQ(row.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&row, Qt::Key_Return);
+    QTest::keyClick(&row, Qt::Key_Space);
+    QTest::keyClick(&row, Qt::Key_A);
+    EXPECT_EQ(taps, 3);
+    ListRow still({.title = "Version"});
+    EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
 }
 
 TEST(ElidedText, CutsAfterItsLines) {

@@ -220,7 +220,20 @@ void PageFrame::updateTitleBar() {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
     back_->setVisible(route && !route->isFirst());
-    titleBar_->setVisible(!title_->text().isEmpty() || !back_->isHidden());
+    titleBar_->setVisible(!ownBar_ && (!title_->text().isEmpty() || !back_->isHidden()));
+}
+
+void PageFrame::setTitleBar(QWidget* bar) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (ownBar_) {
+        column->removeWidget(ownBar_);
+        ownBar_->deleteLater();
+    }
+    ownBar_ = bar;
+    bar->setParent(this);
+    column->insertWidget(0, bar);
+    bar->show();
+    updateTitleBar();
 }
 
 void PageFrame::focusFirstField() {

@@ -31,6 +31,9 @@ public:
 
     // An empty title on the first page hides the bar altogether.
     void setTitle(const QString& title);
+    // The page's own bar in place of the frame's title bar (a chat's coloured bar); a new one
+    // replaces the last.
+    void setTitleBar(QWidget* bar);
     QString title() const;
 
     // The column the page fills; it scrolls when taller than the page.
@@ -71,6 +74,7 @@ private:
     void focusFirstField();
 
     QWidget* titleBar_ = nullptr;
+    QWidget* ownBar_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* states_ = nullptr;

@@ -71,7 +71,22 @@ const QHash<QString, char16_t>& codePoints() {
         {"delete_outline", 0xe92e},
         // Device approval, the encryption card and the member-state bars.
         {"verified_user", 0xe8e8}, {"enhanced_encryption", 0xe63f}, {"error", 0xe000}, {"warning", 0xe002},
-        {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014}, {"qr_code_scanner", 0xf206}, {"upload", 0xf09b}};
+        {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014}, {"qr_code_scanner", 0xf206}, {"upload", 0xf09b},
+        // The member profile page, its report sheet and picture choice.
+        {"flag", 0xe153}, {"person_remove", 0xef66}, {"lock_clock", 0xef57}, {"report_gmailerrorred", 0xf052},
+        {"front_hand", 0xe769}, {"no_adult_content", 0xf8fe}, {"theater_comedy", 0xea66}, {"contacts", 0xe0ba},
+        {"swap_horiz", 0xe8d4}, {"emoji_emotions", 0xea22},
+        // The message menu and line actions.
+        {"reply", 0xe15e}, {"outlined_flag", 0xe16e}, {"checklist", 0xe6b1}, {"call_merge", 0xe0b3},
+        {"cancel_schedule_send", 0xea39}, {"copy_all", 0xe2ec}, {"drive_file_move", 0xe675}, {"sell", 0xf05b},
+        {"bubble_chart", 0xe6dd}, {"select_all", 0xe162},
+        // The composer's ways to send and its waiting files.
+        {"timer_3", 0xe424}, {"event", 0xe878}, {"add_photo_alternate", 0xe43e},
+        // The people picker, circles and trusted friends.
+        {"person", 0xe7fd}, {"tag", 0xe9ef}, {"dynamic_feed", 0xea14},
+        {"volunteer_activism", 0xea70}, {"location_off", 0xe0c7}, {"battery_std", 0xe1a5},
+        {"battery_unknown", 0xe1a6}, {"person_add_alt_1", 0xef65}, {"check_box", 0xe834},
+        {"check_box_outline_blank", 0xe835}, {"indeterminate_check_box", 0xe909}};
     return table;
 }
 }  // namespace

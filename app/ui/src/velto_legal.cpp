@@ -3,6 +3,7 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_icons.h"
@@ -73,6 +74,7 @@ VeltoLegalLinks::VeltoLegalLinks(QWidget* parent) : QWidget(parent) {
                                   .onTap = [this, link] { VeltoLegal::open(this, link); }},
                                  this);
         item->setHorizontalPadding(0);
+        KitAccessible::markButton(item);
         column->addWidget(item);
     }
 }

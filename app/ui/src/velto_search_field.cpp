@@ -13,6 +13,10 @@
 
 namespace velto {
 
+QColor VeltoSearchField::placeholderInk(const Theme& theme) {
+    return theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+}
+
 namespace {
 constexpr int inner = 12;
 constexpr double searchIconSize = 24;
@@ -51,6 +55,12 @@ VeltoSearchField::VeltoSearchField(TextController* controller, QString hint, QWi
     input_->setFont(theme.text.bodyLarge.fontFor(parent));
     input_->setStyleSheet("QLineEdit{background:transparent;}");
     input_->setTextMargins(0, inner / 2, 0, inner / 2);
+    // The hint in the field's muted ink at full strength: the style's own placeholder fades
+    // into the dark field.
+    QPalette inks = input_->palette();
+    inks.setColor(QPalette::Text, s.onSurface);
+    inks.setColor(QPalette::PlaceholderText, placeholderInk(theme));
+    input_->setPalette(inks);
     controller_->bind(input_);
     row->addWidget(input_, 1);
     clear_ = new QToolButton(box_);

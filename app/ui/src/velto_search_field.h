@@ -2,6 +2,7 @@
 // The kit's search field: the brand-gradient search icon, the text, and a "Clear" button while
 // there is text, on a filled rounded field. Escape empties the text, and a second Escape takes
 // the focus away from the field. VeltoEscape is the wrapper that gives Escape to a callback.
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -11,6 +12,7 @@ class QToolButton;
 namespace velto {
 
 class TextController;
+struct Theme;
 
 // Runs the callback when Escape is pressed inside the child (not on key repeat); the wrapper
 // itself never takes the focus.
@@ -31,6 +33,8 @@ class VeltoSearchField : public QWidget {
 public:
     static constexpr double radius = 24;
     VeltoSearchField(TextController* controller, QString hint, QWidget* parent = nullptr);
+    // The colour of the hint while the field is empty.
+    static QColor placeholderInk(const Theme& theme);
     QLineEdit* input() const { return input_; }
     QToolButton* clearButton() const { return clear_; }
 

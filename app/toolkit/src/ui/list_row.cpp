@@ -2,6 +2,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -47,6 +48,8 @@ QString ListRow::subtitle() const {
 void ListRow::setOnTap(std::function<void()> onTap) {
     onTap_ = std::move(onTap);
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A row that takes taps is reachable from the keyboard.
+    setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void ListRow::setHorizontalPadding(int padding) {
@@ -56,6 +59,15 @@ void ListRow::setHorizontalPadding(int padding) {
 
 void ListRow::mouseReleaseEvent(QMouseEvent* event) {
     if (onTap_ && isEnabled() && rect().contains(event->position().toPoint())) onTap_();
+}
+
+void ListRow::keyPressEvent(QKeyEvent* event) {
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (onTap_ && isEnabled() && activates && !event->isAutoRepeat()) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace velto

@@ -33,6 +33,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter or Space on a row that takes taps is a tap.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> onTap_;

@@ -148,7 +148,8 @@ VeltoSelfieFrame::VeltoSelfieFrame(QWidget* page, std::optional<bool> frameOn, s
     rebuild();
 }
 
-VeltoSelfieFrame::~VeltoSelfieFrame() = default;
+// The page inside may close a camera while it is destroyed with this frame: no rebuild then.
+VeltoSelfieFrame::~VeltoSelfieFrame() { disconnect(&camerasOn(), nullptr, this, nullptr); }
 
 bool VeltoSelfieFrame::isOn() const { return frameOn_.value_or(camerasOn().value() > 0); }
 
