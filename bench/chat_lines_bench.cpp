@@ -194,6 +194,12 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    // Fonts, styles and the first window are made once for both subjects, before either.
+    {
+        QListView warm;
+        warm.show();
+        warm.grab();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,6 +18,11 @@ void addFeatureRoutes(TestService& service) {
     addMediaFileRoutes(service);
     addCallLogRoutes(service);
     addChosenPictureRoutes(service);
+    addReportRoutes(service);
+    addCircleRoutes(service);
+    addTrustedFriendRoutes(service);
+    addFriendRecoveryRoutes(service);
+    addBatteryRoutes(service);
 }
 
 }  // namespace velto

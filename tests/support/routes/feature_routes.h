@@ -2,6 +2,10 @@
 // One registration function per feature, each in routes/<feature>_routes.cpp. A new feature
 // declares its function here and calls it from addFeatureRoutes.
 
+#include "platform/src/json.h"
+
+#include <QtGlobal>
+
 namespace velto {
 
 class TestService;
@@ -46,5 +50,19 @@ void addMediaFileRoutes(TestService& service);
 void addCallLogRoutes(TestService& service);
 // Pictures members chose for other members (routes/chosen_picture_routes.cpp).
 void addChosenPictureRoutes(TestService& service);
+// Reports of members to the staff (routes/report_routes.cpp).
+void addReportRoutes(TestService& service);
+// A member's settings for a friend's chat (routes/conversation_settings_routes.cpp): the
+// change that the settings routes of routes/member_routes.cpp apply beside appearing offline
+// (no change reads the record); it answers the whole record.
+Json changeConversationSettings(TestService& service, qint64 me, qint64 other, const Json& changes);
+// Circles with their history and pictures (routes/circle_routes.cpp); the trusted-friends
+// setup (routes/trusted_friend_routes.cpp).
+void addCircleRoutes(TestService& service);
+void addTrustedFriendRoutes(TestService& service);
+// Friend-assisted recovery (routes/friend_recovery_routes.cpp).
+void addFriendRecoveryRoutes(TestService& service);
+// Battery shares and reports (routes/battery_routes.cpp).
+void addBatteryRoutes(TestService& service);
 
 }  // namespace velto

@@ -76,9 +76,10 @@ void addGroupListRoutes(TestService& service) {
     service.addRoute("POST", "/api/groups", [&service](ServiceRequest& request) {
         const QString name = json::text(request.json, "name");
         if (name.isEmpty()) return ServiceResponse::error(422, "The group needs a name.");
+        // The one who makes a group owns it and is its first admin.
         Json group = Json{{"name", name.toStdString()}, {"kind", request.json.value("kind", Json("open"))},
                           {"members", Json::array({Json{{"userId", request.device->userId}, {"status", "member"},
-                                                        {"role", "member"}, {"owner", true}}})}};
+                                                        {"role", "admin"}, {"owner", true}}})}};
         if (request.json.contains("welcome")) group["welcome"] = request.json["welcome"];
         if (auto refusal = addMembers(group, request.json.value("members", Json::array()))) return *refusal;
         qint64 id = 1;

@@ -1,18 +1,28 @@
 #include "chat_ui/src/chats/chat_actions.h"
 
 #include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "account/src/ui/member_blocking.h"
+#include "api_client/src/api_exception.h"
 #include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/server/chat_style.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "members/src/ui/member_picture.h"
+#include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_label_pill.h"
 #include "words/src/velto_when.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
 
 namespace velto {
 
@@ -114,23 +124,12 @@ QCoro::Task<> ChatActions::run(QWidget* context, Conversation chat, QString valu
             say(page, QStringLiteral("Not changed. ") + friendlyError(error));
         }
     } else if (value == QLatin1String("block")) {
+        // Both ask, act and say how it went themselves.
         BlockedMembers& blocks = BlockedMembers::instance();
-        try {
-            if (blocks.isBlocked(peer)) {
-                co_await blocks.unblock(peer);
-                say(page, QStringLiteral("Unblocked ") + name + QLatin1Char('.'));
-            } else {
-                const QString question = QStringLiteral("Block ") + name + QStringLiteral(" for how long?");
-                const std::optional<HowLong> answer = co_await askHowLong(context, question);
-                if (!answer || !page) co_return;
-                std::optional<int> hours;
-                if (std::optional<qint64> whole = wholeHours(answer)) hours = int(*whole);
-                co_await blocks.block(peer, hours);
-                say(page, QStringLiteral("Blocked ") + name + howLongWords(answer->forHow) + QLatin1Char('.'));
-            }
-        } catch (const std::exception& error) {
-            say(page, QStringLiteral("Could not block. ") + friendlyError(error));
-        }
+        if (blocks.isBlocked(peer))
+            co_await unblockMember(context, peer, name, blocks);
+        else
+            co_await blockMember(context, peer, name, blocks);
     } else if (value == QLatin1String("clearOrDelete")) {
         co_await clearOrDelete(context, chat);
     }
@@ -181,10 +180,15 @@ QCoro::Task<bool> ChatActions::clearOrDelete(QWidget* context, Conversation chat
         menu.items.push_back({.icon = "delete_outline", .title = "Delete chat",
                               .subtitle = QStringLiteral("On all your devices. ") + name + QStringLiteral(" is not told."),
                               .value = "delete", .destructive = true});
+    if (person(chat))
+        menu.items.push_back({.icon = "delete_forever", .title = "Delete for both of us",
+                              .subtitle = name + QStringLiteral(" is asked to delete theirs too"),
+                              .value = "deleteAsk", .destructive = true});
     menu.items.push_back({.icon = "close", .title = "Cancel", .value = "cancel"});
     const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
     if (!page || !chosen) co_return false;
     const QString choice = chosen->toString();
+    if (choice == QLatin1String("deleteAsk")) co_return co_await deleteAndAsk(context, chat);
     if (choice != QLatin1String("clear") && choice != QLatin1String("delete")) co_return false;
     const bool deleting = choice == QLatin1String("delete");
     try {
@@ -200,17 +204,124 @@ QCoro::Task<bool> ChatActions::clearOrDelete(QWidget* context, Conversation chat
     co_return deleting;
 }
 
+QCoro::Task<bool> ChatActions::deleteAndAsk(QWidget* context, Conversation chat) {
+    QPointer<QWidget> page(context);
+    const QString name = VeltoChat::instance().nameOf(chat);
+    const qint64 peer = chat.userId();
+    AppearOffline& offline = AppearOffline::instance();
+    const QString action = QStringLiteral("delete it");
+    if (!co_await appearOnlineFirst(context, peer, action, name, offline)) co_return false;
+    // A refusal because the member is hidden from them asks once to appear online and tries once more.
+    for (bool firstTry = true;; firstTry = false) {
+        try {
+            co_await VeltoChat::instance().deleteFromServer(peer);
+            say(page, QStringLiteral("Your chat with ") + name + QStringLiteral(" is deleted from all your devices. ") + name +
+                          QStringLiteral(" was asked about theirs."));
+            co_return true;
+        } catch (const ApiException& error) {
+            if (!page) co_return false;
+            if (!firstTry || error.status != 409 || !json::flag(error.data, "appearOffline")) {
+                say(page, QStringLiteral("Not deleted. ") + friendlyError(error));
+                co_return false;
+            }
+        } catch (const std::exception& error) {
+            say(page, QStringLiteral("Not deleted. ") + friendlyError(error));
+            co_return false;
+        }
+        co_await offline.refusedBy(peer);
+        if (!page || !co_await appearOnlineFirst(context, peer, action, name, offline)) co_return false;
+    }
+}
+
+namespace {
+
+// The row menu's appear-offline state: what is known towards the person, and whether it is
+// still being fetched. The menu redraws when it changes.
+class RowMenuState : public QObject {
+    Q_OBJECT
+public:
+    RowMenuState(std::optional<bool> offline, bool checking) : offline(offline), checking(checking) {}
+    void settle(std::optional<bool> value) {
+        offline = value;
+        checking = false;
+        emit changed();
+    }
+    std::optional<bool> offline;
+    bool checking;
+
+signals:
+    void changed();
+};
+
+// The menu's body, drawn again whenever the state changes.
+QWidget* liveRows(QWidget* parent, const Conversation& chat, std::shared_ptr<RowMenuState> state, VeltoMenuSheetParts parts) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins({});
+    const auto draw = [holder, layout, chat, state, parts] {
+        while (QLayoutItem* old = layout->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        VeltoMenuSheetParts now = parts;
+        now.items = ChatActions::items(chat, state->checking, state->offline);
+        layout->addWidget(new VeltoMenuSheet(std::move(now), holder));
+    };
+    QObject::connect(state.get(), &RowMenuState::changed, holder, draw);
+    draw();
+    return holder;
+}
+
+}  // namespace
+
 QCoro::Task<> ChatActions::openRowMenu(QWidget* context, Conversation chat) {
     QPointer<QWidget> page(context);
-    const std::optional<bool> offline = person(chat) ? AppearOffline::instance().toPeer(chat.userId()) : std::nullopt;
+    const bool isPerson = person(chat);
+    auto state = std::make_shared<RowMenuState>(isPerson ? AppearOffline::instance().toPeer(chat.userId()) : std::nullopt,
+                                                isPerson);
+    if (isPerson) {
+        // The settings answer is what teaches the device the appear-offline state towards them.
+        const qint64 peer = chat.userId();
+        startTask(QStringLiteral("chat menu"), [](std::shared_ptr<RowMenuState> state, qint64 peer) -> QCoro::Task<> {
+            try {
+                auto asking = withTimeLimit(VeltoChat::instance().settings(peer), std::chrono::seconds(8));
+                const ConversationLimits limits = co_await asking;
+                state->settle(limits.appearOffline);
+            } catch (...) {
+                state->settle(state->offline);
+            }
+        }(state, peer));
+    }
+    VeltoMenuSheetParts parts;
+    parts.title = VeltoChat::instance().nameOf(chat);
+    if (chat.groupId() < 1) {
+        parts.titleColour = FriendColours::of(context, chat.userId());
+        const qint64 peer = chat.userId();
+        parts.leading = [peer](QWidget* parent) -> QWidget* {
+            return new MemberPicture(MemberPictureOptions{.userId = peer, .radius = 24}, parent);
+        };
+    } else {
+        parts.subtitle = QString::number(chat.fields().memberCount) + QStringLiteral(" people");
+        parts.leading = [](QWidget* parent) -> QWidget* {
+            return new VeltoIconCircle(QStringLiteral("group"), parent->palette().color(QPalette::Highlight), 48, {}, parent);
+        };
+    }
     ShowMenuSheet menu;
-    menu.title = VeltoChat::instance().nameOf(chat);
-    if (chat.groupId() < 1) menu.titleColour = FriendColours::of(context, chat.userId());
-    else menu.subtitle = QString::number(chat.fields().memberCount) + QStringLiteral(" people");
-    menu.items = items(chat, false, offline);
+    menu.builder = [chat, state, parts](QWidget* parent) { return liveRows(parent, chat, state, parts); };
     const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
+    const std::optional<bool> offline = state->offline;
     if (!page || !chosen) co_return;
     co_await run(context, chat, chosen->toString(), offline);
+}
+
+QCoro::Task<> ChatActions::openYourselfMenu(QWidget* context) {
+    ChatStyle& style = ChatStyle::instance();
+    ShowMenuSheet menu;
+    menu.title = QStringLiteral("Yourself");
+    menu.items.push_back({.icon = "push_pin", .colour = QColor(0xFF1565C0), .title = "Pin to top", .value = "pin",
+                          .trailing = onPill(style.keepYourselfAtTop())});
+    const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
+    if (chosen && chosen->toString() == QLatin1String("pin")) style.setKeepYourselfAtTop(!style.keepYourselfAtTop());
 }
 
 QCoro::Task<std::optional<QString>> askMuteChat(QWidget* context, QString key, std::optional<bool> mute) {
@@ -237,3 +348,5 @@ QCoro::Task<std::optional<QString>> askMuteChat(QWidget* context, QString key, s
 }
 
 }  // namespace velto
+
+#include "chat_actions.moc"

@@ -27,8 +27,13 @@ public:
     static QCoro::Task<bool> clearOrDelete(QWidget* context, Conversation chat);
     static QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how);
     static QCoro::Task<> toggleCalls(QWidget* context, Conversation chat);
-    // Opens the menu of a chat row and runs what was chosen.
+    // Asks them to delete their copy too; true when the chat is gone.
+    static QCoro::Task<bool> deleteAndAsk(QWidget* context, Conversation chat);
+    // Opens the menu of a chat row and runs what was chosen. For a person the appear-offline
+    // row waits for their settings (at most 8 s) while the menu is already open.
     static QCoro::Task<> openRowMenu(QWidget* context, Conversation chat);
+    // The Yourself row's menu: whether Yourself stays at the top of the list.
+    static QCoro::Task<> openYourselfMenu(QWidget* context);
 };
 
 // Asks for how long and mutes, or unmutes (none: flips the current mute); the banner text.

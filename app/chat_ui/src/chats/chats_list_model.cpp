@@ -65,10 +65,16 @@ int ChatsListModel::rowCount(const QModelIndex& parent) const { return parent.is
 
 QVariant ChatsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
     const ChatsRowWords words = chatsRowWords(*this, rowAt(index.row()));
-    if (words.subtitle.isEmpty()) return words.title;
-    return words.title + QStringLiteral(", ") + words.subtitle;
+    QStringList marks;
+    for (const ChatsRowMark& mark : words.marks) marks << mark.words;
+    if (role == Qt::ToolTipRole) return marks.isEmpty() ? QVariant() : QVariant(marks.join(QStringLiteral(", ")));
+    QStringList parts{words.title};
+    parts << marks;
+    if (!words.subtitle.isEmpty()) parts << words.subtitle;
+    if (words.unseen > 0) parts << QString::number(words.unseen) + QStringLiteral(" unseen");
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
+#include "account/src/services/friend_requests.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_simple/src/server/chat_drafts.h"
@@ -10,6 +11,9 @@
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/chats_row_delegate.h"
+#include "chat_ui/src/chats/chats_row_quick_actions.h"
+#include "chat_ui/src/chats/new_chat_sheet.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -25,12 +29,43 @@
 #include "ui/src/velto_search_field.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
+
+namespace {
+
+// Room under the last row, so that the floating button covers none.
+constexpr int kRoomBelow = 88;
+
+// Enter and Space open the current row; a click opens the row it is on (see ChatsPage).
+class ChatsListView : public QListView {
+public:
+    explicit ChatsListView(std::function<void(int row)> open, QWidget* parent) : QListView(parent), open_(std::move(open)) {
+        setViewportMargins(0, 0, 0, kRoomBelow);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (opens && currentIndex().isValid()) {
+            open_(currentIndex().row());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+private:
+    std::function<void(int row)> open_;
+};
+
+}  // namespace
 
 ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences& prefs, QWidget* parent)
     : QWidget(parent), prefs_(prefs), search_(new TextController({}, this)), filter_(new UnreadFilter(prefs, this)),
@@ -42,10 +77,14 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     auto* field = new VeltoSearchField(search_, QStringLiteral("Search chats"));
     bar_ = new VeltoAppBar(AppBarParts{.title = QStringLiteral("Chat"), .below = field, .actions = actions}, this);
 
-    list_ = new QListView(this);
+    list_ = new ChatsListView([this](int row) { activate(row); }, this);
     list_->setAccessibleName(QStringLiteral("Chats"));
     list_->setModel(&model_);
-    list_->setItemDelegate(new ChatsRowDelegate(model_, list_));
+    auto* rows = new ChatsRowDelegate(model_, list_);
+    list_->setItemDelegate(rows);
+    connect(rows, &ChatsRowDelegate::menuPressed, this, &ChatsPage::openRowMenu);
+    quickActions_ = new ChatsRowQuickActions(list_, this, model_, *rows);
+    rows->setQuickActions(quickActions_);
     list_->setFrameShape(QFrame::NoFrame);
     // The rows paint on the page's surface, light or dark.
     QPalette colours = list_->palette();
@@ -54,20 +93,17 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { activate(index.row()); });
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
+    // One way in per gesture: `activated` would open a clicked row a second time.
+    connect(list_, &QListView::clicked, this, [this, rows](const QModelIndex& index) {
+        if (!rows->lastPressOnButton()) activate(index.row());
+    });
     // A long press, right click or the menu key opens the row's menu of a chat or thread.
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = list_->indexAt(at);
-        if (!index.isValid()) return;
-        const ChatsRow& row = model_.rowAt(index.row());
-        if (row.kind != ChatsRowKind::chat && row.kind != ChatsRowKind::thread) return;
-        if (const Conversation* chat = model_.conversationOf(row)) {
-            const Conversation chosen = *chat;
-            startOwnedTask(this, QStringLiteral("chat menu"), [this, chosen] { return ChatActions::openRowMenu(this, chosen); });
-        }
+        if (index.isValid()) openRowMenu(index.row());
     });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatsPage::followScroll);
 
     emptyPage_ = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(emptyPage_);
@@ -94,6 +130,15 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     if (banner_) layout->addWidget(banner_);
     layout->addWidget(stack_, 1);
 
+    // Floats over the list's bottom right corner; the list keeps room below its last row.
+    newChat_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("New chat"), QStringLiteral("chat"), this);
+    newChat_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    newChat_->setAccessibleName(QStringLiteral("New chat"));
+    newChat_->setToolTip(QStringLiteral("New chat"));
+    connect(newChat_, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("new chat"), [this] { return newChat(); });
+    });
+
     VeltoChat& engine = VeltoChat::instance();
     connect(&engine, &VeltoChat::changed, this, &ChatsPage::rebuild);
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatsPage::rebuild);
@@ -103,11 +148,16 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatsPage::rebuild);
     connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
+    if (ChatsListSources::watchFriends) ChatsListSources::watchFriends(this, [this] { rebuild(); });
     startServices();
     rebuild();
 }
 
-ChatsPage::~ChatsPage() = default;
+ChatsPage::~ChatsPage() {
+    // The buttons go before the model they read, which ends before the widgets around the list.
+    static_cast<ChatsRowDelegate*>(list_->itemDelegate())->setQuickActions(nullptr);
+    delete quickActions_;
+}
 
 void ChatsPage::startServices() {
     filter_->load();
@@ -116,6 +166,7 @@ void ChatsPage::startServices() {
     startTask(QStringLiteral("chat drafts"), ChatDrafts::instance().load());
     startTask(QStringLiteral("appear offline"), AppearOffline::instance().load());
     startTask(QStringLiteral("blocks"), BlockedMembers::instance().load());
+    if (ChatsListSources::loadFriends) startTask(QStringLiteral("friends"), ChatsListSources::loadFriends());
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
     startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
 }
@@ -203,6 +254,98 @@ QString ChatsPage::clearedBanner(int marked) {
            (marked == 1 ? QStringLiteral(" chat.") : QStringLiteral(" chats."));
 }
 
+void ChatsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeNewChat();
+}
+
+void ChatsPage::placeNewChat() {
+    const QSize size = newChat_->sizeHint().expandedTo(QSize(56, 56));
+    newChat_->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
+    newChat_->raise();
+}
+
+void ChatsPage::followScroll(int value) {
+    if (value == lastScroll_) return;
+    const bool towardsEnd = value > lastScroll_;
+    lastScroll_ = value;
+    const QString text = towardsEnd ? QString() : QStringLiteral("New chat");
+    if (newChat_->text() == text) return;
+    newChat_->setText(text);
+    placeNewChat();
+}
+
+QCoro::Task<> ChatsPage::newChat() {
+    QList<ListedFriend> friends;
+    if (ChatsListSources::friends) friends = ChatsListSources::friends();
+    const std::optional<qint64> answer = co_await guarded(this, askNewChat(this, std::move(friends)));
+    if (answer) co_await actOnNewChat(*answer);
+}
+
+QCoro::Task<> ChatsPage::actOnNewChat(qint64 answer) {
+    if (answer == newChatAnswer::newGroup) {
+        co_await newGroup(false);
+    } else if (answer == newChatAnswer::newCircle) {
+        co_await newGroup(true);
+    } else if (const std::optional<qint64> circleId = newChatAnswer::circleOf(answer)) {
+        co_await openCircle(*circleId);
+    } else if (answer == newChatAnswer::addFriend) {
+        if (VeltoChatHooks::addFriend) co_await guarded(this, VeltoChatHooks::addFriend(this));
+    } else if (answer > 0) {
+        co_await chatsPages::openChat(this, VeltoChat::instance().conversationWith(answer).key());
+    }
+}
+
+QCoro::Task<> ChatsPage::newGroup(bool circle) {
+    Navigator* navigator = Navigator::of(this);
+    const QString route = circle ? chatsPages::newCircle : chatsPages::newGroup;
+    if (!navigator || !RouteRegistry::has(route)) co_return;
+    const std::optional<QVariant> made = co_await guarded(this, RouteRegistry::push(navigator, route));
+    if (!made) co_return;
+    const QString key = made->toString();
+    bool ok = false;
+    const qint64 id = key.mid(1).toLongLong(&ok);
+    if (!ok || id < 1) co_return;
+    if (key.startsWith(QLatin1Char('g'))) co_await chatsPages::openChat(this, Conversation::keyForGroup(id));
+    else if (key.startsWith(QLatin1Char('c'))) co_await openCircle(id);
+}
+
+QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !RouteRegistry::has(chatsPages::circle)) co_return;
+    const QVariantMap arguments{{QStringLiteral("id"), circleId}};
+    const std::optional<QVariant> picked = co_await guarded(this, RouteRegistry::push(navigator, chatsPages::circle, arguments));
+    // The circle page answers the person picked on its people page: their chat opens.
+    if (picked && picked->toLongLong() > 0)
+        co_await chatsPages::openChat(this, VeltoChat::instance().conversationWith(picked->toLongLong()).key());
+}
+
+void ChatsPage::openRowMenu(int row) {
+    if (row < 0 || row >= model_.rowCount()) return;
+    const ChatsRow& entry = model_.rowAt(row);
+    if (entry.kind == ChatsRowKind::yourself) {
+        startOwnedTask(this, QStringLiteral("chat menu"), [this] { return ChatActions::openYourselfMenu(this); });
+        return;
+    }
+    if (entry.kind != ChatsRowKind::chat && entry.kind != ChatsRowKind::thread) return;
+    if (const Conversation* chat = model_.conversationOf(entry)) {
+        const Conversation chosen = *chat;
+        startOwnedTask(this, QStringLiteral("chat menu"), [this, chosen] { return ChatActions::openRowMenu(this, chosen); });
+    }
+}
+
+void ChatsPage::tapped(const Conversation& chat) {
+    // Someone who asked to be a friend is met on their page first, while that page exists.
+    if (chat.groupId() < 1 && chat.userId() > 0 && FriendRequests::openMember) {
+        for (const FriendRequest& request : FriendRequests::instance().incoming())
+            if (request.userId == chat.userId()) {
+                if (Navigator* navigator = Navigator::of(this)) FriendRequests::openMember(*navigator, chat.userId());
+                return;
+            }
+    }
+    startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat.key()));
+}
+
 void ChatsPage::activate(int row) {
     if (row < 0 || row >= model_.rowCount()) return;
     const ChatsRow& entry = model_.rowAt(row);
@@ -215,7 +358,7 @@ void ChatsPage::activate(int row) {
             });
         return;
     case ChatsRowKind::chat:
-        if (chat) startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat->key()));
+        if (chat) tapped(*chat);
         return;
     case ChatsRowKind::thread:
         if (chat) startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat->key(), entry.threadId));
@@ -230,6 +373,11 @@ void ChatsPage::activate(int row) {
         }
         return;
     case ChatsRowKind::circle:
+        if (const ListedCircle* circle = model_.circleOf(entry)) {
+            const qint64 id = circle->id;
+            startOwnedTask(this, QStringLiteral("circle page"), [this, id] { return openCircle(id); });
+        }
+        return;
     case ChatsRowKind::startHeading:
         return;
     }

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class ChatsRowQuickActions;
 class Preferences;
 class TextController;
 class UnreadFilter;
@@ -46,6 +47,14 @@ public:
     void toggleThreads(const QString& key);
     // The tap on a row.
     void activate(int row);
+    // The "New chat" button: opens the sheet and acts on its answer.
+    QCoro::Task<> newChat();
+    // What the sheet's answer opens.
+    QCoro::Task<> actOnNewChat(qint64 answer);
+    VeltoButton* newChatButton() const { return newChat_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ChatsListInput input() const;
@@ -53,6 +62,13 @@ private:
     void redrawUnreadButton();
     void startServices();
     void loadOpenThreads();
+    QCoro::Task<> newGroup(bool circle);
+    QCoro::Task<> openCircle(qint64 circleId);
+    void openRowMenu(int row);
+    void tapped(const Conversation& chat);
+    void placeNewChat();
+    // Scrolling towards the end folds the button to its icon; back towards the start unfolds it.
+    void followScroll(int value);
 
     Preferences& prefs_;
     ChatsListModel model_;
@@ -65,10 +81,13 @@ private:
     VeltoAppBar* bar_;
     QStackedWidget* stack_;
     QListView* list_;
+    ChatsRowQuickActions* quickActions_;
     QWidget* emptyPage_;
     QLabel* emptyLabel_;
     VeltoButton* showAll_;
     QWidget* noFriends_;
+    VeltoButton* newChat_;
+    int lastScroll_ = 0;
 };
 
 }  // namespace velto

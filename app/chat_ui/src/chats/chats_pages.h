@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QObject;
 class QWidget;
 
 namespace velto {
@@ -20,6 +21,15 @@ inline const QString yourselfThread = QStringLiteral("chats.yourself_thread");
 // The conversation page, registered by its own package. Arguments: {"key": the chat key,
 // "thread": the thread id, empty for the main line}.
 inline const QString conversation = QStringLiteral("chat.conversation");
+// The group pages, registered by their own package. The new group page answers the new
+// group's chat key; the group info page (arguments {"id": the group id}) may answer a person's
+// chat key ("u" and the user id) to open instead.
+inline const QString newGroup = QStringLiteral("chats.new_group");
+inline const QString groupInfo = QStringLiteral("chats.group_info");
+// The new group page making a circle (it answers "c" and the circle's id), and a circle's page
+// (arguments {"id": the circle id}), which may answer a person's user id to open their chat.
+inline const QString newCircle = QStringLiteral("chats.new_circle");
+inline const QString circle = QStringLiteral("chats.circle");
 
 // The Chat place (VeltoOne::pageName("chat")), the Yourself page and its thread page.
 void registerPages();
@@ -29,11 +39,29 @@ QCoro::Task<> openChat(QWidget* context, QString key, QString threadId = {});
 
 }  // namespace chatsPages
 
+// The person of a chats-list row, as their quick-actions button shows them.
+struct RowPerson {
+    qint64 userId = 0;
+    QString name;
+    int unseen = 0;  // the badge, shown while above 0
+    int size = 40;   // the button's size in points
+};
+
 // The friends list and circles that the chats list shows; empty until their subsystems fill them.
 struct ChatsListSources {
     static inline std::function<QList<ListedFriend>()> friends;
     static inline std::function<bool()> friendsLoading;
     static inline std::function<QList<ListedCircle>()> circles;
+    // Loads the friends list; the page starts it when it opens.
+    static inline std::function<QCoro::Task<>()> loadFriends;
+    // Calls `changed` on `receiver` whenever the friends list changes.
+    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchFriends;
+    // Loads the circles, and calls `changed` on `receiver` whenever they change.
+    static inline std::function<QCoro::Task<>()> loadCircles;
+    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchCircles;
+    // The member's quick-actions button on a person's row: one button that opens the ways of
+    // reaching them (chat, call, video and voice notes, their page); null when none is offered.
+    static inline std::function<QWidget*(const RowPerson& person, QWidget* parent)> quickActions;
 };
 
 }  // namespace velto

@@ -1,11 +1,15 @@
 #include "chat_ui/src/chats/chats_row_delegate.h"
 
 #include "chat_ui/src/chats/chats_list_model.h"
+#include "chat_ui/src/chats/chats_row_quick_actions.h"
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "members/src/member_initials.h"
 #include "members/src/ui/avatar_painting.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/velto_action.h"
+#include "ui/src/velto_icons.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,6 +20,9 @@ namespace {
 constexpr QRgb kDraftRed = 0xFFD32F2F;
 constexpr int kPad = 12;
 constexpr int kAvatar = 40;
+constexpr int kMark = 18;
+constexpr int kMenuButton = 40;
+constexpr int kSubMenuButton = 30;
 
 bool indented(ChatsRowKind kind) { return kind == ChatsRowKind::thread || kind == ChatsRowKind::threadsLink; }
 
@@ -38,6 +45,37 @@ void paintBadge(QPainter& painter, const QRect& box, int count, const ColorSchem
 
 ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
     : QStyledItemDelegate(view), model_(model), view_(view) {}
+
+QRect ChatsRowDelegate::menuButton(const QRect& box, int row) const {
+    const ChatsRowKind kind = model_.rowAt(row).kind;
+    if (kind != ChatsRowKind::chat && kind != ChatsRowKind::thread && kind != ChatsRowKind::yourself) return {};
+    const int side = kind == ChatsRowKind::thread ? kSubMenuButton : kMenuButton;
+    return {box.right() - kPad / 2 - side, box.center().y() - side / 2, side, side};
+}
+
+QRect ChatsRowDelegate::quickActionsButton(const QRect& box, int row, QSize size) const {
+    const QRect menu = menuButton(box, row);
+    const int right = (menu.isNull() ? box.right() : menu.left()) - 4;
+    // A full row has room for the time under the button; a thread row centres it.
+    const int top = model_.rowAt(row).kind == ChatsRowKind::thread ? box.center().y() - size.height() / 2 : box.top() + 2;
+    return {right - size.width(), top, size.width(), size.height()};
+}
+
+bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press || event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool onButton =
+            mouse->button() == Qt::LeftButton && menuButton(option.rect, index.row()).contains(mouse->position().toPoint());
+        if (press) pressOnButton_ = onButton;
+        if (onButton) {
+            if (event->type() == QEvent::MouseButtonRelease && pressOnButton_) emit menuPressed(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
 
 QSize ChatsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const ChatsRowKind kind = model_.rowAt(index.row()).kind;
@@ -82,19 +120,43 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     left = disc.right() + kPad;
 
-    // The time and the badge stand at the right; the words take what is left.
-    const int right = box.right() - kPad;
+    // The row-menu button ends the row; the time and the badge stand before it; the words take
+    // what is left.
+    const QRect menu = menuButton(box, index.row());
+    if (!menu.isNull()) {
+        const double inset = menu.width() * 0.2;
+        VeltoIcons::paint(*painter, QRectF(menu).adjusted(inset, inset, -inset, -inset),
+                          VeltoActions::icon(VeltoAction::rowMenu).value_or(QStringLiteral("more_vert")),
+                          scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    }
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     const int whenWidth = words.when.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(words.when) + 4;
-    const int trailing = std::max(whenWidth, words.unseen > 0 ? 32 : 0);
-    const QRect text(left, box.top() + 8, std::max(0, right - trailing - kPad - left), box.height() - 16);
-    if (!words.when.isEmpty()) {
-        painter->setFont(small);
-        painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
-        painter->drawText(QRect(right - whenWidth, text.top(), whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter, words.when);
+    painter->setFont(small);
+    painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    int right = (menu.isNull() ? box.right() : menu.left()) - kPad;
+    int trailing = 0;
+    const std::optional<QSize> quick = quickActions_ ? quickActions_->buttonOn(index.row()) : std::nullopt;
+    if (quick) {
+        // The button carries the badge; the time stands under it, or before it on a thread row.
+        const QRect button = quickActionsButton(box, index.row(), *quick);
+        right = button.left() - 4;
+        if (row.kind == ChatsRowKind::thread) {
+            trailing = whenWidth;
+            if (whenWidth > 0)
+                painter->drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter,
+                                  words.when);
+        } else if (whenWidth > 0) {
+            painter->drawText(QRect(button.right() + 1 - whenWidth, button.bottom() + 1, whenWidth, box.bottom() - button.bottom()),
+                              Qt::AlignRight | Qt::AlignVCenter, words.when);
+        }
+    } else {
+        trailing = std::max(whenWidth, words.unseen > 0 ? 32 : 0);
+        if (whenWidth > 0)
+            painter->drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter, words.when);
     }
-    if (words.unseen > 0) paintBadge(*painter, QRect(right - 40, text.bottom() - 20, 40, 20), words.unseen, scheme);
+    const QRect text(left, box.top() + 8, std::max(0, right - trailing - kPad - left), box.height() - 16);
+    if (words.unseen > 0 && !quick) paintBadge(*painter, QRect(right - 40, text.bottom() - 20, 40, 20), words.unseen, scheme);
 
     QFont title = option.font;
     title.setBold(true);
@@ -102,8 +164,16 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(words.colour.value_or(row.kind == ChatsRowKind::threadsLink ? scheme.primary : scheme.onSurface));
     const QFontMetrics titleMetrics(title);
     const int titleTop = words.subtitle.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : text.top();
-    painter->drawText(QRect(text.left(), titleTop, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(words.title, Qt::ElideRight, text.width()));
+    // The marks stand right after the name, which gives way to them when it is long.
+    const int marksWidth = int(words.marks.size()) * (kMark + 2);
+    const QString name = titleMetrics.elidedText(words.title, Qt::ElideRight, std::max(0, text.width() - marksWidth));
+    painter->drawText(QRect(text.left(), titleTop, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    int markLeft = text.left() + titleMetrics.horizontalAdvance(name) + 4;
+    for (const ChatsRowMark& mark : words.marks) {
+        const QRectF at(markLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
+        VeltoIcons::paint(*painter, at, mark.icon, mark.colour);
+        markLeft += kMark + 2;
+    }
     if (!words.subtitle.isEmpty()) {
         QFont body = option.font;
         body.setBold(words.bold);

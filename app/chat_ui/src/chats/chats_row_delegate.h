@@ -1,12 +1,15 @@
 #pragma once
 // Paints one row of the chats list: the avatar disc, the name in its colour, the one-line
-// words (the draft line in red), the time and the unseen badge. Long names, emoji and
-// right-to-left text are elided within the row.
+// words (the draft line in red), the time, the unseen badge and, on the rows of a chat, the
+// row-menu button at the end. A person's row leaves room before that button for their
+// quick-actions button (a widget laid over the row), which carries the unseen count; the time
+// stands under it. Long names, emoji and right-to-left text are elided within the row.
 #include <QStyledItemDelegate>
 
 namespace velto {
 
 class ChatsListModel;
+class ChatsRowQuickActions;
 
 class ChatsRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -18,10 +21,28 @@ public:
     ChatsRowDelegate(const ChatsListModel& model, QWidget* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where the row-menu button of the row stands in `box`; empty for rows without one.
+    QRect menuButton(const QRect& box, int row) const;
+    // Where a quick-actions button of that size stands in `box`, before the row-menu button.
+    QRect quickActionsButton(const QRect& box, int row, QSize size) const;
+    // The buttons laid over the rows; without them every row shows its own badge.
+    void setQuickActions(const ChatsRowQuickActions* quickActions) { quickActions_ = quickActions; }
+    // True when the last press in the list was on a row-menu button: that click is the
+    // button's, not the row's.
+    bool lastPressOnButton() const { return pressOnButton_; }
+
+signals:
+    void menuPressed(int row);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 
 private:
     const ChatsListModel& model_;
     QWidget* view_;
+    const ChatsRowQuickActions* quickActions_ = nullptr;
+    bool pressOnButton_ = false;
 };
 
 }  // namespace velto

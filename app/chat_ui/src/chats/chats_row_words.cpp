@@ -1,7 +1,10 @@
 #include "chat_ui/src/chats/chats_row_words.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "account/src/services/appear_offline.h"
 #include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/server/chat_pins.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_words.h"
@@ -24,6 +27,7 @@ QString draftOf(const QString& key) {
 void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
     VeltoChat& engine = VeltoChat::instance();
     words.title = engine.nameOf(chat);
+    words.marks = chatsRowMarks(chat);
     words.initialsOf = words.title;
     const bool group = chat.groupId() >= 1;
     if (!group) {
@@ -99,6 +103,23 @@ void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) 
 }
 
 }  // namespace
+
+std::vector<ChatsRowMark> chatsRowMarks(const Conversation& chat) {
+    std::vector<ChatsRowMark> marks;
+    const bool friendChat = chat.groupId() < 1;
+    if (VeltoChat::instance().callsToVoicemail(chat.key()))
+        marks.push_back({QStringLiteral("phone_disabled"), QColor(0xFFD32F2F), QStringLiteral("Calls go to voicemail")});
+    if (chat.fields().muted) marks.push_back({QStringLiteral("notifications_off"), QColor(0xFF00897B), QStringLiteral("Muted")});
+    if (ChatPins::instance().contains(chat.key()))
+        marks.push_back({QStringLiteral("push_pin"), QColor(0xFF1565C0), QStringLiteral("Pinned to top")});
+    if (friendChat && AppearOffline::instance().toPeer(chat.userId()).value_or(false))
+        marks.push_back({QStringLiteral("visibility_off"), QColor(0xFF455A64), QStringLiteral("You appear offline to them")});
+    if (friendChat && chat.userId() > 0)
+        for (const ChatPersonSwitch& personSwitch : VeltoChatHooks::personSwitches)
+            if (personSwitch.isOn && personSwitch.isOn(chat.userId()))
+                marks.push_back({personSwitch.icon, personSwitch.colour, personSwitch.name});
+    return marks;
+}
 
 QString chatsWhen(Timestamp at, Timestamp now) {
     const QDateTime local = at.toLocal();

@@ -3,7 +3,9 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/content_layout.h"
+#include "chat_ui/src/lines/location_request.h"
 #include "chat_ui/src/lines/row_words.h"
+#include "chat_ui/src/lines/transcript_status_block.h"
 #include "words/src/velto_when.h"
 
 namespace velto {
@@ -44,6 +46,19 @@ QString authorLabel(const ChatLine& line, const RowContext& context) {
 QColor authorColour(const ChatLine& line, const RowContext& context) {
     if (context.conversation->isSelf() || !context.friendColour) return context.theme->scheme.primary;
     return context.friendColour(line.fromUserId).value_or(context.theme->scheme.primary);
+}
+
+// The sender's name over a line; in a group a tap on it opens the member.
+RowBlock authorBlock(const ChatLine& line, const QString& author, const RowContext& context, double width) {
+    RowBlock block = wordsBlock(author, rowFont(context, context.theme->text.labelLarge.withWeight(700)), authorColour(line, context), width, 1);
+    if (context.conversation->groupId() <= 0 || line.fromMe || line.fromUserId < 1 || !context.openMember) return block;
+    const auto place = block.place;
+    const double nameWidth = block.size.width();
+    block.place = [=](RowLayout& layout, const QRectF& box) {
+        place(layout, box);
+        layout.hits.push_back(HitArea{QRectF(box.topLeft(), QSizeF(nameWidth, box.height())), RowAction::openMember, line.id, {}});
+    };
+    return block;
 }
 
 RowBlock markBlock(const QString& icon, const QString& label, const RowContext& context, const QColor& ink, double width) {
@@ -114,6 +129,12 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
                                     const QColor& ink, double width) {
     if (line.groupInvite >= 1) return inviteCardBlock(line, context, ink, width);
     if (line.deleteRequestId >= 1) return deleteRequestCardBlock(line, context, ink, width);
+    const Conversation& chat = *context.conversation;
+    if (LocationRequest::isRequest(line) && chat.groupId() < 1 && !chat.isSelf() && !chat.isHere())
+        return locationRequestCardBlock(line, context, ink, width);
+    if (!line.hidden && context.cardOf) {
+        if (QWidget* card = context.cardOf(line)) return widgetBlock(card, width);
+    }
     if (line.text == bubble_words::lockedText) {
         RowColumn locked;
         locked.add(iconWordsBlock(QStringLiteral("lock"), 28, line.text.mid(3), rowFont(context, context.theme->text.bodyLarge), ink, width));
@@ -150,7 +171,7 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
                   const BubbleInk& ink, double width) {
     RowColumn column;
     if (!author.isEmpty() && row.first) {
-        column.add(wordsBlock(author, rowFont(context, context.theme->text.labelLarge.withWeight(700)), authorColour(line, context), width, 1));
+        column.add(authorBlock(line, author, context, width));
         column.gap(2);
     }
     if (context.conversation->groupId() > 0 && context.memberName) {
@@ -181,6 +202,28 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
         }
     }
     return column;
+}
+
+// The note of a line that waits to go, with what the member may do about it: change it and
+// send it now while it waits for its time, call it off while the service holds it.
+RowBlock delayedNoteBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double width) {
+    const QFont small = rowFont(context, context.theme->text.bodySmall);
+    const QString icon = line.held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
+    RowBlock note = iconWordsBlock(icon, 14, bubble_words::delayedNote(line), small, ink, width);
+    const bool waiting = line.fromMe && line.scheduledId >= 1;
+    if (!waiting) return note;
+    std::vector<RowBlock> items;
+    const QFont label = rowFont(context, context.theme->text.labelLarge);
+    if (!line.held && line.sendAt) {
+        items.push_back(buttonBlock(QStringLiteral("Edit"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::editDelayed, line.id, {}}));
+        items.push_back(buttonBlock(QStringLiteral("Send now"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::sendDelayedNow, line.id, {}}));
+    }
+    items.push_back(buttonBlock(QStringLiteral("Cancel"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::cancelDelayed, line.id, {}}));
+    RowColumn column;
+    column.add(note);
+    column.gap(2);
+    column.add(flowBlock(std::move(items), 6, width));
+    return column.asBlock();
 }
 
 RowBlock footBlock(const ChatLine& line, const RowContext& context, const BubbleInk& ink) {
@@ -235,12 +278,13 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.add(markBlock(mark->icon, mark->label, context, ink.words, width));
         column.gap(2);
     }
-    const std::vector<const ChatLine*> album = albumLinesOf(line, context);
+    const bool withheld = context.state && context.state->withholdsMedia && context.state->withholdsMedia(line);
+    const std::vector<const ChatLine*> album = withheld ? std::vector<const ChatLine*>{} : albumLinesOf(line, context);
     const bool grid = isGridAlbum(album);
     if (grid) {
         column.add(albumGridBlock(album, context, ink.words, width));
         column.gap(4);
-    } else if (const auto content = contentBlock(line, context, ink.words, width)) {
+    } else if (const auto content = withheld ? std::nullopt : contentBlock(line, context, ink.words, width)) {
         column.add(*content);
         column.gap(4);
     }
@@ -251,6 +295,12 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.gap(4);
         column.add(wordsBlock(line.transcript, font, ink.words, width, 0, bubble_words::markedRanges(line.transcript, context.terms)));
     }
+    if (context.decorationsOf) {
+        for (QWidget* decoration : context.decorationsOf(line)) {
+            column.gap(4);
+            column.add(widgetBlock(decoration, width));
+        }
+    }
     if (!grid) {
         for (size_t i = 1; i < album.size(); ++i) {
             if (const auto member = contentBlock(*album[i], context, ink.words, width)) {
@@ -258,6 +308,10 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
                 column.add(*member);
             }
         }
+    }
+    if (const auto status = transcriptStatusBlock(line, context, ink.words, width)) {
+        column.gap(4);
+        column.add(*status);
     }
     if (album.size() >= 2) {
         const QString words = bubble_words::albumWords(album);
@@ -271,6 +325,10 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.gap(4);
         column.add(iconWordsBlock(QStringLiteral("hourglass_empty"), 14, line.heldDetail,
                                   rowFont(context, context.theme->text.bodySmall), ink.words, width));
+    }
+    if (line.status == ChatStatus::scheduled) {
+        column.gap(4);
+        column.add(delayedNoteBlock(line, context, ink.words, width));
     }
     column.gap(2);
     RowBlock foot = footBlock(line, context, ink);
@@ -287,9 +345,7 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
 RowColumn unopenedFace(const ChatLine& line, const RowEntry& row, const RowContext& context, const BubbleInk& ink, double width) {
     RowColumn column;
     const QString author = authorLabel(line, context);
-    if (!author.isEmpty() && row.first) {
-        column.add(wordsBlock(author, rowFont(context, context.theme->text.labelLarge.withWeight(700)), authorColour(line, context), width, 1));
-    }
+    if (!author.isEmpty() && row.first) column.add(authorBlock(line, author, context, width));
     column.gap(12);
     const bool revealing = context.state && context.state->revealing.contains(line.id);
     RowBlock face = revealing ? spinnerBlock(20, ink.words)
@@ -341,6 +397,7 @@ void placeSenderPicture(RowLayout& layout, const ChatLine& line, const RowContex
     RowPiece initial = wordsPiece(circle, name.left(1).toUpper(), rowFont(context, TextStyle(14, 700)), Qt::white, 1);
     initial.align = Qt::AlignCenter;
     layout.pieces.push_back(initial);
+    if (line.fromUserId >= 1 && context.openMember) layout.hits.push_back(HitArea{circle, RowAction::openMember, line.id, {}});
 }
 
 // Corner radii of the bubble: the tail side of a run's later lines is tighter.

@@ -111,6 +111,17 @@ QString voiceLabel(const ChatAudio& audio) {
     return title;
 }
 
+QString delayedNote(const ChatLine& line) {
+    const QString dot = QStringLiteral(" \u00B7 ");
+    if (!line.held) {
+        if (!line.sendAt) return QStringLiteral("Waiting to send");
+        return QStringLiteral("Delayed") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.sendAt);
+    }
+    if (!line.heldDetail.isEmpty()) return QStringLiteral("Waiting") + dot + line.heldDetail;
+    if (*line.held == QLatin1String("unread") || !line.sendAt) return QStringLiteral("Waiting \u00B7 sends when they open the chat");
+    return QStringLiteral("Waiting") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.sendAt);
+}
+
 QString notSent(const QString& heldDetail) {
     if (heldDetail.isEmpty()) return QStringLiteral("Not sent · tap to try again");
     return QStringLiteral("Not sent · ") + heldDetail + QStringLiteral(" · tap to try again");

@@ -55,6 +55,9 @@ QString voiceLabel(const ChatAudio& audio);
 QString minutesAndSeconds(qint64 seconds);
 // "Not sent · tap to try again", with the held detail in the middle when there is one.
 QString notSent(const QString& heldDetail);
+// The note under a line that waits to go: delayed to a time, or held back until something
+// happens.
+QString delayedNote(const ChatLine& line);
 
 // The group invitation card.
 QString inviteText(const QString& inviter, const QString& groupName, qint64 memberCount);

@@ -1,6 +1,8 @@
 // The location card and the two answer cards of a bubble.
 #include "chat_ui/src/lines/content_layout.h"
 
+#include "chat_ui/src/lines/location_request.h"
+
 #include "words/src/distance_words.h"
 #include "words/src/speed_words.h"
 #include "words/src/velto_when.h"
@@ -160,6 +162,28 @@ RowBlock deleteRequestCardBlock(const ChatLine& line, const RowContext& context,
     return answerCard(QStringLiteral("delete_forever"), QStringLiteral("Chat deleted from the server"), line.text,
                       bubble_words::deleteAnswerText(line.deleteRequestAnswer), answers, context.state->answering, context, ink,
                       maxWidth);
+}
+
+RowBlock locationRequestCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
+    const QString& name = context.chatName;
+    const QFont body = rowFont(context, context.theme->text.bodyMedium);
+    const QString icon = QStringLiteral("share_location");
+    const auto note = [&](const QString& words) { return iconWordsBlock(icon, 18, words, body, ink, maxWidth); };
+    if (line.fromMe) {
+        return note(QStringLiteral("You asked ") + name +
+                    QStringLiteral(" for their location (yours was not available). Theirs shows here once they share it."));
+    }
+    if (LocationRequest::answered(line, context.conversation->lines()))
+        return note(QStringLiteral("You shared your location with ") + name + QStringLiteral("."));
+    RowColumn column;
+    column.add(note(name + QStringLiteral(" asked for your location. Their device cannot share its own, so they see yours only.")));
+    if (context.shareLocation) {
+        column.gap(8);
+        const ColorScheme& scheme = context.theme->scheme;
+        column.add(buttonBlock(QStringLiteral("Share my location"), icon, rowFont(context, context.theme->text.labelLarge),
+                               scheme.onPrimary, scheme.primary, HitArea{{}, RowAction::shareLocation, line.id, {}}));
+    }
+    return column.asBlock();
 }
 
 }  // namespace velto

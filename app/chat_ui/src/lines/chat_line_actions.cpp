@@ -3,11 +3,15 @@
 
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/line_media/album_viewer.h"
+#include "chat_ui/src/line_media/chat_location_dialog.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/media_fetch.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/src/transcripts/transcript_tools.h"
 #include "e2e/src/device_keys.h"
 #include "media/src/media_saving.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -74,9 +78,22 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
         break;
     }
     case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
+    case RowAction::openMember:
+        if (ChatLineHooks::openMember && model_->conversation()) {
+            ChatLineHooks::openMember(this, line.fromUserId, chat_.authorOf(*model_->conversation(), line));
+        }
+        break;
+    case RowAction::editDelayed: emit editDelayedRequested(line.id); break;
+    case RowAction::sendDelayedNow: emit sendDelayedNowRequested(line.id); break;
+    case RowAction::cancelDelayed: emit cancelDelayedRequested(line.id); break;
     case RowAction::callDetails:
         if (ChatLineHooks::showCallDetails) ChatLineHooks::showCallDetails(this, line);
         break;
+    case RowAction::transcript: {
+        const auto action = TranscribeAction(area.detail.toInt());
+        runTask(QStringLiteral("transcript"), [this, line, action] { return transcriptCommands_->run(this, line, action); });
+        break;
+    }
     default: touchedContent(line, area.action); break;
     }
 }
@@ -93,8 +110,12 @@ void ChatLineList::touchedContent(const ChatLine& line, RowAction action) {
     case RowAction::saveFile: runTask(QStringLiteral("save file"), [this, line] { return saveFile(line); }); break;
     case RowAction::openFile: runTask(QStringLiteral("open file"), [this, line] { return openFile(line, false); }); break;
     case RowAction::readShare: runTask(QStringLiteral("shared conversation"), [this, line] { return openFile(line, true); }); break;
-    case RowAction::openMap: openPlace(line, false); break;
+    case RowAction::openMap: runTask(QStringLiteral("chat location"), [this, line] { return openChatLocation(this, line, chat_); }); break;
     case RowAction::directions: openPlace(line, true); break;
+    case RowAction::shareLocation:
+        if (VeltoChatHooks::shareMyLocation)
+            runTask(QStringLiteral("share my location"), [this] { return VeltoChatHooks::shareMyLocation(this, handle_); });
+        break;
     default: break;
     }
 }
@@ -142,7 +163,7 @@ void ChatLineList::tapLine(const ChatLine& line) {
             }
         });
     } else if (state_.searching || (state_.threadId && !own)) {
-        highlight(line.id);
+        handle_.jumpTo(line);
     } else {
         emit menuRequested(line.id);
     }
@@ -176,7 +197,7 @@ void ChatLineList::tapQuote(const ChatLine& line) {
         say(QStringLiteral("That message is not on this device any more."));
         return;
     }
-    highlight(quoted->id);
+    handle_.jumpTo(*quoted);
 }
 
 void ChatLineList::pick(const ChatLine& line) {
@@ -192,39 +213,42 @@ void ChatLineList::pick(const ChatLine& line) {
     view_->relayout();
 }
 
+bool LineVideoNoteOpener::answers(const ChatLine& line) {
+    return bool(open) && !line.fromMe && line.attachment && line.attachment->name.startsWith(QLatin1String("video-message-"));
+}
+
 void ChatLineList::openPictures(const ChatLine& line) {
+    if (LineVideoNoteOpener::answers(line)) {
+        LineVideoNoteOpener::open(line);
+        return;
+    }
     const int row = model_->rowOfLine(line.id);
-    if (row < 0) return;
+    if (row < 0 || !line.attachment) return;
     const ChatLine& head = *model_->row(row).line;
     std::vector<ChatLine> album = model_->albums().of(head);
     if (album.empty()) album.push_back(head);
-    std::vector<ViewableMedia> items;
-    int start = 0;
-    for (const ChatLine& member : album) {
-        if (!member.attachment) continue;
-        if (member.id == line.id) start = int(items.size());
-        ViewableMedia item;
-        item.name = member.attachment->name;
-        item.mime = member.attachment->mime;
-        item.isVideo = member.attachment->kind == QLatin1String("video");
-        if (const PictureLoader::Picture* picture = pictures_->find(member.id); picture && !picture->bytes.isEmpty()) {
-            item.bytes = picture->bytes;
-        } else if (picture && !picture->path.isEmpty() && !item.isVideo) {
-            item.path = picture->path;
-        } else {
-            const auto load = [member]() -> QCoro::Task<std::optional<QString>> {
-                const QString path = co_await ChatMediaStore::instance().file(member);
-                if (path.isEmpty()) co_return std::nullopt;
-                co_return path;
-            };
-            if (item.isVideo) item.videoFile = load; else item.pictureFile = load;
-        }
-        items.push_back(std::move(item));
+    // The tapped item as this list already has it; the album viewer gathers the others.
+    ViewableMedia item;
+    item.name = line.attachment->name;
+    item.mime = line.attachment->mime;
+    item.isVideo = line.attachment->kind == QLatin1String("video");
+    if (item.isVideo) {
+        item = album_viewer::videoPage(line);
+    } else if (const PictureLoader::Picture* picture = pictures_->find(line.id); picture && !picture->bytes.isEmpty()) {
+        item.bytes = picture->bytes;
+        const QByteArray bytes = picture->bytes;
+        item.onEdit = album_viewer::editOf(this, line, [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; });
+    } else if (picture && !picture->path.isEmpty()) {
+        item.path = picture->path;
+    } else {
+        item.pictureFile = [line]() -> QCoro::Task<std::optional<QString>> {
+            const QString path = co_await ChatMediaStore::instance().file(line);
+            if (path.isEmpty()) co_return std::nullopt;
+            co_return path;
+        };
     }
-    runTask(QStringLiteral("media viewer"), [this, items = std::move(items), start]() -> QCoro::Task<> {
-        MediaViewerOptions options;
-        options.start = start;
-        co_await MediaViewerPage::open(this, items, options);
+    runTask(QStringLiteral("media viewer"), [this, album = std::move(album), line, item = std::move(item)]() -> QCoro::Task<> {
+        co_await album_viewer::viewInAlbum(this, album, line, item);
     });
 }
 

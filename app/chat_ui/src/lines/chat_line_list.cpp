@@ -1,10 +1,13 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "chat_ui/src/services/local_transcripts.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -30,13 +33,15 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
       key_(std::move(key)),
       pictures_(&PictureLoader::instance()),
       searchText_(new TextController({}, this)),
-      model_(new ChatLineModel(chat, key_, state_, this)) {
+      model_(new ChatLineModel(chat, key_, state_, this)),
+      handle_(ChatHandle::outsideChat(key_, this)) {
+    handle_.chat = &chat_;
+    // Outside a page a jump only marks the line; the page's handle brings its own jump.
+    handle_.jumpTo = [this](const ChatLine& line) { highlight(line.id); };
     setAccessibleName(QStringLiteral("Messages"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    buildSearchRow();
-    column->addWidget(searchRow_);
 
     view_ = new ChatLineView(
         [this](int row, int width) { return layoutRow(model_->row(row), rowContext(), width); },
@@ -59,6 +64,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
         stateChanged();
     });
     usePictures(*pictures_);
+    useTranscripts(LocalTranscripts::instance());
 }
 
 ChatLineList::~ChatLineList() = default;
@@ -73,7 +79,55 @@ void ChatLineList::usePictures(PictureLoader& pictures) {
     view_->relayout();
 }
 
+void ChatLineList::useTranscripts(LocalTranscripts& transcripts) {
+    disconnect(transcriptsChanged_);
+    transcripts_ = &transcripts;
+    transcriptCommands_.emplace(chat_, transcripts);
+    transcriptsChanged_ = connect(transcripts_, &LocalTranscripts::changed, view_, &ChatLineView::relayout);
+    view_->relayout();
+}
+
+void ChatLineList::useHandle(ChatHandle handle) {
+    handle_ = std::move(handle);
+    dropExtras();
+    view_->relayout();
+}
+
+ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
+    auto found = extras_.find(line.id);
+    if (found != extras_.end() && found->line == line) return *found;
+    if (found != extras_.end()) {
+        for (const QPointer<QWidget>& widget : found->decorations) delete widget.data();
+        delete found->card.data();
+    }
+    LineExtras extras{line, {}, {}};
+    QWidget* host = view_->viewport();
+    for (const ChatLineBuilder& decoration : VeltoChatExtensions::activeBubbleDecorations()) {
+        if (QWidget* made = decoration(host, handle_, line)) extras.decorations.emplace_back(made);
+    }
+    if (!line.hidden) {
+        for (const ChatLineBuilder& card : VeltoChatExtensions::lineCards) {
+            if (QWidget* made = card(host, handle_, line)) {
+                extras.card = made;
+                break;
+            }
+        }
+    }
+    for (const QPointer<QWidget>& widget : extras.decorations) widget->hide();
+    if (extras.card) extras.card->hide();
+    return *extras_.insert(line.id, std::move(extras));
+}
+
+void ChatLineList::dropExtras() {
+    for (const LineExtras& extras : std::as_const(extras_)) {
+        for (const QPointer<QWidget>& widget : extras.decorations) delete widget.data();
+        delete extras.card.data();
+    }
+    extras_.clear();
+}
+
 void ChatLineList::buildSearchRow() {
+    // Made the first time search opens: most chats open without it.
     searchRow_ = new QWidget(this);
     auto* column = new QVBoxLayout(searchRow_);
     column->setContentsMargins(12, 8, 12, 4);
@@ -104,7 +158,7 @@ void ChatLineList::buildSearchRow() {
         viewChips_.push_back(chip);
     }
     column->addWidget(chips, 0, Qt::AlignHCenter);
-    searchRow_->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, searchRow_);
 }
 
 void ChatLineList::buildEmptyState() {
@@ -122,7 +176,7 @@ void ChatLineList::buildEmptyState() {
     stack_->addWidget(empty);
 }
 
-RowContext ChatLineList::rowContext() const {
+RowContext ChatLineList::rowContext() {
     RowContext context;
     context.theme = &Theme::of(this);
     context.widget = this;
@@ -132,6 +186,7 @@ RowContext ChatLineList::rowContext() const {
     context.terms = model_->terms();
     context.albums = &model_->albums();
     context.lineById = [this](const QString& id) { return model_->lineById(id); };
+    context.localTranscripts = transcripts_;
     context.original = [this](const ChatReply& reply) { return model_->original(reply); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
@@ -150,6 +205,18 @@ RowContext ChatLineList::rowContext() const {
     context.now = Clock::nowUtc();
     context.windowWidth = window() ? window()->width() : width();
     context.callDetails = bool(ChatLineHooks::showCallDetails);
+    context.openMember = bool(ChatLineHooks::openMember);
+    context.shareLocation = bool(VeltoChatHooks::shareMyLocation);
+    if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::lineCards.empty()) {
+        context.decorationsOf = [this](const ChatLine& line) {
+            std::vector<QWidget*> widgets;
+            for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
+                if (widget) widgets.push_back(widget);
+            }
+            return widgets;
+        };
+        context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
+    }
     return context;
 }
 
@@ -166,6 +233,19 @@ void ChatLineList::arranged() {
         stack_->setCurrentIndex(0);
     }
     followExpiry();
+    followLocationAnswers();
+}
+
+void ChatLineList::followLocationAnswers() {
+    // A location of mine answers the location requests above it, whose cards then read
+    // differently; it comes in as the newest line.
+    const Conversation* chat = model_->conversation();
+    if (!chat || chat->lines().empty()) return;
+    const ChatLine& newest = chat->lines().back();
+    const QString answer = newest.fromMe && newest.location ? newest.id : QString();
+    const bool arrived = newestOwnLocation_ && !answer.isEmpty() && answer != *newestOwnLocation_;
+    newestOwnLocation_ = answer;
+    if (arrived) view_->relayout();
 }
 
 void ChatLineList::followExpiry() {
@@ -178,9 +258,15 @@ void ChatLineList::followExpiry() {
 }
 
 void ChatLineList::stateChanged() {
-    searchRow_->setVisible(state_.searching);
+    if (state_.searching && !searchRow_) buildSearchRow();
+    if (searchRow_) searchRow_->setVisible(state_.searching);
     for (size_t i = 0; i < viewChips_.size(); ++i) viewChips_[i]->setSelected(int(i) == int(state_.searchView));
     model_->refresh();
+    view_->relayout();
+}
+
+void ChatLineList::rebuildLineViews() {
+    dropExtras();
     view_->relayout();
 }
 

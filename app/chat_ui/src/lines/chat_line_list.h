@@ -3,12 +3,17 @@
 // and its empty state. The conversation page embeds it; what belongs to the page (the message
 // menu, the reaction picker, leaving the page) is asked for through the signals, and the page
 // state the list reads and changes is its LineListState.
+#include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/lines/line_arrangement.h"
 #include "chat_ui/src/lines/row_layout.h"
+#include "chat_ui/src/transcripts/transcript_tools.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -18,6 +23,7 @@ namespace velto {
 
 class ChatLineModel;
 class ChatLineView;
+class LocalTranscripts;
 class Chip;
 class PictureLoader;
 class TextController;
@@ -34,6 +40,17 @@ struct ChatLineHooks {
     // Whether the data saver keeps videos small, and the settings page that changes it.
     static inline std::function<bool()> dataSaverOn;
     static inline std::function<void(const QWidget* context)> openDataSaverSettings;
+    // The member page of a group member, opened from their picture or name over a line.
+    static inline std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
+};
+
+// The conversation page that answers someone's video note with one of the member's: the newest
+// open page registers itself and clears the registration on closing only while it is its own.
+// A received video note is answered instead of played while a page is registered.
+struct LineVideoNoteOpener {
+    static inline const void* owner = nullptr;
+    static inline std::function<void(const ChatLine& line)> open;
+    static bool answers(const ChatLine& line);
 };
 
 class ChatLineList : public QWidget {
@@ -47,6 +64,12 @@ public:
     ChatLineView& view() { return *view_; }
     // Where pictures come from; the chat media store unless replaced (tests, the gallery).
     void usePictures(PictureLoader& pictures);
+    // The page's handle of the chat, which the views other features add to lines are given;
+    // until then a handle of the chat outside any page.
+    void useHandle(ChatHandle handle);
+    // The transcripts written on this device that the rows show; the process-wide ones unless
+    // replaced (tests, the gallery).
+    void useTranscripts(LocalTranscripts& transcripts);
 
     void openSearch();
     void closeSearch();
@@ -54,20 +77,36 @@ public:
     void highlight(const QString& lineId);
     // Draws the rows again after a change of the page state.
     void stateChanged();
+    // Makes the views other features add to lines anew and draws every row again: a line
+    // elsewhere in the chat changed what they show (an answer to a request card).
+    void rebuildLineViews();
 
 signals:
     void menuRequested(const QString& lineId);
     void reactRequested(const QString& lineId);
+    // The page's own ways with one of my lines that waits to go.
+    void editDelayedRequested(const QString& lineId);
+    void sendDelayedNowRequested(const QString& lineId);
+    void cancelDelayedRequested(const QString& lineId);
     // The chat is gone from this device (a declined invitation, a deleted chat).
     void closeRequested();
 
 private:
     void buildSearchRow();
     void buildEmptyState();
-    RowContext rowContext() const;
+    RowContext rowContext();
     void arranged();
     void followExpiry();
+    void followLocationAnswers();
     void say(const QString& text) const;
+    // The views other features add to a line, made once per state of the line.
+    struct LineExtras {
+        ChatLine line;
+        std::vector<QPointer<QWidget>> decorations;
+        QPointer<QWidget> card;
+    };
+    LineExtras& extrasOf(const ChatLine& line);
+    void dropExtras();
 
     // Touches (chat_line_actions.cpp).
     void touched(int row, const HitArea& area, bool secondary);
@@ -104,6 +143,13 @@ private:
     Timer expiry_;
     bool looking_ = false;
     QMetaObject::Connection picturesChanged_;
+    LocalTranscripts* transcripts_ = nullptr;
+    std::optional<TranscriptCommands> transcriptCommands_;
+    QMetaObject::Connection transcriptsChanged_;
+    ChatHandle handle_;
+    QHash<QString, LineExtras> extras_;
+    // The newest line when it is a location of mine; none before the first arrangement.
+    std::optional<QString> newestOwnLocation_;
 };
 
 }  // namespace velto

@@ -1,19 +1,13 @@
 #include "chat_ui/src/lines/chat_line_model.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/lines/bubble_words.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
 
-namespace velto {
+#include <algorithm>
 
-bool LineRowItem::operator==(const LineRowItem& other) const {
-    if (entry.kind != other.entry.kind || entry.first != other.entry.first || entry.day != other.entry.day ||
-        albumSize != other.albumSize) {
-        return false;
-    }
-    if (entry.line == other.entry.line) return true;
-    return entry.line && other.entry.line && *entry.line == *other.entry.line;
-}
+namespace velto {
 
 QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author) {
     switch (row.kind) {
@@ -25,73 +19,284 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     QString words = line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text;
     if (line.hidden && !line.fromMe && !line.revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
     const QString who = line.fromMe ? QStringLiteral("You") : (author.isEmpty() && conversation ? conversation->name() : author);
-    return who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);
+    QString spoken = who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);
+    const QString state = lineStateWords(line);
+    if (!state.isEmpty()) spoken += QStringLiteral(", ") + state;
+    return spoken;
 }
+
+QString lineStateWords(const ChatLine& line) {
+    if (!line.fromMe) return {};
+    switch (line.status) {
+    case ChatStatus::failed: return bubble_words::notSent(line.heldDetail);
+    case ChatStatus::scheduled: return bubble_words::delayedNote(line);
+    case ChatStatus::sending: return QStringLiteral("Sending");
+    default: break;
+    }
+    const int ticks = bubble_words::tickCount(line);
+    return ticks > 0 ? bubble_words::tickWords(ticks) : QString();
+}
+
+namespace {
+
+// Rows a chat opens with; more than a tall window shows.
+constexpr qsizetype openingLines = 120;
+// Older lines arranged in one go, when the view nears them or the loop is idle.
+constexpr qsizetype olderStretch = 1500;
+// How far back from the first changed line a stretch may start, to end an album run cleanly.
+constexpr qsizetype longestLookBack = 512;
+
+// The fields of a chat that its rows are arranged and drawn from, besides its lines.
+bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
+    return a.key == b.key && a.name == b.name && a.userId == b.userId && a.historyDone == b.historyDone &&
+           a.groupId == b.groupId && a.groupStatus == b.groupStatus && a.memberCount == b.memberCount &&
+           a.memberNames == b.memberNames && a.threads == b.threads;
+}
+
+// The first line that is not the very same stored line in both: lines the engine did not
+// touch stay in the blocks both copies share.
+qsizetype firstUnshared(const ChatLines& a, const ChatLines& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < common && &a[i] == &b[i]) ++i;
+    return i;
+}
+
+// Where a stretch arranged on its own must start, at or before `from`: right after a line
+// that has a row and no file, so no run of album pictures reaches across the start.
+std::optional<qsizetype> stretchStart(const std::vector<const ChatLine*>& lines, qsizetype from, const ChatAlbums& albums) {
+    qsizetype start = from;
+    while (start > 0) {
+        const ChatLine& before = *lines[size_t(start - 1)];
+        if (!before.attachment && hasOwnRow(before, albums, {})) return start;
+        if (from - start >= longestLookBack) return std::nullopt;
+        --start;
+    }
+    return start;
+}
+
+}  // namespace
 
 ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state, QObject* parent)
     : QObject(parent),
       chat_(chat),
       key_(std::move(key)),
       state_(state),
-      rows_({
-          .key = [](const LineRowItem& item) { return item.entry.key(); },
-          .text = [this](const LineRowItem& item) {
-              const QString author = item.entry.line && shown_ ? chat_.authorOf(*shown_, *item.entry.line) : QString();
-              return rowAccessibleText(item.entry, conversation(), author);
-          },
-      }) {}
+      rows_([this](const LineRowItem& item) {
+          // In a friend chat every line of theirs is the friend's, named as the chats list names them.
+          QString author;
+          if (item.entry.line && shown_) {
+              const bool severalWriters = shown_->groupId() >= 1 || shown_->isSelf();
+              author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
+          }
+          return rowAccessibleText(item.entry, conversation(), author);
+      }) {
+    rows_.hasOlder = [this] { return hasOlder(); };
+    rows_.arrangeOlder = [this] { arrangeOlder(); };
+}
+
+ChatLineModel::Inputs ChatLineModel::inputsNow() const {
+    return {state_.searching, state_.threadId, state_.searchView, searchTerms(state_.searching, state_.searchText)};
+}
 
 void ChatLineModel::refresh() {
     const Conversation* current = chat_.conversation(key_);
     if (!current) {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
-        arranged_ = {};
+        albums_ = {};
+        older_ = {};
+        earlierRow_ = false;
         reindex();
-        rowIndex_.clear();
-        rowsIndexed_ = false;
-        rows_.setSnapshot({});
-        emit arranged();
+        rows_.setRows({});
+        changedRows();
         return;
     }
     // The new rows point into this copy, which shares the engine's line blocks.
     Conversation next = *current;
-    terms_ = searchTerms(state_.searching, state_.searchText);
-    VisibleLines visible = visibleLines(next, Clock::nowUtc(), terms_, state_.threadId, state_.searchView);
+    const Timestamp now = Clock::nowUtc();
+    const Inputs inputs = inputsNow();
+    terms_ = inputs.terms;
+    if (const auto from = changedFrom(next, inputs, now)) {
+        rearrangeFrom(*from, std::move(next), now);
+    } else {
+        inputs_ = inputs;
+        arrangeAll(std::move(next), now);
+    }
+    changedRows();
+}
+
+std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const {
+    if (!shown_ || rows_.items().empty() || !(inputs == inputs_) || !sameRowFields(shown_->fields(), next.fields())) {
+        return std::nullopt;
+    }
+    // A search that shows lines around its matches, or a self-destructing line that went,
+    // changes rows anywhere.
+    if (!inputs.terms.isEmpty() && inputs.view == SearchView::context) return std::nullopt;
+    if (nextExpiry_ && !(now < *nextExpiry_)) return std::nullopt;
+    const ChatLines& before = shown_->lines();
+    const ChatLines& after = next.lines();
+    const qsizetype changed = firstUnshared(before, after);
+    // Back to a shown line with a row of its own and no file, which ends any album run.
+    qsizetype start = changed;
+    while (start > 0) {
+        const ChatLine& line = after[start - 1];
+        if (!line.attachment && shownNow(next, line, now) && hasOwnRow(line, albums_, {})) break;
+        if (changed - start >= longestLookBack) return std::nullopt;
+        --start;
+    }
+    // A file added to an album elsewhere in the chat changes that album's row.
+    for (qsizetype i = start; i < before.size(); ++i) {
+        if (before[i].addTo != 0) return std::nullopt;
+        const auto album = albums_.albums.find(before[i].id);
+        if (album == albums_.albums.end()) continue;
+        for (const ChatLine& member : *album) {
+            if (member.addTo != 0) return std::nullopt;
+        }
+    }
+    for (qsizetype i = start; i < after.size(); ++i) {
+        if (after[i].addTo != 0) return std::nullopt;
+    }
+    return start;
+}
+
+bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const {
+    if (!shownBeforeSearch(conversation, line, now, inputs_.threadId)) return false;
+    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || matchesTerms(line, inputs_.terms);
+}
+
+void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
+    // Older rows still waiting in the changed stretch are arranged first.
+    if (!older_.lines.empty() && older_.positions.back() >= start) arrangeAllOlder();
+    const ChatLines& after = next.lines();
+    VisibleLines stretch;
+    for (qsizetype i = start; i < after.size(); ++i) {
+        const ChatLine& line = after[i];
+        if (line.expiresAt && now < *line.expiresAt && (!nextExpiry_ || *line.expiresAt < *nextExpiry_)) nextExpiry_ = line.expiresAt;
+        if (!shownNow(next, line, now)) continue;
+        stretch.lines.push_back(&line);
+        stretch.positions.push_back(i);
+    }
+    qsizetype replaced = 0;
+    std::vector<QString> goneHeads;
+    for (const LineRowItem& item : rows_.items()) {
+        if (item.entry.position < start) break;
+        if (item.entry.line && albums_.albums.contains(item.entry.line->id)) goneHeads.push_back(item.entry.line->id);
+        ++replaced;
+    }
+    takeAlbums(albumsOf(stretch.lines), goneHeads);
+    const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
+    std::vector<LineRowItem> front = itemsOf(arrangeStretch(stretch.lines, albums_, {}, before, stretch.positions));
+    // The old copy stays until its rows have been compared with the new ones.
+    const std::optional<Conversation> old = std::move(shown_);
+    shown_.emplace(std::move(next));
+    rows_.setFront(replaced, std::move(front));
+}
+
+void ChatLineModel::arrangeAll(Conversation next, Timestamp now) {
+    VisibleLines visible = visibleLines(next, now, inputs_.terms, inputs_.threadId, inputs_.view);
     nextExpiry_ = visible.nextExpiry;
-    ArrangedRows rows = arrangeRows(next, visible.lines, state_.searching, state_.threadId);
-    std::vector<LineRowItem> items;
-    items.reserve(rows.rows.size());
-    for (const RowEntry& entry : rows.rows) {
-        const int albumSize = entry.line ? int(rows.albums.albums.value(entry.line->id).size()) : 0;
-        items.push_back(LineRowItem{entry, albumSize});
+    albums_ = albumsOf(visible.lines);
+    earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
+    older_ = {};
+    // An opening chat arranges its newest lines only; rows shown before are compared whole so
+    // the view keeps its place.
+    qsizetype cut = 0;
+    if (rows_.items().empty()) {
+        cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), albums_).value_or(0);
+    }
+    std::vector<const ChatLine*> newest(visible.lines.begin() + cut, visible.lines.end());
+    std::vector<qsizetype> positions(visible.positions.begin() + cut, visible.positions.end());
+    const ChatLine* before = cut > 0 ? visible.lines[size_t(cut - 1)] : nullptr;
+    std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, {}, before, positions));
+    if (cut > 0) {
+        visible.lines.resize(size_t(cut));
+        visible.positions.resize(size_t(cut));
+        older_ = std::move(visible);
+    } else if (earlierRow_) {
+        items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     }
     // The view lays rows out while they are announced, so the new conversation is in place
     // first; the old rows stay valid while they are compared, as the old copy goes only after.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    arranged_ = std::move(rows);
+    if (!old) reindex();
+    rows_.setRows(std::move(items));
+    scheduleOlder();
+}
+
+void ChatLineModel::arrangeOlder() {
+    if (older_.lines.empty()) return;
+    const qsizetype end = qsizetype(older_.lines.size());
+    const qsizetype cut = stretchStart(older_.lines, std::max<qsizetype>(0, end - olderStretch), albums_).value_or(0);
+    const ChatLine* before = cut > 0 ? older_.lines[size_t(cut - 1)] : nullptr;
+    const std::vector<const ChatLine*> stretch(older_.lines.begin() + cut, older_.lines.end());
+    const std::vector<qsizetype> positions(older_.positions.begin() + cut, older_.positions.end());
+    std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, {}, before, positions));
+    older_.lines.resize(size_t(cut));
+    older_.positions.resize(size_t(cut));
+    if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    rowsIndexed_ = false;
+    rows_.append(std::move(items));
+}
+
+void ChatLineModel::arrangeAllOlder() {
+    while (!older_.lines.empty()) arrangeOlder();
+}
+
+void ChatLineModel::scheduleOlder() {
+    // The rest comes in while the loop is idle, a stretch at a time.
+    if (older_.lines.empty() || olderScheduled_) return;
+    olderScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        olderScheduled_ = false;
+        arrangeOlder();
+        scheduleOlder();
+    }, Qt::QueuedConnection);
+}
+
+std::vector<LineRowItem> ChatLineModel::itemsOf(std::vector<RowEntry> rows) const {
+    std::vector<LineRowItem> items;
+    items.reserve(rows.size());
+    const bool anyAlbum = !albums_.albums.isEmpty();
+    for (RowEntry& entry : rows) {
+        const int albumSize = anyAlbum && entry.line ? int(albums_.albums.value(entry.line->id).size()) : 0;
+        items.push_back(LineRowItem{std::move(entry), albumSize});
+    }
+    return items;
+}
+
+void ChatLineModel::takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads) {
+    for (const QString& head : goneHeads) {
+        for (const ChatLine& member : albums_.albums.value(head)) albums_.headOf.remove(member.id);
+        albums_.albums.remove(head);
+    }
+    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), it.value());
+    for (auto it = stretch.headOf.begin(); it != stretch.headOf.end(); ++it) albums_.headOf.insert(it.key(), it.value());
+}
+
+void ChatLineModel::changedRows() {
     rowIndex_.clear();
     rowsIndexed_ = false;
-    rows_.setSnapshot(std::move(items));
     emit arranged();
 }
 
-void ChatLineModel::indexLines() const {
+void ChatLineModel::indexNewLines() const {
     if (!shown_) return;
     const ChatLines& lines = shown_->lines();
-    if (lines.size() < indexedLines_) reindex();
+    if (lines.size() < indexedTo_) reindex();
     // Lines added at the end since the last look are indexed on; the rest stays.
-    for (qsizetype i = indexedLines_; i < lines.size(); ++i) {
+    for (qsizetype i = indexedTo_; i < lines.size(); ++i) {
         const ChatLine& line = lines[i];
         byId_.insert(line.id, i);
         if (line.serverId >= 1 && !byServerId_.contains(line.serverId)) byServerId_.insert(line.serverId, i);
     }
-    indexedLines_ = lines.size();
+    indexedTo_ = lines.size();
 }
 
 void ChatLineModel::reindex() const {
-    indexedLines_ = 0;
+    // Nothing is indexed until asked for: a chat opens without reading all its lines.
+    indexedFrom_ = indexedTo_ = shown_ ? shown_->lines().size() : 0;
     byId_.clear();
     byServerId_.clear();
 }
@@ -102,15 +307,33 @@ const ChatLine* ChatLineModel::lineAt(qsizetype position, const std::function<bo
     return isIt(line) ? &line : nullptr;
 }
 
+const ChatLine* ChatLineModel::findLine(const std::function<std::optional<qsizetype>()>& indexed,
+                                        const std::function<bool(const ChatLine&)>& isIt) const {
+    if (!shown_) return nullptr;
+    indexNewLines();
+    if (const auto position = indexed()) {
+        if (const ChatLine* line = lineAt(*position, isIt)) return line;
+        // Lines came in between since the index was made.
+        reindex();
+    }
+    // Lines not indexed yet are read newest first, as most lookups are for recent lines.
+    const ChatLines& lines = shown_->lines();
+    while (indexedFrom_ > 0) {
+        const qsizetype i = --indexedFrom_;
+        const ChatLine& line = lines[i];
+        byId_.insert(line.id, i);
+        if (line.serverId >= 1) byServerId_.insert(line.serverId, i);
+        if (isIt(line)) return &line;
+    }
+    return nullptr;
+}
+
 const ChatLine* ChatLineModel::lineById(const QString& lineId) const {
-    indexLines();
-    const auto isIt = [&](const ChatLine& line) { return line.id == lineId; };
-    if (!byId_.contains(lineId)) return nullptr;
-    if (const ChatLine* line = lineAt(byId_.value(lineId), isIt)) return line;
-    // Lines came in between since the index was made.
-    reindex();
-    indexLines();
-    return lineAt(byId_.value(lineId, -1), isIt);
+    return findLine([&]() -> std::optional<qsizetype> {
+                        const auto found = byId_.constFind(lineId);
+                        return found == byId_.cend() ? std::nullopt : std::optional(*found);
+                    },
+                    [&](const ChatLine& line) { return line.id == lineId; });
 }
 
 const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
@@ -118,23 +341,30 @@ const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
         if (const ChatLine* line = lineById(reply.lineId)) return line;
     }
     if (reply.serverId < 1) return nullptr;
-    indexLines();
-    const auto isIt = [&](const ChatLine& line) { return line.serverId == reply.serverId; };
-    if (!byServerId_.contains(reply.serverId)) return nullptr;
-    if (const ChatLine* line = lineAt(byServerId_.value(reply.serverId), isIt)) return line;
-    reindex();
-    indexLines();
-    return lineAt(byServerId_.value(reply.serverId, -1), isIt);
+    return findLine([&]() -> std::optional<qsizetype> {
+                        const auto found = byServerId_.constFind(reply.serverId);
+                        return found == byServerId_.cend() ? std::nullopt : std::optional(*found);
+                    },
+                    [&](const ChatLine& line) { return line.serverId == reply.serverId; });
 }
 
-int ChatLineModel::rowOfLine(const QString& lineId) const {
+int ChatLineModel::rowOfLine(const QString& lineId) {
+    const QString shownIn = albums_.shownIn(lineId);
+    const ChatLine* line = lineById(shownIn);
+    if (!line) return -1;
+    if (!older_.lines.empty()) {
+        // The line's row may be among the older ones, which come in first.
+        const qsizetype position = byId_.value(line->id, -1);
+        if (position >= 0 && position <= older_.positions.back()) arrangeAllOlder();
+    }
     if (!rowsIndexed_) {
         rowsIndexed_ = true;
+        rowIndex_.clear();
         for (int row = 0; row < rows_.rowCount(); ++row) {
-            if (const ChatLine* line = rows_.at(row).entry.line) rowIndex_.insert(line->id, row);
+            if (const ChatLine* shown = rows_.at(row).entry.line) rowIndex_.insert(shown->id, row);
         }
     }
-    return rowIndex_.value(arranged_.albums.shownIn(lineId), -1);
+    return rowIndex_.value(shownIn, -1);
 }
 
 }  // namespace velto

@@ -1,10 +1,13 @@
 #pragma once
 // The rows of one open conversation as an item model: the engine's conversation, filtered by
-// the page's search and thread, arranged into day rows, runs and albums. Each change of the
-// chat is compared with the rows shown and announced row by row, so an arriving line is one
-// inserted row and the view keeps its place.
-#include "chat_ui/src/lines/line_arrangement.h"
-#include "toolkit/src/snapshot_model.h"
+// the page's search and thread, arranged into day rows, runs and albums.
+//
+// A change of the chat is nearly always at its end (a line comes in, a tick or a reaction
+// changes a recent line), so the model finds the first line that differs from the rows shown
+// and arranges again only from there: the newest rows are compared and announced, and the
+// older ones are kept as they are. A chat opens with its newest rows only; the older ones are
+// arranged a stretch at a time, when the view reaches them or the loop is idle.
+#include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
 #include <memory>
@@ -13,14 +16,6 @@
 namespace velto {
 
 class VeltoChat;
-
-// One row as the model holds it: the entry, and what else its drawing depends on.
-struct LineRowItem {
-    RowEntry entry;
-    int albumSize = 0;
-
-    bool operator==(const LineRowItem& other) const;
-};
 
 class ChatLineModel : public QObject {
     Q_OBJECT
@@ -32,14 +27,15 @@ public:
     const RowEntry& row(int index) const { return rows_.at(index).entry; }
     // The conversation the rows were built from; none while the engine has no such chat.
     const Conversation* conversation() const { return shown_ ? &*shown_ : nullptr; }
-    const ChatAlbums& albums() const { return arranged_.albums; }
+    const ChatAlbums& albums() const { return albums_; }
     const QString& key() const { return key_; }
     // Any line of the conversation, shown or not.
     const ChatLine* lineById(const QString& lineId) const;
     // The line a reply quotes, when it is still on this device.
     const ChatLine* original(const ChatReply& reply) const;
-    // The row of a shown line (albums: its head), or -1.
-    int rowOfLine(const QString& lineId) const;
+    // The row of a shown line (albums: its head), or -1. Arranges the older rows first when
+    // the line is among them.
+    int rowOfLine(const QString& lineId);
     // The earliest future expiry among the lines, for the list's next redraw.
     std::optional<Timestamp> nextExpiry() const { return nextExpiry_; }
     QStringList terms() const { return terms_; }
@@ -47,35 +43,70 @@ public:
     // Reads the conversation again and announces what changed; the list calls it on every
     // change of the chat or of the page state.
     void refresh();
+    // Whether older rows are still to be arranged, and arranging the next stretch of them.
+    bool hasOlder() const { return !older_.lines.empty(); }
+    void arrangeOlder();
+    void arrangeAllOlder();
 
 signals:
     void arranged();
 
 private:
-    void indexLines() const;
+    // What the rows were arranged under, besides the lines.
+    struct Inputs {
+        bool searching = false;
+        std::optional<QString> threadId;
+        SearchView view = SearchView::only;
+        QStringList terms;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputsNow() const;
+    // Where the rows stop matching the lines of `next`, when only its newest lines changed.
+    std::optional<qsizetype> changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const;
+    // Whether a line is shown under the inputs the rows were arranged with (no context view).
+    bool shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const;
+    void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
+    void arrangeAll(Conversation next, Timestamp now);
+    std::vector<LineRowItem> itemsOf(std::vector<RowEntry> rows) const;
+    void takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads);
+    void scheduleOlder();
+    void changedRows();
 
     VeltoChat& chat_;
     QString key_;
     LineListState& state_;
     std::optional<Conversation> shown_;
-    ArrangedRows arranged_;
+    Inputs inputs_;
+    ChatAlbums albums_;
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
-    SnapshotModel<LineRowItem> rows_;
-    // Where each line sits in the conversation, by id and by server id. Built on first use and
-    // kept across changes: a position is checked when it is read, and a stale one (lines came
-    // in between) builds the index again.
+    LineRowsModel rows_;
+    // The visible lines older than the arranged rows, still to be arranged (oldest first).
+    VisibleLines older_;
+    bool olderScheduled_ = false;
+    bool earlierRow_ = false;
+
+    // Where each line sits in the conversation, by id and by server id, filled from the newest
+    // line back as far as lookups needed and kept across changes: a position is checked when
+    // it is read, and a stale one (lines came in between) starts the index again.
     const ChatLine* lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const;
+    const ChatLine* findLine(const std::function<std::optional<qsizetype>()>& indexed,
+                             const std::function<bool(const ChatLine&)>& isIt) const;
+    void indexNewLines() const;
     void reindex() const;
     mutable QHash<QString, qsizetype> byId_;
     mutable QHash<qint64, qsizetype> byServerId_;
-    mutable qsizetype indexedLines_ = 0;
+    // The lines [indexedFrom_, indexedTo_) are in the indexes.
+    mutable qsizetype indexedFrom_ = 0;
+    mutable qsizetype indexedTo_ = 0;
     // Line id → its row, built on first use after each change (jumping and pictures ask).
-    mutable QHash<QString, int> rowIndex_;
-    mutable bool rowsIndexed_ = false;
+    QHash<QString, int> rowIndex_;
+    bool rowsIndexed_ = false;
 };
 
-// The text a screen reader reads for a row.
+// The text a screen reader reads for a row: who, what, when and, for my lines, how far it got.
 QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author);
+// How far one of my lines got, in the words its bubble shows; empty for their lines.
+QString lineStateWords(const ChatLine& line);
 
 }  // namespace velto

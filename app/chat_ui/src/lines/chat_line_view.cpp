@@ -1,10 +1,14 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 
+#include "chat_ui/src/lines/chat_line_accessible.h"
 #include "toolkit_core/src/clock.h"
+
+#include <QAccessible>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -16,10 +20,13 @@ constexpr qint64 tapAfterScrollMillis = 300;
 // Layouts kept before the cache starts again; a few screens of rows.
 constexpr qsizetype keptLayouts = 600;
 constexpr int dragSlop = 6;
+// Rows over the view's bottom row below which the older rows are asked for.
+constexpr int rowsAheadOfTop = 300;
 }  // namespace
 
 ChatLineView::ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent)
     : QAbstractItemView(parent), layouter_(std::move(layouter)), painter_(std::move(painter)), keyOf_(std::move(keyOf)) {
+    installLineViewAccessibility();
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,7 +60,18 @@ void ChatLineView::relayoutRow(int row) {
     viewport()->update();
 }
 
+void ChatLineView::fetchNearTop() {
+    // Rows come in from the top a stretch at a time, long before the member sees the last one.
+    if (fetching_ || !model() || rows() - anchor_ > rowsAheadOfTop || !model()->canFetchMore({})) return;
+    fetching_ = true;
+    model()->fetchMore({});
+    fetching_ = false;
+}
+
 void ChatLineView::normalise() {
+    // A hidden view has no size to measure rows at yet; it settles when it is shown.
+    if (!isVisible()) return;
+    fetchNearTop();
     const int count = rows();
     if (count == 0) {
         anchor_ = 0;
@@ -171,9 +189,32 @@ void ChatLineView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     int painted = 0;
     const QModelIndex current = currentIndex();
+    const double ratio = viewport()->devicePixelRatioF();
+    std::vector<QString> shown;
+    std::vector<QPointer<QWidget>> widgets;
     forVisibleRows([&](int row, double top) {
         const RowLayout& layout = layoutOf(row);
-        painter_(painter, layout, QPointF(0, top));
+        if (!layout.painted && layout.height > 0) {
+            const auto [left, right] = layout.drawnSpan(viewport()->width());
+            if (right > left) {
+                auto picture = std::make_shared<QPixmap>(QSize(int(right - left), layout.height) * ratio);
+                picture->setDevicePixelRatio(ratio);
+                picture->fill(Qt::transparent);
+                QPainter rowPainter(picture.get());
+                painter_(rowPainter, layout, QPointF(-left, 0));
+                layout.painted = std::move(picture);
+                layout.paintedLeft = left;
+            }
+        }
+        if (layout.painted) painter.drawPixmap(QPointF(layout.paintedLeft, top), *layout.painted);
+        for (const RowPiece& piece : layout.pieces) {
+            if (piece.kind != RowPiece::Kind::widget || !piece.widget) continue;
+            const QRect place = piece.rect.translated(0, top).toAlignedRect();
+            if (piece.widget->geometry() != place) piece.widget->setGeometry(place);
+            piece.widget->show();
+            widgets.push_back(piece.widget);
+        }
+        shown.push_back(keyOf_(row));
         if (keyboardCurrent_ && hasFocus() && current.isValid() && current.row() == row) {
             painter.save();
             painter.setPen(QPen(palette().highlight().color(), 2));
@@ -183,7 +224,27 @@ void ChatLineView::paintEvent(QPaintEvent*) {
         ++painted;
         return true;
     });
+    // Only the rows on screen keep their pictures.
+    for (const QString& key : paintedKeys_) {
+        if (std::find(shown.begin(), shown.end(), key) != shown.end()) continue;
+        const auto found = layouts_.find(key);
+        if (found != layouts_.end()) found->painted.reset();
+    }
+    if (shown != paintedKeys_) announceRows();
+    paintedKeys_ = std::move(shown);
+    // What other features put on rows shows only while its row is on screen.
+    for (const QPointer<QWidget>& widget : shownWidgets_) {
+        if (widget && std::find(widgets.begin(), widgets.end(), widget) == widgets.end()) widget->hide();
+    }
+    shownWidgets_ = std::move(widgets);
     paintedRows_ = painted;
+}
+
+void ChatLineView::announceRows() {
+    // A screen reader reads the rows again when the ones on screen change.
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ChatLineView::resizeEvent(QResizeEvent* event) {
@@ -237,7 +298,9 @@ void ChatLineView::touch(const QPoint& point, bool secondary) {
         if (point.y() < top || point.y() >= top + layout.height) return true;
         const QPointF inRow(point.x(), point.y() - top);
         if (const HitArea* area = layout.hitAt(inRow, secondary)) {
-            emit touched(row, *area, secondary);
+            // A copy: what the touch does may lay the rows out anew, and the area with them.
+            const HitArea hit = *area;
+            emit touched(row, hit, secondary);
         } else if (secondary) {
             emit touched(row, HitArea{{}, RowAction::menu, {}, {}}, true);
         }
@@ -245,16 +308,35 @@ void ChatLineView::touch(const QPoint& point, bool secondary) {
     });
 }
 
+std::vector<int> ChatLineView::rowsOnScreen() const {
+    std::vector<int> shown;
+    forVisibleRows([&](int row, double) {
+        shown.push_back(row);
+        return true;
+    });
+    return shown;
+}
+
+void ChatLineView::activateRow(int row) {
+    if (row < 0 || row >= rows()) return;
+    const RowLayout& layout = layoutOf(row);
+    if (layout.hits.empty()) return;
+    const HitArea hit = layout.hits.front();
+    emit touched(row, hit, false);
+}
+
+void ChatLineView::openMenuOfRow(int row) {
+    if (row >= 0 && row < rows()) emit touched(row, HitArea{{}, RowAction::menu, {}, {}}, true);
+}
+
 void ChatLineView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const bool menuKey = event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
     if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || menuKey)) {
-        // The keyboard's touch on the current row: its first area, or the row's menu.
-        const RowLayout& layout = layoutOf(current.row());
         if (menuKey) {
-            emit touched(current.row(), HitArea{{}, RowAction::menu, {}, {}}, true);
-        } else if (!layout.hits.empty()) {
-            emit touched(current.row(), layout.hits.front(), false);
+            openMenuOfRow(current.row());
+        } else {
+            activateRow(current.row());
         }
         event->accept();
         return;

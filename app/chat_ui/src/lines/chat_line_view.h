@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 namespace velto {
@@ -33,6 +34,13 @@ public:
     int paintedRows() const { return paintedRows_; }
     // The layout of a row at the view's width.
     const RowLayout& layoutOf(int row) const;
+
+    // The rows on screen, newest first, and the key a row's layouts are kept under.
+    std::vector<int> rowsOnScreen() const;
+    QString keyOfRow(int row) const { return keyOf_(row); }
+    // The keyboard's and a screen reader's touches on a row: its first area, and its menu.
+    void activateRow(int row);
+    void openMenuOfRow(int row);
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -70,10 +78,12 @@ private:
     // Moves the anchor to the row whose bottom is nearest under the view's bottom and keeps the
     // content inside the view: no gap under the newest row, none over the oldest.
     void normalise();
+    void fetchNearTop();
     // The top of each row on screen, from the anchor upward.
     template <typename Visit>
     void forVisibleRows(Visit visit) const;
     void touch(const QPoint& point, bool secondary);
+    void announceRows();
 
     Layouter layouter_;
     Painter painter_;
@@ -87,6 +97,10 @@ private:
     qint64 lastScrollMillis_ = 0;
     // The current row is framed only while the keyboard moves it.
     bool keyboardCurrent_ = false;
+    bool fetching_ = false;
+    // The rows whose painted pictures the last frame kept.
+    std::vector<QString> paintedKeys_;
+    std::vector<QPointer<QWidget>> shownWidgets_;
 };
 
 }  // namespace velto

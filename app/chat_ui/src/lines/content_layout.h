@@ -27,6 +27,8 @@ RowBlock locationCardBlock(const ChatLine& line, const RowContext& context, cons
 
 // The cards standing in place of a line's words.
 RowBlock inviteCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth);
+// A request for the member's location (or of theirs for the friend's), in a friend chat.
+RowBlock locationRequestCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth);
 RowBlock deleteRequestCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth);
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
 
 namespace velto {
@@ -80,48 +81,57 @@ bool matchesTerms(const ChatLine& line, const QStringList& terms) {
 
 bool sameRun(const ChatLine& a, const ChatLine& b) { return continuesRun(a, b, velto_when::sameChatDay(a.at, b.at)); }
 
+bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, Timestamp now,
+                       const std::optional<QString>& threadId) {
+    if (expired(line, now)) return false;
+    return threadId ? line.threads.contains(*threadId) : !conversation.inMadeThread(line);
+}
+
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
                           const std::optional<QString>& threadId, SearchView view) {
     VisibleLines result;
+    const ChatLines& all = conversation.lines();
     std::vector<const ChatLine*> shown;
-    shown.reserve(size_t(conversation.lines().size()));
-    for (const ChatLine& line : conversation.lines()) {
+    std::vector<qsizetype> positions;
+    shown.reserve(size_t(all.size()));
+    positions.reserve(size_t(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const ChatLine& line = all[i];
         if (line.expiresAt && now < *line.expiresAt && (!result.nextExpiry || *line.expiresAt < *result.nextExpiry)) {
             result.nextExpiry = *line.expiresAt;
         }
-        if (expired(line, now)) continue;
-        const bool inPart = threadId ? line.threads.contains(*threadId) : !conversation.inMadeThread(line);
-        if (inPart) shown.push_back(&line);
+        if (!shownBeforeSearch(conversation, line, now, threadId)) continue;
+        shown.push_back(&line);
+        positions.push_back(i);
     }
     if (terms.isEmpty() || view == SearchView::highlight) {
         result.lines = std::move(shown);
+        result.positions = std::move(positions);
         return result;
     }
-    if (view == SearchView::only) {
-        for (const ChatLine* line : shown) {
-            if (matchesTerms(*line, terms)) result.lines.push_back(line);
-        }
-        return result;
-    }
-    // Context: each match with up to two lines on either side, each line once.
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!matchesTerms(*shown[i], terms)) continue;
+        if (view == SearchView::only) {
+            marked[i] = true;
+            continue;
+        }
+        // Context: each match with up to two lines on either side, each line once.
         const size_t from = i >= 2 ? i - 2 : 0;
         const size_t to = std::min(shown.size() - 1, i + 2);
         for (size_t j = from; j <= to; ++j) marked[j] = true;
     }
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (marked[i]) result.lines.push_back(shown[i]);
+        if (!marked[i]) continue;
+        result.lines.push_back(shown[i]);
+        result.positions.push_back(positions[i]);
     }
     return result;
 }
 
-ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<const ChatLine*>& lines, bool searching,
-                         const std::optional<QString>& threadId, const QSet<QString>& sentIds) {
-    ArrangedRows arranged;
-    // Albums are worked out over the visible lines. Only lines with a file can be in one, so
-    // only those are copied; a blank line stands for the lines between them, which end a run.
+ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
+    // Only lines with a file can be in an album, so only those are copied; a blank line stands
+    // for the lines between them, which end a run.
     std::vector<ChatLine> copies;
     bool gap = false;
     for (const ChatLine* line : lines) {
@@ -133,28 +143,46 @@ ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<con
         gap = false;
         copies.push_back(*line);
     }
-    arranged.albums = chatAlbums(copies);
+    return copies.empty() ? ChatAlbums{} : chatAlbums(copies);
+}
 
-    std::vector<const ChatLine*> kept;
-    kept.reserve(lines.size());
-    for (const ChatLine* line : lines) {
-        if (arranged.albums.headOf.contains(line->id) || sentIds.contains(line->id)) continue;
-        kept.push_back(line);
-    }
+bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds) {
+    return !albums.headOf.contains(line.id) && !sentIds.contains(line.id);
+}
+
+std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums,
+                                     const QSet<QString>& sentIds, const ChatLine* before,
+                                     const std::vector<qsizetype>& positions) {
     std::vector<RowEntry> rows;
-    rows.reserve(kept.size() + kept.size() / 8 + 2);
-    const ChatLine* prev = nullptr;
-    QDate prevDay;
+    rows.reserve(lines.size() + lines.size() / 8 + 2);
     LocalDays days;
-    for (const ChatLine* line : kept) {
+    const ChatLine* prev = before;
+    QDate prevDay = before ? days.of(before->at) : QDate();
+    const bool checkAlbums = !albums.headOf.isEmpty();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ChatLine* line = lines[i];
+        if ((checkAlbums || !sentIds.isEmpty()) && !hasOwnRow(*line, albums, sentIds)) continue;
+        const qsizetype position = i < positions.size() ? positions[i] : -1;
         const QDate day = days.of(line->at);
-        if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr});
-        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line});
+        if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});
+        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line, position});
         prev = line;
         prevDay = day;
     }
-    arranged.rows.assign(rows.rbegin(), rows.rend());
-    if (!conversation.fields().historyDone && !searching && !threadId) {
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+bool showsEarlierRow(const Conversation& conversation, bool searching, const std::optional<QString>& threadId) {
+    return !conversation.fields().historyDone && !searching && !threadId;
+}
+
+ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<const ChatLine*>& lines, bool searching,
+                         const std::optional<QString>& threadId, const QSet<QString>& sentIds) {
+    ArrangedRows arranged;
+    arranged.albums = albumsOf(lines);
+    arranged.rows = arrangeStretch(lines, arranged.albums, sentIds, nullptr);
+    if (showsEarlierRow(conversation, searching, threadId)) {
         arranged.rows.push_back(RowEntry{RowEntry::Kind::earlier, {}, true, nullptr});
     }
     return arranged;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct LineListState {
     bool answering = false;
     bool loadingEarlier = false;
     std::optional<QSet<QString>> picked;
+    // Set by the page: whether a line's bubble keeps its pictures back until a request of
+    // theirs is answered (its card says how).
+    std::function<bool(const ChatLine& line)> withholdsMedia;
 };
 
 // One row of the list. Line rows point into the conversation the rows were built from, which
@@ -41,6 +45,9 @@ struct RowEntry {
     QDate day;
     bool first = true;
     const ChatLine* line = nullptr;
+    // Where the row's line sits in the conversation (a day row: the line under it); -1 when
+    // not known or for the earlier row.
+    qsizetype position = -1;
 
     // Unique within one arrangement and kept while the row's item lives.
     QString key() const;
@@ -62,10 +69,31 @@ bool sameRun(const ChatLine& a, const ChatLine& b);
 // The lines to show, in conversation order, and the earliest future expiry among all lines.
 struct VisibleLines {
     std::vector<const ChatLine*> lines;
+    // Each line's place in the conversation.
+    std::vector<qsizetype> positions;
     std::optional<Timestamp> nextExpiry;
 };
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
                           const std::optional<QString>& threadId, SearchView view);
+// Whether a line is shown before any search: not expired, and in the open thread (or in none
+// that a member made).
+bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, Timestamp now,
+                       const std::optional<QString>& threadId);
+
+// The albums of the visible lines, in conversation order.
+ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines);
+// Whether a line gets a row of its own: no album member but the head, and no line that a send
+// in progress already draws.
+bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds);
+// The rows of a stretch of visible lines in conversation order, newest first. `before` is the
+// line of the row just older than the stretch (none at the start of the chat): it decides the
+// first line's day row and run. `positions`, when given, are the lines' places in the
+// conversation, kept on their rows (a day row takes its line's).
+std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums,
+                                     const QSet<QString>& sentIds, const ChatLine* before,
+                                     const std::vector<qsizetype>& positions = {});
+// Whether the topmost row offers older lines.
+bool showsEarlierRow(const Conversation& conversation, bool searching, const std::optional<QString>& threadId);
 
 // The rows of the visible lines; `sentIds` are lines a send in progress already drew.
 ArrangedRows arrangeRows(const Conversation& conversation, const std::vector<const ChatLine*>& lines, bool searching,

@@ -3,6 +3,7 @@
 #include "chat_ui/src/lines/row_words.h"
 
 #include <QFontMetricsF>
+#include <QWidget>
 #include <cmath>
 
 namespace velto {
@@ -69,12 +70,15 @@ RowPiece iconPiece(const QRectF& rect, const QString& name, const QColor& colour
 
 RowBlock wordsBlock(const QString& text, const QFont& font, const QColor& ink, double maxWidth, int maxLines,
                     std::vector<bubble_words::Mark> marks, Qt::Alignment align) {
-    const QSizeF size = wordsSize(text, font, maxWidth, maxLines, marks);
+    std::shared_ptr<QTextLayout> measured;
+    const QSizeF size = wordsSize(text, font, maxWidth, maxLines, marks, align == Qt::AlignLeft ? &measured : nullptr);
     return RowBlock{size, 0, align != Qt::AlignLeft,
                     [=](RowLayout& layout, const QRectF& box) {
                         RowPiece piece = wordsPiece(box, text, font, ink, maxLines);
                         piece.marks = marks;
                         piece.align = align;
+                        // A box narrower than the words were measured in breaks them differently.
+                        if (box.width() >= size.width()) piece.laidOut = measured;
                         layout.pieces.push_back(std::move(piece));
                     }};
 }
@@ -143,6 +147,19 @@ RowBlock spinnerBlock(double size, const QColor& colour) {
                         piece.rect = QRectF(box.topLeft(), QSizeF(size, size));
                         piece.ink = colour;
                         layout.pieces.push_back(std::move(piece));
+                    }};
+}
+
+RowBlock widgetBlock(QWidget* widget, double maxWidth) {
+    const QSize hint = widget->sizeHint();
+    const double width = std::min(maxWidth, double(std::max(hint.width(), 1)));
+    const double height = widget->hasHeightForWidth() ? widget->heightForWidth(int(width)) : hint.height();
+    return RowBlock{QSizeF(width, std::max(0.0, height)), 0, false, [shown = QPointer<QWidget>(widget)](RowLayout& layout, const QRectF& box) {
+                        RowPiece piece;
+                        piece.kind = RowPiece::Kind::widget;
+                        piece.rect = box;
+                        piece.widget = shown;
+                        layout.pieces.push_back(piece);
                     }};
 }
 

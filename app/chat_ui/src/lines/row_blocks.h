@@ -48,5 +48,7 @@ RowBlock buttonBlock(const QString& label, const QString& icon, const QFont& fon
 // Blocks side by side, `spacing` apart, wrapping onto more lines within maxWidth.
 RowBlock flowBlock(std::vector<RowBlock> blocks, double spacing, double maxWidth);
 RowBlock spinnerBlock(double size, const QColor& colour);
+// A live widget, as wide as it asks within maxWidth and as high as it needs at that width.
+RowBlock widgetBlock(QWidget* widget, double maxWidth);
 
 }  // namespace velto

@@ -79,6 +79,21 @@ void layoutCall(RowLayout& layout, const ChatLine& line, const RowContext& conte
 
 }  // namespace
 
+std::pair<double, double> RowLayout::drawnSpan(double width) const {
+    // Smoothed edges and the words' clip reach a pixel or so past a piece's box.
+    constexpr double edge = 2;
+    double left = width;
+    double right = 0;
+    for (const RowPiece& piece : pieces) {
+        if (piece.kind == RowPiece::Kind::widget || piece.rect.isEmpty()) continue;
+        left = std::min(left, piece.rect.left() - edge);
+        right = std::max(right, piece.rect.right() + edge);
+    }
+    left = std::max(0.0, std::floor(left));
+    right = std::min(width, std::ceil(right));
+    return right > left ? std::pair(left, right) : std::pair(0.0, 0.0);
+}
+
 const HitArea* RowLayout::hitAt(QPointF point, bool secondary) const {
     // Areas added later lie over the earlier ones (a button inside its bubble). A grid cell's
     // menu area answers only the secondary touch, plain taps go to the cell's content; a

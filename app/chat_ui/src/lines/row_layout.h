@@ -9,22 +9,30 @@
 #include "ui/src/velto_colours.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRectF>
 #include <array>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
+class QPixmap;
+class QTextLayout;
 class QWidget;
 
 namespace velto {
 
+class LocalTranscripts;
 class PictureLoader;
 
 // What a touch on a part of a row asks for.
 enum class RowAction {
     tap, menu, quote, reaction, react, pokeBack, acceptInvite, declineInvite, deleteMine, keepMine,
     openPicture, retryPicture, playVoice, playSound, saveFile, openFile, readShare, openMap, directions,
-    loadEarlier, lookForKeys, callDetails, pick,
+    loadEarlier, lookForKeys, callDetails, pick, openMember, editDelayed, sendDelayedNow, cancelDelayed,
+    shareLocation,
+    transcript,  // an action of a transcript's status line; the detail says which
 };
 
 struct HitArea {
@@ -35,7 +43,8 @@ struct HitArea {
 };
 
 struct RowPiece {
-    enum class Kind { box, words, icon, picture, spinner };
+    // A widget piece is a live view that another feature made; the list keeps it over its place.
+    enum class Kind { box, words, icon, picture, spinner, widget };
     Kind kind = Kind::box;
     QRectF rect;
     QColor fill, ink, border;
@@ -51,12 +60,25 @@ struct RowPiece {
     QString lineId;     // a picture's line
     bool cover = true;  // a picture fills its box
     double opacity = 1;
+    std::optional<double> share;  // a spinner drawn as a ring filled this far, 0 to 1
+    QPointer<QWidget> widget;
+    // Words: their lines once painted, kept with the layout.
+    mutable std::shared_ptr<QTextLayout> laidOut;
 };
 
 struct RowLayout {
     int height = 0;
     std::vector<RowPiece> pieces;
     std::vector<HitArea> hits;
+    // The row as last painted, while it is on screen: scrolling moves it without drawing it
+    // again. It covers only the row's drawn pieces across, from `paintedLeft`: most rows are a
+    // bubble on one side, and a narrow picture is quicker to fill and to draw.
+    mutable std::shared_ptr<QPixmap> painted;
+    mutable double paintedLeft = 0;
+
+    // The stretch across the row, within [0, width), that its drawn pieces cover (widgets draw
+    // themselves), with room for their smoothed edges; empty when nothing is drawn.
+    std::pair<double, double> drawnSpan(double width) const;
 
     // The area a touch at the point is for; a secondary touch (long press, right click) finds
     // only the menu areas of grid cells and the reaction chips.
@@ -84,6 +106,14 @@ struct RowContext {
     Timestamp now;
     double windowWidth = 0;
     bool callDetails = false;  // a call line's details can be opened
+    bool openMember = false;   // a sender's picture or name opens the member
+    bool shareLocation = false;  // a location request can be answered with the member's location
+    // What other features add to a line: views under its content, and a card in place of its
+    // words. Either may be empty.
+    std::function<std::vector<QWidget*>(const ChatLine&)> decorationsOf;
+    std::function<QWidget*(const ChatLine&)> cardOf;
+    // Transcripts written on this device; none leaves their status lines out.
+    LocalTranscripts* localTranscripts = nullptr;
 };
 
 RowLayout layoutRow(const RowEntry& row, const RowContext& context, int width);

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace velto {
 
@@ -59,8 +60,19 @@ void paintPicture(QPainter& painter, const RowPiece& piece, PictureLoader* pictu
 }
 
 void paintSpinner(QPainter& painter, const RowPiece& piece) {
-    painter.setPen(QPen(piece.ink, 2, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
+    const QRectF ring = piece.rect.adjusted(1, 1, -1, -1);
+    if (piece.share) {
+        // The share done over a faint track.
+        QColor track = piece.ink;
+        track.setAlphaF(0.25f);
+        painter.setPen(QPen(track, 1.5));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(piece.ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -int(std::clamp(*piece.share, 0.0, 1.0) * 360 * 16));
+        return;
+    }
+    painter.setPen(QPen(piece.ink, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(piece.rect.adjusted(2, 2, -2, -2), 90 * 16, -270 * 16);
 }
 
@@ -75,11 +87,12 @@ void paintRow(QPainter& painter, const RowLayout& layout, const QPointF& origin,
         switch (piece.kind) {
         case RowPiece::Kind::box: paintBox(painter, piece); break;
         case RowPiece::Kind::words:
-            paintWords(painter, piece.text, piece.font, piece.rect, piece.ink, piece.marks, piece.maxLines, piece.align);
+            paintWords(painter, piece.text, piece.font, piece.rect, piece.ink, piece.marks, piece.maxLines, piece.align, &piece.laidOut);
             break;
         case RowPiece::Kind::icon: VeltoIcons::paint(painter, piece.rect, piece.text, piece.ink); break;
         case RowPiece::Kind::picture: paintPicture(painter, piece, pictures); break;
         case RowPiece::Kind::spinner: paintSpinner(painter, piece); break;
+        case RowPiece::Kind::widget: break;  // the widget draws itself
         }
     }
     painter.restore();

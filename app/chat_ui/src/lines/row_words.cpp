@@ -51,23 +51,38 @@ QList<QTextLayout::FormatRange> markFormats(const std::vector<bubble_words::Mark
 
 }  // namespace
 
-QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines, const std::vector<bubble_words::Mark>& marks) {
+QSizeF wordsSize(const QString& text, const QFont& font, double width, int maxLines, const std::vector<bubble_words::Mark>& marks,
+                 std::shared_ptr<QTextLayout>* laidOut) {
     if (text.isEmpty()) return {0, 0};
-    QTextLayout layout(text, font);
-    layout.setTextOption(wordsOption(text, Qt::AlignLeft));
-    layout.setFormats(markFormats(marks));
-    return layOut(layout, std::max(1.0, width), maxLines);
+    // Right-to-left lines sit against the right of the width they were laid out in, which is
+    // not the box they are painted in; those are laid out again when painted.
+    const bool keep = laidOut && !text.isRightToLeft();
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setTextOption(wordsOption(text, Qt::AlignLeft));
+    layout->setFormats(markFormats(marks));
+    layout->setCacheEnabled(keep);
+    const QSizeF size = layOut(*layout, std::max(1.0, width), maxLines);
+    if (keep) *laidOut = std::move(layout);
+    return size;
 }
 
 void paintWords(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& ink,
-                const std::vector<bubble_words::Mark>& marks, int maxLines, Qt::Alignment align) {
+                const std::vector<bubble_words::Mark>& marks, int maxLines, Qt::Alignment align,
+                std::shared_ptr<QTextLayout>* laidOut) {
     if (text.isEmpty()) return;
-    QTextLayout layout(text, font);
-    layout.setTextOption(wordsOption(text, align));
-    layout.setFormats(markFormats(marks));
-    const QSizeF size = layOut(layout, std::max(1.0, box.width()), maxLines);
+    std::shared_ptr<QTextLayout> kept = laidOut ? *laidOut : nullptr;
+    if (!kept) {
+        kept = std::make_shared<QTextLayout>(text, font);
+        kept->setTextOption(wordsOption(text, align));
+        kept->setFormats(markFormats(marks));
+        kept->setCacheEnabled(true);
+        layOut(*kept, std::max(1.0, box.width()), maxLines);
+        if (laidOut) *laidOut = kept;
+    }
+    const QTextLayout& layout = *kept;
+    const double height = std::ceil(layout.boundingRect().height());
     // Words centred across the box's height (a button's label) start lower.
-    const QPointF origin(box.left(), align & Qt::AlignVCenter ? box.top() + (box.height() - size.height()) / 2 : box.top());
+    const QPointF origin(box.left(), align & Qt::AlignVCenter ? box.top() + (box.height() - height) / 2 : box.top());
     painter.save();
     painter.setPen(ink);
     painter.setClipRect(box.adjusted(-1, -1, 1, 1));

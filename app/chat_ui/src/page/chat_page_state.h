@@ -4,6 +4,7 @@
 // and changes these fields and calls redraw(); the screen redraws on `changes`.
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/extensions/chat_items.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/timestamp.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -31,7 +33,7 @@ public:
     const VeltoChatPage page;
     VeltoChat& chat;
     const QString key;
-    const std::optional<QString> threadId;
+    std::optional<QString> threadId;  // the open thread; none for the main chat
 
     std::shared_ptr<TextController> composerText;
     std::shared_ptr<TextController> searchText;
@@ -66,7 +68,11 @@ public:
 
     // What the sending and the video notes of the page do; empty until those parts are in.
     std::function<QCoro::Task<>()> send;
-    std::function<QCoro::Task<>()> sendSecureOnce;
+    std::function<QCoro::Task<>()> sendSecureOnce;  // empty in chats kept on this device only
+    // The page's own ways to send for the send-more tray, before those of extensions.
+    std::function<std::vector<ChatSendOption>()> waysToSend;
+    // Takes an instant selfie and sends it as a request for theirs ("Swap selfies now").
+    std::function<QCoro::Task<>()> sendInstantSelfie;
     std::function<QCoro::Task<>(std::optional<ChatLine> answering, bool confirm)> videoMessage;
 
     void redraw() { changes.setValue(changes.value() + 1); }

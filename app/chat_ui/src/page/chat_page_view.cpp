@@ -5,14 +5,20 @@
 #include "chat_simple/src/server/chat_style.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/line_menu/line_actions.h"
+#include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/cards/request_cards.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_area.h"
 #include "chat_ui/src/page/composer/chat_composer_box.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "chat_ui/src/page/composer/composer_sender.h"
 #include "chat_ui/src/page/editor/reply_editor_page.h"
+#include "chat_ui/src/page/sending/chat_sending_bubble.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
@@ -36,6 +42,38 @@ namespace {
 // How near the oldest shown line the list must come before earlier lines load.
 constexpr double loadEarlierWithin = 300;
 
+// The page's line actions (the message menu and what its choices do), made on first use.
+LineActions* lineActionsOf(ChatPageView* page) {
+    if (auto* actions = page->findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return actions;
+    QPointer<ChatPageView> self(page);
+    LineActionsPage parts;
+    parts.handle = page->handle();
+    parts.startEdit = [self](ChatLine line) { return self->startEdit(std::move(line)); };
+    parts.startPicking = [self](QSet<QString> lineIds) {
+        if (self) self->setPicked(std::move(lineIds));
+    };
+    return new LineActions(page, std::move(parts));
+}
+
+void openLineMenu(ChatPageView* page, const QString& lineId, bool quick) {
+    LineActions* actions = lineActionsOf(page);
+    startOwnedTask(actions, QStringLiteral("line menu"), [actions, lineId, quick] { return actions->openMenu(lineId, quick); });
+}
+
+QCoro::Task<> recordVideoNote(QPointer<ChatPageView> page, std::optional<ChatLine> answering, bool confirm) {
+    if (!page) co_return;
+    LineActions* actions = lineActionsOf(page);
+    QPointer<LineActions> watched(actions);
+    VideoNoteSteps steps;
+    steps.handle = page->handle();
+    steps.mayShowOnline = [watched](QString doing) { return watched->mayShowOnline(std::move(doing)); };
+    steps.confirmRecording = [page]() { return confirmRecording(page, page->title(), true); };
+    steps.toBottom = [page] {
+        if (auto* list = page ? page->findChild<ChatLineList*>() : nullptr) list->view().scrollToBottom();
+    };
+    co_await sendVideoNote(page, std::move(steps), std::move(answering), confirm);
+}
+
 }  // namespace
 
 ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
@@ -47,6 +85,7 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
     QVBoxLayout* column = bodyLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildFrame();
     lineSlot_ = new QWidget(body());
     lineSlot_->setObjectName(QStringLiteral("lineSlot"));
     lineSlotLayout_ = new QVBoxLayout(lineSlot_);
@@ -71,10 +110,27 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
          },
          [self] {
              if (self) self->stopEdit();
+         },
+         [self] {
+             if (self) startOwnedTask(self, QStringLiteral("chat full screen"), [self] { return self->openFullScreen(); });
          }},
         body());
+    column->insertWidget(column->indexOf(lineSlot_) + 1, new ChatSendingColumn(state_->key, body()));
     column->addWidget(composer_);
+    installComposerSender(*state_, handle(), composer_->boxRow()->box());
     connect(&state_->changes, &Listenable::changed, this, &ChatPageView::redraw);
+    state_->sendInstantSelfie = [self]() -> QCoro::Task<> {
+        if (!self) co_return;
+        RequestActions actions(self, self->handle(), self->chatName());
+        co_await actions.sendInstant(std::nullopt);
+    };
+    state_->videoMessage = [self](std::optional<ChatLine> answering, bool confirm) {
+        return recordVideoNote(self, std::move(answering), confirm);
+    };
+    registerPageMediaViews(this, handle(), [self](const ChatLine& line) {
+        if (!self) return;
+        startOwnedTask(self, QStringLiteral("answer video note"), [self, line] { return recordVideoNote(self, line, false); });
+    });
     open();
 }
 
@@ -90,9 +146,8 @@ const ChatHandle& ChatPageView::handle() {
         [self](const ChatLine& line, const QString& audience) {
             if (self) self->startReply(line, audience);
         },
-        [state](const ChatLine& line) {
-            // The line list brings the row into view; until then nothing is shown to jump to.
-            if (QWidget* row = state->rows.value(line.id)) row->setFocus();
+        [self](const ChatLine& line) {
+            if (self) self->jumpTo(line);
         },
         [self](const QString& text) {
             if (self) self->say(text);
@@ -113,6 +168,14 @@ const ChatHandle& ChatPageView::handle() {
         state->redraw();
     };
     handle.composer = state->composer;
+    handle.openMenu = [self](const ChatLine& line) {
+        if (self) openLineMenu(self, line.id, true);
+    };
+    handle.deleteLine = [self](const ChatLine& line) {
+        if (!self) return;
+        LineActions* actions = lineActionsOf(self);
+        startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
+    };
     if (VeltoChatHooks::recordVideoMessage) {
         handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
             if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
@@ -126,10 +189,39 @@ const ChatHandle& ChatPageView::handle() {
 QWidget* ChatPageView::makeLineList() {
     if (state_->page.circle && state_->page.circle->history) return state_->page.circle->history(lineSlot_);
     auto* list = new ChatLineList(state_->chat, state_->key, lineSlot_);
+    // A touch on a row may change the picks; the picking bar's count follows once the list has.
+    connect(
+        &list->view(), &ChatLineView::touched, this,
+        [this] {
+            if (state_->picked) state_->redraw();
+        },
+        Qt::QueuedConnection);
     // A chat gone from this device (a declined invitation, a deleted chat) takes its page along.
     connect(list, &ChatLineList::closeRequested, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     });
+    connect(list, &ChatLineList::menuRequested, this, [this](const QString& lineId) { openLineMenu(this, lineId, false); });
+    connect(list, &ChatLineList::reactRequested, this, [this](const QString& lineId) {
+        LineActions* actions = lineActionsOf(this);
+        startOwnedTask(actions, QStringLiteral("react"), [actions, lineId] { return actions->pickReactions(lineId); });
+    });
+    const auto delayNote = [this](ChatLineAction action) {
+        return [this, action](const QString& lineId) {
+            LineActions* actions = lineActionsOf(this);
+            startOwnedTask(actions, QStringLiteral("delayed line"),
+                           [actions, lineId, action] { return actions->runOnLine(lineId, action); });
+        };
+    };
+    connect(list, &ChatLineList::editDelayedRequested, this, delayNote(ChatLineAction::editDelayed));
+    connect(list, &ChatLineList::sendDelayedNowRequested, this, delayNote(ChatLineAction::sendDelayedNow));
+    connect(list, &ChatLineList::cancelDelayedRequested, this, delayNote(ChatLineAction::cancelDelayed));
+    list->useHandle(handle());
+    // A friend's pictures sent for a reaction, and their selfie videos and video notes, stay
+    // hidden in the bubble until the member answers; the line's card says how.
+    list->state().withholdsMedia = [chat = &state_->chat, key = state_->key](const ChatLine& line) {
+        const Conversation* conversation = chat->conversation(key);
+        return conversation && withholdsMedia(*conversation, line, RequestHooks::now());
+    };
     return list;
 }
 
@@ -147,7 +239,8 @@ void ChatPageView::open() {
     state_->seenCatchingUp = chat.holding();
     connect(&chat, &VeltoChat::changed, this, &ChatPageView::chatChanged);
     lineSlotLayout_->addWidget(makeLineList());
-    setTitle(conversation ? chat.nameOf(*conversation) : (VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId) : QString()));
+    syncListState();
+    redrawFrame();
 
     startTask(QStringLiteral("open chat"), chat.openChat(state_->key));
     startTask(QStringLiteral("chat pins"), chat.refreshPins(state_->key));
@@ -210,6 +303,7 @@ void ChatPageView::startOpeningWork() {
 
 void ChatPageView::close() {
     VeltoChat& chat = state_->chat;
+    releasePageMediaViews(this);
     disconnect(&chat, nullptr, this, nullptr);
     disconnect(&drafts_, nullptr, this, nullptr);
     disconnect(state_->composer, nullptr, this, nullptr);
@@ -229,6 +323,7 @@ void ChatPageView::close() {
 void ChatPageView::chatChanged() {
     VeltoChat& chat = state_->chat;
     const Conversation* conversation = chat.conversation(state_->key);
+    followAnswers(conversation);
     const bool sameConversation =
         conversation ? (state_->seenAny && !state_->seenConversation.owner_before(conversation->identity()) &&
                         !conversation->identity().owner_before(state_->seenConversation))
@@ -241,9 +336,20 @@ void ChatPageView::chatChanged() {
     state_->redraw();
 }
 
+// A file of mine that replies to a line may answer its request card, which then reads
+// differently and gives its pictures back; the answer comes in as the newest line.
+void ChatPageView::followAnswers(const Conversation* conversation) {
+    if (!conversation || conversation->lines().empty()) return;
+    const ChatLine& newest = conversation->lines().back();
+    const bool answer = newest.fromMe && newest.attachment && newest.replyTo;
+    if (!answer || newest.id == lastAnswer_) return;
+    lastAnswer_ = newest.id;
+    if (ChatLineList* list = lineList()) list->rebuildLineViews();
+}
+
 void ChatPageView::redraw() {
-    if (const Conversation* conversation = state_->chat.conversation(state_->key))
-        setTitle(state_->chat.nameOf(*conversation));
+    syncListState();
+    redrawFrame();
     composer_->rebuild();
 }
 
@@ -371,6 +477,12 @@ QCoro::Task<> ChatPageView::openFullScreen() {
     co_await state_->send();
 }
 
+QString ChatPageView::chatName() const {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    if (conversation) return state_->chat.nameOf(*conversation);
+    return state_->page.isFriend() && VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(state_->page.userId) : QString();
+}
+
 void ChatPageView::say(const QString& text) {
     NotificationBar::show(this, text);
 }
@@ -385,7 +497,7 @@ void ChatPageView::followSelfie() {
     if (!composer.selfieVideo() && !composer.filming()) state_->selfieVideoCamera.reset();
 }
 
-QCoro::Task<> ChatPageView::openTray() {
+std::vector<ChatTrayItem> ChatPageView::trayItems() {
     const ChatHandle trayHandle = handle();
     QPointer<ChatPageView> self(this);
     ChatTrayInputs inputs;
@@ -401,9 +513,15 @@ QCoro::Task<> ChatPageView::openTray() {
         if (self) co_await self->openFullScreen();
     };
     if (!state_->page.isHere()) inputs.sendOnce = state_->sendSecureOnce;
-    inputs.moreOptions = VeltoChatExtensions::activeSendOptions();
+    if (state_->waysToSend) inputs.moreOptions = state_->waysToSend();
+    for (const ChatSendOption& option : VeltoChatExtensions::activeSendOptions()) inputs.moreOptions.push_back(option);
     inputs.composer = state_->composer;
-    std::vector<ChatTrayItem> items = composerTrayItems(this, std::move(inputs));
+    return composerTrayItems(this, std::move(inputs));
+}
+
+QCoro::Task<> ChatPageView::openTray() {
+    const ChatHandle trayHandle = handle();
+    std::vector<ChatTrayItem> items = trayItems();
     co_await showChatTray(this, trayHandle, std::move(items));
 }
 

@@ -4,9 +4,12 @@
 // one, remembers itself as the open chat, and hands extensions its ChatHandle. Closing undoes
 // the opening. The line list goes in the slot that makeLineList fills.
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/extensions/chat_items.h"
+#include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "ui/src/page_frame.h"
 
+#include <QSet>
 #include <optional>
 
 class QVBoxLayout;
@@ -14,9 +17,12 @@ class QVBoxLayout;
 namespace velto {
 
 class ChatComposerArea;
+class ChatLineList;
+class LineJump;
 class ChatPageState;
 class Preferences;
 class ChatDrafts;
+class Conversation;
 
 class ChatPageView : public PageFrame {
     Q_OBJECT
@@ -36,10 +42,38 @@ public:
     void startReply(const ChatLine& line, const QString& audience = {});
     QCoro::Task<> startEdit(ChatLine line);
     void stopEdit();
+    // The chat's name as the page shows it: the conversation's, or the friend's label before
+    // the conversation exists.
+    QString chatName() const;
     // Shows the sentence on the banner while the page is on screen.
     void say(const QString& text);
     // The full-screen editor over the page's own text; a text that is not blank is sent.
     QCoro::Task<> openFullScreen();
+
+    // The frame (chat_page_frame.cpp): the bar now shown above the page, and the thin bar
+    // over the lines while the engine catches up on a backlog.
+    QWidget* topBar() const { return topBar_; }
+    QWidget* catchingUpBar() const { return catchingUp_; }
+    // Picking lines: the picking bar stands in for the top bar and a back action ends it.
+    void setPicking(bool picking);
+    void setPicked(QSet<QString> lineIds);
+    // Shows and highlights one line of the chat (chat_page_frame.cpp, with the jump).
+    void jumpTo(const ChatLine& line);
+    LineJump& lineJump();
+    // Narrows the lines to a thread, or back to the main chat for none.
+    void openThread(std::optional<QString> threadId);
+    // Who wrote a line, as the page words it.
+    QString authorOf(const ChatLine& line) const;
+    ChatLineList* lineList() const;
+    // The chat menu behind "More", and running one of its values.
+    QCoro::Task<> openChatMenu();
+    QCoro::Task<> runChatMenu(QString value);
+    // The group's info page; it may answer a member's chat to open instead.
+    QCoro::Task<> openGroupInfo();
+    // The picking bar's three operations.
+    void pickAll();
+    QCoro::Task<> copyPicked();
+    QCoro::Task<> deletePicked();
 
 private:
     void open();
@@ -49,6 +83,7 @@ private:
     // The line list of the chat; for now the conversation's empty state, or the circle's history.
     QWidget* makeLineList();
     void chatChanged();
+    void followAnswers(const Conversation* conversation);
     void redraw();
     QCoro::Task<> restoreDraft();
     void draftArrived();
@@ -58,6 +93,16 @@ private:
     void boxFocusChanged(bool focused);
     void followSelfie();
     QCoro::Task<> openTray();
+    std::vector<ChatTrayItem> trayItems();
+    // The frame (chat_page_frame.cpp).
+    void buildFrame();
+    void redrawFrame();
+    QWidget* makeTopBar();
+    QWidget* makePickingBar();
+    void addRowsAboveLines(QVBoxLayout* rows);
+    void redrawBands();
+    void syncListState();
+    QCoro::Task<> clearHere();
 
     ChatPageState* state_;
     ChatDrafts& drafts_;
@@ -66,6 +111,11 @@ private:
     QWidget* lineSlot_ = nullptr;
     QVBoxLayout* lineSlotLayout_ = nullptr;
     ChatComposerArea* composer_ = nullptr;
+    QWidget* topBar_ = nullptr;
+    QWidget* catchingUp_ = nullptr;
+    QVBoxLayout* bands_ = nullptr;
+    LineJump* jump_ = nullptr;
+    QString lastAnswer_;  // the newest answering line the line cards were made after
 };
 
 }  // namespace velto

@@ -4,23 +4,39 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/chat_actions.h"
+#include "chat_simple/src/server/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/chats_row_delegate.h"
+#include "chat_ui/src/chats/new_chat_sheet.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
 #include "platform/src/preferences.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_folds.h"
 
+#include "screen_probe.h"
+#include "ui/src/velto_menu_sheet.h"
+#include <QTest>
+
 #include <QListView>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantMap>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -66,14 +82,88 @@ protected:
 
 TEST_F(ChatsPageTest, AnArrivingLineMovesThatChatToTheTopWithItsMark) {
     ChatsPage page(nullptr, {}, prefs);
-    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2", "Friend 3, You: words of m3"}));
+    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2, 1 unseen", "Friend 3, You: words of m3"}));
     QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
     QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
     engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3b"), 30, true));
-    EXPECT_EQ(rows(page), (QStringList{"Friend 3, words of m3b", "Friend 2, words of m2"}));
+    EXPECT_EQ(rows(page), (QStringList{"Friend 3, words of m3b, 1 unseen", "Friend 2, words of m2, 1 unseen"}));
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(page.model().conversationOf(page.model().rowAt(0))->unseen(), 1);
+}
+
+TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
+    VeltoChatHooks::Scope hooks;
+    VirtualTime time;
+    AnimationsOff still;
+    QStringList opened;
+    RouteRegistry::add(chatsPages::conversation, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        opened << settings.arguments.toMap().value(QStringLiteral("key")).toString();
+        return new QWidget(parent);
+    });
+    Navigator root;
+    ChatsPage* shown = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return shown = new ChatsPage(nullptr, {}, prefs, &root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return shown && shown->isVisible(); }));
+    QListView* list = shown->list();
+    const QRect row = list->visualRect(shown->model().index(0));
+    const QRect button = static_cast<ChatsRowDelegate*>(list->itemDelegate())->menuButton(row, 0);
+    ASSERT_FALSE(button.isNull());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_TRUE(probe.waitFor([&] { return root.findChild<VeltoMenuSheet*>() != nullptr; }));
+    EXPECT_TRUE(opened.isEmpty());
+    root.popUntilFirst();
+    probe.waitFor([] { return false; }, std::chrono::milliseconds(50));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
+    EXPECT_TRUE(probe.waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{"u2"});
+}
+
+TEST_F(ChatsPageTest, APersonsRowCarriesTheirQuickActionsWithTheUnseenCount) {
+    VirtualTime time;
+    QList<qint64> tapped;
+    // Stands in for the profile screens' button; nothing is offered for member 3.
+    ChatsListSources::quickActions = [&tapped](const RowPerson& person, QWidget* parent) -> QWidget* {
+        if (person.userId == 3) return nullptr;
+        auto* button = new QPushButton(parent);
+        button->setAccessibleName(QStringLiteral("Reach %1, %2 unseen").arg(person.name).arg(person.unseen));
+        button->setFixedSize(person.size + 6, person.size + 6);
+        QObject::connect(button, &QPushButton::clicked, [&tapped, userId = person.userId] { tapped << userId; });
+        return button;
+    };
+    const auto unset = qScopeGuard([] { ChatsListSources::quickActions = nullptr; });
+    Navigator root;
+    ChatsPage* shown = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return shown = new ChatsPage(nullptr, {}, prefs, &root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("Reach Friend 2, 1 unseen")); })) << probe.describe().toStdString();
+    EXPECT_FALSE(probe.shows(QStringLiteral("Reach Friend 3, 0 unseen")));
+    // The button stands on its row, before the row-menu button, and takes the row's click.
+    QListView* list = shown->list();
+    const QRect row = list->visualRect(shown->model().index(0));
+    const QRect menu = static_cast<ChatsRowDelegate*>(list->itemDelegate())->menuButton(row, 0);
+    auto* button = qobject_cast<QPushButton*>(probe.widget(QStringLiteral("Reach Friend 2, 1 unseen")));
+    ASSERT_TRUE(button);
+    const QRect onRow(list->viewport()->mapFrom(shown, button->geometry().topLeft()), button->size());
+    EXPECT_TRUE(row.contains(onRow));
+    EXPECT_LE(onRow.right(), menu.left());
+    ASSERT_TRUE(probe.click(QStringLiteral("Reach Friend 2, 1 unseen"), QAccessible::Button));
+    EXPECT_EQ(tapped, QList<qint64>{2});
+
+    // A new unseen line makes the button again with the new count.
+    engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2b"), 40, true));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("Reach Friend 2, 2 unseen")); }));
+    EXPECT_FALSE(probe.shows(QStringLiteral("Reach Friend 2, 1 unseen")));
+    // Searching the person away takes their button off.
+    shown->search().setText(QStringLiteral("friend 3"));
+    EXPECT_TRUE(probe.waitFor([&] { return !probe.shows(QStringLiteral("Reach Friend 2, 2 unseen")); }));
 }
 
 TEST_F(ChatsPageTest, SearchAndTheUnreadFilter) {
@@ -84,7 +174,7 @@ TEST_F(ChatsPageTest, SearchAndTheUnreadFilter) {
     EXPECT_EQ(page.emptyText(), QStringLiteral("No chats match \"nobody\"."));
     page.search().setText({});
     page.unreadFilter().set(true);
-    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2"}));
+    EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2, 1 unseen"}));
     EXPECT_EQ(prefs.getBool(UnreadFilter::key), true);
 }
 
@@ -170,6 +260,83 @@ TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
     EXPECT_EQ(store.placeOf(2), 5);
     EXPECT_EQ(store.placeOf(3), 4);
+}
+
+TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {
+    ChatsPage page(nullptr, {}, prefs);
+    VeltoChat::MuteOptions quietly;
+    quietly.send = false;
+    waitForTask(engine().setMuted(QStringLiteral("u3"), true, quietly));
+    if (!ChatPins::instance().contains(QStringLiteral("u3"))) ChatPins::instance().toggle(QStringLiteral("u3"));
+    EXPECT_EQ(rows(page).first(), QStringLiteral("Friend 3, Muted, Pinned to top, You: words of m3"));
+    ChatPins::instance().toggle(QStringLiteral("u3"));
+    waitForTask(engine().setMuted(QStringLiteral("u3"), false, quietly));
+}
+
+TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {
+    VeltoChatHooks::Scope hooks;
+    VirtualTime time;
+    AnimationsOff still;
+    QStringList opened;
+    int addFriendRuns = 0;
+    RouteRegistry::add(chatsPages::conversation, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        opened << settings.arguments.toMap().value(QStringLiteral("key")).toString();
+        return new QWidget(parent);
+    });
+    QString madeAnswer;
+    const auto madePage = [&madeAnswer](const RouteSettings&, QWidget* parent) -> QWidget* {
+        auto* made = new QWidget(parent);
+        QTimer::singleShot(0, made, [made, &madeAnswer] { Navigator::close(made, QVariant(madeAnswer)); });
+        return made;
+    };
+    RouteRegistry::add(chatsPages::newGroup, madePage);
+    RouteRegistry::add(chatsPages::newCircle, madePage);
+    // A circle's page is noted as "circle:" and its id.
+    RouteRegistry::add(chatsPages::circle, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        opened << QStringLiteral("circle:") + settings.arguments.toMap().value(QStringLiteral("id")).toString();
+        return new QWidget(parent);
+    });
+    Navigator root;
+    ChatsPage* shown = nullptr;
+    root.open(PageRoute::of([&] { return shown = new ChatsPage(nullptr, {}, prefs, &root); }));
+    root.show();
+
+    EXPECT_EQ(NewChatSheet({}, nullptr).pills(), (QStringList{"New group", "New circle"}));
+    EXPECT_TRUE(NewChatSheet({}, nullptr).circles().isEmpty());
+    ChatsListSources::circles = [] { return QList<ListedCircle>{{5, QStringLiteral("Climbing"), {}, 1}}; };
+    EXPECT_EQ(NewChatSheet({}, nullptr).circles(), QStringList{"Climbing"});
+    ChatsListSources::circles = nullptr;
+    VeltoChatHooks::addFriend = [&addFriendRuns](QWidget*) -> QCoro::Task<> {
+        ++addFriendRuns;
+        co_return;
+    };
+    EXPECT_EQ(NewChatSheet({}, nullptr).pills(), (QStringList{"New group", "New circle", "Add friend"}));
+
+    const struct {
+        qint64 answer;
+        QString made;  // what the new group page closes with
+        QStringList opens;
+        int addFriend;
+    } cases[] = {
+        {8, {}, {"u8"}, 0},
+        {newChatAnswer::newGroup, "g5", {"g5"}, 0},
+        {newChatAnswer::newGroup, "gx", {}, 0},
+        {newChatAnswer::newCircle, "c3", {"circle:3"}, 0},
+        {newChatAnswer::newCircle, "c0", {}, 0},
+        {newChatAnswer::addFriend, {}, {}, 1},
+        {newChatAnswer::circle(5), {}, {"circle:5"}, 0},
+        {-99, {}, {}, 0},
+    };
+    for (const auto& pick : cases) {
+        opened.clear();
+        addFriendRuns = 0;
+        madeAnswer = pick.made;
+        startTask(QStringLiteral("test"), shown->actOnNewChat(pick.answer));
+        ScreenProbe(&root).waitFor([] { return false; }, std::chrono::milliseconds(50));
+        root.popUntilFirst();
+        EXPECT_EQ(opened, pick.opens) << pick.answer << " " << pick.made.toStdString();
+        EXPECT_EQ(addFriendRuns, pick.addFriend) << pick.answer;
+    }
 }
 
 TEST(FriendColours, AGroupEdgeShowsFiveOfSixColoursAndGreyForNobody) {

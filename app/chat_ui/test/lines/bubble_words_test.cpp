@@ -2,6 +2,8 @@
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/content_layout.h"
 
+#include "toolkit_core/src/clock.h"
+
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -42,6 +44,31 @@ TEST(BubbleWords, SearchMarksLiteralTextWithoutOverlaps) {
     // The earlier term wins where two start at one place.
     EXPECT_EQ(markedRanges("catalog", {"cat", "catalog"}), (std::vector<Mark>{{0, 3}}));
     EXPECT_TRUE(markedRanges("plain", {}).empty());
+}
+
+TEST(BubbleWords, DelayedAndHeldLinesSayWhenTheyGo) {
+    const Timestamp soon = Clock::nowUtc().plusSeconds(5 * 60 + 30);
+    const struct {
+        std::optional<QString> held;
+        QString detail;
+        std::optional<Timestamp> sendAt;
+        const char* words;
+    } cases[] = {
+        {std::nullopt, {}, std::nullopt, "Waiting to send"},
+        {std::nullopt, {}, soon, "Delayed · sends in 5 min"},
+        {QStringLiteral("unread"), {}, soon, "Waiting · sends when they open the chat"},
+        {QStringLiteral("quiet"), {}, std::nullopt, "Waiting · sends when they open the chat"},
+        {QStringLiteral("quiet"), {}, soon, "Waiting · sends in 5 min"},
+        {QStringLiteral("quiet"), QStringLiteral("after their quiet hours"), soon, "Waiting · after their quiet hours"},
+    };
+    for (const auto& c : cases) {
+        ChatLine line;
+        line.status = ChatStatus::scheduled;
+        line.held = c.held;
+        line.heldDetail = c.detail;
+        line.sendAt = c.sendAt;
+        EXPECT_EQ(delayedNote(line), QString::fromUtf8(c.words)) << c.words;
+    }
 }
 
 TEST(BubbleWords, TicksFollowDelivery) {

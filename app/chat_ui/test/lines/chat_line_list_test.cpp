@@ -1,15 +1,23 @@
 // The line list over a real chat engine signed in against the local test service.
 #include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/src/server/chat_style.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -87,7 +95,102 @@ protected:
     std::unique_ptr<ChatLineList> list;
 };
 
+// What a row shows, in one word: its kind or line, whether it starts a run, its album.
+QStringList shapeOf(const std::vector<RowEntry>& rows, const ChatAlbums& albums) {
+    QStringList shape;
+    for (const RowEntry& row : rows) {
+        if (row.kind != RowEntry::Kind::line) {
+            shape << (row.kind == RowEntry::Kind::day ? row.day.toString(Qt::ISODate) : QStringLiteral("earlier"));
+            continue;
+        }
+        const qsizetype album = albums.albums.value(row.line->id).size();
+        shape << (row.first ? QStringLiteral("+") : QString()) + row.line->id + (album ? QStringLiteral("x%1").arg(album) : QString());
+    }
+    return shape;
+}
+
+QStringList shapeOf(const ChatLineModel& model) {
+    std::vector<RowEntry> rows;
+    for (int row = 0; row < model.rowCount(); ++row) rows.push_back(model.row(row));
+    return shapeOf(rows, model.albums());
+}
+
+ChatLine withFile(ChatLine line) {
+    ChatAttachment file;
+    file.kind = QStringLiteral("image");
+    file.name = line.id + QStringLiteral(".png");
+    line.attachment = file;
+    line.text.clear();
+    return line;
+}
+
 }  // namespace
+
+TEST_F(ChatLinesTest, ChangesAtTheEndGiveTheRowsOfAWholeArrangement) {
+    // A long chat, so it opens on its newest rows and later changes take the short way.
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(i), i * 200, i + 1, i % 4 == 0));
+    putLines(*chat, "u5", lines);
+    LineListState state;
+    ChatLineModel model(*chat, QStringLiteral("u5"), state);
+    model.refresh();
+    model.arrangeAllOlder();
+    QSignalSpy resets(model.model(), &QAbstractItemModel::modelReset);
+
+    const qint64 last = 999 * 200;
+    const auto change = [&](const std::function<ChatLines(const ChatLines&)>& edit) {
+        chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = edit(conversation.lines());
+            return conversation.copyWith(changes);
+        });
+    };
+    const auto replacedAt = [](qsizetype index, const std::function<void(ChatLine&)>& edit) {
+        return [=](const ChatLines& all) {
+            ChatLine line = all[index];
+            edit(line);
+            return all.replaced(index, line);
+        };
+    };
+    const auto added = [](ChatLine line) { return [=](const ChatLines& all) { return all.appended(line); }; };
+    const struct {
+        const char* what;
+        std::function<ChatLines(const ChatLines&)> edit;
+    } cases[] = {
+        {"a line in the same run", added(lineOf("a1", last + 60, 2001))},
+        {"a line of mine", added(lineOf("a2", last + 90, 2002, true))},
+        {"a line after midnight", added(lineOf("a3", last + 24 * 3600, 2003))},
+        {"two pictures, one album", added(withFile(lineOf("p1", last + 24 * 3600 + 10, 2004)))},
+        {"", added(withFile(lineOf("p2", last + 24 * 3600 + 20, 2005)))},
+        {"a reaction on a recent line", replacedAt(1000, [](ChatLine& line) { line.reactions.append(ChatReaction{7, QStringLiteral("👍")}); })},
+        {"a notice", [](const ChatLines& all) {
+             ChatLine notice = lineOf("n1", last + 24 * 3600 + 30, 2006);
+             notice.notice = true;
+             return all.appended(notice);
+         }},
+        {"a change far back", replacedAt(3, [](ChatLine& line) { line.at = line.at.plusSeconds(-100000); })},
+        {"a file added to an album", added([&] {
+             ChatLine more = withFile(lineOf("p3", last + 24 * 3600 + 40, 2007));
+             more.addTo = 2004;
+             return more;
+         }())},
+        {"the last line gone", [](const ChatLines& all) {
+             std::vector<ChatLine> kept = all.toVector();
+             kept.pop_back();
+             return ChatLines(std::move(kept));
+         }},
+    };
+    for (const auto& step : cases) {
+        change(step.edit);
+        model.refresh();
+        model.arrangeAllOlder();
+        const Conversation& now = *chat->conversation(QStringLiteral("u5"));
+        const VisibleLines visible = visibleLines(now, Clock::nowUtc(), {}, std::nullopt, SearchView::only);
+        const ArrangedRows whole = arrangeRows(now, visible.lines, false, std::nullopt);
+        EXPECT_EQ(shapeOf(model), shapeOf(whole.rows, whole.albums)) << step.what;
+    }
+    EXPECT_EQ(resets.size(), 0);
+}
 
 TEST_F(ChatLinesTest, ALongChatOpensOnItsNewestRowsAndAnArrivingLineIsOneRow) {
     std::vector<ChatLine> lines;
@@ -229,6 +332,89 @@ TEST_F(ChatLinesTest, AFailedOwnLineSaysSoAndATapSendsItAgain) {
     EXPECT_FALSE(wordsOf(layoutOf("s1")).contains("Not sent · tap to try again"));
 }
 
+TEST_F(ChatLinesTest, AWaitingLineOffersWhatItsStateAllows) {
+    ChatLine delayed = lineOf("s1", 0, 0, true);
+    delayed.status = ChatStatus::scheduled;
+    delayed.scheduledId = 41;
+    delayed.sendAt = Clock::nowUtc().plusSeconds(3600 * 30);
+    ChatLine held = lineOf("s2", 10, 0, true);
+    held.status = ChatStatus::scheduled;
+    held.scheduledId = 42;
+    held.held = QStringLiteral("unread");
+    held.sendAt = delayed.sendAt;
+    putLines(*chat, "u5", {delayed, held});
+    open();
+    const auto actionsOf = [&](const QString& id) {
+        QStringList words = wordsOf(layoutOf(id));
+        return words.filter(QRegularExpression("^(Edit|Send now|Cancel)$"));
+    };
+    EXPECT_EQ(actionsOf("s1"), QStringList({"Edit", "Send now", "Cancel"}));
+    EXPECT_EQ(actionsOf("s2"), QStringList({"Cancel"}));
+    EXPECT_TRUE(wordsOf(layoutOf("s2")).contains("Waiting · sends when they open the chat"));
+
+    QSignalSpy sendNow(list.get(), &ChatLineList::sendDelayedNowRequested);
+    QSignalSpy cancel(list.get(), &ChatLineList::cancelDelayedRequested);
+    const auto tapWords = [&](const QString& id, const QString& words) {
+        const RowLayout& layout = layoutOf(id);
+        const QRect row = list->view().visualRect(list->lines().model()->index(rowOf(id), 0));
+        for (const RowPiece& piece : layout.pieces) {
+            if (piece.kind == RowPiece::Kind::words && piece.text == words) {
+                QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (piece.rect.center() + QPointF(0, row.top())).toPoint());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << words.toStdString();
+    };
+    tapWords("s1", "Send now");
+    tapWords("s2", "Cancel");
+    ASSERT_EQ(sendNow.size(), 1);
+    EXPECT_EQ(sendNow[0][0].toString(), "s1");
+    ASSERT_EQ(cancel.size(), 1);
+    EXPECT_EQ(cancel[0][0].toString(), "s2");
+}
+
+TEST_F(ChatLinesTest, RowsShowWhatOtherFeaturesAddToTheirLines) {
+    VeltoChatExtensions::Scope scope;
+    ChatStyle::forced = ChatInterface::advanced;
+    QStringList pressed;
+    VeltoChatExtensions::bubbleDecorations.push_back([&](QWidget* parent, const ChatHandle& handle, const ChatLine& line) -> QWidget* {
+        if (line.id != QLatin1String("r1")) return nullptr;
+        auto* button = new QPushButton(QStringLiteral("Decorated ") + line.id, parent);
+        QObject::connect(button, &QPushButton::clicked, [&pressed, key = handle.key, id = line.id] { pressed << key + "/" + id; });
+        return button;
+    });
+    VeltoChatExtensions::lineCards.push_back([](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
+        if (!line.text.startsWith(QLatin1String("card:"))) return nullptr;
+        return new QLabel(QStringLiteral("A card for ") + line.id, parent);
+    });
+    ChatLine carded = lineOf("r2", 20, 2);
+    carded.text = QStringLiteral("card: snapshot");
+    putLines(*chat, "u5", {lineOf("r1", 0, 1), carded, lineOf("r3", 40, 3)});
+    open();
+    list->view().viewport()->grab();
+    ScreenProbe probe(list.get());
+    QWidget* decoration = nullptr;
+    for (QPushButton* button : list->findChildren<QPushButton*>()) {
+        if (button->text() == "Decorated r1") decoration = button;
+    }
+    ASSERT_TRUE(decoration);
+    EXPECT_TRUE(decoration->isVisible());
+    // Under r1's words, inside its row.
+    const QRect row = list->view().visualRect(list->lines().model()->index(rowOf("r1"), 0));
+    EXPECT_TRUE(row.contains(decoration->geometry()));
+    EXPECT_GT(decoration->geometry().top(), row.top() + 10);
+    ASSERT_TRUE(probe.click("Decorated r1"));
+    EXPECT_EQ(pressed, QStringList({"u5/r1"}));
+    // The card stands in place of r2's words.
+    const QList<QLabel*> labels = list->findChildren<QLabel*>();
+    const auto card = std::find_if(labels.begin(), labels.end(), [](QLabel* label) { return label->text() == "A card for r2"; });
+    ASSERT_NE(card, labels.end());
+    EXPECT_TRUE((*card)->isVisible());
+    EXPECT_TRUE(list->view().visualRect(list->lines().model()->index(rowOf("r2"), 0)).contains((*card)->geometry()));
+    EXPECT_FALSE(wordsOf(layoutOf("r2")).contains("card: snapshot"));
+    EXPECT_TRUE(wordsOf(layoutOf("r3")).contains("text of r3"));
+}
+
 TEST_F(ChatLinesTest, AlbumIsOneRowWithItsGridAndCaptions) {
     std::vector<ChatLine> lines;
     for (int i = 0; i < 5; ++i) {
@@ -245,4 +431,106 @@ TEST_F(ChatLinesTest, AlbumIsOneRowWithItsGridAndCaptions) {
     EXPECT_TRUE(words.contains("+2"));
     EXPECT_TRUE(words.contains("👍 3"));
     EXPECT_TRUE(words.contains("last caption"));
+}
+
+TEST_F(ChatLinesTest, AScreenReaderReadsTheRowsOnScreenAndActsOnThem) {
+    ChatLine theirs = lineOf("t1", 0, 100);
+    theirs.text = QStringLiteral("Lake at noon?");
+    ChatLine seen = lineOf("m1", 20, 101, true);
+    seen.text = QStringLiteral("See you there");
+    seen.readAt = Clock::nowUtc();
+    ChatLine failed = lineOf("m2", 40, 0, true);
+    failed.text = QStringLiteral("Bring towels");
+    failed.status = ChatStatus::failed;
+    std::vector<ChatLine> lines{theirs, seen, failed};
+    for (int i = 0; i < 200; ++i) lines.insert(lines.begin(), lineOf(QStringLiteral("old%1").arg(i), -86400 - (200 - i) * 400, i + 1));
+    putLines(*chat, "u5", lines);
+    open();
+    list->view().grab();
+
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list->view());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    EXPECT_EQ(view->text(QAccessible::Name), "Messages");
+    const auto items = [&] {
+        std::vector<QAccessibleInterface*> found;
+        for (int i = 0; i < view->childCount(); ++i) {
+            QAccessibleInterface* child = view->child(i);
+            if (child && child->role() == QAccessible::ListItem) found.push_back(child);
+        }
+        return found;
+    };
+    std::vector<QAccessibleInterface*> rows = items();
+    // Only the rows on screen, read from the top down: the newest is the last.
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_LT(rows.size(), 60u);
+    const QString name = chat->conversation("u5")->name();
+    const size_t n = rows.size();
+    EXPECT_TRUE(rows[n - 3]->text(QAccessible::Name).startsWith(name + ": Lake at noon?, ")) << rows[n - 3]->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(rows[n - 2]->text(QAccessible::Name).startsWith("You: See you there, "));
+    EXPECT_TRUE(rows[n - 2]->text(QAccessible::Name).endsWith(", Seen"));
+    EXPECT_TRUE(rows[n - 1]->text(QAccessible::Name).endsWith(", Not sent · tap to try again"));
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(view->indexOfChild(rows[i]), int(i));
+        EXPECT_EQ(rows[i]->parent(), view);
+        EXPECT_TRUE(rows[i]->rect().intersects(view->rect()));
+    }
+    const QRect last = rows[n - 1]->rect();
+    EXPECT_EQ(view->childAt(last.center().x(), last.center().y()), rows[n - 1]);
+
+    // Its actions are the row's tap and its menu.
+    QSignalSpy menu(list.get(), &ChatLineList::menuRequested);
+    rows[n - 3]->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0][0].toString(), "t1");
+
+    // A line coming in is read at the bottom; the item of a row that stays is the same item.
+    QAccessibleInterface* kept = rows[n - 1];
+    chat->addLine("u5", lineOf("t2", 60, 102));
+    list->view().grab();
+    rows = items();
+    EXPECT_TRUE(rows.back()->text(QAccessible::Name).startsWith(name + ": text of t2, "));
+    EXPECT_EQ(rows[rows.size() - 2], kept);
+
+    // Scrolled far up, the rows that left the screen are no longer read.
+    list->view().scrollBy(20000);
+    list->view().grab();
+    EXPECT_FALSE(kept->isValid());
+    for (QAccessibleInterface* row : items()) EXPECT_FALSE(row->text(QAccessible::Name).contains("Bring towels"));
+}
+
+TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
+    QStringList shared;
+    VeltoChatHooks::shareMyLocation = [&](QWidget*, ChatHandle handle) -> QCoro::Task<> {
+        shared << handle.key;
+        co_return;
+    };
+    ChatLine theirs = lineOf("q1", 0, 100);
+    theirs.text = QStringLiteral(" Asked for your location\n");
+    ChatLine mine = lineOf("q2", 20, 101, true);
+    mine.text = QStringLiteral("Asked for your location");
+    putLines(*chat, "u5", {theirs, mine});
+    open();
+    const QString name = chat->nameOf(*chat->conversation("u5"));
+    EXPECT_TRUE(wordsOf(layoutOf("q1")).contains(name + " asked for your location. Their device cannot share its own, so they see yours only."));
+    EXPECT_TRUE(wordsOf(layoutOf("q2")).contains("You asked " + name + " for their location (yours was not available). Theirs shows here once they share it."));
+    EXPECT_FALSE(wordsOf(layoutOf("q1")).contains("Asked for your location"));
+
+    // Its button hands the page's chat to the share sheet.
+    const RowLayout& card = layoutOf("q1");
+    const auto share = std::find_if(card.hits.begin(), card.hits.end(), [](const HitArea& hit) { return hit.action == RowAction::shareLocation; });
+    ASSERT_NE(share, card.hits.end());
+    const QRect row = list->view().visualRect(list->lines().model()->index(rowOf("q1"), 0));
+    QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (share->rect.center() + QPointF(0, row.top())).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isEmpty(); }, 2000));
+    EXPECT_EQ(shared, QStringList{"u5"});
+
+    // A location of mine after their request answers it; mine keeps its own note.
+    ChatLine place = lineOf("q3", 40, 102, true);
+    place.text.clear();
+    place.location = ChatLocation{};
+    chat->addLine("u5", place);
+    EXPECT_TRUE(wordsOf(layoutOf("q1")).contains("You shared your location with " + name + "."));
+    EXPECT_TRUE(wordsOf(layoutOf("q2")).first().startsWith("You asked "));
+    VeltoChatHooks::shareMyLocation = {};
 }

@@ -22,6 +22,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/notification_bar.h"
+#include "wait_for_calls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -59,6 +60,8 @@ protected:
           draftsApi(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
           drafts(prefs, draftsApi, keys, [] { return DraftsAccount{me, QStringLiteral("token-7")}; }) {
         service.devices().add(ServiceDevice{QStringLiteral("token-7"), me, QStringLiteral("70")});
+        // Services the page reaches on their own (the chat media store's downloads) ask this one.
+        qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
         VeltoChat::Setup setup;
         setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{me, 70, QStringLiteral("token-7"), QString()}); };
         setup.storePath = folder.filePath(QStringLiteral("velto_chat.json"));
@@ -78,7 +81,9 @@ protected:
     ~ChatPageTest() override {
         root.reset();
         Deferred::drain();
+        waitForCalls();  // the pages' calls answer before the engine they would come back to goes
         services.reset();
+        qunsetenv("VELTO_SERVICE_URL");
     }
 
     // Opens a page for the description on the root navigator and waits until it shows.

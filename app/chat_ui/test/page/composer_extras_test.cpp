@@ -2,7 +2,7 @@
 // question, the Undo and Redo row, and the candid-back-camera setting.
 #include "chat_page_fixture.h"
 
-#include "chat_ui/src/page/composer/chat_bar_choice.h"
+#include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
 #include "chat_ui/src/page/composer/undo_redo_entry.h"

@@ -53,9 +53,12 @@ TEST(ChatComposerState, DroppedAndTakenFilesTellTheirCallbacks) {
     PendingAttachment first{"a", "a.jpg"};
     first.onSent = [&](bool sent) { heard.push_back(sent); };
     composer.attach({first, PendingAttachment{"b", "b.jpg"}});
-    composer.drop(0);
-    EXPECT_EQ(heard, std::vector<bool>{false});
+    const quint64 firstId = composer.pending().front().id;
+    composer.detach(firstId);
+    composer.detach(firstId);
+    EXPECT_EQ(heard, std::vector<bool>{false}) << "a second removal of the same file does nothing";
     ASSERT_EQ(composer.pending().size(), 1u);
+    EXPECT_EQ(composer.pending().front().name, QStringLiteral("b.jpg"));
     const std::vector<PendingAttachment> taken = composer.takePending();
     EXPECT_EQ(taken.size(), 1u);
     EXPECT_TRUE(composer.pending().empty());

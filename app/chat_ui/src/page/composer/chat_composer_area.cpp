@@ -26,9 +26,10 @@ QString composerHint(const ChatPageState& state) {
     if (page.isGroup() && conversation && conversation->moderatedMember()) return QStringLiteral("Admins see this first");
     if (page.here) return QStringLiteral("Kept on this device only");
     if (page.yourself) return QStringLiteral("Message to your other devices");
-    if (state.threadId && conversation)
-        if (const std::optional<ChatThread> thread = conversation->threadById(*state.threadId))
-            return QStringLiteral("Message in ") + thread->name;
+    if (state.threadId) {
+        const std::optional<ChatThread> thread = conversation ? conversation->threadById(*state.threadId) : std::nullopt;
+        return QStringLiteral("Message in ") + (thread ? thread->name : QStringLiteral("the thread"));
+    }
     return QStringLiteral("Message");
 }
 
@@ -42,8 +43,8 @@ ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Acti
     column->addLayout(banners_);
     status_ = new ChatComposerStatus(handle_, state_.composer, actions_.send, this);
     column->addWidget(status_);
-    boxRow_ = new ChatComposerBox(state_.composerText.get(), state_.composer, composerHint(state_),
-                                  {actions_.send, actions_.openTray, [this] { leave(); }}, this);
+    boxRow_ = new ChatComposerBox(handle_, state_.composer, composerHint(state_), state_.page.isHere(),
+                                  {actions_.send, actions_.openTray, [this] { leave(); }, actions_.fullScreen}, this);
     column->addWidget(boxRow_);
     rebuild();
 }
@@ -94,7 +95,7 @@ void ChatComposerArea::rebuild() {
         boxRow_->hide();
         return;
     }
-    status_->setVisible(!status_->chipTexts().isEmpty() || SelfieModeBanner::of(*state_.composer));
+    status_->setVisible(status_->showsSomething());
     boxRow_->show();
 }
 

@@ -23,6 +23,7 @@ public:
         std::function<void()> send;
         std::function<void()> openTray;
         std::function<void()> stopEdit;
+        std::function<void()> fullScreen;
     };
     ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent = nullptr);
 

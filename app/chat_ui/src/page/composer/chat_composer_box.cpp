@@ -1,5 +1,7 @@
 #include "chat_ui/src/page/composer/chat_composer_box.h"
 
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/page/composer/chat_composer_edit.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -8,9 +10,16 @@
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/velto_icons.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleHints>
+#include <QTimer>
+#include <utility>
 #include <QPointer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -68,16 +77,41 @@ void ComposerTextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        QPointer<ChatComposerState> composer(composer_);
-        startOwnedTask(this, QStringLiteral("composer paste"), [this, composer]() -> QCoro::Task<> {
-            std::function<void(const ClipboardPicture&)> attach = [composer](const ClipboardPicture& picture) {
-                if (composer) composer->attachPasted(picture);
-            };
-            co_await TextPaste::pasteInto(this, text_, attach);
-        });
+        paste();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ComposerTextBox::paste() {
+    QPointer<ChatComposerState> composer(composer_);
+    startOwnedTask(this, QStringLiteral("composer paste"),
+                   [this, composer] { return pasteIntoComposer(this, text_, composer); });
+}
+
+QMenu* ComposerTextBox::boxMenu() {
+    QMenu* menu = createStandardContextMenu();
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Paste)) paste = action;
+    if (paste) {
+        // The platform's entry pastes text only; this one takes a picture first.
+        paste->disconnect();
+        paste->setEnabled(true);
+    } else {
+        paste = menu->addAction(QStringLiteral("Paste"));
+    }
+    connect(paste, &QAction::triggered, this, [this, menu] {
+        menu->hide();
+        this->paste();
+    });
+    return menu;
+}
+
+void ComposerTextBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = boxMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void ComposerTextBox::focusInEvent(QFocusEvent* event) {
@@ -136,8 +170,8 @@ void FlashWhen::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 12, 12);
 }
 
-ChatComposerBox::ChatComposerBox(TextController* text, ChatComposerState* composer, QString hint, Actions actions,
-                                 QWidget* parent)
+ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here,
+                                 Actions actions, QWidget* parent)
     : QWidget(parent), composer_(composer) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
@@ -145,14 +179,7 @@ ChatComposerBox::ChatComposerBox(TextController* text, ChatComposerState* compos
                             theme.metrics.spacing.xs);
     row->setSpacing(theme.metrics.spacing.xs);
 
-    plus_ = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("More ways to add and send"),
-                       theme.scheme.primary, this);
-    connect(plus_, &QToolButton::clicked, this, [open = actions.openTray] {
-        if (open) open();
-    });
-    row->addWidget(plus_, 0, Qt::AlignBottom);
-
-    box_ = new ComposerTextBox(text, composer, this);
+    box_ = new ComposerTextBox(handle.composerText.get(), composer, this);
     box_->setPlaceholderText(hint);
     box_->setAccessibleName(hint);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(box_);
@@ -162,16 +189,59 @@ ChatComposerBox::ChatComposerBox(TextController* text, ChatComposerState* compos
     box_->onEnter = actions.send;
     box_->onEscape = actions.escape;
     row->addWidget(box_, 1);
-
-    send_ = iconButton(QStringLiteral("send"), QStringLiteral("Send"), theme.scheme.primary, this);
-    connect(send_, &QToolButton::clicked, this, [send = actions.send] {
-        if (send) send();
-    });
-    flash_ = new FlashWhen(send_, flashColour, this);
-    row->addWidget(flash_, 0, Qt::AlignBottom);
+    row->addWidget(middleColumn(handle, here, actions.fullScreen), 0, Qt::AlignBottom);
+    row->addWidget(rightColumn(actions), 0, Qt::AlignBottom);
 
     connect(composer_, &Listenable::changed, this, &ChatComposerBox::follow);
     follow();
+}
+
+QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std::function<void()> fullScreen) {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins({});
+    layout->setSpacing(2);
+    layout->addWidget(new ChatComposerEdit(handle, composer_, here, std::move(fullScreen), column));
+    if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
+        QPointer<QWidget> context(this);
+        layout->addWidget(new ComposerCircle(VeltoAction::photos, ChatComposerEdit::size, [context, handle, run = photos->run] {
+            if (context && run) startOwnedTask(context, QStringLiteral("composer photos"), [context, handle, run] { return run(context, handle); });
+        }, std::nullopt, column));
+    }
+    return column;
+}
+
+QWidget* ChatComposerBox::rightColumn(const Actions& actions) {
+    const Theme& theme = Theme::of(this);
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins({});
+    layout->setSpacing(2);
+    layout->addWidget(new ComposerCircle(VeltoAction::quickActions, ChatComposerEdit::size, [open = actions.openTray] {
+        if (open) open();
+    }, std::nullopt, column), 0, Qt::AlignHCenter);
+
+    send_ = iconButton(QStringLiteral("send"), QStringLiteral("Send. Hold for more ways to send."), theme.scheme.primary, column);
+    // A tap sends without taking the keyboard from the text box; Tab still reaches it.
+    send_->setFocusPolicy(Qt::TabFocus);
+    // A hold opens the send-more tray instead of sending.
+    auto* hold = new QTimer(send_);
+    hold->setSingleShot(true);
+    hold->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(send_, &QToolButton::pressed, hold, qOverload<>(&QTimer::start));
+    connect(hold, &QTimer::timeout, this, [this, open = actions.openTray] {
+        held_ = true;
+        send_->setDown(false);
+        if (open) open();
+    });
+    connect(send_, &QToolButton::clicked, this, [this, hold, send = actions.send] {
+        hold->stop();
+        if (std::exchange(held_, false)) return;
+        if (send) send();
+    });
+    flash_ = new FlashWhen(send_, flashColour, column);
+    layout->addWidget(flash_);
+    return column;
 }
 
 void ChatComposerBox::follow() {
@@ -179,7 +249,7 @@ void ChatComposerBox::follow() {
     const bool filming = composer_->filming();
     const QString icon = filming ? QStringLiteral("stop_circle") : composer_->secure() ? QStringLiteral("lock")
                                                                                        : QStringLiteral("send");
-    send_->setIcon(QIcon(VeltoIcons::pixmap(icon, 26, filming ? QColor(Qt::red) : theme.scheme.primary)));
+    send_->setIcon(QIcon(VeltoIcons::pixmap(icon, 26, filming ? theme.scheme.error : theme.scheme.primary)));
     flash_->setOn(!composer_->pending().empty() && !filming);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// The composer's box row: the text box, the plus button that opens the send-more tray and the
-// send button, which pulses while files wait to go. Enter sends and Shift+Enter starts a new
-// line; Escape leaves an edit or a reply; Ctrl+V pastes a picture as a waiting file when the
-// clipboard holds one.
+// The composer's box row: the text box; the middle column with the Edit tools and, while a
+// photos tool is active, its button; the right column with the quick actions that open the
+// send-more tray and the send button, which pulses while files wait to go. Enter sends and
+// Shift+Enter starts a new line; Escape leaves an edit or a reply; Ctrl+V and the box's own
+// Paste entry paste a picture as a waiting file when the clipboard holds one.
+#include "chat_ui/src/extensions/chat_handle.h"
+
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
 
+class QMenu;
 class QToolButton;
 class QVariantAnimation;
 
@@ -23,6 +27,10 @@ public:
     std::function<void()> onEnter;
     std::function<void()> onEscape;
 
+    // The box's context menu: the platform's entries, whose Paste also takes a picture (the
+    // platform's own offers itself only for text).
+    QMenu* boxMenu();
+
 signals:
     void focusChanged(bool focused);
 
@@ -30,9 +38,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void fitHeight();
+    void paste();
 
     TextController* text_;
     ChatComposerState* composer_;
@@ -63,22 +73,25 @@ public:
         std::function<void()> send;
         std::function<void()> openTray;
         std::function<void()> escape;
+        std::function<void()> fullScreen;
     };
-    ChatComposerBox(TextController* text, ChatComposerState* composer, QString hint, Actions actions,
+    // `here`: the chat is kept on this device only.
+    ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here, Actions actions,
                     QWidget* parent = nullptr);
 
     ComposerTextBox* box() const { return box_; }
     QToolButton* sendButton() const { return send_; }
-    QToolButton* plusButton() const { return plus_; }
 
 private:
+    QWidget* middleColumn(const ChatHandle& handle, bool here, std::function<void()> fullScreen);
+    QWidget* rightColumn(const Actions& actions);
     void follow();
 
     ChatComposerState* composer_;
     ComposerTextBox* box_;
-    QToolButton* plus_;
     QToolButton* send_;
     FlashWhen* flash_;
+    bool held_ = false;  // the press became a hold: its release sends nothing
 };
 
 }  // namespace velto

@@ -2,6 +2,8 @@
 
 #include "ui/src/text/velto_text_history.h"
 
+#include <algorithm>
+
 namespace velto {
 
 ChatComposerState::ChatComposerState(QObject* parent) : Listenable(parent), history_(new VeltoTextHistory(this)) {}
@@ -52,7 +54,10 @@ void ChatComposerState::setSelfieMode(SelfieMode mode) {
 }
 
 void ChatComposerState::attach(std::vector<PendingAttachment> files) {
-    for (PendingAttachment& file : files) pending_.push_back(std::move(file));
+    for (PendingAttachment& file : files) {
+        file.id = ++lastId_;
+        pending_.push_back(std::move(file));
+    }
     emit changed();
 }
 
@@ -72,10 +77,12 @@ std::vector<PendingAttachment> ChatComposerState::takePending() {
     return taken;
 }
 
-void ChatComposerState::drop(int index) {
-    if (index < 0 || index >= int(pending_.size())) return;
-    PendingAttachment dropped = std::move(pending_[size_t(index)]);
-    pending_.erase(pending_.begin() + index);
+void ChatComposerState::detach(quint64 id) {
+    const auto found =
+        std::find_if(pending_.begin(), pending_.end(), [id](const PendingAttachment& file) { return file.id == id; });
+    if (found == pending_.end()) return;
+    PendingAttachment dropped = std::move(*found);
+    pending_.erase(found);
     emit changed();
     if (dropped.onSent) dropped.onSent(false);
 }

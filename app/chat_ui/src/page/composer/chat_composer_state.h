@@ -3,6 +3,7 @@
 // sending, the selfie and reaction modes, the selfie-video flags and the files waiting to go.
 // One per conversation page and per reply editor; the page, extensions (through the handle),
 // the tray and the paste tool read and change it, and it says changed() after every change.
+#include "chat_ui/src/lines/chat_enums.h"
 #include "chat_ui/src/page/composer/pending_attachment.h"
 #include "share_copy/src/clipboard_picture.h"
 #include "toolkit_core/src/listenable.h"
@@ -12,8 +13,6 @@
 namespace velto {
 
 class VeltoTextHistory;
-
-enum class SelfieMode { off, media, picture, video };
 
 class ChatComposerState : public Listenable {
     Q_OBJECT
@@ -48,8 +47,9 @@ public:
     void attachPasted(const ClipboardPicture& picture);
     // Takes every waiting file for a send: the list is emptied, then listeners are told.
     std::vector<PendingAttachment> takePending();
-    // Drops one waiting file; its callback hears that it was not sent.
-    void drop(int index);
+    // Drops one waiting file by its id; its callback hears that it was not sent. A file no
+    // longer waiting changes nothing.
+    void detach(quint64 id);
     // Stops the text history (the page or editor is closing).
     void close();
 
@@ -65,6 +65,7 @@ private:
     bool filming_ = false;
     bool filmStarting_ = false;
     std::vector<PendingAttachment> pending_;
+    quint64 lastId_ = 0;
 };
 
 }  // namespace velto

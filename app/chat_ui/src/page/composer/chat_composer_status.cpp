@@ -3,7 +3,10 @@
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/page/chat_page_services.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/chat_drafts_sheet.h"
+#include "chat_ui/src/page/composer/pending_attachments_tray.h"
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -82,10 +85,14 @@ ChatComposerStatus::ChatComposerStatus(ChatHandle handle, ChatComposerState* com
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
     connect(composer_, &Listenable::changed, this, &ChatComposerStatus::rebuild);
+    connect(&ChatPageServices::current().draftStore(), &ChatDrafts::changed, this, &ChatComposerStatus::rebuild);
+    if (handle_.chat) connect(handle_.chat, &VeltoChat::changed, this, &ChatComposerStatus::rebuild);
     rebuild();
 }
 
 QStringList ChatComposerStatus::chipTexts() const { return chipTexts_; }
+
+bool ChatComposerStatus::showsSomething() const { return shows_; }
 
 void ChatComposerStatus::rebuild() {
     while (QLayoutItem* item = column_->takeAt(0)) {
@@ -96,40 +103,65 @@ void ChatComposerStatus::rebuild() {
         delete item;
     }
     chipTexts_.clear();
+    pending_ = nullptr;
 
-    if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_)) {
+    const Conversation* conversation = handle_.conversation();
+    const bool here = conversation && conversation->isHere();
+    const bool secure = composer_->secure() && !here;
+    const bool drafts = !ChatPageServices::current().draftStore().saved(handle_.key).isEmpty();
+    std::vector<ChatComposerTool> toolsOn;
+    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools())
+        if (!tool.firstInTray && tool.offered(handle_) && tool.isOn && tool.isOn(handle_)) toolsOn.push_back(tool);
+    const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_);
+    shows_ = banner || !composer_->pending().empty() || secure || drafts || !toolsOn.empty();
+    setVisible(shows_);
+    if (!shows_) return;
+
+    if (banner) {
         auto* view = new SelfieModeBannerView(*banner, composer_, this);
         column_->addWidget(view);
         view->show();
     }
-
-    auto* chips = new QWidget(this);
-    auto* flow = new FlowLayout(chips);
-    flow->setContentsMargins(0, 0, 0, 0);
-    QPointer<ChatComposerState> composer(composer_);
-    const std::vector<PendingAttachment>& pending = composer_->pending();
-    for (int index = 0; index < int(pending.size()); ++index) {
-        const QString name = pending[size_t(index)].name;
-        flow->addWidget(new ComposerChip(QStringLiteral("attach_file"), name, QStringLiteral("Remove ") + name, {},
-                                         [composer, index] {
-                                             if (composer) composer->drop(index);
-                                         },
-                                         chips));
-        chipTexts_ << name;
-    }
-    if (composer_->secure()) {
-        const QString text = QStringLiteral("Guarantee read");
-        flow->addWidget(new ComposerChip(QStringLiteral("lock"), text, QStringLiteral("Turn it off"), {},
-                                         [composer] {
-                                             if (composer) composer->setSecure(false);
-                                         },
-                                         chips));
-        chipTexts_ << text;
-    }
     const ChatHandle handle = handle_;
     QPointer<QWidget> self(this);
-    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools()) {
-        if (!tool.offered(handle_) || tool.firstInTray || !tool.isOn || !tool.isOn(handle_)) continue;
+    if (!composer_->pending().empty()) {
+        std::function<void()> attachMore;
+        if (const std::optional<ChatComposerTool> attach = VeltoChatExtensions::activeAttach()) {
+            attachMore = [self, handle, run = attach->run] {
+                if (self) startTask(QStringLiteral("attach more"), run(self, handle));
+            };
+        }
+        pending_ = new PendingAttachmentsTray(composer_, onSend_, attachMore, this);
+        column_->addWidget(pending_);
+        pending_->show();
+    }
+    if (!drafts && !secure && toolsOn.empty()) return;
+
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips, 6, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (drafts) {
+        auto* chip = new ChatDraftsChip(handle_, composer_, chips);
+        flow->addWidget(chip);
+        chipTexts_ << chip->text();
+    }
+    QPointer<ChatComposerState> composer(composer_);
+    if (secure) {
+        const QString text = QStringLiteral("Guarantee read");
+        flow->addWidget(new ComposerChip(
+            QStringLiteral("lock"), text, QStringLiteral("Turn Guarantee read off"),
+            [self] {
+                if (self) NotificationBar::show(self, QStringLiteral("Guarantee read on: they tap to read each message."));
+            },
+            [self, composer] {
+                if (!composer) return;
+                composer->setSecure(false);
+                if (self) NotificationBar::show(self, QStringLiteral("Guarantee read off."));
+            },
+            chips));
+        chipTexts_ << text;
+    }
+    for (const ChatComposerTool& tool : toolsOn) {
         const QString text = tool.onLabel ? tool.onLabel(handle_) : tool.label;
         const QString hint = tool.hint;
         const ChatRun run = tool.run;
@@ -144,12 +176,8 @@ void ChatComposerStatus::rebuild() {
             chips));
         chipTexts_ << text;
     }
-    if (flow->count() > 0) {
-        column_->addWidget(chips);
-        chips->show();
-    } else
-        chips->deleteLater();
-    setVisible(column_->count() > 0);
+    column_->addWidget(chips);
+    chips->show();
 }
 
 ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)

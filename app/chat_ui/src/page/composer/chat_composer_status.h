@@ -1,7 +1,8 @@
 #pragma once
-// The status row over a composer box: the selfie-mode banner, the files waiting to go, a
-// "Guarantee read" chip while secure sending is on, and a chip for every offered composer tool
-// that is on. It hides itself when there is none of these. Beside it, ChatDraftStatus: the
+// The status over a composer box: the selfie-mode banner, the row of files waiting to go, then
+// chips for the chat's saved drafts, for "Guarantee read" while secure sending is on (never in
+// a chat kept on this device only), and for every offered composer tool that is on. It takes
+// no room when there is none of these. Beside it, ChatDraftStatus: the
 // note under the reply editor's box that says where the draft is kept.
 #include "chat_ui/src/extensions/chat_handle.h"
 
@@ -14,6 +15,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ChatComposerState;
+class PendingAttachmentsTray;
 class VeltoIcon;
 
 // A chip of the status row: an icon and a text that can be pressed, and a close control.
@@ -35,6 +37,8 @@ public:
 
     // The texts of the chips now shown, in order (tests and the gallery read them).
     QStringList chipTexts() const;
+    bool showsSomething() const;
+    PendingAttachmentsTray* pendingTray() const { return pending_; }
 
 private:
     void rebuild();
@@ -44,6 +48,8 @@ private:
     std::function<void()> onSend_;
     QVBoxLayout* column_;
     QStringList chipTexts_;
+    PendingAttachmentsTray* pending_ = nullptr;
+    bool shows_ = false;
 };
 
 class ChatDraftStatus : public QWidget {

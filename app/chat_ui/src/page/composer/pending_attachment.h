@@ -3,6 +3,7 @@
 // and the paste tool.
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@ struct PendingAttachment {
     std::optional<std::chrono::milliseconds> length{};
     // True once the file has gone out as a line; false when it was dropped from the composer.
     std::function<void(bool sent)> onSent{};
+    quint64 id = 0;  // given by the composer when the file is attached
 };
 
 }  // namespace velto

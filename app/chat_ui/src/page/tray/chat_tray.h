@@ -7,6 +7,7 @@
 #include "chat_ui/src/extensions/chat_items.h"
 #include "toolkit_core/src/listenable.h"
 
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ struct ChatTrayItem {
     bool isOn() const { return on && on(); }
     bool isDim() const { return dim && dim(); }
     QString shownIcon() const { return isOn() && !onIcon.isEmpty() ? onIcon : icon; }
+    // The tile's colour by its label: an action kind's tint, a fixed colour, or one of a
+    // palette chosen by a hash of the label, so a tile keeps its colour from one chat to the next.
+    QColor colour() const;
 
 private:
     QString section_;

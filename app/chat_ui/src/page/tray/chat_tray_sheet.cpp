@@ -21,11 +21,6 @@ namespace {
 
 constexpr double labelHeight = 34;
 
-// Tints that tiles take by their label, so a tile keeps its colour from one chat to the next.
-const QColor tints[] = {QColor(0x1E, 0x88, 0xE5), QColor(0x43, 0xA0, 0x47), QColor(0xF4, 0x51, 0x1E),
-                        QColor(0x8E, 0x24, 0xAA), QColor(0x00, 0x89, 0x7B), QColor(0xD8, 0x1B, 0x60),
-                        QColor(0x6D, 0x4C, 0x41), QColor(0x39, 0x49, 0xAB)};
-
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -39,7 +34,7 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 TrayTileView::TrayTileView(const ChatTrayItem& item, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), icon_(item.shownIcon()), on_(item.isOn()), dim_(item.isDim()) {
+    : QAbstractButton(parent), icon_(item.shownIcon()), on_(item.isOn()), dim_(item.isDim()), tint_(item.colour()) {
     setText(item.label);
     setAccessibleName(item.label);
     setCheckable(true);
@@ -62,7 +57,7 @@ void TrayTileView::setTileSize(const TrayTileSize& size) {
 
 QSize TrayTileView::sizeHint() const { return QSize(int(size_.width), int(size_.circle + 6 + labelHeight)); }
 
-QColor TrayTileView::tint() const { return tints[qHash(text()) % std::size(tints)]; }
+QColor TrayTileView::tint() const { return tint_; }
 
 void TrayTileView::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);

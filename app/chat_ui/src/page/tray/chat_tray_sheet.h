@@ -27,6 +27,7 @@ private:
     QString icon_;
     bool on_;
     bool dim_;
+    QColor tint_;
     TrayTileSize size_;
 };
 

@@ -1,0 +1,64 @@
+#include "chat_ui/src/chat_media/chat_media_button.h"
+
+#include "chat_ui/src/chat_media/chat_media_page.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_panel.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ChatMediaButton::ChatMediaButton(QString key, QString title, bool panel, ChatMediaStore& store, QWidget* parent)
+    : QWidget(parent), key_(std::move(key)), title_(std::move(title)), panel_(panel), store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    connect(&store_, &Listenable::changed, this, &ChatMediaButton::redraw);
+    redraw();
+}
+
+ChatMediaButton::ChatMediaButton(QString key, QString title, bool panel, QWidget* parent)
+    : ChatMediaButton(std::move(key), std::move(title), panel, ChatMediaStore::instance(), parent) {}
+
+QString ChatMediaButton::subtitleFor(int kept) {
+    QString words = QStringLiteral("Photos, videos and audio in the chat");
+    if (kept > 0) words += QStringLiteral(" · ") + QString::number(kept) + QStringLiteral(" on this device");
+    return words;
+}
+
+QString ChatMediaButton::subtitle() const { return subtitleFor(int(store_.keptIn(key_).size())); }
+
+void ChatMediaButton::redraw() {
+    while (QLayoutItem* old = layout()->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    QPointer<ChatMediaButton> self(this);
+    const auto open = [self] {
+        if (self) startTask(QStringLiteral("chat media"), ChatMediaPage::open(self, self->key_, self->title_));
+    };
+    const QString title = QStringLiteral("View media");
+    const QColor ink = Theme::of(this).scheme.onSurface;
+    QWidget* row = nullptr;
+    if (panel_) {
+        auto* chevron = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink);
+        row = new VeltoPanel({.icon = QStringLiteral("photo_library"), .title = title, .subtitle = subtitle(), .trailing = chevron},
+                             false, open, this);
+    } else {
+        row = new ListRow({.leading = new VeltoIcon(QStringLiteral("photo_library"), 24, ink),
+                           .title = title,
+                           .subtitle = subtitle(),
+                           .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink),
+                           .onTap = open},
+                          this);
+        row->setFocusPolicy(Qt::StrongFocus);
+    }
+    row->setAccessibleName(title);
+    layout()->addWidget(row);
+}
+
+}  // namespace velto

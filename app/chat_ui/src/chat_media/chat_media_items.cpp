@@ -1,0 +1,62 @@
+#include "chat_ui/src/chat_media/chat_media_items.h"
+
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace velto::chat_media_items {
+
+bool shown(const ChatMedia& item) {
+    if (item.hidden) return false;
+    if (!item.isPicture() && !item.isVideo() && !item.isSound()) return false;
+    return item.fromMe || !item.name.startsWith(QLatin1String("reaction-picture-"));
+}
+
+std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const Conversation*>& chats,
+                              const Timestamp& now) {
+    qsizetype lines = 0;
+    for (const Conversation* chat : chats) lines += chat->lines().size();
+    std::vector<ChatMedia> items;
+    items.reserve(kept.size() + size_t(lines));
+    QSet<QString> keys;
+    keys.reserve(qsizetype(kept.size()) + lines);
+    // Each store key is made once: a chat of thousands of pictures makes as many.
+    const auto put = [&](ChatMedia item, QString key) {
+        if (!shown(item)) return;
+        keys.insert(std::move(key));
+        items.push_back(std::move(item));
+    };
+    for (const ChatMedia& item : kept) {
+        QString key = item.key();
+        if (!keys.contains(key)) put(item, std::move(key));
+    }
+    for (const Conversation* chat : chats) {
+        for (const ChatLine& line : chat->lines()) {
+            // Lines kept only on this device carry negative ids and count; unsent ones do not.
+            if (line.serverId == 0 || line.hidden) continue;
+            if (line.expiresAt && *line.expiresAt < now) continue;
+            for (const bool voice : {false, true}) {
+                if (voice ? !line.audio : !line.attachment) continue;
+                QString key = ChatMedia::keyOf(line.serverId, voice);
+                if (keys.contains(key)) continue;
+                std::optional<ChatMedia> item = ChatMedia::of(line, voice);
+                item->chatKey = chat->key();
+                put(std::move(*item), std::move(key));
+            }
+        }
+    }
+    // Newest first, equal times in the order found. The places are sorted rather than the items,
+    // which are large to move.
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (items[a].at != items[b].at) return items[b].at < items[a].at;
+        return a < b;
+    });
+    std::vector<ChatMedia> sorted;
+    sorted.reserve(items.size());
+    for (const size_t at : order) sorted.push_back(std::move(items[at]));
+    return sorted;
+}
+
+}  // namespace velto::chat_media_items

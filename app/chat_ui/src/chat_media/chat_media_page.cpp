@@ -1,0 +1,273 @@
+#include "chat_ui/src/chat_media/chat_media_page.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_items.h"
+#include "chat_ui/src/chat_media/media_tile_grid.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/src/services/video_captions.h"
+#include "media/src/ui/inline_audio.h"
+#include "media/src/ui/inline_video.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
+#include "words/src/velto_when.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QLabel* emptyText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A full page that plays one video at once, with its line's captions.
+class MediaVideoPage : public QWidget {
+public:
+    MediaVideoPage(ChatMedia item, std::optional<ChatLine> line, InlineVideo::Loader load, QWidget* parent = nullptr)
+        : QWidget(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
+        setAutoFillBackground(true);
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = QColor(Qt::black), .foreground = QColor(Qt::white)}, this));
+        holder_ = new QVBoxLayout;
+        column->addLayout(holder_, 1);
+        connect(&VideoCaptions::instance(), &Listenable::changed, this, &MediaVideoPage::build);
+        build();
+    }
+
+private:
+    void build() {
+        // The player is made anew only to take new captions; one already playing stays.
+        const std::optional<VideoCaptions::Cues> cues = line_ ? VideoCaptions::instance().of(*line_) : std::nullopt;
+        if (player_ && cues == shown_) return;
+        shown_ = cues;
+        delete player_;
+        InlineVideo::Setup setup{.load = load_, .width = std::max(320, width()), .maxHeight = std::max(240, height() - VeltoAppBar::barHeight),
+                                 .labelColour = QColor(Qt::white), .autoplay = true};
+        if (cues) setup.captions = QList<TimedWords>(cues->begin(), cues->end());
+        player_ = new InlineVideo(std::move(setup), this);
+        holder_->addWidget(player_, 1);
+    }
+
+    ChatMedia item_;
+    std::optional<ChatLine> line_;
+    InlineVideo::Loader load_;
+    QVBoxLayout* holder_;
+    QPointer<InlineVideo> player_;
+    std::optional<VideoCaptions::Cues> shown_;
+};
+
+}  // namespace
+
+ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoChat& chat, ChatMediaStore& store,
+                             std::optional<MediaTilePictures::Sources> pictures, QWidget* parent)
+    : QWidget(parent),
+      key_(std::move(key)),
+      title_(std::move(title)),
+      chat_(chat),
+      store_(store),
+      pictures_(new MediaTilePictures(pictures ? std::move(*pictures) : MediaTilePictures::storeSources(store), this)) {
+    setObjectName(QStringLiteral("chatMediaPage"));
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("chatMediaTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Media kinds"));
+    // "&&": a single ampersand would mark a shortcut letter.
+    tabs_->addTab(QStringLiteral("Photos && videos"));
+    tabs_->setTabToolTip(0, QStringLiteral("Photos & videos"));
+    tabs_->addTab(QStringLiteral("Audio"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    auto* bar = new VeltoAppBar(AppBarParts{.title = key_ ? QStringLiteral("Media · ") + title_ : title_, .below = tabs_}, this);
+
+    auto* pages = new QStackedWidget(this);
+    photosStack_ = new QStackedWidget(pages);
+    grid_ = new MediaTileGrid(*pictures_, photosStack_);
+    photosStack_->addWidget(grid_);
+    photosStack_->addWidget(emptyText(QStringLiteral("No photos or videos in this chat yet."), photosStack_));
+    pages->addWidget(photosStack_);
+    audioHolder_ = new QWidget(pages);
+    audioLayout_ = new QVBoxLayout(audioHolder_);
+    audioLayout_->setContentsMargins(0, 0, 0, 0);
+    pages->addWidget(audioHolder_);
+    connect(tabs_, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(pages, 1);
+
+    connect(grid_, &MediaTileGrid::pictureChosen, this, [this](const ChatMedia& item) {
+        startOwnedTask(this, QStringLiteral("chat media picture"), [this, item] { return viewPicture(item); });
+    });
+    connect(grid_, &MediaTileGrid::videoChosen, this, [this](const ChatMedia& item) {
+        startOwnedTask(this, QStringLiteral("chat media video"), [this, item] { return playVideo(item); });
+    });
+    connect(&store_, &Listenable::changed, this, &ChatMediaPage::redraw);
+    connect(&chat_, &VeltoChat::changed, this, &ChatMediaPage::redraw);
+    redraw();
+}
+
+QCoro::Task<> ChatMediaPage::open(const QWidget* context, QString key, QString title) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return;
+    co_await navigator->push(PageRoute::of([key, title] {
+        return new ChatMediaPage(key, title, VeltoChat::instance(), ChatMediaStore::instance());
+    }));
+}
+
+QCoro::Task<> ChatMediaPage::openAll(const QWidget* context) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return;
+    co_await navigator->push(PageRoute::of([] {
+        return new ChatMediaPage(std::nullopt, allTitle, VeltoChat::instance(), ChatMediaStore::instance());
+    }));
+}
+
+std::vector<const Conversation*> ChatMediaPage::chats() const {
+    std::vector<const Conversation*> chats;
+    if (key_) {
+        if (const Conversation* chat = chat_.conversation(*key_)) chats.push_back(chat);
+        return chats;
+    }
+    // The listed chats only: Yourself, On This Device and circle boxes show only what is kept.
+    for (const Conversation& listed : chat_.conversations())
+        if (!listed.isCircle()) chats.push_back(chat_.conversation(listed.key()));
+    std::erase(chats, nullptr);
+    return chats;
+}
+
+void ChatMediaPage::redraw() {
+    items_ = chat_media_items::merged(store_.keptIn(key_), chats(), Clock::nowUtc());
+    std::vector<ChatMedia> pictures;
+    std::vector<ChatMedia> sounds;
+    pictures.reserve(items_.size());
+    for (const ChatMedia& item : items_) {
+        if (chat_media_items::inPhotos(item)) pictures.push_back(item);
+        else if (chat_media_items::inAudio(item)) sounds.push_back(item);
+    }
+    photosStack_->setCurrentIndex(pictures.empty() ? 1 : 0);
+    grid_->tiles().setItems(std::move(pictures));
+    // Players stay as they are (one may be playing) while the same sounds are listed.
+    QStringList keys;
+    for (const ChatMedia& item : sounds) keys << item.key() + QLatin1Char('|') + byOf(item);
+    if (keys == soundsShown_ && audioLayout_->count() > 0) return;
+    soundsShown_ = keys;
+    while (QLayoutItem* old = audioLayout_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    audioLayout_->addWidget(audioList(sounds));
+}
+
+QWidget* ChatMediaPage::audioList(const std::vector<ChatMedia>& sounds) {
+    if (sounds.empty()) return emptyText(QStringLiteral("No audio in this chat yet."), audioHolder_);
+    auto* scroll = new QScrollArea(audioHolder_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(12, 8, 12, 8);
+    QPointer<ChatMediaPage> self(this);
+    for (size_t at = 0; at < sounds.size(); ++at) {
+        const ChatMedia& item = sounds[at];
+        if (at > 0) {
+            auto* divider = new QFrame(inner);
+            divider->setFrameShape(QFrame::HLine);
+            rows->addWidget(divider);
+        }
+        rows->addWidget(new QLabel(byOf(item) + QStringLiteral(" · ") + velto_when::chatWhen(item.at), inner));
+        QString label = item.voice ? QStringLiteral("Voice note") : item.name;
+        if (item.bytes > 0) label += QStringLiteral(" · ") + velto_when::fileSize(item.bytes);
+        auto* player = new InlineAudio({.load = [self, item]() -> QCoro::Task<std::optional<QString>> {
+                                            if (!self) co_return std::nullopt;
+                                            co_return co_await self->load(item);
+                                        },
+                                        .label = label,
+                                        .width = 320},
+                                       inner);
+        player->setObjectName(QStringLiteral("media-sound-") + item.key());
+        rows->addWidget(player);
+    }
+    rows->addStretch();
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QString ChatMediaPage::byOf(const ChatMedia& item) const {
+    if (item.fromMe) return QStringLiteral("You");
+    if (key_) return title_;
+    if (const Conversation* chat = chat_.conversation(item.chatKey)) return chat_.nameOf(*chat);
+    return QStringLiteral("Someone");
+}
+
+QCoro::Task<std::optional<QString>> ChatMediaPage::load(ChatMedia item) {
+    try {
+        const QString path = co_await guarded(this, store_.playableOf(std::move(item)));
+        if (path.isEmpty()) co_return std::nullopt;
+        co_return path;
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> ChatMediaPage::viewPicture(ChatMedia item) {
+    QPointer<ChatMediaPage> self(this);
+    ViewableMedia media;
+    try {
+        const QString path = co_await guarded(this, pictures_->file(item));
+        media.path = path;
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
+        co_return;
+    }
+    if (!self) co_return;
+    media.name = item.name;
+    if (!item.mime.isEmpty()) media.mime = item.mime;
+    std::vector<ViewableMedia> items{std::move(media)};
+    co_await MediaViewerPage::open(this, std::move(items));
+}
+
+QCoro::Task<> ChatMediaPage::playVideo(ChatMedia item) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    std::optional<ChatLine> line;
+    if (const Conversation* chat = chat_.conversation(item.chatKey)) {
+        for (const ChatLine& candidate : chat->lines())
+            if (candidate.serverId == item.serverId) line = candidate;
+    }
+    QPointer<ChatMediaPage> self(this);
+    InlineVideo::Loader loader = [self, item]() -> QCoro::Task<std::optional<QString>> {
+        if (!self) co_return std::nullopt;
+        co_return co_await self->load(item);
+    };
+    co_await guarded(this, navigator->push(PageRoute::of([item, line, loader] { return new MediaVideoPage(item, line, loader); })));
+    if (!self) co_return;
+    // The play may have made a poster; a tile without one asks again.
+    pictures_->lookAgain(item);
+}
+
+void ChatMediaPage::say(const QString& text) {
+    if (isVisible()) NotificationBar::show(this, text);
+}
+
+}  // namespace velto

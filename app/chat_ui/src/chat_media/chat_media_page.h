@@ -1,0 +1,69 @@
+#pragma once
+// The media of one chat, or of all chats, that the member can reach from this device: kept
+// media and the media of the lines the engine still holds, newest first, in the tabs
+// "Photos & videos" (a grid; pictures open in the viewer, videos play full page with their
+// captions) and "Audio" (a list of inline players). Everything is read afresh from the store
+// and the engine whenever either changes.
+#include "chat_ui/src/chat_media/media_tile_pictures.h"
+#include "chat_ui/src/services/chat_media.h"
+
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace velto {
+
+class ChatMediaStore;
+class Conversation;
+class MediaTileGrid;
+class VeltoChat;
+
+class ChatMediaPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString allTitle = QStringLiteral("Media on this device");
+
+    // `key`: the chat; none for all chats.
+    ChatMediaPage(std::optional<QString> key, QString title, VeltoChat& chat, ChatMediaStore& store,
+                  std::optional<MediaTilePictures::Sources> pictures = std::nullopt, QWidget* parent = nullptr);
+
+    // Pushes the page of one chat, or of all chats, over `context`'s page.
+    static QCoro::Task<> open(const QWidget* context, QString key, QString title);
+    static QCoro::Task<> openAll(const QWidget* context);
+
+    // What the page lists now.
+    const std::vector<ChatMedia>& items() const { return items_; }
+    QTabBar* tabs() const { return tabs_; }
+    MediaTileGrid* grid() const { return grid_; }
+    MediaTilePictures& pictures() { return *pictures_; }
+    // "You", the page's title, or the name of the item's chat.
+    QString byOf(const ChatMedia& item) const;
+
+private:
+    void redraw();
+    std::vector<const Conversation*> chats() const;
+    QWidget* audioList(const std::vector<ChatMedia>& sounds);
+    QCoro::Task<std::optional<QString>> load(ChatMedia item);
+    QCoro::Task<> viewPicture(ChatMedia item);
+    QCoro::Task<> playVideo(ChatMedia item);
+    void say(const QString& text);
+
+    std::optional<QString> key_;
+    QString title_;
+    VeltoChat& chat_;
+    ChatMediaStore& store_;
+    MediaTilePictures* pictures_;
+    std::vector<ChatMedia> items_;
+    QTabBar* tabs_;
+    QStackedWidget* photosStack_;
+    MediaTileGrid* grid_;
+    QWidget* audioHolder_;
+    QVBoxLayout* audioLayout_;
+    QStringList soundsShown_;
+};
+
+}  // namespace velto

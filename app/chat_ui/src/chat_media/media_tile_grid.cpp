@@ -1,0 +1,181 @@
+#include "chat_ui/src/chat_media/media_tile_grid.h"
+
+#include "chat_ui/src/chat_media/media_tile_pictures.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/velto_when.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+class MediaTileDelegate : public QStyledItemDelegate {
+public:
+    MediaTileDelegate(MediaTilePictures& pictures, const MediaTileGrid& grid, QObject* parent)
+        : QStyledItemDelegate(parent), pictures_(pictures), grid_(grid) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {grid_.tileSize(), grid_.tileSize()};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto* model = static_cast<const MediaTileModel*>(index.model());
+        const ChatMedia& item = model->item(index.row());
+        const MediaTilePictures::Tile& tile = pictures_.tile(item);
+        const QRect box = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->fillRect(box, item.isVideo() ? QColor(0, 0, 0, 222) : option.palette.color(QPalette::AlternateBase));
+        if (!tile.image.isNull()) drawCovering(painter, tile.image, box);
+        const QColor white(Qt::white);
+        if (item.isVideo()) {
+            const int badge = std::min(48, box.width() / 2);
+            VeltoIcons::paint(*painter, QRectF(box.center() - QPoint(badge / 2, badge / 2), QSize(badge, badge)), QStringLiteral("play_arrow"), white);
+            if (item.bytes > 0) {
+                QFont small = option.font;
+                small.setPointSizeF(small.pointSizeF() * 0.8);
+                painter->setFont(small);
+                painter->setPen(white);
+                painter->drawText(box.adjusted(6, 0, -6, -4), Qt::AlignLeft | Qt::AlignBottom, velto_when::fileSize(item.bytes));
+            }
+        } else if (tile.state == MediaTilePictures::State::fetching) {
+            painter->setPen(QPen(option.palette.color(QPalette::Mid), 2));
+            painter->drawArc(QRect(box.center() - QPoint(9, 9), QSize(18, 18)), 90 * 16, 270 * 16);
+        } else if (tile.state != MediaTilePictures::State::shown) {
+            VeltoIcons::paint(*painter, QRectF(MediaTileGrid::retryArea(box)), QStringLiteral("broken_image"), option.palette.color(QPalette::Mid));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+            painter->drawRect(box.adjusted(1, 1, -2, -2));
+        }
+        painter->restore();
+    }
+
+private:
+    static void drawCovering(QPainter* painter, const QImage& image, const QRect& box) {
+        const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF source((size.width() - box.width()) / 2 * image.width() / size.width(),
+                            (size.height() - box.height()) / 2 * image.height() / size.height(),
+                            box.width() * image.width() / size.width(), box.height() * image.height() / size.height());
+        painter->drawImage(QRectF(box), image, source);
+    }
+
+    MediaTilePictures& pictures_;
+    const MediaTileGrid& grid_;
+};
+
+}  // namespace
+
+void MediaTileModel::setItems(std::vector<ChatMedia> items) {
+    // The same tiles in the same order keep the view where it is.
+    const bool same = items.size() == items_.size() &&
+                      std::equal(items.begin(), items.end(), items_.begin(),
+                                 [](const ChatMedia& a, const ChatMedia& b) { return a.key() == b.key(); });
+    if (same) {
+        items_ = std::move(items);
+        rows_.clear();
+        for (size_t row = 0; row < items_.size(); ++row) rows_.insert(items_[row].key(), int(row));
+        if (!items_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    beginResetModel();
+    items_ = std::move(items);
+    rows_.clear();
+    for (size_t row = 0; row < items_.size(); ++row) rows_.insert(items_[row].key(), int(row));
+    endResetModel();
+}
+
+int MediaTileModel::rowOfKey(const QString& key) const { return rows_.value(key, -1); }
+
+QVariant MediaTileModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) return labelOf(item(index.row()));
+    return {};
+}
+
+QString MediaTileModel::labelOf(const ChatMedia& item) {
+    return (item.isVideo() ? QStringLiteral("Video ") : QStringLiteral("Picture ")) + item.name;
+}
+
+MediaTileGrid::MediaTileGrid(MediaTilePictures& pictures, QWidget* parent)
+    : QListView(parent), pictures_(pictures), model_(new MediaTileModel(this)) {
+    setObjectName(QStringLiteral("mediaTiles"));
+    setAccessibleName(QStringLiteral("Photos & videos"));
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setModel(model_);
+    setItemDelegate(new MediaTileDelegate(pictures_, *this, this));
+    connect(&pictures_, &MediaTilePictures::changed, this, &MediaTileGrid::pictureArrived);
+    connect(this, &QListView::activated, this, [this](const QModelIndex& index) { choose(index, std::nullopt); });
+    // A new list opens at its newest tiles.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { scrollToTop(); });
+}
+
+int MediaTileGrid::tileSizeFor(int width) {
+    // Each cell holds a tile and the gap after it; the cells fill the row.
+    const int columns = std::max(1, int(std::ceil(double(width) / double(maxTile + gap))));
+    return std::max(1, width / columns - gap);
+}
+
+QRect MediaTileGrid::retryArea(const QRect& tile) {
+    const int side = std::min(40, tile.width() / 2);
+    return {tile.center() - QPoint(side / 2, side / 2), QSize(side, side)};
+}
+
+void MediaTileGrid::resizeEvent(QResizeEvent* event) {
+    // The width the view lays its rows out in: it keeps room for the scroll bar whether or not
+    // the bar shows, so the tiles do not change size when it comes.
+    const int width = maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int size = tileSizeFor(width);
+    if (size != tile_) tile_ = size;
+    // Tiles are `gap` apart: each grid cell holds its tile and the gap after it.
+    setGridSize(QSize(tile_ + gap, tile_ + gap));
+    QListView::resizeEvent(event);
+    // Laid out now, not on the view's next turn: the first frame then asks for the pictures of
+    // the tiles it really shows, not of a layout about to be replaced.
+    executeDelayedItemsLayout();
+}
+
+void MediaTileGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mouseReleaseEvent(event);
+    if (index.isValid() && event->button() == Qt::LeftButton) choose(index, event->position().toPoint());
+}
+
+void MediaTileGrid::choose(const QModelIndex& index, std::optional<QPoint> at) {
+    if (!index.isValid()) return;
+    const ChatMedia item = model_->item(index.row());
+    if (item.isVideo()) {
+        emit videoChosen(item);
+        return;
+    }
+    const MediaTilePictures::Tile& tile = pictures_.tile(item);
+    const bool failed = tile.state == MediaTilePictures::State::failed;
+    if (failed && at && retryArea(visualRect(index)).contains(*at)) {
+        pictures_.retry(item);
+        return;
+    }
+    emit pictureChosen(item);
+}
+
+void MediaTileGrid::pictureArrived(const QString& key) {
+    const int row = model_->rowOfKey(key);
+    if (row >= 0) update(model_->index(row));
+}
+
+}  // namespace velto

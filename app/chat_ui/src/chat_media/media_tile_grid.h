@@ -1,0 +1,71 @@
+#pragma once
+// The "Photos & videos" tab: a grid of square tiles at most 130 px wide, 4 px apart, drawn by
+// a view over a model so that a chat with thousands of pictures lays out at once and only
+// the tiles on screen fetch and decode. A video tile shows its poster (or a dark box), a play
+// symbol and its size; a picture tile a spinner while fetching, the picture, or a
+// broken-picture symbol, with "Try again" in the middle after a failed fetch.
+#include "chat_ui/src/services/chat_media.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QListView>
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+class MediaTilePictures;
+
+class MediaTileModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { itemRole = Qt::UserRole + 1 };
+    explicit MediaTileModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    void setItems(std::vector<ChatMedia> items);
+    const ChatMedia& item(int row) const { return items_[size_t(row)]; }
+    int rowOfKey(const QString& key) const;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // "Video <name>" or "Picture <name>".
+    static QString labelOf(const ChatMedia& item);
+
+private:
+    std::vector<ChatMedia> items_;
+    QHash<QString, int> rows_;
+};
+
+class MediaTileGrid : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int maxTile = 130;
+    static constexpr int gap = 4;
+
+    MediaTileGrid(MediaTilePictures& pictures, QWidget* parent = nullptr);
+
+    MediaTileModel& tiles() { return *model_; }
+    int tileSize() const { return tile_; }
+    // The size that fills a row of that width with tiles of at most maxTile.
+    static int tileSizeFor(int width);
+    // Where "Try again" sits in a tile.
+    static QRect retryArea(const QRect& tile);
+
+signals:
+    void pictureChosen(const ChatMedia& item);
+    void videoChosen(const ChatMedia& item);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void choose(const QModelIndex& index, std::optional<QPoint> at);
+    void pictureArrived(const QString& key);
+
+    MediaTilePictures& pictures_;
+    MediaTileModel* model_;
+    int tile_ = maxTile;
+};
+
+}  // namespace velto

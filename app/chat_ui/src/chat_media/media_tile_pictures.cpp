@@ -1,0 +1,100 @@
+#include "chat_ui/src/chat_media/media_tile_pictures.h"
+
+#include "chat_ui/src/services/chat_media_store.h"
+#include "media/src/picture_decoding.h"
+#include "toolkit_core/src/owned_task.h"
+
+namespace velto {
+
+MediaTilePictures::Sources MediaTilePictures::storeSources(ChatMediaStore& store) {
+    return {
+        .file = [&store](ChatMedia item) { return store.fileOf(std::move(item)); },
+        .posterNow = [&store](qint64 serverId) { return store.posterNow(serverId); },
+        .poster = [&store](qint64 serverId, std::optional<QString> fileKey, bool share) {
+            return store.poster(serverId, std::move(fileKey), share);
+        },
+    };
+}
+
+MediaTilePictures::MediaTilePictures(Sources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {}
+
+const MediaTilePictures::Tile& MediaTilePictures::tile(const ChatMedia& item) {
+    const QString key = item.key();
+    if (auto found = tiles_.find(key); found != tiles_.end()) return *found;
+    Tile& entry = *tiles_.insert(key, Tile{});
+    if (item.isVideo()) {
+        // A video tile draws at once (a dark box until its poster is decoded).
+        entry.state = State::shown;
+        lookAgain(item);
+        return entry;
+    }
+    startOwnedTask(this, QStringLiteral("chat media tile"), [this, item]() -> QCoro::Task<> { return fetch(item); });
+    return entry;
+}
+
+void MediaTilePictures::retry(const ChatMedia& item) {
+    tiles_.remove(item.key());
+    tile(item);
+    emit changed(item.key());
+}
+
+void MediaTilePictures::lookAgain(const ChatMedia& item) {
+    // A tile holds on to the poster it got.
+    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->image.isNull()) return;
+    startOwnedTask(this, QStringLiteral("chat media poster"), [this, item]() -> QCoro::Task<> { return fetchPoster(item); });
+}
+
+QCoro::Task<QString> MediaTilePictures::file(ChatMedia item) {
+    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->path.isEmpty())
+        co_return found->path;
+    co_return co_await guarded(this, sources_.file(std::move(item)));
+}
+
+QCoro::Task<> MediaTilePictures::fetch(ChatMedia item) {
+    const QString key = item.key();
+    Tile result;
+    result.state = State::failed;
+    try {
+        QString path = co_await guarded(this, sources_.file(item));
+        if (!path.isEmpty()) {
+            result.path = path;
+            result.state = State::undecodable;
+            ++decodes_;
+            const PictureBound bound{.cacheWidth = decodeWidth};
+            const std::optional<QImage> image = co_await guarded(this, decodePictureFile(std::move(path), bound));
+            if (image && !image->isNull()) {
+                result.image = *image;
+                result.state = State::shown;
+            }
+        }
+    } catch (const std::exception&) {
+        result.state = State::failed;
+    }
+    tiles_.insert(key, std::move(result));
+    emit changed(key);
+}
+
+QCoro::Task<> MediaTilePictures::fetchPoster(ChatMedia item) {
+    const QString key = item.key();
+    std::optional<QImage> image;
+    try {
+        // The store's cached still first, without waiting; asked for only while there is none.
+        std::optional<QByteArray> still = sources_.posterNow(item.serverId);
+        if (!still) {
+            const std::optional<QString> fileKey = item.fileKey.isEmpty() ? std::nullopt : std::optional<QString>(item.fileKey);
+            still = co_await guarded(this, sources_.poster(item.serverId, fileKey, !item.hidden));
+        }
+        if (!still) co_return;
+        const PictureBound bound{.cacheWidth = decodeWidth};
+        image = co_await guarded(this, decodePicture(std::move(*still), bound));
+    } catch (const std::exception&) {
+        // No poster: the tile stays a dark box with its play symbol.
+    }
+    if (!image || image->isNull()) co_return;
+    auto found = tiles_.find(key);
+    if (found == tiles_.end() || !found->image.isNull()) co_return;
+    found->image = *image;
+    emit changed(key);
+}
+
+}  // namespace velto

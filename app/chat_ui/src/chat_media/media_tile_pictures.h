@@ -1,0 +1,67 @@
+#pragma once
+// The pictures of the media grid's tiles: a picture's file fetched from the chat media store
+// and decoded at tile size in a background worker, or a video's poster still. A tile is asked
+// for only when the grid draws it, so only visible tiles are fetched and decoded; what was
+// fetched stays for the life of the page, and only "Try again" fetches a picture anew.
+#include "chat_ui/src/services/chat_media.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class ChatMediaStore;
+
+class MediaTilePictures : public QObject {
+    Q_OBJECT
+public:
+    // Where the pictures come from; the chat media store unless replaced (tests, the bench).
+    struct Sources {
+        std::function<QCoro::Task<QString>(ChatMedia item)> file;
+        std::function<std::optional<QByteArray>(qint64 serverId)> posterNow;
+        std::function<QCoro::Task<std::optional<QByteArray>>(qint64 serverId, std::optional<QString> fileKey, bool share)> poster;
+    };
+    static Sources storeSources(ChatMediaStore& store);
+
+    // Pictures are decoded this wide, whatever their size.
+    static constexpr int decodeWidth = 300;
+
+    enum class State { fetching, shown, failed, undecodable };
+    struct Tile {
+        State state = State::fetching;
+        QImage image;  // the picture, or a video's poster (null: none yet)
+        QString path;  // a picture's fetched file
+    };
+
+    explicit MediaTilePictures(Sources sources, QObject* parent = nullptr);
+
+    // The tile as far as it has come; the first ask starts its fetch (a picture) or its poster
+    // (a video).
+    const Tile& tile(const ChatMedia& item);
+    // A new fetch of a picture whose fetch failed.
+    void retry(const ChatMedia& item);
+    // The picture's file for the viewer: the one fetched, else a fresh fetch; fails as the
+    // fetch does.
+    QCoro::Task<QString> file(ChatMedia item);
+    // Asks for a video's poster once more while it has none (after the video was played).
+    void lookAgain(const ChatMedia& item);
+    // Pictures decoded so far (the bench, tests).
+    int decodes() const { return decodes_; }
+
+signals:
+    void changed(const QString& key);
+
+private:
+    QCoro::Task<> fetch(ChatMedia item);
+    QCoro::Task<> fetchPoster(ChatMedia item);
+
+    Sources sources_;
+    QHash<QString, Tile> tiles_;
+    int decodes_ = 0;
+};
+
+}  // namespace velto

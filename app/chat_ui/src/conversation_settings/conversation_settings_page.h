@@ -1,0 +1,77 @@
+#pragma once
+// "Chat settings" of a one-to-one chat with a friend: the member's name for them, how fast
+// they may write, what of theirs is refused and until when, the disappearing time, with the
+// chat's media, the friend's colour, other features' cards and the safety number around them.
+// Each change goes to the service through the chat engine at once, one at a time, and the page
+// shows the service's answer.
+#include "chat_simple/src/server/message_call_records.h"
+#include "platform/src/json.h"
+#include "zavevid/src/velto_friend.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velto {
+
+class TextController;
+class VeltoChat;
+class VeltoFolds;
+
+class ConversationSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    // Where the page reads the friend; the friends list unless replaced (tests, the gallery).
+    struct People {
+        std::function<QString(qint64 userId)> labelOf;
+        std::function<std::optional<VeltoFriend>(qint64 userId)> byId;
+        static People friendsList();
+    };
+
+    ConversationSettingsPage(qint64 userId, VeltoChat& chat, VeltoFolds& folds, People people, QWidget* parent = nullptr);
+    explicit ConversationSettingsPage(qint64 userId, QWidget* parent = nullptr);
+    ~ConversationSettingsPage() override;
+
+    static QCoro::Task<> open(const QWidget* context, qint64 userId);
+
+    const std::optional<ConversationLimits>& limits() const { return limits_; }
+    bool busy() const { return busy_; }
+    // The hours the Disappearing card shows: the service's, else the chat's, else 48.
+    qint64 disappearHours() const;
+
+    // Sends one change unless one is on its way; `done` is said when it is through.
+    QCoro::Task<> change(Json changes, std::optional<QString> done = std::nullopt);
+    // Turns a refusal on (asking for how long) or off.
+    QCoro::Task<> refuse(QString label, QString key, bool on);
+
+private:
+    QCoro::Task<> read();
+    void redraw();
+    QWidget* nameCard(QWidget* parent);
+    QWidget* limitsCard(QWidget* parent);
+    QWidget* refusalsCard(QWidget* parent);
+    QWidget* disappearCard(QWidget* parent);
+    QWidget* safetyCard(QWidget* parent);
+    QWidget* refusalRow(const QString& label, const QString& key, bool on, const std::optional<Timestamp>& until,
+                        QWidget* parent);
+    QString problemOf(std::exception_ptr error) const;
+    void say(const QString& text);
+
+    qint64 userId_;
+    VeltoChat& chat_;
+    VeltoFolds& folds_;
+    People people_;
+    std::optional<ConversationLimits> limits_;
+    std::optional<QString> problem_;
+    bool busy_ = false;
+    std::unique_ptr<TextController> name_;
+    QScrollArea* scroll_;
+    QVBoxLayout* cards_;
+};
+
+}  // namespace velto

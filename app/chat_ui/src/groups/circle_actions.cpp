@@ -1,0 +1,200 @@
+// The circle menu's actions: each one acts on the circle's members as they are when it starts,
+// one member after another, and records what it did in the circle's history.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/groups/circle_page.h"
+#include "chat_ui/src/groups/circle_words.h"
+#include "chat_ui/src/groups/group_kinds.h"
+#include "members/src/chosen_pictures.h"
+#include "profile/src/ui/choose_picture.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_how_long.h"
+#include "ui/src/velto_text_dialog.h"
+#include "zavevid/src/velto_circles.h"
+
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+const QColor kSlate(0xFF455A64);
+
+QString errorWords(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+QCoro::Task<> CirclePage::act(QString value) {
+    if (value == QLatin1String("people")) co_await openPeople();
+    else if (value == QLatin1String("rename")) co_await rename();
+    else if (value == QLatin1String("picture")) co_await changePicture();
+    else if (value == QLatin1String("unpicture"))
+        co_await run([services = services_, id = circleId_]() -> QCoro::Task<> {
+            auto removing = services.circles.removePicture(id);
+            co_await removing;
+        }, QStringLiteral("Picture taken away."));
+    else if (value == QLatin1String("offline")) co_await appearOfflineAll();
+    else if (value == QLatin1String("online")) co_await appearOnlineAll();
+    else if (value == QLatin1String("block")) co_await blockAll();
+    else if (value == QLatin1String("unblock")) co_await unblockAll();
+    else if (value == QLatin1String("delete")) co_await deleteCircle();
+}
+
+QCoro::Task<> CirclePage::rename() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || busy_) co_return;
+    AskTextOptions options{.initial = found->name, .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name, .maxLength = 100};
+    auto asking = askText(this, QStringLiteral("Rename the circle"), std::move(options));
+    const std::optional<QString> name = co_await guarded(this, std::move(asking));
+    if (!name || name->trimmed().isEmpty()) co_return;
+    const QString next = name->trimmed();
+    co_await run([services = services_, id = circleId_, next]() -> QCoro::Task<> {
+        auto changing = services.circles.change(id, next, std::nullopt);
+        co_await changing;
+    });
+}
+
+QCoro::Task<> CirclePage::changePicture() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || busy_) co_return;
+    PictureChoice choice;
+    choice.photoPicker = MemberPageHooks::profilePhotoPicker;
+    choice.title = QStringLiteral("Picture for ") + found->name;
+    const std::optional<QByteArray> bytes = co_await guarded(this, choosePicture(this, choice));
+    if (!bytes) co_return;
+    const QByteArray chosen = *bytes;
+    co_await run([services = services_, id = circleId_, chosen]() -> QCoro::Task<> {
+        auto setting = services.circles.setPicture(id, ChosenPictures::shrink(chosen));
+        co_await setting;
+    }, QStringLiteral("Picture saved. Only you see it."));
+}
+
+QCoro::Task<> CirclePage::appearOfflineAll() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || found->members.isEmpty() || busy_) co_return;
+    const QString question = QStringLiteral("Appear offline to everyone in ") + found->name + QStringLiteral(" for how long?");
+    auto asking = askHowLong(this, question, kSlate, QStringLiteral("To each of them it looks as if your phone were off."));
+    const std::optional<HowLong> how = co_await guarded(this, std::move(asking));
+    if (!how) co_return;
+    const QList<qint64> members = found->members;
+    const HowLong length = *how;
+    auto failures = std::make_shared<int>(0);
+    co_await run([services = services_, id = circleId_, members, length, failures]() -> QCoro::Task<> {
+        QList<qint64> done;
+        for (qint64 member : members) {
+            try {
+                auto hiding = ChatActions::appearOfflineTo(member, true, length);
+                co_await hiding;
+                done.append(member);
+            } catch (const std::exception& error) {
+                ++*failures;
+                debugLine(QStringLiteral("circle appear offline to ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
+            }
+        }
+        if (done.isEmpty()) co_return;
+        const QString text = QStringLiteral("Appeared offline to each") + howLongWords(length.forHow);
+        auto logging = services.circles.log(id, QStringLiteral("appear_offline"), text, done);
+        co_await logging;
+    });
+    QString banner = QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.");
+    if (*failures > 0) banner += QStringLiteral(" Not changed for ") + QString::number(*failures) + QStringLiteral(": try again later.");
+    say(banner);
+}
+
+QCoro::Task<> CirclePage::appearOnlineAll() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || busy_) co_return;
+    const QString done = services_.offline.everyone()
+                             ? QStringLiteral("Done. You still appear offline to everyone, from your profile. They are not told about the circle.")
+                             : QStringLiteral("You appear online to them again. They are not told about the circle.");
+    const QList<qint64> members = found->members;
+    co_await run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
+        QList<qint64> shown;
+        for (qint64 member : members) {
+            if (!services.offline.toPeer(member).value_or(false)) continue;
+            try {
+                auto showing = ChatActions::appearOfflineTo(member, false, std::nullopt);
+                co_await showing;
+                shown.append(member);
+            } catch (const std::exception& error) {
+                debugLine(QStringLiteral("circle appear online to ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
+            }
+        }
+        if (shown.isEmpty()) co_return;
+        auto logging = services.circles.log(id, QStringLiteral("appear_online"), QStringLiteral("Appeared online to each"), shown);
+        co_await logging;
+    }, done);
+}
+
+QCoro::Task<> CirclePage::blockAll() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || found->members.isEmpty() || busy_) co_return;
+    const QString question = QStringLiteral("Block everyone in ") + found->name + QStringLiteral("?");
+    const std::optional<std::chrono::seconds> length = co_await guarded(this, askBlockLength(this, question));
+    if (!length) co_return;
+    const qint64 hours = length->count() / 3600;
+    const QList<qint64> members = found->members;
+    co_await run([services = services_, id = circleId_, members, hours]() -> QCoro::Task<> {
+        QList<qint64> blocked;
+        for (qint64 member : members) {
+            try {
+                const std::optional<int> until = hours > 0 ? std::optional<int>(int(hours)) : std::nullopt;
+                auto blocking = services.blocked.block(member, until);
+                co_await blocking;
+                blocked.append(member);
+            } catch (const std::exception&) {
+                // Someone who could not be blocked is left out of the history entry.
+            }
+        }
+        if (blocked.isEmpty()) co_return;
+        const QString text = hours > 0 ? QStringLiteral("Blocked each for ") + circleHoursWords(hours)
+                                       : QStringLiteral("Blocked each until I unblock them");
+        auto logging = services.circles.log(id, QStringLiteral("blocked"), text, blocked);
+        co_await logging;
+    }, QStringLiteral("Blocked. They are not told about the circle."));
+}
+
+QCoro::Task<> CirclePage::unblockAll() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || busy_) co_return;
+    const QList<qint64> members = found->members;
+    co_await run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
+        QList<qint64> unblocked;
+        for (qint64 member : members) {
+            if (!services.blocked.isBlocked(member)) continue;
+            try {
+                co_await services.blocked.unblock(member);
+                unblocked.append(member);
+            } catch (const std::exception&) {
+                // Left blocked, and out of the history entry.
+            }
+        }
+        if (unblocked.isEmpty()) co_return;
+        auto logging = services.circles.log(id, QStringLiteral("unblocked"), QStringLiteral("Unblocked each"), unblocked);
+        co_await logging;
+    }, QStringLiteral("Unblocked."));
+}
+
+QCoro::Task<> CirclePage::deleteCircle() {
+    VeltoConfirmParts parts{.words = QStringLiteral("The circle and its history go. Your chats with each person stay, and nobody is told."),
+                            .confirmLabel = QStringLiteral("Delete"), .destructive = true};
+    auto asking = veltoConfirm(this, QStringLiteral("Delete the circle?"), std::move(parts));
+    const bool sure = co_await guarded(this, std::move(asking));
+    if (!sure) co_return;
+    QPointer<CirclePage> self(this);
+    try {
+        co_await services_.circles.remove(circleId_);
+    } catch (const std::exception& error) {
+        if (self) say(groupFailure(error));
+        co_return;
+    }
+    if (self) Navigator::close(this);
+}
+
+}  // namespace velto

@@ -1,0 +1,261 @@
+#include "chat_ui/src/groups/circle_page.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/groups/circle_fan_out.h"
+#include "chat_ui/src/groups/circle_people_page.h"
+#include "chat_ui/src/groups/circle_words.h"
+#include "chat_ui/src/groups/group_kinds.h"
+#include "chat_ui/src/lines/small_chat_views.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/tap_band.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_menu_sheet.h"
+#include "words/src/velto_when.h"
+#include "zavevid/src/ui/circle_picture.h"
+#include "zavevid/src/velto_circles.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QString peopleWords(qsizetype count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" person") : QStringLiteral(" people"));
+}
+
+}  // namespace
+
+CirclePage::CirclePage(Services services, qint64 circleId, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), circleId_(circleId), stack_(new QStackedWidget(this)) {
+    setAccessibleName(QStringLiteral("Circle"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(stack_);
+    auto* waiting = new PageFrame(QStringLiteral("Circle"), stack_);
+    waiting->showLoading(QStringLiteral("the circle"));
+    waiting_ = waiting;
+    stack_->addWidget(waiting_);
+
+    QPointer<CirclePage> self(this);
+    fanOut_ = CircleFanOut::start({services_.chat, services_.circles, services_.offline, services_.labelOf}, circleId_,
+                                  [self](QString text) {
+                                      if (self) self->say(text);
+                                  });
+    connect(&services_.chat, &VeltoChat::changed, this, [this] { fanOut_->boxChanged(); });
+    connect(&services_.circles, &VeltoCircles::changed, this, &CirclePage::redraw);
+    startTask(QStringLiteral("circle page"), services_.circles.load());
+    startTask(QStringLiteral("circle page"), services_.circles.refreshEvents(circleId_));
+    redraw();
+}
+
+CirclePage::~CirclePage() { fanOut_->stopSaying(); }
+
+std::optional<FriendCircle> CirclePage::circle() const { return services_.circles.byId(circleId_); }
+
+void CirclePage::say(const QString& text) { NotificationBar::show(this, text); }
+
+void CirclePage::redraw() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found) {
+        stack_->setCurrentWidget(waiting_);
+        return;
+    }
+    showCircle(*found);
+}
+
+void CirclePage::showCircle(const FriendCircle& shown) {
+    if (!conversation_) {
+        VeltoChatPage page;
+        page.circle = ChatCircleParts{.circleId = circleId_,
+                                      .appBar = [this](QWidget* parent) { return makeBar(parent); },
+                                      .history = [this](QWidget* parent) { return makeHistory(parent); }};
+        conversation_ = new ChatPageView(page, stack_);
+        stack_->addWidget(conversation_);
+    }
+    stack_->setCurrentWidget(conversation_);
+    if (barName_) barName_->setText(shown.name);
+    if (hint_) {
+        hint_->setText(QStringLiteral("Each of the ") + QString::number(shown.members.size()) +
+                       QStringLiteral(" gets it in your own chat with them, as if sent to them alone."));
+    }
+    fillHistory();
+}
+
+QWidget* CirclePage::makeBar(QWidget* parent) {
+    auto* title = new TapBand([this] {
+        if (!busy_) startOwnedTask(this, QStringLiteral("circle menu"), [this] { return openMenu(); });
+    }, parent);
+    title->setAccessibleName(QStringLiteral("Circle menu"));
+    auto* line = new QHBoxLayout(title);
+    line->setContentsMargins({});
+    line->setSpacing(8);
+    line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
+    barName_ = new QLabel(title);
+    line->addWidget(barName_, 1);
+    auto* people = new BarAction(QStringLiteral("people"), QStringLiteral("People"), [this] {
+        startOwnedTask(this, QStringLiteral("circle people"), [this] { return openPeople(); });
+    });
+    people->setAccessibleName(QStringLiteral("People"));
+    auto* more = new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"), [this] {
+        if (!busy_) startOwnedTask(this, QStringLiteral("circle menu"), [this] { return openMenu(); });
+    });
+    more->setAccessibleName(QStringLiteral("More"));
+    more_ = more;
+    return new VeltoAppBar(AppBarParts{.titleElement = title, .actions = {people, more}}, parent);
+}
+
+QWidget* CirclePage::makeHistory(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins({});
+    auto* scroll = new QScrollArea(holder);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAccessibleName(QStringLiteral("Circle history"));
+    auto* rows = new QWidget(scroll);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(8, 8, 8, 8);
+    historyRows_ = rowsLayout;
+    scroll->setWidget(rows);
+    // The newest entry is at the bottom, in view when the page opens or the history grows.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+            [scroll](int, int max) { scroll->verticalScrollBar()->setValue(max); });
+    column->addWidget(scroll, 1);
+    auto* hint = new QLabel(holder);
+    hint->setWordWrap(true);
+    hint->setContentsMargins(12, 4, 12, 4);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    hint->setFont(small);
+    hint_ = hint;
+    column->addWidget(hint);
+    return holder;
+}
+
+void CirclePage::fillHistory() {
+    historyShown_.clear();
+    if (!historyRows_) return;
+    while (QLayoutItem* old = historyRows_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    historyRows_->addStretch(1);
+    QWidget* rows = historyRows_->parentWidget();
+    std::optional<Timestamp> previous;
+    for (const CircleEvent& event : services_.circles.eventsOf(circleId_)) {
+        const Timestamp at = Timestamp::fromDateTime(event.at);
+        if (!previous || !velto_when::sameChatDay(*previous, at)) {
+            const QString day = velto_when::chatDate(at, Clock::nowUtc());
+            auto* label = new QLabel(day, rows);
+            label->setAlignment(Qt::AlignCenter);
+            historyRows_->addWidget(label);
+            historyShown_ << day;
+        }
+        previous = at;
+        const QString words = circleEventWords(event, services_.labelOf);
+        QStringList detail{velto_when::chatClock(at)};
+        if (!event.deviceName.trimmed().isEmpty()) detail << event.deviceName.trimmed();
+        if (event.pending()) detail << QStringLiteral("not saved yet");
+        auto* card = new LogLineCard(words, detail.join(QStringLiteral(" · ")), {}, [this, words] {
+            QGuiApplication::clipboard()->setText(words);
+            say(QStringLiteral("Copied."));
+        }, event.pending(), rows);
+        historyRows_->addWidget(card);
+        historyShown_ << words;
+    }
+}
+
+bool CirclePage::showsCircle() const { return conversation_ && stack_->currentWidget() == conversation_; }
+
+QStringList CirclePage::historyShown() const { return historyShown_; }
+QString CirclePage::hint() const { return hint_ ? hint_->text() : QString(); }
+
+std::vector<VeltoMenuItem> CirclePage::menuItems() const {
+    std::vector<VeltoMenuItem> items;
+    const std::optional<FriendCircle> found = circle();
+    if (!found) return items;
+    const bool pictured = found->pictureAt.has_value();
+    const QColor slate(0xFF455A64);
+    items.push_back({.icon = "people", .title = "People", .subtitle = "Who is in it; add or take off", .value = "people"});
+    items.push_back({.icon = "edit", .title = "Rename", .value = "rename"});
+    items.push_back({.icon = "image", .title = pictured ? "Change picture" : "Add a picture",
+                     .subtitle = "A photo or an emoji; only you see it", .value = "picture"});
+    if (pictured) items.push_back({.icon = "hide_image", .title = "Remove picture", .value = "unpicture"});
+    items.push_back({.icon = "visibility_off", .colour = slate, .title = "Appear offline to everyone",
+                     .subtitle = "Each person, as if your phone were off", .value = "offline"});
+    const bool hiding = std::any_of(found->members.begin(), found->members.end(),
+                                    [this](qint64 id) { return services_.offline.toPeer(id).value_or(false); });
+    if (hiding)
+        items.push_back({.icon = "visibility", .colour = slate, .title = "Appear online to everyone",
+                         .subtitle = "Each person you appear offline to", .value = "online"});
+    items.push_back({.icon = "block", .title = "Block everyone", .subtitle = "Each person, as blocking them one by one",
+                     .value = "block", .destructive = true});
+    const bool anyBlocked = std::any_of(found->members.begin(), found->members.end(),
+                                        [this](qint64 id) { return services_.blocked.isBlocked(id); });
+    if (anyBlocked) items.push_back({.icon = "lock_open", .title = "Unblock everyone", .value = "unblock"});
+    items.push_back({.icon = "delete", .title = "Delete the circle", .value = "delete", .destructive = true});
+    return items;
+}
+
+QCoro::Task<> CirclePage::openMenu() {
+    const std::optional<FriendCircle> found = circle();
+    if (!found || busy_) co_return;
+    ShowMenuSheet menu{.items = menuItems(),
+                       .title = found->name,
+                       .subtitle = peopleWords(found->members.size()) + QStringLiteral(" · only you see it"),
+                       .leading = [this](QWidget* parent) -> QWidget* {
+                           return new CirclePicture(services_.circles, circleId_, 24, parent);
+                       }};
+    auto showing = showVeltoMenuSheet(this, std::move(menu));
+    const std::optional<QVariant> chosen = co_await guarded(this, std::move(showing));
+    if (chosen) co_await act(chosen->toString());
+}
+
+QCoro::Task<> CirclePage::openPeople() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    CirclePeoplePage::Services people{services_.circles, services_.blocked, services_.labelOf};
+    const qint64 id = circleId_;
+    auto pushing = navigator->push(PageRoute::of([people, id] { return new CirclePeoplePage(people, id); }));
+    const std::optional<QVariant> picked = co_await guarded(this, std::move(pushing));
+    if (picked && picked->toLongLong() > 0) Navigator::close(this, *picked);
+}
+
+QCoro::Task<> CirclePage::run(std::function<QCoro::Task<>()> action, QString done) {
+    if (busy_) co_return;
+    busy_ = true;
+    if (more_) more_->setEnabled(false);
+    QPointer<CirclePage> self(this);
+    QString banner = done;
+    try {
+        auto acting = action();
+        co_await acting;
+    } catch (const std::exception& error) {
+        banner = groupFailure(error);
+    }
+    if (!self) co_return;
+    busy_ = false;
+    if (more_) more_->setEnabled(true);
+    if (!banner.isEmpty()) say(banner);
+}
+
+}  // namespace velto

@@ -1,0 +1,152 @@
+#include "chat_ui/src/groups/circle_people_page.h"
+
+#include "account/src/ui/member_state_bars.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/groups/group_kinds.h"
+#include "members/src/ui/member_picture.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/tap_band.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_button.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include "zavevid/src/ui/pick_zavevid.h"
+#include "zavevid/src/velto_circles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+CirclePeoplePage::CirclePeoplePage(Services services, qint64 circleId, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), circleId_(circleId), frame_(new PageFrame({}, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(frame_);
+    QWidget* body = frame_->body();
+    QVBoxLayout* column = frame_->bodyLayout();
+    addButton_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
+    connect(addButton_, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("circle people"), [this] { return add(); });
+    });
+    column->addWidget(addButton_, 0, Qt::AlignLeft);
+    column->addSpacing(8);
+    rows_ = new QWidget(body);
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins({});
+    rowsLayout_->setSpacing(0);
+    column->addWidget(rows_);
+    column->addStretch();
+    connect(&services_.circles, &VeltoCircles::changed, this, &CirclePeoplePage::redraw);
+    redraw();
+}
+
+QStringList CirclePeoplePage::shownPeople() const { return shown_; }
+
+void CirclePeoplePage::redraw() {
+    const std::optional<FriendCircle> circle = services_.circles.byId(circleId_);
+    frame_->setTitle(circle ? circle->name + QStringLiteral(": people") : QStringLiteral("People"));
+    if (!circle) {
+        frame_->showLoading(QStringLiteral("the circle"));
+        return;
+    }
+    frame_->showContent();
+    while (QLayoutItem* old = rowsLayout_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    shown_.clear();
+    for (qint64 member : circle->members) {
+        rowsLayout_->addWidget(personRow(member, rows_));
+        shown_ << services_.labelOf(member);
+    }
+    setBusy(busy_);
+}
+
+QWidget* CirclePeoplePage::personRow(qint64 userId, QWidget* parent) {
+    const QString label = services_.labelOf(userId);
+    auto* row = new TapBand([this, userId] { Navigator::close(this, QVariant(userId)); }, parent);
+    row->setAccessibleName(label);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->addWidget(new MemberPicture(MemberPictureOptions{.userId = userId, .name = label, .radius = 20, .withStatus = true}, row));
+    auto* name = new QLabel(label, row);
+    name->setTextFormat(Qt::PlainText);
+    // A long name gives way to the button rather than widening the page.
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    std::optional<QColor> colour;
+    if (userId > 0) colour = userId == VeltoChat::instance().me() ? FriendColours::mine(this) : FriendColours::of(this, userId);
+    if (colour) name->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
+    line->addWidget(name, 1);
+    line->addWidget(new BlockedBadge(services_.blocked, userId, {}, row));
+    auto* takeOffButton = new QToolButton(row);
+    takeOffButton->setAutoRaise(true);
+    const ColorScheme& scheme = Theme::of(this).scheme;
+    takeOffButton->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, scheme.onSurfaceVariant.value_or(scheme.onSurface))));
+    takeOffButton->setObjectName(QStringLiteral("takeOff"));
+    takeOffButton->setToolTip(QStringLiteral("Take off the circle"));
+    takeOffButton->setAccessibleName(QStringLiteral("Take off the circle"));
+    connect(takeOffButton, &QToolButton::clicked, this, [this, userId] {
+        startOwnedTask(this, QStringLiteral("circle people"), [this, userId] { return takeOff(userId); });
+    });
+    line->addWidget(takeOffButton);
+    return row;
+}
+
+void CirclePeoplePage::setBusy(bool busy) {
+    busy_ = busy;
+    addButton_->setEnabled(!busy);
+    for (QWidget* button : rows_->findChildren<QWidget*>(QStringLiteral("takeOff"))) button->setEnabled(!busy);
+}
+
+QCoro::Task<> CirclePeoplePage::run(std::function<QCoro::Task<>()> action, QString done) {
+    if (busy_) co_return;
+    setBusy(true);
+    QPointer<CirclePeoplePage> self(this);
+    QString banner = done;
+    try {
+        co_await action();
+    } catch (const std::exception& error) {
+        banner = groupFailure(error);
+    }
+    if (!self) co_return;
+    setBusy(false);
+    if (!banner.isEmpty()) NotificationBar::show(this, banner);
+}
+
+QCoro::Task<> CirclePeoplePage::add() {
+    const std::optional<FriendCircle> circle = services_.circles.byId(circleId_);
+    if (!circle || busy_) co_return;
+    PickZavevidOptions options{.action = QStringLiteral("Add"), .empty = QStringLiteral("Every friend is in this circle already.")};
+    for (qint64 member : circle->members) options.leave.insert(member);
+    auto picking = pickZavevid(this, QStringLiteral("Add to the circle"), std::move(options));
+    const std::optional<QList<qint64>> picked = co_await guarded(this, std::move(picking));
+    if (!picked || picked->isEmpty()) co_return;
+    const QList<qint64> ids = *picked;
+    co_await run([&circles = services_.circles, circleId = circleId_, ids]() -> QCoro::Task<> {
+        // The members as they are now, in case they changed while the picker was open.
+        QList<qint64> members = circles.byId(circleId).value_or(FriendCircle{}).members;
+        for (qint64 id : ids)
+            if (!members.contains(id)) members.append(id);
+        auto changing = circles.change(circleId, std::nullopt, members);
+        co_await changing;
+    }, QStringLiteral("Added. They are not told."));
+}
+
+QCoro::Task<> CirclePeoplePage::takeOff(qint64 userId) {
+    co_await run([&circles = services_.circles, circleId = circleId_, userId]() -> QCoro::Task<> {
+        QList<qint64> members = circles.byId(circleId).value_or(FriendCircle{}).members;
+        // Someone already taken off asks nothing of the service.
+        if (!members.removeAll(userId)) co_return;
+        auto changing = circles.change(circleId, std::nullopt, members);
+        co_await changing;
+    });
+}
+
+}  // namespace velto

@@ -1,0 +1,51 @@
+#pragma once
+// The people of one circle: "Add people" picks friends not in it yet, each row's close button
+// takes that person off, and a tap on a person closes the page with their user id. Nobody is
+// told about either change.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace velto {
+
+class BlockedMembers;
+class PageFrame;
+class VeltoButton;
+class VeltoCircles;
+
+class CirclePeoplePage : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        VeltoCircles& circles;
+        BlockedMembers& blocked;
+        std::function<QString(qint64 userId)> labelOf;
+    };
+
+    CirclePeoplePage(Services services, qint64 circleId, QWidget* parent = nullptr);
+
+    bool busy() const { return busy_; }
+    QStringList shownPeople() const;
+    QCoro::Task<> add();
+    QCoro::Task<> takeOff(qint64 userId);
+
+private:
+    void redraw();
+    QWidget* personRow(qint64 userId, QWidget* parent);
+    QCoro::Task<> run(std::function<QCoro::Task<>()> action, QString done = {});
+    void setBusy(bool busy);
+
+    Services services_;
+    qint64 circleId_;
+    bool busy_ = false;
+    PageFrame* frame_;
+    VeltoButton* addButton_;
+    QWidget* rows_;
+    QVBoxLayout* rowsLayout_;
+    QStringList shown_;
+};
+
+}  // namespace velto

@@ -1,0 +1,390 @@
+#include "chat_ui/src/groups/group_info_page.h"
+
+#include "account/src/services/friend_requests.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/groups/group_kinds.h"
+#include "chat_ui/src/groups/invite_sheet.h"
+#include "members/src/ui/member_picture.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_action.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/velto_name_text.h"
+#include "ui/src/velto_text_dialog.h"
+#include "ui/src/velto_tool_button.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr QRgb kDeleteRed = 0xFFD32F2F;
+
+QString people(qint64 count) { return QString::number(count) + (count == 1 ? QStringLiteral(" person") : QStringLiteral(" people")); }
+
+std::optional<QColor> colourOf(const QWidget* context, qint64 userId, const VeltoChat& engine) {
+    if (userId < 1) return std::nullopt;
+    if (userId == engine.me()) return FriendColours::mine(context);
+    return FriendColours::of(context, userId);
+}
+
+QWidget* picture(qint64 userId, const QString& name, QWidget* parent) {
+    return new MemberPicture(MemberPictureOptions{.userId = userId, .name = name, .radius = 20, .withStatus = true}, parent);
+}
+
+}  // namespace
+
+QString groupMemberName(qint64 userId, const VeltoChat& engine) {
+    if (userId == engine.me()) return QStringLiteral("You");
+    if (VeltoChat::hooks.labelOf) return VeltoChat::hooks.labelOf(userId);
+    return QStringLiteral("Velto member");
+}
+
+GroupRights GroupRights::of(const GroupInfo& info, const QString& myStatus) {
+    const bool in = myStatus == QLatin1String("member");
+    const bool admin = info.role == QLatin1String("admin");
+    return GroupRights{
+        .rename = admin,
+        .changeKind = in && (admin || info.owner),
+        .welcome = in && info.iAmStaff(),
+        .add = in && admin,
+        .makeAdmin = admin,
+        .owner = info.owner,
+        .leave = in,
+        .deleteGroup = in && info.owner,
+    };
+}
+
+GroupInfoPage::GroupInfoPage(VeltoChat& engine, qint64 groupId, QWidget* parent)
+    : QWidget(parent), engine_(engine), groupId_(groupId), frame_(new PageFrame(QStringLiteral("Group"), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(frame_);
+    if (const Conversation* chat = engine_.conversation(Conversation::keyForGroup(groupId)))
+        if (!chat->fields().name.trimmed().isEmpty()) frame_->setTitle(chat->fields().name);
+    frame_->showLoading(QStringLiteral("the group"));
+    startOwnedTask(this, QStringLiteral("group info"), [this] { return read(); });
+}
+
+QString GroupInfoPage::myStatus() const {
+    const Conversation* chat = engine_.conversation(Conversation::keyForGroup(groupId_));
+    return chat ? chat->fields().groupStatus : QString();
+}
+
+QCoro::Task<> GroupInfoPage::read() {
+    try {
+        auto loading = engine_.groupDetails(groupId_);
+        GroupInfo loaded = co_await guarded(this, std::move(loading));
+        info_ = std::move(loaded);
+    } catch (const std::exception& error) {
+        // A failed reload after a change keeps the group last shown.
+        if (!info_) problem_ = groupFailure(error);
+    }
+    redraw();
+}
+
+void GroupInfoPage::redraw() {
+    if (!info_) {
+        if (!problem_.isEmpty()) frame_->showEmpty(problem_);
+        return;
+    }
+    const GroupInfo& group = *info_;
+    frame_->setTitle(group.name.trimmed().isEmpty() ? QStringLiteral("Group") : group.name);
+    QVBoxLayout* column = frame_->bodyLayout();
+    while (QLayoutItem* old = column->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    QWidget* body = frame_->body();
+    const GroupRights rights = GroupRights::of(group, myStatus());
+    column->addWidget(header(rights));
+    column->addWidget(groupKindTile(group.kind, rights.changeKind && !busy_ ? std::function<void()>([this] {
+        run([this] { return setKind(); });
+    }) : std::function<void()>(), body));
+    if (rights.welcome)
+        column->addWidget(groupWelcomeTile(group.welcome, busy_ ? std::function<void()>() : std::function<void()>([this] {
+            run([this] { return setWelcome(); });
+        }), body));
+    auto* divider = new QFrame(body);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    for (const GroupMember& member : group.members) column->addWidget(memberRow(member));
+    if (rights.add) {
+        auto* add = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
+        add->setEnabled(!busy_);
+        connect(add, &QPushButton::clicked, this, [this] { run([this] { return invite(); }); });
+        column->addWidget(add);
+    }
+    column->addSpacing(16);
+    if (rights.leave) {
+        auto* leaving = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Leave the group"), QStringLiteral("logout"), body);
+        connect(leaving, &QPushButton::clicked, this, [this] { run([this] { return leave(); }); });
+        column->addWidget(leaving);
+    }
+    if (rights.deleteGroup) {
+        column->addSpacing(8);
+        auto* deleting = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete the group"), QStringLiteral("delete"), body);
+        QPalette red = deleting->palette();
+        red.setColor(QPalette::ButtonText, QColor(kDeleteRed));
+        deleting->setPalette(red);
+        deleting->setEnabled(!busy_);
+        connect(deleting, &QPushButton::clicked, this, [this] { run([this] { return deleteGroup(); }); });
+        column->addWidget(deleting);
+    }
+    column->addStretch();
+    frame_->showContent();
+}
+
+QWidget* GroupInfoPage::header(const GroupRights& rights) {
+    const GroupInfo& group = *info_;
+    auto* row = new QWidget(frame_->body());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins({});
+    line->addWidget(new VeltoIconCircle(QStringLiteral("group"), palette().color(QPalette::Highlight), 48, {}, row));
+    auto* words = new QVBoxLayout;
+    words->addWidget(new VeltoNameText(group.name, std::nullopt, std::nullopt, row));
+    QString standing = people(group.memberCount);
+    if (group.owner) standing += QStringLiteral(" · you are the owner");
+    else if (group.role == QLatin1String("admin")) standing += QStringLiteral(" · you are an admin");
+    words->addWidget(new QLabel(standing, row));
+    line->addLayout(words, 1);
+    if (rights.rename) {
+        auto* renaming = new VeltoToolButton(QStringLiteral("edit"), QStringLiteral("Rename"), [this] {
+            run([this] { return rename(); });
+        }, row);
+        renaming->setEnabled(!busy_);
+        line->addWidget(renaming);
+    }
+    return row;
+}
+
+QWidget* GroupInfoPage::memberRow(const GroupMember& member) {
+    QStringList parts;
+    if (member.owner) parts << QStringLiteral("Owner");
+    else if (member.role == QLatin1String("admin")) parts << QStringLiteral("Admin");
+    if (member.status == QLatin1String("invited")) parts << QStringLiteral("Invited");
+    if (member.publicPin) parts << *member.publicPin;
+    const bool mine = member.userId == engine_.me();
+    const QString name = groupMemberName(member.userId, engine_);
+    VeltoMenuItem item{.leading = [member, name](QWidget* parent) { return picture(member.userId, name, parent); },
+                       .title = name,
+                       .subtitle = parts.join(QStringLiteral(" · ")),
+                       .popsWithValue = false};
+    if (!mine) item.onTap = [this, member] { startOwnedTask(this, QStringLiteral("group info"), [this, member] { return memberMenu(member); }); };
+    auto* row = new VeltoMenuTile(std::move(item), {}, frame_->body());
+    if (std::optional<QColor> colour = colourOf(this, member.userId, engine_)) {
+        QPalette named = row->palette();
+        named.setColor(QPalette::WindowText, *colour);
+        row->setPalette(named);
+    }
+    return row;
+}
+
+std::vector<QString> GroupInfoPage::memberChoices(const GroupMember& member) const {
+    std::vector<QString> values;
+    if (FriendRequests::openMember) values.push_back(QStringLiteral("profile"));
+    if (!info_) return values;
+    const GroupRights rights = GroupRights::of(*info_, myStatus());
+    const bool invited = member.status == QLatin1String("invited");
+    const bool admin = member.role == QLatin1String("admin");
+    if (!invited) values.push_back(QStringLiteral("chat"));
+    if (!invited && ((!admin && rights.makeAdmin) || (admin && !member.owner && rights.owner)))
+        values.push_back(QStringLiteral("admin"));
+    if (!invited && rights.owner) values.push_back(QStringLiteral("owner"));
+    if (rights.owner) values.push_back(QStringLiteral("remove"));
+    return values;
+}
+
+QCoro::Task<> GroupInfoPage::memberMenu(GroupMember member) {
+    const QString name = groupMemberName(member.userId, engine_);
+    ShowMenuSheet menu;
+    menu.leading = [member, name](QWidget* parent) { return picture(member.userId, name, parent); };
+    menu.title = name;
+    menu.titleColour = colourOf(this, member.userId, engine_);
+    for (const QString& value : memberChoices(member)) {
+        if (value == QLatin1String("profile"))
+            menu.items.push_back({.icon = "account_circle", .colour = QColor(0xFF3949AB), .title = "View profile", .value = value});
+        else if (value == QLatin1String("chat"))
+            menu.items.push_back({.icon = "chat", .colour = QColor(0xFFC21CDA), .title = QStringLiteral("Chat with ") + name, .value = value});
+        else if (value == QLatin1String("admin"))
+            menu.items.push_back({.icon = "admin_panel_settings", .colour = QColor(0xFFF9A825),
+                                  .title = member.role == QLatin1String("admin") ? QStringLiteral("No longer an admin") : QStringLiteral("Make admin"),
+                                  .value = value});
+        else if (value == QLatin1String("owner"))
+            menu.items.push_back({.icon = "badge", .colour = QColor(0xFFF9A825), .title = "Make owner", .value = value});
+        else if (value == QLatin1String("remove"))
+            menu.items.push_back({.icon = "remove_circle_outline", .colour = QColor(kDeleteRed),
+                                  .title = member.status == QLatin1String("invited") ? QStringLiteral("Withdraw the invitation")
+                                                                                     : QStringLiteral("Remove from the group"),
+                                  .value = value, .destructive = true});
+    }
+    const std::optional<QString> chosen = co_await guarded(this, showVeltoMenuSheet<QString>(this, std::move(menu)));
+    if (chosen) co_await choose(member, *chosen);
+}
+
+QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const qint64 userId = member.userId;
+    if (value == QLatin1String("profile")) {
+        if (Navigator* navigator = Navigator::of(this); navigator && FriendRequests::openMember)
+            FriendRequests::openMember(*navigator, userId);
+    } else if (value == QLatin1String("chat")) {
+        Navigator::close(this, QVariant(Conversation::keyFor(userId)));
+    } else if (value == QLatin1String("admin")) {
+        const bool on = member.role != QLatin1String("admin");
+        Work setting = [&engine, id, userId, on]() -> QCoro::Task<> {
+            const GroupInfo answer = co_await engine.groups().setAdmin(id, userId, on);
+            engine.applyGroup(answer);
+        };
+        co_await guard(std::move(setting));
+    } else if (value == QLatin1String("owner")) {
+        co_await transfer(member);
+    } else if (value == QLatin1String("remove")) {
+        Work removing = [&engine, id, userId]() -> QCoro::Task<> { co_await engine.groups().remove(id, userId); };
+        co_await guard(std::move(removing));
+    }
+}
+
+void GroupInfoPage::run(Work work) {
+    startOwnedTask(this, QStringLiteral("group info"), std::move(work));
+}
+
+QCoro::Task<> GroupInfoPage::guard(Work action, QString done) {
+    if (busy_) co_return;
+    busy_ = true;
+    redraw();
+    QPointer<GroupInfoPage> self(this);
+    QString said = done;
+    try {
+        QCoro::Task<> work = action();
+        co_await guarded(this, std::move(work));
+    } catch (const std::exception& error) {
+        said = groupFailure(error);
+    }
+    if (!self) co_return;
+    co_await read();
+    if (!self) co_return;
+    busy_ = false;
+    redraw();
+    if (!said.isEmpty()) NotificationBar::show(this, said);
+}
+
+QCoro::Task<> GroupInfoPage::transfer(GroupMember member) {
+    const QString name = groupMemberName(member.userId, engine_);
+    auto asking = veltoConfirm(this, QStringLiteral("Make ") + name + QStringLiteral(" the owner?"),
+        {.words = QStringLiteral("There is one owner. ") + name +
+                  QStringLiteral(" can then remove people, take admin away and delete the group. You stay an admin."),
+         .confirmLabel = QStringLiteral("Make owner")});
+    const bool sure = co_await guarded(this, std::move(asking));
+    if (!sure) co_return;
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const qint64 userId = member.userId;
+    Work transferring = [&engine, id, userId]() -> QCoro::Task<> {
+        const GroupInfo answer = co_await engine.groups().transfer(id, userId);
+        engine.applyGroup(answer);
+    };
+    const QString done = name + QStringLiteral(" is now the owner.");
+    co_await guard(std::move(transferring), done);
+}
+
+QCoro::Task<> GroupInfoPage::invite() {
+    QSet<qint64> listed;
+    for (const GroupMember& member : info_->members) listed.insert(member.userId);
+    const std::optional<QList<Json>> invitees = co_await guarded(this, askInvitees(this, listed));
+    if (!invitees || invitees->isEmpty()) co_return;
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const QList<Json> members = *invitees;
+    Work inviting = [&engine, id, members]() -> QCoro::Task<> {
+        const GroupInfo answer = co_await engine.groups().invite(id, members);
+        engine.applyGroup(answer);
+    };
+    const QString done = QStringLiteral("Invited. They join when they accept.");
+    co_await guard(std::move(inviting), done);
+}
+
+QCoro::Task<> GroupInfoPage::setWelcome() {
+    const std::optional<QString> answer = co_await guarded(this, askGroupWelcome(this, info_->welcome));
+    if (!answer) co_return;
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const QString welcome = *answer;
+    Work saving = [&engine, id, welcome]() -> QCoro::Task<> {
+        const GroupInfo answer = co_await engine.groups().setSettings(id, std::nullopt, welcome);
+        engine.applyGroup(answer);
+    };
+    const QString done = welcome.isEmpty() ? QStringLiteral("No welcome message.") : QStringLiteral("Welcome saved.");
+    co_await guard(std::move(saving), done);
+}
+
+QCoro::Task<> GroupInfoPage::setKind() {
+    const QString current = info_->kind.isEmpty() ? GroupKind::open : info_->kind;
+    const std::optional<QString> chosen = co_await guarded(this, askGroupKind(this, current));
+    if (!chosen || *chosen == current) co_return;
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const QString kind = *chosen;
+    Work saving = [&engine, id, kind]() -> QCoro::Task<> {
+        const GroupInfo answer = co_await engine.groups().setSettings(id, kind, std::nullopt);
+        engine.applyGroup(answer);
+    };
+    const QString done = QStringLiteral("Now ") + groupKindWords(kind).description + QLatin1Char('.');
+    co_await guard(std::move(saving), done);
+}
+
+QCoro::Task<> GroupInfoPage::rename() {
+    auto asking = askText(this, QStringLiteral("Rename the group"),
+        {.initial = info_->name, .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name, .maxLength = 100});
+    const std::optional<QString> answer = co_await guarded(this, std::move(asking));
+    if (!answer) co_return;
+    VeltoChat& engine = engine_;
+    const qint64 id = groupId_;
+    const QString name = *answer;
+    Work renaming = [&engine, id, name]() -> QCoro::Task<> {
+        const GroupInfo answer = co_await engine.groups().rename(id, name);
+        engine.applyGroup(answer);
+    };
+    co_await guard(std::move(renaming));
+}
+
+QCoro::Task<> GroupInfoPage::leave() {
+    auto asking = veltoConfirm(this, QStringLiteral("Leave the group?"),
+        {.words = QStringLiteral("You stop getting its messages. Someone in it can invite you again."),
+         .confirmLabel = QStringLiteral("Leave"), .destructive = true});
+    const bool sure = co_await guarded(this, std::move(asking));
+    if (!sure) co_return;
+    try {
+        co_await guarded(this, engine_.leaveGroup(groupId_));
+        Navigator::close(this);
+    } catch (const std::exception& error) {
+        NotificationBar::show(this, groupFailure(error));
+    }
+}
+
+QCoro::Task<> GroupInfoPage::deleteGroup() {
+    auto asking = veltoConfirm(this, QStringLiteral("Delete the group?"),
+        {.words = QStringLiteral("It ends for everyone in it. Each of you keeps the messages already on your phone."),
+         .confirmLabel = QStringLiteral("Delete"), .destructive = true});
+    const bool sure = co_await guarded(this, std::move(asking));
+    if (!sure) co_return;
+    try {
+        co_await guarded(this, engine_.deleteGroup(groupId_));
+        Navigator::close(this);
+    } catch (const std::exception& error) {
+        NotificationBar::show(this, groupFailure(error));
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,315 @@
+#include "chat_ui/src/line_menu/line_actions.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "api_client/src/api_exception.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/chat_albums.h"
+#include "chat_ui/src/chat_picker/line_copies.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/line_menu/delayed_lines.h"
+#include "chat_ui/src/line_menu/info_sheet.h"
+#include "chat_ui/src/line_menu/line_menu_rules.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/overlays/reaction_picker.h"
+#include "ui/src/text/text_clipboard.h"
+#include "ui/src/text/text_selector_dialog.h"
+#include "ui/src/velto_dialog.h"
+
+namespace velto {
+
+QString lineProblem(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& failure) {
+        if (!failure.message.isEmpty()) return failure.message;
+    } catch (...) {
+    }
+    return friendlyError(error);
+}
+
+LineActions::LineActions(QWidget* page, LineActionsPage parts) : QObject(page), page_(page), parts_(std::move(parts)) {}
+
+VeltoChat& LineActions::chat() const { return parts_.handle.chat ? *parts_.handle.chat : VeltoChat::instance(); }
+
+const Conversation* LineActions::conversation() const { return chat().conversation(parts_.handle.key); }
+
+void LineActions::say(const QString& text) const {
+    if (parts_.handle.say)
+        parts_.handle.say(text);
+    else if (page_)
+        NotificationBar::show(page_, text);
+}
+
+void LineActions::sayProblem(std::exception_ptr error) const { say(lineProblem(error)); }
+
+std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) const {
+    std::vector<ChatMessageAction> actions;
+    QPointer<const LineActions> self(this);
+    ChatMessageAction select;
+    select.icon = QStringLiteral("checklist");
+    select.label = QStringLiteral("Select messages");
+    select.run = [self](QWidget*, const ChatHandle&, const ChatLine& picked) -> QCoro::Task<> {
+        if (!self || !self->parts_.startPicking) co_return;
+        QSet<QString> ids{picked.id};
+        if (const Conversation* conversation = self->conversation()) {
+            // A line inside an album picks the whole album.
+            const ChatAlbums albums = chatAlbums(conversation->lines());
+            const QString head = albums.shownIn(picked.id);
+            ids.insert(head);
+            for (const ChatLine& member : albums.albums.value(head)) ids.insert(member.id);
+        }
+        self->parts_.startPicking(ids);
+    };
+    actions.push_back(select);
+    for (const ChatMessageAction& action : VeltoChatExtensions::activeMessageActions())
+        if (action.offered(parts_.handle, line)) actions.push_back(action);
+    const bool hasMedia = line.serverId != 0 && (line.attachment || line.audio || line.location);
+    if (line.groupInvite == 0 && line.deleteRequestId == 0 && (!line.text.trimmed().isEmpty() || hasMedia)) {
+        for (const bool move : {false, true}) {
+            ChatMessageAction copy;
+            copy.icon = move ? QStringLiteral("drive_file_move") : QStringLiteral("copy_all");
+            copy.label = move ? QStringLiteral("Move to\u2026") : QStringLiteral("Copy to\u2026");
+            copy.subtitle = QStringLiteral("Another chat, group or thread");
+            copy.group = QStringLiteral("Threads");
+            copy.run = [move](QWidget* context, const ChatHandle& handle, const ChatLine& chosen) {
+                return copyOrMoveLine(context, handle, chosen, move);
+            };
+            actions.push_back(copy);
+        }
+    }
+    return actions;
+}
+
+std::optional<MessageMenuInputs> LineActions::menuInputs(const ChatLine& line, bool quick) const {
+    const Conversation* shown = conversation();
+    if (!shown || line.notice) return std::nullopt;
+    MessageMenuInputs inputs = lineMenuInputs(chat(), *shown, line, bool(reportMember));
+    inputs.me = chat().me();
+    inputs.quick = quick;
+    inputs.extensionActions = pageActions(line);
+    return inputs;
+}
+
+std::optional<ChatLine> LineActions::lineOf(const QString& lineId) const {
+    if (const Conversation* shown = conversation())
+        for (const ChatLine& held : shown->lines())
+            if (held.id == lineId) return held;
+    return std::nullopt;
+}
+
+QCoro::Task<> LineActions::pickReactions(QString lineId) {
+    const std::optional<ChatLine> line = lineOf(lineId);
+    if (!line || line->serverId == 0) co_return;
+    MessageMenuAnswer picker;
+    picker.action = ChatLineAction::react;
+    co_await run(*line, picker);
+}
+
+QCoro::Task<> LineActions::openMenu(QString lineId, bool quick) {
+    const std::optional<ChatLine> found = lineOf(lineId);
+    if (!found) co_return;
+    const ChatLine line = *found;
+    std::optional<MessageMenuInputs> inputs = menuInputs(line, quick);
+    if (!inputs) co_return;
+    QPointer<LineActions> self(this);
+    const std::optional<MessageMenuAnswer> answer = co_await showMessageMenu(page_, line, std::move(*inputs));
+    if (!self || !page_ || !page_->isVisible() || !answer) co_return;
+    co_await run(line, *answer);
+}
+
+QCoro::Task<> LineActions::runOnLine(QString lineId, ChatLineAction action) {
+    const std::optional<ChatLine> line = lineOf(lineId);
+    if (!line) co_return;
+    MessageMenuAnswer answer;
+    answer.action = action;
+    co_await run(*line, answer);
+}
+
+QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
+    QPointer<LineActions> self(this);
+    try {
+        if (answer.extension) {
+            if (answer.extension->run) co_await answer.extension->run(page_, parts_.handle, line);
+        } else if (answer.emoji) {
+            co_await react(line, answer.emoji);
+        } else if (answer.action) {
+            co_await runAction(line, *answer.action);
+        }
+    } catch (...) {
+        if (self) sayProblem(std::current_exception());
+    }
+}
+
+QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
+    const QString key = parts_.handle.key;
+    QPointer<LineActions> self(this);
+    switch (action) {
+    case ChatLineAction::reply:
+        if (parts_.handle.startReply) parts_.handle.startReply(line, QString());
+        break;
+    case ChatLineAction::replyPrivately:
+        if (const Conversation* shown = conversation(); shown && parts_.handle.startReply)
+            parts_.handle.startReply(line, privateAudience(*shown));
+        break;
+    case ChatLineAction::react: co_await react(line); break;
+    case ChatLineAction::copy:
+        TextClipboard::put(lineWords(line));
+        say(QStringLiteral("Copied."));
+        break;
+    case ChatLineAction::selectText: co_await showTextSelector(page_, lineWords(line)); break;
+    case ChatLineAction::pin: case ChatLineAction::unpin: {
+        const std::optional<QString> said = co_await chat().pin(key, line.id, action == ChatLineAction::pin);
+        if (self && said) say(*said);
+        break;
+    }
+    case ChatLineAction::info:
+        if (const Conversation* shown = conversation()) {
+            std::function<void(std::exception_ptr)> sayProblem = [self](std::exception_ptr error) {
+                if (self) self->sayProblem(error);
+            };
+            co_await showLineInfo(page_, chat(), *shown, line, std::move(sayProblem));
+        }
+        break;
+    case ChatLineAction::report: co_await report(line); break;
+    case ChatLineAction::edit: case ChatLineAction::editDelayed:
+        if (parts_.startEdit) co_await parts_.startEdit(line);
+        break;
+    case ChatLineAction::delete_: co_await deleteLine(line); break;
+    case ChatLineAction::retry: co_await chat().retry(key, line.id); break;
+    case ChatLineAction::sendDelayedNow: co_await sendDelayedNow(line); break;
+    case ChatLineAction::cancelDelayed: co_await cancelDelayed(line); break;
+    case ChatLineAction::mergeDelayed: co_await mergeDelayed(line); break;
+    }
+}
+
+QCoro::Task<> LineActions::report(ChatLine line) {
+    const Conversation* shown = conversation();
+    if (!shown || !reportMember) co_return;
+    const bool group = shown->groupId() >= 1;
+    const QString name = group ? lineAuthor(chat(), *shown, line) : chat().nameOf(*shown);
+    const qint64 userId = group ? line.fromUserId : shown->userId();
+    co_await reportMember(page_, name, userId, line.serverId, lineWords(line));
+}
+
+QCoro::Task<> LineActions::deleteLine(ChatLine line) {
+    const Conversation* shown = conversation();
+    if (!shown) co_return;
+    const DeletePlan plan = deletePlanFor(*shown, line);
+    const QString key = parts_.handle.key;
+    QPointer<LineActions> self(this);
+    VeltoConfirmParts question;
+    question.words = plan.words;
+    question.confirmLabel = QStringLiteral("Delete");
+    question.destructive = true;
+    const bool sure = co_await veltoConfirm(page_, QStringLiteral("Delete it?"), question);
+    if (!self || !sure) co_return;
+    VeltoChat& engine = chat();
+    switch (plan.way) {
+    case DeletePlan::Way::dropUnsent: co_await engine.deleteLine(key, line.id); break;
+    case DeletePlan::Way::forBoth: {
+        const bool gone = co_await engine.deleteLine(key, line.id);
+        if (gone || !self) break;
+        // Too late on the service: it goes from this device all the same.
+        engine.removeHere(key, {line.id});
+        say(QStringLiteral("Deleted here. It had already reached them."));
+        break;
+    }
+    case DeletePlan::Way::hereOnly: engine.removeHere(key, {line.id}); break;
+    }
+}
+
+QCoro::Task<bool> LineActions::mayShowOnline(QString doing) {
+    const Conversation* shown = conversation();
+    if (!shown || !isFriendChat(*shown) || shown->userId() < 1) co_return true;
+    const qint64 userId = shown->userId();
+    // Nothing to ask while the member does not appear offline to them.
+    if (!VeltoChat::hooks.hidesFrom || !VeltoChat::hooks.hidesFrom(userId)) co_return true;
+    co_return co_await appearOnlineFirst(page_, userId, doing, chat().nameOf(*shown), AppearOffline::instance());
+}
+
+QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
+    const qint64 me = chat().me();
+    QMap<QString, qint64> own;
+    QStringList order;
+    for (const ChatReaction& reaction : line.reactions) {
+        if (reaction.userId != me) continue;
+        if (!own.contains(reaction.emoji)) order << reaction.emoji;
+        own[reaction.emoji] = reaction.times;
+    }
+    QPointer<LineActions> self(this);
+    if (quick) {
+        if (own.remove(*quick) > 0)
+            order.removeAll(*quick);
+        else {
+            own[*quick] = 1;
+            order << *quick;
+        }
+    } else {
+        ReactionCounts counts;
+        for (const QString& emoji : order) counts.entries.emplace_back(emoji, int(own.value(emoji)));
+        const std::optional<ReactionCounts> picked = co_await pickVeltoReactions(page_, counts);
+        if (!self || !picked) co_return;
+        own.clear();
+        order.clear();
+        for (const auto& [emoji, times] : picked->entries) {
+            own[emoji] = times;
+            order << emoji;
+        }
+    }
+    const bool may = co_await mayShowOnline(QStringLiteral("react"));
+    if (!self || !may) co_return;
+    const QString key = parts_.handle.key;
+    const Conversation* shown = conversation();
+    const qint64 userId = shown ? shown->userId() : 0;
+    std::exception_ptr failure;
+    try {
+        co_await chat().react(key, line.id, order, own);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self) co_return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        // Remembered, so that the appear-online question is asked next time.
+        if (VeltoChat::hooks.isAppearOfflineRefusal && VeltoChat::hooks.isAppearOfflineRefusal(error) &&
+            VeltoChat::hooks.appearOfflineRefusedBy)
+            startTask(QStringLiteral("appear offline refusal"), VeltoChat::hooks.appearOfflineRefusedBy(userId));
+    } catch (...) {
+    }
+    sayProblem(failure);
+}
+
+QCoro::Task<> LineActions::cancelDelayed(ChatLine line) {
+    QPointer<LineActions> self(this);
+    const bool cancelled = co_await chat().cancelDelayed(parts_.handle.key, line.id);
+    if (self && !cancelled) say(QStringLiteral("Too late: it has gone."));
+}
+
+QCoro::Task<> LineActions::sendDelayedNow(ChatLine line) {
+    QPointer<LineActions> self(this);
+    VeltoConfirmParts question;
+    question.words = QStringLiteral("It goes at once instead of at its time.");
+    question.confirmLabel = QStringLiteral("Send now");
+    const bool sure = co_await veltoConfirm(page_, QStringLiteral("Send it now?"), question);
+    if (!self || !sure) co_return;
+    co_await chat().sendDelayedNow(parts_.handle.key, line.id);
+}
+
+QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
+    std::vector<ChatLine> set = mergeableSet(conversation(), line);
+    if (set.size() < 2) co_return;
+    QPointer<LineActions> self(this);
+    const std::optional<MergeChoice> choice = co_await askMerge(page_, set, line.id);
+    if (!self || !choice || !page_ || !page_->isVisible()) co_return;
+    ChatLine kept = line;
+    for (const ChatLine& member : set)
+        if (member.id == choice->keepId) kept = member;
+    const int merged = co_await chat().mergeDelayed(parts_.handle.key, choice->lineIds, choice->keepId);
+    if (!self || !page_) co_return;
+    say(mergedWords(merged, int(choice->lineIds.size()), kept));
+}
+
+}  // namespace velto

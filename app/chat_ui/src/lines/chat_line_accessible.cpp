@@ -1,0 +1,184 @@
+#include "chat_ui/src/lines/chat_line_accessible.h"
+
+#include "chat_ui/src/lines/chat_line_view.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+namespace velto {
+
+namespace {
+
+constexpr qsizetype keptRowItems = 200;
+
+// One row on screen. It is known by its key, so it stays the same item while newer rows come
+// in under it, and turns invalid once its row is gone from the screen.
+class LineRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LineRowAccessible(ChatLineView* view, QString key) : view_(view), key_(std::move(key)) {}
+
+    bool isValid() const override { return row() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text kind) const override {
+        const int at = row();
+        if (at < 0 || kind != QAccessible::Name) return {};
+        return view_->model()->index(at, 0).data(Qt::AccessibleTextRole).toString();
+    }
+
+    QRect rect() const override {
+        const int at = row();
+        if (at < 0) return {};
+        const QRect inView = view_->visualRect(view_->model()->index(at, 0));
+        return QRect(view_->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const int at = row();
+        if (at < 0) {
+            state.invisible = true;
+            return state;
+        }
+        state.focusable = true;
+        state.selectable = true;
+        const bool current = view_->currentIndex().row() == at;
+        state.focused = current && view_->hasFocus();
+        state.selected = current;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        const int at = row();
+        if (at < 0) return;
+        if (name == pressAction()) view_->activateRow(at);
+        if (name == showMenuAction()) view_->openMenuOfRow(at);
+    }
+
+private:
+    int row() const {
+        if (!view_ || !view_->model()) return -1;
+        for (int at : view_->rowsOnScreen()) {
+            if (view_->keyOfRow(at) == key_) return at;
+        }
+        return -1;
+    }
+
+    QPointer<ChatLineView> view_;
+    QString key_;
+};
+
+// The view: its rows on screen, newest last as they are read top to bottom, then the views
+// other features put over rows.
+class LineViewAccessible : public QAccessibleWidget {
+public:
+    explicit LineViewAccessible(ChatLineView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~LineViewAccessible() override { dropRows(); }
+
+    int childCount() const override { return int(readingOrder().size()) + QAccessibleWidget::childCount(); }
+
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<int> rows = readingOrder();
+        if (index < 0) return nullptr;
+        if (index < int(rows.size())) return rowItem(rows[size_t(index)]);
+        return QAccessibleWidget::child(index - int(rows.size()));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<int> rows = readingOrder();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rowItem(rows[i]) == child) return int(i);
+        }
+        const int other = QAccessibleWidget::indexOfChild(child);
+        return other < 0 ? -1 : int(rows.size()) + other;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int row : readingOrder()) {
+            QAccessibleInterface* item = rowItem(row);
+            if (item->rect().contains(x, y)) return item;
+        }
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        if (!view()->hasFocus() || !current.isValid()) return QAccessibleWidget::focusChild();
+        const std::vector<int> rows = readingOrder();
+        return std::find(rows.begin(), rows.end(), current.row()) != rows.end() ? rowItem(current.row()) : nullptr;
+    }
+
+private:
+    ChatLineView* view() const { return static_cast<ChatLineView*>(widget()); }
+
+    std::vector<int> readingOrder() const {
+        std::vector<int> rows = view()->rowsOnScreen();
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    QAccessibleInterface* rowItem(int row) const {
+        const QString key = view()->keyOfRow(row);
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(rowIds_.value(key))) return known;
+        if (rowIds_.size() > keptRowItems) dropRowsOffScreen();
+        auto* item = new LineRowAccessible(view(), key);
+        rowIds_.insert(key, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+
+    // Rows that left the screen are dropped now and then, so a long read does not pile them up.
+    void dropRowsOffScreen() const {
+        QSet<QString> onScreen;
+        for (int row : view()->rowsOnScreen()) onScreen.insert(view()->keyOfRow(row));
+        for (auto it = rowIds_.begin(); it != rowIds_.end();) {
+            if (onScreen.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = rowIds_.erase(it);
+        }
+    }
+
+    void dropRows() const {
+        for (QAccessible::Id id : std::as_const(rowIds_)) QAccessible::deleteAccessibleInterface(id);
+        rowIds_.clear();
+    }
+
+    mutable QHash<QString, QAccessible::Id> rowIds_;
+};
+
+QAccessibleInterface* lineViewAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(ChatLineView::staticMetaObject.className())) return nullptr;
+    auto* view = qobject_cast<ChatLineView*>(object);
+    return view ? new LineViewAccessible(view) : nullptr;
+}
+
+}  // namespace
+
+void installLineViewAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(lineViewAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace velto

@@ -1,0 +1,99 @@
+#include "chat_ui/src/lines/line_rows_model.h"
+
+#include "toolkit_core/src/snapshot_diff.h"
+
+#include <algorithm>
+
+namespace velto {
+
+bool LineRowItem::operator==(const LineRowItem& other) const {
+    if (entry.kind != other.entry.kind || entry.first != other.entry.first || entry.day != other.entry.day ||
+        albumSize != other.albumSize) {
+        return false;
+    }
+    if (entry.line == other.entry.line) return true;
+    return entry.line && other.entry.line && *entry.line == *other.entry.line;
+}
+
+LineRowsModel::LineRowsModel(TextOf textOf, QObject* parent) : QAbstractListModel(parent), textOf_(std::move(textOf)) {}
+
+int LineRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+bool LineRowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && hasOlder && hasOlder(); }
+
+void LineRowsModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent) && arrangeOlder) arrangeOlder();
+}
+
+QVariant LineRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return textOf_(at(index.row()));
+    return {};
+}
+
+void LineRowsModel::setRows(std::vector<LineRowItem> rows) {
+    if (rows_.empty()) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    setFront(qsizetype(rows_.size()), std::move(rows));
+}
+
+void LineRowsModel::setFront(qsizetype count, std::vector<LineRowItem> front) {
+    count = std::min(count, qsizetype(rows_.size()));
+    const std::vector<LineRowItem> before(rows_.begin(), rows_.begin() + count);
+    const auto keyOf = [](const LineRowItem& item) { return item.entry.key(); };
+    const SnapshotDiff diff = diffSnapshots(before, front, keyOf, std::equal_to<LineRowItem>());
+    if (diff.reset) {
+        beginResetModel();
+        rows_.erase(rows_.begin(), rows_.begin() + count);
+        rows_.insert(rows_.begin(), front.begin(), front.end());
+        endResetModel();
+        return;
+    }
+    // The steps count rows from the top of the list, which is where the front starts.
+    for (const SnapshotStep& step : diff.steps) {
+        const auto first = rows_.begin() + step.row;
+        switch (step.kind) {
+        case SnapshotStep::Kind::Remove:
+            beginRemoveRows({}, int(step.row), int(step.row + step.count - 1));
+            rows_.erase(first, first + step.count);
+            endRemoveRows();
+            break;
+        case SnapshotStep::Kind::Move:
+            beginMoveRows({}, int(step.row), int(step.row), {}, int(step.to));
+            if (step.to > step.row) {
+                std::rotate(first, first + 1, rows_.begin() + step.to);
+            } else {
+                std::rotate(rows_.begin() + step.to, first, first + 1);
+            }
+            endMoveRows();
+            break;
+        case SnapshotStep::Kind::Insert:
+            beginInsertRows({}, int(step.row), int(step.row + step.count - 1));
+            rows_.insert(first, front.begin() + step.row, front.begin() + step.row + step.count);
+            endInsertRows();
+            break;
+        case SnapshotStep::Kind::Change: break;
+        }
+    }
+    // Every front row now holds the key it shows; the new items also bring the changed ones.
+    std::move(front.begin(), front.end(), rows_.begin());
+    for (const SnapshotStep& step : diff.steps) {
+        if (step.kind == SnapshotStep::Kind::Change) {
+            emit dataChanged(index(int(step.row)), index(int(step.row + step.count - 1)));
+        }
+    }
+}
+
+void LineRowsModel::append(std::vector<LineRowItem> rows) {
+    if (rows.empty()) return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+}  // namespace velto

@@ -1,0 +1,52 @@
+#pragma once
+// The item model under the line list: the rows newest first, announced to the view as the
+// rows removed, moved, inserted and changed. Changes of the chat touch the newest rows, so a
+// change can name just the front of the list that it replaces, and only that front is compared;
+// older rows that come in later are added at the back.
+#include "chat_ui/src/lines/line_arrangement.h"
+
+#include <QAbstractListModel>
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+// One row as the model holds it: the entry, and what else its drawing depends on.
+struct LineRowItem {
+    RowEntry entry;
+    int albumSize = 0;
+
+    bool operator==(const LineRowItem& other) const;
+};
+
+class LineRowsModel : public QAbstractListModel {
+public:
+    using TextOf = std::function<QString(const LineRowItem&)>;
+    explicit LineRowsModel(TextOf textOf, QObject* parent = nullptr);
+
+    const std::vector<LineRowItem>& items() const { return rows_; }
+    const LineRowItem& at(int row) const { return rows_[size_t(row)]; }
+
+    // Replaces every row: compared row by row, or, from no rows, told as a reset.
+    void setRows(std::vector<LineRowItem> rows);
+    // Replaces the first `count` rows with `front`, comparing only those.
+    void setFront(qsizetype count, std::vector<LineRowItem> front);
+    // Adds older rows at the back.
+    void append(std::vector<LineRowItem> rows);
+
+    // Older rows that are not arranged yet: whether there are any, and arranging some. Views
+    // ask through canFetchMore and fetchMore.
+    std::function<bool()> hasOlder;
+    std::function<void()> arrangeOlder;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    TextOf textOf_;
+    std::vector<LineRowItem> rows_;
+};
+
+}  // namespace velto

@@ -1,0 +1,421 @@
+// The frame of the conversation page: its top bar (the picking bar, a circle's own bar, or the
+// chat's coloured bar with its actions and the chat menu), the rows between the bar and the
+// lines (a friend's state bars, the pinned strip and the thread row), the thin bar over the
+// lines while the engine catches up, and jumping to a line.
+#include "chat_ui/src/page/chat_page_view.h"
+
+#include "account/src/services/blocked_members.h"
+#include "account/src/ui/member_state_bars.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_simple/src/server/chat_style.h"
+#include "chat_ui/src/chat_media/chat_media_page.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/conversation_settings/conversation_settings_page.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/yourself_page.h"
+#include "chat_ui/src/line_menu/line_menu_rules.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/line_arrangement.h"
+#include "chat_ui/src/page/chat_page_bars.h"
+#include "chat_ui/src/page/jump/line_jump.h"
+#include "chat_ui/src/page/picking/picked_lines.h"
+#include "chat_ui/src/page/pins/pins_threads.h"
+#include "chat_ui/src/page/title/chat_title.h"
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/chat_bar/chat_bar_choice.h"
+#include "e2e/src/device_keys.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/overlays/velto_hints.h"
+#include "ui/src/velto_dialog.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/linear_progress.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_colours.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+// The fixed thread of the chats kept on this device.
+ChatThread thisDeviceThread() {
+    ChatThread thread;
+    thread.id = QStringLiteral("this-device");
+    thread.name = QStringLiteral("On This Device");
+    return thread;
+}
+
+}  // namespace
+
+void ChatPageView::buildFrame() {
+    QVBoxLayout* column = bodyLayout();
+    auto* rows = new QWidget(body());
+    rows->setObjectName(QStringLiteral("rowsAboveLines"));
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    addRowsAboveLines(rowsLayout);
+    column->addWidget(rows);
+    auto* bands = new QWidget(body());
+    bands->setObjectName(QStringLiteral("pinsAndThread"));
+    bands_ = new QVBoxLayout(bands);
+    bands_->setContentsMargins(0, 0, 0, 0);
+    bands_->setSpacing(0);
+    column->addWidget(bands);
+    auto* catchingUp = new LinearProgress(std::nullopt, body());
+    catchingUp->setFixedHeight(2);
+    catchingUp->setAccessibleName(QStringLiteral("Loading history…"));
+    catchingUp->hide();
+    catchingUp_ = catchingUp;
+    column->addWidget(catchingUp_);
+    const auto redrawAll = [this] { state_->redraw(); };
+    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, redrawAll);
+    connect(&ChatBarChoice::instance(), &Listenable::changed, this, redrawAll);
+    connect(&ChatStyle::instance(), &ChatStyle::changed, this, redrawAll);
+    // While lines are picked, Ctrl+A picks every shown line, Delete asks to delete the picks
+    // and Escape ends picking.
+    const auto pickingKey = [this](QKeySequence keys, std::function<void()> run) {
+        auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        shortcut->setObjectName(QStringLiteral("pickingKey"));
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            if (state_->picked) run();
+        });
+    };
+    pickingKey(QKeySequence::SelectAll, [this] { pickAll(); });
+    pickingKey(QKeySequence(Qt::Key_Delete), [this] {
+        startOwnedTask(this, QStringLiteral("delete picked"), [this] { return deletePicked(); });
+    });
+    pickingKey(QKeySequence(Qt::Key_Escape), [this] { setPicking(false); });
+}
+
+// For a one-to-one chat with a friend: the identity-changed bar, then the blocked bar; each
+// shows only while its state holds.
+void ChatPageView::addRowsAboveLines(QVBoxLayout* rows) {
+    const VeltoChatPage& page = state_->page;
+    if (!page.isFriend() || page.userId < 1) return;
+    const QString name = VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId) : QString();
+    rows->addWidget(new IdentityChangedBar(DeviceKeys::instance(), page.userId, rows->parentWidget()));
+    rows->addWidget(new BlockedBar(BlockedMembers::instance(), page.userId, name, false, rows->parentWidget()));
+}
+
+void ChatPageView::redrawFrame() {
+    const bool catching = state_->chat.holding() && !state_->page.isCircle();
+    if (catchingUp_) catchingUp_->setVisible(catching);
+    topBar_ = makeTopBar();
+    setTitleBar(topBar_);
+    // The picking keys answer only while picking, so Escape and Ctrl+A keep their other uses.
+    for (QShortcut* key : findChildren<QShortcut*>(QStringLiteral("pickingKey"), Qt::FindDirectChildrenOnly))
+        key->setEnabled(state_->picked.has_value());
+    redrawBands();
+}
+
+void ChatPageView::redrawBands() {
+    if (!bands_) return;
+    while (QLayoutItem* item = bands_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    const VeltoChatPage& page = state_->page;
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    QWidget* parent = bands_->parentWidget();
+    if (conversation)
+        if (QWidget* strip = pinnedStrip(*this, *conversation, parent)) bands_->addWidget(strip);
+    // A circle's box brings its own parts.
+    if (!page.isCircle() && (page.here || state_->threadId)) bands_->addWidget(threadRow(*this, conversation, parent));
+}
+
+void ChatPageView::setPicking(bool picking) {
+    if (picking == state_->picked.has_value()) return;
+    if (picking) state_->picked.emplace();
+    else state_->picked.reset();
+    if (ChatLineList* list = lineList()) list->state().picked = state_->picked;
+    // While lines are picked, a back action ends the picking instead of leaving the page.
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(picking);
+    state_->redraw();
+}
+
+void ChatPageView::setPicked(QSet<QString> lineIds) {
+    setPicking(true);
+    state_->picked = std::move(lineIds);
+    if (ChatLineList* list = lineList()) list->state().picked = state_->picked;
+    state_->redraw();
+}
+
+ChatLineList* ChatPageView::lineList() const { return lineSlot_ ? lineSlot_->findChild<ChatLineList*>() : nullptr; }
+
+// What the list draws follows the page: the open thread and the picks.
+void ChatPageView::syncListState() {
+    ChatLineList* list = lineList();
+    if (!list) return;
+    LineListState& shown = list->state();
+    const bool threadChanged = shown.threadId != state_->threadId;
+    shown.threadId = state_->threadId;
+    if (state_->picked && shown.picked) state_->picked = shown.picked;  // rows change the picks too
+    else shown.picked = state_->picked;
+    if (threadChanged) list->stateChanged();
+    else list->view().relayout();
+}
+
+LineJump& ChatPageView::lineJump() {
+    if (jump_) return *jump_;
+    LineJump::Page parts;
+    parts.list = [this] { return lineList(); };
+    parts.shown = [this] { return isVisible(); };
+    parts.leaveSearchOrThread = [this] {
+        ChatLineList* list = lineList();
+        const bool searching = list && list->state().searching;
+        const bool leaveThread = state_->threadId && !state_->page.isSelf();
+        if (!searching && !leaveThread) return false;
+        if (searching) list->closeSearch();
+        if (leaveThread) openThread(std::nullopt);
+        return true;
+    };
+    jump_ = new LineJump(std::move(parts), this);
+    return *jump_;
+}
+
+void ChatPageView::jumpTo(const ChatLine& line) { lineJump().jumpTo(line); }
+
+void ChatPageView::openThread(std::optional<QString> threadId) {
+    if (state_->threadId == threadId) return;
+    state_->threadId = std::move(threadId);
+    syncListState();
+    state_->redraw();
+}
+
+QString ChatPageView::authorOf(const ChatLine& line) const {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    return conversation ? lineAuthor(state_->chat, *conversation, line) : QString();
+}
+
+QCoro::Task<> ChatPageView::openChatMenu() {
+    QPointer<ChatPageView> self(this);
+    const VeltoChatPage& page = state_->page;
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    chat_page_bars::ChatMenuFacts facts{.yourself = page.yourself, .device = page.isHere(), .group = page.isGroup(),
+                                        .exists = conversation != nullptr, .advanced = VeltoChatExtensions::active()};
+    if (conversation) {
+        facts.pinned = !pinnedLines(*conversation).empty();
+        facts.muted = conversation->fields().muted;
+        facts.person = ChatActions::person(*conversation);
+    }
+    ShowMenuSheet menu;
+    menu.items = chat_page_bars::chatMenuItems(Theme::of(this), facts, VeltoChatExtensions::chatMenuItems, handle());
+    menu.title = topBar_ ? static_cast<VeltoAppBar*>(topBar_)->title() : QString();
+    if (page.isFriend() && page.userId > 0) menu.titleColour = FriendColours::of(this, page.userId);
+    const std::optional<QString> value = co_await showVeltoMenuSheet<QString>(this, std::move(menu));
+    if (!value || !self) co_return;
+    co_await self->runChatMenu(*value);
+}
+
+QCoro::Task<> ChatPageView::runChatMenu(QString value) {
+    QPointer<ChatPageView> self(this);
+    const QString key = state_->key;
+    VeltoChat& chat = state_->chat;
+    if (value == QLatin1String("search")) {
+        if (ChatLineList* list = lineList()) list->openSearch();
+    } else if (value == QLatin1String("hints")) {
+        co_await VeltoHints::show(this);
+    } else if (value == QLatin1String("media")) {
+        const Conversation* conversation = chat.conversation(key);
+        co_await ChatMediaPage::open(this, key, conversation ? chat.nameOf(*conversation) : QStringLiteral("Chat"));
+    } else if (value == QLatin1String("pins")) {
+        co_await showPins(self);
+    } else if (value == QLatin1String("threads")) {
+        co_await showThreads(self);
+    } else if (value == QLatin1String("system")) {
+        co_await YourselfPage::openThread(this, QStringLiteral("system"));
+    } else if (value == QLatin1String("mute")) {
+        const std::optional<QString> said = co_await askMuteChat(this, key, std::nullopt);
+        if (said && self) self->say(*said);
+    } else if (value == QLatin1String("settings")) {
+        co_await ConversationSettingsPage::open(this, state_->page.userId);
+    } else if (value == QLatin1String("group")) {
+        co_await openGroupInfo();
+    } else if (value == QLatin1String("clearHere")) {
+        co_await clearHere();
+    } else if (value == QLatin1String("clearOrDelete")) {
+        const Conversation* conversation = chat.conversation(key);
+        if (!conversation) co_return;
+        const bool gone = co_await ChatActions::clearOrDelete(this, *conversation);
+        if (gone && self)
+            if (Navigator* navigator = Navigator::of(self)) navigator->pop();
+    } else {
+        // An extension's row: its place in the whole list, so a hidden row shifts nothing.
+        const std::vector<ChatMenuItem> extensions = VeltoChatExtensions::activeChatMenuItems();
+        const int index = chat_page_bars::extensionChosen(value, extensions.size());
+        if (index >= 0 && extensions[std::size_t(index)].run) {
+            const ChatHandle chatHandle = handle();
+            co_await extensions[std::size_t(index)].run(this, chatHandle);
+        }
+    }
+}
+
+QCoro::Task<> ChatPageView::clearHere() {
+    QPointer<ChatPageView> self(this);
+    VeltoConfirmParts question{
+        .words = QStringLiteral("Every message, photo, video, voice note and file in it is deleted from this device. It was never sent "
+                                "anywhere, so it cannot be brought back."),
+        .confirmLabel = QStringLiteral("Clear"),
+        .destructive = true};
+    const bool sure = co_await veltoConfirm(this, QStringLiteral("Clear on this device?"), std::move(question));
+    if (!sure || !self) co_return;
+    VeltoChat& chat = state_->chat;
+    chat.clearHere();
+    // An empty On This Device chat takes the cleared one's place.
+    chat.here();
+    chatChanged();
+    say(QStringLiteral("On This Device cleared."));
+}
+
+QCoro::Task<> ChatPageView::openGroupInfo() {
+    QPointer<ChatPageView> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("id"), state_->page.groupId);
+    const std::optional<QVariant> result = co_await RouteRegistry::push(navigator, chatsPages::groupInfo, arguments);
+    if (!self || !result) co_return;
+    // The group info page answers "u" and a user id to open a member's own chat instead.
+    const QString answer = result->toString();
+    if (!answer.startsWith(QLatin1Char('u'))) co_return;
+    bool whole = false;
+    const qint64 userId = answer.mid(1).toLongLong(&whole);
+    if (!whole || userId < 1) co_return;
+    VeltoChatPage page;
+    page.userId = userId;
+    if (Navigator* now = Navigator::of(self)) now->replaceTop(PageRoute::of([page] { return new ChatPageView(page); }));
+}
+
+void ChatPageView::pickAll() {
+    ChatLineList* list = lineList();
+    if (!list || !state_->picked) return;
+    // Every line the list shows now (its thread and search), without notices.
+    QSet<QString> all;
+    ChatLineModel& lines = list->lines();
+    lines.arrangeAllOlder();
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const RowEntry& entry = lines.row(row);
+        if (entry.kind != RowEntry::Kind::line || !entry.line) continue;
+        for (const ChatLine& member : lines.albums().of(*entry.line))
+            if (!member.notice) all.insert(member.id);
+        if (!entry.line->notice) all.insert(entry.line->id);
+    }
+    setPicked(std::move(all));
+}
+
+QCoro::Task<> ChatPageView::copyPicked() {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    if (!conversation || !state_->picked) co_return;
+    syncListState();
+    const std::vector<ChatLine> lines = pickedLines(*conversation, *state_->picked);
+    if (lines.empty()) co_return;
+    QGuiApplication::clipboard()->setText(
+        copiedText(lines, state_->page.isGroup(), [this](const ChatLine& line) { return authorOf(line); }));
+    setPicking(false);
+    say(copiedWords(int(lines.size())));
+}
+
+QCoro::Task<> ChatPageView::deletePicked() {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    if (!conversation || !state_->picked) co_return;
+    syncListState();
+    std::vector<ChatLine> lines = pickedLines(*conversation, *state_->picked);
+    QPointer<ChatPageView> self(this);
+    PickedDelete parts{.chat = &state_->chat, .key = state_->key, .group = state_->page.isGroup(), .device = state_->page.isHere(),
+                       .say = [self](const QString& text) {
+                           if (self) self->say(text);
+                       }};
+    const bool done = co_await velto::deletePicked(this, std::move(parts), std::move(lines));
+    if (done && self) self->setPicking(false);
+}
+
+QWidget* ChatPageView::makePickingBar() {
+    QPointer<ChatPageView> self(this);
+    const int count = state_->picked ? int(state_->picked->size()) : 0;
+    AppBarParts parts{.title = QString::number(count) + QStringLiteral(" selected"),
+                      .backOverride = [self] {
+                          if (self) self->setPicking(false);
+                      }};
+    parts.leading = new BarAction(QStringLiteral("close"), QStringLiteral("Done"), [self] {
+        if (self) self->setPicking(false);
+    });
+    if (state_->chat.conversation(state_->key)) {
+        parts.actions.push_back(new BarAction(QStringLiteral("select_all"), QStringLiteral("Select all"), [self] {
+            if (self) self->pickAll();
+        }));
+        auto* copy = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy the text"), [self] {
+            if (self) startOwnedTask(self, QStringLiteral("copy picked"), [self] { return self->copyPicked(); });
+        });
+        auto* remove = new BarAction(QStringLiteral("delete_outline"), QStringLiteral("Delete"), [self] {
+            if (self) startOwnedTask(self, QStringLiteral("delete picked"), [self] { return self->deletePicked(); });
+        });
+        copy->setEnabled(count > 0);
+        remove->setEnabled(count > 0);
+        parts.actions.push_back(copy);
+        parts.actions.push_back(remove);
+    }
+    return new VeltoAppBar(std::move(parts));
+}
+
+QWidget* ChatPageView::makeTopBar() {
+    const VeltoChatPage& page = state_->page;
+    VeltoChat& chat = state_->chat;
+    const Conversation* conversation = chat.conversation(state_->key);
+    QPointer<ChatPageView> self(this);
+    if (state_->picked) return makePickingBar();
+    if (page.isCircle() && page.circle->appBar) return page.circle->appBar(this);
+
+    const QString name = chatName();
+    const Theme& theme = Theme::of(this);
+    QList<qint64> members;
+    if (page.isGroup() && conversation) members = conversation->fields().memberNames.keys();
+    const VeltoChatLook look = page.isGroup()  ? FriendColours::groupLook(this)
+                               : page.isSelf() ? FriendColours::yourselfLook(this)
+                                               : FriendColours::chatLook(this, page.userId);
+    chat_page_bars::BarFacts facts{.self = page.isSelf(), .group = page.isGroup(), .selfBar = FriendColours::yourselfBar(this),
+                                   .lookBar = look.bar(theme)};
+    if (page.isFriend()) facts.friendColour = FriendColours::of(this, page.userId);
+    if (page.isHere()) facts.thread = thisDeviceThread();
+    else if (state_->threadId && conversation) facts.thread = conversation->threadById(*state_->threadId);
+
+    const ChatHandle& chatHandle = handle();
+    const std::vector<ChatMenuItem> allActions = VeltoChatExtensions::activeBarActions();
+    const chat_page_bars::BarActions actions = chat_page_bars::barActions(allActions, chatHandle, ChatBarChoice::instance());
+    const std::vector<ChatTrayItem> tray = chat_page_bars::chatBarTrayItems(trayItems(), allActions);
+    const std::vector<ChatTrayItem> trayButtons = chat_page_bars::barTrayItems(tray, ChatBarChoice::instance());
+
+    AppBarParts parts{.title = name,
+                      .titleElement = page.isCircle() ? nullptr : chatTitle(*this, name),
+                      .actions = chat_page_bars::barButtons(this, chatHandle, actions, trayButtons, tray,
+                                                           [self] {
+                                                               if (self)
+                                                                   startOwnedTask(self, QStringLiteral("chat menu"),
+                                                                                  [self] { return self->openChatMenu(); });
+                                                           }),
+                      .background = chat_page_bars::barColour(theme, facts),
+                      .edgeColour = page.isSelf() ? FriendColours::mine(this) : look.edge()};
+    if (page.isGroup()) {
+        for (const QColor& colour : FriendColours::groupBar(this, members)) parts.flexibleColours.push_back(colour);
+        for (const QColor& colour : FriendColours::groupEdge(this, members)) parts.edgeColours.push_back(colour);
+    }
+    return new VeltoAppBar(std::move(parts));
+}
+
+}  // namespace velto

@@ -1,0 +1,254 @@
+#include "chat_ui/src/page/composer/chat_drafts_sheet.h"
+
+#include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_sheet.h"
+#include "words/src/velto_when.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+ChatDrafts& drafts() { return ChatPageServices::current().draftStore(); }
+
+QString countWords(qsizetype count, const QString& unit) {
+    return count == 1 ? QStringLiteral("1 ") + unit : QString::number(count) + ' ' + unit + 's';
+}
+
+// Cuts the text to at most `lines` lines of the label's width, with an ellipsis.
+QLabel* cutText(const QString& text, int lines, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    const QStringList rows = text.split('\n');
+    QString shown = rows.mid(0, lines).join('\n');
+    if (rows.size() > lines) shown += QStringLiteral("\u2026");
+    label->setText(shown);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 4);
+    return label;
+}
+
+// One saved draft: its icon, its words, when it was saved, and a delete button.
+class DraftRow : public QWidget {
+public:
+    DraftRow(const ChatDraft& draft, std::function<void()> onOpen, std::function<void()> onDelete, QWidget* parent)
+        : QWidget(parent), onOpen_(std::move(onOpen)) {
+        const Theme& theme = Theme::of(parent);
+        const QColor muted = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(draft.text.trimmed());
+        setFocusPolicy(Qt::StrongFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.s,
+                                theme.metrics.spacing.s);
+        row->addWidget(new VeltoIcon(draft.secure ? QStringLiteral("lock") : QStringLiteral("edit_note"), 22, muted, this),
+                       0, Qt::AlignTop);
+        auto* words = new QVBoxLayout;
+        QLabel* title = cutText(draft.text.trimmed(), 3, this);
+        theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(title);
+        words->addWidget(title);
+        QString saved = QStringLiteral("Saved ") + velto_when::chatDay(draft.updatedAt) + ' ' +
+                        velto_when::chatClock(draft.updatedAt);
+        if (draft.secure) saved += QStringLiteral(" \u00B7 Guarantee read");
+        auto* subtitle = new QLabel(saved, this);
+        theme.text.bodySmall.withColour(muted).applyTo(subtitle);
+        words->addWidget(subtitle);
+        row->addLayout(words, 1);
+        auto* remove = new QToolButton(this);
+        remove->setAutoRaise(true);
+        remove->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("delete_outline"), 22, muted)));
+        remove->setToolTip(QStringLiteral("Delete this draft"));
+        remove->setAccessibleName(QStringLiteral("Delete this draft"));
+        connect(remove, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+        row->addWidget(remove);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (rect().contains(event->position().toPoint())) onOpen_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            onOpen_();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onOpen_;
+};
+
+// The sheet's content, drawn again whenever the drafts change.
+class DraftsList : public QWidget {
+public:
+    DraftsList(ChatHandle handle, ChatComposerState* composer, QWidget* parent)
+        : QWidget(parent), handle_(std::move(handle)), composer_(composer), column_(new QVBoxLayout(this)) {
+        column_->setContentsMargins(0, 0, 0, Theme::of(parent).metrics.spacing.l);
+        connect(&drafts(), &ChatDrafts::changed, this, &DraftsList::build);
+        build();
+    }
+
+private:
+    void build() {
+        while (QLayoutItem* old = column_->takeAt(0)) {
+            if (QWidget* widget = old->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete old;
+        }
+        const Theme& theme = Theme::of(this);
+        const QList<ChatDraft> saved = drafts().saved(handle_.key);
+        if (saved.isEmpty()) {
+            auto* none = new QLabel(QStringLiteral("No drafts saved in this chat."), this);
+            none->setAlignment(Qt::AlignCenter);
+            none->setContentsMargins(0, theme.metrics.spacing.xl, 0, theme.metrics.spacing.xl);
+            theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(none);
+            column_->addWidget(none);
+            return;
+        }
+        auto* heading = new QLabel(countWords(saved.size(), QStringLiteral("draft")), this);
+        heading->setContentsMargins(theme.metrics.spacing.l, 0, theme.metrics.spacing.l, theme.metrics.spacing.xs);
+        theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(heading);
+        column_->addWidget(heading);
+
+        auto* rows = new QWidget(this);
+        auto* list = new QVBoxLayout(rows);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(0);
+        QPointer<DraftsList> self(this);
+        for (const ChatDraft& draft : saved) {
+            list->addWidget(new DraftRow(
+                draft,
+                [self, draft] {
+                    if (!self) return;
+                    startOwnedTask(self, QStringLiteral("open draft"), [self, draft]() -> QCoro::Task<> {
+                        const bool opened = co_await openChatDraft(self, self->handle_, self->composer_, draft);
+                        if (opened && self) Navigator::close(self);
+                    });
+                },
+                [self, draft] {
+                    if (self) startOwnedTask(self, QStringLiteral("delete draft"), [self, draft] { return deleteChatDraft(self, draft); });
+                },
+                rows));
+        }
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidget(rows);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        rows->setAutoFillBackground(false);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int tallest = screen ? screen->availableGeometry().height() * 3 / 4 : 600;
+        scroll->setMaximumHeight(tallest);
+        scroll->setMinimumHeight(std::min(tallest, rows->sizeHint().height()));
+        column_->addWidget(scroll);
+    }
+
+    ChatHandle handle_;
+    QPointer<ChatComposerState> composer_;
+    QVBoxLayout* column_;
+};
+
+}  // namespace
+
+ChatDraftsChip::ChatDraftsChip(ChatHandle handle, ChatComposerState* composer, QWidget* parent)
+    : QPushButton(parent), handle_(std::move(handle)), composer_(composer) {
+    const Theme& theme = Theme::of(parent);
+    const QColor ink = theme.scheme.onSecondaryContainer.value_or(theme.scheme.onSurface);
+    setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("edit_note"), 18, ink)));
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    theme.text.labelLarge.withWeight(700).withColour(ink).applyTo(this);
+    connect(&drafts(), &ChatDrafts::changed, this, &ChatDraftsChip::follow);
+    QPointer<ChatDraftsChip> self(this);
+    connect(this, &QPushButton::clicked, this, [self] {
+        startOwnedTask(self, QStringLiteral("drafts sheet"),
+                       [self] { return showChatDrafts(self, self->handle_, self->composer_); });
+    });
+    follow();
+}
+
+void ChatDraftsChip::follow() {
+    const qsizetype count = drafts().saved(handle_.key).size();
+    setText(countWords(count, QStringLiteral("draft")) + QStringLiteral(" saved"));
+    setAccessibleName(text());
+    setVisible(count > 0);
+}
+
+void ChatDraftsChip::paintEvent(QPaintEvent* event) {
+    {
+        const Theme& theme = Theme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    QPushButton::paintEvent(event);
+}
+
+QCoro::Task<> showChatDrafts(QWidget* context, ChatHandle handle, ChatComposerState* composer) {
+    VeltoSheetOptions options;
+    options.dragHandle = true;
+    options.scrollable = true;
+    SheetBuilder list = [handle, composer](QWidget* parent) -> QWidget* { return new DraftsList(handle, composer, parent); };
+    co_await veltoSheet(context, std::move(list), options);
+}
+
+QCoro::Task<bool> openChatDraft(QWidget* context, ChatHandle handle, ChatComposerState* composer, ChatDraft draft) {
+    QPointer<ChatComposerState> state(composer);
+    const std::shared_ptr<TextController> box = handle.composerText;
+    if (!box) co_return false;
+    const QString typed = box->text();
+    if (!typed.trimmed().isEmpty() && typed != draft.text) {
+        VeltoDialogParts parts;
+        parts.title = QStringLiteral("The box has words in it");
+        parts.content = [](QWidget* parent) -> QWidget* {
+            return VeltoDialogFrame::words(QStringLiteral("Save what is in the box as a draft before opening this one?"),
+                                           parent);
+        };
+        parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, QStringLiteral("cancel")),
+                         DialogAction::closing(QStringLiteral("Replace it"), DialogButtonKind::text, QStringLiteral("replace")),
+                         DialogAction::closing(QStringLiteral("Save it first"), DialogButtonKind::filled, QStringLiteral("save"))};
+        const std::optional<QString> answer = co_await veltoDialog<QString>(context, std::move(parts));
+        if (!answer || *answer == QLatin1String("cancel")) co_return false;
+        if (*answer == QLatin1String("save"))
+            drafts().saveAside(handle.key, box->text(), state && state->secure());
+    }
+    box->setText(draft.text);
+    if (state) state->setSecure(draft.secure);
+    drafts().remove(draft.id);
+    co_return true;
+}
+
+QCoro::Task<> deleteChatDraft(QWidget* context, ChatDraft draft) {
+    VeltoConfirmParts parts;
+    const QString words = draft.text.trimmed();
+    parts.content = [words](QWidget* parent) -> QWidget* { return cutText(words, 4, parent); };
+    parts.confirmLabel = QStringLiteral("Delete");
+    parts.destructive = true;
+    const QString id = draft.id;
+    if (co_await veltoConfirm(context, QStringLiteral("Delete this draft?"), std::move(parts))) drafts().remove(id);
+}
+
+}  // namespace velto

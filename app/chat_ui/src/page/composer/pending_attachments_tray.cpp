@@ -1,0 +1,180 @@
+#include "chat_ui/src/page/composer/pending_attachments_tray.h"
+
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/sending/chat_status_line.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_pulse.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int tileSide = 78;
+constexpr int rowHeight = 84;
+
+}  // namespace
+
+QString pendingExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+bool isPendingPicture(const QString& name) {
+    static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("bmp"),
+                                      QStringLiteral("heic")};
+    return pictures.contains(pendingExtension(name));
+}
+
+bool isPendingVideo(const QString& name) {
+    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                    QStringLiteral("webm"), QStringLiteral("3gp"), QStringLiteral("mkv"),
+                                    QStringLiteral("avi")};
+    return videos.contains(pendingExtension(name));
+}
+
+PendingAttachmentTile::PendingAttachmentTile(const PendingAttachment& file, std::function<void()> onRemove,
+                                             QWidget* parent)
+    : QWidget(parent), name_(file.name), length_(file.length) {
+    setFixedSize(tileSide, tileSide);
+    setAccessibleName(file.name);
+    if (isPendingPicture(file.name)) {
+        look_ = Look::picture;
+        picture_.loadFromData(file.bytes);
+    } else if (isPendingVideo(file.name)) {
+        look_ = file.poster ? Look::videoPoster : Look::videoIcon;
+        if (file.poster) picture_.loadFromData(*file.poster);
+    } else {
+        look_ = Look::file;
+    }
+    if (!picture_.isNull()) picture_ = picture_.scaledToWidth(200, Qt::SmoothTransformation);
+
+    auto* remove = new QToolButton(this);
+    remove->setGeometry(tileSide - 48 + 14, -14, 48, 48);
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, Qt::white)));
+    remove->setIconSize(QSize(18, 18));
+    remove->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,140);border-radius:12px;margin:12px}"));
+    remove->setToolTip(QStringLiteral("Remove ") + file.name);
+    remove->setAccessibleName(QStringLiteral("Remove ") + file.name);
+    connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+}
+
+void PendingAttachmentTile::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
+    if (!picture_.isNull()) {
+        const QImage cover = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawImage(QPointF((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0), cover);
+    }
+    if (look_ == Look::videoPoster) {
+        const QPixmap play = VeltoIcons::pixmap(QStringLiteral("play_circle"), 28, QColor(255, 255, 255, 210));
+        painter.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), play);
+        if (length_) {
+            QFont font = painter.font();
+            font.setPixelSize(10);
+            painter.setFont(font);
+            const QString words = ChatStatusWords::time(length_->count() / 1000);
+            const QRectF tag(4, height() - 4 - 15, painter.fontMetrics().horizontalAdvance(words) + 8, 15);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 150));
+            painter.drawRoundedRect(tag, 4, 4);
+            painter.setPen(Qt::white);
+            painter.drawText(tag, Qt::AlignCenter, words);
+        }
+    }
+    if (look_ == Look::videoIcon || look_ == Look::file) {
+        const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        const QString icon = look_ == Look::videoIcon ? QStringLiteral("movie") : QStringLiteral("insert_drive_file");
+        painter.drawPixmap(QPointF((width() - 26) / 2.0, 10), VeltoIcons::pixmap(icon, 26, ink));
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(ink);
+        const QRectF words(4, 40, width() - 8, height() - 44);
+        const QString shown = painter.fontMetrics().elidedText(name_, Qt::ElideRight, int(words.width() * 2 - 8));
+        painter.drawText(words, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, shown);
+    }
+}
+
+PendingAttachmentsTray::PendingAttachmentsTray(ChatComposerState* composer, std::function<void()> onSend,
+                                               std::function<void()> onAttachMore, QWidget* parent)
+    : QWidget(parent) {
+    const std::vector<PendingAttachment>& pending = composer->pending();
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (pending.empty()) return;
+    setFixedHeight(rowHeight);
+
+    auto* strip = new QWidget(this);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(8);
+    QPointer<ChatComposerState> owner(composer);
+    for (const PendingAttachment& file : pending) {
+        const quint64 id = file.id;
+        row->addWidget(new PendingAttachmentTile(file, [owner, id] {
+            if (owner) owner->detach(id);
+        }, strip));
+    }
+    // The tiles stay 8 apart from the left on a wide page.
+    row->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(strip);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+    strip->setStyleSheet(QStringLiteral("background:transparent"));
+    outer->addWidget(scroll, 1);
+
+    const Theme& theme = Theme::of(parent);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    if (onSend) {
+        auto* send = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("send"), 18, theme.scheme.error)),
+                                     QStringLiteral("Send"), this);
+        send->setFlat(true);
+        send->setCursor(Qt::PointingHandCursor);
+        send->setAccessibleName(QStringLiteral("Send"));
+        theme.text.labelLarge.withWeight(700).withColour(theme.scheme.error).applyTo(send);
+        connect(send, &QPushButton::clicked, this, [onSend] { onSend(); });
+        buttons->addWidget(new VeltoFlashing(send, this));
+    }
+    if (onAttachMore) {
+        const QColor ink = theme.scheme.primary;
+        auto* more = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("add_photo_alternate"), 18, ink)),
+                                     QStringLiteral("Attach More"), this);
+        more->setFlat(true);
+        more->setCursor(Qt::PointingHandCursor);
+        more->setAccessibleName(QStringLiteral("Attach More"));
+        theme.text.labelLarge.withColour(ink).applyTo(more);
+        connect(more, &QPushButton::clicked, this, [onAttachMore] { onAttachMore(); });
+        buttons->addWidget(more);
+    }
+    outer->addLayout(buttons);
+}
+
+std::vector<PendingAttachmentTile*> PendingAttachmentsTray::tiles() const {
+    const QList<PendingAttachmentTile*> found = findChildren<PendingAttachmentTile*>();
+    return {found.begin(), found.end()};
+}
+
+}  // namespace velto

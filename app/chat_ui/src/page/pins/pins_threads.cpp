@@ -1,0 +1,237 @@
+#include "chat_ui/src/page/pins/pins_threads.h"
+
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats/yourself_page.h"
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/tap_band.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/velto_sheet.h"
+#include "ui/src/velto_text_dialog.h"
+#include "words/src/velto_when.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString disappearing = QStringLiteral("disappearing");
+
+QWidget* iconLabel(const QString& icon, int size, const QColor& colour, QWidget* parent) {
+    auto* label = new VeltoIcon(icon, size, colour, parent);
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QString lineWords(const ChatLine& line, const QString& empty) {
+    const QString words = VeltoChat::wordsFor(line);
+    return words.trimmed().isEmpty() ? empty : words;
+}
+
+bool ownChat(const ChatPageState& state) { return state.page.isSelf(); }
+
+}  // namespace
+
+std::vector<ChatLine> pinnedLines(const Conversation& conversation) {
+    std::vector<ChatLine> pinned;
+    for (const ChatLine& line : conversation.lines())
+        if (line.pinned) pinned.push_back(line);
+    std::reverse(pinned.begin(), pinned.end());
+    return pinned;
+}
+
+QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidget* parent) {
+    const std::vector<ChatLine> pinned = pinnedLines(conversation);
+    if (pinned.empty()) return nullptr;
+    QPointer<ChatPageView> self(&page);
+    auto* band = new TapBand([self] { startOwnedTask(self, QStringLiteral("pins"), [self] { return showPins(self); }); }, parent);
+    band->setObjectName(QStringLiteral("pinnedStrip"));
+    const Theme& theme = Theme::of(parent);
+    const QColor back = theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface);
+    band->setStyleSheet(QStringLiteral("#pinnedStrip { background: %1; }").arg(back.name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(QStringLiteral("push_pin"), 18, theme.scheme.primary, band));
+    const QString words = lineWords(pinned.front(), QStringLiteral("Pinned message"));
+    auto* text = new QLabel(band);
+    theme.text.bodySmall.withColour(theme.scheme.onSurface).applyTo(text);
+    text->setText(text->fontMetrics().elidedText(QString(words).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight, 600));
+    text->setMinimumWidth(1);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(text, 1);
+    QString spoken = words;
+    if (pinned.size() > 1) {
+        auto* count = new QLabel(QString::number(pinned.size()) + QStringLiteral(" pinned"), band);
+        theme.text.labelSmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(count);
+        row->addWidget(count);
+        spoken += QStringLiteral(", ") + count->text();
+    }
+    band->setAccessibleName(QStringLiteral("Pinned: ") + spoken);
+    return band;
+}
+
+QCoro::Task<> showPins(QPointer<ChatPageView> page) {
+    if (!page) co_return;
+    ChatPageState& state = page->state();
+    const Conversation* conversation = state.chat.conversation(state.key);
+    if (!conversation) co_return;
+    const std::vector<ChatLine> pinned = pinnedLines(*conversation);
+    if (pinned.empty()) {
+        page->say(QStringLiteral("Nothing is pinned. Long-press a message to pin it."));
+        co_return;
+    }
+    if (pinned.size() == 1) {
+        page->jumpTo(pinned.front());
+        co_return;
+    }
+    ShowMenuSheet sheet;
+    sheet.title = QStringLiteral("Pinned");
+    for (const ChatLine& line : pinned) {
+        const QString when = velto_when::chatDay(line.at) + QLatin1Char(' ') + velto_when::chatClock(line.at);
+        sheet.items.push_back({.icon = QStringLiteral("push_pin"), .title = lineWords(line, QStringLiteral("Message")),
+                               .subtitle = page->authorOf(line) + QStringLiteral(" · ") + when, .value = line.id});
+    }
+    const std::optional<QString> chosen = co_await showVeltoMenuSheet<QString>(page, std::move(sheet));
+    if (!chosen || !page) co_return;
+    for (const ChatLine& line : pinned)
+        if (line.id == *chosen) page->jumpTo(line);
+}
+
+QWidget* threadRow(ChatPageView& page, const Conversation* conversation, QWidget* parent) {
+    const ChatPageState& state = page.state();
+    const bool device = state.page.isHere();
+    std::optional<ChatThread> thread;
+    if (device) {
+        thread = ChatThread{};
+        thread->id = QStringLiteral("this-device");
+        thread->name = QStringLiteral("On This Device");
+    } else if (conversation && state.threadId) {
+        thread = conversation->threadById(*state.threadId);
+    }
+    const Theme& theme = Theme::of(parent);
+    const QColor colour = ownChat(state) ? FriendColours::mine(parent) : thread ? thread->colour() : theme.scheme.secondary;
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("threadRow"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    QColor behind = colour;
+    behind.setAlphaF(0.14f);
+    band->setStyleSheet(QStringLiteral("#threadRow { background: %1; border-bottom: 1px solid %2; }")
+                            .arg(behind.name(QColor::HexArgb), colour.name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);
+    row->setSpacing(8);
+    const QString icon = device                                ? QStringLiteral("phonelink_lock")
+                         : thread && thread->id == disappearing ? QStringLiteral("timer")
+                                                                : QStringLiteral("tag");
+    row->addWidget(iconLabel(icon, 32, colour, band));
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    auto* name = new QLabel(thread ? thread->name : QStringLiteral("Thread"), band);
+    name->setWordWrap(true);
+    theme.text.headlineSmall.withWeight(700).withColour(colour).applyTo(name);
+    words->addWidget(name);
+    if (device) {
+        auto* note = new QLabel(QStringLiteral("Stays on this computer — never sent anywhere"), band);
+        note->setWordWrap(true);
+        theme.text.labelMedium.withWeight(700).withColour(colour).applyTo(note);
+        words->addWidget(note);
+    }
+    row->addLayout(words, 1);
+    QPointer<ChatPageView> self(&page);
+    if (state.page.yourself) {
+        auto* system = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("System Messages"), QStringLiteral("info"), band);
+        QObject::connect(system, &QPushButton::clicked, band, [self] {
+            if (self) startTask(QStringLiteral("system thread"), YourselfPage::openThread(self, QStringLiteral("system")));
+        });
+        row->addWidget(system);
+    } else if (!device) {
+        auto* others = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Other threads"), QStringLiteral("forum"), band);
+        QObject::connect(others, &QPushButton::clicked, band, [self] {
+            startOwnedTask(self, QStringLiteral("threads"), [self] { return showThreads(self); });
+        });
+        row->addWidget(others);
+    }
+    return band;
+}
+
+QCoro::Task<> showThreads(QPointer<ChatPageView> page) {
+    if (!page) co_return;
+    ChatPageState& state = page->state();
+    const Conversation* conversation = state.chat.conversation(state.key);
+    if (!conversation) co_return;
+    const std::optional<QString> open = state.threadId;
+    const auto check = [](QWidget* parent) { return iconLabel(QStringLiteral("check"), 20, Theme::of(parent).scheme.primary, parent); };
+    ShowMenuSheet sheet;
+    sheet.title = QStringLiteral("Threads");
+    VeltoMenuItem main{.icon = QStringLiteral("forum"), .colour = QColor(0xFFC21CDA), .title = QStringLiteral("The main chat"), .value = QString()};
+    if (!open) main.trailing = check;
+    sheet.items.push_back(main);
+    for (const ChatThread& thread : conversation->threads()) {
+        const bool isDisappearing = thread.id == disappearing;
+        VeltoMenuItem item{.icon = isDisappearing ? QStringLiteral("timer") : QStringLiteral("tag"),
+                           .colour = isDisappearing ? QColor(0xFF546E7A) : thread.colour(),
+                           .title = thread.name,
+                           .value = thread.id};
+        item.subtitle = isDisappearing ? QStringLiteral("Gone after ") + QString::number(conversation->fields().disappearHours) +
+                                             QStringLiteral(" hours (Chat settings)")
+                                       : QString::number(conversation->linesIn(thread.id).size()) + QStringLiteral(" messages");
+        const bool isOpen = open == thread.id;
+        if (isDisappearing) {
+            if (isOpen) item.trailing = check;
+        } else {
+            const QString renameValue = QStringLiteral("rename:") + thread.id;
+            item.trailing = [isOpen, renameValue, check](QWidget* parent) -> QWidget* {
+                auto* box = new QWidget(parent);
+                auto* row = new QHBoxLayout(box);
+                row->setContentsMargins(0, 0, 0, 0);
+                if (isOpen) row->addWidget(check(box));
+                auto* rename = new BarAction(QStringLiteral("edit"), QStringLiteral("Rename"), [box, renameValue] {
+                    Navigator::close(box, renameValue);
+                }, box);
+                row->addWidget(rename);
+                return box;
+            };
+        }
+        sheet.items.push_back(item);
+    }
+    sheet.items.push_back({.icon = QStringLiteral("add"), .colour = QColor(0xFF43A047), .title = QStringLiteral("New thread…"),
+                           .value = QStringLiteral("new:")});
+    const std::optional<QString> chosen = co_await showVeltoMenuSheet<QString>(page, std::move(sheet));
+    if (!chosen || !page) co_return;
+    const QString value = *chosen;
+    ChatPageState& now = page->state();
+    if (value == QLatin1String("new:")) {
+        AskTextOptions options{.okLabel = QStringLiteral("Make"), .kind = VeltoTextKind::name};
+        const std::optional<QString> name = co_await askText(page, QStringLiteral("New thread"), std::move(options));
+        if (!name || name->trimmed().isEmpty() || !page) co_return;
+        const ChatThread made = now.chat.addThread(now.key, *name);
+        page->openThread(made.id);
+    } else if (value.startsWith(QLatin1String("rename:"))) {
+        const QString id = value.mid(7);
+        const Conversation* current = now.chat.conversation(now.key);
+        const std::optional<ChatThread> thread = current ? current->threadById(id) : std::nullopt;
+        AskTextOptions options{.initial = thread ? thread->name : QString(), .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name};
+        const std::optional<QString> name = co_await askText(page, QStringLiteral("Rename thread"), std::move(options));
+        if (!name || !page) co_return;
+        now.chat.renameThread(now.key, id, *name);
+    } else if (ownChat(now) && (value == QLatin1String("system") || value == QLatin1String("velto-locate"))) {
+        co_await YourselfPage::openThread(page, value);
+    } else {
+        page->openThread(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,345 @@
+#include "chat_ui/src/page/sending/chat_sending_bubble.h"
+
+#include "chat_ui/src/lines/content_layout.h"
+#include "chat_ui/src/lines/picture_loader.h"
+#include "chat_ui/src/lines/row_painter.h"
+#include "chat_ui/src/page/sending/chat_status_line.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_colours.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_pulse.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace velto {
+
+QString percentDown(double share) { return QString::number(qint64(std::floor(share * 100))) + '%'; }
+
+namespace {
+
+const QColor darkBox(0xFF21, 0x21, 0x21);
+
+// A picture area with rounded corners: the picture cropped to cover (or a dark box with a
+// movie icon), a veil, a white ring of the share in the middle with its percentage, or the
+// error mark of a failed part.
+class SendingPicture : public QWidget {
+public:
+    SendingPicture(QSize size, double ring, double radius, SendProgress* progress, QWidget* parent)
+        : QWidget(parent), ring_(ring), radius_(radius), progress_(progress), turn_(new QVariantAnimation(this)) {
+        setFixedSize(size);
+        turn_->setStartValue(0.0);
+        turn_->setEndValue(360.0);
+        turn_->setDuration(1200);
+        turn_->setLoopCount(-1);
+        connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        if (progress_) connect(progress_, &Listenable::changed, this, [this] { follow(); });
+        follow();
+    }
+
+    // A picture that cannot be decoded leaves the dark box.
+    void setPicture(const std::optional<QByteArray>& bytes) {
+        picture_ = QImage();
+        if (bytes) picture_.loadFromData(*bytes);
+        update();
+    }
+    void setFailed(bool failed) {
+        failed_ = failed;
+        follow();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.setClipPath(clip);
+        painter.fillRect(rect(), darkBox);
+        if (!picture_.isNull()) {
+            const QImage cover = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            painter.drawImage(QPointF((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0), cover);
+        } else {
+            const QPixmap movie = VeltoIcons::pixmap(QStringLiteral("movie"), 40, QColor(255, 255, 255, 170));
+            painter.drawPixmap(QPointF((width() - movie.width() / movie.devicePixelRatio()) / 2.0,
+                                       (height() - movie.height() / movie.devicePixelRatio()) / 2.0),
+                               movie);
+        }
+        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+        const QPointF middle = QRectF(rect()).center();
+        if (failed_) {
+            const QPixmap error = VeltoIcons::pixmap(QStringLiteral("error"), 32, Qt::white);
+            painter.drawPixmap(middle - QPointF(16, 16), error);
+            return;
+        }
+        const QRectF box(middle.x() - ring_ / 2 + 3, middle.y() - ring_ / 2 + 3, ring_ - 6, ring_ - 6);
+        const bool known = progress_ && progress_->value().has_value();
+        const double share = known ? progress_->value().value_or(0) : 0;
+        painter.setPen(QPen(QColor(255, 255, 255, 70), 4));
+        painter.drawEllipse(box);
+        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        if (known) {
+            painter.drawArc(box, 90 * 16, -int(share * 360 * 16));
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(ring_ > 80 ? 24 : 14);
+            painter.setFont(font);
+            painter.drawText(box, Qt::AlignCenter, percentDown(share));
+        } else {
+            painter.drawArc(box, int(-turn_->currentValue().toDouble() * 16), 90 * 16);
+        }
+    }
+
+private:
+    void follow() {
+        const bool spinning = progress_ && !progress_->value() && !failed_;
+        if (spinning && turn_->state() != QAbstractAnimation::Running) turn_->start();
+        if (!spinning) turn_->stop();
+        update();
+    }
+
+    double ring_;
+    double radius_;
+    QPointer<SendProgress> progress_;
+    QVariantAnimation* turn_;
+    QImage picture_;
+    bool failed_ = false;
+};
+
+// A sent part: the cell of the line it became, drawn as the line list draws that line in an
+// album (its own picture as far as it has come, or its video tile).
+class SentPart : public QWidget {
+public:
+    SentPart(ChatLine line, QSize size, PictureLoader& pictures, QWidget* parent)
+        : QWidget(parent), line_(std::move(line)), pictures_(&pictures) {
+        setFixedSize(size);
+        setAccessibleName(QStringLiteral("Sent"));
+        connect(pictures_, &PictureLoader::changed, this, [this](const QString& lineId) {
+            if (lineId == line_.id) update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Theme& theme = Theme::of(this);
+        RowContext context;
+        context.theme = &theme;
+        context.widget = this;
+        context.pictures = pictures_;
+        context.now = Clock::nowUtc();
+        RowLayout layout;
+        placeCell(layout, line_, context, theme.scheme.onSurface, QRectF(rect()));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintRow(painter, layout, QPointF(0, 0), pictures_);
+    }
+
+private:
+    ChatLine line_;
+    QPointer<PictureLoader> pictures_;
+};
+
+QLabel* lengthTag(std::chrono::milliseconds length, QWidget* parent) {
+    auto* tag = new QLabel(ChatStatusWords::time(length.count() / 1000), parent);
+    tag->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,150);border-radius:4px;"
+                                      "padding:1px 5px;font-size:11px}"));
+    return tag;
+}
+
+}  // namespace
+
+ChatSendingBubble::ChatSendingBubble(SendingItem item, QColor colour, QWidget* parent, PictureLoader* pictures)
+    : QWidget(parent),
+      item_(std::move(item)),
+      colour_(colour),
+      pictures_(pictures ? pictures : &PictureLoader::instance()),
+      column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(4, 4, 4, 4);
+    if (item_->parts.empty()) connect(&item_->stage, &Listenable::changed, this, &ChatSendingBubble::build);
+    connect(&item_->sendWhenReady, &Listenable::changed, this, &ChatSendingBubble::build);
+    connect(&item_->picture, &Listenable::changed, this, &ChatSendingBubble::build);
+    connect(&item_->length, &Listenable::changed, this, &ChatSendingBubble::build);
+    build();
+}
+
+void ChatSendingBubble::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour_);
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+}
+
+void ChatSendingBubble::build() {
+    while (QLayoutItem* old = column_->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete old;
+    }
+    QWidget* content = !item_->parts.empty() ? album() : item_->stage.value() ? video() : videoNote();
+    column_->addWidget(content);
+}
+
+QWidget* ChatSendingBubble::album() {
+    auto* grid = new QWidget(this);
+    auto* cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(4);
+    const int count = int(item_->parts.size());
+    const int side = count == 1 ? 240 : 118;
+    std::vector<std::pair<bool, bool>> drawn;  // each part's sent and failed state as drawn
+    for (int index = 0; index < count; ++index) {
+        const SendingPart& part = item_->parts[size_t(index)];
+        drawn.emplace_back(part->line.has_value(), part->failed);
+        QWidget* tile = nullptr;
+        if (part->line) {
+            tile = new SentPart(*part->line, QSize(side, side), *pictures_, grid);
+        } else {
+            auto* going = new SendingPicture(QSize(side, side), 56, 10, &part->progress, grid);
+            going->setPicture(part->isVideo ? std::nullopt : part->thumb);
+            going->setFailed(part->failed);
+            going->setAccessibleName(part->failed ? QStringLiteral("Not sent") : QStringLiteral("Sending"));
+            tile = going;
+        }
+        cells->addWidget(tile, index / 2, index % 2);
+    }
+    // A part's outcome comes through the list's notice; a part that went shows its line.
+    connect(&ChatSending::instance(), &Listenable::changed, grid, [this, drawn] {
+        for (size_t index = 0; index < drawn.size() && index < item_->parts.size(); ++index) {
+            const SendingPart& part = item_->parts[index];
+            if (drawn[index] != std::pair(part->line.has_value(), part->failed)) return build();
+        }
+    });
+    return grid;
+}
+
+QWidget* ChatSendingBubble::video() {
+    const Theme& theme = Theme::of(this);
+    const bool converting = item_->stage.value() == ChatSendingStage::converting;
+    auto* box = new QWidget(this);
+    box->setMaximumWidth(260);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    auto* picture = new SendingPicture(QSize(252, 168), 96, 12, &item_->progress, box);
+    picture->setPicture(item_->picture.value());
+    auto* layers = new QGridLayout(picture);
+    layers->setContentsMargins(6, 6, 6, 6);
+    if (const std::optional<std::chrono::milliseconds> length = item_->length.value())
+        layers->addWidget(lengthTag(*length, picture), 1, 0, Qt::AlignLeft | Qt::AlignBottom);
+    if (item_->onCancel) {
+        auto* cancel = new QToolButton(picture);
+        cancel->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, Qt::white)));
+        cancel->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,150);border-radius:14px;padding:4px}"));
+        const QString tip = converting ? QStringLiteral("Cancel: stop converting and do not send")
+                                       : QStringLiteral("Cancel: stop sending");
+        cancel->setToolTip(tip);
+        cancel->setAccessibleName(tip);
+        connect(cancel, &QToolButton::clicked, this, [cancelSend = item_->onCancel] { cancelSend(); });
+        layers->addWidget(cancel, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    }
+    column->addWidget(picture);
+
+    auto* words = new QLabel(box);
+    words->setAlignment(Qt::AlignCenter);
+    theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface).applyTo(words);
+    const auto wordsNow = [item = item_, converting, words] {
+        const std::optional<double> share = item->progress.value();
+        words->setText(converting ? QStringLiteral("Please wait, converting video")
+                       : share    ? QStringLiteral("Sending\u2026 ") + percentDown(*share)
+                                  : QStringLiteral("Sending"));
+    };
+    wordsNow();
+    connect(&item_->progress, &Listenable::changed, words, wordsNow);
+    column->addWidget(new VeltoPulse(words, std::chrono::milliseconds(1200), box));
+
+    if (converting && item_->onSendWhenReady) {
+        const bool ready = item_->sendWhenReady.value();
+        auto* button = new VeltoButton(ready ? VeltoButton::Kind::outlined : VeltoButton::Kind::filled,
+                                       ready ? QStringLiteral("Sends when ready (tap to wait for Send instead)")
+                                             : QStringLiteral("Send when ready"),
+                                       ready ? QStringLiteral("check_circle") : QStringLiteral("send"), box);
+        connect(button, &QPushButton::clicked, this, [item = item_] {
+            const bool now = !item->sendWhenReady.value();
+            item->sendWhenReady.setValue(now);
+            item->onSendWhenReady(now);
+        });
+        column->addWidget(button);
+    }
+    return box;
+}
+
+QWidget* ChatSendingBubble::videoNote() {
+    const Theme& theme = Theme::of(this);
+    auto* holder = new QWidget(this);
+    holder->setMaximumWidth(300);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(8, 6, 8, 6);
+    const auto line = [this, &theme, holder] {
+        ChatStatusLine::Parts parts;
+        parts.text = ChatStatusWords::sending(item_->kind, item_->progress.value());
+        parts.icon = QStringLiteral("videocam");
+        parts.busy = true;
+        parts.bar = true;
+        parts.progress = item_->progress.value();
+        parts.background = colour_;
+        parts.ink = theme.scheme.onSurface;
+        return new ChatStatusLine(std::move(parts), holder);
+    };
+    column->addWidget(line());
+    connect(&item_->progress, &Listenable::changed, holder, [column, line] {
+        if (QLayoutItem* old = column->takeAt(0)) {
+            if (QWidget* widget = old->widget()) widget->deleteLater();
+            delete old;
+        }
+        column->addWidget(line());
+    });
+    return holder;
+}
+
+ChatSendingColumn::ChatSendingColumn(QString key, QWidget* parent)
+    : QWidget(parent), key_(std::move(key)),
+      colour_(VeltoChatLook{QStringLiteral("trusted"), std::nullopt, std::nullopt, Theme::of(parent).scheme.primary}.mine(
+          Theme::of(parent))),
+      column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(Theme::of(parent).metrics.spacing.m, 0, Theme::of(parent).metrics.spacing.m, 0);
+    column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    connect(&ChatSending::instance(), &Listenable::changed, this, &ChatSendingColumn::follow);
+    follow();
+}
+
+int ChatSendingColumn::bubbleCount() const { return int(shown_.size()); }
+
+void ChatSendingColumn::follow() {
+    const std::vector<SendingItem> now = ChatSending::instance().inChat(key_);
+    if (now == shown_) return;
+    shown_ = now;
+    while (QLayoutItem* old = column_->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete old;
+    }
+    for (const SendingItem& item : shown_) {
+        auto* bubble = new ChatSendingBubble(item, colour_, this);
+        column_->addWidget(bubble, 0, Qt::AlignRight);
+        bubble->show();
+    }
+    setVisible(!shown_.empty());
+}
+
+}  // namespace velto

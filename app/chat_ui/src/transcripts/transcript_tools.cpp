@@ -1,0 +1,159 @@
+#include "chat_ui/src/transcripts/transcript_tools.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "api_client/src/api_exception.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/services/local_transcripts.h"
+#include "chat_ui/src/services/transcript_splits.h"
+#include "platform/src/json.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_dialog.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+namespace {
+
+// Lines kept only here, and the member's own short recordings, are written on this device;
+// every other recording in shared pieces.
+bool writtenHere(const ChatLine& line) {
+    if (line.serverId < 0) return true;
+    if (SplitTranscripts::splits(line)) return false;
+    return line.fromMe;
+}
+
+bool isRecording(const ChatLine& line) {
+    return line.audio || (line.attachment && (line.attachment->kind == QLatin1String("video") ||
+                                              line.attachment->kind == QLatin1String("audio")));
+}
+
+void say(const QPointer<QWidget>& page, const QString& text) {
+    if (page) NotificationBar::show(page, text);
+}
+
+}  // namespace
+
+QString transcribeActionLabel(TranscribeAction action) {
+    switch (action) {
+    case TranscribeAction::cancel: return QStringLiteral("Cancel");
+    case TranscribeAction::transcribe: return QStringLiteral("Transcribe");
+    case TranscribeAction::transcribeAgain: return QStringLiteral("Transcribe again");
+    }
+    return {};
+}
+
+std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords) {
+    if (busyHere) return {TranscribeAction::cancel};
+    if (!offer) return {};
+    std::vector<TranscribeAction> actions{TranscribeAction::transcribe};
+    if (someWords && canTranscribeAgain(line)) actions.push_back(TranscribeAction::transcribeAgain);
+    return actions;
+}
+
+// The friend of the one-to-one chat that holds the line; none for groups and own chats.
+std::optional<TranscriptCommands::Peer> TranscriptCommands::peerOf(const ChatLine& line) const {
+    const std::optional<QString> key = chat_.keyOf(line);
+    const Conversation* conversation = key ? chat_.conversation(*key) : nullptr;
+    if (!conversation || conversation->groupId() > 0 || conversation->isSelf() || conversation->userId() <= 0)
+        return std::nullopt;
+    return Peer{chat_.nameOf(*conversation), conversation->userId()};
+}
+
+// Runs the command once the friend may see the member online; a refusal because the member
+// appears offline to them asks once more and tries once more.
+QCoro::Task<bool> TranscriptCommands::asOnline(QWidget* context, ChatLine line, QString actionWords, std::function<QCoro::Task<>()> run) {
+    QPointer<QWidget> page(context);
+    const std::optional<Peer> peer = peerOf(line);
+    AppearOffline& offline = AppearOffline::instance();
+    if (peer && !co_await appearOnlineFirst(context, peer->userId, actionWords, peer->name, offline)) co_return false;
+    for (bool firstTry = true;; firstTry = false) {
+        try {
+            co_await run();
+            co_return true;
+        } catch (const ApiException& error) {
+            if (!page) co_return false;
+            if (!firstTry || !peer || error.status != 409 || !json::flag(error.data, "appearOffline")) {
+                say(page, QStringLiteral("Not started. ") + friendlyError(error));
+                co_return false;
+            }
+        } catch (const std::exception& error) {
+            say(page, QStringLiteral("Not started. ") + friendlyError(error));
+            co_return false;
+        }
+        co_await offline.refusedBy(peer->userId);
+        if (!page || !co_await appearOnlineFirst(context, peer->userId, actionWords, peer->name, offline)) co_return false;
+    }
+}
+
+bool canTranscribeAgain(const ChatLine& line) {
+    if (line.serverId == 0 || !isRecording(line)) return false;
+    // Recordings shared in pieces start over through the shared transcription, which this
+    // build does not run.
+    if (!writtenHere(line)) return false;
+    if (line.serverId < 0 && SplitTranscripts::splits(line))
+        return LocalTranscripts::secondsOf && LocalTranscripts::transcribeRange;
+    return LocalTranscripts::chunkedTranscriber.has_value();
+}
+
+QCoro::Task<> TranscriptCommands::transcribeAgain(QWidget* context, ChatLine line) {
+    QPointer<QWidget> page(context);
+    const std::optional<QString> key = chat_.keyOf(line);
+    if (!key || !writtenHere(line)) co_return;
+    QString words;
+    if (line.serverId > 0) {
+        words = QStringLiteral("The whole recording is written down again from the start. The new words replace the old "
+                               "ones once they are done.");
+    } else {
+        words = QStringLiteral("The words written down so far, and any captions made from them, are thrown away, and the "
+                               "whole recording is written down again from the start");
+        if (peerOf(line)) words += QStringLiteral(", on both phones");
+        words += QLatin1Char('.');
+    }
+    VeltoConfirmParts parts;
+    parts.words = words;
+    parts.icon = QStringLiteral("restart_alt");
+    parts.confirmLabel = QStringLiteral("Transcribe again");
+    auto asking = veltoConfirm(context, QStringLiteral("Transcribe again?"), parts);
+    const bool sure = co_await asking;
+    if (!sure || !page) co_return;
+    const QString chatKey = *key;
+    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, chatKey, line]() -> QCoro::Task<> {
+        if (line.serverId < 0) {
+            co_await transcripts.writeAgain(chatKey, line);
+        } else {
+            startTask(QStringLiteral("transcribe again"), transcripts.writeAgain(chatKey, line));
+        }
+    };
+    auto starting = asOnline(context, line, QStringLiteral("transcribe it again"), std::move(run));
+    co_await starting;
+}
+
+QCoro::Task<> TranscriptCommands::carryOnTranscribing(QWidget* context, ChatLine line) {
+    const std::optional<QString> key = chat_.keyOf(line);
+    if (!key) co_return;
+    const QString chatKey = *key;
+    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, chatKey, line]() -> QCoro::Task<> {
+        startTask(QStringLiteral("transcribe again"), transcripts.writeAgain(chatKey, line));
+        co_return;
+    };
+    auto starting = asOnline(context, line, QStringLiteral("transcribe it"), std::move(run));
+    co_await starting;
+}
+
+void TranscriptCommands::cancelTranscribing(const ChatLine& line) { transcripts_.cancel(line); }
+
+QCoro::Task<> TranscriptCommands::run(QWidget* context, ChatLine line, TranscribeAction action) {
+    switch (action) {
+    case TranscribeAction::cancel: cancelTranscribing(line); break;
+    case TranscribeAction::transcribe: co_await carryOnTranscribing(context, std::move(line)); break;
+    case TranscribeAction::transcribeAgain: co_await transcribeAgain(context, std::move(line)); break;
+    }
+}
+
+}  // namespace velto

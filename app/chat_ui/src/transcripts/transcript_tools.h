@@ -1,0 +1,54 @@
+#pragma once
+// What the member can do with the transcript of a recording line: the actions of its status
+// line ("Cancel", "Transcribe", "Transcribe again") and the commands behind them. Commands that
+// reach a friend's devices first make sure the member does not appear offline to that friend.
+#include "chat_simple/src/models/chat_line.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class QWidget;
+
+namespace velto {
+
+class LocalTranscripts;
+class VeltoChat;
+
+enum class TranscribeAction { cancel, transcribe, transcribeAgain };
+
+QString transcribeActionLabel(TranscribeAction action);
+
+// A status line's actions: "Cancel" while this device writes the words; else, when it offers
+// them, "Transcribe", then "Transcribe again" when some words are there and it can be done.
+std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords = true);
+
+bool canTranscribeAgain(const ChatLine& line);
+
+// The commands behind the actions, on a chat engine and the transcripts written on this device.
+// The screen that runs them owns them and is their context: they end quietly once it is gone.
+class TranscriptCommands {
+public:
+    TranscriptCommands(VeltoChat& chat, LocalTranscripts& transcripts) : chat_(chat), transcripts_(transcripts) {}
+
+    // Asks first; the whole recording is written down again from the start.
+    QCoro::Task<> transcribeAgain(QWidget* context, ChatLine line);
+    QCoro::Task<> carryOnTranscribing(QWidget* context, ChatLine line);
+    void cancelTranscribing(const ChatLine& line);
+    QCoro::Task<> run(QWidget* context, ChatLine line, TranscribeAction action);
+
+private:
+    struct Peer {
+        QString name;
+        qint64 userId = 0;
+    };
+    std::optional<Peer> peerOf(const ChatLine& line) const;
+    QCoro::Task<bool> asOnline(QWidget* context, ChatLine line, QString actionWords, std::function<QCoro::Task<>()> run);
+
+    VeltoChat& chat_;
+    LocalTranscripts& transcripts_;
+};
+
+}  // namespace velto

@@ -1,0 +1,251 @@
+// The chat media page: which media it lists, from where, and what its tabs show, over a real
+// engine and a chat media store whose downloads a fake source plays.
+#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_ui/src/chat_media/chat_media_button.h"
+#include "chat_ui/src/chat_media/chat_media_items.h"
+#include "chat_ui/src/chat_media/chat_media_page.h"
+#include "chat_ui/src/chat_media/media_tile_grid.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/test/services/fake_media_source.h"
+#include "screen_probe.h"
+#include "ui/src/velto_app_bar.h"
+#include "words/src/velto_when.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+
+namespace velto::testing {
+namespace {
+
+ChatLine mediaLine(qint64 serverId, const QString& kind, const QString& name, qint64 seconds, bool fromMe = false) {
+    ChatLine line = lineOf(QStringLiteral("m") + QString::number(serverId), seconds, serverId, fromMe);
+    ChatAttachment attachment;
+    attachment.kind = kind;
+    attachment.name = name;
+    attachment.bytes = 2048;
+    line.attachment = attachment;
+    return line;
+}
+
+ChatMedia kept(qint64 serverId, const QString& name, qint64 seconds) {
+    ChatMedia item;
+    item.serverId = serverId;
+    item.chatKey = QStringLiteral("u5");
+    item.kind = QStringLiteral("image");
+    item.name = name;
+    item.at = at(seconds);
+    return item;
+}
+
+QStringList namesOf(const std::vector<ChatMedia>& items) {
+    QStringList names;
+    for (const ChatMedia& item : items) names << item.name;
+    return names;
+}
+
+Conversation chatWith(const QString& key, std::vector<ChatLine> lines) {
+    ConversationFields fields;
+    fields.key = key;
+    fields.lines = ChatLines(std::move(lines));
+    return Conversation(std::move(fields));
+}
+
+TEST(ChatMediaItems, KeptMediaWinAndTheLinesFillInNewestFirst) {
+    ChatLine sentPicture = mediaLine(41, QStringLiteral("image"), QStringLiteral("as sent.png"), 10, true);
+    ChatLine notKept = mediaLine(42, QStringLiteral("image"), QStringLiteral("not kept.png"), 30);
+    ChatLine voice = lineOf(QStringLiteral("v"), 20, 43);
+    ChatAudio audio;
+    audio.mime = QStringLiteral("audio/mp4");
+    voice.audio = audio;
+    const Conversation chat = chatWith(QStringLiteral("u5"), {sentPicture, notKept, voice});
+    const std::vector<ChatMedia> items =
+        chat_media_items::merged({kept(41, QStringLiteral("kept.png"), 10)}, {&chat}, at(100));
+    EXPECT_EQ(namesOf(items), (QStringList{QStringLiteral("not kept.png"), QStringLiteral("voice_43.m4a"), QStringLiteral("kept.png")}));
+    EXPECT_EQ(items[0].chatKey, QStringLiteral("u5"));
+    EXPECT_TRUE(items[1].voice);
+}
+
+TEST(ChatMediaItems, WhatIsNeverListed) {
+    struct Case {
+        const char* what;
+        ChatLine line;
+        bool listed;
+    };
+    ChatLine hidden = mediaLine(1, QStringLiteral("image"), QStringLiteral("hidden.png"), 1);
+    hidden.hidden = true;
+    ChatLine expired = mediaLine(2, QStringLiteral("image"), QStringLiteral("expired.png"), 2);
+    expired.expiresAt = at(50);
+    ChatLine stillOn = mediaLine(3, QStringLiteral("image"), QStringLiteral("still on.png"), 3);
+    stillOn.expiresAt = at(100);
+    const std::vector<Case> cases{
+        {"a hidden line", hidden, false},
+        {"an expired line", expired, false},
+        {"a line whose end is now", stillOn, true},
+        {"a selfie", mediaLine(4, QStringLiteral("image"), QStringLiteral("selfie-send-1.jpg"), 4), false},
+        {"a file", mediaLine(5, QStringLiteral("file"), QStringLiteral("notes.pdf"), 5), false},
+        {"their reaction picture", mediaLine(6, QStringLiteral("image"), QStringLiteral("reaction-picture-1.jpg"), 6), false},
+        {"my reaction picture", mediaLine(7, QStringLiteral("image"), QStringLiteral("reaction-picture-2.jpg"), 7, true), true},
+        {"an unsent line", mediaLine(0, QStringLiteral("image"), QStringLiteral("unsent.png"), 8), false},
+        {"a line kept on this device", mediaLine(-3, QStringLiteral("video"), QStringLiteral("here.mp4"), 9), true},
+    };
+    for (const Case& c : cases) {
+        const Conversation chat = chatWith(QStringLiteral("u5"), {c.line});
+        EXPECT_EQ(chat_media_items::merged({}, {&chat}, at(100)).size(), c.listed ? 1u : 0u) << c.what;
+    }
+    ChatMedia keptHidden = kept(8, QStringLiteral("kept hidden.png"), 1);
+    keptHidden.hidden = true;
+    EXPECT_TRUE(chat_media_items::merged({keptHidden}, {}, at(100)).empty());
+}
+
+class ChatMediaPageTest : public ChatEngineTest {
+protected:
+    ChatMediaPageTest() : chat(makeEngine()) {
+        chat->conversationWith(5);
+        store = std::make_unique<ChatMediaStore>(
+            source, std::make_unique<ChatMediaFolder>(folder.filePath(QStringLiteral("support")), folder.filePath(QStringLiteral("tmp"))),
+            prefs);
+        waitForTask(store->load());
+    }
+
+    // Fetches answer a path at once and are counted; the pictures behind them do not exist, so
+    // they draw as broken.
+    MediaTilePictures::Sources countingSources() {
+        return {
+            .file = [this](ChatMedia item) -> QCoro::Task<QString> {
+                fetched << item.name;
+                co_return folder.filePath(item.name);
+            },
+            .posterNow = [](qint64) { return std::optional<QByteArray>(); },
+            .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
+        };
+    }
+
+    std::unique_ptr<ChatMediaPage> show(std::optional<QString> key, QString title) {
+        auto page = std::make_unique<ChatMediaPage>(std::move(key), std::move(title), *chat, *store, countingSources());
+        page->resize(420, 760);
+        page->show();
+        ScreenProbe probe(page.get());
+        probe.waitFor([] { return false; }, std::chrono::milliseconds(100));
+        return page;
+    }
+
+    static QString shownText(QStackedWidget* stack) {
+        auto* label = qobject_cast<QLabel*>(stack->currentWidget());
+        return label ? label->text() : QString();
+    }
+
+    VirtualTime time;
+    ~ChatMediaPageTest() override { waitForTask(chat->stop()); }
+
+    FakeMediaSource source;
+    std::unique_ptr<VeltoChat> chat;
+    std::unique_ptr<ChatMediaStore> store;
+    QStringList fetched;
+};
+
+TEST_F(ChatMediaPageTest, OnlyTheTilesOnScreenAreFetchedAndEachIsAButtonNamedForIt) {
+    std::vector<ChatLine> lines;
+    for (int i = 1; i <= 400; ++i)
+        lines.push_back(mediaLine(i, i % 10 == 0 ? QStringLiteral("video") : QStringLiteral("image"), QStringLiteral("p%1.png").arg(i), i));
+    putLines(*chat, QStringLiteral("u5"), lines);
+    auto page = show(QStringLiteral("u5"), QStringLiteral("Ann"));
+    EXPECT_EQ(page->findChild<VeltoAppBar*>()->title(), QStringLiteral("Media · Ann"));
+    MediaTileGrid* grid = page->grid();
+    ASSERT_EQ(grid->tiles().rowCount(), 400);
+    EXPECT_LE(grid->tileSize(), MediaTileGrid::maxTile);
+    // A screen of 420 by about 650 holds a few dozen tiles; the newest come first.
+    EXPECT_GT(fetched.size(), 0);
+    EXPECT_LT(fetched.size(), 60);
+    EXPECT_EQ(fetched.value(0), QStringLiteral("p399.png"));
+    const QModelIndex first = grid->tiles().index(0);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Video p400.png"));
+    EXPECT_EQ(grid->tiles().index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Picture p399.png"));
+    // Exactly the pictures of the tiles on screen: none of a layout the first frame replaced.
+    QStringList onScreen;
+    for (int row = 0; row < grid->tiles().rowCount(); ++row) {
+        const ChatMedia& item = grid->tiles().item(row);
+        if (!item.isVideo() && grid->visualRect(grid->tiles().index(row)).intersects(grid->viewport()->rect()))
+            onScreen << item.name;
+    }
+    QStringList asked(fetched.begin(), fetched.end());
+    asked.sort();
+    onScreen.sort();
+    EXPECT_EQ(asked, onScreen);
+}
+
+// Where the first tile was drawn in each frame of a grid, from its first.
+class FramesOfGrid : public QObject {
+public:
+    explicit FramesOfGrid(MediaTileGrid& grid) : grid_(grid) { grid.viewport()->installEventFilter(this); }
+    std::vector<QRect> firstTile;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) firstTile.push_back(grid_.visualRect(grid_.tiles().index(0)));
+        return false;
+    }
+
+private:
+    MediaTileGrid& grid_;
+};
+
+TEST_F(ChatMediaPageTest, TheGridIsLaidOutOnceWhetherOrNotItsScrollBarShows) {
+    std::vector<ChatLine> many;
+    for (int i = 1; i <= 400; ++i) many.push_back(mediaLine(i, QStringLiteral("image"), QStringLiteral("p%1.png").arg(i), i));
+    putLines(*chat, QStringLiteral("u5"), many);
+    chat->conversationWith(6);
+    putLines(*chat, QStringLiteral("u6"), {mediaLine(401, QStringLiteral("image"), QStringLiteral("few.png"), 1)});
+    ChatMediaPage page(QStringLiteral("u5"), QStringLiteral("Ann"), *chat, *store, countingSources());
+    page.resize(420, 760);
+    FramesOfGrid frames(*page.grid());
+    page.show();
+    ScreenProbe(&page).waitFor([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(page.grid()->verticalScrollBar()->isVisible());
+    ASSERT_FALSE(frames.firstTile.empty());
+    // Every frame, the first included, draws the tiles where they stay.
+    const QRect settled = page.grid()->visualRect(page.grid()->tiles().index(0));
+    for (const QRect& drawn : frames.firstTile) EXPECT_EQ(drawn, settled);
+    // A grid too short for a scroll bar keeps the same tiles.
+    auto few = show(QStringLiteral("u6"), QStringLiteral("Bo"));
+    ASSERT_FALSE(few->grid()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(few->grid()->tileSize(), page.grid()->tileSize());
+}
+
+TEST_F(ChatMediaPageTest, ThePageOfAllChatsReadsTheLinesOfListedChatsOnly) {
+    putLines(*chat, QStringLiteral("u5"), {mediaLine(1, QStringLiteral("image"), QStringLiteral("friend.png"), 1)});
+    chat->yourself();
+    chat->here();
+    putLines(*chat, QStringLiteral("self"), {mediaLine(2, QStringLiteral("image"), QStringLiteral("mine.png"), 2, true)});
+    putLines(*chat, QStringLiteral("here"), {mediaLine(-1, QStringLiteral("image"), QStringLiteral("here.png"), 3, true)});
+    auto page = show(std::nullopt, ChatMediaPage::allTitle);
+    EXPECT_EQ(page->findChild<VeltoAppBar*>()->title(), QStringLiteral("Media on this device"));
+    EXPECT_EQ(namesOf(page->items()), QStringList{QStringLiteral("friend.png")});
+    EXPECT_EQ(page->byOf(page->items()[0]), chat->nameOf(*chat->conversation(QStringLiteral("u5"))));
+}
+
+TEST_F(ChatMediaPageTest, EmptyTabsSaySoEvenOnThePageOfAllChats) {
+    auto page = show(std::nullopt, ChatMediaPage::allTitle);
+    auto* photos = qobject_cast<QStackedWidget*>(page->grid()->parentWidget());
+    EXPECT_EQ(shownText(photos), QStringLiteral("No photos or videos in this chat yet."));
+    page->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(ScreenProbe(page.get()).shows(QStringLiteral("No audio in this chat yet.")));
+}
+
+TEST_F(ChatMediaPageTest, AudioEntriesNameWhoSentThemAndTheButtonCountsKeptMedia) {
+    ChatLine sound = mediaLine(9, QStringLiteral("audio"), QStringLiteral("song.mp3"), 5, true);
+    putLines(*chat, QStringLiteral("u5"), {sound});
+    auto page = show(QStringLiteral("u5"), QStringLiteral("Ann"));
+    page->tabs()->setCurrentIndex(1);
+    ScreenProbe probe(page.get());
+    EXPECT_TRUE(probe.shows(QStringLiteral("You · ") + velto_when::chatWhen(at(5))));
+    EXPECT_TRUE(probe.shows(QStringLiteral("song.mp3 · 2 KB")));
+    ChatMediaButton button(QStringLiteral("u5"), QStringLiteral("Ann"), false, *store);
+    EXPECT_EQ(button.subtitle(), QStringLiteral("Photos, videos and audio in the chat"));
+    EXPECT_EQ(ChatMediaButton::subtitleFor(3), QStringLiteral("Photos, videos and audio in the chat · 3 on this device"));
+}
+
+}  // namespace
+}  // namespace velto::testing

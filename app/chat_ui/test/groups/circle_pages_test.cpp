@@ -1,0 +1,287 @@
+// Circles in the chats: the words of their history, what is written to a circle reaching each
+// member in their own chat (against the local test service), the circle page's history and
+// menu, its people page, and making a circle.
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/groups/circle_fan_out.h"
+#include "chat_ui/src/groups/circle_people_page.h"
+#include "chat_ui/src/groups/circle_words.h"
+#include "chat_ui/src/groups/new_group_page.h"
+#include "circle_fixture.h"
+#include "routes/message_store.h"
+#include "toolkit/src/page_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace velto {
+namespace {
+
+using testing_support::CircleTest;
+
+CircleEvent event(QString kind, QString text, QList<qint64> members, Json more = Json::object()) {
+    CircleEvent made;
+    made.kind = std::move(kind);
+    made.text = std::move(text);
+    made.data = std::move(more);
+    made.data["members"] = circleJson::idsJson(members);
+    made.at = QDateTime::currentDateTime();
+    return made;
+}
+
+ChatLine photo(QString name, QString caption = {}) {
+    ChatLine line;
+    line.text = std::move(caption);
+    line.attachment = ChatAttachment{QStringLiteral("image"), std::move(name), QStringLiteral("image/jpeg"), 10};
+    return line;
+}
+
+FileSendOptions fileOptions(QString caption, qint64 addTo = 0) {
+    FileSendOptions options;
+    options.caption = std::move(caption);
+    options.addTo = addTo;
+    return options;
+}
+
+TEST(CircleWordsTest, EachEventReadsAsTheHistoryShowsIt) {
+    const LabelOf label = [](qint64 id) { return QStringLiteral("P%1").arg(id); };
+    const struct {
+        CircleEvent event;
+        QString words;
+    } cases[] = {
+        {event("created", "", {1, 2}), "Circle created with P1, P2"},
+        {event("created", "", {}), "Circle created"},
+        {event("renamed", "", {}, {{"from", "Old"}, {"to", "New"}}), "Renamed from \"Old\" to \"New\""},
+        {event("renamed", "", {}, {{"from", "Old"}}), "Renamed"},
+        {event("added", "", {1, 2, 3, 4, 5}), "Added P1, P2, P3 and 2 more"},
+        {event("removed", "", {4}), "Took P4 off the circle"},
+        {event("picture", "", {}, {{"removed", true}}), "Removed the picture"},
+        {event("picture", "", {}), "Changed the picture"},
+        {event("unblocked", "Unblocked each", {1, 2}), "Unblocked P1, P2"},
+        {event("appear_offline", "Appeared offline to each for 1 hour", {1}), "Appeared offline to each for 1 hour"},
+        {event("sent", "Sent: hello", {1}), "Sent: hello"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(circleEventWords(row.event, label), row.words) << row.words.toStdString();
+
+    EXPECT_EQ(circleHoursWords(48), "2 days");
+    EXPECT_EQ(circleHoursWords(36), "36 hours");
+    EXPECT_EQ(circleHoursWords(24), "1 day");
+    EXPECT_EQ(circleHoursWords(1), "1 hour");
+}
+
+TEST(CircleWordsTest, TheSentEventSaysWhatWent) {
+    ChatLine text;
+    text.text = QStringLiteral("  hi all ");
+    ChatLine voice;
+    voice.audio = ChatAudio{.mime = QStringLiteral("audio/mp4"), .seconds = 65};
+    ChatLine video = photo(QStringLiteral("clip.mp4"));
+    video.attachment = ChatAttachment{QStringLiteral("video"), QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"), 10};
+    ChatLine file;
+    file.attachment = ChatAttachment{QStringLiteral("file"), QStringLiteral("plan.pdf"), QStringLiteral("application/pdf"), 10};
+    const struct {
+        QList<ChatLine> lines;
+        QString words;
+    } cases[] = {
+        {{}, "Sent"},
+        {{text}, "Sent: hi all"},
+        {{voice}, "Sent a voice note (1:05)"},
+        {{photo("a.jpg", "Look")}, "Sent a photo: Look"},
+        {{photo("a.jpg", "Look"), photo("b.jpg"), photo("c.jpg")}, "Sent 3 photos: Look"},
+        {{photo("a.jpg"), video}, "Sent 2 photos and videos"},
+        {{file}, "Sent a file: plan.pdf"},
+        {{photo("a.jpg"), file}, "Sent 2 files"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(circleSentWords(row.lines), row.words) << row.words.toStdString();
+}
+
+class CircleFanOutTest : public CircleTest {
+protected:
+    std::shared_ptr<CircleFanOut> fanOutFor(qint64 circleId) {
+        auto fanOut = CircleFanOut::start({*chat, *circles, *offline, labelOf}, circleId,
+                                          [this](QString text) { banners << text; });
+        QObject::connect(chat.get(), &VeltoChat::changed, chat.get(), [fanOut] { fanOut->boxChanged(); });
+        return fanOut;
+    }
+    QString box(qint64 circleId) { return chat->circleBox(circleId).key(); }
+    QList<CircleEvent> sentEvents(qint64 circleId) {
+        QList<CircleEvent> sent;
+        for (const CircleEvent& each : circles->eventsOf(circleId))
+            if (each.kind == "sent") sent.append(each);
+        return sent;
+    }
+    // The messages the service holds for that member, oldest first.
+    QList<Json> messagesTo(qint64 userId) {
+        QList<Json> found;
+        for (const Json& message : messagestore::messages(service))
+            if (json::integerOr(message, "toUserId") == userId) found.append(message);
+        return found;
+    }
+
+    QStringList banners;
+};
+
+TEST_F(CircleFanOutTest, APhotoReachesEachMemberButTheOneWhoRefuses) {
+    const FriendCircle circle = make("Climbing", {501, 502, 503});
+    const QString key = box(circle.id);
+    auto fanOut = fanOutFor(circle.id);
+    // The service turns down the first copy: this account appears offline to 501.
+    service.injectFault("POST", "/api/messages",
+                        ServiceFault::answer(409, Json{{"error", "you appear offline to them"}, {"appearOffline", true}}).times(1));
+    waitForTask(chat->sendAttachment(key, QByteArray("jpeg"), QStringLiteral("top.jpg"), fileOptions(QStringLiteral("Summit"))));
+    settle([&] { return fanOut->idle() && !banners.isEmpty() && banners.last().startsWith("Sent to"); });
+
+    EXPECT_EQ(banners.first(), QStringLiteral("Sending to each of the 3\u2026"));
+    EXPECT_EQ(banners.last(), QStringLiteral("Sent to 2 people, each in your own chat with them. "
+                                             "1 skipped: you appear offline to that person."));
+    EXPECT_TRUE(messagesTo(501).isEmpty());
+    ASSERT_EQ(messagesTo(502).size(), 1);
+    ASSERT_EQ(messagesTo(503).size(), 1);
+    EXPECT_TRUE(offline->hidesFrom(501));
+    EXPECT_TRUE(chat->conversation(key)->lines().empty());
+    const QList<CircleEvent> sent = sentEvents(circle.id);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().text, QStringLiteral("Sent a photo: Summit"));
+    EXPECT_EQ(sent.first().members(), (QList<qint64>{502, 503}));
+}
+
+TEST_F(CircleFanOutTest, AnAlbumGoesAsOneHeadWithTheRestAddedToEachMembersCopy) {
+    const FriendCircle circle = make("Family", {601, 602});
+    const QString key = box(circle.id);
+    auto fanOut = fanOutFor(circle.id);
+    // The album lands in the box at once, before the fan-out takes its first turn.
+    const std::optional<ChatLine> head =
+        waitForTask(chat->sendAttachment(key, QByteArray("1"), QStringLiteral("one.jpg"), fileOptions(QStringLiteral("Beach"))));
+    ASSERT_TRUE(head);
+    for (const QString& name : {QStringLiteral("two.jpg"), QStringLiteral("three.jpg")})
+        waitForTask(chat->sendAttachment(key, QByteArray("2"), name, fileOptions({}, head->serverId)));
+    settle([&] { return fanOut->idle() && messagesTo(602).size() == 3; });
+
+    for (qint64 member : {601, 602}) {
+        const QList<Json> copies = messagesTo(member);
+        ASSERT_EQ(copies.size(), 3) << member;
+        const qint64 headId = json::integerOr(copies[0], "id");
+        EXPECT_EQ(json::integerOr(copies[0], "addTo"), 0);
+        EXPECT_EQ(json::integerOr(copies[1], "addTo"), headId);
+        EXPECT_EQ(json::integerOr(copies[2], "addTo"), headId);
+    }
+    EXPECT_TRUE(chat->conversation(key)->lines().empty());
+    const QList<CircleEvent> sent = sentEvents(circle.id);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().text, QStringLiteral("Sent 3 photos: Beach"));
+}
+
+TEST_F(CircleFanOutTest, NobodyToSendToKeepsNothingAndSaysWhy) {
+    const FriendCircle empty = make("Nobody", {});
+    auto emptyFanOut = fanOutFor(empty.id);
+    waitForTask(chat->send(box(empty.id), QStringLiteral("hello?")));
+    settle([&] { return emptyFanOut->idle() && !banners.isEmpty(); });
+    EXPECT_EQ(banners, QStringList{"Not sent: add people to the circle first."});
+    EXPECT_TRUE(chat->conversation(box(empty.id))->lines().empty());
+
+    banners.clear();
+    const FriendCircle hidden = make("Hidden", {701, 702});
+    offline->remember(701, true);
+    offline->remember(702, true);
+    auto hiddenFanOut = fanOutFor(hidden.id);
+    waitForTask(chat->send(box(hidden.id), QStringLiteral("hello")));
+    settle([&] { return hiddenFanOut->idle() && !banners.isEmpty(); });
+    // A text line says nothing before it goes.
+    EXPECT_EQ(banners, QStringList{"Not sent to anyone. 2 skipped: you appear offline to those people."});
+    EXPECT_TRUE(messagePosts().isEmpty());
+    EXPECT_TRUE(sentEvents(hidden.id).isEmpty());
+}
+
+TEST_F(CircleFanOutTest, ATextThatFailsForOneIsCountedAndTheOthersGetIt) {
+    const FriendCircle circle = make("Work", {801, 802, 803});
+    auto fanOut = fanOutFor(circle.id);
+    service.injectFault("POST", "/api/messages", ServiceFault::answer(400, Json{{"error", "no"}}).times(1));
+    waitForTask(chat->send(box(circle.id), QStringLiteral("Lunch?")));
+    settle([&] { return fanOut->idle() && !banners.isEmpty(); });
+    EXPECT_EQ(banners.last(), QStringLiteral("Sent to 2 people, each in your own chat with them. Not sent to 1: try again later."));
+    const QList<CircleEvent> sent = sentEvents(circle.id);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().text, QStringLiteral("Sent: Lunch?"));
+    EXPECT_EQ(sent.first().members(), (QList<qint64>{802, 803}));
+}
+
+class CirclePagesTest : public CircleTest {};
+
+TEST_F(CirclePagesTest, ThePageShowsTheHistoryAndItsMenuFollowsTheCircle) {
+    const FriendCircle circle = make("Climbing", {501});
+    waitForTask(circles->log(circle.id, "blocked", "Blocked each for 2 days", {501}));
+    CirclePage* page = open<CirclePage>([this, circle] { return new CirclePage(pageServicesFor(), circle.id); });
+    ASSERT_TRUE(page);
+    settle([&] { return page->historyShown().size() == 3; });
+    const QStringList shown = page->historyShown();
+    ASSERT_EQ(shown.size(), 3);  // one day label, at the top
+    EXPECT_EQ(shown[1], QStringLiteral("Circle created with Friend 501"));
+    EXPECT_EQ(shown[2], QStringLiteral("Blocked each for 2 days"));
+    EXPECT_EQ(page->hint(), QStringLiteral("Each of the 1 gets it in your own chat with them, as if sent to them alone."));
+
+    QStringList titles;
+    for (const VeltoMenuItem& item : page->menuItems()) titles << item.title;
+    EXPECT_EQ(titles, (QStringList{"People", "Rename", "Add a picture", "Appear offline to everyone", "Block everyone",
+                                   "Delete the circle"}));
+    offline->remember(501, true);
+    titles.clear();
+    for (const VeltoMenuItem& item : page->menuItems()) titles << item.title;
+    EXPECT_TRUE(titles.contains("Appear online to everyone"));
+
+    // Deleted elsewhere: the page waits for a circle again.
+    EXPECT_TRUE(page->showsCircle());
+    waitForTask(circles->remove(circle.id));
+    settle([&] { return !page->showsCircle(); });
+}
+
+TEST_F(CirclePagesTest, TakingSomeoneOffTwiceAsksTheServiceOnce) {
+    const FriendCircle circle = make("Climbing", {501, 502});
+    CirclePeoplePage* page = open<CirclePeoplePage>([this, circle] {
+        return new CirclePeoplePage({*circles, *blocked, labelOf}, circle.id);
+    });
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->shownPeople(), (QStringList{"Friend 501", "Friend 502"}));
+    service.clearRequests();
+    startTask(QStringLiteral("test"), page->takeOff(501));
+    startTask(QStringLiteral("test"), page->takeOff(501));
+    settle([&] { return !page->busy() && page->shownPeople().size() == 1; });
+    startTask(QStringLiteral("test"), page->takeOff(501));
+    settle([&] { return !page->busy(); });
+    EXPECT_EQ(service.requestsTo("PUT", QStringLiteral("/api/circles/%1").arg(circle.id)).size(), 1);
+    EXPECT_EQ(page->shownPeople(), QStringList{"Friend 502"});
+
+    // Taking off the last one leaves the list empty under "Add people".
+    startTask(QStringLiteral("test"), page->takeOff(502));
+    settle([&] { return !page->busy() && page->shownPeople().isEmpty(); });
+    EXPECT_TRUE(circles->byId(circle.id)->members.isEmpty());
+}
+
+TEST_F(CirclePagesTest, ACircleNeedsANameAndSomeoneAndClosesWithItsId) {
+    ChatsListSources::friends = [] {
+        return QList<ListedFriend>{{501, QStringLiteral("Ann")}, {502, QStringLiteral("Ben")}};
+    };
+    NewGroupPage* page = open<NewGroupPage>([this] { return new NewGroupPage(*chat, circles.get()); });
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->makeLabel(), QStringLiteral("Make the circle"));
+    page->nameField()->setText(QStringLiteral("   "));
+    page->make();
+    settle([&] { return !page->making().isRunning(); });
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Give the circle a name first."));
+    page->nameField()->setText(QStringLiteral("Climbing"));
+    page->make();
+    settle([&] { return !page->making().isRunning(); });
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Choose who is in it."));
+    EXPECT_TRUE(circles->circles().isEmpty());
+
+    ASSERT_TRUE(page->tick(502));
+    EXPECT_EQ(page->makeLabel(), QStringLiteral("Make the circle (1)"));
+    page->make();
+    settle([&] { return answer->has_value(); });
+    ChatsListSources::friends = nullptr;
+    ASSERT_EQ(circles->circles().size(), 1);
+    EXPECT_EQ(answer->value_or(QVariant()).toString(), QStringLiteral("c") + QString::number(circles->circles().first().id));
+    EXPECT_EQ(circles->circles().first().members, QList<qint64>{502});
+}
+
+}  // namespace
+}  // namespace velto

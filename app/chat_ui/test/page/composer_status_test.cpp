@@ -1,0 +1,167 @@
+// What stands over the composer box: the waiting files with their tiles, the chips for drafts
+// and Guarantee read, and the drafts sheet that puts a saved draft back in the box.
+#include "chat_page_fixture.h"
+
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/composer/chat_composer_area.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/chat_composer_status.h"
+#include "chat_ui/src/page/composer/chat_drafts_sheet.h"
+#include "chat_ui/src/page/composer/pending_attachments_tray.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
+
+namespace velto::testing {
+namespace {
+
+TEST(PendingAttachmentTile, ShowsEachKindOfFileByItsName) {
+    struct Case {
+        const char* name;
+        bool poster;
+        PendingAttachmentTile::Look look;
+    };
+    const std::vector<Case> cases{{"clip.MOV", true, PendingAttachmentTile::Look::videoPoster},
+                                  {"clip.MOV", false, PendingAttachmentTile::Look::videoIcon},
+                                  {"photo.JPG", false, PendingAttachmentTile::Look::picture},
+                                  {"README", false, PendingAttachmentTile::Look::file},
+                                  {"notes.pdf", false, PendingAttachmentTile::Look::file}};
+    for (const Case& tileCase : cases) {
+        PendingAttachment file;
+        file.name = tileCase.name;
+        if (tileCase.poster) file.poster = QByteArray("poster");
+        PendingAttachmentTile tile(file, [] {});
+        EXPECT_EQ(tile.look(), tileCase.look) << tileCase.name;
+    }
+    EXPECT_EQ(pendingExtension("README"), "");
+    EXPECT_EQ(pendingExtension("a.b.MKV"), "mkv");
+}
+
+TEST_F(ChatPageTest, WaitingFilesShowAsTilesThatCanBeRemovedOnce) {
+    ChatPageView* page = openPage(friendPage(42));
+    ChatComposerState& composer = *page->state().composer;
+    ScreenProbe probe(root.get());
+    EXPECT_FALSE(probe.shows("Remove big.mov")) << "nothing waits: the row takes no room";
+    std::vector<bool> heard;
+    PendingAttachment video;
+    video.name = "big.mov";
+    video.poster = QByteArray("poster");
+    video.length = std::chrono::seconds(75);
+    video.onSent = [&](bool sent) { heard.push_back(sent); };
+    composer.attach({video});
+    settle();
+    ASSERT_TRUE(probe.shows("Remove big.mov"));
+    EXPECT_TRUE(probe.shows("Send"));
+    probe.click("Remove big.mov");
+    settle();
+    EXPECT_TRUE(composer.pending().empty());
+    EXPECT_EQ(heard, std::vector<bool>{false});
+    EXPECT_FALSE(probe.shows("Remove big.mov"));
+}
+
+TEST_F(ChatPageTest, TheGuaranteeReadChipShowsOnlyWhereItCountsAndTurnsItOff) {
+    ChatPageView* page = openPage(friendPage(42));
+    page->state().composer->setSecure(true);
+    settle();
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.shows("Turn Guarantee read off"));
+    probe.click("Turn Guarantee read off");
+    settle();
+    EXPECT_FALSE(page->state().composer->secure());
+    EXPECT_TRUE(probe.shows("Guarantee read off."));
+
+    VeltoChatPage here;
+    here.here = true;
+    ChatPageView* herePage = openPage(here);
+    herePage->state().composer->setSecure(true);
+    settle();
+    EXPECT_FALSE(ScreenProbe(root.get()).shows("Turn Guarantee read off")) << "kept on this device: nobody to read it";
+}
+
+class DraftsSheetTest : public ChatPageTest {
+protected:
+    ChatDraft savedDraft(const QString& text, bool secure) { return drafts.saveAside("u42", text, secure); }
+};
+
+TEST_F(DraftsSheetTest, TheChipCountsSavedDraftsAndGoesWithTheLast) {
+    ChatPageView* page = openPage(friendPage(42));
+    ScreenProbe probe(root.get());
+    EXPECT_FALSE(probe.shows("1 draft saved"));
+    const ChatDraft first = savedDraft("one", false);
+    savedDraft("two", false);
+    settle();
+    EXPECT_TRUE(probe.shows("2 drafts saved"));
+    drafts.remove(first.id);
+    settle();
+    EXPECT_TRUE(probe.shows("1 draft saved"));
+    drafts.remove(drafts.saved("u42")[0].id);
+    settle();
+    EXPECT_FALSE(probe.shows("1 draft saved"));
+    EXPECT_FALSE(page->composerArea()->findChild<ChatComposerStatus*>()->isVisible()) << "nothing left to show";
+}
+
+TEST_F(DraftsSheetTest, OpeningADraftOverTheSameOrBlankWordsAsksNothing) {
+    ChatPageView* page = openPage(friendPage(42));
+    ChatPageState& state = page->state();
+    for (const QString& typed : {QString("same words"), QString("    ")}) {
+        const ChatDraft draft = savedDraft("same words", true);
+        state.composerText->setText(typed);
+        bool opened = false;
+        startTask("open", [&]() -> QCoro::Task<> {
+            opened = co_await openChatDraft(page, page->handle(), state.composer, draft);
+        }());
+        settle();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(state.composerText->text(), "same words");
+        EXPECT_TRUE(state.composer->secure()) << "the draft's Guarantee read comes with it";
+        EXPECT_TRUE(drafts.saved("u42").isEmpty());
+        state.composer->setSecure(false);
+    }
+}
+
+TEST_F(DraftsSheetTest, SavingTheBoxFirstKeepsItAsADraftAndClosesTheSheet) {
+    ChatPageView* page = openPage(friendPage(42));
+    ChatPageState& state = page->state();
+    savedDraft("the old plan", false);
+    state.composerText->setText("what I was writing");
+    state.composer->setSecure(true);
+    startTask("sheet", showChatDrafts(page, page->handle(), state.composer));
+    ScreenProbe probe;
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("1 draft"); }));
+    probe.click("the old plan");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("The box has words in it"); }));
+    probe.click("Save it first");
+    settle();
+    EXPECT_EQ(state.composerText->text(), "the old plan");
+    EXPECT_FALSE(state.composer->secure());
+    const QList<ChatDraft> saved = drafts.saved("u42");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].text, "what I was writing");
+    EXPECT_TRUE(saved[0].secure);
+    EXPECT_FALSE(probe.shows("Delete this draft")) << "the sheet closed";
+}
+
+TEST_F(DraftsSheetTest, CancelKeepsEverythingAndDeletingAsksFirst) {
+    ChatPageView* page = openPage(friendPage(42));
+    ChatPageState& state = page->state();
+    savedDraft("keep me", false);
+    state.composerText->setText("typing");
+    startTask("sheet", showChatDrafts(page, page->handle(), state.composer));
+    ScreenProbe probe;
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("keep me"); }));
+    probe.click("keep me");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("The box has words in it"); }));
+    probe.click("Cancel");
+    settle();
+    EXPECT_EQ(state.composerText->text(), "typing");
+    EXPECT_EQ(drafts.saved("u42").size(), 1);
+
+    probe.click("Delete this draft");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Delete this draft?"); }));
+    probe.click("Delete");
+    settle();
+    EXPECT_TRUE(drafts.saved("u42").isEmpty());
+    EXPECT_TRUE(probe.shows("No drafts saved in this chat."));
+}
+
+}  // namespace
+}  // namespace velto::testing

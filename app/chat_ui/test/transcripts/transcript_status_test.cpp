@@ -1,0 +1,200 @@
+// The status lines of transcripts written on this device, in the rows of a real line list over
+// a chat engine signed in against the local test service, with a fake transcriber.
+#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/services/local_transcripts.h"
+#include "chat_ui/src/services/transcript_progress.h"
+#include "chat_ui/src/services/video_captions.h"
+#include "chat_ui/src/transcripts/transcript_tools.h"
+#include "services/held_transcriber.h"
+#include "toolkit_core/src/deferred.h"
+#include "wait_for_calls.h"
+
+#include <QTest>
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+const QString busyWords = QStringLiteral("Transcribing on this device\u2026");
+const QString stoppedWords = QStringLiteral("Transcribing stopped");
+
+QCoro::Task<TranscriptState> noService(qint64) { throw std::runtime_error("not asked here"); }
+
+ChatLine videoNoteHere() {
+    ChatLine line = lineOf(QStringLiteral("n1"), 10, -3, true);
+    line.text.clear();
+    ChatAttachment attachment;
+    attachment.kind = QStringLiteral("video");
+    attachment.name = QStringLiteral("video-message-1700000000000-12s.mp4");
+    line.attachment = attachment;
+    return line;
+}
+
+ChatLine shortVoiceNoteHere() {
+    ChatLine line = lineOf(QStringLiteral("v1"), 20, -4, true);
+    line.text.clear();
+    ChatAudio audio;
+    audio.seconds = 20;
+    line.audio = audio;
+    return line;
+}
+
+class TranscriptStatusTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        transcripts = std::make_unique<LocalTranscripts>(
+            progress, captions,
+            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QStringLiteral("/media/recording"); },
+                                   [this](QString key, qint64 serverId, QString text) {
+                                       return chat->setTranscript(std::move(key), serverId, std::move(text));
+                                   },
+                                   [this](QString key, qint64 serverId) { return chat->resetTranscript(std::move(key), serverId); }});
+    }
+    void TearDown() override {
+        transcriber.releaseAll();
+        list.reset();
+        if (chat) waitForTask(chat->stop());
+        velto::testing::waitForCalls();
+    }
+
+    void open() {
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->useTranscripts(*transcripts);
+        list->resize(800, 700);
+        list->show();
+        settle();
+    }
+
+    void settle() {
+        Deferred::drain();
+        QApplication::processEvents();
+    }
+
+    const RowLayout& layoutOf(const QString& lineId) {
+        return list->view().layoutOf(list->lines().rowOfLine(lineId));
+    }
+    QStringList wordsOf(const QString& lineId) {
+        QStringList words;
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::words) words << piece.text;
+        return words;
+    }
+    std::optional<double> ringOf(const QString& lineId) {
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::spinner) return piece.share;
+        return std::nullopt;
+    }
+    void tap(const QString& lineId, const QString& label) {
+        const QRect row = list->view().visualRect(list->lines().model()->index(list->lines().rowOfLine(lineId), 0));
+        for (const RowPiece& piece : layoutOf(lineId).pieces) {
+            if (piece.kind == RowPiece::Kind::words && piece.text == label) {
+                QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (piece.rect.center() + QPointF(0, row.top())).toPoint());
+                settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << label.toStdString() << " on " << lineId.toStdString();
+    }
+    ChatLine lineNow(const QString& lineId) { return *list->lines().lineById(lineId); }
+
+    std::unique_ptr<VeltoChat> chat;
+    HeldTranscriber transcriber;
+    VideoCaptions captions{prefs, noService};
+    TranscriptProgress progress{prefs, captions, noService};
+    std::unique_ptr<LocalTranscripts> transcripts;
+    std::unique_ptr<ChatLineList> list;
+};
+
+}  // namespace
+
+TEST_F(TranscriptStatusTest, ARecordingKeptHereIsTranscribedWhenShownAndCancelStopsIt) {
+    putLines(*chat, "u5", {videoNoteHere(), shortVoiceNoteHere()});
+    open();
+    ASSERT_EQ(transcriber.asks.size(), 1u);  // the video note splits; the short voice note waits for a tap
+    EXPECT_TRUE(wordsOf("n1").contains(busyWords));
+    EXPECT_TRUE(wordsOf("n1").contains(QStringLiteral("Cancel")));
+    EXPECT_FALSE(ringOf("n1").has_value());  // no percent for a first transcription
+    EXPECT_FALSE(wordsOf("v1").contains(busyWords));
+
+    tap("n1", QStringLiteral("Cancel"));
+    EXPECT_FALSE(transcripts->writing(lineNow("n1")));
+    EXPECT_TRUE(progress.stopped(-3));
+    EXPECT_FALSE(wordsOf("n1").contains(busyWords));
+    EXPECT_FALSE(wordsOf("n1").contains(stoppedWords));  // a recording that splits shows no stopped line here
+    transcriber.answer(Cues{part(0, 1000, "too late")});
+    settle();
+    EXPECT_TRUE(lineNow("n1").transcript.isEmpty());
+
+    list.reset();
+    open();  // shown again in this run: not started again
+    EXPECT_EQ(transcriber.asks.size(), 1u);
+}
+
+TEST_F(TranscriptStatusTest, AStoppedShortRecordingOffersTranscribeAndShowsItsPercent) {
+    putLines(*chat, "u5", {shortVoiceNoteHere()});
+    open();
+    transcripts->cancel(lineNow("v1"));
+    settle();
+    EXPECT_TRUE(wordsOf("v1").contains(stoppedWords));
+    EXPECT_TRUE(wordsOf("v1").contains(QStringLiteral("Transcribe")));
+    EXPECT_FALSE(wordsOf("v1").contains(QStringLiteral("Transcribe again")));
+
+    tap("v1", QStringLiteral("Transcribe"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcriber.asks.empty(); }, 2000));
+    settle();
+    EXPECT_TRUE(transcriber.asks[0].fresh);
+    EXPECT_FALSE(progress.stopped(-4));
+    EXPECT_TRUE(wordsOf("v1").contains(busyWords));
+    EXPECT_EQ(ringOf("v1"), std::optional(0.0));
+    transcriber.asks[0].progress(50);
+    settle();
+    EXPECT_EQ(ringOf("v1"), std::optional(0.5));
+
+    transcriber.answer(Cues{part(0, 900, "see you"), part(900, 2000, "at eight")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineNow("v1").transcript == QStringLiteral("see you at eight"); }, 2000));
+    settle();
+    EXPECT_TRUE(wordsOf("v1").contains(QStringLiteral("see you at eight")));
+    EXPECT_FALSE(wordsOf("v1").contains(busyWords));
+    EXPECT_FALSE(wordsOf("v1").contains(stoppedWords));
+}
+
+TEST(TranscribeActions, FollowWhatTheLineAllows) {
+    HeldTranscriber transcriber;
+    ChatLine voice = shortVoiceNoteHere();
+    ChatLine theirs = voice;
+    theirs.serverId = 70;
+    theirs.fromMe = false;  // a friend's voice note is written in shared pieces
+    ChatLine unsent = voice;
+    unsent.serverId = 0;
+    ChatLine text = lineOf(QStringLiteral("t1"), 0, -5, true);
+    using enum TranscribeAction;
+    struct Case {
+        const char* name;
+        ChatLine line;
+        bool offer, busyHere, someWords;
+        std::vector<TranscribeAction> actions;
+    };
+    const std::vector<Case> cases{
+        {"busy here", voice, true, true, true, {cancel}},
+        {"nothing offered", voice, false, false, true, {}},
+        {"no words yet", voice, true, false, false, {transcribe}},
+        {"words to write again", voice, true, false, true, {transcribe, transcribeAgain}},
+        {"shared pieces", theirs, true, false, true, {transcribe}},
+        {"not sent", unsent, true, false, true, {transcribe}},
+        {"no recording", text, true, false, true, {transcribe}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(transcribeActions(c.line, c.offer, c.busyHere, c.someWords), c.actions) << c.name;
+
+    LocalTranscripts::chunkedTranscriber.reset();
+    EXPECT_FALSE(canTranscribeAgain(voice));
+    EXPECT_TRUE(canTranscribeAgain(videoNoteHere()));  // the stretch transcriber writes it
+    LocalTranscripts::transcribeRange = {};
+    EXPECT_FALSE(canTranscribeAgain(videoNoteHere()));
+}

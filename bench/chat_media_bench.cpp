@@ -1,0 +1,205 @@
+// Measures the chat media page of a chat with 5,000 pictures against the floor of a plain Qt
+// grid of as many empty tiles of the same size, built and shown the same way in the same run:
+// the time from making the page to its first screen of tiles drawn with their pictures (goal:
+// under 200 ms), and how many pictures were decoded for it (only the tiles on screen should
+// be). Each picture is a 1600 by 1200 photo, decoded at tile size in a background worker.
+// Run by hand: `build/bench/chat_media_bench` (offscreen unless a display is named).
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_page.h"
+#include "chat_ui/src/chat_media/media_tile_grid.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+constexpr int pictureCount = 5'000;
+constexpr QSize window(420, 760);
+
+struct Figures {
+    double drawnMs = 0;  // the grid drawn, pictures still on their way
+    double firstScreenMs = 0;
+    int decoded = 0;
+    int onScreen = 0;
+};
+Figures page;
+Figures floorTiles;
+
+double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// The engine's side of the store, never asked here: the page's pictures come from the files.
+class NoSource : public ChatMediaSource {
+public:
+    std::optional<Chat> chatOf(const QString&) const override { return Chat{5, 0}; }
+    std::optional<QString> keyOfServerId(qint64) const override { return QStringLiteral("u5"); }
+    QCoro::Task<QByteArray> download(ChatLine, bool, QString) override { co_return QByteArray(); }
+    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64, QString) override { co_return std::nullopt; }
+    QCoro::Task<> uploadPoster(qint64, QByteArray, QString) override { co_return; }
+    void listen(GoneListener, SentListener) override {}
+};
+
+struct Subject {
+    QTemporaryDir folder;
+    std::unique_ptr<VeltoChat> chat;
+    NoSource source;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<ChatMediaStore> store;
+    QString photo;
+
+    Subject() {
+        const QDir dir(folder.path());
+        photo = dir.filePath(QStringLiteral("photo.jpg"));
+        QImage picture(1600, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, 128 + (x + y) % 64));
+        picture.save(photo, "JPEG", 85);
+        VeltoChat::Setup setup;
+        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+        setup.storePath = dir.filePath(QStringLiteral("velto_chat.json"));
+        chat = std::make_unique<VeltoChat>(std::move(setup));
+        chat->conversationWith(5);
+        std::vector<ChatLine> lines;
+        for (int i = 0; i < pictureCount; ++i) {
+            ChatLine line;
+            line.id = QStringLiteral("p") + QString::number(i + 1);
+            line.serverId = i + 1;
+            line.at = Timestamp::fromMillis(1704067200000 + qint64(i) * 60'000);
+            ChatAttachment attachment;
+            attachment.kind = QStringLiteral("image");
+            attachment.name = QStringLiteral("photo %1.jpg").arg(i + 1);
+            attachment.mime = QStringLiteral("image/jpeg");
+            attachment.bytes = 400'000;
+            line.attachment = attachment;
+            lines.push_back(std::move(line));
+        }
+        chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(lines));
+            return conversation.copyWith(changes);
+        });
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("preferences.json")));
+        store = std::make_unique<ChatMediaStore>(
+            source, std::make_unique<ChatMediaFolder>(dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))), *prefs);
+    }
+
+    MediaTilePictures::Sources sources() const {
+        const QString path = photo;
+        return {
+            .file = [path](ChatMedia) -> QCoro::Task<QString> { co_return path; },
+            .posterNow = [](qint64) { return std::optional<QByteArray>(); },
+            .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
+        };
+    }
+};
+
+// The rows whose tiles lie inside the grid's viewport.
+std::vector<int> rowsOnScreen(const QListView& view) {
+    std::vector<int> rows;
+    const QRect shown = view.viewport()->rect();
+    for (int row = 0; row < view.model()->rowCount(); ++row) {
+        const QRect tile = view.visualRect(view.model()->index(row, 0));
+        if (tile.top() > shown.bottom()) break;
+        if (tile.intersects(shown)) rows.push_back(row);
+    }
+    return rows;
+}
+
+void mediaPage(benchmark::State& state) {
+    for (auto _ : state) {
+        Subject subject;
+        QElapsedTimer open;
+        open.start();
+        ChatMediaPage shown(QStringLiteral("u5"), QStringLiteral("Ann"), *subject.chat, *subject.store, subject.sources());
+        shown.resize(window);
+        shown.show();
+        shown.grab();
+        page.drawnMs = msSince(open);
+        MediaTileGrid& grid = *shown.grid();
+        const std::vector<int> rows = rowsOnScreen(grid);
+        const auto allDrawn = [&] {
+            for (const int row : rows)
+                if (shown.pictures().tile(grid.tiles().item(row)).state == MediaTilePictures::State::fetching) return false;
+            return true;
+        };
+        while (!allDrawn()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        grid.viewport()->grab();
+        page.firstScreenMs = msSince(open);
+        page.decoded = shown.pictures().decodes();
+        page.onScreen = int(rows.size());
+        state.SetIterationTime(page.firstScreenMs / 1000);
+    }
+}
+BENCHMARK(mediaPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void plainTiles(benchmark::State& state) {
+    for (auto _ : state) {
+        QStringList names;
+        for (int i = 0; i < pictureCount; ++i) names << QStringLiteral("photo %1.jpg").arg(i + 1);
+        QElapsedTimer open;
+        open.start();
+        QStringListModel model(names);
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setUniformItemSizes(true);
+        view.setResizeMode(QListView::Adjust);
+        const int tile = MediaTileGrid::tileSizeFor(window.width());
+        view.setGridSize(QSize(tile + MediaTileGrid::gap, tile + MediaTileGrid::gap));
+        view.setModel(&model);
+        view.resize(window);
+        view.show();
+        view.grab();
+        floorTiles.firstScreenMs = msSince(open);
+        floorTiles.onScreen = int(rowsOnScreen(view).size());
+        state.SetIterationTime(floorTiles.firstScreenMs / 1000);
+    }
+}
+BENCHMARK(plainTiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    // Fonts, styles and the first window are made once for both subjects, before either.
+    {
+        QListView warm;
+        warm.show();
+        warm.grab();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    constexpr double goalMs = 200;
+    std::printf("\n%d pictures, %d px wide\n", pictureCount, window.width());
+    std::printf("first screen of tiles: media page %.2f ms, plain tiles %.2f ms; media page / goal %.0f ms = %.2f, "
+                "plain tiles / goal = %.2f, media page / plain tiles = %.2f\n",
+                page.firstScreenMs, floorTiles.firstScreenMs, goalMs, page.firstScreenMs / goalMs,
+                floorTiles.firstScreenMs / goalMs, floorTiles.firstScreenMs > 0 ? page.firstScreenMs / floorTiles.firstScreenMs : 0.0);
+    std::printf("grid drawn before its pictures: media page %.2f ms\n", page.drawnMs);
+    // The machine's load beside the figures: the decoding shares its cores with whatever else runs.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average (1, 5, 15 min): %s\n", load.readLine().split(' ').mid(0, 3).join(' ').constData());
+    std::printf("pictures decoded: %d for %d tiles on screen (%d of %d tiles on screen in the plain grid); decoded / on screen = %.2f\n",
+                page.decoded, page.onScreen, floorTiles.onScreen, pictureCount,
+                page.onScreen > 0 ? double(page.decoded) / page.onScreen : 0.0);
+    return 0;
+}

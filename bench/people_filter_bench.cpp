@@ -1,0 +1,96 @@
+// The people picker with 2,000 friends: one typed word filtering the picker's rows, and the
+// same word filtering the picker page's list to its next painted frame, each against a plain
+// substring scan of the 2,000 names in the same run. Run by hand: `build/bench/people_filter_bench`.
+#include "toolkit/src/text_controller.h"
+#include "zavevid/src/ui/people_picker_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+constexpr int kFriends = 2000;
+
+QList<PickRow> friendRows() {
+    QList<PickRow> rows;
+    for (int i = 1; i <= kFriends; ++i) {
+        rows.append(PickRow::person(i, QStringLiteral("Friend number %1 Lastname%2").arg(i).arg(i % 97),
+                                    QStringLiteral("T%1").arg(100000 + i)));
+    }
+    return rows;
+}
+
+QString wordFor(int round) { return QStringLiteral("lastname%1").arg(round % 97); }
+
+double filterSeconds = 0;
+double frameSeconds = 0;
+double plainSeconds = 0;
+
+void pickerFilter(benchmark::State& state) {
+    PeoplePicker picker(friendRows());
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        picker.search().setText(wordFor(round++));
+        benchmark::DoNotOptimize(picker.shown());
+        filterSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(filterSeconds);
+    }
+}
+BENCHMARK(pickerFilter)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+void pageFilterToFrame(benchmark::State& state) {
+    PickPageParts parts{QStringLiteral("Pick"), QStringLiteral("Done")};
+    PeoplePickerPage page(new PeoplePicker(friendRows()), parts);
+    page.resize(420, 900);
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&frame);
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        page.picker().search().setText(wordFor(round++));
+        page.render(&frame);
+        frameSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(frameSeconds);
+    }
+}
+BENCHMARK(pageFilterToFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void plainScan(benchmark::State& state) {
+    QStringList names;
+    for (const PickRow& row : friendRows()) names.append(row.name);
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        const QString word = wordFor(round++);
+        int found = 0;
+        for (const QString& name : names) found += name.contains(word, Qt::CaseInsensitive);
+        benchmark::DoNotOptimize(found);
+        plainSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(plainSeconds);
+    }
+}
+BENCHMARK(plainScan)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double plain = std::max(plainSeconds, 1e-9);
+    std::printf("\n%d friends, one typed word: picker filter %.3f ms (%.1fx the plain scan of %.3f ms); "
+                "page to its frame %.2f ms (%.1fx)\n",
+                kFriends, filterSeconds * 1000, filterSeconds / plain, plainSeconds * 1000, frameSeconds * 1000,
+                frameSeconds / plain);
+    return 0;
+}
