@@ -45,12 +45,7 @@ QWidget* welcomePage(QWidget* host) {
 }
 
 // Waits on the real events of the local service (the gallery's clock stands still).
-bool spinUntil(const std::function<bool()>& condition) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using gallery::spinUntil;
 
 struct Login {
     QString number;

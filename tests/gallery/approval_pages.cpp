@@ -1,6 +1,7 @@
 // The device approval pages and the member-state pieces: the new-device page with its code and
 // each backup road, the set-up spinner, the no-key page, the approving page and its approved
-// panel, the encryption card, the set-PIN dialog, the bars and badge and the safety number.
+// panel, the encryption card, the set-PIN dialog, the bars (one of them over real keys that met
+// a friend's new key) and badge and the safety number.
 #include "../../app/device_approval/test/ui/fake_approval_keys.h"
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
@@ -11,11 +12,14 @@
 #include "device_approval/src/ui/new_device_page.h"
 #include "device_approval/src/ui/no_key_page.h"
 #include "device_approval/src/ui/recovery_pin_notice.h"
+#include "e2e/test/service_device_keys.h"
 #include "gallery.h"
 #include "platform/src/preferences.h"
 #include "security/src/ui/approve_device_page.h"
 #include "security/src/ui/device_approval_card.h"
+#include "test_service.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -59,6 +63,30 @@ QWidget* backdrop(QWidget* host) {
     return page;
 }
 
+// A device's real keys, over an in-process service, that saw the friend's security key before
+// the friend started again with a new one.
+DeviceKeys& keysWithAChangedFriend() {
+    using testing_support::ServiceDeviceKeys;
+    // Kept for the gallery's run, like the fake keys above.
+    static DeviceKeys* keys = [] {
+        auto* service = new TestService;
+        service->start();
+        constexpr qint64 ownId = friendId - 1;
+        auto* before = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"));
+        auto* friendsDevice = new ServiceDeviceKeys(*service, friendId, QStringLiteral("2"));
+        waitForTask(before->keys.lockFor(friendId, QStringLiteral("hello")));
+        waitForTask(friendsDevice->keys.startAgain());
+        // The same device read afresh meets the friend's new key.
+        auto* after = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"), &before->store);
+        try {
+            waitForTask(after->keys.lockFor(friendId, QStringLiteral("hello again")));
+        } catch (const IdentityChanged&) {
+        }
+        return &after->keys;
+    }();
+    return *keys;
+}
+
 QWidget* bars(QWidget* host) {
     static BlockedMembers blocks(galleryPrefs());
     static AppearOffline offline(VeltoAccount::instance(), galleryPrefs());
@@ -71,11 +99,13 @@ QWidget* bars(QWidget* host) {
     column->addWidget(new BlockedBar(blocks, friendId, QStringLiteral("Sam"), false, page->body()));
     column->addWidget(new BlockedBar(blocks, friendId, QStringLiteral("Sam"), true, page->body()));
     column->addWidget(new AppearOfflineBar(offline, friendId, QStringLiteral("Sam"), page->body()));
+    column->addWidget(new IdentityChangedBar(keysWithAChangedFriend(), friendId, page->body()));
     auto* badges = new QWidget(page->body());
-    auto* row = new QHBoxLayout(badges);
+    // The badges wrap on a narrow window.
+    auto* row = new FlowLayout(badges, 8, 4);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new BlockedBadge(blocks, friendId, QMargins(4, 4, 4, 4), badges));
     row->addWidget(new BlockedBadge(blocks, friendId + 1, QMargins(4, 4, 4, 4), badges));
-    row->addStretch();
     column->addWidget(badges);
     column->addStretch();
     return page;

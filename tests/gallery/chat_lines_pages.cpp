@@ -1,5 +1,5 @@
 // The conversation page's line list over sample chats: runs of text, a quote, an album grid,
-// a voice note, a file, a location, call lines, a locked line, a guarantee-read line, a failed
+// a voice note, a file, a location request, a location, call lines, a locked line, a guarantee-read line, a failed
 // line; a group with sender pictures and an invitation; and the search row in its context view.
 #include "gallery.h"
 
@@ -118,6 +118,7 @@ std::vector<ChatLine> friendLines() {
     voice.transcript = "Turn left after the bakery, then follow the gravel road to the water.";
     lines.push_back(voice);
     lines.push_back(withFile(text("f1", 120, "Packing list"), "file", "packing-list-saturday.pdf", "", 184'320));
+    lines.push_back(text("q1", 100, "Asked for your location"));
     ChatLine place = text("l1", 90, "");
     ChatLocation spot;
     spot.latitude = 46.2;
@@ -138,6 +139,12 @@ std::vector<ChatLine> friendLines() {
     ChatLine expiring = text("m4", 10, "Gate code is 4711, delete after reading", true);
     expiring.expiresAt = Clock::nowUtc().plusSeconds(5 * 3600);
     lines.push_back(expiring);
+    ChatLine delayed = text("m5", 5, "Happy birthday! 🎂", true);
+    delayed.status = ChatStatus::scheduled;
+    delayed.scheduledId = 31;
+    delayed.serverId = 0;
+    delayed.sendAt = Clock::nowUtc().plusSeconds(2 * 3600 + 60);
+    lines.push_back(delayed);
     return lines;
 }
 

@@ -7,10 +7,16 @@
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/colour_cards.h"
+#include "chat_ui/src/chats/new_chat_sheet.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_sheet.h"
 #include "chat_ui/src/chats/yourself_page.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "gallery.h"
 #include "platform/src/preferences.h"
+#include "profile/src/ui/member_quick_actions.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "ui/src/velto_folds.h"
 
@@ -64,6 +70,9 @@ void fillSamples() {
     engine.addLine("self", signIn);
     engine.addLine("self", sampleLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
     if (!ChatPins::instance().contains("u502")) ChatPins::instance().toggle("u502");
+    VeltoChat::MuteOptions quietly;
+    quietly.send = false;
+    waitForTask(engine.setMuted("u501", true, quietly));
     ChatDrafts::instance().setCurrent("u504", "Don't forget the", false);
     ChatsListSources::circles = [] {
         return QList<ListedCircle>{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
@@ -75,6 +84,17 @@ void fillSamples() {
 
 QWidget* chatPlace(QWidget* host) {
     fillSamples();
+    ChatsListSources::quickActions = nullptr;
+    return new ChatsPage(nullptr, {}, Preferences::instance(), host);
+}
+
+// The person rows with the member screens' quick-actions button, its badge the unseen count.
+QWidget* chatPlaceWithQuickActions(QWidget* host) {
+    fillSamples();
+    if (!MemberPageHooks::openMemberChat) MemberPageHooks::openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    ChatsListSources::quickActions = [](const RowPerson& person, QWidget* parent) -> QWidget* {
+        return new MemberQuickActions(person.userId, true, person.name, person.unseen, person.size, true, {}, parent);
+    };
     return new ChatsPage(nullptr, {}, Preferences::instance(), host);
 }
 
@@ -100,10 +120,20 @@ QWidget* colourCards(QWidget* host) {
     return page;
 }
 
+// The sheet over the Chat place, with the add-a-friend pill.
+void openNewChat(QWidget* page) {
+    VeltoChatHooks::addFriend = [](QWidget*) -> QCoro::Task<> { co_return; };
+    QList<ListedFriend> friends{{501, "Ana Lima", QStringLiteral("PIN 2210")}, {502, "Jonas"}, {505, "Priya", QStringLiteral("PIN 4411")}};
+    Navigator::of(page)->open(veltoSheetRoute([friends](QWidget* parent) -> QWidget* { return new NewChatSheet(friends, parent); },
+                                              {.dragHandle = true, .scrollable = true}, page));
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool chatsPagesAdded = gallery::addPages("chats", {
     {"chat-place", chatPlace, gallery::windowHeight},
+    {"chat-place-quick-actions", chatPlaceWithQuickActions, gallery::windowHeight},
+    {"new-chat-sheet", chatPlace, gallery::windowHeight, openNewChat},
     {"yourself", yourselfPage, gallery::windowHeight},
     {"system-messages-log", systemLog, gallery::windowHeight},
     {"colour-cards", colourCards, gallery::windowHeight},

@@ -12,6 +12,8 @@
 //         {"code-dialog", samplePage, velto::gallery::windowHeight,
 //          [](QWidget* page) { Navigator::of(page)->open(codeDialog()); }},
 //     });
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,5 +44,14 @@ struct Package {
 bool addPages(const QString& package, std::vector<Page> pages);
 // Every package added, in the order of their names.
 std::vector<Package> packages();
+
+// Runs the event loop until the condition holds or five seconds pass, for pages that load from
+// the local service before their picture is taken; whether it holds.
+inline bool spinUntil(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 }  // namespace velto::gallery

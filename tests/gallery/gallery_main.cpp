@@ -3,6 +3,7 @@
 // Exits with 1 when a page could not be built, drew nothing but one colour, or shows a control
 // without an accessible name (a screen reader could not tell what it is).
 #include "gallery.h"
+#include "api_client/src/shared_http.h"
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
@@ -103,6 +104,10 @@ Drawn draw(const gallery::Page& page, const Look& look) {
     auto* navigator = new Navigator(&frame);
     Navigator::setRoot(navigator);
     layout->addWidget(navigator);
+    // Pages share the app-wide connection lanes, and the gallery's clock stands still, so a call
+    // of an earlier page whose service is gone would never time out and would hold the lane
+    // before this page's calls: every page starts on fresh lanes.
+    SharedHttp::reset();
     Route* route = navigator->open(PageRoute::of([&] { return page.build(navigator); }));
     QWidget* built = route->widget();
     if (!built) throw std::runtime_error("the navigator did not build the page");

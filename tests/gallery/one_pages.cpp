@@ -1,6 +1,6 @@
 // The shell's screens: the root screen before sign-in, the signed-in home with its bar (sample
-// Chat and Map pages stand in for the places' own pages), the settings page, and the bottom bar
-// with its counts.
+// Chat and Map pages stand in for the places' own pages), the settings page with its cards
+// closed and opened, and the bottom bar with its counts.
 #include "account/src/services/velto_account.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "api_client/src/api_client.h"
@@ -106,6 +106,16 @@ QWidget* bottomBars(QWidget* host) {
     return column;
 }
 
+// The settings page of a member who opened the colour card and the attached-videos card.
+QWidget* settingsOpened(QWidget* host) {
+    static Preferences prefs(folder().filePath("gallery-opened-preferences.json"));
+    static VeltoFolds folds(prefs);
+    folds.load();
+    folds.set("profile.your_colour", true);
+    folds.set("zavevid.settings.attached_videos", true);
+    return new SettingsPage(folds, prefs, ChatMediaStore::instance(), host);
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool shellPages = gallery::addPages("one", {
@@ -113,5 +123,6 @@ QWidget* bottomBars(QWidget* host) {
     {"home", signedInHome, gallery::windowHeight, untilHomeShows},
     {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), ChatMediaStore::instance(), host); },
      gallery::windowHeight},
+    {"settings-opened", settingsOpened, gallery::windowHeight},
     {"bottom-bar", bottomBars, 0},
 });

@@ -1,64 +1,20 @@
 """Logging in with the real program: a member made on another device by the headless client
 driver logs in on a fresh install through the welcome page, and the home screen shows."""
 
-import json
-import os
-import subprocess
-import tempfile
-import time
 import unittest
 
-from velto_driver import (BUILD_DIR, UiTestCase, press, texts, type, wait_for, wait_for_any,
-                          wait_for_root_screen)
+from velto_driver import UiTestCase, press, texts, type, wait_for, wait_for_any, wait_for_root_screen
 
-CLIENT_DRIVER = os.path.join(BUILD_DIR, "tests", "support", "velto_client_driver")
 # What shows once signed in: the profile row of the home screen that opens the settings, or one
 # of the device approval gate's pages (a device of a member whose keys live on another device, or
 # a device whose secure store does not answer).
-HOME_MARKS = [("push button", "Velto One Settings"), ("label", "New device. Approve it from a device you already use."),
+HOME_MARKS = [("push button", "Profile and more"), ("label", "New device. Approve it from a device you already use."),
               ("label", "This device can't lock your messages yet")]
-
-
-class ClientDriver:
-    """One headless device of the service, driven by commands on its standard input."""
-
-    def __init__(self, service_url, home):
-        env = dict(os.environ, VELTO_SERVICE_URL=service_url, VELTO_HOME=home, QT_QPA_PLATFORM="offscreen")
-        self.process = subprocess.Popen([CLIENT_DRIVER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-
-    def run(self, command, arguments, wanted, timeout=30):
-        """Sends one command and gives the fields of the event it answers with."""
-        self.process.stdin.write(f"{command} {json.dumps(arguments)}\n")
-        self.process.stdin.flush()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            line = self.process.stdout.readline()
-            if not line:
-                raise AssertionError(f"the client driver ended while waiting for {wanted}")
-            event = json.loads(line)
-            if event.get("event") == "error":
-                raise AssertionError(f"the client driver failed: {event}")
-            if event.get("event") == wanted:
-                return event
-        raise AssertionError(f"no {wanted} event within {timeout} s")
-
-    def stop(self):
-        try:
-            self.process.stdin.write("quit\n")
-            self.process.stdin.close()
-            self.process.wait(timeout=5)
-        except (OSError, subprocess.TimeoutExpired):
-            self.process.kill()
-            self.process.wait()
 
 
 class SignInTest(UiTestCase):
     def make_member(self, service, handle, password):
-        home = tempfile.TemporaryDirectory(prefix="velto-driver-")
-        self.addCleanup(home.cleanup)
-        device = ClientDriver(service.url, home.name)
-        self.addCleanup(device.stop)
+        device = self.start_client_driver(service)
         made = device.run("signup", {"email": f"{handle}@example.com", "name": handle.title(),
                                      "password": password, "handle": handle}, "signed_in")
         self.assertTrue(made["signedIn"], made)

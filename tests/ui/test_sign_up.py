@@ -6,7 +6,7 @@ import unittest
 import time
 
 from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, press, start_keyring, texts, type,
-                          wait_for, wait_for_any, wait_for_root_screen)
+                          wait_for, wait_for_any, wait_for_home, wait_for_root_screen)
 
 
 SETTLE = 2  # seconds
@@ -84,13 +84,13 @@ class SignUpTest(UiTestCase):
             press(control)
         wait_for(window, "label", "Your public pin")
         self.press_and_settle(wait_for(window, "push button", "Start using Velto One"))
-        wait_for(window, "push button", "Velto One Settings")
+        wait_for_home(window)
         self.assertIsNone(find(window, "push button", "Log in"))
 
         home = app.home
         app.stop()
         again = self.start_app(service, home=home).window()
-        wait_for(again, "push button", "Velto One Settings", timeout=30)
+        wait_for_home(again, timeout=30)
         self.assertIsNone(find(again, "push button", "Log in"))
 
 

@@ -18,19 +18,28 @@ test starts is stopped when it ends, also when it fails or the runner dies.
 """
 
 import atexit
+import collections
 import ctypes
+import ctypes.util
+import json
 import os
+import queue
 import re
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
+import urllib.request
+import uuid
 
 BUILD_DIR = os.environ.get("VELTO_BUILD_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
 PROGRAM = os.path.join(BUILD_DIR, "velto_rorid_zavevid")
 SERVICE = os.path.join(BUILD_DIR, "tests", "support", "velto_test_service")
+# The headless client driver: one more device, without a window, on the same service.
+CLIENT_DRIVER = os.path.join(BUILD_DIR, "tests", "support", "velto_client_driver")
 # A small Qt window, for the driver's own checks.
 FIXTURE = os.path.join(BUILD_DIR, "tests", "ui", "velto_driver_fixture")
 FAILURES_DIR = os.path.join(BUILD_DIR, "ui-failures")
@@ -41,6 +50,7 @@ ROOT_SCREEN_MARKS = [("push button", "Log in")]
 
 DEFAULT_WAIT = 15.0  # seconds for a control to show
 START_WAIT = 30.0  # seconds for a program to start and show its window
+ALERT_DEPTH = 6  # how deep under a window the banners stand
 STOP_WAIT = 5.0  # seconds a program gets to end after SIGTERM
 
 
@@ -122,6 +132,47 @@ class TestService:
         if not self.url.startswith("http://"):
             _stop(self.process)
             raise RuntimeError(f"the test service did not say its address (said {self.url!r})")
+
+    def stop(self):
+        _stop(self.process)
+
+
+class ClientDriver:
+    """A device without a window (the client driver program) on the service: the other side of
+    a test, told what to do one command at a time. `run` sends "name {json}" and gives the
+    fields of the event it waits for; an error event fails the test with its message."""
+
+    def __init__(self, service_url, home):
+        env = dict(os.environ, VELTO_SERVICE_URL=service_url, VELTO_HOME=home, QT_QPA_PLATFORM="offscreen")
+        self.process = subprocess.Popen([CLIENT_DRIVER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, preexec_fn=_die_with_parent)
+        self._events = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            try:
+                self._events.put(json.loads(line))
+            except ValueError:
+                continue  # a stray line that is not an event
+        self._events.put(None)
+
+    def run(self, name, arguments=None, wanted=None, timeout=DEFAULT_WAIT * 2):
+        line = name if arguments is None else f"{name} {json.dumps(arguments)}"
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                event = self._events.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"the client driver gave no '{wanted}' event for '{line}' within {timeout} s")
+            if event is None:
+                raise AssertionError(f"the client driver ended during '{line}'")
+            if event.get("event") == "error":
+                raise AssertionError(f"the client driver failed '{line}': {event.get('message')}")
+            if event.get("event") == wanted:
+                return event
 
     def stop(self):
         _stop(self.process)
@@ -216,10 +267,12 @@ def _children(node):
             yield child
 
 
-def _walk(node, depth=0):
+def _walk(node, depth=0, max_depth=None):
     yield node, depth
+    if max_depth is not None and depth >= max_depth:
+        return
     for child in _children(node):
-        yield from _walk(child, depth + 1)
+        yield from _walk(child, depth + 1, max_depth)
 
 
 def _role(node):
@@ -278,6 +331,20 @@ def wait_for(root, role, name, timeout=DEFAULT_WAIT):
     """The showing control with this role and name, once it is there; ControlNotFound with the
     tree and a screenshot when it does not come within the time limit."""
     return wait_for_any(root, [(role, name)], timeout)[1]
+
+
+def wait_for_alert(window, starts_with, timeout=DEFAULT_WAIT):
+    """The text of the first showing banner (an alert near the top of the window) that starts
+    with `starts_with`. Banners leave after a few seconds, so only the window's top levels are
+    read on each look, never the whole tree, and a loaded machine still sees a short one."""
+    def look():
+        _pump()
+        window.clear_cache()
+        for node, depth in _walk(window, max_depth=ALERT_DEPTH):
+            if _role(node) == "alert" and _name(node).startswith(starts_with) and _showing(node):
+                return _name(node)
+        return None
+    return _wait_until(look, f"banner '{starts_with}'", window, timeout)
 
 
 def wait_for_root_screen(window, timeout=START_WAIT):
@@ -376,6 +443,154 @@ def screenshot(control, label="window"):
     return path if result.returncode == 0 and os.path.exists(path) else None
 
 
+# --- members and windows -------------------------------------------------------------------
+
+def call_service(service, path, body=None, token=None):
+    """One call to the service's API, as a device would make it; its JSON answer."""
+    headers = {"Content-Type": "application/json"}
+    if token:
+        headers["Authorization"] = f"Bearer {token}"
+    request = urllib.request.Request(f"{service.url}{path}", headers=headers,
+                                     data=json.dumps(body).encode() if body is not None else None)
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.load(answer)
+
+
+Member = collections.namedtuple("Member", "number handle password pin user_id token")
+
+
+def register_member(service, handle):
+    """A member made on the service directly, by a device of theirs that holds no keys, so the
+    first program window they log in on becomes their first device with keys."""
+    password = f"pw-{handle}"
+    made = call_service(service, "/api/device/register",
+                        {"androidId": f"ui-{uuid.uuid4()}", "publicHandle": handle, "password": password})
+    pin = call_service(service, "/api/user/pins", token=made["deviceToken"])["pins"][0]["pin"]
+    return Member(made["loginNumber"], handle, password, pin, made["userId"], made["deviceToken"])
+
+
+def bring_to_front(app):
+    """Gives the program's window the keyboard focus, as a member's click on it would (the
+    virtual display has no window manager, so no window is ever in front on its own)."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XInternAtom.restype = ctypes.c_ulong
+    display = x.XOpenDisplay(None)
+    try:
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(ctypes.c_void_p(display), x.XDefaultRootWindow(ctypes.c_void_p(display)), ctypes.byref(root),
+                     ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
+        pid_atom = x.XInternAtom(ctypes.c_void_p(display), b"_NET_WM_PID", True)
+        for index in range(count.value):
+            kind, width, items, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_ulong)()
+            x.XGetWindowProperty(ctypes.c_void_p(display), ctypes.c_ulong(children[index]), ctypes.c_ulong(pid_atom),
+                                 ctypes.c_long(0), ctypes.c_long(1), False, ctypes.c_ulong(0), ctypes.byref(kind),
+                                 ctypes.byref(width), ctypes.byref(items), ctypes.byref(left), ctypes.byref(data))
+            if items.value == 1 and data[0] == app.process.pid:
+                x.XRaiseWindow(ctypes.c_void_p(display), ctypes.c_ulong(children[index]))
+                x.XSetInputFocus(ctypes.c_void_p(display), ctypes.c_ulong(children[index]), 1, ctypes.c_ulong(0))
+                x.XSync(ctypes.c_void_p(display), False)
+                return
+        raise AssertionError(f"no window of process {app.process.pid} on the display")
+    finally:
+        x.XCloseDisplay(ctypes.c_void_p(display))
+
+
+PRESSABLE = ("push button", "list item", "panel", "filler")
+
+
+def pressable(window, name, timeout=DEFAULT_WAIT):
+    """A control of this name that takes a press, whatever role the toolkit gives it (rows and
+    buttons alike)."""
+    return wait_for_any(window, [(role, name) for role in PRESSABLE], timeout)[1]
+
+
+def log_in(window, member):
+    """Fills the welcome page's login form with the member's details and presses Log in."""
+    wait_for_root_screen(window)
+    press(wait_for(window, "push button", "Log in"))
+    type(wait_for(window, "text", "Login number"), member.number)
+    type(wait_for(window, "text", "Login handle"), member.handle)
+    type(wait_for(window, "password text", "Password"), member.password)
+    press(wait_for(window, "push button", "Log in"))
+
+
+def log_in_to_home(app, member):
+    """Logs the member in on the program's welcome page and waits for the home screen, answering
+    the recovery PIN notice a new account gets; the window."""
+    window = app.window()
+    log_in(window, member)
+    wait_for_home(window, timeout=30)
+    use_default_recovery_pin(window)
+    return window
+
+
+# The home's profile icon: its name starts so, followed by any badge it reads out.
+PROFILE_ICON = "Profile and more"
+
+
+def wait_for_home(window, timeout=DEFAULT_WAIT):
+    """The home screen's profile icon, once the home is there."""
+    return wait_for_starting(window, PROFILE_ICON, role="push button", timeout=timeout)
+
+
+def choose_in_profile_menu(window, entry, timeout=DEFAULT_WAIT):
+    """Opens the home's profile menu and chooses one of its entries ("Add friend", "My code",
+    "Velto One Settings")."""
+    press(wait_for_home(window, timeout))
+    press(pressable(window, entry))
+
+
+def make_friends(service, first, second):
+    """Two members made friends on the service directly: each asks the other by pin."""
+    for asking, asked in ((first, second), (second, first)):
+        call_service(service, "/api/friendrequests", {"pin": asked.pin}, token=asking.token)
+
+
+def wait_for_starting(root, prefix, role=None, timeout=DEFAULT_WAIT):
+    """The first showing control (of the role, when one is given) whose accessible name starts
+    with the prefix: rows name their title and then what they show."""
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            if (role is None or _role(node) == role) and _name(node).startswith(prefix) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, f"{role or 'control'} '{prefix}…'", root, timeout)
+
+
+def click(control, button=1):
+    """A real mouse click in the middle of the control, through the display's test extension, as
+    a member's tap (button 1) or secondary touch (button 3); a list row's own action only selects
+    it, as arrow keys do."""
+    pyatspi = _accessibility()
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, box.x + box.width // 2, box.y + box.height // 2, 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, button, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def use_default_recovery_pin(window, timeout=12):
+    """A new account is told, a few seconds after its keys are ready, how its key backup is
+    protected, unless the backup was kept by then; the notice stands over the page until it is
+    answered, so answer it as a member would who keeps the default."""
+    try:
+        press(wait_for(window, "push button", "Use the default", timeout=timeout))
+    except ControlNotFound:
+        pass
+
+
 # --- the test case ---------------------------------------------------------------------------
 
 class UiTestCase(unittest.TestCase):
@@ -405,6 +620,14 @@ class UiTestCase(unittest.TestCase):
         app = App(service.url if service else None, home, program)
         self.addCleanup(app.stop)
         return app
+
+    def start_client_driver(self, service):
+        """A device without a window on the service, with a fresh home."""
+        holder = tempfile.TemporaryDirectory(prefix="velto-driver-")
+        self.addCleanup(holder.cleanup)
+        driver = ClientDriver(service.url, holder.name)
+        self.addCleanup(driver.stop)
+        return driver
 
 
 def find_all(root, role, name):
@@ -438,3 +661,122 @@ def start_keyring(test):
     process.stdin.close()
     test.addCleanup(_stop, process)
     _wait_for_bus_name("org.freedesktop.secrets")
+
+
+# --- the road through the pages --------------------------------------------------------------
+
+# Seconds to leave a page alone after a press that replaces it: Qt's accessibility bridge has
+# crashed when asked about the window's tree while a new page builds.
+PAGE_SETTLE = 2
+# X keycode of Return on the virtual display's keyboard.
+RETURN_KEY = 36
+
+
+def press_and_settle(control):
+    """Presses a control that changes the whole page, then lets the new page build."""
+    press(control)
+    time.sleep(PAGE_SETTLE)
+
+
+def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
+    """The showing control, once it takes input."""
+    def look():
+        for node in find_all(window, role, name):
+            if is_enabled(node):
+                return node
+        return None
+    return _wait_until(look, f"{role} '{name}' taking input", window, timeout)
+
+
+def sign_up(window, name, handle, password):
+    """Signs a new member up from the welcome page, as they would by hand: the form, both steps
+    of the login-ID drill, then the page after it; ends on the home screen."""
+    wait_for_root_screen(window)
+    press(wait_for(window, "push button", "Sign up"))
+    type(wait_for(window, "text", "Your name *"), name)
+    type(wait_for(window, "text", "Login handle *"), handle)
+    wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.", timeout=30)
+    type(wait_for(window, "password text", "Password *"), password)
+    press_and_settle(wait_for(window, "push button", "Sign up"))
+
+    wait_for(window, "label", "Your login number (step 1 of 2)", timeout=30)
+    shown = texts(window)
+    number = shown[shown.index("Login number") + 1]
+    for row in range(1, 6):
+        type(wait_for(window, "text", f"Your login number, time {row} of 5"), number)
+        press(once_enabled(window, "push button", "OK"))
+    press_and_settle(once_enabled(window, "push button", "Next: your login handle"))
+    wait_for(window, "label", "Your login handle (step 2 of 2)")
+    for row in range(1, 4):
+        type(find_all(window, "text", "Login number")[row - 1], number)
+        type(wait_for(window, "text", f"Your login handle, time {row} of 3"), handle)
+        press(once_enabled(window, "push button", "OK"))
+    press_and_settle(once_enabled(window, "push button", "Next: a test login"))
+
+    # The practice log-in, when this build has one, is left by going back.
+    found, control = wait_for_any(window, [("push button", "Start using Velto One"), ("push button", "Back")], timeout=30)
+    if found == ("push button", "Back") and not find(window, "push button", "Start using Velto One"):
+        press_and_settle(control)
+    wait_for(window, "label", "Your public pin", timeout=30)
+    press_and_settle(wait_for(window, "push button", "Start using Velto One"))
+    wait_for_home(window, timeout=30)
+    use_default_recovery_pin(window)
+
+
+def go_back(window):
+    """Presses the Back of the page in front (pages under it keep theirs, hidden or disabled)."""
+    press_and_settle(once_enabled(window, "push button", "Back"))
+
+
+def own_pin(window):
+    """The member's public pin, as their "My code" page shows it; back on the home afterwards."""
+    choose_in_profile_menu(window, "My code")
+    time.sleep(PAGE_SETTLE)
+    caption = "Your public pin. Your login number stays private."
+    wait_for(window, "label", caption, timeout=30)
+
+    def pin():
+        shown = texts(window)
+        at = shown.index(caption) if caption in shown else -1
+        return shown[at - 1] if at > 0 and re.fullmatch(r"[A-Z]\d+", shown[at - 1]) else None
+    found = _wait_until(pin, "the pin over its caption", window, DEFAULT_WAIT)
+    go_back(window)
+    wait_for_home(window)
+    return found
+
+
+def press_enter_in(field):
+    """Gives the field the keyboard focus and presses Return in it, as a member does to send;
+    the field's window must be in front (bring_to_front)."""
+    pyatspi = _accessibility()
+    field.queryComponent().grabFocus()
+    time.sleep(0.3)
+    pyatspi.Registry.generateKeyboardEvent(RETURN_KEY, None, pyatspi.KEY_PRESSRELEASE)
+
+
+def open_chat_row(window, starts_with, timeout=30):
+    """Opens a chat by a click on its row in the chats list; the chat's message box."""
+    click(wait_for_starting(window, starts_with, "list item", timeout=timeout))
+    time.sleep(PAGE_SETTLE)
+    return wait_for(window, "text", "Message", timeout=30)
+
+
+def chat_lines(messages):
+    """The rows of an open chat's line list ("list" "Messages"), top to bottom, as a screen
+    reader reads them."""
+    _pump()
+    messages.clear_cache()
+    return [_name(node) for node in _children(messages) if _role(node) == "list item"]
+
+
+def wait_for_line(window, check, what, timeout=30):
+    """The open chat's rows, once one of them passes the check."""
+    messages = wait_for(window, "list", "Messages", timeout=timeout)
+    deadline = time.monotonic() + timeout
+    while True:
+        rows = chat_lines(messages)
+        if any(check(row) for row in rows):
+            return rows
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no line {what}; the rows read {rows}")
+        time.sleep(0.3)

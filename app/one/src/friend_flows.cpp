@@ -1,19 +1,54 @@
 #include "one/src/friend_flows.h"
 
+#include "account/src/services/velto_pins.h"
+#include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/velto_one.h"
+#include "pin_qr/src/pin_qr_page.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
-#include "zavevid/src/ui/add_friend.h"
+#include "ui/src/notification_bar.h"
 #include "zavevid/src/ui/add_friend_page.h"
 
+#include <QPointer>
+
 namespace velto::friendFlows {
+
+namespace {
+
+QCoro::Task<> openChatWith(QWidget* context, qint64 userId) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return;
+    VeltoChatPage page;
+    page.userId = userId;
+    auto opening = page.open(navigator);
+    co_await opening;
+}
+
+}  // namespace
 
 void addFriend(QWidget* context) {
     startTask(QStringLiteral("add friend"),
               showAddFriend(context, VeltoOne::isSessionCode, VeltoOne::befriendByCode, [](QWidget* at, qint64 userId) {
-                  if (openChat) openChat(at, userId);
+                  startTask(QStringLiteral("friend's chat"), openChatWith(at, userId));
               }));
 }
 
-void showMyCode(QWidget* context) { startTask(QStringLiteral("my code"), showMyPinQr(context)); }
+QCoro::Task<> showMyCodeWith(QWidget* context, VeltoPins& pins) {
+    QPointer<QWidget> page(context);
+    if (pins.pins().isEmpty()) {
+        auto refreshing = pins.refresh();
+        co_await refreshing;
+    }
+    if (!page) co_return;
+    const std::optional<QString> pin = pins.first();
+    if (!pin) {
+        NotificationBar::show(page, QStringLiteral("No public pin yet. Get one on Your Profile."));
+        co_return;
+    }
+    auto showing = showPinQr(page, *pin);
+    co_await showing;
+}
+
+void showMyCode(QWidget* context) { startTask(QStringLiteral("my code"), showMyCodeWith(context, VeltoPins::instance())); }
 
 }  // namespace velto::friendFlows

@@ -1,18 +1,22 @@
 #pragma once
 // The home screen's ways to friends: the add-friend page (with the contacts add-on's session
-// hooks when it is there) and the member's own QR page.
+// hooks when it is there), which opens the chat with the friend it found, and the member's own
+// QR page.
 #include <QtGlobal>
-#include <functional>
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
-namespace velto::friendFlows {
+namespace velto {
+class VeltoPins;
+}
 
-// Opens the chat with a member the add-friend page found; empty until the conversation page
-// is built, when the page just closes.
-inline std::function<void(QWidget* context, qint64 userId)> openChat;
+namespace velto::friendFlows {
 
 void addFriend(QWidget* context);
 void showMyCode(QWidget* context);
+// Refreshes the public PINs when none is known; then the QR of the first, or a banner that
+// there is none yet.
+QCoro::Task<> showMyCodeWith(QWidget* context, VeltoPins& pins);
 
 }  // namespace velto::friendFlows

@@ -1,12 +1,18 @@
 #include "one/src/push_handlers.h"
 
 #include "account/src/services/friend_requests.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/velto_account_gate.h"
 #include "api_client/src/device_id.h"
+#include "chat_ui/src/page/velto_chat_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
 #include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/nav_history.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QVariantMap>
 
@@ -36,13 +42,25 @@ PushHandlers::Steps PushHandlers::appSteps() {
                 startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
             },
         .chatPushed = [](const PushData& data) { VeltoChat::instance().pushed(jsonOf(data)); },
-        .refreshFriends = {},
+        .refreshFriends = [] { startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh()); },
         .friendRequestsPushed =
             [](const QString& kind, const PushData& data) {
                 QVariantMap map;
                 for (auto it = data.begin(); it != data.end(); ++it) map.insert(it.key(), it.value());
                 FriendRequests::instance().pushed(kind, map);
             },
+        .callNoticeOpened = {},
+        .signedIn = [] { return VeltoAccount::instance().signedIn(); },
+        .loadAccount = [] { return VeltoAccount::instance().load(); },
+        .whenAppOpen = [] { return VeltoAccountGate::whenOpen(); },
+        .openChat = [](qint64 userId) -> QCoro::Task<> {
+            Navigator* root = NavHistory::navigator();
+            if (!root) co_return;
+            VeltoChatPage page;
+            page.userId = userId;
+            auto opening = page.open(root);
+            co_await opening;
+        },
     };
 }
 
@@ -85,6 +103,27 @@ void PushHandlers::pushed(const QString& kind, const PushData& data) const {
         run(steps_.refreshFriends);
         run(steps_.friendRequestsPushed, kind, data);
     }
+}
+
+}  // namespace velto
+
+namespace velto {
+
+QCoro::Task<> PushHandlers::openChatFrom(QString payload) const {
+    if (steps_.callNoticeOpened && steps_.callNoticeOpened(payload)) co_return;
+    const std::optional<qint64> friendId = ChatNotifications::peerOf(payload);
+    if (!friendId) co_return;
+    if (!steps_.signedIn()) {
+        auto loading = steps_.loadAccount();
+        co_await loading;
+        if (!steps_.signedIn()) co_return;
+    }
+    auto opening = steps_.whenAppOpen();
+    co_await opening;
+    // The member may have signed out while the app opened.
+    if (!steps_.signedIn()) co_return;
+    auto showing = steps_.openChat(*friendId);
+    co_await showing;
 }
 
 }  // namespace velto

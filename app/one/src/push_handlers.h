@@ -2,6 +2,7 @@
 // What a push message from the service turns into, in the foreground and while the app is not
 // running. Only a platform with push messaging calls them; on this one nothing does, but they
 // behave the same where it does. Each step is a function, so a test can follow the road.
+// Tapped notices come here too.
 #include "notifications/src/push_message.h"
 
 #include <functional>
@@ -25,6 +26,13 @@ public:
         std::function<void(const PushData& data)> chatPushed;
         std::function<void()> refreshFriends;
         std::function<void(const QString& kind, const PushData& data)> friendRequestsPushed;
+        // A tapped notice: answers true when it was a call notice and has been handled.
+        std::function<bool(const QString& payload)> callNoticeOpened;
+        std::function<bool()> signedIn;
+        std::function<QCoro::Task<>()> loadAccount;
+        // Completes once the account gate shows the signed-in app.
+        std::function<QCoro::Task<>()> whenAppOpen;
+        std::function<QCoro::Task<>(qint64 userId)> openChat;
     };
 
     explicit PushHandlers(Steps steps) : steps_(std::move(steps)) {}
@@ -35,6 +43,9 @@ public:
     QCoro::Task<> pushedInBackground(PushMessage message) const;
     // One push that arrived while the app runs.
     void pushed(const QString& kind, const PushData& data) const;
+    // A tapped notice: a call notice goes to the calls; a chat notice ("chat:<friend>") opens
+    // that conversation once the signed-in app is on screen.
+    QCoro::Task<> openChatFrom(QString payload) const;
 
 private:
     Steps steps_;

@@ -3,7 +3,28 @@
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
-    return {shellWiring(), accountWiring(), chatWiring(), chatPageWiring(), bannerWiring(), kitWiring(), callsWiring(), mediaWiring(), friendsWiring(), chatsWiring(), securityWiring()};
+    return {
+        shellWiring(),
+        accountWiring(),
+        chatWiring(),
+        chatPageWiring(),
+        bannerWiring(),
+        kitWiring(),
+        callsWiring(),
+        mediaWiring(),
+        friendsWiring(),
+        chatsWiring(),
+        securityWiring(),
+        profileWiring(),
+        lineMenuWiring(),
+        circlesWiring(),
+        toolsWiring(),
+        chatActionsWiring(),
+        chatPinsWiring(),
+        recoveryWiring(),
+        transcriptsWiring(),
+        batteryWiring(),
+    };
 }
 
 void wireServices() {

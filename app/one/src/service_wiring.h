@@ -34,5 +34,14 @@ SubsystemWiring callsWiring();
 SubsystemWiring friendsWiring();
 SubsystemWiring chatsWiring();
 SubsystemWiring securityWiring();
+SubsystemWiring profileWiring();
+SubsystemWiring lineMenuWiring();
+SubsystemWiring circlesWiring();
+SubsystemWiring toolsWiring();
+SubsystemWiring chatActionsWiring();
+SubsystemWiring chatPinsWiring();
+SubsystemWiring recoveryWiring();
+SubsystemWiring transcriptsWiring();
+SubsystemWiring batteryWiring();
 
 }  // namespace velto

@@ -1,9 +1,11 @@
 #include "one/src/settings_page.h"
 
+#include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/velto_one.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/velto_button.h"
@@ -21,6 +23,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -126,6 +129,10 @@ SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore
     bodyLayout()->addWidget(new Rebuild(&AttachedVideoSize::current(), [this](QWidget*) { return buildList(body()); },
                                         nullptr, body()));
     bodyLayout()->addStretch();
+    // The kept media are read once the page is on screen; the media card follows the store.
+    AppLifecycle::instance().afterFirstFrame([page = QPointer<SettingsPage>(this)] {
+        if (page) startTask(QStringLiteral("settings"), page->media_.load());
+    });
 }
 
 void SettingsPage::closeNewFolds() {
@@ -141,6 +148,8 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.s);
+    column->addWidget(heading(QStringLiteral("Chats"), list));
+    column->addWidget(new YourColourCard(folds_, std::nullopt, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(attachedVideosCard(list));
@@ -173,6 +182,11 @@ QWidget* SettingsPage::mediaCard(QWidget* parent) {
     enable();
     connect(clear, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settings"), [this] { return clearMedia(); }); });
     column->addWidget(clear);
+    if (viewAllMedia) {
+        auto* viewAll = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View all"), QStringLiteral("photo_library"), body);
+        connect(viewAll, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("settings"), viewAllMedia(this)); });
+        column->addWidget(viewAll);
+    }
     const QString summary = (media_.keepMedia() ? QStringLiteral("Kept") : QStringLiteral("Not kept")) +
                             QStringLiteral(" · ") + QString::number(count) +
                             (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) + QStringLiteral(", ") + size;

@@ -25,6 +25,9 @@ public:
 
     SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, QWidget* parent = nullptr);
 
+    // Opens the media of all chats on this device; while empty the media card offers no "View all".
+    static inline std::function<QCoro::Task<>(const QWidget* context)> viewAllMedia;
+
 private:
     void closeNewFolds();
     QWidget* buildList(QWidget* parent);

@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/settings_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/groups/group_pages.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
@@ -24,6 +25,7 @@ void registerPages() {
         return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), ChatMediaStore::instance(), parent);
     });
     chatsPages::registerPages();
+    groupPages::registerPages();
 }
 
 void fillPageHooks() {

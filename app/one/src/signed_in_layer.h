@@ -16,6 +16,9 @@ public:
     // Makes the page under the layer, so that it reads the theme and text size in effect there.
     SignedInLayer(const std::function<QWidget*(QWidget* parent)>& page, QWidget* parent = nullptr);
 
+    // Wraps the page while the signed-in app is on screen (inside the chips); start-up sets it.
+    static inline std::function<QWidget*(QWidget* page)> wrapPage;
+
     QWidget* content() const { return content_; }
     // The chips while the signed-in app is on screen; null otherwise.
     PinnedChips* chips() const { return chips_; }

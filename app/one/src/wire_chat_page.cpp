@@ -2,11 +2,13 @@
 // way to the app's settings page from the chat pages, and the page itself in the route registry,
 // where the chats list opens it by a chat's key.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/service_wiring.h"
+#include "one/src/settings_page.h"
 #include "one/src/shell_pages.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -61,6 +63,8 @@ SubsystemWiring chatPageWiring() {
                 HookSlot{QStringLiteral("RouteRegistry::conversation"),
                          [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
                          [] { return RouteRegistry::has(chatsPages::conversation); }},
+                set("SettingsPage::viewAllMedia", SettingsPage::viewAllMedia,
+                    std::function<QCoro::Task<>(const QWidget*)>(ChatMediaPage::openAll)),
             }};
 }
 

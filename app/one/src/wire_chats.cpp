@@ -1,17 +1,24 @@
 // The chats list's slots: the friend colour store over the chat engine and this device's
-// preferences, the colour of a person in member pictures, and the end handlers of the timed
-// per-person switches (calls to voicemail, appearing offline to one person).
+// preferences, the colour of a person in member pictures, the end handlers of the timed
+// per-person switches (calls to voicemail, appearing offline to one person), the friends the
+// list and the new chat sheet offer, the sheet's add-a-friend pill, and the quick-actions
+// button of the member screens on the person rows.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
 #include "members/src/ui/member_picture.h"
+#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
+#include "profile/src/ui/member_quick_actions.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timers.h"
+#include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
 
@@ -62,6 +69,21 @@ void startTimedEnds() {
     VeltoAccount::watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
 }
 
+QList<ListedFriend> listedFriends() {
+    QList<ListedFriend> friends;
+    for (const VeltoFriend& person : VeltoZavevid::instance().zavevid())
+        friends.append(ListedFriend{person.userId, person.label(), person.subtitle(), person.mutual});
+    return friends;
+}
+
+// One quick-actions circle that opens the popup; a person reached from the chats list is
+// reached from a chat.
+QWidget* rowQuickActions(const RowPerson& person, QWidget* parent) {
+    if (MemberQuickActions::available().empty()) return nullptr;
+    return new MemberQuickActions(person.userId, true, person.name, person.unseen, person.size, true,
+                                  MemberPictureSources::app(), parent);
+}
+
 }  // namespace
 
 SubsystemWiring chatsWiring() {
@@ -75,6 +97,22 @@ SubsystemWiring chatsWiring() {
                         [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
                 HookSlot{QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
                          [] { return !ChatTimedEnds::instance().handlers.empty(); }},
+                set("ChatsListSources::friends", ChatsListSources::friends, std::function<QList<ListedFriend>()>(listedFriends)),
+                set("ChatsListSources::friendsLoading", ChatsListSources::friendsLoading,
+                    std::function<bool()>([] { return VeltoZavevid::instance().refreshing() && VeltoZavevid::instance().zavevid().isEmpty(); })),
+                set("ChatsListSources::loadFriends", ChatsListSources::loadFriends,
+                    std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().load(); })),
+                set("ChatsListSources::watchFriends", ChatsListSources::watchFriends,
+                    std::function<void(QObject*, std::function<void()>)>([](QObject* receiver, std::function<void()> changed) {
+                        QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(changed));
+                    })),
+                set("VeltoChatHooks::addFriend", VeltoChatHooks::addFriend,
+                    std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
+                        friendFlows::addFriend(context);
+                        co_return;
+                    })),
+                set("ChatsListSources::quickActions", ChatsListSources::quickActions,
+                    std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
             }};
 }
 

@@ -1,5 +1,6 @@
 // The app shell's slots: which app of the suite this is, the forced chat interface, the notice
-// channel, push messages and push-token registration, opening links and locate announcements.
+// channel, push messages, tapped notices and push-token registration, opening links and locate
+// announcements.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
@@ -8,6 +9,7 @@
 #include "one/src/push_handlers.h"
 #include "one/src/service_wiring.h"
 #include "sms_request/src/velto_sms.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDesktopServices>
 
@@ -32,6 +34,7 @@ QCoro::Task<> sendPushToken(QString pushToken, QString deviceToken) {
 
 SubsystemWiring shellWiring() {
     using wiring::set;
+    const auto handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps());
     return {QStringLiteral("app shell"),
             {
                 set("DeviceId::appTag", DeviceId::appTag, QStringLiteral(":friends")),
@@ -43,8 +46,11 @@ SubsystemWiring shellWiring() {
                 set("VeltoNotifications::channelName", VeltoNotifications::channelName, QStringLiteral("Messages")),
                 set("VeltoNotifications::onPush", VeltoNotifications::onPush,
                     std::function<void(const QString&, const PushData&)>(
-                        [handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps())](
-                            const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
+                        [handlers](const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
+                set("VeltoNotifications::onOpenChat", VeltoNotifications::onOpenChat,
+                    std::function<void(const QString&)>([handlers](const QString& payload) {
+                        startTask(QStringLiteral("open chat"), handlers->openChatFrom(payload));
+                    })),
                 set("VeltoNotifications::sendPushToken", VeltoNotifications::sendPushToken,
                     std::function<QCoro::Task<>(const QString&, const QString&)>(
                         [](const QString& push, const QString& device) { return sendPushToken(push, device); })),

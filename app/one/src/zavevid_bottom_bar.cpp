@@ -1,9 +1,12 @@
 #include "one/src/zavevid_bottom_bar.h"
 
+#include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/zavevid_home.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/scroll_behavior.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -17,7 +20,11 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         connect(&ZavevidBottomBar::changes(), &Listenable::changed, this, [this] { redraw(); });
-        connect(&FullScreen::holds(), &Listenable::changed, this, [this] { redraw(); });
+        for (const Listenable* source : std::initializer_list<const Listenable*>{
+                 &FullScreen::holds(), &ZavevidBottomBar::keyboardInset(), &VeltoChatPage::composerFocused(),
+                 &VeltoChatPage::fullEditorFocused()}) {
+            connect(source, &Listenable::changed, this, [this] { redraw(); });
+        }
         redraw();
     }
 
@@ -26,7 +33,7 @@ private:
         ZavevidHome* home = ZavevidBottomBar::home();
         // A build without any place has nothing for the bar to offer; a full-screen view (a
         // video, a call) takes the bottom edge too.
-        if (!home || home->barItems().empty() || FullScreen::holds().value() > 0) {
+        if (!home || home->barItems().empty() || FullScreen::holds().value() > 0 || ZavevidBottomBar::keyboardCoversComposer()) {
             delete bar_;
             bar_ = nullptr;
             hide();
@@ -58,6 +65,26 @@ QPointer<ZavevidHome>& ZavevidBottomBar::home() {
 ValueNotifier<int>& ZavevidBottomBar::changes() {
     static ValueNotifier<int> counter;
     return counter;
+}
+
+ValueNotifier<int>& ZavevidBottomBar::keyboardInset() {
+    static ValueNotifier<int> inset{0};
+    static bool following = false;
+    if (!following && qGuiApp) {
+        following = true;
+        QInputMethod* keyboard = QGuiApplication::inputMethod();
+        const auto follow = [keyboard] {
+            inset.setValue(keyboard->isVisible() ? int(keyboard->keyboardRectangle().height()) : 0);
+        };
+        QObject::connect(keyboard, &QInputMethod::keyboardRectangleChanged, &inset, follow);
+        QObject::connect(keyboard, &QInputMethod::visibleChanged, &inset, follow);
+    }
+    return inset;
+}
+
+bool ZavevidBottomBar::keyboardCoversComposer() {
+    const bool composing = VeltoChatPage::composerFocused().value() || VeltoChatPage::fullEditorFocused().value();
+    return composing && keyboardInset().value() > 0;
 }
 
 void ZavevidBottomBar::changed() { changes().setValue(changes().value() + 1); }

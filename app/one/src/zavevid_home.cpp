@@ -4,6 +4,8 @@
 
 #include "account/src/services/login_practice.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/page/velto_chat_page.h"
+#include "media/src/velto_web.h"
 #include "one/src/camera_share.h"
 #include "one/src/friend_flows.h"
 #include "one/src/shell_pages.h"
@@ -23,8 +25,8 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
 #include "ui/src/velto_pulse.h"
+#include "zavevid/src/velto_zavevid.h"
 
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -76,23 +78,22 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
     setObjectName("zavevidHome");
     stack_->addWidget(loading_);
     startTask(QStringLiteral("chat start"), chat_.start());
+    startTask(QStringLiteral("friends"), VeltoZavevid::instance().load());
 
-    // A hook may choose the place itself; the place restored afterwards still wins, as the
-    // member left it.
+    // The history switches places itself when it walks back or forward, without hearing of it.
+    NavHistory::instance().attachShell([this] { return QVariant(current_.id); },
+                                       [this](const QVariant& place) { showFromHistory(place.toString()); }, this);
+    // A hook may choose the place itself, and then no chat is reopened over it; the place
+    // restored afterwards still wins, as the member left it.
     auto goToId = [home = QPointer<ZavevidHome>(this)](const QString& id) {
         if (home) home->goTo(id);
     };
-    for (const auto& started : VeltoOne::homeStarted) started(this, goToId);
-    // The history switches places itself when it walks back or forward, without hearing of it.
-    NavHistory::instance().attachShell([this] { return QVariant(current_.id); },
-                                       [this](const QVariant& place) {
-                                           const QScopedValueRollback quiet(reportMoves_, false);
-                                           goTo(place.toString());
-                                       },
-                                       this);
-    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this)] {
-        if (home) home->comeBack();
+    bool placeChosen = false;
+    for (const auto& started : VeltoOne::homeStarted) placeChosen = started(this, goToId) || placeChosen;
+    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this), placeChosen] {
+        if (home) home->comeBack(!placeChosen);
     });
+    webFiles_ = VeltoWeb::takeFiles();
 
     for (QKeySequence key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
         auto* shortcut = new QShortcut(key, this);
@@ -110,20 +111,21 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
 }
 
 ZavevidHome::~ZavevidHome() {
-    NavHistory::instance().detachShell(this);
+    VeltoWeb::stopTaking(webFiles_);
     for (const auto& ended : VeltoOne::homeEnded) ended();
     if (ZavevidBottomBar::home() == this) {
         ZavevidBottomBar::home() = nullptr;
         ZavevidBottomBar::changed();
     }
+    NavHistory::instance().detachShell(this);
 }
 
-void ZavevidHome::comeBack() {
+void ZavevidHome::comeBack(bool reopenChat) {
     if (const auto stored = prefs_.getText(placeKey)) {
         const auto place = VeltoOne::placeOf(*stored);
         if (place && place->id != cameraId && place->id != current_.id) current_ = *place;
     }
-    startOwnedTask(this, QStringLiteral("home"), [this]() -> QCoro::Task<> {
+    startOwnedTask(this, QStringLiteral("home"), [this, reopenChat]() -> QCoro::Task<> {
         try {
             auto firstSync = withTimeLimit(chat_.synced(), firstSyncWait);
             co_await guarded(this, std::move(firstSync));
@@ -136,10 +138,24 @@ void ZavevidHome::comeBack() {
         showPage();
         ZavevidBottomBar::home() = this;
         ZavevidBottomBar::changed();
+        // The conversation that was open when the app was last left comes back over the home.
+        if (reopenChat) VeltoChatPage::reopen(Navigator::of(this), prefs_);
     });
 }
 
+void ZavevidHome::showFromHistory(const QString& id) {
+    // Walking the history only switches the place: no pages are closed and no camera opens.
+    const auto place = VeltoOne::placeOf(id);
+    if (!place || place->id == cameraId) return;
+    const bool moved = place->id != current_.id;
+    current_ = *place;
+    prefs_.setText(placeKey, place->id);
+    if (moved && ready_) showPage();
+    ZavevidBottomBar::changed();
+}
+
 QWidget* ZavevidHome::profileIcon() {
+    if (makeProfileIcon) return makeProfileIcon(this);
     // Until the profile menu comes: its friend entries, then the settings, as plain rows.
     auto* entries = new QWidget(this);
     auto* column = new QVBoxLayout(entries);
@@ -147,7 +163,6 @@ QWidget* ZavevidHome::profileIcon() {
     const QColor ink = Theme::of(this).scheme.onSurface;
     const auto addRow = [&](const QString& icon, const QString& label, std::function<void(QWidget*)> action) {
         auto* row = new ListRow(ListRowParts{.leading = new VeltoIcon(icon, 24, ink), .title = label}, entries);
-        row->setFocusPolicy(Qt::StrongFocus);
         row->setOnTap([row, action] { action(row); });
         KitAccessible::markButton(row);
         column->addWidget(row);
@@ -189,7 +204,7 @@ void ZavevidHome::go(const VeltoOnePlace& place) {
     }
     if (place.id == chatId) LoginPractice::passed().setValue(false);
     const bool moved = place.id != current_.id;
-    if (moved && reportMoves_) NavHistory::instance().shellMoved(QVariant(current_.id));
+    if (moved) NavHistory::instance().shellMoved(QVariant(current_.id));
     current_ = place;
     prefs_.setText(placeKey, place.id);
     if (moved && ready_) showPage();

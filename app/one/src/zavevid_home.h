@@ -3,12 +3,14 @@
 // the member's settings in every page's app bar. It starts the chat engine, restores the place
 // shown last (preference "zavevid.place"), waits at most 10 s for the engine's first sync before
 // it shows, and runs the camera-and-share flow from its Camera tab.
+#include "media/src/velto_web.h"
 #include "one/src/velto_one_place.h"
 #include "ui/src/bottom_bar.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 class QStackedLayout;
@@ -23,6 +25,9 @@ class ZavevidHome : public QWidget {
 public:
     static inline const QString placeKey = QStringLiteral("zavevid.place");
     static constexpr std::chrono::seconds firstSyncWait{10};
+
+    // Builds the profile icon of the tabs' app bars; start-up sets it (plain rows until then).
+    static inline std::function<QWidget*(QWidget* parent)> makeProfileIcon;
 
     ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent = nullptr);
     ~ZavevidHome() override;
@@ -50,7 +55,8 @@ public:
     static VeltoBarItem barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse);
 
 private:
-    void comeBack();
+    void comeBack(bool reopenChat);
+    void showFromHistory(const QString& id);
     void showPage();
     QWidget* makePage(const VeltoOnePlace& place);
     QWidget* profileIcon();
@@ -60,11 +66,11 @@ private:
     Preferences& prefs_;
     VeltoOnePlace current_;
     bool ready_ = false;
-    bool reportMoves_ = true;  // off while the history itself switches places
     bool cameraOpen_ = false;
     QStackedLayout* stack_;
     QWidget* loading_;
     QPointer<QWidget> page_;
+    VeltoWeb::Handle webFiles_;  // files from outside the app, while the home is there
 };
 
 }  // namespace velto

@@ -79,5 +79,66 @@ TEST(PushHandlers, AForegroundPushOfEachKind) {
     }
 }
 
+// The steps of a tapped notice, with an account that loads and a gate that opens when told.
+struct Tap {
+    PushHandlers handlers() {
+        PushHandlers::Steps steps;
+        steps.callNoticeOpened = [](const QString& payload) { return payload.startsWith("call:"); };
+        steps.signedIn = [this] { return signedIn; };
+        steps.loadAccount = [this]() -> QCoro::Task<> {
+            taken << "load account";
+            signedIn = signsInOnLoad;
+            co_return;
+        };
+        steps.whenAppOpen = [this]() -> QCoro::Task<> {
+            taken << "wait for the app";
+            co_await appOpen.wait();
+        };
+        steps.openChat = [this](qint64 userId) -> QCoro::Task<> {
+            taken << "open " + QString::number(userId);
+            co_return;
+        };
+        return PushHandlers(std::move(steps));
+    }
+    bool signedIn = true;
+    bool signsInOnLoad = false;
+    Completion<void> appOpen;
+    QStringList taken;
+};
+
+TEST(PushHandlers, ATappedNoticeOpensOnlyAChatWithAFriendOnceSignedIn) {
+    struct Case {
+        QString payload;
+        bool signedIn;
+        bool signsInOnLoad;
+        QStringList taken;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"chat:5", true, false, {"wait for the app", "open 5"}},
+             {"chat:5", false, true, {"load account", "wait for the app", "open 5"}},
+             {"chat:5", false, false, {"load account"}},
+             {"chat:0", true, false, {}},
+             {"chat:ana", true, false, {}},
+             {"call:c1", true, false, {}},
+         }) {
+        Tap tap;
+        tap.signedIn = c.signedIn;
+        tap.signsInOnLoad = c.signsInOnLoad;
+        tap.appOpen.complete();
+        waitForTask(tap.handlers().openChatFrom(c.payload));
+        EXPECT_EQ(tap.taken, c.taken) << c.payload.toStdString() << (c.signedIn ? " signed in" : " signed out");
+    }
+}
+
+TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) {
+    Tap tap;
+    const PushHandlers handlers = tap.handlers();
+    auto opening = handlers.openChatFrom("chat:7");
+    EXPECT_EQ(tap.taken, QStringList({"wait for the app"}));
+    tap.appOpen.complete();
+    waitForTask(std::move(opening));
+    EXPECT_EQ(tap.taken, QStringList({"wait for the app", "open 7"}));
+}
+
 }  // namespace
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "platform/src/preferences.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/notification_bar.h"
@@ -159,6 +160,29 @@ TEST_F(SettingsPageTest, TheMediaCardSaysWhatIsKeptAndClearsItAfterAsking) {
     probe.click("Media on this device");
     EXPECT_FALSE(cardOf(page, "zavevid.settings.media")->isOpen());
     EXPECT_TRUE(probe.shows("Kept · 0 items, 0 bytes"));
+}
+
+TEST_F(SettingsPageTest, TheMediaCardReadsWhatAnEarlierRunKept) {
+    ChatLine line;
+    line.id = "l42";
+    line.serverId = 42;
+    ChatAttachment picture;
+    picture.kind = "image";
+    picture.name = "dog.png";
+    picture.mime = "image/png";
+    line.attachment = picture;
+    waitForTask(media->bytes(line));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->has(42); }));
+    time.advance(std::chrono::seconds(1));  // the index is written a little later
+
+    // A new process: nothing has read the store yet when the page opens.
+    media = std::make_unique<ChatMediaStore>(
+        source, std::make_unique<ChatMediaFolder>(dir.filePath("support"), dir.filePath("tmp")), *prefs);
+    AppLifecycle::instance().markFirstFrameForTest();
+    VeltoFolds folds(*prefs);
+    open(folds);
+    ScreenProbe probe(root.get());
+    EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Kept · 1 item, 11 bytes"); }));
 }
 
 }  // namespace

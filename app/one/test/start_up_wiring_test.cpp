@@ -6,8 +6,7 @@
 #include "account/src/services/mutual_locations.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/after_sign_up_page.h"
-#include "account/src/ui/appear_offline_pills.h"
-#include "account/src/ui/sign_in_page.h"
+#include "account/src/ui/friend_recovery_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
@@ -19,7 +18,6 @@
 #include "media/src/ui/media_viewer_page.h"
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
-#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "pin_qr/src/pin_qr_page.h"
 #include "silent_ping/src/velto_secret_pings.h"
@@ -43,11 +41,6 @@ struct WaitingSlot {
 
 const std::vector<WaitingSlot>& waitingSlots() {
     static const std::vector<WaitingSlot> waiting{
-        VELTO_WAITING(VeltoChat::hooks.circleName, "circles"),
-        VELTO_WAITING(VeltoChat::hooks.loadCircles, "circles"),
-        VELTO_WAITING(VeltoChat::hooks.clearCircles, "circles"),
-        VELTO_WAITING(FriendRequests::openMember, "member profile page"),
-        VELTO_WAITING(friendFlows::openChat, "conversation page"),
         VELTO_WAITING(PinQrPage::sessionCodeTest, "session share"),
         VELTO_WAITING(PinQrPage::joinScannedSession, "session share"),
         VELTO_WAITING(PinQrPage::sessionScanner, "session share"),
@@ -57,7 +50,6 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(MemberPicture::badgeWhen, "posts"),
         VELTO_WAITING(MemberPicture::posts, "posts"),
         VELTO_WAITING(MemberPicture::postsCard, "posts (the member page's posts card)"),
-        VELTO_WAITING(MemberPicture::openCard, "member profile page"),
         VELTO_WAITING(VeltoChat::hooks.autoDelayFor, "chat add-ons"),
         VELTO_WAITING(VeltoChat::hooks.newsSound, "chat add-ons"),
         VELTO_WAITING(MutualLocations::startLiveShare, "chat add-ons (live location)"),
@@ -67,22 +59,12 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::hooks.freshLocationHook, "direct peer links (live links)"),
         VELTO_WAITING(LoginPractice::openPracticePage, "account screens (sign-in page)"),
         VELTO_WAITING(AfterSignUpPage::showMyPinQr, "friends (PIN and QR page)"),
-        VELTO_WAITING(FriendRequests::onNewFriend, "account screens (trusted friends)"),
-        VELTO_WAITING(SignInPage::askFriends, "account screens (friend recovery page)"),
-        VELTO_WAITING(AppearOfflinePills::openProfile, "own profile page"),
-        VELTO_WAITING(VeltoSecretPings::batteryAnswer, "location (battery sharing)"),
+        VELTO_WAITING(FriendRecoveryPage::recoveryVideoRecorder, "camera capture"),
         VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
         // Push messaging is not offered on this platform.
         VELTO_WAITING(VeltoNotifications::pushToken, "push messages"),
-        VELTO_WAITING(VeltoNotifications::onOpenChat, "conversation page"),
-        VELTO_WAITING(VeltoChatExtensions::videoLength, "sound (minute transcriber)"),
-        VELTO_WAITING(VeltoChatExtensions::lineCards, "notes (shared-note card)"),
         VELTO_WAITING(VeltoChatHooks::yourselfRows, "notes (notes row)"),
-        VELTO_WAITING(VeltoChatHooks::secondsOf, "sound (minute transcriber)"),
-        VELTO_WAITING(VeltoChatHooks::transcribeRange, "sound (chunked transcriber)"),
-        VELTO_WAITING(VeltoChatHooks::transcribeVoicemails, "sound (transcription settings)"),
         VELTO_WAITING(VeltoChatHooks::openZavevidMap, "posts (friends map)"),
-        VELTO_WAITING(VeltoChatHooks::addFriend, "home screen (add a friend)"),
         VELTO_WAITING(VeltoChatHooks::selfieCamera, "selfie camera"),
         VELTO_WAITING(VeltoChatHooks::recordVideoMessage, "selfie camera"),
         VELTO_WAITING(VeltoChatHooks::recordVoiceNote, "chat add-ons (voice notes)"),
@@ -94,7 +76,6 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(PhotoLibrary::backend.saveVideo, "no photo library on this platform"),
         VELTO_WAITING(PhotoLibrary::backend.savePicture, "no photo library on this platform"),
         VELTO_WAITING(PhotoLibrary::backend.requestAddAccess, "no photo library on this platform"),
-        VELTO_WAITING(MediaHooks::videoReadyHook, "feature wiring (videos made ready to share)"),
         VELTO_WAITING(MediaViewerPage::burnCaptions, "caption burning question"),
     };
     return waiting;

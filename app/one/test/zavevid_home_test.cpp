@@ -4,6 +4,7 @@
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/page/velto_chat_page.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
@@ -17,6 +18,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/bottom_bar.h"
+#include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/scroll_behavior.h"
 
@@ -118,6 +120,27 @@ TEST_F(HomeTest, BackOnAnotherPlaceGoesToChatAndTheChoiceIsStored) {
     EXPECT_FALSE(shown->back()) << "back on Chat leaves the app";
 }
 
+TEST_F(HomeTest, BackAndForwardWalkThePlacesLeftWithoutAddingToTheHistory) {
+    ZavevidHome* shown = openHome();
+    ScreenProbe probe(root.get());
+    NavHistory& history = NavHistory::instance();
+    shown->goTo("map");
+    ASSERT_EQ(history.placeCount(), 1);
+
+    history.back(shown);
+    EXPECT_EQ(shown->current().id, "chat");
+    EXPECT_TRUE(probe.shows("Chats"));
+    EXPECT_EQ(prefs.getText(ZavevidHome::placeKey), "chat");
+    EXPECT_EQ(history.placeCount(), 0) << "walking back is no move of its own";
+    EXPECT_EQ(history.aheadCount(), 1);
+
+    history.forward(shown);
+    EXPECT_EQ(shown->current().id, "map");
+    EXPECT_TRUE(probe.shows("Map"));
+    EXPECT_EQ(history.placeCount(), 1);
+    EXPECT_EQ(history.aheadCount(), 0);
+}
+
 TEST_F(HomeTest, EveryWrappedPageHasTheHomeBarOnlyWhileTheHomeIsThere) {
     const auto barUnder = [](QWidget* page) { return page->findChild<VeltoBottomBar*>(); };
     std::unique_ptr<QWidget> before(ZavevidBottomBar::wrap([](QWidget* parent) { return new QLabel("Pushed", parent); }));
@@ -137,6 +160,18 @@ TEST_F(HomeTest, EveryWrappedPageHasTheHomeBarOnlyWhileTheHomeIsThere) {
     EXPECT_EQ(barUnder(pushed.get()), nullptr) << "a full-screen view takes the bottom edge";
     FullScreen::release();
     ASSERT_NE(barUnder(pushed.get()), nullptr);
+
+    // The composer keeps the bar until an on-screen keyboard comes up over it.
+    VeltoChatPage::composerFocused().setValue(true);
+    EXPECT_NE(barUnder(pushed.get()), nullptr) << "no keyboard on screen";
+    ZavevidBottomBar::keyboardInset().setValue(280);
+    EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the keyboard over the composer takes the bottom edge";
+    VeltoChatPage::composerFocused().setValue(false);
+    EXPECT_NE(barUnder(pushed.get()), nullptr) << "the composer let go of the focus";
+    VeltoChatPage::fullEditorFocused().setValue(true);
+    EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the reply editor counts as a composer";
+    VeltoChatPage::fullEditorFocused().setValue(false);
+    ZavevidBottomBar::keyboardInset().setValue(0);
 
     root.reset();
     EXPECT_EQ(barUnder(pushed.get()), nullptr) << "the bar goes with the home";

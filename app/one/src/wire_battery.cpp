@@ -1,0 +1,50 @@
+// Battery sharing's slots: what this device's answer to a friend's silent ping carries, the
+// reports starting with the home screen, a mutual friend's switches on their page, and the row
+// and first read of the own profile page.
+#include "battery/src/battery_reporter.h"
+#include "battery/src/battery_shares.h"
+#include "battery/src/ui/battery_share_tile.h"
+#include "one/src/service_wiring.h"
+#include "one/src/velto_one.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "ui/src/velto_card.h"
+#include "zavevid/src/ui/battery_shares_page.h"
+
+namespace velto {
+
+namespace {
+
+QWidget* batteryCard(QWidget* parent, qint64 userId, const QString& name) {
+    auto* tile = new BatteryShareTile(userId, name);
+    return new VeltoCard(tile, QMargins(12, 8, 12, 8), QMargins(0, 0, 0, 8), parent);
+}
+
+// Reports start once, with the first home screen; the home tab stays the home's own choice.
+bool startReports(QWidget*, const std::function<void(const QString&)>&) {
+    BatteryReporter::instance().start();
+    return false;
+}
+
+}  // namespace
+
+SubsystemWiring batteryWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("battery sharing"),
+        {
+            set("VeltoSecretPings::batteryAnswer", VeltoSecretPings::batteryAnswer,
+                std::function<Json(qint64)>([](qint64 userId) { return BatteryShares::answerFor(userId); })),
+            set("MemberPageHooks::batteryCard", MemberPageHooks::batteryCard, MemberPageHooks::CardFor(batteryCard)),
+            set("VeltoProfilePage::batteryRow", VeltoProfilePage::batteryRow,
+                VeltoProfilePage::CardBuilder([](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); })),
+            set("VeltoProfilePage::loadBatteryShares", VeltoProfilePage::loadBatteryShares,
+                std::function<QCoro::Task<>()>([] { return BatteryShares::instance().load(); })),
+            HookSlot{QStringLiteral("VeltoOne::homeStarted (battery reports)"),
+                     [] { VeltoOne::homeStarted.push_back(startReports); },
+                     [] { return wiring::holds(VeltoOne::homeStarted); }},
+        }};
+}
+
+}  // namespace velto

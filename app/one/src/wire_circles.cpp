@@ -1,0 +1,109 @@
+// The circles' slots: the names the chat engine gives circle chats, the engine's refresh and
+// sign-out of the circles, the circles of the chats list and the new chat sheet, the circles the
+// chat picker offers and records in, the location row of a friend's page, and the
+// trusted-friend prompt after every new friendship.
+#include "account/src/services/friend_requests.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_picker/pickable_chat.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/groups/circle_words.h"
+#include "one/src/service_wiring.h"
+#include "account/src/services/mutual_locations.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "trusted_zavevid/src/ui/trusted_friend_card.h"
+#include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_card.h"
+#include "zavevid/src/ui/location_share_tile.h"
+#include "zavevid/src/velto_circles.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+std::optional<QString> circleName(qint64 circleId) {
+    const std::optional<FriendCircle> circle = VeltoCircles::instance().byId(circleId);
+    if (!circle) return std::nullopt;
+    return circle->name;
+}
+
+QString labelOf(qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }
+
+// A friend made here shows in the friends list (and so in the chats list) at once rather than at
+// the list's next timed read, and may then be made a trusted friend.
+void welcomeNewFriend(qint64 userId, const QString& name) {
+    startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh(true));
+    TrustedFriendPrompt::ask(userId, name);
+}
+
+QList<ListedCircle> listedCircles() {
+    QList<ListedCircle> listed;
+    for (const FriendCircle& circle : VeltoCircles::instance().circles()) {
+        listed.append(ListedCircle{circle.id, circle.name, Timestamp::fromDateTime(circle.lastAt()),
+                                   int(circle.members.size()),
+                                   circle.lastEvent ? circleEventWords(*circle.lastEvent, labelOf) : QString()});
+    }
+    return listed;
+}
+
+void watchCircles(QObject* receiver, std::function<void()> changed) {
+    QObject::connect(&VeltoCircles::instance(), &VeltoCircles::changed, receiver, std::move(changed));
+}
+
+std::vector<PickableCircle> circlesOf(const QSet<qint64>& people) {
+    std::vector<PickableCircle> found;
+    for (const FriendCircle& circle : VeltoCircles::instance().circles()) {
+        const bool holdsAny = std::any_of(circle.members.begin(), circle.members.end(),
+                                          [&](qint64 member) { return people.contains(member); });
+        if (holdsAny) found.push_back({circle.id, circle.name, circle.members});
+    }
+    return found;
+}
+
+void logFor(const QList<qint64>& people, const QString& kind, const QString& text) {
+    startTask(QStringLiteral("circle log"), VeltoCircles::instance().logFor(people, kind, text));
+}
+
+// The location card of a mutual friend's page.
+QWidget* locationCard(QWidget* parent, qint64 userId, const QString& name) {
+    auto* tile = new LocationShareTile(MutualLocations::instance(), userId, name);
+    return new VeltoCard(tile, QMargins(12, 8, 12, 8), QMargins(0, 0, 0, 8), parent);
+}
+
+}  // namespace
+
+SubsystemWiring circlesWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("circles"),
+        {
+            set("VeltoChat::hooks.circleName", VeltoChat::hooks.circleName,
+                std::function<std::optional<QString>(qint64)>(circleName)),
+            set("VeltoChat::hooks.loadCircles", VeltoChat::hooks.loadCircles,
+                std::function<QCoro::Task<>()>([] { return VeltoCircles::instance().load(); })),
+            set("VeltoChat::hooks.clearCircles", VeltoChat::hooks.clearCircles,
+                std::function<void()>([] { VeltoCircles::instance().clear(); })),
+            set("ChatsListSources::circles", ChatsListSources::circles,
+                std::function<QList<ListedCircle>()>(listedCircles)),
+            set("ChatsListSources::loadCircles", ChatsListSources::loadCircles,
+                std::function<QCoro::Task<>()>([] { return VeltoCircles::instance().load(); })),
+            set("ChatsListSources::watchCircles", ChatsListSources::watchCircles,
+                std::function<void(QObject*, std::function<void()>)>(watchCircles)),
+            set("ChatPicker::circlesOf", ChatPicker::circlesOf,
+                std::function<std::vector<PickableCircle>(const QSet<qint64>&)>(circlesOf)),
+            set("ChatPicker::logFor", ChatPicker::logFor,
+                std::function<void(const QList<qint64>&, const QString&, const QString&)>(logFor)),
+            set("MemberProfilePage::cards", MemberProfilePage::cards,
+                std::vector<MemberProfilePage::CardBuilder>{
+                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); }}),
+            set("MemberPageHooks::locationCard", MemberPageHooks::locationCard, MemberPageHooks::CardFor(locationCard)),
+            set("FriendRequests::onNewFriend", FriendRequests::onNewFriend,
+                std::function<void(qint64, const QString&)>(welcomeNewFriend)),
+        }};
+}
+
+}  // namespace velto

@@ -1,0 +1,94 @@
+// The member profile page's slots: the ways other screens open a member's page (friend
+// requests, the post badge of member pictures), and what the page reaches through the rest of
+// the app: the member's conversation and its recorders, the friends list and friend colours.
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/velto_account.h"
+#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/line_menu/line_actions.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/page/velto_chat_page.h"
+#include "members/src/ui/member_picture.h"
+#include "one/src/service_wiring.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_page_services.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "profile/src/ui/report_sheet.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/tasks.h"
+#include "zavevid/src/ui/members_panel.h"
+#include "zavevid/src/velto_zavevid.h"
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<> openMemberChat(QWidget* context, qint64 userId) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return;
+    VeltoChatPage page;
+    page.userId = userId;
+    co_await page.open(navigator);
+}
+
+void openCardOf(QWidget* context, qint64 userId, std::optional<QString> name) {
+    startTask(QStringLiteral("member posts card"), MemberProfilePage::openCard(context, userId, std::move(name)));
+}
+
+// The report sheet of a member's line in a chat.
+QCoro::Task<> reportLine(QWidget* context, QString name, qint64 userId, qint64 messageId, QString content) {
+    const MemberPageServices services = MemberPageServices::app();
+    ReportServices reporting{services.account.api(), services.token(), services.blocks};
+    ReportTarget line{.content = std::move(content), .messageId = QString::number(messageId)};
+    co_await reportMember(context, std::move(name), userId, reporting, false, std::move(line));
+}
+
+// A tap on a sender in a group chat opens their page.
+void openSenderPage(const QWidget* context, qint64 userId, const QString&) {
+    if (Navigator* navigator = Navigator::of(context)) MemberProfilePage::openOn(*navigator, userId);
+}
+
+}  // namespace
+
+SubsystemWiring profileWiring() {
+    using wiring::set;
+    using MemberAction = MemberPageHooks::MemberAction;
+    return {QStringLiteral("member profile page"),
+            {
+                set("FriendRequests::openMember", FriendRequests::openMember,
+                    std::function<void(Navigator&, qint64)>(MemberProfilePage::openOn)),
+                set("ChatLineHooks::openMember", ChatLineHooks::openMember,
+                    std::function<void(const QWidget*, qint64, const QString&)>(openSenderPage)),
+                set("MembersPanel::openMember", MembersPanel::openMember,
+                    std::function<QCoro::Task<>(QWidget*, qint64, QString, std::optional<QString>)>(
+                        [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
+                            return MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin));
+                        })),
+                set("LineActions::reportMember", LineActions::reportMember,
+                    std::function<QCoro::Task<>(QWidget*, QString, qint64, qint64, QString)>(reportLine)),
+                set("MemberPicture::openCard", MemberPicture::openCard,
+                    std::function<void(QWidget*, qint64, std::optional<QString>)>(openCardOf)),
+                set("MemberPageHooks::openMemberChat", MemberPageHooks::openMemberChat, MemberAction(openMemberChat)),
+                set("MemberPageHooks::recordVideoNote", MemberPageHooks::recordVideoNote,
+                    MemberAction([](QWidget* context, qint64 userId) {
+                        return VeltoChatPage::openRecording(context, userId, true);
+                    })),
+                set("MemberPageHooks::recordVoiceNote", MemberPageHooks::recordVoiceNote,
+                    MemberAction([](QWidget* context, qint64 userId) {
+                        return VeltoChatPage::openRecording(context, userId, false);
+                    })),
+                set("MemberPageHooks::renameFriend", MemberPageHooks::renameFriend,
+                    std::function<QCoro::Task<>(qint64, QString)>([](qint64 userId, QString name) {
+                        return VeltoZavevid::instance().rename(userId, std::move(name));
+                    })),
+                set("MemberPageHooks::removeFriend", MemberPageHooks::removeFriend,
+                    std::function<QCoro::Task<>(qint64)>(
+                        [](qint64 userId) { return VeltoZavevid::instance().remove(userId); })),
+                set("MemberPageHooks::refreshZavevid", MemberPageHooks::refreshZavevid,
+                    std::function<QCoro::Task<>(bool)>([](bool force) { return VeltoZavevid::instance().refresh(force); })),
+                set("MemberPageHooks::friendColourOf", MemberPageHooks::friendColourOf,
+                    std::function<std::optional<QColor>(qint64)>(
+                        [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
+            }};
+}
+
+}  // namespace velto

@@ -1,0 +1,75 @@
+// The sound and video tools that the pages reach through slots: recording lengths, transcripts
+// of a stretch of a recording, the voicemail setting, share-ready videos, and the viewer that
+// shows a member's pictures.
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chunked_transcriber/src/chunked_transcriber.h"
+#include "ffmpeg/src/media_probes.h"
+#include "media/src/media_hooks.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "one/src/service_wiring.h"
+#include "one/src/tool_lengths.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "transcriber/src/minute_transcriber.h"
+#include "transcriber/src/transcription_settings.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<std::optional<double>> secondsOf(QString path) {
+    auto measuring = MinuteTranscriber::instance().secondsOf(std::move(path));
+    co_return co_await measuring;
+}
+
+// The words said in the stretch; empty when nothing could be written down.
+QCoro::Task<QString> transcribeRange(QString path, double start, double length) {
+    using std::chrono::milliseconds;
+    const auto from = milliseconds(std::llround(start * 1000));
+    const auto span = milliseconds(qint64(std::ceil(length * 1000)));
+    auto transcribing = ChunkedTranscriber::instance().transcribeRange(std::move(path), from, span);
+    const std::optional<ChunkedTranscriber::Cues> cues = co_await transcribing;
+    co_return cues ? MinuteTranscriber::textOf(*cues) : QString();
+}
+
+// A member's pictures in the viewer, from the one at `start`.
+QCoro::Task<> showPictures(QWidget* context, QList<QPair<QByteArray, QString>> pictures, int start) {
+    std::vector<ViewableMedia> items;
+    for (const auto& [bytes, name] : pictures) {
+        ViewableMedia item;
+        item.bytes = bytes;
+        item.name = name;
+        items.push_back(std::move(item));
+    }
+    auto viewing = MediaViewerPage::open(context, std::move(items), MediaViewerOptions{.start = start});
+    co_await viewing;
+}
+
+}  // namespace
+
+SubsystemWiring toolsWiring() {
+    using wiring::set;
+    return {QStringLiteral("sound and video tools"),
+            {
+                set("VeltoChatHooks::secondsOf", VeltoChatHooks::secondsOf,
+                    std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
+                set("VeltoChatHooks::transcribeVoicemails", VeltoChatHooks::transcribeVoicemails,
+                    std::function<bool()>([] { return TranscriptionSettings::instance().voicemails(); })),
+                set("VeltoChatHooks::transcribeRange", VeltoChatHooks::transcribeRange,
+                    std::function<QCoro::Task<QString>(QString, double, double)>(transcribeRange)),
+                set("VeltoChatExtensions::videoLength", VeltoChatExtensions::videoLength,
+                    std::function<QCoro::Task<std::optional<double>>(QByteArray, QString)>(
+                        [](QByteArray bytes, QString extension) {
+                            return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), secondsOf);
+                        })),
+                set("MediaHooks::videoReadyHook", MediaHooks::videoReadyHook,
+                    std::function<QCoro::Task<QString>(QString)>(whatsappReady)),
+                set("MemberPageHooks::showPictures", MemberPageHooks::showPictures,
+                    std::function<QCoro::Task<>(QWidget*, QList<QPair<QByteArray, QString>>, int)>(showPictures)),
+            }};
+}
+
+}  // namespace velto

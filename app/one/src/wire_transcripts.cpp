@@ -1,0 +1,76 @@
+// Transcripts written on this device: the recording lengths and the chunked transcriber they
+// are written with, and the circle page's wait for words still being written.
+#include "chat_ui/src/groups/circle_fan_out.h"
+#include "chat_ui/src/services/local_transcripts.h"
+#include "chunked_transcriber/src/chunked_transcriber.h"
+#include "one/src/service_wiring.h"
+#include "transcriber/src/minute_transcriber.h"
+#include "transcriber/src/transcription_error.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+using Cues = LocalTranscripts::Cues;
+using std::chrono::milliseconds;
+
+// The longest recording written in one go; the transcriber stops at the real end.
+constexpr milliseconds wholeRecording = std::chrono::hours(3);
+
+QCoro::Task<std::optional<double>> secondsOf(QString path) {
+    auto measuring = MinuteTranscriber::instance().secondsOf(std::move(path));
+    co_return co_await measuring;
+}
+
+QCoro::Task<std::optional<Cues>> transcribeRange(QString path, double start, double length) {
+    const auto from = milliseconds(std::llround(start * 1000));
+    const auto span = milliseconds(qint64(std::ceil(length * 1000)));
+    auto transcribing = ChunkedTranscriber::instance().transcribeRange(std::move(path), from, span);
+    co_return co_await transcribing;
+}
+
+QCoro::Task<std::optional<QString>> problem() {
+    auto asking = ChunkedTranscriber::instance().problem();
+    co_return co_await asking;
+}
+
+// A fresh run forgets the pieces kept from before and writes every one again.
+QCoro::Task<Cues> transcribeWhole(QString path, bool fresh, WholeTranscriber::Progress onProgress) {
+    ChunkedTranscriber& transcriber = ChunkedTranscriber::instance();
+    if (!fresh) {
+        auto transcribing = transcriber.transcribeTimed(std::move(path), std::move(onProgress));
+        co_return co_await transcribing;
+    }
+    ChunkedTranscriber::RangeOptions options;
+    options.fresh = true;
+    options.onProgress = std::move(onProgress);
+    auto transcribing = transcriber.transcribeRange(std::move(path), milliseconds(0), wholeRecording, std::move(options));
+    std::optional<Cues> cues = co_await transcribing;
+    if (!cues)
+        throw TranscriptionStateError(
+            QStringLiteral("The transcriber stopped. What it wrote down is kept: it goes on from there next time."));
+    co_return std::move(*cues);
+}
+
+}  // namespace
+
+SubsystemWiring transcriptsWiring() {
+    using wiring::set;
+    return {QStringLiteral("transcripts on this device"),
+            {
+                set("LocalTranscripts::secondsOf", LocalTranscripts::secondsOf,
+                    std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
+                set("LocalTranscripts::transcribeRange", LocalTranscripts::transcribeRange,
+                    std::function<QCoro::Task<std::optional<Cues>>(QString, double, double)>(transcribeRange)),
+                set("LocalTranscripts::chunkedTranscriber", LocalTranscripts::chunkedTranscriber,
+                    std::optional<WholeTranscriber>(WholeTranscriber{problem, transcribeWhole})),
+                set("CircleFanOut::transcriptWriting", CircleFanOut::transcriptWriting,
+                    std::function<bool(const ChatLine&)>(
+                        [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); })),
+            }};
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+// The home's "My code": the QR of the member's first public PIN, fetched when none is known yet,
+// or the banner that there is none.
+#include "account/src/services/velto_pins.h"
+#include "app/account/test/member_test_support.h"
+#include "one/src/friend_flows.h"
+#include "pin_qr/src/pin_qr_page.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/deferred.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+struct MyCodeTest : testing_support::SignedInTest {
+    void TearDown() override {
+        root.reset();
+        Deferred::drain();
+        SignedInTest::TearDown();
+    }
+    QWidget* home() {
+        root = std::make_unique<Navigator>();
+        root->resize(420, 760);
+        QWidget* page = nullptr;
+        root->open(PageRoute::of([&] { return page = new PageFrame("Chats"); }));
+        root->show();
+        return page;
+    }
+    std::unique_ptr<Navigator> root;
+};
+
+TEST_F(MyCodeTest, ShowsTheFirstPinOrSaysThereIsNoneYet) {
+    signUp("robin");
+    // Neither the pins' own first fetch nor the one that "My code" asks for gets an answer.
+    service.injectFault("GET", "/api/user/pins", ServiceFault::answer(500, Json{{"error", "down"}}).times(2));
+    VeltoPins pins(*account, prefs);
+    QWidget* context = home();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !pins.loading(); }));
+    waitForTask(friendFlows::showMyCodeWith(context, pins));
+    EXPECT_TRUE(NotificationBar::showing("No public pin yet. Get one on Your Profile."));
+    EXPECT_EQ(root->findChild<PinQrPage*>(), nullptr);
+
+    // The service answers again: the missing pin is fetched and its code shown.
+    startTask("my code", friendFlows::showMyCodeWith(context, pins));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return root->findChild<PinQrPage*>() != nullptr; }));
+    ASSERT_TRUE(pins.first());
+    EXPECT_EQ(callsTo("GET", "/api/user/pins"), 3);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,161 @@
+// The conversation page's frame for a friend, a group, Yourself and a circle's box; the chat
+// media page with its two tabs; and a friend chat's settings page.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_page.h"
+#include "chat_ui/src/conversation_settings/conversation_settings_page.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "chat_ui/src/services/chat_media_store.h"
+#include "gallery.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_folds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+using namespace velto;
+
+namespace {
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void nameFriends() {
+    if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
+}
+
+QWidget* friendFrame(QWidget* host) {
+    nameFriends();
+    VeltoChatPage page;
+    page.userId = 4242;
+    return new ChatPageView(page, host);
+}
+
+QWidget* groupFrame(QWidget* host) {
+    VeltoChatPage page;
+    page.groupId = 77;
+    return new ChatPageView(page, host);
+}
+
+QWidget* yourselfFrame(QWidget* host) {
+    VeltoChatPage page;
+    page.yourself = true;
+    page.threadId = QStringLiteral("other-devices");
+    return new ChatPageView(page, host);
+}
+
+QWidget* circleFrame(QWidget* host) {
+    VeltoChatPage page;
+    ChatCircleParts circle;
+    circle.circleId = 5;
+    circle.appBar = [](QWidget* parent) -> QWidget* { return new VeltoAppBar(AppBarParts{.title = QStringLiteral("Climbing crew")}, parent); };
+    circle.history = [](QWidget* parent) -> QWidget* {
+        auto* label = new QLabel(QStringLiteral("Everything written here goes to each of the circle's members."), parent);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return label;
+    };
+    circle.hint = QStringLiteral("Each member gets your message in their own chat with you.");
+    page.circle = circle;
+    return new ChatPageView(page, host);
+}
+
+QString samplePicture(int index) {
+    const QString path = QDir(folder().path()).filePath(QStringLiteral("tile-%1.jpg").arg(index));
+    if (QFile::exists(path)) return path;
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 480);
+    sky.setColorAt(0, QColor::fromHsv((index * 37) % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((index * 37 + 60) % 360, 160, 120));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    image.save(path, "JPEG", 85);
+    return path;
+}
+
+// Mira's chat with pictures, videos and sounds.
+void putMedia() {
+    VeltoChat& chat = VeltoChat::instance();
+    chat.conversationWith(4242);
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 23; ++i) {
+        ChatLine line;
+        line.id = QStringLiteral("media-%1").arg(i);
+        line.serverId = 9000 + i;
+        line.fromMe = i % 3 == 0;
+        line.at = Clock::nowUtc().plusSeconds(-qint64(i) * 3600);
+        ChatAttachment file;
+        const bool sound = i % 8 == 5;
+        file.kind = sound ? QStringLiteral("audio") : i % 5 == 2 ? QStringLiteral("video") : QStringLiteral("image");
+        file.name = sound ? QStringLiteral("birdsong-%1.m4a").arg(i) : QStringLiteral("lake-%1.jpg").arg(i);
+        file.bytes = 180'000 + i * 5'000;
+        file.path = file.kind == QLatin1String("image") ? samplePicture(i) : QString();
+        line.attachment = file;
+        lines.push_back(line);
+    }
+    chat.updateConversation(QStringLiteral("u4242"), [&](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(lines);
+        return conversation.copyWith(changes);
+    });
+}
+
+MediaTilePictures::Sources localPictures() {
+    return {
+        .file = [](ChatMedia item) -> QCoro::Task<QString> { co_return item.path; },
+        .posterNow = [](qint64) { return std::optional<QByteArray>(); },
+        .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
+    };
+}
+
+QWidget* mediaPage(QWidget* host) {
+    nameFriends();
+    putMedia();
+    return new ChatMediaPage(QStringLiteral("u4242"), QStringLiteral("Mira"), VeltoChat::instance(), ChatMediaStore::instance(),
+                             localPictures(), host);
+}
+
+QWidget* emptyMediaPage(QWidget* host) {
+    return new ChatMediaPage(std::nullopt, ChatMediaPage::allTitle, VeltoChat::instance(), ChatMediaStore::instance(),
+                             localPictures(), host);
+}
+
+void settlePictures(QWidget*) {
+    for (int i = 0; i < 40; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void showAudio(QWidget* shown) {
+    static_cast<ChatMediaPage*>(shown)->tabs()->setCurrentIndex(1);
+    settlePictures(shown);
+}
+
+QWidget* settingsPage(QWidget* host) {
+    ConversationSettingsPage::People people{.labelOf = [](qint64) { return QStringLiteral("Mira"); },
+                                            .byId = [](qint64) -> std::optional<VeltoFriend> {
+                                                VeltoFriend mira;
+                                                mira.userId = 4242;
+                                                mira.publicNickname = QStringLiteral("Mira K.");
+                                                return mira;
+                                            }};
+    return new ConversationSettingsPage(4242, VeltoChat::instance(), VeltoFolds::instance(), std::move(people), host);
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool chatFramePages = gallery::addPages("chat_frame", {
+    {"friend", friendFrame, gallery::windowHeight},
+    {"group", groupFrame, gallery::windowHeight},
+    {"yourself", yourselfFrame, gallery::windowHeight},
+    {"circle-box", circleFrame, gallery::windowHeight},
+    {"media-photos", mediaPage, gallery::windowHeight, settlePictures},
+    {"media-audio", mediaPage, gallery::windowHeight, showAudio},
+    {"media-all-empty", emptyMediaPage, gallery::windowHeight},
+    {"settings", settingsPage, gallery::windowHeight, settlePictures},
+});

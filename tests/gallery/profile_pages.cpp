@@ -1,0 +1,155 @@
+// The member profile pages: a friend's page and a stranger's, the "How you see them" edit
+// sheet, the emoji sheet, the quick actions as a row and as a popup, and the report sheet.
+// Robin is signed in against an in-process test service; Sam is her friend, Kim is not.
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "gallery.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "profile/src/ui/choose_picture.h"
+#include "profile/src/ui/how_you_see_them.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "profile/src/ui/member_quick_actions.h"
+#include "profile/src/ui/report_sheet.h"
+#include "profile/test/ui/member_page_parts.h"
+#include "routes/account_book.h"
+#include "test_service.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/page_frame.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+// Waits on the real events of the local service (the gallery's clock stands still).
+using gallery::spinUntil;
+
+template <typename T>
+T finish(QCoro::Task<T> task) {
+    return waitForTask(std::move(task));
+}
+
+class SampleMembers {
+public:
+    static SampleMembers& get() {
+        static auto* members = new SampleMembers;
+        return *members;
+    }
+
+    MemberPageServices services() { return parts_->services(); }
+    qint64 sam = 0;
+    qint64 kim = 0;
+
+private:
+    SampleMembers() {
+        service_.start();
+        account_ = std::make_unique<VeltoAccount>(prefs_, secure_, client());
+        finish(account_->load());
+        robin_ = finish(account_->signUp("robin@example.com", "Robin Hale", "robin-pw", "", "robin")).userId;
+        sam = member("sam", "Sam Rivers");
+        kim = member("kim", "Kim Ortiz");
+        parts_ = std::make_unique<testing_support::MemberPageParts>(*account_, prefs_, lifecycle_, client(),
+                                                                    dir_.filePath("support"), [this] { return robin_; });
+        // Sam and Robin ask each other, which makes them friends.
+        ApiClient::PostOptions asSam;
+        asSam.token = QStringLiteral("sam-token");
+        finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asSam));
+        finish(parts_->requests->send(sam));
+        parts_->presences.set(sam, QStringLiteral("now"), QStringLiteral("now"));
+    }
+    std::unique_ptr<ApiClient> client() const {
+        return std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10));
+    }
+    // A member of the service with a device of their own.
+    qint64 member(const QString& handle, const QString& nickname) {
+        BookAccount& made = AccountBook::of(service_)->create();
+        made.handle = handle;
+        made.profile["public_nickname"] = nickname.toStdString();
+        service_.devices().add(ServiceDevice{handle + QStringLiteral("-token"), made.userId, handle + QStringLiteral("-device")});
+        return made.userId;
+    }
+
+    QTemporaryDir dir_;
+    Preferences prefs_{dir_.filePath("preferences.json")};
+    MemorySecureStore secure_;
+    TestService service_;
+    AppLifecycle lifecycle_;
+    std::unique_ptr<VeltoAccount> account_;
+    qint64 robin_ = 0;
+    std::unique_ptr<testing_support::MemberPageParts> parts_;
+};
+
+// The chat and recorder actions, as start-up gives them, so the pages show their rows.
+const bool sampleActions = [] {
+    const auto nothing = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    MemberPageHooks::openMemberChat = nothing;
+    MemberPageHooks::callMember = nothing;
+    MemberPageHooks::recordVideoNote = nothing;
+    MemberPageHooks::recordVoiceNote = nothing;
+    return true;
+}();
+
+QWidget* memberPage(QWidget* host, qint64 userId) {
+    auto* page = new MemberProfilePage(SampleMembers::get().services(), userId, std::nullopt, std::nullopt, false, host);
+    spinUntil([page] { return page->profile() && page->controlsLoaded(); });
+    return page;
+}
+
+QWidget* friendPage(QWidget* host) { return memberPage(host, SampleMembers::get().sam); }
+QWidget* strangerPage(QWidget* host) { return memberPage(host, SampleMembers::get().kim); }
+
+QWidget* quickActionsPage(QWidget* host) {
+    auto* page = new PageFrame(QStringLiteral("Quick actions"), host);
+    const qint64 sam = SampleMembers::get().sam;
+    const MemberPictureSources sources = SampleMembers::get().services().pictures;
+    page->bodyLayout()->addWidget(
+        new MemberQuickActions(sam, false, QStringLiteral("Sam Rivers"), 3, 40, false, sources, page->body()), 0,
+        Qt::AlignLeft);
+    page->bodyLayout()->addWidget(
+        new MemberQuickActions(sam, false, QStringLiteral("Sam Rivers"), 3, 40, true, sources, page->body()), 0,
+        Qt::AlignLeft);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void openQuickActions(QWidget* page) {
+    const auto all = page->findChildren<MemberQuickActions*>();
+    if (all.size() == 2) startTask(QStringLiteral("gallery quick actions"), all[1]->popUp());
+}
+
+void openEditSheet(QWidget* page) {
+    startTask(QStringLiteral("gallery edit sheet"), HowYouSeeThem::edit(*static_cast<MemberProfilePage*>(page)));
+}
+
+template <typename T>
+QCoro::Task<> dropAnswer(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+void openEmojiSheet(QWidget* page) { startTask(QStringLiteral("gallery emoji sheet"), dropAnswer(pickEmojiPicture(page))); }
+
+void openReportSheet(QWidget* page) {
+    const QString kim = QStringLiteral("Kim Ortiz");
+    startTask(QStringLiteral("gallery report sheet"), dropAnswer(askMemberReport(page, false, kim, kim)));
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool profilePages = gallery::addPages("profile", {
+    {"member-friend", friendPage, gallery::windowHeight},
+    {"member-stranger", strangerPage, gallery::windowHeight},
+    {"how-you-see-them-sheet", friendPage, gallery::windowHeight, openEditSheet},
+    {"emoji-sheet", strangerPage, gallery::windowHeight, openEmojiSheet},
+    {"quick-actions-row", quickActionsPage, 0},
+    {"quick-actions-popup", quickActionsPage, gallery::windowHeight, openQuickActions},
+    {"report-sheet", strangerPage, gallery::windowHeight, openReportSheet},
+});

@@ -1,0 +1,70 @@
+"""A line reaches an open chat: Anna has her chat with Ben open in the real program window, Ben
+writes from a headless device of his own, and the line is read in her open chat as a row of its
+own within a second."""
+
+import time
+import unittest
+
+from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click, log_in, register_member,
+                          start_keyring, wait_for)
+
+ROW = "list item"
+
+
+def lines_of(messages):
+    """The rows of the open chat's line list, top to bottom, as a screen reader reads them."""
+    _pump()
+    messages.clear_cache()
+    return [_name(node) for node in _children(messages) if _role(node) == ROW]
+
+
+def wait_for_row(window, words, timeout=30):
+    """The first showing list row that reads the words."""
+    deadline = time.monotonic() + timeout
+    while True:
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            if _role(node) == ROW and words in _name(node) and _showing(node):
+                return node
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no row reads '{words}'")
+        time.sleep(0.3)
+
+
+class ChatLinesTest(UiTestCase):
+    time_limit = 240
+
+    def test_a_line_from_the_other_side_shows_in_the_open_chat_within_a_second(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna = register_member(service, "anna")
+        window = self.start_app(service).window()
+        log_in(window, anna)
+        wait_for(window, "push button", "New chat", timeout=30)
+
+        ben = self.start_client_driver(service)
+        ben.run("signup", {"email": "ben@example.com", "name": "Ben", "password": "ben pw 1", "handle": "ben"}, "signed_in")
+        ben.run("chat_start", {}, "chat_started")
+        ben.run("chat_send", {"to": anna.user_id, "text": "hello from ben"}, "chat_sent")
+        click(wait_for_row(window, "hello from ben"))
+        time.sleep(2)  # the page is being built
+        messages = wait_for(window, "list", "Messages", timeout=20)
+        deadline = time.monotonic() + 20
+        while not any(": hello from ben, " in line for line in lines_of(messages)):
+            self.assertLess(time.monotonic(), deadline, f"the first line is not read; the rows read {lines_of(messages)}")
+            time.sleep(0.2)
+
+        ben.run("chat_send", {"to": anna.user_id, "text": "Lake at noon?"}, "chat_sent")
+        sent = time.monotonic()
+        while True:
+            rows = lines_of(messages)
+            if rows and ": Lake at noon?, " in rows[-1]:
+                break
+            self.assertLess(time.monotonic() - sent, 1.0, f"the line is not read within a second; the rows read {rows}")
+            time.sleep(0.05)
+        self.assertTrue(any(": hello from ben, " in line for line in rows), "the earlier line stays above it")
+
+
+if __name__ == "__main__":
+    unittest.main()
