@@ -4,6 +4,7 @@
 #include "api_test_support.h"
 #include "toolkit_core/src/clock.h"
 
+#include <QProcess>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -149,6 +150,14 @@ TEST_F(LaneClientTest, KeepsTheMainLanesWarmOnlyWhileInUse) {
     settleEventLoop();
     EXPECT_EQ(heads(), 2);
     LaneClient::keepWarm = false;
+}
+
+TEST(LaneClientExit, NoNetworkThreadOutlivesTheApplicationObject) {
+    QProcess probe;
+    probe.start(QStringLiteral(VELTO_LANE_EXIT_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }
 
 TEST(LaneClientPoll, IsThePollOnlyForAGetOfMessagesWithAConnectionId) {
