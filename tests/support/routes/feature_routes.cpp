@@ -9,6 +9,7 @@ void addFeatureRoutes(TestService& service) {
     addMemberRoutes(service);
     addMessageRoutes(service);
     addMessageScheduledRoutes(service);
+    addTranscriptPieceRoutes(service);
     addChatRoutes(service);
     addMessageCallRoutes(service);
     addGroupRoutes(service);

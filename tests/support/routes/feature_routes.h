@@ -26,9 +26,11 @@ void addMemberRoutes(TestService& service);
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
 void addMessageRoutes(TestService& service);
-// Scheduled sends and transcripts (routes/message_scheduled_routes.cpp), then the calls on
+// Scheduled sends (routes/message_scheduled_routes.cpp), then the calls on
 // stored messages and whole chats (routes/message_call_routes.cpp), in this order.
 void addMessageScheduledRoutes(TestService& service);
+// Transcripts kept per message, whole or in pieces (routes/transcript_piece_routes.cpp).
+void addTranscriptPieceRoutes(TestService& service);
 void addMessageCallRoutes(TestService& service);
 void addGroupRoutes(TestService& service);
 

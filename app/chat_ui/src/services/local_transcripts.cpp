@@ -2,6 +2,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/src/services/stop_signal.h"
 #include "chat_ui/src/services/transcript_progress.h"
 #include "chat_ui/src/services/transcript_splits.h"
 #include "chat_ui/src/services/video_captions.h"
@@ -28,39 +29,6 @@ QString textOf(const std::vector<TimedWords>& parts) {
         if (!text.isEmpty()) texts.append(text);
     }
     return texts.join(QLatin1Char(' ')).trimmed();
-}
-
-template <typename T>
-QCoro::Task<> relayWork(QCoro::Task<T> work, std::shared_ptr<Completion<std::optional<T>>> done) {
-    try {
-        T value = co_await work;
-        done->complete(std::optional<T>(std::move(value)));
-    } catch (...) {
-        // Thrown away once the stop came first.
-        done->fail(std::current_exception());
-    }
-}
-
-template <typename T>
-QCoro::Task<> relayStop(QCoro::Task<> stopped, std::shared_ptr<Completion<std::optional<T>>> done) {
-    try {
-        co_await stopped;
-    } catch (...) {
-        // The stop was dropped with its finished run.
-    }
-    done->complete(std::nullopt);
-}
-
-// The work's value, or none as soon as the stop fires; the work itself runs on to its end and
-// its late answer is dropped.
-template <typename T>
-QCoro::Task<std::optional<T>> unlessStopped(QCoro::Task<T> work, const std::shared_ptr<Completion<>>& stop) {
-    auto done = std::make_shared<Completion<std::optional<T>>>();
-    relayWork(std::move(work), done);
-    // The wait holds the stop's state, not the stop: dropping the stop ends it.
-    relayStop<T>(stop->wait(), done);
-    auto waiting = done->wait();
-    co_return co_await waiting;
 }
 
 // The words of the whole file, or an empty text after a debug line.

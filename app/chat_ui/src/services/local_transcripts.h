@@ -73,7 +73,7 @@ public:
 
 private:
     // Fired by a cancel; every wait of the line's transcription ends at once.
-    using Stop = std::shared_ptr<Completion<>>;
+    using Stop = std::shared_ptr<Completion<>>;  // a StopSignal
 
     QCoro::Task<> considered(QString key, ChatLine line, Stop stop);
     QCoro::Task<> run(QString key, ChatLine line, Stop stop);
