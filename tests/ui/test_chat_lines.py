@@ -43,10 +43,8 @@ class ChatLinesTest(UiTestCase):
         log_in(window, anna)
         wait_for(window, "push button", "New chat", timeout=30)
 
-        ben = self.start_client_driver(service)
-        ben.run("signup", {"email": "ben@example.com", "name": "Ben", "password": "ben pw 1", "handle": "ben"}, "signed_in")
-        ben.run("chat_start", {}, "chat_started")
-        ben.run("chat_send", {"to": anna.user_id, "text": "hello from ben"}, "chat_sent")
+        ben, _ = self.chat_member(service, "ben")
+        ben.chat_send(anna.user_id, "hello from ben")
         click(wait_for_row(window, "hello from ben"))
         time.sleep(2)  # the page is being built
         messages = wait_for(window, "list", "Messages", timeout=20)
@@ -55,7 +53,7 @@ class ChatLinesTest(UiTestCase):
             self.assertLess(time.monotonic(), deadline, f"the first line is not read; the rows read {lines_of(messages)}")
             time.sleep(0.2)
 
-        ben.run("chat_send", {"to": anna.user_id, "text": "Lake at noon?"}, "chat_sent")
+        ben.chat_send(anna.user_id, "Lake at noon?")
         sent = time.monotonic()
         while True:
             rows = lines_of(messages)

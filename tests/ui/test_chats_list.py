@@ -37,14 +37,6 @@ def wait_for_rows(window, check, what, timeout=30):
 class ChatsListTest(UiTestCase):
     time_limit = 240
 
-    def writer(self, service, handle):
-        """A member on a headless device of their own: (the device, their user id)."""
-        device = self.start_client_driver(service)
-        user = device.run("signup", {"email": f"{handle}@example.com", "name": handle.title(),
-                                     "password": f"{handle} pw 1", "handle": handle}, "signed_in")["userId"]
-        device.run("chat_start", {}, "chat_started")
-        return device, user
-
     def test_a_click_opens_a_chat_and_an_arriving_line_moves_the_other_to_the_top(self):
         start_keyring(self)
         service = self.start_service()
@@ -54,11 +46,11 @@ class ChatsListTest(UiTestCase):
         wait_for(window, "push button", "New chat", timeout=30)
         anna_id = anna.user_id
 
-        ben, _ = self.writer(service, "ben")
-        cleo, _ = self.writer(service, "cleo")
-        ben.run("chat_send", {"to": anna_id, "text": "hello from ben"}, "chat_sent")
+        ben, _ = self.chat_member(service, "ben")
+        cleo, _ = self.chat_member(service, "cleo")
+        ben.chat_send(anna_id, "hello from ben")
         rows = wait_for_rows(window, lambda names: len(chats_of(names)) == 1, "Ben's chat is listed")
-        cleo.run("chat_send", {"to": anna_id, "text": "hello from cleo"}, "chat_sent")
+        cleo.chat_send(anna_id, "hello from cleo")
         rows = wait_for_rows(window, lambda names: len(chats_of(names)) == 2, "both chats are listed")
         listed = chats_of([name for name, _ in rows])
         self.assertIn("hello from cleo", listed[0])
@@ -71,7 +63,7 @@ class ChatsListTest(UiTestCase):
         time.sleep(2)
         press(next(button for button in find_all(window, "push button", "Back") if is_enabled(button)))
         wait_for_rows(window, lambda names: len(chats_of(names)) == 2, "the list is back")
-        ben.run("chat_send", {"to": anna_id, "text": "are you there"}, "chat_sent")
+        ben.chat_send(anna_id, "are you there")
         rows = wait_for_rows(window, lambda names: "are you there" in (chats_of(names) or [""])[0],
                              "Ben's chat moves to the top")
         self.assertIn("unseen", chats_of([name for name, _ in rows])[0])

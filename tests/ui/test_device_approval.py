@@ -49,7 +49,7 @@ class DeviceApprovalTest(UiTestCase):
     def befriend(self, app, window, friend, names, member):
         """The friend asks by the member's pin and the member accepts in the chip, where the
         friend shows by one of `names`."""
-        friend.run("friend_send_pin", {"pin": member.pin}, wanted="friend_sent")
+        friend.friend_send_pin(member.pin)
         # Friend requests are read again while the window is in front.
         bring_to_front(app)
         chip = [("push button", f"{name} wants to be your friend. Show to accept or decline") for name in names]
@@ -78,13 +78,12 @@ class DeviceApprovalTest(UiTestCase):
 
         # A friend seals a line to Mia while she has only her first device.
         finn = self.start_client_driver(service)
-        finn.run("start", wanted="ready")
-        finn.run("signup", {"email": "finn@example.com", "name": "Finn", "password": "pw of finn",
-                            "handle": "finn"}, wanted="signed_in")
-        finn_pin = finn.run("pins", wanted="pins")["first"]
+        finn.start()
+        finn.sign_up("finn", password="pw of finn")
+        finn_pin = finn.pins()["first"]
         self.befriend(first_app, first, finn, ("Finn", finn_pin), mia)
-        finn.run("chat_start", wanted="chat_started")
-        finn.run("chat_send", {"to": mia.user_id, "text": SEALED_LINE}, wanted="chat_sent")
+        finn.chat_start()
+        finn.chat_send(mia.user_id, SEALED_LINE)
 
         # The second device waits with its code; a picture of it goes to the first device.
         second_app = self.start_app(service)

@@ -37,11 +37,8 @@ class NewGroupTest(UiTestCase):
 
     def friend(self, service, handle, anna_pin, anna_token):
         """A member on a headless device, made Anna's friend: their device."""
-        device = self.start_client_driver(service)
-        device.run("signup", {"email": f"{handle}@example.com", "name": handle.title(), "password": f"{handle} pw 1",
-                              "handle": handle}, "signed_in")
-        device.run("chat_start", {}, "chat_started")
-        device.run("friend_send_pin", {"pin": anna_pin}, "friend_sent")
+        device, _ = self.chat_member(service, handle)
+        device.friend_send_pin(anna_pin)
         for request in call_service(service, "/api/friendrequests", token=anna_token)["incoming"]:
             if request["id"] not in self.accepted:
                 call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_token)
@@ -75,12 +72,12 @@ class NewGroupTest(UiTestCase):
         window = app.window()
         wait_for(window, "push button", SEND, timeout=20)
         for device in friends:
-            device.run("chat_accept_group", {"groupId": 1}, "group_accepted")
+            device.accept_group(1)
         type(wait_for(window, "text", "Message"), "first climb on Sunday")
         time.sleep(1)
         click(next(button for button in find_all(window, "push button", SEND) if is_enabled(button)))
         for device in friends:
-            device.run("chat_wait", {"key": "g1", "text": "first climb on Sunday"}, "chat_waited", timeout=40)
+            device.chat_wait("g1", "first climb on Sunday", timeout=40)
 
 
 if __name__ == "__main__":

@@ -15,8 +15,7 @@ HOME_MARKS = [("push button", "Profile and more"), ("label", "New device. Approv
 class SignInTest(UiTestCase):
     def make_member(self, service, handle, password):
         device = self.start_client_driver(service)
-        made = device.run("signup", {"email": f"{handle}@example.com", "name": handle.title(),
-                                     "password": password, "handle": handle}, "signed_in")
+        made = device.sign_up(handle, password=password)
         self.assertTrue(made["signedIn"], made)
         # The test service numbers its logins from 100000 by account.
         return str(100000 + made["userId"])

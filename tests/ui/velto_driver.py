@@ -174,6 +174,35 @@ class ClientDriver:
             if event.get("event") == wanted:
                 return event
 
+    # The commands tests use, typed: each gives the fields of the event it ends with.
+    def start(self):
+        return self.run("start", wanted="ready")
+
+    def sign_up(self, handle, password=None):
+        """A new member "<handle>@example.com" named after the handle, with the password
+        "<handle> pw 1" unless one is given."""
+        return self.run("signup", {"email": f"{handle}@example.com", "name": handle.title(),
+                                   "password": password or f"{handle} pw 1", "handle": handle}, "signed_in")
+
+    def pins(self):
+        return self.run("pins", wanted="pins")
+
+    def friend_send_pin(self, pin):
+        return self.run("friend_send_pin", {"pin": pin}, "friend_sent")
+
+    def chat_start(self):
+        return self.run("chat_start", {}, "chat_started")
+
+    def chat_send(self, to, text):
+        return self.run("chat_send", {"to": to, "text": text}, "chat_sent")
+
+    def chat_wait(self, key, text, timeout=DEFAULT_WAIT * 2):
+        """Waits until the chat under `key` holds a line with this text."""
+        return self.run("chat_wait", {"key": key, "text": text}, "chat_waited", timeout=timeout)
+
+    def accept_group(self, group_id):
+        return self.run("chat_accept_group", {"groupId": group_id}, "group_accepted")
+
     def stop(self):
         _stop(self.process)
 
@@ -628,6 +657,14 @@ class UiTestCase(unittest.TestCase):
         driver = ClientDriver(service.url, holder.name)
         self.addCleanup(driver.stop)
         return driver
+
+    def chat_member(self, service, handle):
+        """A member signed up on a device without a window, its chat started: (the device, the
+        member's user id)."""
+        device = self.start_client_driver(service)
+        user = device.sign_up(handle)["userId"]
+        device.chat_start()
+        return device, user
 
 
 def find_all(root, role, name):
