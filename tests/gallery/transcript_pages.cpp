@@ -1,12 +1,15 @@
-// Transcripts written on this device, as the line list shows them: a video note whose words are
+// Transcripts as the line list shows them. Written on this device: a video note whose words are
 // being written here, a voice note written again with its percent, and one whose transcription
-// the member stopped.
+// the member stopped. Shared in pieces: a friend's video this device is writing, a call
+// recording the member stopped, a voice note waiting for the battery and a video finished
+// elsewhere only in part.
 #include "gallery.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/services/local_transcripts.h"
 #include "chat_ui/src/services/transcript_progress.h"
+#include "chat_ui/src/services/transcript_splits.h"
 #include "chat_ui/src/services/video_captions.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
@@ -86,18 +89,123 @@ VeltoChat& sampleChat() {
     return *chat;
 }
 
-QCoro::Task<TranscriptState> noService(qint64) { throw std::runtime_error("not asked in the gallery"); }
+// The friend's recordings shared in pieces, each with what the service has of it.
+ChatLine friendVideo(const QString& id, int minutes, qint64 serverId, const QString& name, qint64 seconds) {
+    ChatLine line = lineAt(id, minutes, serverId, false);
+    ChatAttachment attachment;
+    attachment.kind = QStringLiteral("video");
+    attachment.name = name;
+    attachment.durationMs = seconds * 1000;
+    line.attachment = attachment;
+    return line;
+}
+const ChatLine& writtenHereVideo() {
+    static const ChatLine line = friendVideo(QStringLiteral("s1"), 8, 21, QStringLiteral("beach.mp4"), 95);
+    return line;
+}
+const ChatLine& stoppedCall() {
+    static const ChatLine line = [] {
+        ChatLine made = friendVideo(QStringLiteral("s2"), 6, 22, QStringLiteral("call-recording-1700000000000-part1.m4a"), 610);
+        ChatAttachment attachment = *made.attachment;
+        attachment.kind = QStringLiteral("audio");
+        made.attachment = attachment;
+        return made;
+    }();
+    return line;
+}
+const ChatLine& pausedNote() {
+    static const ChatLine line = [] {
+        ChatLine made = lineAt(QStringLiteral("s3"), 4, 23, false);
+        ChatAudio audio;
+        audio.seconds = 140;
+        audio.title = QStringLiteral("Directions to the cabin");
+        made.audio = audio;
+        return made;
+    }();
+    return line;
+}
+const ChatLine& partlyDoneVideo() {
+    static const ChatLine line = friendVideo(QStringLiteral("s4"), 600, 24, QStringLiteral("concert.mp4"), 3725);
+    return line;
+}
+
+TranscriptState soFar(std::vector<qint64> minutes, const QString& words, qint64 of, qint64 seconds) {
+    TranscriptState state;
+    for (qint64 minute : minutes) state.minutes.append(minute);
+    state.transcript = words;
+    state.unit = 5;
+    state.of = of;
+    state.seconds = seconds;
+    return state;
+}
+
+QCoro::Task<TranscriptState> noService(qint64 serverId) {
+    if (serverId == partlyDoneVideo().serverId)
+        co_return soFar({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, QStringLiteral("Good evening everyone, thank you for coming."), 745, 3725);
+    throw std::runtime_error("not asked in the gallery");
+}
+
+Preferences& samplePreferences() {
+    static Preferences prefs(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
+    return prefs;
+}
+VideoCaptions& sampleCaptions() {
+    static VideoCaptions captions(samplePreferences(), noService);
+    return captions;
+}
+TranscriptProgress& sampleProgress() {
+    static TranscriptProgress progress(samplePreferences(), sampleCaptions(), noService);
+    return progress;
+}
+
+// This device writes the video's eighth unit; the call recording was stopped at 1:15; the voice
+// note waits for the battery; the concert, written elsewhere, stopped moving long ago.
+SplitTranscripts& sampleSplits() {
+    static SplitTranscripts* splits = [] {
+        auto* made = new SplitTranscripts(sampleProgress(), sampleCaptions(), {});
+        TranscriptProgress& progress = sampleProgress();
+        progress.here(writtenHereVideo().serverId, true);
+        progress.started(writtenHereVideo().serverId, 19, 95, 5);
+        progress.answered(writtenHereVideo().serverId,
+                          soFar({1, 2, 3, 4, 5, 6}, QStringLiteral("So this is the beach we found on the last day."), 19, 95));
+        progress.working(writtenHereVideo().serverId, 7);
+        progress.answered(stoppedCall().serverId, soFar({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                                                        QStringLiteral("Hi, it’s me. About the flat on Sunday…"), 122, 610));
+        progress.setStopped(stoppedCall().serverId, true);
+        progress.started(pausedNote().serverId, 28, 140, 5);
+        progress.answered(pausedNote().serverId, soFar({1, 2, 3, 4, 5, 6}, QStringLiteral("Take the second left after the bridge."), 28, 140));
+        progress.batteryPaused(pausedNote().serverId, true);
+        return made;
+    }();
+    return *splits;
+}
+
+VeltoChat& sharedChat() {
+    static VeltoChat* chat = [] {
+        VeltoChat::Setup setup;
+        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+        setup.storePath = QDir(folder().path()).filePath(QStringLiteral("velto_chat_shared.json"));
+        auto* made = new VeltoChat(std::move(setup));
+        made->conversationWith(5);
+        made->updateConversation("u5", [](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.name = QStringLiteral("Ana");
+            changes.historyDone = true;
+            changes.lines = ChatLines(std::vector<ChatLine>{partlyDoneVideo(), writtenHereVideo(), stoppedCall(), pausedNote()});
+            return conversation.copyWith(changes);
+        });
+        return made;
+    }();
+    return *chat;
+}
 
 // The transcripts in their three states: the video note's words being written here, the first
 // voice note written again and 40% through, the second one stopped by the member.
 LocalTranscripts& sampleTranscripts() {
     static LocalTranscripts* transcripts = [] {
-        static Preferences prefs(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
-        static VideoCaptions captions(prefs, noService);
-        static TranscriptProgress progress(prefs, captions, noService);
         static Completion<WholeTranscriber::Cues> never;
         auto* made = new LocalTranscripts(
-            progress, captions,
+            sampleProgress(), sampleCaptions(),
             LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QStringLiteral("/gallery/voice.m4a"); },
                                    [](QString, qint64, QString) -> QCoro::Task<> { co_return; },
                                    [](QString, qint64) -> QCoro::Task<> { co_return; }});
@@ -121,7 +229,13 @@ LocalTranscripts& sampleTranscripts() {
 
 QWidget* transcriptLines(QWidget* host) {
     auto* list = new ChatLineList(sampleChat(), QStringLiteral("u5"), host);
-    list->useTranscripts(sampleTranscripts());
+    list->useTranscripts(sampleTranscripts(), sampleSplits());
+    return list;
+}
+
+QWidget* sharedTranscriptLines(QWidget* host) {
+    auto* list = new ChatLineList(sharedChat(), QStringLiteral("u5"), host);
+    list->useTranscripts(sampleTranscripts(), sampleSplits());
     return list;
 }
 
@@ -129,4 +243,5 @@ QWidget* transcriptLines(QWidget* host) {
 
 [[maybe_unused]] const bool transcriptPages = gallery::addPages("transcripts", {
     {"transcribing-here-and-stopped", transcriptLines, gallery::windowHeight},
+    {"shared-transcript-progress", sharedTranscriptLines, gallery::windowHeight},
 });

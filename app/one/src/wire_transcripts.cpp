@@ -1,11 +1,23 @@
 // Transcripts written on this device: the recording lengths and the chunked transcriber they
-// are written with, and the circle page's wait for words still being written.
+// are written with, and the circle page's wait for words still being written. Transcripts
+// shared in pieces: a sent video note's, the banner when they wait for the battery, and freeing
+// the on-device model.
+// Nothing owns the battery check of transcribing yet, so its slot stays empty (allowed).
 #include "chat_ui/src/groups/circle_fan_out.h"
+#include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/services/local_transcripts.h"
+#include "chat_ui/src/services/transcript_splits.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "one/src/service_wiring.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/tasks.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "transcriber/src/transcription_error.h"
+#include "transcriber/src/velto_transcriber.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/notification_bar.h"
+
+#include <memory>
 
 #include <chrono>
 #include <cmath>
@@ -55,6 +67,19 @@ QCoro::Task<Cues> transcribeWhole(QString path, bool fresh, WholeTranscriber::Pr
     co_return std::move(*cues);
 }
 
+// Shown over the root navigator once one is up.
+void batteryPauseNotice() {
+    if (Navigator* root = NavHistory::navigator())
+        NotificationBar::show(root, QStringLiteral("Transcribing paused: battery under 10%."));
+}
+
+// The video note this device just sent: it takes part as its sender.
+void transcribeSentVideoNote(const QString& key, qint64 serverId, const QByteArray& bytes) {
+    startTask(QStringLiteral("split transcript"),
+              SplitTranscripts::instance().asSender(key, serverId, std::make_shared<const QByteArray>(bytes),
+                                                    QStringLiteral("mp4"), true));
+}
+
 }  // namespace
 
 SubsystemWiring transcriptsWiring() {
@@ -67,6 +92,12 @@ SubsystemWiring transcriptsWiring() {
                     std::function<QCoro::Task<std::optional<Cues>>(QString, double, double)>(transcribeRange)),
                 set("LocalTranscripts::chunkedTranscriber", LocalTranscripts::chunkedTranscriber,
                     std::optional<WholeTranscriber>(WholeTranscriber{problem, transcribeWhole})),
+                set("SplitTranscripts::onBatteryPause", SplitTranscripts::onBatteryPause,
+                    std::function<void()>(batteryPauseNotice)),
+                set("SplitTranscripts::releaseModel", SplitTranscripts::releaseModel,
+                    std::function<void()>([] { VeltoTranscriber::releaseModel(); })),
+                set("PageMediaSends::transcribeSent", PageMediaSends::transcribeSent,
+                    std::function<void(const QString&, qint64, const QByteArray&)>(transcribeSentVideoNote)),
                 set("CircleFanOut::transcriptWriting", CircleFanOut::transcriptWriting,
                     std::function<bool(const ChatLine&)>(
                         [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); })),

@@ -85,7 +85,7 @@ const QHash<QString, char16_t>& codePoints() {
         // The people picker, circles and trusted friends.
         {"person", 0xe7fd}, {"tag", 0xe9ef}, {"dynamic_feed", 0xea14},
         {"volunteer_activism", 0xea70}, {"location_off", 0xe0c7}, {"battery_std", 0xe1a5},
-        {"battery_unknown", 0xe1a6}, {"person_add_alt_1", 0xef65}, {"check_box", 0xe834},
+        {"battery_unknown", 0xe1a6}, {"battery_alert", 0xe19c}, {"person_add_alt_1", 0xef65}, {"check_box", 0xe834},
         {"check_box_outline_blank", 0xe835}, {"indeterminate_check_box", 0xe909}};
     return table;
 }

@@ -289,11 +289,9 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.gap(4);
     }
     if (const auto words = wordsOfLine(line, album, context, ink.words, width)) column.add(*words);
-    if (!line.transcript.isEmpty()) {
-        QFont font = rowFont(context, context.theme->text.bodySmall);
-        font.setItalic(true);
+    if (const auto transcript = transcriptWordsBlock(line, context, ink.words, width)) {
         column.gap(4);
-        column.add(wordsBlock(line.transcript, font, ink.words, width, 0, bubble_words::markedRanges(line.transcript, context.terms)));
+        column.add(*transcript);
     }
     if (context.decorationsOf) {
         for (QWidget* decoration : context.decorationsOf(line)) {

@@ -1,6 +1,7 @@
 #include "chat_ui/src/lines/chat_line_accessible.h"
 
 #include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/transcripts/transcript_tools.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -13,21 +14,114 @@ namespace {
 
 constexpr qsizetype keptRowItems = 200;
 
-// One row on screen. It is known by its key, so it stays the same item while newer rows come
-// in under it, and turns invalid once its row is gone from the screen.
-class LineRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    LineRowAccessible(ChatLineView* view, QString key) : view_(view), key_(std::move(key)) {}
+// The buttons a row paints that a screen reader can press: those of a transcript's status line.
+std::vector<HitArea> buttonsOf(const RowLayout& layout) {
+    std::vector<HitArea> buttons;
+    for (const HitArea& hit : layout.hits)
+        if (hit.action == RowAction::transcript) buttons.push_back(hit);
+    return buttons;
+}
 
-    bool isValid() const override { return row() >= 0; }
+QString labelOf(const HitArea& hit) { return transcribeActionLabel(TranscribeAction(hit.detail.toInt())); }
+
+// One painted button of a row on screen, known by its row and its place among the row's
+// buttons; pressing it touches the row where the button is, as a tap would.
+class RowButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowButtonAccessible(QAccessibleInterface* row, ChatLineView* view, std::function<int()> rowNow, int index)
+        : row_(row), view_(view), rowNow_(std::move(rowNow)), index_(index) {}
+
+    bool isValid() const override { return hit().has_value(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QWindow* window() const override { return row_->window(); }
+    QAccessibleInterface* parent() const override { return row_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto found = hit();
+        return found && kind == QAccessible::Name ? labelOf(*found) : QString();
+    }
+    QRect rect() const override {
+        const auto found = hit();
+        if (!found) return {};
+        const QRect inView = view_->visualRect(view_->model()->index(rowNow_(), 0));
+        const QRect local = found->rect.translated(inView.topLeft()).toAlignedRect();
+        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !hit();
+        state.focusable = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        const auto found = hit();
+        if (name == pressAction() && found) emit view_->touched(rowNow_(), *found, false);
+    }
+
+private:
+    std::optional<HitArea> hit() const {
+        const int at = view_ ? rowNow_() : -1;
+        if (at < 0) return std::nullopt;
+        const std::vector<HitArea> buttons = buttonsOf(view_->layoutOf(at));
+        if (index_ >= int(buttons.size())) return std::nullopt;
+        return buttons[size_t(index_)];
+    }
+
+    QAccessibleInterface* row_;
+    QPointer<ChatLineView> view_;
+    std::function<int()> rowNow_;
+    int index_;
+};
+
+// One row on screen. It is known by its key, so it stays the same item while newer rows come
+// in under it, and turns invalid once its row is gone from the screen.
+class LineRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LineRowAccessible(ChatLineView* view, QString key) : view_(view), key_(std::move(key)) {}
+    ~LineRowAccessible() override {
+        for (QAccessible::Id id : buttons_) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    bool isValid() const override { return row() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        while (int(buttons_.size()) <= index) {
+            auto* button = new RowButtonAccessible(const_cast<LineRowAccessible*>(this), view_, [this] { return row(); },
+                                                   int(buttons_.size()));
+            buttons_.push_back(QAccessible::registerAccessibleInterface(button));
+        }
+        return QAccessible::accessibleInterface(buttons_[size_t(index)]);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* button = child(i); button->rect().contains(x, y)) return button;
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override {
+        const int at = row();
+        return at < 0 ? 0 : int(buttonsOf(view_->layoutOf(at)).size());
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            if (QAccessible::accessibleInterface(buttons_[i]) == child) return int(i);
+        return -1;
+    }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -83,6 +177,7 @@ private:
 
     QPointer<ChatLineView> view_;
     QString key_;
+    mutable std::vector<QAccessible::Id> buttons_;
 };
 
 // The view: its rows on screen, newest last as they are read top to bottom, then the views

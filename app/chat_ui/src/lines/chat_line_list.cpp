@@ -7,7 +7,9 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "chat_ui/src/lines/transcript_rows.h"
 #include "chat_ui/src/services/local_transcripts.h"
+#include "chat_ui/src/services/transcript_splits.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -64,7 +66,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
         stateChanged();
     });
     usePictures(*pictures_);
-    useTranscripts(LocalTranscripts::instance());
+    useTranscripts(LocalTranscripts::instance(), SplitTranscripts::instance());
 }
 
 ChatLineList::~ChatLineList() = default;
@@ -79,11 +81,11 @@ void ChatLineList::usePictures(PictureLoader& pictures) {
     view_->relayout();
 }
 
-void ChatLineList::useTranscripts(LocalTranscripts& transcripts) {
-    disconnect(transcriptsChanged_);
-    transcripts_ = &transcripts;
-    transcriptCommands_.emplace(chat_, transcripts);
-    transcriptsChanged_ = connect(transcripts_, &LocalTranscripts::changed, view_, &ChatLineView::relayout);
+void ChatLineList::useTranscripts(LocalTranscripts& transcripts, SplitTranscripts& splits) {
+    delete transcripts_;
+    transcripts_ = new TranscriptRows(transcripts, splits, this);
+    transcriptCommands_.emplace(chat_, transcripts, splits);
+    transcriptsChanged_ = connect(transcripts_, &TranscriptRows::changed, view_, &ChatLineView::relayout);
     view_->relayout();
 }
 
@@ -186,7 +188,7 @@ RowContext ChatLineList::rowContext() {
     context.terms = model_->terms();
     context.albums = &model_->albums();
     context.lineById = [this](const QString& id) { return model_->lineById(id); };
-    context.localTranscripts = transcripts_;
+    context.transcripts = transcripts_;
     context.original = [this](const ChatReply& reply) { return model_->original(reply); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();

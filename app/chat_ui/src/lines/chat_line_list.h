@@ -24,6 +24,8 @@ namespace velto {
 class ChatLineModel;
 class ChatLineView;
 class LocalTranscripts;
+class SplitTranscripts;
+class TranscriptRows;
 class Chip;
 class PictureLoader;
 class TextController;
@@ -67,9 +69,9 @@ public:
     // The page's handle of the chat, which the views other features add to lines are given;
     // until then a handle of the chat outside any page.
     void useHandle(ChatHandle handle);
-    // The transcripts written on this device that the rows show; the process-wide ones unless
-    // replaced (tests, the gallery).
-    void useTranscripts(LocalTranscripts& transcripts);
+    // The transcripts written on this device and the shared ones that the rows show; the
+    // process-wide ones unless replaced (tests, the gallery).
+    void useTranscripts(LocalTranscripts& transcripts, SplitTranscripts& splits);
 
     void openSearch();
     void closeSearch();
@@ -143,7 +145,7 @@ private:
     Timer expiry_;
     bool looking_ = false;
     QMetaObject::Connection picturesChanged_;
-    LocalTranscripts* transcripts_ = nullptr;
+    TranscriptRows* transcripts_ = nullptr;
     std::optional<TranscriptCommands> transcriptCommands_;
     QMetaObject::Connection transcriptsChanged_;
     ChatHandle handle_;

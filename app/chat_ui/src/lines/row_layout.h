@@ -23,7 +23,7 @@ class QWidget;
 
 namespace velto {
 
-class LocalTranscripts;
+class TranscriptRows;
 class PictureLoader;
 
 // What a touch on a part of a row asks for.
@@ -112,8 +112,8 @@ struct RowContext {
     // words. Either may be empty.
     std::function<std::vector<QWidget*>(const ChatLine&)> decorationsOf;
     std::function<QWidget*(const ChatLine&)> cardOf;
-    // Transcripts written on this device; none leaves their status lines out.
-    LocalTranscripts* localTranscripts = nullptr;
+    // Transcripts written on this device and shared ones; none leaves their status lines out.
+    TranscriptRows* transcripts = nullptr;
 };
 
 RowLayout layoutRow(const RowEntry& row, const RowContext& context, int width);

@@ -28,6 +28,9 @@ bool writtenHere(const ChatLine& line) {
     return line.fromMe;
 }
 
+// Lines on the service that split are carried on and stopped through the shared transcription.
+bool sharedPieces(const ChatLine& line) { return line.serverId > 0 && SplitTranscripts::splits(line); }
+
 bool isRecording(const ChatLine& line) {
     return line.audio || (line.attachment && (line.attachment->kind == QLatin1String("video") ||
                                               line.attachment->kind == QLatin1String("audio")));
@@ -48,11 +51,12 @@ QString transcribeActionLabel(TranscribeAction action) {
     return {};
 }
 
-std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords) {
+std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords,
+                                                const Conversation* chat) {
     if (busyHere) return {TranscribeAction::cancel};
     if (!offer) return {};
     std::vector<TranscribeAction> actions{TranscribeAction::transcribe};
-    if (someWords && canTranscribeAgain(line)) actions.push_back(TranscribeAction::transcribeAgain);
+    if (someWords && canTranscribeAgain(line, chat)) actions.push_back(TranscribeAction::transcribeAgain);
     return actions;
 }
 
@@ -91,11 +95,12 @@ QCoro::Task<bool> TranscriptCommands::asOnline(QWidget* context, ChatLine line, 
     }
 }
 
-bool canTranscribeAgain(const ChatLine& line) {
+bool canTranscribeAgain(const ChatLine& line, const Conversation* chat) {
     if (line.serverId == 0 || !isRecording(line)) return false;
-    // Recordings shared in pieces start over through the shared transcription, which this
-    // build does not run.
-    if (!writtenHere(line)) return false;
+    if (!writtenHere(line)) {
+        if (!chat || chat->groupId() > 0 || !LocalTranscripts::secondsOf) return false;
+        return bool(LocalTranscripts::transcribeRange);
+    }
     if (line.serverId < 0 && SplitTranscripts::splits(line))
         return LocalTranscripts::secondsOf && LocalTranscripts::transcribeRange;
     return LocalTranscripts::chunkedTranscriber.has_value();
@@ -104,9 +109,9 @@ bool canTranscribeAgain(const ChatLine& line) {
 QCoro::Task<> TranscriptCommands::transcribeAgain(QWidget* context, ChatLine line) {
     QPointer<QWidget> page(context);
     const std::optional<QString> key = chat_.keyOf(line);
-    if (!key || !writtenHere(line)) co_return;
+    if (!key) co_return;
     QString words;
-    if (line.serverId > 0) {
+    if (writtenHere(line) && line.serverId > 0) {
         words = QStringLiteral("The whole recording is written down again from the start. The new words replace the old "
                                "ones once they are done.");
     } else {
@@ -123,8 +128,10 @@ QCoro::Task<> TranscriptCommands::transcribeAgain(QWidget* context, ChatLine lin
     const bool sure = co_await asking;
     if (!sure || !page) co_return;
     const QString chatKey = *key;
-    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, chatKey, line]() -> QCoro::Task<> {
-        if (line.serverId < 0) {
+    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, &splits = splits_, chatKey, line]() -> QCoro::Task<> {
+        if (!writtenHere(line)) {
+            co_await splits.again(chatKey, line);
+        } else if (line.serverId < 0) {
             co_await transcripts.writeAgain(chatKey, line);
         } else {
             startTask(QStringLiteral("transcribe again"), transcripts.writeAgain(chatKey, line));
@@ -138,15 +145,19 @@ QCoro::Task<> TranscriptCommands::carryOnTranscribing(QWidget* context, ChatLine
     const std::optional<QString> key = chat_.keyOf(line);
     if (!key) co_return;
     const QString chatKey = *key;
-    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, chatKey, line]() -> QCoro::Task<> {
-        startTask(QStringLiteral("transcribe again"), transcripts.writeAgain(chatKey, line));
+    std::function<QCoro::Task<>()> run = [&transcripts = transcripts_, &splits = splits_, chatKey, line]() -> QCoro::Task<> {
+        if (sharedPieces(line)) splits.carryOn(chatKey, line);
+        else startTask(QStringLiteral("transcribe again"), transcripts.writeAgain(chatKey, line));
         co_return;
     };
     auto starting = asOnline(context, line, QStringLiteral("transcribe it"), std::move(run));
     co_await starting;
 }
 
-void TranscriptCommands::cancelTranscribing(const ChatLine& line) { transcripts_.cancel(line); }
+void TranscriptCommands::cancelTranscribing(const ChatLine& line) {
+    if (sharedPieces(line)) splits_.stop(line.serverId);
+    else transcripts_.cancel(line);
+}
 
 QCoro::Task<> TranscriptCommands::run(QWidget* context, ChatLine line, TranscribeAction action) {
     switch (action) {

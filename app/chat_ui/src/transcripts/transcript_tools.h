@@ -3,6 +3,7 @@
 // line ("Cancel", "Transcribe", "Transcribe again") and the commands behind them. Commands that
 // reach a friend's devices first make sure the member does not appear offline to that friend.
 #include "chat_simple/src/models/chat_line.h"
+#include "chat_simple/src/models/conversation.h"
 
 #include <QString>
 #include <functional>
@@ -15,6 +16,7 @@ class QWidget;
 namespace velto {
 
 class LocalTranscripts;
+class SplitTranscripts;
 class VeltoChat;
 
 enum class TranscribeAction { cancel, transcribe, transcribeAgain };
@@ -23,15 +25,21 @@ QString transcribeActionLabel(TranscribeAction action);
 
 // A status line's actions: "Cancel" while this device writes the words; else, when it offers
 // them, "Transcribe", then "Transcribe again" when some words are there and it can be done.
-std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords = true);
+// `chat` is the conversation that holds the line.
+std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords = true,
+                                                const Conversation* chat = nullptr);
 
-bool canTranscribeAgain(const ChatLine& line);
+// A recording shared in pieces starts over only in a chat with one friend or the member's own
+// devices, where both ends agree to throw the words so far away.
+bool canTranscribeAgain(const ChatLine& line, const Conversation* chat = nullptr);
 
-// The commands behind the actions, on a chat engine and the transcripts written on this device.
-// The screen that runs them owns them and is their context: they end quietly once it is gone.
+// The commands behind the actions, on a chat engine, the transcripts written on this device and
+// the shared ones. The screen that runs them owns them and is their context: they end quietly
+// once it is gone.
 class TranscriptCommands {
 public:
-    TranscriptCommands(VeltoChat& chat, LocalTranscripts& transcripts) : chat_(chat), transcripts_(transcripts) {}
+    TranscriptCommands(VeltoChat& chat, LocalTranscripts& transcripts, SplitTranscripts& splits)
+        : chat_(chat), transcripts_(transcripts), splits_(splits) {}
 
     // Asks first; the whole recording is written down again from the start.
     QCoro::Task<> transcribeAgain(QWidget* context, ChatLine line);
@@ -49,6 +57,7 @@ private:
 
     VeltoChat& chat_;
     LocalTranscripts& transcripts_;
+    SplitTranscripts& splits_;
 };
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/services/local_transcripts.h"
 #include "chat_ui/src/services/transcript_progress.h"
+#include "chat_ui/src/services/transcript_splits.h"
 #include "chat_ui/src/services/video_captions.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
 #include "services/held_transcriber.h"
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         transcriber.releaseAll();
+        Deferred::drain();
         list.reset();
         if (chat) waitForTask(chat->stop());
         velto::testing::waitForCalls();
@@ -65,7 +67,7 @@ protected:
 
     void open() {
         list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->useTranscripts(*transcripts);
+        list->useTranscripts(*transcripts, splits);
         list->resize(800, 700);
         list->show();
         settle();
@@ -108,6 +110,8 @@ protected:
     VideoCaptions captions{prefs, noService};
     TranscriptProgress progress{prefs, captions, noService};
     std::unique_ptr<LocalTranscripts> transcripts;
+    // Not reached by lines kept only here.
+    SplitTranscripts splits{progress, captions, {}};
     std::unique_ptr<ChatLineList> list;
 };
 

@@ -1,0 +1,181 @@
+// The progress line of a recording shared in pieces, in the rows of a real line list over a
+// chat engine signed in against the local test service, with a fake transcriber on the virtual
+// clock; its buttons are pressed through the accessibility interface a screen reader uses.
+#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/services/local_transcripts.h"
+#include "chat_ui/src/services/transcript_progress.h"
+#include "chat_ui/src/services/transcript_splits.h"
+#include "chat_ui/src/services/video_captions.h"
+#include "services/held_transcriber.h"
+#include "toolkit_core/src/deferred.h"
+#include "wait_for_calls.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+constexpr qint64 friendId = 5;
+
+class TranscriptProgressViewTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        service.devices().add(ServiceDevice{QStringLiteral("token-5"), friendId, QStringLiteral("50")});
+        chat = makeEngine();
+        chat->conversationWith(friendId);
+        transcriber.seconds = 61;
+        local = std::make_unique<LocalTranscripts>(
+            progress, captions,
+            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QString(); },
+                                   [](QString, qint64, QString) -> QCoro::Task<> { co_return; },
+                                   [](QString, qint64) -> QCoro::Task<> { co_return; }});
+        splits = std::make_unique<SplitTranscripts>(
+            progress, captions,
+            SplitTranscripts::Chat{
+                [this](qint64 id) { return chat->transcriptSoFar(id); },
+                [this](qint64 id, std::optional<qint64> seconds, qint64 units) {
+                    return chat->messageService().nextTranscriptPiece(id, seconds, units, QStringLiteral("token-7"));
+                },
+                [this](QString key, qint64 id, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
+                    return chat->setTranscriptPiece(std::move(key), id, std::move(cues), start, std::move(text), unit, units);
+                },
+                [this](QString key, qint64 id) { return chat->resetTranscript(std::move(key), id); },
+                [](ChatLine, bool) -> QCoro::Task<QByteArray> { co_return QByteArray("recorded sound"); },
+                {}});
+    }
+    void TearDown() override {
+        transcriber.releaseAll();
+        settle();
+        list.reset();
+        splits.reset();
+        if (chat) waitForTask(chat->stop());
+        waitForCalls();
+    }
+
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            Deferred::drain();
+            QApplication::processEvents();
+            waitForCalls();
+            time.advance(std::chrono::milliseconds(0));
+        }
+    }
+
+    ChatLine friendsVideo() {
+        const qint64 id =
+            waitForTask(chat->messageService().sendText(MessageTarget(7), QStringLiteral("video"), QStringLiteral("token-5"))).id;
+        ChatLine line = lineOf(QStringLiteral("f1"), 0, id, false);
+        line.text.clear();
+        line.fromUserId = friendId;
+        line.at = Clock::nowUtc().plusSeconds(-60);
+        ChatAttachment attachment;
+        attachment.kind = QStringLiteral("video");
+        attachment.name = QStringLiteral("beach.mp4");
+        attachment.durationMs = 61'000;
+        line.attachment = attachment;
+        return line;
+    }
+
+    void open() {
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->useTranscripts(*local, *splits);
+        list->resize(800, 700);
+        list->show();
+        settle();
+    }
+
+    QStringList wordsOf(const QString& lineId) {
+        QStringList words;
+        for (const RowPiece& piece : list->view().layoutOf(list->lines().rowOfLine(lineId)).pieces)
+            if (piece.kind == RowPiece::Kind::words) words << piece.text;
+        return words;
+    }
+
+    // The buttons a screen reader finds on the line's row.
+    std::vector<QAccessibleInterface*> buttonsOf(const QString& lineId) {
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list->view());
+        const QString spoken =
+            list->lines().model()->index(list->lines().rowOfLine(lineId), 0).data(Qt::AccessibleTextRole).toString();
+        std::vector<QAccessibleInterface*> buttons;
+        for (int i = 0; view && i < view->childCount(); ++i) {
+            QAccessibleInterface* row = view->child(i);
+            if (!row || row->role() != QAccessible::ListItem || row->text(QAccessible::Name) != spoken) continue;
+            for (int j = 0; j < row->childCount(); ++j) buttons.push_back(row->child(j));
+        }
+        return buttons;
+    }
+    QStringList buttonNames(const QString& lineId) {
+        QStringList names;
+        for (QAccessibleInterface* button : buttonsOf(lineId)) {
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            names << button->text(QAccessible::Name);
+        }
+        return names;
+    }
+    void press(const QString& lineId, const QString& name) {
+        for (QAccessibleInterface* button : buttonsOf(lineId)) {
+            if (button->text(QAccessible::Name) != name) continue;
+            EXPECT_TRUE(list->view().viewport()->rect().contains(list->view().viewport()->mapFromGlobal(button->rect().center())));
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            settle();
+            return;
+        }
+        ADD_FAILURE() << "no button " << name.toStdString() << " on " << lineId.toStdString();
+    }
+
+    VirtualTime time;
+    HeldTranscriber transcriber;
+    VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcriptSoFar(id); }};
+    TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcriptSoFar(id); }};
+    std::unique_ptr<VeltoChat> chat;
+    std::unique_ptr<LocalTranscripts> local;
+    std::unique_ptr<SplitTranscripts> splits;
+    std::unique_ptr<ChatLineList> list;
+};
+
+}  // namespace
+
+TEST_F(TranscriptProgressViewTest, AReceivedVideoIsJoinedWhenShownAndItsStatusButtonsStopAndCarryOn) {
+    const ChatLine line = friendsVideo();
+    putLines(*chat, "u5", {line});
+    open();
+    ASSERT_EQ(transcriber.asks.size(), 1u);  // shown without a transcript: this device joins
+    EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("Transcribing audio\u2026")));
+    EXPECT_EQ(buttonNames("f1"), QStringList({QStringLiteral("Cancel")}));
+
+    press("f1", QStringLiteral("Cancel"));
+    EXPECT_TRUE(progress.stopped(line.serverId));
+    EXPECT_TRUE(splits->idle());
+    EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("Transcribing stopped")));
+    EXPECT_EQ(buttonNames("f1"), QStringList({QStringLiteral("Transcribe")}));  // nothing written yet to write again
+    transcriber.answer(Cues{part(0, 1000, "too late")});
+    settle();
+    EXPECT_EQ(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/transcript").arg(line.serverId)).size(), 0);
+
+    press("f1", QStringLiteral("Transcribe"));
+    ASSERT_EQ(transcriber.asks.size(), 2u);
+    EXPECT_FALSE(progress.stopped(line.serverId));
+    EXPECT_EQ(transcriber.asks[1].start, 30);  // the service hands out the next piece
+    transcriber.answer(Cues{part(30000, 40000, "waves and gulls")});
+    settle();
+    EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("waves and gulls")));
+    EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("Transcribing 0:30 of 1:01\u2026")));
+    EXPECT_EQ(buttonNames("f1"), QStringList({QStringLiteral("Cancel")}));
+}
+
+TEST_F(TranscriptProgressViewTest, AnOldRecordingNeverAskedAboutShowsNoProgressLine) {
+    ChatLine line = friendsVideo();
+    line.at = Clock::nowUtc().plusSeconds(-31 * 60);
+    LocalTranscripts::chunkedTranscriber.reset();  // nothing is joined here
+    putLines(*chat, "u5", {line});
+    open();
+    EXPECT_TRUE(transcriber.asks.empty());
+    EXPECT_FALSE(wordsOf("f1").join(u'|').contains(QStringLiteral("Transcrib")));
+    EXPECT_TRUE(buttonNames("f1").isEmpty());
+}
