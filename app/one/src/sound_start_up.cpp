@@ -16,7 +16,7 @@ void followLifecycleWithTranscriber() {
     startTask(QStringLiteral("transcription settings"), TranscriptionSettings::instance().load());
     afterStart([] { startTask(QStringLiteral("transcription model"), VeltoTranscriber::ensureModel()); });
     AppLifecycle::instance().addListener([](AppLifecycleState state) {
-        if (state == AppLifecycleState::hidden) SplitTranscripts::releaseModelWhenIdle();
+        if (state == AppLifecycleState::hidden) SplitTranscripts::instance().releaseModelWhenIdle();
     });
 }
 

@@ -144,8 +144,8 @@ bool SplitTranscripts::plainVideo(const ChatLine& line) {
     return line.attachment && line.attachment->kind == QLatin1String("video") && !isVideoNoteName(line);
 }
 
-void SplitTranscripts::releaseModelWhenIdle() {
-    if (instance().idle() && releaseModel) releaseModel();
+void SplitTranscripts::releaseModelWhenIdle() const {
+    if (idle() && releaseModel) releaseModel();
 }
 
 bool SplitTranscripts::shares() const { return LocalTranscripts::secondsOf && LocalTranscripts::transcribeRange; }

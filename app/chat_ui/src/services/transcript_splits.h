@@ -75,8 +75,8 @@ public:
     // No piece loop runs on this device.
     bool idle() const { return running_.isEmpty(); }
     // Frees the on-device model unless a shared transcription runs; the lifecycle listener of
-    // start-up calls it when the app is hidden.
-    static void releaseModelWhenIdle();
+    // start-up calls it on the process-wide one when the app is hidden.
+    void releaseModelWhenIdle() const;
 
     TranscriptProgress& progress() { return progress_; }
 

@@ -55,6 +55,7 @@ protected:
     void TearDown() override {
         SplitTranscripts::batteryCheck = {};
         SplitTranscripts::onBatteryPause = {};
+        SplitTranscripts::releaseModel = {};
         transcriber.releaseAll();
         settle();
         splits.reset();
@@ -149,6 +150,10 @@ TEST_F(SplitTranscriptsTest, AReceivedRecordingIsWrittenPieceByPieceUntilTheServ
     EXPECT_EQ(transcriber.asks[0].start, 0);
     EXPECT_EQ(transcriber.asks[0].length, 30);
     EXPECT_FALSE(splits->idle());
+    int released = 0;
+    SplitTranscripts::releaseModel = [&] { ++released; };
+    splits->releaseModelWhenIdle();
+    EXPECT_EQ(released, 0);  // hiding the app keeps the model while pieces are written
     EXPECT_EQ(splitCopies().size(), 1);
     const auto working = progress.statusOf(line);
     ASSERT_TRUE(working);
@@ -171,6 +176,8 @@ TEST_F(SplitTranscriptsTest, AReceivedRecordingIsWrittenPieceByPieceUntilTheServ
     EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, QStringLiteral("first words second end"));
     EXPECT_TRUE(progress.doneHere(id));
     EXPECT_TRUE(splits->idle());
+    splits->releaseModelWhenIdle();
+    EXPECT_EQ(released, 1);
     EXPECT_TRUE(splitCopies().isEmpty());
     const QList<Json> claims = claimsSent(id);
     ASSERT_EQ(claims.size(), 3);

@@ -196,6 +196,22 @@ TEST(TranscribeActions, FollowWhatTheLineAllows) {
     for (const Case& c : cases)
         EXPECT_EQ(transcribeActions(c.line, c.offer, c.busyHere, c.someWords), c.actions) << c.name;
 
+    // A friend's recording shared in pieces starts over in their chat, not in a group's.
+    ChatLine video = videoNoteHere();
+    video.serverId = 71;
+    video.fromMe = false;
+    ConversationFields withFriend;
+    withFriend.key = QStringLiteral("u5");
+    withFriend.userId = 5;
+    ConversationFields ofGroup;
+    ofGroup.key = QStringLiteral("g9");
+    ofGroup.groupId = 9;
+    const Conversation friendChat(withFriend);
+    const Conversation group(ofGroup);
+    EXPECT_EQ(transcribeActions(video, true, false, true, &friendChat), (std::vector{transcribe, transcribeAgain}));
+    EXPECT_EQ(transcribeActions(video, true, false, true, &group), (std::vector{transcribe}));
+    EXPECT_EQ(transcribeActions(video, true, false, true), (std::vector{transcribe}));  // no chat holds it
+
     LocalTranscripts::chunkedTranscriber.reset();
     EXPECT_FALSE(canTranscribeAgain(voice));
     EXPECT_TRUE(canTranscribeAgain(videoNoteHere()));  // the stretch transcriber writes it
