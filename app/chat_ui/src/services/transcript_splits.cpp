@@ -74,6 +74,16 @@ QString textOf(const std::vector<TimedWords>& parts) {
     return texts.join(QLatin1Char(' '));
 }
 
+// The words already written whose start lies in [from, from + length), in seconds.
+std::vector<TimedWords> startingWithin(const std::vector<TimedWords>& words, double from, double length) {
+    std::vector<TimedWords> within;
+    for (const TimedWords& part : words) {
+        const double at = double(part.start().count()) / 1e6;
+        if (at >= from && at < from + length) within.push_back(part);
+    }
+    return within;
+}
+
 bool isVideoNoteName(const ChatLine& line) {
     return line.attachment && line.attachment->name.startsWith(QLatin1String("video-message-"));
 }
@@ -293,12 +303,7 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
         const double span = double(claim.units) * double(unit);
         Piece piece;
         if (ready) {
-            Cues inRange;
-            for (const TimedWords& part : *ready) {
-                const double at = double(part.start().count()) / 1e6;
-                if (at >= from && at < from + span) inRange.push_back(part);
-            }
-            piece.parts = std::move(inRange);
+            piece.parts = startingWithin(*ready, from, span);
         } else {
             auto transcribing = transcribeUnlessBeaten(serverId, path, from, span, start, claim.units, stop);
             piece = co_await transcribing;

@@ -350,3 +350,21 @@ TEST_F(SplitTranscriptsTest, AgainWaitsForTheRunningLoopThenStartsFromTheFirstPi
     EXPECT_TRUE(chat->conversation("u5")->lines().back().transcript.isEmpty());
     EXPECT_FALSE(progress.stopped(id));
 }
+
+TEST_F(SplitTranscriptsTest, TheSenderUploadsTheWordsItAlreadyHasWithoutWritingThemAgain) {
+    const qint64 id =
+        waitForTask(chat->messageService().sendText(MessageTarget(friendId), QStringLiteral("video"), QStringLiteral("token-7"))).id;
+    SplitTranscripts::Chat withWords = engineChat();
+    withWords.readyWords = [](std::shared_ptr<const QByteArray>) -> QCoro::Task<std::optional<QList<TimedWords>>> {
+        co_return QList<TimedWords>{part(1000, 2000, "hello"), part(31000, 32000, "again"), part(60000, 61500, "bye")};
+    };
+    SplitTranscripts sender(progress, captions, withWords);
+    startTask(QStringLiteral("test"), sender.asSender(QStringLiteral("u5"), id, std::make_shared<const QByteArray>("sound"),
+                                                      QStringLiteral("../../mp4")));
+    settle();
+    EXPECT_TRUE(transcriber.asks.empty());
+    EXPECT_EQ(uploads(id), 3);
+    EXPECT_EQ(waitForTask(chat->transcriptSoFar(id)).transcript, QStringLiteral("hello again bye"));
+    EXPECT_TRUE(sender.idle());
+    EXPECT_TRUE(splitCopies().isEmpty());
+}
