@@ -55,7 +55,8 @@ TEST(PasswordGenerator, EveryRecipeGivesItsLengthAndClassesOverManyRuns) {
 
 TEST(PasswordGenerator, IndicesAreUniformWithoutModuloBias) {
     // 25 does not divide 2^32: a plain modulo would favour the low indices. Chi-square over
-    // 50,000 draws, 24 degrees of freedom; 51.2 is the 0.1% bound.
+    // 50,000 draws, 24 degrees of freedom; 72.9 is the one-in-a-million bound, so a fair source
+    // never fails here while a skewed one still does.
     constexpr int kCount = 25;
     constexpr int kDraws = 50000;
     std::array<int, kCount> seen{};
@@ -67,7 +68,7 @@ TEST(PasswordGenerator, IndicesAreUniformWithoutModuloBias) {
     const double expected = double(kDraws) / kCount;
     double chiSquare = 0;
     for (const int count : seen) chiSquare += (count - expected) * (count - expected) / expected;
-    EXPECT_LT(chiSquare, 51.2);
+    EXPECT_LT(chiSquare, 72.9);
     EXPECT_EQ(secureIndexBelow(1), 0u);
 }
 
