@@ -123,20 +123,26 @@ QCoro::Task<std::optional<QList<TimedWords>>> recordedWords(std::shared_ptr<cons
 SplitTranscripts::SplitTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat chat)
     : progress_(progress), captions_(captions), chat_(std::move(chat)) {}
 
+SplitTranscripts::Chat SplitTranscripts::Chat::ofEngine(std::function<VeltoChat&()> engine, std::function<QString()> token,
+                                                        decltype(bytes) bytes, decltype(readyWords) readyWords) {
+    return Chat{[engine](qint64 serverId) { return engine().transcriptSoFar(serverId); },
+                [engine, token](qint64 serverId, std::optional<qint64> seconds, qint64 units) {
+                    return engine().messageService().nextTranscriptPiece(serverId, seconds, units, token());
+                },
+                [engine](QString key, qint64 serverId, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
+                    return engine().setTranscriptPiece(std::move(key), serverId, std::move(cues), start, std::move(text),
+                                                       unit, units);
+                },
+                [engine](QString key, qint64 serverId) { return engine().resetTranscript(std::move(key), serverId); },
+                std::move(bytes), std::move(readyWords)};
+}
+
 SplitTranscripts& SplitTranscripts::instance() {
     static SplitTranscripts* splits = new SplitTranscripts(
         TranscriptProgress::instance(), VideoCaptions::instance(),
-        Chat{[](qint64 serverId) { return VeltoChat::instance().transcriptSoFar(serverId); },
-             [](qint64 serverId, std::optional<qint64> seconds, qint64 units) {
-                 return VeltoChat::instance().messageService().nextTranscriptPiece(serverId, seconds, units, deviceToken());
-             },
-             [](QString key, qint64 serverId, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
-                 return VeltoChat::instance().setTranscriptPiece(std::move(key), serverId, std::move(cues), start,
-                                                                 std::move(text), unit, units);
-             },
-             [](QString key, qint64 serverId) { return VeltoChat::instance().resetTranscript(std::move(key), serverId); },
-             [](ChatLine line, bool voice) { return ChatMediaStore::instance().bytes(std::move(line), voice); },
-             recordedWords});
+        Chat::ofEngine([]() -> VeltoChat& { return VeltoChat::instance(); }, deviceToken,
+                       [](ChatLine line, bool voice) { return ChatMediaStore::instance().bytes(std::move(line), voice); },
+                       recordedWords));
     return *splits;
 }
 

@@ -27,6 +27,7 @@
 namespace velto {
 
 class TranscriptProgress;
+class VeltoChat;
 class VideoCaptions;
 
 class SplitTranscripts : public QObject {
@@ -47,6 +48,11 @@ public:
         std::function<QCoro::Task<QByteArray>(ChatLine line, bool voice)> bytes;
         // None at once when nothing is being written for exactly these bytes.
         std::function<QCoro::Task<std::optional<QList<TimedWords>>>(std::shared_ptr<const QByteArray> bytes)> readyWords;
+
+        // The transcript calls of the engine that `engine` gives at each call, signed with the
+        // device token that `token` gives then.
+        static Chat ofEngine(std::function<VeltoChat&()> engine, std::function<QString()> token,
+                             decltype(bytes) bytes, decltype(readyWords) readyWords);
     };
 
     // Filled at start-up. Whether the battery allows transcribing now (allowed when unset or

@@ -37,17 +37,9 @@ protected:
                                    [](QString, qint64) -> QCoro::Task<> { co_return; }});
         splits = std::make_unique<SplitTranscripts>(
             progress, captions,
-            SplitTranscripts::Chat{
-                [this](qint64 id) { return chat->transcriptSoFar(id); },
-                [this](qint64 id, std::optional<qint64> seconds, qint64 units) {
-                    return chat->messageService().nextTranscriptPiece(id, seconds, units, QStringLiteral("token-7"));
-                },
-                [this](QString key, qint64 id, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
-                    return chat->setTranscriptPiece(std::move(key), id, std::move(cues), start, std::move(text), unit, units);
-                },
-                [this](QString key, qint64 id) { return chat->resetTranscript(std::move(key), id); },
-                [](ChatLine, bool) -> QCoro::Task<QByteArray> { co_return QByteArray("recorded sound"); },
-                {}});
+            SplitTranscripts::Chat::ofEngine(
+                [this]() -> VeltoChat& { return *chat; }, [] { return QStringLiteral("token-7"); },
+                [](ChatLine, bool) -> QCoro::Task<QByteArray> { co_return QByteArray("recorded sound"); }, {}));
     }
     void TearDown() override {
         transcriber.releaseAll();
