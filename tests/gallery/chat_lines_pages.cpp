@@ -2,6 +2,7 @@
 // a voice note, a file, a location request, a location, call lines, a locked line, a guarantee-read line, a failed
 // line; a group with sender pictures and an invitation; and the search row in its context view.
 #include "gallery.h"
+#include "sample_chats.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/group_records.h"
@@ -169,18 +170,7 @@ std::vector<ChatLine> groupLines() {
 
 VeltoChat& sampleChat() {
     static VeltoChat* chat = [] {
-        VeltoChat::Setup setup;
-        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
-        setup.storePath = QDir(folder().path()).filePath(QStringLiteral("velto_chat.json"));
-        auto* made = new VeltoChat(std::move(setup));
-        made->conversationWith(5);
-        made->updateConversation("u5", [](const Conversation& conversation) {
-            ConversationChanges changes;
-            changes.name = QStringLiteral("Ana");
-            changes.historyDone = true;
-            changes.lines = ChatLines(friendLines());
-            return conversation.copyWith(changes);
-        });
+        auto* made = gallery::engineWithAna(QStringLiteral("velto_chat.json"), friendLines());
         GroupInfo group;
         group.id = 3;
         group.name = QStringLiteral("Lake weekend");

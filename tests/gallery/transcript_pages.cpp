@@ -4,6 +4,7 @@
 // recording the member stopped, a voice note waiting for the battery and a video finished
 // elsewhere only in part.
 #include "gallery.h"
+#include "sample_chats.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -70,21 +71,9 @@ const ChatLine& stoppedNote() {
 
 VeltoChat& sampleChat() {
     static VeltoChat* chat = [] {
-        VeltoChat::Setup setup;
-        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
-        setup.storePath = QDir(folder().path()).filePath(QStringLiteral("velto_chat.json"));
-        auto* made = new VeltoChat(std::move(setup));
-        made->conversationWith(5);
-        made->updateConversation("u5", [](const Conversation& conversation) {
-            ChatLine ask = lineAt(QStringLiteral("a1"), 40, -10, false);
-            ask.text = QStringLiteral("Can you send me what you recorded? I can’t listen right now.");
-            ConversationChanges changes;
-            changes.name = QStringLiteral("Ana");
-            changes.historyDone = true;
-            changes.lines = ChatLines(std::vector<ChatLine>{ask, videoNote(), rewrittenNote(), stoppedNote()});
-            return conversation.copyWith(changes);
-        });
-        return made;
+        ChatLine ask = lineAt(QStringLiteral("a1"), 40, -10, false);
+        ask.text = QStringLiteral("Can you send me what you recorded? I can’t listen right now.");
+        return gallery::engineWithAna(QStringLiteral("velto_chat.json"), {ask, videoNote(), rewrittenNote(), stoppedNote()});
     }();
     return *chat;
 }
@@ -181,21 +170,8 @@ SplitTranscripts& sampleSplits() {
 }
 
 VeltoChat& sharedChat() {
-    static VeltoChat* chat = [] {
-        VeltoChat::Setup setup;
-        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
-        setup.storePath = QDir(folder().path()).filePath(QStringLiteral("velto_chat_shared.json"));
-        auto* made = new VeltoChat(std::move(setup));
-        made->conversationWith(5);
-        made->updateConversation("u5", [](const Conversation& conversation) {
-            ConversationChanges changes;
-            changes.name = QStringLiteral("Ana");
-            changes.historyDone = true;
-            changes.lines = ChatLines(std::vector<ChatLine>{partlyDoneVideo(), writtenHereVideo(), stoppedCall(), pausedNote()});
-            return conversation.copyWith(changes);
-        });
-        return made;
-    }();
+    static VeltoChat* chat = gallery::engineWithAna(QStringLiteral("velto_chat_shared.json"),
+                                                    {partlyDoneVideo(), writtenHereVideo(), stoppedCall(), pausedNote()});
     return *chat;
 }
 
