@@ -435,7 +435,7 @@ private:
     ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
                       const QString& fromName = QString()) const;
     SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
-    static const ChatLine* lineBy(const Conversation& conversation, qint64 serverId);
+    const ChatLine* lineBy(const Conversation& conversation, qint64 serverId) const;
     Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
     bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
                      std::vector<std::pair<QString, qint64>>& staleReactions);
