@@ -26,7 +26,8 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
 VeltoChat::Hooks VeltoChat::hooks;
 
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
+    : QObject(parent), setup_(std::move(setup)) {
+    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
     auto learnDedupes = [this](bool echoed) {
@@ -131,7 +132,7 @@ QCoro::Task<> VeltoChat::runStart() {
         if (AppLifecycle::hasBinding()) {
             AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
         }
-        co_await restored_.run([this] { return restore(); });
+        co_await keeper_->readBack();
         startTask(QStringLiteral("chat mutes"), followMutes());
         if (setup_.notifications) {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
@@ -187,9 +188,8 @@ QCoro::Task<> VeltoChat::clear() {
     // Answers still on their way for the old account change nothing from now on.
     accountScope_ = std::make_unique<QObject>();
     co_await stop();
-    keepTimer_.cancel();
-    // A write under way ends before the store is emptied (write() never fails).
-    if (writes_.isRunning()) co_await writes_.run();
+    // A write under way ends before the store is emptied.
+    co_await keeper_->endWrites();
     book_.clear();
     pinners_.clear();
     editedIds_.clear();
@@ -201,8 +201,7 @@ QCoro::Task<> VeltoChat::clear() {
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
     book_.tellGone(QString(), std::nullopt);
-    store_.forget();
-    store_.remove();
+    keeper_->forget();
     notifyListeners();
 }
 
@@ -237,7 +236,7 @@ void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     case AppLifecycleState::hidden:
     case AppLifecycleState::paused:
     case AppLifecycleState::detached:
-        if (keepTimer_.isActive()) startTask(QStringLiteral("chat keep"), keepNow());
+        if (keeper_->waiting()) startTask(QStringLiteral("chat keep"), keepNow());
         if (state == AppLifecycleState::paused && !(keepRunningWhilePaused && keepRunningWhilePaused())) {
             startTask(QStringLiteral("chat stop"), stop());
         }

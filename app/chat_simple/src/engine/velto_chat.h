@@ -6,9 +6,11 @@
 // live in one ConversationBook (conversation_book.h), whose primitives every part changes
 // lines through. Scheduled lines are a class of their own (scheduled_lines.h).
 //
+// The store keeper (store_keeper.h) writes the chat store and reads it back.
+//
 // Its work is split by theme over several files: lifecycle and the notify hold
-// (velto_chat.cpp), the store (velto_chat_store.cpp), views and names (velto_chat_views.cpp),
-// line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
+// (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
+// (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
 // and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
 // lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
 // group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
@@ -26,6 +28,7 @@
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/engine/store_keeper.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -231,12 +234,12 @@ public:
     static std::optional<ChatLine> systemLineOf(const Json& event);
 
     // The file the store is kept in.
-    const QString& storePath() const { return store_.path(); }
+    const QString& storePath() const;
     // Writes a pending store write now (after the one under way); the app going to the
     // background and tests use it.
     QCoro::Task<> keepNow();
     // Whether a store write is waiting for its time or under way.
-    bool keepPending() const { return keepTimer_.isActive() || writes_.isRunning(); }
+    bool keepPending() const;
 
     // Seen marks and the open chat
     QCoro::Task<> markSeen(QString key, bool tell = true);
@@ -375,13 +378,11 @@ private:
     void release();
     void markSynced();
 
-    // Store.
+    // Store: the head's fields; the store keeper does the rest.
     void keep();
-    QCoro::Task<> write();
-    QCoro::Task<> restore();
+    StoreKeeper::Engine keeperEngine();
     Json storeHead() const;
-    void mergeStore(ChatStore::Read read);
-    void mergeOlderForm(const Json& threads);
+    void takeStoreHead(const Json& head);
 
     // Views.
     QString otherDevicesName() const;
@@ -467,7 +468,6 @@ private:
     void announceLocate(const std::vector<ChatLine>& fresh);
 
     Setup setup_;
-    ChatStore store_;
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
     MessageTransport* transport_ = nullptr;
@@ -475,6 +475,7 @@ private:
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);
     }};
+    std::unique_ptr<StoreKeeper> keeper_;
     std::optional<QString> connectionId_;
     qint64 cursor_ = 0;
     Timer pollTimer_;
@@ -517,10 +518,6 @@ private:
     QString deviceName_;
     CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};
     OrderedSet<QString> viewedOnce_;
-    // The store file is read back once, at the first start.
-    SharedRun<void> restored_{true};
-    Timer keepTimer_;
-    CoalescedRun writes_{[this] { return write(); }};
     QSet<QString> voicemailKeys_;
     QSet<qint64> sealedIds_;
     QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id

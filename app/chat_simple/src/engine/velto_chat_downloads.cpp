@@ -44,7 +44,7 @@ QString VeltoChat::plainFileName(qint64 serverId, const QString& name) {
 }
 
 // The store lives in the support folder, so its folder is the support folder here and in tests.
-QString VeltoChat::supportFolder() const { return QFileInfo(store_.path()).absolutePath(); }
+QString VeltoChat::supportFolder() const { return QFileInfo(keeper_->path()).absolutePath(); }
 
 QCoro::Task<QByteArray> VeltoChat::openFile(QByteArray bytes, QString key) {
     if (!key.isEmpty()) {
