@@ -38,6 +38,7 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
+    sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
 }
 
@@ -156,7 +157,7 @@ QCoro::Task<> VeltoChat::runStart() {
         for (const ChatLine& line : conversation.lines()) {
             const bool direct = line.attachment && line.attachment->direct;
             if (line.fromMe && line.status == ChatStatus::sending && !direct) {
-                retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
+                sender_->retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
             }
         }
     }
@@ -171,8 +172,7 @@ QCoro::Task<> VeltoChat::stop() {
     syncing_ = false;
     pollTimer_.cancel();
     closeSocket();
-    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
-    retryTimers_.clear();
+    sender_->stop();
     if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
         try {
             co_await transport_->disconnect(*connection, token());
@@ -194,7 +194,7 @@ QCoro::Task<> VeltoChat::clear() {
     pinners_.clear();
     editedIds_.clear();
     viewedOnce_.clear();
-    sendAttempts_.clear();
+    sender_->forget();
     applyTries_.clear();
     cursor_ = 0;
     deviceName_.clear();

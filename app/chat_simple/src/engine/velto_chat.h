@@ -6,7 +6,8 @@
 // live in one ConversationBook (conversation_book.h), whose primitives every part changes
 // lines through. Scheduled lines are a class of their own (scheduled_lines.h).
 //
-// The store keeper (store_keeper.h) writes the chat store and reads it back.
+// The store keeper (store_keeper.h) writes the chat store and reads it back; the line sender
+// (line_sender.h) delivers own lines and tries them again.
 //
 // Its work is split by theme over several files: lifecycle and the notify hold
 // (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
@@ -23,6 +24,7 @@
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
@@ -390,11 +392,9 @@ private:
     QCoro::Task<> learnDeviceName();
     static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
 
-    // Sending.
+    // Sending: the local line; the line sender delivers it.
     QString localId();
-    QCoro::Task<> deliver(QString key, QString lineId);
-    void retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait);
-    void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
+    LineSender::Engine senderEngine();
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
     // Socket and polling.
@@ -458,7 +458,7 @@ private:
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void claimOwn(qint64 serverId);
-    void cancelRetry(const QString& lineId);
+    void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 
@@ -476,12 +476,12 @@ private:
         tellGoneListeners(key, serverIds);
     }};
     std::unique_ptr<StoreKeeper> keeper_;
+    std::unique_ptr<LineSender> sender_;
     std::optional<QString> connectionId_;
     qint64 cursor_ = 0;
     Timer pollTimer_;
     bool syncing_ = false;
     bool initialised_ = false;
-    qint64 localIdCount_ = 0;
     std::optional<QString> connectError_;
     std::unique_ptr<MessageChannel> socket_;
     qint64 socketGeneration_ = 0;
@@ -501,8 +501,6 @@ private:
     bool dedupes_ = false;
     OrderedMap<qint64, qint64> pinners_;
     OrderedSet<qint64> editedIds_;
-    std::map<QString, Timer> retryTimers_;
-    QHash<QString, int> sendAttempts_;
     std::optional<QString> openKey_;
     bool holding_ = false;
     Timer holdTimer_;
@@ -513,7 +511,6 @@ private:
     SharedRun<void> pollRun_;
     bool catchingUp_ = false;
     std::map<qint64, qint64> receiptsSent_;
-    qint64 lastLocalServerId_ = 0;
     std::set<qint64> claimedOwn_;
     QString deviceName_;
     CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};

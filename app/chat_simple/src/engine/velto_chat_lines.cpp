@@ -33,13 +33,6 @@ void VeltoChat::tellGoneListeners(const QString& key, const std::optional<std::s
     }
 }
 
-void VeltoChat::cancelRetry(const QString& lineId) {
-    auto timer = retryTimers_.find(lineId);
-    if (timer == retryTimers_.end()) return;
-    timer->second.cancel();
-    retryTimers_.erase(timer);
-}
-
 void VeltoChat::addLine(const QString& key, const ChatLine& line) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return;
