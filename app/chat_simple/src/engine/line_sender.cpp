@@ -4,6 +4,7 @@
 #include "api_client/src/device_id.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
                 (line.audience == QLatin1String("pair") || line.audience == QLatin1String("private"))) {
                 options.audience = line.audience;
             }
-            const TextSent sent = co_await transport_.sendText(to, line.text, engine_.token(), options);
+            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
             if (sent.id > 0) {
                 book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
                 if (conversation.groupId() >= 1 && (sent.audience != line.audience || sent.audienceWith != line.audienceWith)) {
@@ -115,7 +116,8 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
             }
         } else {
             const auto left = std::chrono::milliseconds((line.sendAt->micros() - Clock::nowUtc().micros()) / 1000);
-            const ScheduledSend scheduled = co_await transport_.sendDelayed(to, line.text, left, engine_.token(), options);
+            const ScheduledSend scheduled =
+                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
             if (scheduled.sent && scheduled.id > 0) {
                 book_.settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
             } else {
@@ -129,6 +131,8 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
             }
         }
         attempts_.remove(lineId);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failed(key, lineId, attempt, std::current_exception());
     }

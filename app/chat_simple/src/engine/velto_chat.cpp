@@ -59,7 +59,10 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
     return engine;
 }
 
-VeltoChat::~VeltoChat() = default;
+VeltoChat::~VeltoChat() {
+    // Without this the socket's own close would reach the engine's handlers while its members go.
+    closeSocket();
+}
 
 VeltoChat& VeltoChat::instance() {
     static VeltoChat* chat = [] {
@@ -176,6 +179,8 @@ QCoro::Task<> VeltoChat::stop() {
     if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
         try {
             co_await transport_->disconnect(*connection, token());
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
     }
@@ -218,6 +223,8 @@ QCoro::Task<> VeltoChat::refresh() {
     for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
         try {
             co_await runHook(*hook);
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             if (!first) first = std::current_exception();
         }

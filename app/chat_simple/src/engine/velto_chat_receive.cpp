@@ -353,6 +353,8 @@ QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
             notifyListeners();
             keep();
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("reactions: ") + errorText(std::current_exception()));
     }
