@@ -155,9 +155,13 @@ QCoro::Task<HttpAnswer> ApiClient::attempt(HttpRequest request, std::chrono::mil
     // the next reset closes it.
     auto done = std::make_shared<Completion<HttpAnswer>>();
     runAttempt(client_, request, done);
+    const std::weak_ptr<const int> alive = life_.token;
     try {
-        co_return co_await done->wait(timeout);
+        HttpAnswer answer = co_await done->wait(timeout);
+        if (alive.expired()) throw OwnerGone{};
+        co_return answer;
     } catch (const TimeoutException&) {
+        if (alive.expired()) throw OwnerGone{};
         throw TimeoutException(QStringLiteral("%1 %2: no answer within %3 ms")
                                    .arg(QString::fromLatin1(request.method), redactedUrl(request.url))
                                    .arg(timeout.count())
@@ -168,6 +172,7 @@ QCoro::Task<HttpAnswer> ApiClient::attempt(HttpRequest request, std::chrono::mil
 QCoro::Task<HttpAnswer> ApiClient::recovering(std::function<HttpRequest()> makeRequest,
                                               std::chrono::milliseconds timeout, bool retry, bool afterTimeout) {
     const Timestamp start = Clock::nowUtc();
+    const std::weak_ptr<const int> alive = life_.token;
     size_t repeats = 0;
     for (;;) {
         std::exception_ptr failure;
@@ -179,7 +184,10 @@ QCoro::Task<HttpAnswer> ApiClient::recovering(std::function<HttpRequest()> makeR
         } catch (const TimeoutException&) {
             timedOut = true;
             failure = std::current_exception();
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
+            if (alive.expired()) throw OwnerGone{};
             failure = std::current_exception();
         }
         debugLine(QStringLiteral("api: ") + errorText(failure));
@@ -187,6 +195,7 @@ QCoro::Task<HttpAnswer> ApiClient::recovering(std::function<HttpRequest()> makeR
         if (retry && elapsed < recoverWithin && (!timedOut || afterTimeout)) {
             client_.reset();
             co_await delay(recoveryWaits[std::min(repeats, recoveryWaits.size() - 1)]);
+            if (alive.expired()) throw OwnerGone{};
             ++repeats;
             continue;
         }

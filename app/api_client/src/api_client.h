@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -133,9 +134,19 @@ private:
     [[noreturn]] void throwRefusal(const HttpAnswer& answer, const std::optional<Json>& object,
                                    const QString& token) const;
 
+    // Expires with this client (a copy has its own): a call whose answer comes after the client
+    // is gone ends with OwnerGone, touching nothing of it.
+    struct Life {
+        Life() = default;
+        Life(const Life&) : Life() {}
+        Life& operator=(const Life&) { return *this; }
+        std::shared_ptr<const int> token = std::make_shared<const int>(0);
+    };
+
     LaneClient& client_;
     QString baseUrl_;
     std::chrono::milliseconds timeout_;
+    Life life_;
 };
 
 }  // namespace velto

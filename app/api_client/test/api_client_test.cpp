@@ -4,6 +4,9 @@
 #include "api_client/src/shared_http.h"
 #include "api_test_support.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <memory>
 
 namespace velto {
 namespace {
@@ -74,6 +77,32 @@ TEST_F(ApiClientTest, SendsTheBuiltHeadersWithExtrasWinning) {
 
     runToEnd(live.post("/api/test/upload", Json{{"text", "héllo"}}));
     EXPECT_EQ(service.requests().last().body, QString(R"({"text":"héllo"})").toUtf8());
+}
+
+// A client that goes while its call is on the wire: the answer still comes, and the caller's
+// await ends with OwnerGone (which owned tasks end on quietly) instead of reading it through
+// the client that is gone.
+TEST_F(ApiClientTest, CallOfAClientThatWentEndsWithOwnerGone) {
+    TestService service;
+    startService(service);
+    service.injectFault("GET", "/api/test/ok", ServiceFault::delayed(200ms).times(1));
+    auto live = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s);
+    QString ended;
+    [](QCoro::Task<Json> call, QString* ended) -> QCoro::Task<> {
+        try {
+            co_await call;
+            *ended = "answer";
+        } catch (const OwnerGone&) {
+            *ended = "owner gone";
+        } catch (...) {
+            *ended = "failure";
+        }
+    }(live->get("/api/test/ok"), &ended);
+    ASSERT_TRUE(testing_support::waitUntil([] { return SharedHttp::client().busy() > 0; }));
+    live.reset();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(ended, "owner gone");
+    EXPECT_TRUE(testing_support::waitUntil([] { return SharedHttp::client().busy() == 0; }));
 }
 
 TEST(ApiClientReaders, ReadLeniently) {

@@ -99,6 +99,31 @@ TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
 }
 
+// An engine destroyed while a delivery receipt and an own line are on the wire: both answers
+// come back after it and end quietly, touching nothing of the engine, its message service or
+// its service client.
+TEST_F(ChatReceiveTest, AnEngineThatWentWhileItsCallsWereOnTheWireIsLeftAlone) {
+    startEngine();
+    chat->conversationWith(5);
+    waitForCalls();
+    service.injectFault("POST", "/api/messages", ServiceFault::delayed(std::chrono::milliseconds(300)));
+    const qint64 id = fromFriend(sealedForMe("hi there"));
+    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(id)); }));
+    startTask(QStringLiteral("send"), [](VeltoChat& chat) -> QCoro::Task<> { co_await chat.sendTo(5, "on its way"); }(*chat));
+    ASSERT_TRUE(waitFor([] { return SharedHttp::client().busy() >= 2; }));
+
+    DebugLineCapture lines;
+    chat.reset();
+    waitForCalls();
+    service.clearFaults();
+    // The calls did reach the service: the engine went while they were under way.
+    QStringList bodies;
+    for (const Json& message : messagestore::messages(service)) bodies << json::text(message, "body");
+    EXPECT_TRUE(bodies.contains(QStringLiteral("BWDLVR1 %1").arg(id))) << bodies.join(", ").toStdString();
+    EXPECT_TRUE(bodies.join("\n").contains("on its way")) << bodies.join(", ").toStdString();
+    EXPECT_EQ(lines.lines(), QStringList());
+}
+
 TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     keys.withoutKeys = true;
     int prepared = 0;

@@ -30,16 +30,68 @@ ChatLine withoutSendState(const ChatLine& line) {
 
 void ConversationBook::clear() {
     conversations_.clear();
+    indexes_.clear();
     removedHere_.clear();
+}
+
+std::optional<Conversation> ConversationBook::take(const QString& key) {
+    indexes_.remove(key);
+    return conversations_.take(key);
+}
+
+bool ConversationBook::LineIndex::isFor(const ChatLines& other) const {
+    const std::weak_ptr<const void> identity = other.identity();
+    return !lines.expired() && !lines.owner_before(identity) && !identity.owner_before(lines);
+}
+
+void ConversationBook::LineIndex::note(const ChatLine& line, qsizetype at) {
+    if (!byId.contains(line.id)) byId.insert(line.id, at);
+    if (!byServerId.contains(line.serverId)) byServerId.insert(line.serverId, at);
+}
+
+const ConversationBook::LineIndex* ConversationBook::indexOf(const QString& key, const ChatLines& lines) const {
+    auto it = indexes_.find(key);
+    if (it != indexes_.end() && it->isFor(lines)) return &*it;
+    const Conversation* held = conversations_.find(key);
+    if (!held) return nullptr;
+    LineIndex index;
+    index.lines = held->lines().identity();
+    if (!index.isFor(lines)) return nullptr;
+    index.byId.reserve(lines.size());
+    index.byServerId.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) index.note(lines[i], i);
+    return &*indexes_.insert(key, std::move(index));
 }
 
 const ChatLine* ConversationBook::findLine(const QString& key, const QString& lineId) const {
     const Conversation* conversation = conversations_.find(key);
     if (!conversation) return nullptr;
-    for (const ChatLine& line : conversation->lines()) {
-        if (line.id == lineId) return &line;
+    const ChatLines& lines = conversation->lines();
+    const LineIndex* index = indexOf(key, lines);
+    const auto at = index->byId.constFind(lineId);
+    return at == index->byId.cend() ? nullptr : &lines[*at];
+}
+
+const ChatLine* ConversationBook::lineByServerId(const Conversation& conversation, qint64 serverId) const {
+    const ChatLines& lines = conversation.lines();
+    // A copy of a chat taken before its latest change has lines the book no longer indexes.
+    if (const LineIndex* index = indexOf(conversation.key(), lines)) {
+        const auto at = index->byServerId.constFind(serverId);
+        return at == index->byServerId.cend() ? nullptr : &lines[*at];
+    }
+    for (const ChatLine& line : lines) {
+        if (line.serverId == serverId) return &line;
     }
     return nullptr;
+}
+
+void ConversationBook::putLines(const Conversation& conversation, ChatLines lines, bool sameIds) {
+    auto index = indexes_.find(conversation.key());
+    if (index != indexes_.end()) {
+        if (sameIds && index->isFor(conversation.lines())) index->lines = lines.identity();
+        else indexes_.erase(index);
+    }
+    conversations_.put(withLines(conversation, std::move(lines)));
 }
 
 void ConversationBook::putLine(const QString& key, const QString& lineId,
@@ -62,12 +114,18 @@ void ConversationBook::add(const Conversation& conversation, const ChatLine& lin
     const ChatLines& lines = conversation.lines();
     // New lines are nearly always the latest: append without sorting the history again.
     if (lines.empty() || !(line.at < lines.back().at)) {
-        conversations_.put(withLines(conversation, lines.appended(line)));
+        ChatLines appended = lines.appended(line);
+        auto index = indexes_.find(conversation.key());
+        if (index != indexes_.end() && index->isFor(lines)) {
+            index->note(line, lines.size());
+            index->lines = appended.identity();
+        }
+        conversations_.put(withLines(conversation, std::move(appended)));
         return;
     }
     std::vector<ChatLine> all = lines.toVector();
     all.push_back(line);
-    conversations_.put(withLines(conversation, sortedByTime(std::move(all))));
+    putLines(conversation, sortedByTime(std::move(all)), false);
 }
 
 void ConversationBook::settle(const QString& key, const QString& localId, qint64 serverId, std::optional<Timestamp> at,
@@ -98,7 +156,7 @@ void ConversationBook::settle(const QString& key, const QString& localId, qint64
         sent.held.reset();
         lines.push_back(std::move(sent));
     }
-    conversations_.put(withLines(conversation, sortedByTime(std::move(lines))));
+    putLines(conversation, sortedByTime(std::move(lines)), false);
 }
 
 bool ConversationBook::changeLines(const Conversation& conversation, const std::function<bool(const ChatLine&)>& test,
@@ -109,15 +167,21 @@ bool ConversationBook::changeLines(const Conversation& conversation, const std::
     std::vector<ChatLine> kept;
     kept.reserve(size_t(lines.size()));
     std::set<qint64> gone;
+    bool sameIds = true;
     for (const ChatLine& line : lines) {
         if (!test(line)) {
             kept.push_back(line);
             continue;
         }
-        if (std::optional<ChatLine> changed = change(line)) kept.push_back(std::move(*changed));
-        else if (line.serverId != 0) gone.insert(line.serverId);
+        if (std::optional<ChatLine> changed = change(line)) {
+            sameIds = sameIds && changed->id == line.id && changed->serverId == line.serverId;
+            kept.push_back(std::move(*changed));
+        } else {
+            sameIds = false;
+            if (line.serverId != 0) gone.insert(line.serverId);
+        }
     }
-    conversations_.put(withLines(conversation, ChatLines(std::move(kept))));
+    putLines(conversation, ChatLines(std::move(kept)), sameIds);
     if (!gone.empty()) tellGone(key, gone);
     return true;
 }

@@ -7,8 +7,10 @@
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/conversation.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -24,13 +26,16 @@ public:
     const Conversation* find(const QString& key) const { return conversations_.find(key); }
     // Replaces the conversation under its key, or adds it at the end.
     const Conversation& put(Conversation conversation) { return conversations_.put(std::move(conversation)); }
-    std::optional<Conversation> take(const QString& key) { return conversations_.take(key); }
+    std::optional<Conversation> take(const QString& key);
     // In the order they came; references stay valid until the next put of a new key, take or clear.
     const std::vector<Conversation>& all() const { return conversations_.all(); }
     // Forgets every conversation and every removed-here mark.
     void clear();
 
+    // The first line with that id, or with that server id; pointers stay valid while the
+    // conversation object (or a copy sharing its lines) lives.
     const ChatLine* findLine(const QString& key, const QString& lineId) const;
+    const ChatLine* lineByServerId(const Conversation& conversation, qint64 serverId) const;
     // Adds the line in time order, unless the member removed it here.
     void add(const Conversation& conversation, const ChatLine& line);
     // The line sent under `localId` now has its server id (a twin already received is merged in).
@@ -49,7 +54,22 @@ public:
     void takeRemovedMark(const QString& mark) { removedHere_.insert(mark); }
 
 private:
+    // Where each line of a chat sits, by line id and by server id (the first of each), for the
+    // lines object it was built from. Appending one line and changing lines in place carry it
+    // on; any other change of a chat's lines has it built again at the next look-up.
+    struct LineIndex {
+        std::weak_ptr<const void> lines;
+        QHash<QString, qsizetype> byId;
+        QHash<qint64, qsizetype> byServerId;
+        bool isFor(const ChatLines& other) const;
+        void note(const ChatLine& line, qsizetype at);
+    };
+    // The index of the book's own lines of that chat; none when `lines` are not those.
+    const LineIndex* indexOf(const QString& key, const ChatLines& lines) const;
+    void putLines(const Conversation& conversation, ChatLines lines, bool sameIds);
+
     ConversationMap conversations_;
+    mutable QHash<QString, LineIndex> indexes_;
     OrderedSet<QString> removedHere_;
     GoneListener gone_;
 };

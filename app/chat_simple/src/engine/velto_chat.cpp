@@ -26,7 +26,8 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
 VeltoChat::Hooks VeltoChat::hooks;
 
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), store_(setup_.storePath) {
+    : QObject(parent), setup_(std::move(setup)) {
+    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
     auto learnDedupes = [this](bool echoed) {
@@ -37,6 +38,7 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
+    sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
 }
 
@@ -57,7 +59,10 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
     return engine;
 }
 
-VeltoChat::~VeltoChat() = default;
+VeltoChat::~VeltoChat() {
+    // Without this the socket's own close would reach the engine's handlers while its members go.
+    closeSocket();
+}
 
 VeltoChat& VeltoChat::instance() {
     static VeltoChat* chat = [] {
@@ -131,7 +136,7 @@ QCoro::Task<> VeltoChat::runStart() {
         if (AppLifecycle::hasBinding()) {
             AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
         }
-        co_await restored_.run([this] { return restore(); });
+        co_await keeper_->readBack();
         startTask(QStringLiteral("chat mutes"), followMutes());
         if (setup_.notifications) {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
@@ -155,7 +160,7 @@ QCoro::Task<> VeltoChat::runStart() {
         for (const ChatLine& line : conversation.lines()) {
             const bool direct = line.attachment && line.attachment->direct;
             if (line.fromMe && line.status == ChatStatus::sending && !direct) {
-                retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
+                sender_->retryLater(conversation.key(), line.id, std::chrono::milliseconds(0));
             }
         }
     }
@@ -170,11 +175,12 @@ QCoro::Task<> VeltoChat::stop() {
     syncing_ = false;
     pollTimer_.cancel();
     closeSocket();
-    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
-    retryTimers_.clear();
+    sender_->stop();
     if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
         try {
             co_await transport_->disconnect(*connection, token());
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
     }
@@ -187,22 +193,20 @@ QCoro::Task<> VeltoChat::clear() {
     // Answers still on their way for the old account change nothing from now on.
     accountScope_ = std::make_unique<QObject>();
     co_await stop();
-    keepTimer_.cancel();
-    // A write under way ends before the store is emptied (write() never fails).
-    if (writes_.isRunning()) co_await writes_.run();
+    // A write under way ends before the store is emptied.
+    co_await keeper_->endWrites();
     book_.clear();
     pinners_.clear();
     editedIds_.clear();
     viewedOnce_.clear();
-    sendAttempts_.clear();
+    sender_->forget();
     applyTries_.clear();
     cursor_ = 0;
     deviceName_.clear();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
     book_.tellGone(QString(), std::nullopt);
-    store_.forget();
-    store_.remove();
+    keeper_->forget();
     notifyListeners();
 }
 
@@ -219,6 +223,8 @@ QCoro::Task<> VeltoChat::refresh() {
     for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
         try {
             co_await runHook(*hook);
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             if (!first) first = std::current_exception();
         }
@@ -237,7 +243,7 @@ void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     case AppLifecycleState::hidden:
     case AppLifecycleState::paused:
     case AppLifecycleState::detached:
-        if (keepTimer_.isActive()) startTask(QStringLiteral("chat keep"), keepNow());
+        if (keeper_->waiting()) startTask(QStringLiteral("chat keep"), keepNow());
         if (state == AppLifecycleState::paused && !(keepRunningWhilePaused && keepRunningWhilePaused())) {
             startTask(QStringLiteral("chat stop"), stop());
         }

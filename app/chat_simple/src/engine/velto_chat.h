@@ -6,9 +6,12 @@
 // live in one ConversationBook (conversation_book.h), whose primitives every part changes
 // lines through. Scheduled lines are a class of their own (scheduled_lines.h).
 //
+// The store keeper (store_keeper.h) writes the chat store and reads it back; the line sender
+// (line_sender.h) delivers own lines and tries them again.
+//
 // Its work is split by theme over several files: lifecycle and the notify hold
-// (velto_chat.cpp), the store (velto_chat_store.cpp), views and names (velto_chat_views.cpp),
-// line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
+// (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
+// (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
 // and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
 // lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
 // group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
@@ -21,11 +24,13 @@
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/engine/store_keeper.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -231,12 +236,12 @@ public:
     static std::optional<ChatLine> systemLineOf(const Json& event);
 
     // The file the store is kept in.
-    const QString& storePath() const { return store_.path(); }
+    const QString& storePath() const;
     // Writes a pending store write now (after the one under way); the app going to the
     // background and tests use it.
     QCoro::Task<> keepNow();
     // Whether a store write is waiting for its time or under way.
-    bool keepPending() const { return keepTimer_.isActive() || writes_.isRunning(); }
+    bool keepPending() const;
 
     // Seen marks and the open chat
     QCoro::Task<> markSeen(QString key, bool tell = true);
@@ -375,13 +380,11 @@ private:
     void release();
     void markSynced();
 
-    // Store.
+    // Store: the head's fields; the store keeper does the rest.
     void keep();
-    QCoro::Task<> write();
-    QCoro::Task<> restore();
+    StoreKeeper::Engine keeperEngine();
     Json storeHead() const;
-    void mergeStore(ChatStore::Read read);
-    void mergeOlderForm(const Json& threads);
+    void takeStoreHead(const Json& head);
 
     // Views.
     QString otherDevicesName() const;
@@ -389,11 +392,9 @@ private:
     QCoro::Task<> learnDeviceName();
     static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
 
-    // Sending.
+    // Sending: the local line; the line sender delivers it.
     QString localId();
-    QCoro::Task<> deliver(QString key, QString lineId);
-    void retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait);
-    void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
+    LineSender::Engine senderEngine();
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
     // Socket and polling.
@@ -435,7 +436,7 @@ private:
     ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
                       const QString& fromName = QString()) const;
     SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
-    static const ChatLine* lineBy(const Conversation& conversation, qint64 serverId);
+    const ChatLine* lineBy(const Conversation& conversation, qint64 serverId) const;
     Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
     bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
                      std::vector<std::pair<QString, qint64>>& staleReactions);
@@ -457,7 +458,7 @@ private:
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void claimOwn(qint64 serverId);
-    void cancelRetry(const QString& lineId);
+    void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 
@@ -467,7 +468,6 @@ private:
     void announceLocate(const std::vector<ChatLine>& fresh);
 
     Setup setup_;
-    ChatStore store_;
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
     MessageTransport* transport_ = nullptr;
@@ -475,12 +475,13 @@ private:
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);
     }};
+    std::unique_ptr<StoreKeeper> keeper_;
+    std::unique_ptr<LineSender> sender_;
     std::optional<QString> connectionId_;
     qint64 cursor_ = 0;
     Timer pollTimer_;
     bool syncing_ = false;
     bool initialised_ = false;
-    qint64 localIdCount_ = 0;
     std::optional<QString> connectError_;
     std::unique_ptr<MessageChannel> socket_;
     qint64 socketGeneration_ = 0;
@@ -500,8 +501,6 @@ private:
     bool dedupes_ = false;
     OrderedMap<qint64, qint64> pinners_;
     OrderedSet<qint64> editedIds_;
-    std::map<QString, Timer> retryTimers_;
-    QHash<QString, int> sendAttempts_;
     std::optional<QString> openKey_;
     bool holding_ = false;
     Timer holdTimer_;
@@ -512,15 +511,10 @@ private:
     SharedRun<void> pollRun_;
     bool catchingUp_ = false;
     std::map<qint64, qint64> receiptsSent_;
-    qint64 lastLocalServerId_ = 0;
     std::set<qint64> claimedOwn_;
     QString deviceName_;
     CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};
     OrderedSet<QString> viewedOnce_;
-    // The store file is read back once, at the first start.
-    SharedRun<void> restored_{true};
-    Timer keepTimer_;
-    CoalescedRun writes_{[this] { return write(); }};
     QSet<QString> voicemailKeys_;
     QSet<qint64> sealedIds_;
     QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id

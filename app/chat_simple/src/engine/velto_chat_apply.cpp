@@ -107,11 +107,8 @@ SharedPart<ChatReply> VeltoChat::quote(const Conversation& conversation, const s
     return ChatReply::fromQuote(*reply, fromMe, quoted ? quoted->id : QString());
 }
 
-const ChatLine* VeltoChat::lineBy(const Conversation& conversation, qint64 serverId) {
-    for (const ChatLine& line : conversation.lines()) {
-        if (line.serverId == serverId) return &line;
-    }
-    return nullptr;
+const ChatLine* VeltoChat::lineBy(const Conversation& conversation, qint64 serverId) const {
+    return book_.lineByServerId(conversation, serverId);
 }
 
 Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerMessage& message) {

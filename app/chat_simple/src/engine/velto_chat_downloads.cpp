@@ -44,7 +44,7 @@ QString VeltoChat::plainFileName(qint64 serverId, const QString& name) {
 }
 
 // The store lives in the support folder, so its folder is the support folder here and in tests.
-QString VeltoChat::supportFolder() const { return QFileInfo(store_.path()).absolutePath(); }
+QString VeltoChat::supportFolder() const { return QFileInfo(keeper_->path()).absolutePath(); }
 
 QCoro::Task<QByteArray> VeltoChat::openFile(QByteArray bytes, QString key) {
     if (!key.isEmpty()) {
@@ -90,6 +90,8 @@ QCoro::Task<QString> VeltoChat::saveAttachment(ChatLine line, std::optional<QStr
     try {
         auto starting = withTimeLimit(started(messageService_->api().client(), std::move(request)), MessageService::kDownloadStartLimit);
         stream = co_await starting;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("download: ") + errorText(std::current_exception()));
         throw ApiException(ApiError::unreachable, QStringLiteral("The file couldn\u2019t be fetched right now."));
@@ -170,6 +172,8 @@ QCoro::Task<std::optional<QByteArray>> VeltoChat::downloadPoster(qint64 serverId
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto opening = openFile(*bytes, fileKey);
         co_return co_await opening;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("poster: ") + errorText(std::current_exception()));
     }
@@ -186,6 +190,8 @@ QCoro::Task<> VeltoChat::uploadPoster(qint64 serverId, QByteArray bytes, QString
         }
         auto uploading = messageService_->setPoster(bytes, serverId, token());
         co_await uploading;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("poster upload: ") + errorText(std::current_exception()));
     }

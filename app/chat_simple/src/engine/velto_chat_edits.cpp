@@ -102,6 +102,8 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
                 return changed;
             });
         notifyListeners();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("pins: ") + errorText(std::current_exception()));
     }

@@ -5,7 +5,6 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
-#include <algorithm>
 
 namespace velto {
 
@@ -34,18 +33,10 @@ void VeltoChat::tellGoneListeners(const QString& key, const std::optional<std::s
     }
 }
 
-void VeltoChat::cancelRetry(const QString& lineId) {
-    auto timer = retryTimers_.find(lineId);
-    if (timer == retryTimers_.end()) return;
-    timer->second.cancel();
-    retryTimers_.erase(timer);
-}
-
 void VeltoChat::addLine(const QString& key, const ChatLine& line) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return;
-    const ChatLines& lines = conversation->lines();
-    if (std::any_of(lines.begin(), lines.end(), [&](const ChatLine& held) { return held.id == line.id; })) return;
+    if (book_.findLine(key, line.id)) return;
     book_.add(*conversation, line);
     notifyListeners();
     keep();

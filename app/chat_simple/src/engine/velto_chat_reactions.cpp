@@ -83,6 +83,8 @@ QCoro::Task<> VeltoChat::sendTaps(QString batchKey, QString key, QString lineId)
     std::exception_ptr failure;
     try {
         co_await react(key, lineId, emojis, times);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -258,9 +258,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
     if (control && !serviceWrote(message)) return;
     const Conversation& chat = conversationWith(from);
     const QString lineId = QStringLiteral("r") + QString::number(message.id);
-    for (const ChatLine& line : chat.lines()) {
-        if (line.id == lineId) return;
-    }
+    if (book_.findLine(chat.key(), lineId)) return;
     const Conversation conversation = chat;
     const bool unread = worthNotifying(message);
     if (deleteRequest || deleteAnswer || friendRequest) {
@@ -355,6 +353,8 @@ QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
             notifyListeners();
             keep();
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("reactions: ") + errorText(std::current_exception()));
     }

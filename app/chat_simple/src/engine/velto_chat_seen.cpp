@@ -58,6 +58,8 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
             const qint64 from = conversation.isSelf() ? me() : conversation.userId();
             co_await messageService_->markRead(from, upTo, token());
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("chat seen: ") + errorText(std::current_exception()));
     }
@@ -82,6 +84,8 @@ QCoro::Task<int> VeltoChat::markAllSeen() {
         try {
             co_await markSeen(conversation.key(), tell);
             ++marked;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             debugLine(QStringLiteral("chat seen (all): ") + errorText(std::current_exception()));
         }
@@ -153,6 +157,8 @@ QCoro::Task<> VeltoChat::reReadLocation(QString key, ChatLine line) {
             fresh.location = held.location->withServer(part);
             return fresh;
         });
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
     }

@@ -51,6 +51,8 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     if (pollRun_.isRunning()) {
         try {
             co_await pollRun_.run([this] { return pollBody(); });
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
     }
@@ -91,6 +93,8 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
         auto waiting = ready->wait(readyWithin);
         co_await waiting;
         isReady = true;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
@@ -187,6 +191,8 @@ QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takeP
         if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
             try {
                 co_await transport_->disconnect(*connection, token());
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
             }
         }
@@ -220,6 +226,8 @@ QCoro::Task<> VeltoChat::connectFront(bool takePlace) {
         connectError_.reset();
     } catch (const ApiException& error) {
         connectError_ = error.message;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         connectError_ = errorText(std::current_exception());
     }

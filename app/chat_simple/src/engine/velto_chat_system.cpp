@@ -110,6 +110,8 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
             }
             if (events.size() < pageSize) break;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
     }

@@ -74,6 +74,8 @@ QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::opti
     try {
         auto moving = messageService_->moveToThread(line->serverId, threadId, thread ? thread->name : QString(), token());
         co_await moving;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("move to thread: ") + errorText(std::current_exception()));
         taken = false;

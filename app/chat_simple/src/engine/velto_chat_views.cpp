@@ -144,9 +144,7 @@ std::optional<QString> VeltoChat::keyOf(const ChatLine& line) const {
 std::optional<QString> VeltoChat::keyOfServerId(qint64 serverId) const {
     if (serverId <= 0) return std::nullopt;
     for (const Conversation& conversation : book_.all()) {
-        for (const ChatLine& held : conversation.lines()) {
-            if (held.serverId == serverId) return conversation.key();
-        }
+        if (book_.lineByServerId(conversation, serverId)) return conversation.key();
     }
     return std::nullopt;
 }

@@ -152,6 +152,8 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, C
             return merged;
         });
         co_return location.withServer(part, keepPlace);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
         if (failed) failed(std::current_exception());
@@ -173,6 +175,8 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, 
             return merged;
         });
         co_return location.withServer(part);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("location unable: ") + errorText(std::current_exception()));
     }

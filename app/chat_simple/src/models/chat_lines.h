@@ -55,6 +55,9 @@ public:
     const_iterator end() const { return {this, size_}; }
 
     bool operator==(const ChatLines& other) const;
+    // Tells this list apart from every list that may hold other lines (a changed copy is a new
+    // list); copies share it, and it expires with the last of them.
+    std::weak_ptr<const void> identity() const { return blocks_; }
 
     // Collects lines straight into blocks, for readers of long stored histories.
     class Builder {

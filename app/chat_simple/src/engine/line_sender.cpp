@@ -1,0 +1,184 @@
+#include "chat_simple/src/engine/line_sender.h"
+
+#include "api_client/src/api_exception.h"
+#include "api_client/src/device_id.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString waitingToSend = QStringLiteral("Waiting to send");
+constexpr qint64 retryForSeconds = 7 * 24 * 3600;
+
+std::chrono::milliseconds retryWait(int attempt) {
+    static constexpr std::chrono::seconds waits[] = {std::chrono::seconds(10), std::chrono::seconds(20),
+                                                     std::chrono::seconds(40), std::chrono::seconds(80),
+                                                     std::chrono::seconds(160), std::chrono::seconds(300)};
+    return waits[std::clamp(attempt, 1, 6) - 1];
+}
+
+bool retried(const ApiException& error, int attempt) {
+    if (error.kind == ApiError::unreachable || error.kind == ApiError::rateLimited) return true;
+    return error.status == 503 || (error.status >= 500 && attempt <= 4);
+}
+
+MessageTarget targetOf(const Conversation& conversation, qint64 me) {
+    if (conversation.isSelf()) return me;
+    const auto to = conversation.to();
+    if (const auto* text = std::get_if<QString>(&to)) return *text;
+    return std::get<qint64>(to);
+}
+
+}  // namespace
+
+LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, QObject* owner)
+    : book_(book), transport_(transport), engine_(std::move(engine)), owner_(owner) {}
+
+QString LineSender::localId() {
+    return QStringLiteral("l%1-%2").arg(Clock::nowUtc().micros()).arg(localIdCount_++);
+}
+
+qint64 LineSender::localServerId() {
+    qint64 id = -Clock::nowUtc().micros();
+    if (lastLocalServerId_ != 0 && id >= lastLocalServerId_) id = lastLocalServerId_ - 1;
+    lastLocalServerId_ = id;
+    return id;
+}
+
+void LineSender::cancelRetry(const QString& lineId) {
+    auto timer = retryTimers_.find(lineId);
+    if (timer == retryTimers_.end()) return;
+    timer->second.cancel();
+    retryTimers_.erase(timer);
+}
+
+void LineSender::stop() {
+    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
+    retryTimers_.clear();
+}
+
+QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
+    const Conversation* found = book_.find(key);
+    const ChatLine* held = book_.findLine(key, lineId);
+    if (!found || !held) co_return;
+    const Conversation conversation = *found;
+    const ChatLine line = *held;
+    if (!engine_.signedIn() || (line.attachment && line.attachment->direct) || conversation.isHere() || line.serverId < 0) co_return;
+    cancelRetry(lineId);
+    if (conversation.isSelf() && !line.threads.contains(ChatThread::otherDevices)) co_return;
+    const int attempt = ++attempts_[lineId];
+
+    TextSendOptions options;
+    if (conversation.isSelf()) {
+        options.thread = MessageThreadRef{ChatThread::otherDevices, engine_.otherDevicesName()};
+    } else if (!line.threads.isEmpty()) {
+        if (const auto thread = conversation.threadById(line.threads.first())) options.thread = MessageThreadRef{thread->id, thread->name};
+    }
+    if (line.replyTo && line.replyTo->serverId != 0) options.replyTo = line.replyTo->serverId;
+    options.hidden = line.hidden;
+    options.addTo = line.addTo;
+    if (!line.clientId.isEmpty()) options.clientId = line.clientId;
+    options.once = attempt > 1;
+    const MessageTarget to = targetOf(conversation, engine_.me());
+    try {
+        if (!line.sendAt) {
+            if (conversation.groupId() >= 1 &&
+                (line.audience == QLatin1String("pair") || line.audience == QLatin1String("private"))) {
+                options.audience = line.audience;
+            }
+            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
+            if (sent.id > 0) {
+                book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
+                if (conversation.groupId() >= 1 && (sent.audience != line.audience || sent.audienceWith != line.audienceWith)) {
+                    book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
+                        ChatLine changed = settled;
+                        changed.audience = sent.audience;
+                        changed.audienceWith = sent.audienceWith;
+                        return changed;
+                    });
+                }
+            } else if (sent.scheduled) {
+                const ScheduledSend scheduled = *sent.scheduled;
+                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+                    ChatLine changed = waiting;
+                    changed.status = ChatStatus::scheduled;
+                    changed.scheduledId = scheduled.scheduledId;
+                    changed.held = scheduled.held.value_or(QStringLiteral("held"));
+                    changed.heldDetail = scheduled.detail;
+                    return changed;
+                });
+            }
+        } else {
+            const auto left = std::chrono::milliseconds((line.sendAt->micros() - Clock::nowUtc().micros()) / 1000);
+            const ScheduledSend scheduled =
+                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
+            if (scheduled.sent && scheduled.id > 0) {
+                book_.settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
+            } else {
+                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+                    ChatLine changed = waiting;
+                    changed.status = ChatStatus::scheduled;
+                    changed.scheduledId = scheduled.scheduledId;
+                    changed.sendAt = scheduled.sendAt ? scheduled.sendAt : waiting.sendAt;
+                    return changed;
+                });
+            }
+        }
+        attempts_.remove(lineId);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failed(key, lineId, attempt, std::current_exception());
+    }
+    engine_.notify();
+    engine_.keep();
+}
+
+void LineSender::failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error) {
+    const ChatLine* held = book_.findLine(key, lineId);
+    QString detail;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& refusal) {
+        const Conversation* conversation = book_.find(key);
+        engine_.refused(refusal, conversation ? conversation->userId() : 0);
+        const bool young = held && Clock::nowUtc() < held->at.plusSeconds(retryForSeconds);
+        if (engine_.dedupes() && held && !held->clientId.isEmpty() && young && retried(refusal, attempt)) {
+            const std::chrono::milliseconds wait = refusal.retryAfter ? *refusal.retryAfter : retryWait(attempt);
+            retryLater(key, lineId, wait);
+            book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+                ChatLine waiting = line;
+                waiting.heldDetail = waitingToSend;
+                return waiting;
+            });
+            return;
+        }
+        detail = refusal.message;
+    } catch (...) {
+        detail = errorText(std::current_exception());
+    }
+    attempts_.remove(lineId);
+    book_.putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+        ChatLine failedLine = line;
+        failedLine.status = ChatStatus::failed;
+        failedLine.heldDetail = detail;
+        return failedLine;
+    });
+}
+
+void LineSender::retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait) {
+    cancelRetry(lineId);
+    if (!engine_.syncing()) return;
+    retryTimers_[lineId] = Timer::singleShot(wait, [this, key, lineId] {
+        retryTimers_.erase(lineId);
+        startTask(QStringLiteral("chat send"), deliver(key, lineId));
+    }, owner_);
+}
+
+}  // namespace velto

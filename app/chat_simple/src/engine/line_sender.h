@@ -1,0 +1,69 @@
+#pragma once
+// Delivers the member's own text lines: one attempt at a time per line, settling the line with
+// what the service answered, and trying again later while the service cannot take it for a
+// while (a week at most, and only where the service drops repeated client ids). It also hands
+// out the local ids of lines not yet sent and the server ids of lines kept here only.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/server/message_transport.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <map>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+struct ApiException;
+
+class LineSender {
+public:
+    struct Engine {
+        std::function<bool()> signedIn;
+        std::function<QString()> token;
+        std::function<qint64()> me;
+        // Retries wait only while the engine syncs.
+        std::function<bool()> syncing;
+        // Whether the service drops repeated client ids, so a line may be sent again safely.
+        std::function<bool()> dedupes;
+        std::function<QString()> otherDevicesName;
+        // The service refused a line to that member (0: unknown).
+        std::function<void(const ApiException& refusal, qint64 userId)> refused;
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    // Timers and answers stop with `owner`.
+    LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, QObject* owner);
+
+    QString localId();
+    // Negative and falling, so lines kept here only never meet a server id.
+    qint64 localServerId();
+
+    // One attempt to send the line; a failure marks the line or schedules the next attempt.
+    QCoro::Task<> deliver(QString key, QString lineId);
+    void retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait);
+    void cancelRetry(const QString& lineId);
+    // Cancels every waiting retry.
+    void stop();
+    // Forgets the attempts counted so far.
+    void forget() { attempts_.clear(); }
+
+private:
+    void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
+
+    ConversationBook& book_;
+    MessageTransport& transport_;
+    Engine engine_;
+    QObject* owner_;
+    qint64 localIdCount_ = 0;
+    qint64 lastLocalServerId_ = 0;
+    std::map<QString, Timer> retryTimers_;
+    QHash<QString, int> attempts_;
+};
+
+}  // namespace velto

@@ -1,0 +1,130 @@
+#include "chat_simple/src/engine/store_keeper.h"
+
+#include "api_client/src/server_time.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+// A burst of changes is written once, this long after its first change.
+constexpr std::chrono::milliseconds keepAfter{1500};
+
+}  // namespace
+
+StoreKeeper::StoreKeeper(ConversationBook& book, QString path, Engine engine, QObject* owner)
+    : book_(book), engine_(std::move(engine)), owner_(owner), store_(std::move(path)) {}
+
+qint64 StoreKeeper::integerField(const Json& head, std::string_view key) {
+    const Json* value = json::member(head, key);
+    if (!value) return 0;
+    if (!value->is_number()) throw std::runtime_error(std::string("the chat store's ") + std::string(key) + " is no number");
+    return value->is_number_integer() || value->is_number_unsigned() ? value->get<qint64>() : qint64(value->get<double>());
+}
+
+const Json& StoreKeeper::listField(const Json& head, std::string_view key) {
+    static const Json empty = Json::array();
+    const Json* value = json::member(head, key);
+    if (!value) return empty;
+    if (!value->is_array()) throw std::runtime_error(std::string("the chat store's ") + std::string(key) + " is no list");
+    return *value;
+}
+
+void StoreKeeper::keep() {
+    if (timer_.isActive()) return;
+    timer_ = Timer::singleShot(keepAfter, [this] { startTask(QStringLiteral("chat keep"), keepNow()); }, owner_);
+}
+
+QCoro::Task<> StoreKeeper::keepNow() {
+    timer_.cancel();
+    co_await writes_.run();
+}
+
+QCoro::Task<> StoreKeeper::endWrites() {
+    timer_.cancel();
+    if (writes_.isRunning()) co_await writes_.run();
+}
+
+void StoreKeeper::forget() {
+    store_.forget();
+    store_.remove();
+}
+
+QCoro::Task<> StoreKeeper::readBack() {
+    readAsked_ = true;
+    co_await restored_.run([this] { return restore(); });
+}
+
+QCoro::Task<> StoreKeeper::write() {
+    try {
+        // What the file held is merged in before the file is replaced.
+        if (readAsked_) co_await restored_.run([this] { return restore(); });
+        std::vector<Conversation> conversations = book_.all();
+        co_await store_.write(engine_.head(), std::move(conversations));
+    } catch (...) {
+        debugLine(QStringLiteral("chat keep: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> StoreKeeper::restore() {
+    try {
+        std::optional<ChatStore::Read> read = co_await store_.read();
+        if (!read) co_return;
+        merge(std::move(*read));
+        engine_.notify();
+    } catch (...) {
+        debugLine(QStringLiteral("chat kept: ") + errorText(std::current_exception()));
+    }
+}
+
+void StoreKeeper::merge(ChatStore::Read read) {
+    const Json& head = read.head;
+    const Json* owner = json::member(head, "me");
+    // A file of another account, or of nobody, is left to be replaced by the next write.
+    if (!owner || !owner->is_number() || integerField(head, "me") != engine_.me()) return;
+    engine_.takeHead(head);
+    for (auto& [conversation, text] : read.conversations) {
+        const Conversation& stored = book_.put(std::move(conversation));
+        // A long one is left out of the cache so that its next write cuts it.
+        if (stored.lines().size() <= ChatStore::keptLines || stored.isHere()) store_.seed(stored, std::move(text));
+    }
+    mergeOlderForm(listField(head, "threads"));
+}
+
+void StoreKeeper::mergeOlderForm(const Json& threads) {
+    const qint64 mine = engine_.me();
+    for (const Json& thread : threads) {
+        if (!thread.is_object()) continue;
+        const qint64 peer = json::integerOr(thread, "peer", 0);
+        const qint64 unread = json::integerOr(thread, "unread", 0);
+        const Json& lines = listField(thread, "lines");
+        std::vector<ChatLine> made;
+        qsizetype index = 0;
+        const qsizetype count = qsizetype(lines.size());
+        for (const Json& entry : lines) {
+            const qsizetype at = index++;
+            if (!entry.is_object()) continue;
+            const qint64 id = json::integerOr(entry, "id", 0);
+            const bool fromMe = json::integerOr(entry, "fromUserId", 0) == mine;
+            ChatLine line;
+            line.id = (fromMe ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(id);
+            line.text = json::text(entry, "body");
+            const Json* sentAt = json::member(entry, "sentAt");
+            line.at = (sentAt ? serverTime(*sentAt) : std::nullopt).value_or(Clock::nowUtc());
+            line.fromMe = fromMe;
+            line.serverId = id;
+            if (fromMe || at < count - unread) line.readAt = line.at;
+            made.push_back(std::move(line));
+        }
+        ConversationFields fields;
+        fields.key = Conversation::keyFor(peer);
+        fields.userId = peer;
+        fields.lines = ChatLines(std::move(made));
+        book_.put(Conversation(std::move(fields)));
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,69 @@
+#pragma once
+// Keeps the chat engine's conversations in the chat store file: a burst of changes is written
+// once, a moment after its first change, one write at a time, and the file is read back once,
+// at the first start, into the conversation book. The engine owns the head's fields; it gives
+// them for a write and takes them back from the file through Engine.
+#include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/engine/conversation_book.h"
+#include "platform/src/json.h"
+#include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <string_view>
+
+namespace velto {
+
+class StoreKeeper {
+public:
+    struct Engine {
+        std::function<qint64()> me;
+        // The engine's fields, written at the head of the file.
+        std::function<Json()> head;
+        // Takes the engine's fields back from a head of this account; throws for a mistyped one.
+        std::function<void(const Json& head)> takeHead;
+        std::function<void()> notify;
+    };
+
+    // Timers stop with `owner`.
+    StoreKeeper(ConversationBook& book, QString path, Engine engine, QObject* owner);
+
+    const QString& path() const { return store_.path(); }
+    // Schedules a write of everything, unless one is already waiting for its time.
+    void keep();
+    // Writes a waiting write now (after the one under way).
+    QCoro::Task<> keepNow();
+    bool waiting() const { return timer_.isActive(); }
+    bool pending() const { return timer_.isActive() || writes_.isRunning(); }
+    // Reads the file back into the book the first time; later calls complete once that read has.
+    QCoro::Task<> readBack();
+    // Drops a waiting write and lets one under way end (a write never fails).
+    QCoro::Task<> endWrites();
+    // Deletes the file and forgets what it held.
+    void forget();
+
+    // The head's readers: a missing field is 0 or empty, a mistyped one throws.
+    static qint64 integerField(const Json& head, std::string_view key);
+    static const Json& listField(const Json& head, std::string_view key);
+
+private:
+    QCoro::Task<> write();
+    QCoro::Task<> restore();
+    void merge(ChatStore::Read read);
+    void mergeOlderForm(const Json& threads);
+
+    ConversationBook& book_;
+    Engine engine_;
+    QObject* owner_;
+    ChatStore store_;
+    bool readAsked_ = false;
+    SharedRun<void> restored_{true};
+    Timer timer_;
+    CoalescedRun writes_{[this] { return write(); }};
+};
+
+}  // namespace velto
