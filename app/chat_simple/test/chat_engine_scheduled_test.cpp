@@ -98,10 +98,17 @@ TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
                                                   [&](const Json& kept) { return json::integerOr(kept, "scheduledId") == droppedId; }));
     const auto asked = [&] { return service.requestsTo("GET", QStringLiteral("/api/messages/scheduled/%1").arg(sentId)).size(); };
     const Timestamp sendAt = *line(sent)->sendAt;
-    // Checked every 30 s, in steps so that each check's calls are answered before the next.
+    // The engine checks every 30 s. The clock moves in steps shorter than a call's time limit
+    // and each step's calls are answered before the next, so that no call the engine starts
+    // meanwhile (a poll, a new connection) runs out of time however slow the machine.
     while (time.now() < sendAt) {
         EXPECT_EQ(asked(), 0) << "asked before its send time";
-        time.advance(30s);
+        time.advance(5s);
+        waitForCalls();
+    }
+    // The first check at or after the send time asks.
+    for (int step = 0; step < 6 && asked() == 0; ++step) {
+        time.advance(5s);
         waitForCalls();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }, 5000));
