@@ -22,58 +22,15 @@
 
 namespace velto {
 
-template <typename Item, typename Key = QString>
-class SnapshotModel : public QAbstractListModel {
-public:
-    struct Rules {
-        std::function<Key(const Item&)> key;     // unique within a snapshot, kept while the item lives
-        std::function<QString(const Item&)> text;  // the row's main text
-        // Whether a row shows the same as before; when empty ==, which for a shared pointer
-        // compares identity.
-        std::function<bool(const Item&, const Item&)> same{};
-        // Further roles for the delegate (Qt::DecorationRole, roles of its own); may be empty.
-        std::function<QVariant(const Item&, int role)> data{};
-    };
+// A list model whose rows follow the steps of a snapshot diff (snapshot_diff.h): each step is
+// told to the views as the rows it removes, moves or inserts. Changed rows are left to the
+// model, which announces them once its rows hold the new items.
+template <typename Item>
+class SnapshotRows : public QAbstractListModel {
+protected:
+    using QAbstractListModel::QAbstractListModel;
 
-    explicit SnapshotModel(Rules rules, QObject* parent = nullptr)
-        : QAbstractListModel(parent), rules_(std::move(rules)) {
-        if (!rules_.same) rules_.same = [](const Item& a, const Item& b) { return a == b; };
-    }
-
-    void setSnapshot(std::vector<Item> next) {
-        const SnapshotDiff diff = diffSnapshots(rows_, next, rules_.key, rules_.same);
-        if (diff.reset) {
-            beginResetModel();
-            rows_ = std::move(next);
-            endResetModel();
-            return;
-        }
-        for (const SnapshotStep& step : diff.steps) apply(step, next);
-        // Every row now holds the key it shows; the new snapshot also brings the changed items.
-        rows_ = std::move(next);
-        for (const SnapshotStep& step : diff.steps) {
-            if (step.kind == SnapshotStep::Kind::Change) {
-                emit dataChanged(index(int(step.row)), index(int(step.row + step.count - 1)));
-            }
-        }
-    }
-
-    const std::vector<Item>& snapshot() const { return rows_; }
-    const Item& at(int row) const { return rows_[size_t(row)]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const Item& item = at(index.row());
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return rules_.text(item);
-        return rules_.data ? rules_.data(item, role) : QVariant();
-    }
-
-private:
-    void apply(const SnapshotStep& step, const std::vector<Item>& next) {
+    void applyStep(const SnapshotStep& step, const std::vector<Item>& next) {
         const auto first = rows_.begin() + step.row;
         switch (step.kind) {
         case SnapshotStep::Kind::Remove:
@@ -100,8 +57,64 @@ private:
         }
     }
 
-    Rules rules_;
     std::vector<Item> rows_;
+};
+
+template <typename Item, typename Key = QString>
+class SnapshotModel : public SnapshotRows<Item> {
+    using SnapshotRows<Item>::rows_;
+    using SnapshotRows<Item>::applyStep;
+
+public:
+    struct Rules {
+        std::function<Key(const Item&)> key;     // unique within a snapshot, kept while the item lives
+        std::function<QString(const Item&)> text;  // the row's main text
+        // Whether a row shows the same as before; when empty ==, which for a shared pointer
+        // compares identity.
+        std::function<bool(const Item&, const Item&)> same{};
+        // Further roles for the delegate (Qt::DecorationRole, roles of its own); may be empty.
+        std::function<QVariant(const Item&, int role)> data{};
+    };
+
+    explicit SnapshotModel(Rules rules, QObject* parent = nullptr)
+        : SnapshotRows<Item>(parent), rules_(std::move(rules)) {
+        if (!rules_.same) rules_.same = [](const Item& a, const Item& b) { return a == b; };
+    }
+
+    void setSnapshot(std::vector<Item> next) {
+        const SnapshotDiff diff = diffSnapshots(rows_, next, rules_.key, rules_.same);
+        if (diff.reset) {
+            this->beginResetModel();
+            rows_ = std::move(next);
+            this->endResetModel();
+            return;
+        }
+        for (const SnapshotStep& step : diff.steps) applyStep(step, next);
+        // Every row now holds the key it shows; the new snapshot also brings the changed items.
+        rows_ = std::move(next);
+        for (const SnapshotStep& step : diff.steps) {
+            if (step.kind == SnapshotStep::Kind::Change) {
+                emit this->dataChanged(this->index(int(step.row)), this->index(int(step.row + step.count - 1)));
+            }
+        }
+    }
+
+    const std::vector<Item>& snapshot() const { return rows_; }
+    const Item& at(int row) const { return rows_[size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const Item& item = at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return rules_.text(item);
+        return rules_.data ? rules_.data(item, role) : QVariant();
+    }
+
+private:
+    Rules rules_;
 };
 
 }  // namespace velto

@@ -15,7 +15,7 @@ bool LineRowItem::operator==(const LineRowItem& other) const {
     return entry.line && other.entry.line && *entry.line == *other.entry.line;
 }
 
-LineRowsModel::LineRowsModel(TextOf textOf, QObject* parent) : QAbstractListModel(parent), textOf_(std::move(textOf)) {}
+LineRowsModel::LineRowsModel(TextOf textOf, QObject* parent) : SnapshotRows(parent), textOf_(std::move(textOf)) {}
 
 int LineRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
@@ -54,31 +54,7 @@ void LineRowsModel::setFront(qsizetype count, std::vector<LineRowItem> front) {
         return;
     }
     // The steps count rows from the top of the list, which is where the front starts.
-    for (const SnapshotStep& step : diff.steps) {
-        const auto first = rows_.begin() + step.row;
-        switch (step.kind) {
-        case SnapshotStep::Kind::Remove:
-            beginRemoveRows({}, int(step.row), int(step.row + step.count - 1));
-            rows_.erase(first, first + step.count);
-            endRemoveRows();
-            break;
-        case SnapshotStep::Kind::Move:
-            beginMoveRows({}, int(step.row), int(step.row), {}, int(step.to));
-            if (step.to > step.row) {
-                std::rotate(first, first + 1, rows_.begin() + step.to);
-            } else {
-                std::rotate(rows_.begin() + step.to, first, first + 1);
-            }
-            endMoveRows();
-            break;
-        case SnapshotStep::Kind::Insert:
-            beginInsertRows({}, int(step.row), int(step.row + step.count - 1));
-            rows_.insert(first, front.begin() + step.row, front.begin() + step.row + step.count);
-            endInsertRows();
-            break;
-        case SnapshotStep::Kind::Change: break;
-        }
-    }
+    for (const SnapshotStep& step : diff.steps) applyStep(step, front);
     // Every front row now holds the key it shows; the new items also bring the changed ones.
     std::move(front.begin(), front.end(), rows_.begin());
     for (const SnapshotStep& step : diff.steps) {

@@ -5,6 +5,8 @@
 // older rows that come in later are added at the back.
 #include "chat_ui/src/lines/line_arrangement.h"
 
+#include "toolkit/src/snapshot_model.h"
+
 #include <QAbstractListModel>
 #include <functional>
 #include <vector>
@@ -19,7 +21,7 @@ struct LineRowItem {
     bool operator==(const LineRowItem& other) const;
 };
 
-class LineRowsModel : public QAbstractListModel {
+class LineRowsModel : public SnapshotRows<LineRowItem> {
 public:
     using TextOf = std::function<QString(const LineRowItem&)>;
     explicit LineRowsModel(TextOf textOf, QObject* parent = nullptr);
@@ -46,7 +48,6 @@ public:
 
 private:
     TextOf textOf_;
-    std::vector<LineRowItem> rows_;
 };
 
 }  // namespace velto
