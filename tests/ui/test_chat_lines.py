@@ -5,7 +5,7 @@ own within a second."""
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click, log_in, register_member,
+from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click,
                           start_keyring, wait_for)
 
 ROW = "list item"
@@ -38,10 +38,7 @@ class ChatLinesTest(UiTestCase):
     def test_a_line_from_the_other_side_shows_in_the_open_chat_within_a_second(self):
         start_keyring(self)
         service = self.start_service()
-        anna = register_member(service, "anna")
-        window = self.start_app(service).window()
-        log_in(window, anna)
-        wait_for(window, "push button", "New chat", timeout=30)
+        anna, window = self.member_at_chats(service, "anna")
 
         ben, _ = self.chat_member(service, "ben")
         ben.chat_send(anna.user_id, "hello from ben")

@@ -5,8 +5,8 @@ one, and a line that then arrives from the other moves that chat to the top with
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, click, find_all, is_enabled, log_in, press,
-                          register_member, start_keyring, texts, wait_for)
+from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, click, find_all, is_enabled, press,
+                          start_keyring, texts, wait_for)
 
 ROW = "list item"
 
@@ -40,10 +40,7 @@ class ChatsListTest(UiTestCase):
     def test_a_click_opens_a_chat_and_an_arriving_line_moves_the_other_to_the_top(self):
         start_keyring(self)
         service = self.start_service()
-        anna = register_member(service, "anna")
-        window = self.start_app(service).window()
-        log_in(window, anna)
-        wait_for(window, "push button", "New chat", timeout=30)
+        anna, window = self.member_at_chats(service, "anna")
         anna_id = anna.user_id
 
         ben, _ = self.chat_member(service, "ben")

@@ -658,6 +658,15 @@ class UiTestCase(unittest.TestCase):
         self.addCleanup(driver.stop)
         return driver
 
+    def member_at_chats(self, service, handle):
+        """A member made on the service and logged in on a window of the program that shows
+        their chats list: (the member, the window)."""
+        member = register_member(service, handle)
+        window = self.start_app(service).window()
+        log_in(window, member)
+        wait_for(window, "push button", "New chat", timeout=30)
+        return member, window
+
     def chat_member(self, service, handle):
         """A member signed up on a device without a window, its chat started: (the device, the
         member's user id)."""
