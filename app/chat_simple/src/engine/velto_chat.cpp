@@ -39,12 +39,13 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
+    sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
 }
 
 ScheduledLines::Engine VeltoChat::scheduledEngine() {
     ScheduledLines::Engine engine;
-    engine.syncing = [this] { return syncing_; };
+    engine.syncing = [this] { return syncing(); };
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
@@ -61,7 +62,7 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
 
 VeltoChat::~VeltoChat() {
     // Without this the socket's own close would reach the engine's handlers while its members go.
-    closeSocket();
+    sync_->close();
 }
 
 VeltoChat& VeltoChat::instance() {
@@ -142,18 +143,15 @@ QCoro::Task<> VeltoChat::runStart() {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
         }
     }
-    if (signedIn() && !syncing_ && setup_.keysReady) {
+    if (signedIn() && !syncing() && setup_.keysReady) {
         try {
             auto ready = withTimeLimit(setup_.keysReady(), keysWait);
             co_await ready;
         } catch (const TimeoutException&) {
         }
     }
-    if (!signedIn() || syncing_) co_return;
-    syncing_ = true;
-    reconnectTries_ = 0;
-    replacedCount_ = 0;
-    co_await openSocket(true);
+    if (!signedIn() || syncing()) co_return;
+    co_await sync_->start();
     startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
     // Every own line left sending gets its first try again.
     for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
@@ -172,20 +170,10 @@ QCoro::Task<> VeltoChat::runStart() {
 }
 
 QCoro::Task<> VeltoChat::stop() {
-    syncing_ = false;
-    pollTimer_.cancel();
-    closeSocket();
     sender_->stop();
-    if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
-        try {
-            co_await transport_->disconnect(*connection, token());
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
-    }
+    co_await sync_->stop();
     release();
-    syncedSignal_ = std::make_shared<Completion<>>();
+    sync_->renewSynced();
     notifyListeners();
 }
 
@@ -201,7 +189,7 @@ QCoro::Task<> VeltoChat::clear() {
     viewedOnce_.clear();
     sender_->forget();
     applyTries_.clear();
-    cursor_ = 0;
+    sync_->setCursor(0);
     deviceName_.clear();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
@@ -212,9 +200,8 @@ QCoro::Task<> VeltoChat::clear() {
 
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
-    if (syncing_) {
-        pollTimer_.cancel();
-        co_await pollOnce();
+    if (syncing()) {
+        co_await sync_->poll();
     } else {
         co_await start();
     }
@@ -235,7 +222,7 @@ QCoro::Task<> VeltoChat::refresh() {
 void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     switch (state) {
     case AppLifecycleState::resumed: {
-        const bool wasSyncing = syncing_;
+        const bool wasSyncing = syncing();
         startTask(QStringLiteral("chat start"), start());
         if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
         return;
@@ -262,19 +249,12 @@ void VeltoChat::hold() {
 }
 
 void VeltoChat::release() {
-    markSynced();
+    sync_->markSynced();
     holdTimer_.cancel();
     if (holding_) {
         holding_ = false;
         emit changed();
     }
-}
-
-void VeltoChat::markSynced() { syncedSignal_->complete(); }
-
-QCoro::Task<> VeltoChat::synced() const {
-    auto signal = syncedSignal_;
-    co_await signal->wait();
 }
 
 }  // namespace velto
