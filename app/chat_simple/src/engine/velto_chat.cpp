@@ -7,6 +7,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QDir>
 
@@ -61,7 +62,10 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
 }
 
 VeltoChat::~VeltoChat() {
-    // Without this the socket's own close would reach the engine's handlers while its members go.
+    // Answers awaited from here on change nothing, also the socket wait that the close below
+    // ends at once. Without the close the socket's own close would reach the engine's handlers
+    // while its members go.
+    accountScope_.reset();
     sync_->close();
 }
 
@@ -145,8 +149,7 @@ QCoro::Task<> VeltoChat::runStart() {
     }
     if (signedIn() && !syncing() && setup_.keysReady) {
         try {
-            auto ready = withTimeLimit(setup_.keysReady(), keysWait);
-            co_await ready;
+            co_await guarded(this, withTimeLimit(setup_.keysReady(), keysWait));
         } catch (const TimeoutException&) {
         }
     }
@@ -209,7 +212,8 @@ QCoro::Task<> VeltoChat::refresh() {
     std::exception_ptr first;
     for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
         try {
-            co_await runHook(*hook);
+            // The hooks are other subsystems' work: the loop ends quietly once the engine went.
+            co_await guarded(this, runHook(*hook));
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
