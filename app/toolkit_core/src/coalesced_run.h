@@ -26,6 +26,8 @@ public:
     // Asks for a pass without waiting for it; a failure is one debug line under `area`.
     void request(const QString& area);
     bool isRunning() const;
+    // Completes once no pass runs, without asking for one (at once when none runs); never fails.
+    QCoro::Task<> idle() const;
 
 private:
     struct State;

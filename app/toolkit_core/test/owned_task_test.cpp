@@ -127,3 +127,29 @@ TEST(CoalescedRun, NoPassStartsAfterItsOwnerWent) {
     time.advance(3s);
     EXPECT_EQ(passes, 1);
 }
+
+TEST(CoalescedRun, IdleWaitsForThePassesUnderWayWithoutAskingForOne) {
+    VirtualTime time;
+    int passes = 0;
+    CoalescedRun sync([&]() -> QCoro::Task<> {
+        ++passes;
+        co_await delay(1s);
+    });
+    bool idle = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        co_await sync.idle();
+        idle = true;
+    };
+    waiter();
+    EXPECT_TRUE(idle);  // no pass runs
+    idle = false;
+    sync.request("sync");
+    waiter();
+    // A pass asked for while the first runs is waited for too.
+    sync.request("sync");
+    time.advance(1s);
+    EXPECT_FALSE(idle);
+    time.advance(1s);
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(passes, 2);
+}

@@ -3,6 +3,7 @@
 #include "api_client/src/server_time.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <stdexcept>
 
@@ -64,6 +65,8 @@ QCoro::Task<> StoreKeeper::write() {
         if (readAsked_) co_await restored_.run([this] { return restore(); });
         std::vector<Conversation> conversations = book_.all();
         co_await store_.write(engine_.head(), std::move(conversations));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("chat keep: ") + errorText(std::current_exception()));
     }
@@ -71,10 +74,13 @@ QCoro::Task<> StoreKeeper::write() {
 
 QCoro::Task<> StoreKeeper::restore() {
     try {
-        std::optional<ChatStore::Read> read = co_await store_.read();
+        // A file read back after the engine went is dropped.
+        std::optional<ChatStore::Read> read = co_await guarded(owner_, store_.read());
         if (!read) co_return;
         merge(std::move(*read));
         engine_.notify();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         debugLine(QStringLiteral("chat kept: ") + errorText(std::current_exception()));
     }

@@ -7,6 +7,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QDir>
 
@@ -39,12 +40,13 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
+    sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
 }
 
 ScheduledLines::Engine VeltoChat::scheduledEngine() {
     ScheduledLines::Engine engine;
-    engine.syncing = [this] { return syncing_; };
+    engine.syncing = [this] { return syncing(); };
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
@@ -60,8 +62,11 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
 }
 
 VeltoChat::~VeltoChat() {
-    // Without this the socket's own close would reach the engine's handlers while its members go.
-    closeSocket();
+    // Answers awaited from here on change nothing, also the socket wait that the close below
+    // ends at once. Without the close the socket's own close would reach the engine's handlers
+    // while its members go.
+    accountScope_.reset();
+    sync_->close();
 }
 
 VeltoChat& VeltoChat::instance() {
@@ -142,18 +147,14 @@ QCoro::Task<> VeltoChat::runStart() {
             for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
         }
     }
-    if (signedIn() && !syncing_ && setup_.keysReady) {
+    if (signedIn() && !syncing() && setup_.keysReady) {
         try {
-            auto ready = withTimeLimit(setup_.keysReady(), keysWait);
-            co_await ready;
+            co_await guarded(this, withTimeLimit(setup_.keysReady(), keysWait));
         } catch (const TimeoutException&) {
         }
     }
-    if (!signedIn() || syncing_) co_return;
-    syncing_ = true;
-    reconnectTries_ = 0;
-    replacedCount_ = 0;
-    co_await openSocket(true);
+    if (!signedIn() || syncing()) co_return;
+    co_await sync_->start();
     startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
     // Every own line left sending gets its first try again.
     for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
@@ -172,20 +173,10 @@ QCoro::Task<> VeltoChat::runStart() {
 }
 
 QCoro::Task<> VeltoChat::stop() {
-    syncing_ = false;
-    pollTimer_.cancel();
-    closeSocket();
     sender_->stop();
-    if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
-        try {
-            co_await transport_->disconnect(*connection, token());
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
-    }
+    co_await sync_->stop();
     release();
-    syncedSignal_ = std::make_shared<Completion<>>();
+    sync_->renewSynced();
     notifyListeners();
 }
 
@@ -201,7 +192,7 @@ QCoro::Task<> VeltoChat::clear() {
     viewedOnce_.clear();
     sender_->forget();
     applyTries_.clear();
-    cursor_ = 0;
+    sync_->setCursor(0);
     deviceName_.clear();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
@@ -212,9 +203,8 @@ QCoro::Task<> VeltoChat::clear() {
 
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
-    if (syncing_) {
-        pollTimer_.cancel();
-        co_await pollOnce();
+    if (syncing()) {
+        co_await sync_->poll();
     } else {
         co_await start();
     }
@@ -222,7 +212,8 @@ QCoro::Task<> VeltoChat::refresh() {
     std::exception_ptr first;
     for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
         try {
-            co_await runHook(*hook);
+            // The hooks are other subsystems' work: the loop ends quietly once the engine went.
+            co_await guarded(this, runHook(*hook));
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
@@ -235,7 +226,7 @@ QCoro::Task<> VeltoChat::refresh() {
 void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     switch (state) {
     case AppLifecycleState::resumed: {
-        const bool wasSyncing = syncing_;
+        const bool wasSyncing = syncing();
         startTask(QStringLiteral("chat start"), start());
         if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
         return;
@@ -262,19 +253,12 @@ void VeltoChat::hold() {
 }
 
 void VeltoChat::release() {
-    markSynced();
+    sync_->markSynced();
     holdTimer_.cancel();
     if (holding_) {
         holding_ = false;
         emit changed();
     }
-}
-
-void VeltoChat::markSynced() { syncedSignal_->complete(); }
-
-QCoro::Task<> VeltoChat::synced() const {
-    auto signal = syncedSignal_;
-    co_await signal->wait();
 }
 
 }  // namespace velto

@@ -7,24 +7,25 @@
 // lines through. Scheduled lines are a class of their own (scheduled_lines.h).
 //
 // The store keeper (store_keeper.h) writes the chat store and reads it back; the line sender
-// (line_sender.h) delivers own lines and tries them again.
+// (line_sender.h) delivers own lines and tries them again; the message sync (message_sync.h)
+// keeps the background socket and polling and the cursor, and hands each page to take().
 //
-// Its work is split by theme over several files: lifecycle and the notify hold
-// (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
-// (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp), the message socket
-// and polling (velto_chat_socket.cpp), receiving a batch (velto_chat_receive.cpp), applying
-// lines and control lines (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp),
-// group messages (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system
-// messages (velto_chat_system.cpp), files and albums (velto_chat_files.cpp), downloads and own
-// copies (velto_chat_downloads.cpp), voice notes and locations (velto_chat_voice.cpp),
-// the member's groups (velto_chat_group_calls.cpp)
-// and threads, transcripts and voice-note titles (velto_chat_threads.cpp).
+// Its work is split by theme over several files: lifecycle and the notify hold (velto_chat.cpp),
+// the store's head (velto_chat_store.cpp), views and names (velto_chat_views.cpp), line bookkeeping
+// (velto_chat_lines.cpp), sending (velto_chat_send.cpp), receiving a batch
+// (velto_chat_receive.cpp), applying lines and control lines (velto_chat_apply.cpp), own-device
+// messages (velto_chat_own.cpp), group messages (velto_chat_groups.cpp), preview words
+// (velto_chat_words.cpp), system messages (velto_chat_system.cpp), files and albums
+// (velto_chat_files.cpp), downloads and own copies (velto_chat_downloads.cpp), voice notes and
+// locations (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads,
+// transcripts and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_sender.h"
+#include "chat_simple/src/engine/message_sync.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
@@ -152,12 +153,12 @@ public:
     };
 
     // State other subsystems read or set.
-    bool syncing() const { return syncing_; }
+    bool syncing() const { return sync_->running(); }
     bool holding() const { return holding_; }
     const std::optional<QString>& openKey() const { return openKey_; }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
-    qint64 cursor() const { return cursor_; }
+    qint64 cursor() const { return sync_->cursor(); }
     bool dedupes() const { return dedupes_; }
     const QString& deviceName() const { return deviceName_; }
 
@@ -169,12 +170,12 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void notifyListeners();
     // Completes when the first catch-up of this sync has ended.
-    QCoro::Task<> synced() const;
+    QCoro::Task<> synced() const { return sync_->synced(); }
 
     qint64 me() const;
     MessageService& messageService() { return *messageService_; }
-    const std::optional<QString>& connectError() const { return connectError_; }
-    bool socketOpen() const { return socket_ != nullptr; }
+    const std::optional<QString>& connectError() const { return sync_->connectError(); }
+    bool socketOpen() const { return sync_->socketOpen(); }
 
     // Sending.
     QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
@@ -186,7 +187,7 @@ public:
     qint64 localServerId();
 
     // Receiving.
-    void pushed(const Json& data);
+    void pushed(const Json& data) { sync_->pushed(data); }
     // Opens again the lines that arrived while no key of this device opened them (keys came
     // later: this device was approved, or a backup was restored), from the bodies kept with them.
     QCoro::Task<> openLockedLines();
@@ -378,7 +379,6 @@ private:
     QCoro::Task<> runStart();
     void hold();
     void release();
-    void markSynced();
 
     // Store: the head's fields; the store keeper does the rest.
     void keep();
@@ -397,26 +397,15 @@ private:
     LineSender::Engine senderEngine();
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
-    // Socket and polling.
-    QCoro::Task<> openSocket(bool takePlace);
-    bool socketIsCurrent(qint64 generation) const;
-    QCoro::Task<> onFrame(qint64 generation, SocketFrame frame);
-    void onConnected(const QString& connectionId);
-    QCoro::Task<> onMessagesFrame(qint64 generation, SocketFrame::Messages frame);
-    // `generation` names the socket that went down; none: no socket was opened.
-    QCoro::Task<> socketDown(std::optional<qint64> generation, bool takePlace);
-    void closeSocket();
-    QCoro::Task<> connectFront(bool takePlace);
-    void schedulePoll(std::chrono::milliseconds delay);
-    QCoro::Task<> pollOnce();
-    QCoro::Task<> pollBody();
-    void onSocketWork(std::function<QCoro::Task<>()> work, QString area);
+    // The sync: the socket and polling, over the transport; it hands its pages to take().
+    MessageSync::Engine syncEngine();
 
     // Receiving.
     // The messages as the reader just gave them; which of their bodies came sealed is read
     // from the keys' notes at once, before anything else is opened.
     QList<ServerMessage> parsed(const Json& messages);
-    QCoro::Task<> take(QList<ServerMessage> messages, qint64 pageCursor);
+    // `backlog`: the page belongs to the first catch-up from an empty cursor.
+    void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog);
     // The ids of the messages that could not be applied.
     std::vector<qint64> receive(const QList<ServerMessage>& messages);
     // The lowest of these ids that is tried again, counting each try; none when all are given up.
@@ -477,39 +466,20 @@ private:
     }};
     std::unique_ptr<StoreKeeper> keeper_;
     std::unique_ptr<LineSender> sender_;
-    std::optional<QString> connectionId_;
-    qint64 cursor_ = 0;
-    Timer pollTimer_;
-    bool syncing_ = false;
+    std::unique_ptr<MessageSync> sync_;
     bool initialised_ = false;
-    std::optional<QString> connectError_;
-    std::unique_ptr<MessageChannel> socket_;
-    qint64 socketGeneration_ = 0;
     // Lives as long as one signed-in account: clear() replaces it, so work awaited under
     // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
     std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
-    std::shared_ptr<Completion<>> socketReady_;
-    Timer socketPingTimer_;
-    Timer reconnectTimer_;
-    SerialQueue socketWork_;
-    std::optional<Timestamp> connectedAt_;
-    Timestamp lastFrameAt_;
-    qint64 reconnectTries_ = 0;
-    qint64 replacedCount_ = 0;
-    std::optional<std::chrono::milliseconds> retryAfter_;
-    Timer syncedTimer_;
     bool dedupes_ = false;
     OrderedMap<qint64, qint64> pinners_;
     OrderedSet<qint64> editedIds_;
     std::optional<QString> openKey_;
     bool holding_ = false;
     Timer holdTimer_;
-    std::shared_ptr<Completion<>> syncedSignal_ = std::make_shared<Completion<>>();
     std::vector<std::weak_ptr<const void>> conversationsSeen_;
     QList<Conversation> conversationsOrder_;
     CoalescedRun startRun_{[this] { return runStart(); }};
-    SharedRun<void> pollRun_;
-    bool catchingUp_ = false;
     std::map<qint64, qint64> receiptsSent_;
     std::set<qint64> claimedOwn_;
     QString deviceName_;

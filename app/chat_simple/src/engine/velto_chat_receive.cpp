@@ -1,6 +1,6 @@
-// Receiving a page of messages: the backlog marks and the notice hold, routing each message to
-// its conversation through the takers, and what follows a batch (one change notice, sounds,
-// the store write, delivery receipts, reactions and notices).
+// Receiving a page of messages from the sync (message_sync.h): the backlog marks and the notice
+// hold, routing each message to its conversation through the takers, and what follows a batch
+// (one change notice, sounds, the store write, delivery receipts, reactions and notices).
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
@@ -15,7 +15,6 @@ namespace velto {
 
 namespace {
 
-constexpr qsizetype fullPage = 100;
 constexpr qint64 backlogAfterSeconds = 120;
 constexpr int applyTriesLimit = 3;
 
@@ -64,12 +63,30 @@ qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
     return 0;
 }
 
-QCoro::Task<> VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor) {
-    if (cursor_ == 0) catchingUp_ = true;
-    const bool wasCatchingUp = catchingUp_;
-    const bool full = messages.size() >= fullPage;
-    if (!full) catchingUp_ = false;
-    if (wasCatchingUp) {
+MessageSync::Engine VeltoChat::syncEngine() {
+    MessageSync::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    if (setup_.prepare) engine.prepare = [this](Json value) { return setup_.prepare(std::move(value)); };
+    engine.read = [this](const Json& messages) { return parsed(messages); };
+    engine.noteSealed = [this](const QList<ServerMessage>& messages) { noteSealed(messages); };
+    engine.take = [this](QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
+        take(std::move(messages), pageCursor, backlog);
+    };
+    engine.receive = [this](const QList<ServerMessage>& messages) { receive(messages); };
+    engine.holding = [this] { return holding_; };
+    engine.probes = [](const std::vector<Json>& probes) {
+        if (hooks.probes) hooks.probes(probes);
+    };
+    engine.pollEvery = [this] { return pollEvery; };
+    engine.notify = [this] { notifyListeners(); };
+    return engine;
+}
+
+void VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
+    const bool full = messages.size() >= MessageSync::fullPage;
+    if (backlog) {
         const Timestamp oldest = Clock::nowUtc().plusSeconds(-backlogAfterSeconds);
         for (ServerMessage& message : messages) {
             if (message.sentAt < oldest && !ChatSignals::isControl(message.body)) message.backlog = true;
@@ -78,13 +95,11 @@ QCoro::Task<> VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor) 
     if (full) hold();
     const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
     // The cursor does not pass a message that could not be applied yet: it comes again.
-    const qint64 reached = held ? std::min(pageCursor, *held - 1) : pageCursor;
-    cursor_ = std::max(cursor_, reached);
+    sync_->reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
     for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
-        tried = tried.key() <= cursor_ ? applyTries_.erase(tried) : std::next(tried);
+        tried = tried.key() <= sync_->cursor() ? applyTries_.erase(tried) : std::next(tried);
     }
     if (!full) release();
-    co_return;
 }
 
 std::optional<qint64> VeltoChat::holdingBack(const std::vector<qint64>& failedIds) {
@@ -358,17 +373,6 @@ QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
     } catch (...) {
         debugLine(QStringLiteral("reactions: ") + errorText(std::current_exception()));
     }
-}
-
-void VeltoChat::pushed(const Json& data) {
-    if (!signedIn()) return;
-    std::optional<Json> message = ChatNotifications::messageOf(data);
-    if (!message) return;
-    startTask(QStringLiteral("chat push"), [](VeltoChat* chat, Json raw) -> QCoro::Task<> {
-        if (chat->setup_.prepare) co_await chat->setup_.prepare(raw);
-        const QList<ServerMessage> messages = chat->parsed(Json::array({raw}));
-        if (!messages.isEmpty()) chat->receive(messages);
-    }(this, std::move(*message)));
 }
 
 }  // namespace velto

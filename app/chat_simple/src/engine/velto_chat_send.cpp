@@ -23,7 +23,7 @@ LineSender::Engine VeltoChat::senderEngine() {
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
-    engine.syncing = [this] { return syncing_; };
+    engine.syncing = [this] { return syncing(); };
     engine.dedupes = [this] { return dedupes_; };
     engine.otherDevicesName = [this] { return otherDevicesName(); };
     engine.refused = [](const ApiException& refusal, qint64 userId) {

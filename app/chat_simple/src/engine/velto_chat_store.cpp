@@ -27,7 +27,7 @@ Json VeltoChat::storeHead() const {
     Json head = Json::object();
     head["version"] = 2;
     head["me"] = me();
-    head["cursor"] = cursor_;
+    head["cursor"] = sync_->cursor();
     head["dedupes"] = dedupes_;
     Json pinned = Json::object();
     for (const auto& [serverId, userId] : pinners_.entries()) pinned[std::to_string(serverId)] = userId;
@@ -45,7 +45,7 @@ Json VeltoChat::storeHead() const {
 }
 
 void VeltoChat::takeStoreHead(const Json& head) {
-    cursor_ = StoreKeeper::integerField(head, "cursor");
+    sync_->setCursor(StoreKeeper::integerField(head, "cursor"));
     const Json* dedupes = json::member(head, "dedupes");
     dedupes_ = dedupes && dedupes->is_boolean() && dedupes->get<bool>();
     if (const Json* pinned = json::member(head, "pinnedBy")) {

@@ -94,7 +94,7 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
     if (serverId > 0 && conversation.isSelf()) claimOwn(serverId);
     if (serverId > 0) tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
     // The note's line comes in through the receiving side.
-    startTask(QStringLiteral("chat poll"), pollOnce());
+    startTask(QStringLiteral("chat poll"), sync_->poll());
     co_return serverId;
 }
 

@@ -1,11 +1,14 @@
-// The message socket /ws/background and, while it is down, polling: both hand their pages
-// of messages to take().
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/message_sync.h"
 
+#include "api_client/src/api_exception.h"
+#include "chat_simple/src/engine/chat_notifications.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <QPointer>
+#include <algorithm>
+#include <stdexcept>
 
 namespace velto {
 
@@ -39,27 +42,61 @@ struct Visitor : Cases... {
 
 }  // namespace
 
-void VeltoChat::onSocketWork(std::function<QCoro::Task<>()> work, QString area) {
-    auto queued = socketWork_.submit<void>(std::move(work));
+MessageSync::MessageSync(MessageTransport& transport, Engine engine, QObject* owner)
+    : transport_(transport), engine_(std::move(engine)), owner_(owner) {}
+
+QCoro::Task<> MessageSync::start() {
+    running_ = true;
+    reconnectTries_ = 0;
+    replacedCount_ = 0;
+    co_await openSocket(true);
+}
+
+QCoro::Task<> MessageSync::stop() {
+    running_ = false;
+    pollTimer_.cancel();
+    closeSocket();
+    co_await disconnect();
+}
+
+QCoro::Task<> MessageSync::synced() const {
+    auto signal = synced_;
+    co_await signal->wait();
+}
+
+void MessageSync::pushed(const Json& data) {
+    if (!engine_.signedIn()) return;
+    std::optional<Json> message = ChatNotifications::messageOf(data);
+    if (!message) return;
+    startTask(QStringLiteral("chat push"), [](MessageSync* sync, Json raw) -> QCoro::Task<> {
+        // A push for an account that signed out while its bodies were readied is dropped.
+        if (sync->engine_.prepare) co_await guarded(sync->engine_.accountScope(), sync->engine_.prepare(raw));
+        const QList<ServerMessage> messages = sync->engine_.read(Json::array({raw}));
+        if (!messages.isEmpty()) sync->engine_.receive(messages);
+    }(this, std::move(*message)));
+}
+
+void MessageSync::onSocketWork(std::function<QCoro::Task<>()> work, QString area) {
+    // Work still waiting its turn when the engine goes never starts: it would reach through
+    // the sync that went with it.
+    auto queued = socketWork_.submit<void>(
+        [owner = QPointer<const QObject>(owner_), work = std::move(work)]() -> QCoro::Task<> {
+            if (!owner) throw OwnerGone{};
+            co_await work();
+        });
     startTask(area, std::move(queued));
 }
 
-QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
+QCoro::Task<> MessageSync::openSocket(bool takePlace) {
     reconnectTimer_.cancel();
-    if (!syncing_ || !signedIn() || socket_) co_return;
+    if (!running_ || !engine_.signedIn() || socket_) co_return;
     pollTimer_.cancel();
-    if (pollRun_.isRunning()) {
-        try {
-            co_await pollRun_.run([this] { return pollBody(); });
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
-    }
-    if (!syncing_ || socket_) co_return;
+    // A poll with the service ends first: its page moves the cursor the socket starts from.
+    co_await guarded(owner_, polls_.idle());
+    if (!running_ || socket_) co_return;
     std::unique_ptr<MessageChannel> opened;
     try {
-        opened = transport_->openChannel(cursor_, takePlace, token());
+        opened = transport_.openChannel(cursor_, takePlace, engine_.token());
     } catch (...) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
@@ -76,22 +113,21 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
     lastFrameAt_ = Clock::nowUtc();
     auto ready = std::make_shared<Completion<>>();
     socketReady_ = ready;
-    connect(channel, &MessageChannel::opened, this, [ready] { ready->complete(); });
-    connect(channel, &MessageChannel::frame, this, [this, generation](const SocketFrame& frame) {
+    QObject::connect(channel, &MessageChannel::opened, owner_, [ready] { ready->complete(); });
+    QObject::connect(channel, &MessageChannel::frame, owner_, [this, generation](const SocketFrame& frame) {
         onSocketWork([this, generation, frame] { return onFrame(generation, frame); }, QStringLiteral("chat socket frame"));
     });
-    connect(channel, &MessageChannel::failed, this, [ready](const QString& why) {
+    QObject::connect(channel, &MessageChannel::failed, owner_, [ready](const QString& why) {
         debugLine(QStringLiteral("chat socket: ") + why);
         ready->fail(std::make_exception_ptr(std::runtime_error(why.toStdString())));
     });
-    connect(channel, &MessageChannel::closed, this, [this, ready, generation, takePlace] {
+    QObject::connect(channel, &MessageChannel::closed, owner_, [this, ready, generation, takePlace] {
         ready->fail(std::make_exception_ptr(std::runtime_error("the socket closed")));
         onSocketWork([this, generation, takePlace] { return socketDown(generation, takePlace); }, QStringLiteral("chat socket down"));
     });
     bool isReady = false;
     try {
-        auto waiting = ready->wait(readyWithin);
-        co_await waiting;
+        co_await guarded(engine_.accountScope(), ready->wait(readyWithin));
         isReady = true;
     } catch (const OwnerGone&) {
         throw;
@@ -110,12 +146,12 @@ QCoro::Task<> VeltoChat::openSocket(bool takePlace) {
             return;
         }
         onSocketWork([this, generation] { return socketDown(generation, false); }, QStringLiteral("chat socket down"));
-    }, this);
+    }, owner_);
 }
 
-bool VeltoChat::socketIsCurrent(qint64 generation) const { return socket_ && generation == socketGeneration_; }
+bool MessageSync::socketIsCurrent(qint64 generation) const { return socket_ && generation == socketGeneration_; }
 
-QCoro::Task<> VeltoChat::onFrame(qint64 generation, SocketFrame frame) {
+QCoro::Task<> MessageSync::onFrame(qint64 generation, SocketFrame frame) {
     if (!socketIsCurrent(generation)) co_return;
     lastFrameAt_ = Clock::nowUtc();
     if (auto* messages = std::get_if<SocketFrame::Messages>(&frame.kind)) {
@@ -125,8 +161,8 @@ QCoro::Task<> VeltoChat::onFrame(qint64 generation, SocketFrame frame) {
     std::visit(Visitor{
                    [this](const SocketFrame::Connected& connected) { onConnected(connected.connectionId); },
                    [](const SocketFrame::Messages&) {},
-                   [](const SocketFrame::Probes& list) {
-                       if (hooks.probes) hooks.probes(list.probes);
+                   [this](const SocketFrame::Probes& list) {
+                       if (engine_.probes) engine_.probes(list.probes);
                    },
                    [this](const SocketFrame::Replaced& replaced) {
                        ++replacedCount_;
@@ -140,26 +176,23 @@ QCoro::Task<> VeltoChat::onFrame(qint64 generation, SocketFrame frame) {
                frame.kind);
 }
 
-void VeltoChat::onConnected(const QString& connectionId) {
+void MessageSync::onConnected(const QString& connectionId) {
     if (!connectionId.isEmpty()) connectionId_ = connectionId;
     connectedAt_ = Clock::nowUtc();
     pollTimer_.cancel();
     syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
-        if (!holding_) markSynced();
-    }, this);
+        if (!engine_.holding()) markSynced();
+    }, owner_);
     if (connectError_) {
         connectError_.reset();
-        notifyListeners();
+        engine_.notify();
     }
 }
 
-QCoro::Task<> VeltoChat::onMessagesFrame(qint64 generation, SocketFrame::Messages frame) {
+QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SocketFrame::Messages frame) {
     bool prepared = false;
     try {
-        if (setup_.prepare) {
-            auto preparing = guarded(accountScope_.get(), setup_.prepare(frame.messages));
-            co_await preparing;
-        }
+        if (engine_.prepare) co_await guarded(engine_.accountScope(), engine_.prepare(frame.messages));
         prepared = true;
     } catch (const OwnerGone&) {
         throw;
@@ -173,39 +206,38 @@ QCoro::Task<> VeltoChat::onMessagesFrame(qint64 generation, SocketFrame::Message
         socket_->abort();
         co_return;
     }
-    const qint64 pageCursor = frame.cursor.value_or(cursor_);
-    co_await take(parsed(frame.messages), pageCursor);
+    deliver(engine_.read(frame.messages), frame.cursor.value_or(cursor_));
 }
 
-QCoro::Task<> VeltoChat::socketDown(std::optional<qint64> generation, bool takePlace) {
+void MessageSync::deliver(QList<ServerMessage> messages, qint64 pageCursor) {
+    if (cursor_ == 0) catchingUp_ = true;
+    const bool backlog = catchingUp_;
+    if (messages.size() < fullPage) catchingUp_ = false;
+    engine_.take(std::move(messages), pageCursor, backlog);
+}
+
+QCoro::Task<> MessageSync::socketDown(std::optional<qint64> generation, bool takePlace) {
     if (generation && !socketIsCurrent(*generation)) co_return;
     const std::optional<Timestamp> connected = connectedAt_;
     const std::optional<std::chrono::milliseconds> asked = retryAfter_;
     closeSocket();
-    if (!syncing_) co_return;
+    if (!running_) co_return;
     if (connected && Clock::nowUtc() >= connected->plusSeconds(stableAfterSeconds)) reconnectTries_ = 0;
     const std::chrono::milliseconds wait = asked ? *asked : reconnectWait(reconnectTries_);
     ++reconnectTries_;
     co_await connectFront(takePlace);
-    if (!syncing_) {
-        if (const auto connection = std::exchange(connectionId_, std::nullopt); connection && signedIn()) {
-            try {
-                co_await transport_->disconnect(*connection, token());
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-            }
-        }
+    if (!running_) {
+        co_await disconnect();
         co_return;
     }
     if (socket_) co_return;
     schedulePoll(std::chrono::milliseconds(0));
     if (replacedCount_ < replacedLimit) {
-        reconnectTimer_ = Timer::singleShot(wait, [this] { startTask(QStringLiteral("chat socket"), openSocket(false)); }, this);
+        reconnectTimer_ = Timer::singleShot(wait, [this] { startTask(QStringLiteral("chat socket"), openSocket(false)); }, owner_);
     }
 }
 
-void VeltoChat::closeSocket() {
+void MessageSync::closeSocket() {
     reconnectTimer_.cancel();
     socketPingTimer_.cancel();
     std::unique_ptr<MessageChannel> old = std::move(socket_);
@@ -214,14 +246,15 @@ void VeltoChat::closeSocket() {
     if (auto ready = std::exchange(socketReady_, nullptr)) ready->fail(std::make_exception_ptr(std::runtime_error("the socket was closed")));
     if (!old) return;
     MessageChannel* raw = old.release();
-    QObject::disconnect(raw, nullptr, this, nullptr);
+    QObject::disconnect(raw, nullptr, owner_, nullptr);
     raw->close();
     raw->deleteLater();  // its own signals may still be on their way
 }
 
-QCoro::Task<> VeltoChat::connectFront(bool takePlace) {
+QCoro::Task<> MessageSync::connectFront(bool takePlace) {
     try {
-        const ServerConnection connection = co_await transport_->connect(takePlace, token());
+        const ServerConnection connection =
+            co_await guarded(engine_.accountScope(), transport_.connect(takePlace, engine_.token()));
         connectionId_ = connection.connectionId;
         connectError_.reset();
     } catch (const ApiException& error) {
@@ -231,33 +264,44 @@ QCoro::Task<> VeltoChat::connectFront(bool takePlace) {
     } catch (...) {
         connectError_ = errorText(std::current_exception());
     }
-    notifyListeners();
+    engine_.notify();
 }
 
-void VeltoChat::schedulePoll(std::chrono::milliseconds delay) {
+QCoro::Task<> MessageSync::disconnect() {
+    const auto connection = std::exchange(connectionId_, std::nullopt);
+    if (!connection || !engine_.signedIn()) co_return;
+    try {
+        co_await guarded(engine_.accountScope(), transport_.disconnect(*connection, engine_.token()));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+void MessageSync::schedulePoll(std::chrono::milliseconds delay) {
     pollTimer_.cancel();
-    if (!syncing_ || socket_) return;
-    pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), pollOnce()); }, this);
+    if (!running_ || socket_) return;
+    pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), poll()); }, owner_);
 }
 
-QCoro::Task<> VeltoChat::pollOnce() {
+QCoro::Task<> MessageSync::poll() {
     if (socket_) co_return;
-    // A poll asked for while one is with the service shares its answer.
-    co_await pollRun_.run([this] { return pollBody(); });
+    co_await polls_.run();
 }
 
-QCoro::Task<> VeltoChat::pollBody() {
-    if (!syncing_) co_return;
+QCoro::Task<> MessageSync::pollBody() {
+    // A poll waiting for its time is this one; the pass arms the next at its end.
+    pollTimer_.cancel();
+    if (!running_) co_return;
     std::chrono::milliseconds next = pollAfterFailure;
     bool conflict = false;
     try {
         // A page asked for under an account that has signed out since is dropped unread.
-        auto polling = guarded(accountScope_.get(), transport_->poll(cursor_, connectionId_, token()));
-        MessagePage page = co_await polling;
-        noteSealed(page.messages);
+        MessagePage page = co_await guarded(engine_.accountScope(), transport_.poll(cursor_, connectionId_, engine_.token()));
+        engine_.noteSealed(page.messages);
         next = page.pollAfter;
-        co_await take(std::move(page.messages), page.cursor);
-        if (pollEvery && *pollEvery < next) next = *pollEvery;
+        deliver(std::move(page.messages), page.cursor);
+        if (const auto every = engine_.pollEvery ? engine_.pollEvery() : std::nullopt; every && *every < next) next = *every;
     } catch (const OwnerGone&) {
         throw;
     } catch (const ApiException& error) {
@@ -266,12 +310,12 @@ QCoro::Task<> VeltoChat::pollBody() {
         } else {
             connectError_ = error.message;
             markSynced();
-            notifyListeners();
+            engine_.notify();
         }
     } catch (...) {
         connectError_ = errorText(std::current_exception());
         markSynced();
-        notifyListeners();
+        engine_.notify();
     }
     if (conflict) {
         if (!socket_) co_await connectFront(false);

@@ -1,0 +1,131 @@
+#pragma once
+// Keeps the chat engine up to date with the service: the background socket /ws/background while
+// it can be open, polling while it cannot, reconnecting on a schedule, and the cursor up to which
+// messages were taken. Every page of messages goes to the engine through Engine; the engine
+// tells the sync how far a page took the cursor.
+#include "chat_simple/src/server/message_transport.h"
+#include "chat_simple/src/server/server_message.h"
+#include "platform/src/json.h"
+#include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+class MessageSync {
+public:
+    // A page at least this long has more behind it.
+    static constexpr qsizetype fullPage = 100;
+
+    struct Engine {
+        std::function<bool()> signedIn;
+        std::function<QString()> token;
+        // Lives as long as one signed-in account: answers that come back later change nothing.
+        std::function<const QObject*()> accountScope;
+        // Readies every sealed body of messages that came by socket or push; throws while a
+        // sender is not yet proved. Empty: the bodies need nothing.
+        std::function<QCoro::Task<>(Json messages)> prepare;
+        // The messages of a frame or a push as the reader gives them, noting which came sealed.
+        std::function<QList<ServerMessage>(const Json& messages)> read;
+        // Notes which messages of a polled page came sealed; the poll read them already.
+        std::function<void(const QList<ServerMessage>& messages)> noteSealed;
+        // Takes a page into the chats and moves the cursor by reach(). `backlog`: the page
+        // belongs to the first catch-up from an empty cursor.
+        std::function<void(QList<ServerMessage> messages, qint64 pageCursor, bool backlog)> take;
+        // Takes pushed messages; the cursor stays.
+        std::function<void(const QList<ServerMessage>& messages)> receive;
+        // Whether the engine holds its notices for a backlog: the catch-up lasts as long.
+        std::function<bool()> holding;
+        // The call engine's direct signals carried by "probes" frames.
+        std::function<void(const std::vector<Json>& probes)> probes;
+        // Polls at least this often while set.
+        std::function<std::optional<std::chrono::milliseconds>()> pollEvery;
+        std::function<void()> notify;
+    };
+
+    // Timers, socket signals and awaited answers stop with `owner`.
+    MessageSync(MessageTransport& transport, Engine engine, QObject* owner);
+
+    bool running() const { return running_; }
+    qint64 cursor() const { return cursor_; }
+    // Puts the cursor where the store left it, or at 0 for a new account.
+    void setCursor(qint64 cursor) { cursor_ = cursor; }
+    // Moves the cursor on to `reached`; it never goes back.
+    void reach(qint64 reached) { cursor_ = std::max(cursor_, reached); }
+    const std::optional<QString>& connectError() const { return connectError_; }
+    bool socketOpen() const { return socket_ != nullptr; }
+
+    // Opens the socket (taking the place of another device's), polling meanwhile when it cannot.
+    QCoro::Task<> start();
+    // Stops the socket and the polls and lets the service know this app is gone.
+    QCoro::Task<> stop();
+    // Closes the socket at once and says nothing: the engine's destructor, before its members go.
+    void close() { closeSocket(); }
+    // One poll now while the socket is down; a call during a poll asks for one more after it.
+    QCoro::Task<> poll();
+    // The message a push carried, taken outside the cursor.
+    void pushed(const Json& data);
+
+    // Completes when the first catch-up of this sync has ended.
+    QCoro::Task<> synced() const;
+    void markSynced() { synced_->complete(); }
+    // Callers of synced() wait for the next sync's catch-up from now on.
+    void renewSynced() { synced_ = std::make_shared<Completion<>>(); }
+
+private:
+    QCoro::Task<> openSocket(bool takePlace);
+    bool socketIsCurrent(qint64 generation) const;
+    QCoro::Task<> onFrame(qint64 generation, SocketFrame frame);
+    void onConnected(const QString& connectionId);
+    QCoro::Task<> onMessagesFrame(qint64 generation, SocketFrame::Messages frame);
+    // `generation` names the socket that went down; none: no socket was opened.
+    QCoro::Task<> socketDown(std::optional<qint64> generation, bool takePlace);
+    void closeSocket();
+    QCoro::Task<> connectFront(bool takePlace);
+    QCoro::Task<> disconnect();
+    void schedulePoll(std::chrono::milliseconds delay);
+    QCoro::Task<> pollBody();
+    void onSocketWork(std::function<QCoro::Task<>()> work, QString area);
+    void deliver(QList<ServerMessage> messages, qint64 pageCursor);
+
+    MessageTransport& transport_;
+    Engine engine_;
+    QObject* owner_;
+    bool running_ = false;
+    qint64 cursor_ = 0;
+    // Set from an empty cursor until the first page that is not full.
+    bool catchingUp_ = false;
+    std::optional<QString> connectionId_;
+    std::optional<QString> connectError_;
+    std::unique_ptr<MessageChannel> socket_;
+    qint64 socketGeneration_ = 0;
+    std::shared_ptr<Completion<>> socketReady_;
+    std::optional<Timestamp> connectedAt_;
+    Timestamp lastFrameAt_;
+    qint64 reconnectTries_ = 0;
+    qint64 replacedCount_ = 0;
+    std::optional<std::chrono::milliseconds> retryAfter_;
+    Timer pollTimer_;
+    Timer socketPingTimer_;
+    Timer reconnectTimer_;
+    Timer syncedTimer_;
+    // Frames and socket ends of every socket, one at a time in the order they came.
+    SerialQueue socketWork_;
+    // A poll asked for while one is with the service runs once more after it.
+    CoalescedRun polls_{[this] { return pollBody(); }};
+    std::shared_ptr<Completion<>> synced_ = std::make_shared<Completion<>>();
+};
+
+}  // namespace velto

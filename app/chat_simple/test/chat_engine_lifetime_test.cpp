@@ -1,0 +1,33 @@
+#include "chat_engine_fixture.h"
+
+#include "toolkit_core/src/debug_line.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+// A refresh waiting on another subsystem's pull when the engine goes runs none of the pulls
+// after it: they would reach through the engine that is gone.
+TEST_F(ChatEngineTest, RefreshWaitingOnAPullWhenTheEngineGoesEndsThere) {
+    auto chat = makeEngine();
+    waitForTask(chat->start());
+    chat->loadGroups = []() -> QCoro::Task<> { co_return; };
+    auto friends = std::make_shared<Completion<>>();
+    bool asked = false, circlesLoaded = false;
+    VeltoChat::hooks.refreshFriends = [&, friends]() -> QCoro::Task<> {
+        asked = true;
+        auto waiting = friends;
+        co_await waiting->wait();
+    };
+    VeltoChat::hooks.loadCircles = [&]() -> QCoro::Task<> {
+        circlesLoaded = true;
+        co_return;
+    };
+    DebugLineCapture lines;
+    startTask("chat refresh", chat->refresh());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+    chat.reset();
+    friends->complete();
+    settleEventLoop();
+    EXPECT_FALSE(circlesLoaded);
+    EXPECT_FALSE(lines.contains("chat refresh"));
+}
