@@ -4,8 +4,15 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 namespace velto {
 
@@ -45,6 +52,31 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
+// Acknowledges each piece of a call as it arrives. The client writes a body in pieces, each one
+// only once the one before was acknowledged (Nagle), and the kernel otherwise holds back that
+// acknowledgement for 40 ms: every upload after a connection's first would wait that long.
+class QuickAckServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+#ifdef Q_OS_LINUX
+        connect(socket, &QTcpSocket::readyRead, socket, [descriptor] {
+            const int on = 1;
+            setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        });
+#endif
+        addPendingConnection(socket);
+    }
+};
+
 const QString kSocketPrefix = "/ws/";
 const QString kSignInFirst = "sign in first";
 
@@ -59,8 +91,14 @@ TestService::TestService(QObject* parent) : QAbstractHttpServer(parent) {
 TestService::~TestService() = default;
 
 bool TestService::start(quint16 port) {
-    port_ = listen(QHostAddress::LocalHost, port);
-    return port_ != 0;
+    auto* server = new QuickAckServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
+        return false;
+    }
+    bind(server);
+    port_ = server->serverPort();
+    return true;
 }
 
 QString TestService::baseUrl() const {
