@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -182,12 +183,11 @@ bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         return true;
     }
     if (fault && fault->kind == ServiceFault::Kind::Delay) {
-        QTimer::singleShot(fault->delay, this,
-                           [this, guard = QPointer<QTcpSocket>(socket), index, record]() mutable {
-                               if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-                                   return;
-                               answer(guard, index, record, dispatch(record));
-                           });
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        held_.append(HeldCall{timer, socket, index, record});
+        connect(timer, &QTimer::timeout, this, [this, timer] { answerHeld(timer); });
+        timer->start(fault->delay);
         return true;
     }
     answer(socket, index, record, dispatch(record));
@@ -227,6 +227,20 @@ void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest&
     if (logIndex < log_.size()) log_[logIndex].status = response.status;
     if (!dataFile_.isEmpty()) saveData();
     emit requestAnswered(logIndex);
+}
+
+void TestService::answerHeld(QTimer* timer) {
+    const auto found = std::find_if(held_.begin(), held_.end(), [timer](const HeldCall& call) { return call.timer == timer; });
+    if (found == held_.end()) return;
+    HeldCall call = *found;
+    held_.erase(found);
+    timer->deleteLater();
+    if (!call.socket || call.socket->state() != QAbstractSocket::ConnectedState) return;
+    answer(call.socket, call.logIndex, call.request, dispatch(call.request));
+}
+
+void TestService::answerDelayed() {
+    while (!held_.isEmpty()) answerHeld(held_.first().timer);
 }
 
 bool TestService::acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket) {

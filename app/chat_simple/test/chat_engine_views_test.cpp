@@ -138,7 +138,7 @@ TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
     service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
     auto chat = makeEngine();
     waitForTask(chat->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->deviceName().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->deviceName().isEmpty(); }));
     EXPECT_EQ(chat->deviceName(), "Office");
     waitForTask(chat->stop());
 }

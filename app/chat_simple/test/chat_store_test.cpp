@@ -145,7 +145,7 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
     time.advance(std::chrono::milliseconds(499));
     EXPECT_FALSE(QFile::exists(storePath()));
     time.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(storePath()); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(storePath()); }));
     const QByteArray first = storeText();
     EXPECT_TRUE(first.contains("\"r2\""));
     QFile::remove(storePath());
@@ -160,7 +160,7 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r1", 1, 1)});
     chat->didChangeAppLifecycleState(AppLifecycleState::hidden);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(storePath()); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(storePath()); }));
 
     putLines(*chat, "u5", {lineOf("r2", 1, 2)});
     waitForTask(chat->clear());
