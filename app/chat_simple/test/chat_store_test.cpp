@@ -145,7 +145,9 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
     time.advance(std::chrono::milliseconds(499));
     EXPECT_FALSE(QFile::exists(storePath()));
     time.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(storePath()); }));
+    // The write runs off the event loop; its end comes back as an event.
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->keepPending(); }));
+    ASSERT_TRUE(QFile::exists(storePath()));
     const QByteArray first = storeText();
     EXPECT_TRUE(first.contains("\"r2\""));
     QFile::remove(storePath());
