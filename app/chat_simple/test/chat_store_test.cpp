@@ -10,15 +10,6 @@ namespace {
 
 class ChatStoreTest : public ChatEngineTest {
 protected:
-    std::unique_ptr<VeltoChat> restoredEngine() {
-        // A first start without a device token reads the store and starts nothing else.
-        account->deviceToken.clear();
-        auto chat = makeEngine();
-        waitForTask(chat->start());
-        account->deviceToken = QStringLiteral("token-7");
-        return chat;
-    }
-
     static std::vector<ChatLine> numbered(int count, qint64 firstServerId = 1) {
         std::vector<ChatLine> lines;
         for (int i = 0; i < count; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(firstServerId + i), i, firstServerId + i));
