@@ -4,8 +4,16 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 namespace velto {
 
@@ -45,6 +53,31 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
+// Acknowledges each piece of a call as it arrives. The client writes a body in pieces, each one
+// only once the one before was acknowledged (Nagle), and the kernel otherwise holds back that
+// acknowledgement for 40 ms: every upload after a connection's first would wait that long.
+class QuickAckServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+#ifdef Q_OS_LINUX
+        connect(socket, &QTcpSocket::readyRead, socket, [descriptor] {
+            const int on = 1;
+            setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        });
+#endif
+        addPendingConnection(socket);
+    }
+};
+
 const QString kSocketPrefix = "/ws/";
 const QString kSignInFirst = "sign in first";
 
@@ -59,8 +92,14 @@ TestService::TestService(QObject* parent) : QAbstractHttpServer(parent) {
 TestService::~TestService() = default;
 
 bool TestService::start(quint16 port) {
-    port_ = listen(QHostAddress::LocalHost, port);
-    return port_ != 0;
+    auto* server = new QuickAckServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
+        return false;
+    }
+    bind(server);
+    port_ = server->serverPort();
+    return true;
 }
 
 QString TestService::baseUrl() const {
@@ -144,12 +183,11 @@ bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         return true;
     }
     if (fault && fault->kind == ServiceFault::Kind::Delay) {
-        QTimer::singleShot(fault->delay, this,
-                           [this, guard = QPointer<QTcpSocket>(socket), index, record]() mutable {
-                               if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-                                   return;
-                               answer(guard, index, record, dispatch(record));
-                           });
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        held_.append(HeldCall{timer, socket, index, record});
+        connect(timer, &QTimer::timeout, this, [this, timer] { answerHeld(timer); });
+        timer->start(fault->delay);
         return true;
     }
     answer(socket, index, record, dispatch(record));
@@ -189,6 +227,20 @@ void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest&
     if (logIndex < log_.size()) log_[logIndex].status = response.status;
     if (!dataFile_.isEmpty()) saveData();
     emit requestAnswered(logIndex);
+}
+
+void TestService::answerHeld(QTimer* timer) {
+    const auto found = std::find_if(held_.begin(), held_.end(), [timer](const HeldCall& call) { return call.timer == timer; });
+    if (found == held_.end()) return;
+    HeldCall call = *found;
+    held_.erase(found);
+    timer->deleteLater();
+    if (!call.socket || call.socket->state() != QAbstractSocket::ConnectedState) return;
+    answer(call.socket, call.logIndex, call.request, dispatch(call.request));
+}
+
+void TestService::answerDelayed() {
+    while (!held_.isEmpty()) answerHeld(held_.first().timer);
 }
 
 bool TestService::acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket) {

@@ -9,10 +9,12 @@
 #include "socket_hub.h"
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 
 namespace velto {
 
@@ -70,6 +72,8 @@ public:
     // before its token is checked, as a failing gateway would answer.
     void injectFault(const QString& method, const QString& pattern, const ServiceFault& fault);
     void clearFaults() { faults_.clear(); }
+    // Answers every call that a delay fault holds back now, as if its delay had passed.
+    void answerDelayed();
 
 signals:
     void requestLogged(int index);
@@ -105,11 +109,20 @@ private:
                 const ServiceResponse& response);
     bool acceptUpgrade(const ServiceRequest& request, QTcpSocket* socket);
     void takeSockets();
+    void answerHeld(QTimer* timer);
     void saveData() const;
 
     quint16 port_ = 0;
     QList<Route> routes_;
     QList<Fault> faults_;
+    // Calls a delay fault holds back, each with the timer that answers it.
+    struct HeldCall {
+        QTimer* timer;
+        QPointer<QTcpSocket> socket;
+        int logIndex;
+        ServiceRequest request;
+    };
+    QList<HeldCall> held_;
     QList<LoggedRequest> log_;
     DeviceRegistry devices_;
     SocketHub sockets_;

@@ -2,6 +2,7 @@
 // Waiting for the calls on the wire, for tests whose world goes away after them.
 #include "api_client/src/shared_http.h"
 #include "toolkit_core/src/clock.h"
+#include "wait_on_events.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ inline void waitForCalls() {
     for (;;) {
         settleEventLoop();
         if (idle()) return;
-        if (!QTest::qWaitFor(idle, 20000)) {
+        if (!testing_support::waitOnEvents(idle, std::chrono::seconds(20))) {
             ADD_FAILURE() << SharedHttp::client().busy() << " calls to the test service never ended";
             return;
         }

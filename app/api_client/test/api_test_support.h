@@ -3,6 +3,7 @@
 // routes, and ways to wait for work on the event loop without a fixed sleep.
 #include "routes/api_client_routes.h"
 #include "test_service.h"
+#include "wait_on_events.h"
 
 #include <QTest>
 #include <exception>
@@ -19,7 +20,9 @@ namespace velto::testing_support {
 // Long enough for a slow machine; a passing test never waits it out.
 constexpr int kWaitMs = 10000;
 
-inline bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+inline bool waitUntil(const std::function<bool()>& condition) {
+    return waitOnEvents(condition, std::chrono::milliseconds(kWaitMs));
+}
 
 // Runs `task` to its end on the event loop and gives its value or rethrows its failure.
 // (QCoro::waitFor never returns when the task throws.)

@@ -2,7 +2,6 @@
 
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/velto_e2e.h"
-#include "routes/message_form.h"
 
 using namespace velto;
 using namespace velto::testing;
@@ -16,16 +15,6 @@ protected:
         chat->fileLocks = [this](QString, qint64) -> QCoro::Task<bool> { co_return sealFiles; };
         chat->sentFileListeners.push_back([this](const SentFile& file) { sent.push_back(file); });
         chat->conversationWith(5);
-    }
-
-    // The fields and files of the last multipart post of a message.
-    QMap<QString, FormPart> lastForm() const {
-        const LoggedRequest request = service.requestsTo("POST", "/api/messages").last();
-        QByteArray type;
-        for (const auto& [name, value] : request.headers) {
-            if (name.toLower() == "content-type") type = value;
-        }
-        return parseForm(type, request.body).value_or(QMap<QString, FormPart>());
     }
 
     std::unique_ptr<VeltoChat> chat;

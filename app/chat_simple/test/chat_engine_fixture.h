@@ -7,6 +7,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
+#include "routes/message_form.h"
 #include "server_test_support.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -65,6 +66,16 @@ protected:
         return std::make_unique<VeltoChat>(std::move(setup));
     }
 
+    // An engine that has read the test's store and started nothing else: its first start
+    // finds no device token.
+    std::unique_ptr<VeltoChat> restoredEngine() {
+        account->deviceToken.clear();
+        auto chat = makeEngine();
+        waitForTask(chat->start());
+        account->deviceToken = QStringLiteral("token-7");
+        return chat;
+    }
+
     QString storePath() const { return folder.filePath(QStringLiteral("velto_chat.json")); }
 
     QByteArray storeText() const {
@@ -76,6 +87,16 @@ protected:
         QFile file(storePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
+    }
+
+    // The fields and files of the last multipart post of a message.
+    QMap<QString, FormPart> lastForm() const {
+        const LoggedRequest request = service.requestsTo("POST", "/api/messages").last();
+        QByteArray type;
+        for (const auto& [name, value] : request.headers) {
+            if (name.toLower() == "content-type") type = value;
+        }
+        return parseForm(type, request.body).value_or(QMap<QString, FormPart>());
     }
 
     // Puts a conversation with these lines into the engine through its own operations.

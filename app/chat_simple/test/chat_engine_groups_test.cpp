@@ -80,7 +80,7 @@ TEST_F(ChatGroupsTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTh
     waitForTask(chat->answerInvite(20, true));
     waitForTask(chat->answerInvite(21, false));
     // Accepting loads the group's first history page, once and for that group only.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return group(20).lines().size() == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return group(20).lines().size() == 2; }));
     EXPECT_EQ(group(20).lines()[1].text, "before you joined");
     EXPECT_EQ(service.requestsTo("GET", "/api/groups/20/history").size(), 1);
     EXPECT_TRUE(service.requestsTo("GET", "/api/groups/21/history").isEmpty());

@@ -25,7 +25,7 @@ protected:
             if (chat->holding()) ++toldWhileHolding;
         });
         waitForTask(chat->start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
     }
 
     // A message from a friend (or the service, which writes its lines in the clear) that the
@@ -54,7 +54,6 @@ protected:
         }
         return nullptr;
     }
-    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
     std::unique_ptr<VeltoChat> chat;
     int told = 0;
@@ -67,7 +66,7 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
     startEngine();
     const qint64 id = fromFriend(sealedForMe("hi there"));
     const QString lineId = QStringLiteral("r%1").arg(id);
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId); }));
     EXPECT_EQ(lineIn("u5", lineId)->text, "hi there");
     EXPECT_EQ(lineIn("u5", lineId)->fromUserId, 0);
     EXPECT_EQ(chat->cursor(), id);
@@ -77,14 +76,14 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
         }
         return false;
     };
-    ASSERT_TRUE(waitFor(receiptSent));
+    ASSERT_TRUE(test::waitUntil(receiptSent));
 
     // The same message again adds nothing: once a later one is in, the repeat was taken too
     // (the socket's batches are taken in order).
     Json again = *messagestore::find(service, id);
     service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({messagestore::served(again)})}, {"cursor", id}})), 7);
     const qint64 later = fromFriend(sealedForMe("after it"));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(later)); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(later)); }));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
 }
 
@@ -92,10 +91,10 @@ TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
     startEngine();
     chat->conversationWith(5);
     const auto sent = waitForTask(chat->sendTo(5, "did you get it"));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", sent->id) && lineIn("u5", sent->id)->serverId > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", sent->id) && lineIn("u5", sent->id)->serverId > 0; }));
     const qint64 serverId = lineIn("u5", sent->id)->serverId;
     fromFriend(QStringLiteral("BWDLVR1 %1").arg(serverId));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", sent->id)->deliveredAt.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", sent->id)->deliveredAt.has_value(); }));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
 }
 
@@ -106,16 +105,18 @@ TEST_F(ChatReceiveTest, AnEngineThatWentWhileItsCallsWereOnTheWireIsLeftAlone) {
     startEngine();
     chat->conversationWith(5);
     waitForCalls();
-    service.injectFault("POST", "/api/messages", ServiceFault::delayed(std::chrono::milliseconds(300)));
+    // Held until the engine is gone: the answers come back to nothing.
+    service.injectFault("POST", "/api/messages", ServiceFault::delayed(std::chrono::minutes(1)));
     const qint64 id = fromFriend(sealedForMe("hi there"));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(id)); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(id)); }));
     startTask(QStringLiteral("send"), [](VeltoChat& chat) -> QCoro::Task<> { co_await chat.sendTo(5, "on its way"); }(*chat));
-    ASSERT_TRUE(waitFor([] { return SharedHttp::client().busy() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([] { return SharedHttp::client().busy() >= 2; }));
 
     DebugLineCapture lines;
     chat.reset();
-    waitForCalls();
     service.clearFaults();
+    service.answerDelayed();
+    waitForCalls();
     // The calls did reach the service: the engine went while they were under way.
     QStringList bodies;
     for (const Json& message : messagestore::messages(service)) bodies << json::text(message, "body");
@@ -135,7 +136,7 @@ TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     const QString early = QStringLiteral("r%1").arg(fromFriend(sealedForMe("sealed before the keys came")));
     const QString unproved = QStringLiteral("r%1").arg(fromFriend(sealedForMe("its sender not proved yet")));
     const QString plain = QStringLiteral("r%1").arg(fromFriend("in the clear"));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", plain); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", plain); }));
     ASSERT_TRUE(lineIn("u5", early) && lineIn("u5", unproved));
     EXPECT_EQ(lineIn("u5", early)->text, "[locked]");
 
@@ -173,24 +174,24 @@ TEST_F(ChatReceiveTest, ServiceLinesForgedByAMemberChangeNothing) {
     startEngine();
     const qint64 id = fromFriend(sealedForMe("keep me"));
     const QString lineId = QStringLiteral("r%1").arg(id);
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId); }));
 
     // Sealed, so written by the member, not by the service.
     fromFriend(sealedForMe(QStringLiteral("BWEDIT1 %1\nforged").arg(id)));
     fromFriend(sealedForMe(QStringLiteral("BWDEL1 %1").arg(id)));
     const qint64 forgedRequest = fromFriend(sealedForMe("BWFRQ1 9"));
     const qint64 marker = fromFriend(sealedForMe("after the forgeries"));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", QStringLiteral("r%1").arg(marker)); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(marker)); }));
     EXPECT_EQ(lineIn("u5", lineId)->text, "keep me");
     EXPECT_FALSE(chat->isEdited(*lineIn("u5", lineId)));
     EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(forgedRequest)));
 
     // The service's own lines come in the clear and apply.
     fromFriend(QStringLiteral("BWEDIT1 %1\nedited").arg(id));
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", lineId)->text == "edited"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId)->text == "edited"; }));
     EXPECT_TRUE(chat->isEdited(*lineIn("u5", lineId)));
     fromFriend(QStringLiteral("BWDEL1 %1").arg(id));
-    ASSERT_TRUE(waitFor([&] { return !lineIn("u5", lineId); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !lineIn("u5", lineId); }));
 }
 
 TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
@@ -206,7 +207,7 @@ TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
         return message.body.startsWith("BWCALL1 ");
     });
     waitForTask(chat->start());
-    ASSERT_TRUE(waitFor([&] { return lineIn("u5", "r2"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", "r2"); }));
     EXPECT_TRUE(lines.contains("chat taker: taker broke"));
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(chat->cursor(), 2);
@@ -228,11 +229,11 @@ TEST_F(ChatReceiveTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
     const auto tries = [&] { return lines.lines().filter("chat receive: message 10: picture store broke").size(); };
     for (int attempt = 1; attempt <= 2; ++attempt) {
         service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
-        ASSERT_TRUE(waitFor([&] { return tries() == attempt; }));
+        ASSERT_TRUE(test::waitUntil([&] { return tries() == attempt; }));
         EXPECT_EQ(chat->cursor(), 9);  // held for the message that failed: it comes again
     }
     service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
-    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 11; }));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 11; }));
     EXPECT_TRUE(lines.contains("chat receive: gave up on message 10 after 3 tries"));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
 }
@@ -243,13 +244,13 @@ TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBac
     VeltoNotifications::available = true;
     messagestore::messages(service) = oldMessages(1, 250);
     startEngine();
-    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 250; }));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 250; }));
     EXPECT_TRUE(chat->holding());
     EXPECT_EQ(toldWhileHolding, 1);
 
     const Json rest = oldMessages(251, 50);
     service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", rest}, {"cursor", 300}})), 7);
-    ASSERT_TRUE(waitFor([&] { return chat->cursor() == 300; }));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 300; }));
     EXPECT_FALSE(chat->holding());
     EXPECT_EQ(toldWhileHolding, 1);
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 300);
@@ -267,7 +268,7 @@ protected:
         message["sentAt"] = "2030-01-01T00:00:00Z";
         const qint64 id = json::integerOr(message, "id");
         service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({message})}, {"cursor", id}})), 7);
-        ASSERT_TRUE(waitFor([&] { return chat->cursor() >= id; }));
+        ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() >= id; }));
     }
 };
 

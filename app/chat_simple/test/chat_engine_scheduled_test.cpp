@@ -111,9 +111,9 @@ TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
         time.advance(5s);
         waitForCalls();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }));
     EXPECT_EQ(line(sent)->serverId, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line(dropped)->status == ChatStatus::failed; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return line(dropped)->status == ChatStatus::failed; }));
     EXPECT_EQ(line(dropped)->heldDetail, "Cancelled");
 }
 

@@ -62,10 +62,7 @@ TEST_F(ChatSeenTest, MarkingAllWhileHiddenFromEveryoneKeepsGroupsQuiet) {
     VeltoChat::hooks.hiddenFromEveryone = [] { return true; };
     VeltoChat::hooks.hidesFrom = [](qint64 userId) { return userId == 6; };
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3,"lines":[{"id":"r20","text":"x","at":"2024-01-01T00:00:00Z","serverId":20,"fromUserId":5}]}]})");
-    chat = makeEngine();
-    account->deviceToken.clear();
-    waitForTask(chat->start());
-    account->deviceToken = QStringLiteral("token-7");
+    chat = restoredEngine();
     for (qint64 friendId : {5, 6}) {
         chat->conversationWith(friendId);
         putLines(*chat, Conversation::keyFor(friendId), {lineOf(QStringLiteral("r%1").arg(friendId), 1, friendId)});

@@ -113,10 +113,7 @@ TEST_F(ChatSettingsTest, VoicemailHoursGoOnlyWithVoicemailOn) {
 
 TEST_F(ChatSettingsTest, AutoDelayOfAGroupStaysOnThisDevice) {
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3}]})");
-    account->deviceToken.clear();
-    chat = makeEngine();
-    waitForTask(chat->start());
-    account->deviceToken = QStringLiteral("token-7");
+    chat = restoredEngine();
     waitForTask(chat->setAutoDelay("g3", 5));
     EXPECT_EQ(chat->conversation("g3")->fields().autoDelayMinutes, 5);
     chat->conversationWith(5);

@@ -81,7 +81,7 @@ protected:
         };
         chat = makeEngine();
         waitForTask(chat->start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
     }
     void TearDown() override {
         opening->complete();
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
     fromFriend("BWE2E1 u7:held at the door");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return preparing == 1; }));
     waitForTask(chat->stop());
     settleEventLoop();  // the closed socket is deleted
     opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
@@ -118,7 +118,7 @@ TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
 
 TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
     fromFriend("BWE2E1 u7:for the old account");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preparing == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return preparing == 1; }));
     signOut();
     opening->complete();
     settleEventLoop();
@@ -129,8 +129,8 @@ TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
 TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
     opening->complete();
     service.sockets().closeAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->socketOpen(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("POST", "/api/connection").size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->socketOpen(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo("POST", "/api/connection").size() == 1; }));
     fromFriend("BWE2E1 u7:one");
     fromFriend("BWE2E1 u7:two");
     // The member signs out while the poll is with the service; its answer arrives afterwards.
@@ -142,8 +142,8 @@ TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
     });
     waitForCalls();
     time.advance(0ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestsTo("GET", "/api/messages").isEmpty(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestsTo("GET", "/api/messages").last().status == 200; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.requestsTo("GET", "/api/messages").isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo("GET", "/api/messages").last().status == 200; }));
     waitForCalls();
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));

@@ -130,9 +130,9 @@ TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
 
 TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
     waitForTask(chat->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
     const qint64 id = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:a recording"}}), "id");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->conversation("u5")->lines().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().size() == 1; }));
     // The friend's device transcribed it in two runs; the service holds both and tells of the second.
     service.store("transcripts")[std::to_string(id)] =
         Json{{"transcript", "first run second run"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
@@ -141,14 +141,14 @@ TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
         messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", QStringLiteral("BWXSCR1 %1\n").arg(id).append(piece).toStdString()}});
     };
     tellPiece();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineAt("u5", 0).transcript == "first run second run"; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return lineAt("u5", 0).transcript == "first run second run"; }));
 
     // A failed fetch is one debug line and changes nothing.
     DebugLineCapture log;
     service.store("transcripts")[std::to_string(id)]["transcript"] = "changed meanwhile";
     service.injectFault("GET", QStringLiteral("/api/messages/%1/transcript").arg(id), ServiceFault::answer(500).times(1));
     tellPiece();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("transcript pieces: "); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains("transcript pieces: "); }));
     EXPECT_EQ(lineAt("u5", 0).transcript, "first run second run");
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     waitForTask(chat->stop());

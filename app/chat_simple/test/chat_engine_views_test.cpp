@@ -13,12 +13,7 @@ protected:
     std::unique_ptr<VeltoChat> engineWithGroup() {
         writeStore(R"({"me":7,"conversations":[{"key":"g3","name":"Team","groupId":3,"groupStatus":"member",)"
                    R"("groupRole":"member","memberCount":2,"memberNames":{"9":"Nine"},"lines":[]}]})");
-        // A first start without a device token reads the store and starts nothing else.
-        account->deviceToken.clear();
-        auto chat = makeEngine();
-        waitForTask(chat->start());
-        account->deviceToken = QStringLiteral("token-7");
-        return chat;
+        return restoredEngine();
     }
 
     static QStringList keysOf(const QList<Conversation>& conversations) {
@@ -138,7 +133,7 @@ TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
     service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
     auto chat = makeEngine();
     waitForTask(chat->start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->deviceName().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->deviceName().isEmpty(); }));
     EXPECT_EQ(chat->deviceName(), "Office");
     waitForTask(chat->stop());
 }

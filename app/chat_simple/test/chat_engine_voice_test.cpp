@@ -1,7 +1,6 @@
 #include "chat_engine_fixture.h"
 
 #include "chat_simple/src/models/locked_media.h"
-#include "routes/message_form.h"
 #include "routes/message_store.h"
 
 using namespace velto;
@@ -16,15 +15,6 @@ protected:
         chat->conversationWith(5);
         chat->sentFileListeners.push_back([this](const SentFile& file) { sent.push_back(file); });
     }
-    QMap<QString, FormPart> lastForm() const {
-        const LoggedRequest request = service.requestsTo("POST", "/api/messages").last();
-        QByteArray type;
-        for (const auto& [name, value] : request.headers) {
-            if (name.toLower() == "content-type") type = value;
-        }
-        return parseForm(type, request.body).value_or(QMap<QString, FormPart>());
-    }
-
     std::unique_ptr<VeltoChat> chat;
     std::vector<SentFile> sent;
 };

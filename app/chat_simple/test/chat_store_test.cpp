@@ -10,15 +10,6 @@ namespace {
 
 class ChatStoreTest : public ChatEngineTest {
 protected:
-    std::unique_ptr<VeltoChat> restoredEngine() {
-        // A first start without a device token reads the store and starts nothing else.
-        account->deviceToken.clear();
-        auto chat = makeEngine();
-        waitForTask(chat->start());
-        account->deviceToken = QStringLiteral("token-7");
-        return chat;
-    }
-
     static std::vector<ChatLine> numbered(int count, qint64 firstServerId = 1) {
         std::vector<ChatLine> lines;
         for (int i = 0; i < count; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(firstServerId + i), i, firstServerId + i));
@@ -145,7 +136,9 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
     time.advance(std::chrono::milliseconds(499));
     EXPECT_FALSE(QFile::exists(storePath()));
     time.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(storePath()); }, 5000));
+    // The write runs off the event loop; its end comes back as an event.
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->keepPending(); }));
+    ASSERT_TRUE(QFile::exists(storePath()));
     const QByteArray first = storeText();
     EXPECT_TRUE(first.contains("\"r2\""));
     QFile::remove(storePath());
@@ -160,7 +153,7 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r1", 1, 1)});
     chat->didChangeAppLifecycleState(AppLifecycleState::hidden);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(storePath()); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(storePath()); }));
 
     putLines(*chat, "u5", {lineOf("r2", 1, 2)});
     waitForTask(chat->clear());
