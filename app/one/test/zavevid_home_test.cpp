@@ -4,6 +4,11 @@
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/camera_share.h"
@@ -87,6 +92,54 @@ struct HomeTest : testing::Test {
     std::unique_ptr<Navigator> root;
     ZavevidHome* home = nullptr;
 };
+
+TEST_F(HomeTest, TheChatLeftOpenComesBackOverTheHomeUnlessAStartHookChoseThePlace) {
+    // The reopened page works on this test's engine; its texts travel as they are.
+    struct PlainKeys : MessageKeys {
+        QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+        QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
+        QString open(const QString& text, std::optional<qint64>) const override { return text; }
+        QString openWithin(const QString& line, std::optional<qint64>) const override { return line; }
+        bool isUnreadable(const QString&) const override { return false; }
+    } keys;
+    ApiClient draftsApi(SharedHttp::client(), "http://127.0.0.1:9", 1s);
+    ChatDrafts drafts(prefs, draftsApi, keys, [] { return DraftsAccount{}; });
+    ChatPageServices::Scope services(ChatPageServices{chat.get(), &drafts, &prefs});
+
+    struct Case {
+        QString stored;
+        bool hookChoosesPlace;
+        std::optional<QString> reopenedKey;
+    };
+    bool hookChooses = false;
+    VeltoOne::homeStarted.push_back([&hookChooses](QWidget*, std::function<void(const QString&)> goTo) {
+        if (hookChooses) goTo("map");
+        return hookChooses;
+    });
+    for (const Case& c : std::vector<Case>{{"5|0|", false, "u5"},
+                                           {"0|9|", false, "g9"},
+                                           {"5|0|", true, std::nullopt},
+                                           {"circle:3|0|", false, std::nullopt},
+                                           {"not a chat", false, std::nullopt}}) {
+        SCOPED_TRACE(c.stored.toStdString() + (c.hookChoosesPlace ? ", a hook chose the place" : ""));
+        prefs.setText(VeltoChatPage::openKey, c.stored);
+        prefs.remove(ZavevidHome::placeKey);  // a place a hook chose is kept as the last one
+        hookChooses = c.hookChoosesPlace;
+        openHome();
+        ScreenProbe probe(root.get());
+        probe.waitFor([&] { return root->canPop(); }, 500ms);
+        auto* page = root->current() ? qobject_cast<ChatPageView*>(root->current()->widget()) : nullptr;
+        if (c.reopenedKey) {
+            ASSERT_NE(page, nullptr) << "the chat left open is shown again";
+            EXPECT_EQ(page->state().page.key(), *c.reopenedKey);
+        } else {
+            EXPECT_FALSE(root->canPop()) << "only the home shows";
+        }
+        EXPECT_EQ(home->current().id, c.hookChoosesPlace ? "map" : "chat");
+        root.reset();
+        Deferred::drain();
+    }
+}
 
 TEST_F(HomeTest, RestoresTheStoredPlaceButNotTheCameraOrAPlaceThatIsGone) {
     struct Case {
