@@ -9,10 +9,8 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
-#include "toolkit/src/theme.h"
-#include "ui/src/app_theme.h"
+#include "widget_bench.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +19,6 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 using namespace velto;
@@ -181,32 +178,17 @@ void plainRows(benchmark::State& state) {
 BENCHMARK(plainRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void report(const char* what, double subject, double floor, double goal, const char* unit) {
-    std::printf("%s: line list %.2f %s, plain rows %.2f %s; line list / goal %.0f %s = %.2f, plain rows / goal = %.2f, "
-                "line list / plain rows = %.2f\n",
-                what, subject, unit, floor, unit, goal, unit, subject / goal, floor / goal, floor > 0 ? subject / floor : 0.0);
+    printAgainstFloor(what, "line list", subject, "plain rows", floor, goal, unit);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
-    // Fonts, styles and the first window are made once for both subjects, before either.
-    {
-        QListView warm;
-        warm.show();
-        warm.grab();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\n%d lines, %d px wide\n", lineCount, window.width());
-    report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
-    report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
-    report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
-    report("memory added", lines.memoryMb, floorRows.memoryMb, 60, "MB");
-    return 0;
+    return velto::runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\n%d lines, %d px wide\n", lineCount, window.width());
+        report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
+        report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
+        report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
+        report("memory added", lines.memoryMb, floorRows.memoryMb, 60, "MB");
+    });
 }

@@ -9,10 +9,8 @@
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/theme.h"
-#include "ui/src/app_theme.h"
+#include "widget_bench.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +19,6 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 using namespace velto;
@@ -173,33 +170,18 @@ BENCHMARK(plainTiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
-    // Fonts, styles and the first window are made once for both subjects, before either.
-    {
-        QListView warm;
-        warm.show();
-        warm.grab();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    constexpr double goalMs = 200;
-    std::printf("\n%d pictures, %d px wide\n", pictureCount, window.width());
-    std::printf("first screen of tiles: media page %.2f ms, plain tiles %.2f ms; media page / goal %.0f ms = %.2f, "
-                "plain tiles / goal = %.2f, media page / plain tiles = %.2f\n",
-                page.firstScreenMs, floorTiles.firstScreenMs, goalMs, page.firstScreenMs / goalMs,
-                floorTiles.firstScreenMs / goalMs, floorTiles.firstScreenMs > 0 ? page.firstScreenMs / floorTiles.firstScreenMs : 0.0);
-    std::printf("grid drawn before its pictures: media page %.2f ms\n", page.drawnMs);
-    // The machine's load beside the figures: the decoding shares its cores with whatever else runs.
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average (1, 5, 15 min): %s\n", load.readLine().split(' ').mid(0, 3).join(' ').constData());
-    std::printf("pictures decoded: %d for %d tiles on screen (%d of %d tiles on screen in the plain grid); decoded / on screen = %.2f\n",
-                page.decoded, page.onScreen, floorTiles.onScreen, pictureCount,
-                page.onScreen > 0 ? double(page.decoded) / page.onScreen : 0.0);
-    return 0;
+    return velto::runWidgetBenchmarks(argc, argv, [] {
+        constexpr double goalMs = 200;
+        std::printf("\n%d pictures, %d px wide\n", pictureCount, window.width());
+        velto::printAgainstFloor("first screen of tiles", "media page", page.firstScreenMs, "plain tiles",
+                                 floorTiles.firstScreenMs, goalMs, "ms");
+        std::printf("grid drawn before its pictures: media page %.2f ms\n", page.drawnMs);
+        // The machine's load beside the figures: the decoding shares its cores with whatever else runs.
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("load average (1, 5, 15 min): %s\n", load.readLine().split(' ').mid(0, 3).join(' ').constData());
+        std::printf("pictures decoded: %d for %d tiles on screen (%d of %d tiles on screen in the plain grid); decoded / on screen = %.2f\n",
+                    page.decoded, page.onScreen, floorTiles.onScreen, pictureCount,
+                    page.onScreen > 0 ? double(page.decoded) / page.onScreen : 0.0);
+    });
 }

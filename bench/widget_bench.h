@@ -1,0 +1,43 @@
+#pragma once
+// What the widget benchmarks share: an offscreen application with the app's themes and a
+// first window already drawn, and one way to print a subject against its floor and its goal.
+#include "toolkit/src/theme.h"
+#include "ui/src/app_theme.h"
+
+#include <QApplication>
+#include <QListView>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace velto {
+
+// Runs the benchmarks in an application of their own; `report` prints the figures after.
+template <typename Report>
+int runWidgetBenchmarks(int argc, char** argv, Report report) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    // Fonts, styles and the first window are made once for both subjects, before either.
+    {
+        QListView warm;
+        warm.show();
+        warm.grab();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
+}
+
+// "what: subject S unit, floor F unit; subject / goal G unit = …, floor / goal = …, subject / floor = …"
+inline void printAgainstFloor(const char* what, const char* subjectName, double subject, const char* floorName,
+                              double floor, double goal, const char* unit) {
+    std::printf("%s: %s %.2f %s, %s %.2f %s; %s / goal %.0f %s = %.2f, %s / goal = %.2f, %s / %s = %.2f\n", what,
+                subjectName, subject, unit, floorName, floor, unit, subjectName, goal, unit, subject / goal, floorName,
+                floor / goal, subjectName, floorName, floor > 0 ? subject / floor : 0.0);
+}
+
+}  // namespace velto
