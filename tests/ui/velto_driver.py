@@ -800,11 +800,18 @@ def press_enter_in(field):
     pyatspi.Registry.generateKeyboardEvent(RETURN_KEY, None, pyatspi.KEY_PRESSRELEASE)
 
 
-def open_chat_row(window, starts_with, timeout=30):
-    """Opens a chat by a click on its row in the chats list; the chat's message box."""
-    click(wait_for_starting(window, starts_with, "list item", timeout=timeout))
-    time.sleep(PAGE_SETTLE)
-    return wait_for(window, "text", "Message", timeout=30)
+def open_chat_row(window, starts_with, timeout=30, tries=3):
+    """Opens a chat by a click on its row in the chats list; the chat's message box. A banner
+    that comes down while the row is clicked moves the list under the pointer, so a click that
+    opened nothing is made again on the row where it stands now, as a member would tap again."""
+    for attempt in range(tries):
+        click(wait_for_starting(window, starts_with, "list item", timeout=timeout))
+        time.sleep(PAGE_SETTLE)
+        try:
+            return wait_for(window, "text", "Message", timeout=10 if attempt + 1 < tries else 30)
+        except ControlNotFound:
+            if attempt + 1 == tries:
+                raise
 
 
 def chat_lines(messages):
