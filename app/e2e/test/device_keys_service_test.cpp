@@ -75,6 +75,9 @@ TEST_F(DeviceKeysServiceTest, DeviceJoiningTheGroupGetsANewKeyAfterTheRecheck) {
     ServiceDeviceKeys b2(service, bob, "6");
     ASSERT_EQ(runToEnd(b1.keys.approve(b2.keys.approvalCode()->encode())), std::nullopt);
     ASSERT_TRUE(runToEnd(b2.keys.collect()));
+    // Work still on the wire when the clock jumps would time out at once, and its retry would
+    // close the lane under the next request.
+    ASSERT_TRUE(b1.settle() && b2.settle() && a1.settle());
     time.advance(121s);
     service.clearRequests();
     const QString after = runToEnd(a1.keys.lockForGroup(70, "welcome"));
