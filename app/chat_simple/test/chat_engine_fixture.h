@@ -12,6 +12,8 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "wait_for_calls.h"
+// After the headers that name gtest's ::testing from inside namespace velto.
+#include "fake_message_transport.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +126,32 @@ protected:
     ChatNotifications notifications;
     std::optional<DeviceAccount> account = DeviceAccount{7, 70, QStringLiteral("token-7"), QString()};
     QStringList shownNotices;
+};
+
+// An engine whose sync and sender meet the fake service, on the virtual clock: a socket opens,
+// a frame arrives and a send is answered within the clock step that makes it. The engine's
+// other calls (delivery receipts, read reports, what a start fetches beside the sync) still go
+// to the local service; the clock only moves on once they have ended.
+class ChatEngineFakeTest : public ChatEngineTest {
+protected:
+    ChatEngineFakeTest() {
+        transport = &fake;
+        fake.keys = &keys;
+    }
+
+    // Starts the engine and lets its socket open; the start's calls to the local service end too.
+    void startOnFake(VeltoChat& chat) {
+        waitForTask(chat.start());
+        settle();
+    }
+    // Lets what is due now run, and the calls under way to the local service end.
+    void settle() {
+        time.advance(std::chrono::milliseconds(0));
+        waitForCalls();
+    }
+
+    VirtualTime time;
+    FakeMessageTransport fake;
 };
 
 }  // namespace velto::testing

@@ -1,5 +1,4 @@
 #include "chat_engine_fixture.h"
-#include "fake_message_transport.h"
 
 #include "toolkit_core/src/clock.h"
 
@@ -72,12 +71,11 @@ namespace {
 
 // The sender over the fake service, on the virtual clock: each attempt is answered within the
 // clock step that makes it.
-class ChatSendRetryTest : public ChatEngineTest {
+class ChatSendRetryTest : public ChatEngineFakeTest {
 protected:
     using Outcome = FakeMessageTransport::Outcome;
 
     void SetUp() override {
-        transport = &fake;
         chat = makeEngine();
         chat->conversationWith(5);
     }
@@ -106,8 +104,6 @@ protected:
         ASSERT_TRUE(chat->dedupes());
     }
 
-    VirtualTime time;
-    FakeMessageTransport fake;
     std::unique_ptr<VeltoChat> chat;
     QString lastId;
 };
