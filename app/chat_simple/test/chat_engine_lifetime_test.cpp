@@ -4,12 +4,13 @@
 
 using namespace velto;
 using namespace velto::testing;
+using namespace std::chrono_literals;
 
 // A refresh waiting on another subsystem's pull when the engine goes runs none of the pulls
 // after it: they would reach through the engine that is gone.
-TEST_F(ChatEngineTest, RefreshWaitingOnAPullWhenTheEngineGoesEndsThere) {
+TEST_F(ChatEngineFakeTest, RefreshWaitingOnAPullWhenTheEngineGoesEndsThere) {
     auto chat = makeEngine();
-    waitForTask(chat->start());
+    startOnFake(*chat);
     chat->loadGroups = []() -> QCoro::Task<> { co_return; };
     auto friends = std::make_shared<Completion<>>();
     bool asked = false, circlesLoaded = false;
@@ -24,7 +25,8 @@ TEST_F(ChatEngineTest, RefreshWaitingOnAPullWhenTheEngineGoesEndsThere) {
     };
     DebugLineCapture lines;
     startTask("chat refresh", chat->refresh());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+    time.advance(0ms);
+    ASSERT_TRUE(asked);
     chat.reset();
     friends->complete();
     settleEventLoop();

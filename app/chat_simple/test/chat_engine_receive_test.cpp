@@ -7,10 +7,49 @@
 
 using namespace velto;
 using namespace velto::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
+const ChatLine* lineIn(const VeltoChat& chat, const QString& key, const QString& id) {
+    const Conversation* conversation = chat.conversation(key);
+    if (!conversation) return nullptr;
+    for (const ChatLine& line : conversation->lines()) {
+        if (line.id == id) return &line;
+    }
+    return nullptr;
+}
+
+QString sealedForMe(const QString& text) { return QStringLiteral("BWE2E1 u7:") + text; }
+
+// The receive road over the local service: its socket, its stored messages and the receipts
+// posted back to it.
 class ChatReceiveTest : public ChatEngineTest {
+protected:
+    void TearDown() override {
+        if (chat) waitForTask(chat->stop());
+        waitForCalls();
+    }
+
+    void startEngine() {
+        chat = makeEngine();
+        waitForTask(chat->start());
+        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+    }
+
+    // A message from a friend that the service hands to the open socket.
+    qint64 fromFriend(const QString& body, qint64 from = 5) {
+        const Json& stored = messagestore::add(service, Json{{"fromUserId", from}, {"toUserId", 7}, {"body", body.toStdString()}});
+        return json::integerOr(stored, "id");
+    }
+    const ChatLine* lineIn(const QString& key, const QString& id) const { return ::lineIn(*chat, key, id); }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
+// What the engine makes of the lines that come, over the fake service: each frame is taken
+// within the clock step that brings it.
+class ChatReceiveFakeTest : public ChatEngineFakeTest {
 protected:
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
@@ -24,36 +63,30 @@ protected:
             ++told;
             if (chat->holding()) ++toldWhileHolding;
         });
-        waitForTask(chat->start());
-        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+        startOnFake(*chat);
+        ASSERT_TRUE(chat->socketOpen());
     }
 
     // A message from a friend (or the service, which writes its lines in the clear) that the
     // service hands to the open socket.
     qint64 fromFriend(const QString& body, qint64 from = 5) {
-        const Json& stored = messagestore::add(service, Json{{"fromUserId", from}, {"toUserId", 7}, {"body", body.toStdString()}});
-        return json::integerOr(stored, "id");
+        const qint64 id = fake.deliver(Json{{"fromUserId", from}, {"toUserId", 7}, {"body", body.toStdString()}});
+        time.advance(0ms);
+        return id;
     }
-    static QString sealedForMe(const QString& text) { return QStringLiteral("BWE2E1 u7:") + text; }
 
-    // Old messages the service already holds, as a first catch-up finds them.
+    // Old messages the service already holds, as a first catch-up finds them: sent a day
+    // before the clock's start.
     static Json oldMessages(qint64 firstId, int count) {
         Json list = Json::array();
         for (int i = 0; i < count; ++i) {
             list.push_back(Json{{"id", firstId + i}, {"fromUserId", 5}, {"toUserId", 7},
-                                {"body", QStringLiteral("old line %1").arg(i).toStdString()}, {"sentAt", "2024-01-01T00:00:00Z"}});
+                                {"body", QStringLiteral("old line %1").arg(i).toStdString()}, {"sentAt", "2023-12-31T00:00:00Z"}});
         }
         return list;
     }
 
-    const ChatLine* lineIn(const QString& key, const QString& id) const {
-        const Conversation* conversation = chat->conversation(key);
-        if (!conversation) return nullptr;
-        for (const ChatLine& line : conversation->lines()) {
-            if (line.id == id) return &line;
-        }
-        return nullptr;
-    }
+    const ChatLine* lineIn(const QString& key, const QString& id) const { return ::lineIn(*chat, key, id); }
 
     std::unique_ptr<VeltoChat> chat;
     int told = 0;
@@ -87,17 +120,6 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
 }
 
-TEST_F(ChatReceiveTest, FriendsReceiptMarksOwnLinesDelivered) {
-    startEngine();
-    chat->conversationWith(5);
-    const auto sent = waitForTask(chat->sendTo(5, "did you get it"));
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", sent->id) && lineIn("u5", sent->id)->serverId > 0; }));
-    const qint64 serverId = lineIn("u5", sent->id)->serverId;
-    fromFriend(QStringLiteral("BWDLVR1 %1").arg(serverId));
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", sent->id)->deliveredAt.has_value(); }));
-    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
-}
-
 // An engine destroyed while a delivery receipt and an own line are on the wire: both answers
 // come back after it and end quietly, touching nothing of the engine, its message service or
 // its service client.
@@ -125,7 +147,18 @@ TEST_F(ChatReceiveTest, AnEngineThatWentWhileItsCallsWereOnTheWireIsLeftAlone) {
     EXPECT_EQ(lines.lines(), QStringList());
 }
 
-TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
+TEST_F(ChatReceiveFakeTest, FriendsReceiptMarksOwnLinesDelivered) {
+    startEngine();
+    chat->conversationWith(5);
+    const auto sent = waitForTask(chat->sendTo(5, "did you get it"));
+    ASSERT_TRUE(lineIn("u5", sent->id) && lineIn("u5", sent->id)->serverId > 0);
+    const qint64 serverId = lineIn("u5", sent->id)->serverId;
+    fromFriend(QStringLiteral("BWDLVR1 %1").arg(serverId));
+    EXPECT_TRUE(lineIn("u5", sent->id)->deliveredAt.has_value());
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);  // a control line is never shown
+}
+
+TEST_F(ChatReceiveFakeTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     keys.withoutKeys = true;
     int prepared = 0;
     prepare = [&](Json) -> QCoro::Task<> {
@@ -136,7 +169,7 @@ TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     const QString early = QStringLiteral("r%1").arg(fromFriend(sealedForMe("sealed before the keys came")));
     const QString unproved = QStringLiteral("r%1").arg(fromFriend(sealedForMe("its sender not proved yet")));
     const QString plain = QStringLiteral("r%1").arg(fromFriend("in the clear"));
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", plain); }));
+    ASSERT_TRUE(lineIn("u5", plain));
     ASSERT_TRUE(lineIn("u5", early) && lineIn("u5", unproved));
     EXPECT_EQ(lineIn("u5", early)->text, "[locked]");
 
@@ -156,7 +189,7 @@ TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
         co_return;
     };
     chat = makeEngine();
-    waitForTask(chat->start());
+    startOnFake(*chat);
     keys.withoutKeys = false;
     const int toldBefore = told;
     QObject::connect(chat.get(), &VeltoChat::changed, [this] { ++told; });
@@ -170,35 +203,34 @@ TEST_F(ChatReceiveTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     EXPECT_FALSE(storeText().contains("BWE2E1 u7:sealed before"));
 }
 
-TEST_F(ChatReceiveTest, ServiceLinesForgedByAMemberChangeNothing) {
+TEST_F(ChatReceiveFakeTest, ServiceLinesForgedByAMemberChangeNothing) {
     startEngine();
     const qint64 id = fromFriend(sealedForMe("keep me"));
     const QString lineId = QStringLiteral("r%1").arg(id);
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId); }));
+    ASSERT_TRUE(lineIn("u5", lineId));
 
     // Sealed, so written by the member, not by the service.
     fromFriend(sealedForMe(QStringLiteral("BWEDIT1 %1\nforged").arg(id)));
     fromFriend(sealedForMe(QStringLiteral("BWDEL1 %1").arg(id)));
     const qint64 forgedRequest = fromFriend(sealedForMe("BWFRQ1 9"));
     const qint64 marker = fromFriend(sealedForMe("after the forgeries"));
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(marker)); }));
+    ASSERT_TRUE(lineIn("u5", QStringLiteral("r%1").arg(marker)));
     EXPECT_EQ(lineIn("u5", lineId)->text, "keep me");
     EXPECT_FALSE(chat->isEdited(*lineIn("u5", lineId)));
     EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(forgedRequest)));
 
     // The service's own lines come in the clear and apply.
     fromFriend(QStringLiteral("BWEDIT1 %1\nedited").arg(id));
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId)->text == "edited"; }));
+    EXPECT_EQ(lineIn("u5", lineId)->text, "edited");
     EXPECT_TRUE(chat->isEdited(*lineIn("u5", lineId)));
     fromFriend(QStringLiteral("BWDEL1 %1").arg(id));
-    ASSERT_TRUE(test::waitUntil([&] { return !lineIn("u5", lineId); }));
+    EXPECT_FALSE(lineIn("u5", lineId));
 }
 
-TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
+TEST_F(ChatReceiveFakeTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
     DebugLineCapture lines;
-    messagestore::messages(service) = Json::array({
-        Json{{"id", 1}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWCALL1 offer"}, {"sentAt", "2024-01-01T00:00:00Z"}},
-        Json{{"id", 2}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after the call signal"}, {"sentAt", "2024-01-01T00:00:01Z"}}});
+    fake.hold(Json{{"id", 1}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWCALL1 offer"}, {"sentAt", "2024-01-01T00:00:00Z"}});
+    fake.hold(Json{{"id", 2}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after the call signal"}, {"sentAt", "2024-01-01T00:00:01Z"}});
     chat = makeEngine();
     int offered = 0;
     chat->otherTakers.push_back([](const ServerMessage&) -> bool { throw std::runtime_error("taker broke"); });
@@ -206,51 +238,49 @@ TEST_F(ChatReceiveTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
         ++offered;
         return message.body.startsWith("BWCALL1 ");
     });
-    waitForTask(chat->start());
-    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", "r2"); }));
+    startOnFake(*chat);
+    ASSERT_TRUE(lineIn("u5", "r2"));
     EXPECT_TRUE(lines.contains("chat taker: taker broke"));
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(chat->cursor(), 2);
     EXPECT_FALSE(lineIn("u5", "r1"));
 }
 
-TEST_F(ChatReceiveTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
+TEST_F(ChatReceiveFakeTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTries) {
     DebugLineCapture lines;
     VeltoChat::hooks.pictureChanged = [](qint64) { throw std::runtime_error("picture store broke"); };
     startEngine();
     // The page a poll or a reopened socket gives again and again while the cursor stays.
-    const Json page = Json{{"type", "messages"},
-                           {"messages", Json::array({Json{{"id", 10}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWPIC1 5"},
-                                                          {"sentAt", "2030-01-01T00:00:00Z"}},
-                                                     Json{{"id", 11}, {"fromUserId", 5}, {"toUserId", 7},
-                                                          {"body", sealedForMe("after the picture").toStdString()},
-                                                          {"sentAt", "2030-01-01T00:00:01Z"}}})},
-                           {"cursor", 11}};
+    const Json page = Json::array({Json{{"id", 10}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWPIC1 5"}, {"sentAt", "2030-01-01T00:00:00Z"}},
+                                   Json{{"id", 11}, {"fromUserId", 5}, {"toUserId", 7}, {"body", sealedForMe("after the picture").toStdString()},
+                                        {"sentAt", "2030-01-01T00:00:01Z"}}});
     const auto tries = [&] { return lines.lines().filter("chat receive: message 10: picture store broke").size(); };
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
-        ASSERT_TRUE(test::waitUntil([&] { return tries() == attempt; }));
+        fake.push(page, 11);
+        time.advance(0ms);
+        ASSERT_EQ(tries(), attempt);
         EXPECT_EQ(chat->cursor(), 9);  // held for the message that failed: it comes again
     }
-    service.sockets().push("background", QString::fromUtf8(json::dump(page)), 7);
-    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 11; }));
+    fake.push(page, 11);
+    time.advance(0ms);
+    ASSERT_EQ(chat->cursor(), 11);
     EXPECT_TRUE(lines.contains("chat receive: gave up on message 10 after 3 tries"));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
 }
 
-TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBacklog) {
+TEST_F(ChatReceiveFakeTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBacklog) {
     DebugLineCapture lines;
     inFront = false;
     VeltoNotifications::available = true;
-    messagestore::messages(service) = oldMessages(1, 250);
+    for (const Json& message : oldMessages(1, 250)) fake.hold(message);
     startEngine();
-    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 250; }));
+    ASSERT_EQ(chat->cursor(), 250);
     EXPECT_TRUE(chat->holding());
     EXPECT_EQ(toldWhileHolding, 1);
 
-    const Json rest = oldMessages(251, 50);
-    service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", rest}, {"cursor", 300}})), 7);
-    ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() == 300; }));
+    fake.push(oldMessages(251, 50), 300);
+    time.advance(0ms);
+    ASSERT_EQ(chat->cursor(), 300);
     EXPECT_FALSE(chat->holding());
     EXPECT_EQ(toldWhileHolding, 1);
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 300);
@@ -261,14 +291,14 @@ TEST_F(ChatReceiveTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBac
 
 namespace {
 
-class ChatOwnAndGroupTest : public ChatReceiveTest {
+class ChatOwnAndGroupTest : public ChatReceiveFakeTest {
 protected:
     // Hands one message to the engine's socket as the service would.
     void push(Json message) {
         message["sentAt"] = "2030-01-01T00:00:00Z";
-        const qint64 id = json::integerOr(message, "id");
-        service.sockets().push("background", QString::fromUtf8(json::dump(Json{{"type", "messages"}, {"messages", Json::array({message})}, {"cursor", id}})), 7);
-        ASSERT_TRUE(test::waitUntil([&] { return chat->cursor() >= id; }));
+        const qint64 id = fake.deliver(message);
+        time.advance(0ms);
+        ASSERT_GE(chat->cursor(), id);
     }
 };
 

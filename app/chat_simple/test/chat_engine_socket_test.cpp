@@ -1,9 +1,6 @@
 #include "chat_engine_fixture.h"
-#include "fake_message_transport.h"
 
-#include "routes/message_store.h"
 #include "toolkit_core/src/clock.h"
-
 
 using namespace velto;
 using namespace velto::testing;
@@ -12,17 +9,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // The sync over the fake service, on the virtual clock.
-class ChatSocketTest : public ChatEngineTest {
-protected:
-    ChatSocketTest() { transport = &fake; }
-
-    FakeMessageTransport fake;
-};
+using ChatSocketTest = ChatEngineFakeTest;
 
 }  // namespace
 
 TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
-    VirtualTime time;
     // The service is there but cuts every socket off and answers every other call 503.
     fake.acceptSockets = false;
     fake.connectOutcome = FakeMessageTransport::Outcome::refused(503);
@@ -44,7 +35,6 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
 }
 
 TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
-    VirtualTime time;
     auto chat = makeEngine();
     waitForTask(chat->start());
     time.advance(0ms);
@@ -71,7 +61,7 @@ namespace {
 
 // An engine whose socket is open, with every page's bodies held at the door until the test
 // lets them through, so the test can close the socket or sign out while they wait.
-class ChatSocketRaceTest : public ChatEngineTest {
+class ChatSocketRaceTest : public ChatEngineFakeTest {
 protected:
     void SetUp() override {
         prepare = [this](Json) -> QCoro::Task<> {
@@ -80,11 +70,12 @@ protected:
             co_await gate->wait();
         };
         chat = makeEngine();
-        waitForTask(chat->start());
-        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+        startOnFake(*chat);
+        ASSERT_TRUE(chat->socketOpen());
     }
     void TearDown() override {
         opening->complete();
+        fake.answerPolls();
         waitForTask(chat->stop());
         waitForCalls();
     }
@@ -92,11 +83,11 @@ protected:
         account.reset();
         waitForTask(chat->clear());
     }
-    qint64 fromFriend(const QString& body) {
-        return json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", body.toStdString()}}), "id");
+    void fromFriend(const QString& body) {
+        fake.deliver(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", body.toStdString()}});
+        time.advance(0ms);
     }
 
-    VirtualTime time;
     std::shared_ptr<Completion<>> opening = std::make_shared<Completion<>>();
     int preparing = 0;
     std::unique_ptr<VeltoChat> chat;
@@ -106,7 +97,7 @@ protected:
 
 TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
     fromFriend("BWE2E1 u7:held at the door");
-    ASSERT_TRUE(test::waitUntil([&] { return preparing == 1; }));
+    ASSERT_EQ(preparing, 1);
     waitForTask(chat->stop());
     settleEventLoop();  // the closed socket is deleted
     opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
@@ -118,7 +109,7 @@ TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
 
 TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
     fromFriend("BWE2E1 u7:for the old account");
-    ASSERT_TRUE(test::waitUntil([&] { return preparing == 1; }));
+    ASSERT_EQ(preparing, 1);
     signOut();
     opening->complete();
     settleEventLoop();
@@ -128,23 +119,21 @@ TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
 
 TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
     opening->complete();
-    service.sockets().closeAll();
-    ASSERT_TRUE(test::waitUntil([&] { return !chat->socketOpen(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo("POST", "/api/connection").size() == 1; }));
-    fromFriend("BWE2E1 u7:one");
-    fromFriend("BWE2E1 u7:two");
-    // The member signs out while the poll is with the service; its answer arrives afterwards.
-    QObject::connect(&service, &TestService::requestLogged, chat.get(), [this](int index) {
-        const LoggedRequest& request = service.requests()[index];
-        if (request.method != "GET" || request.path != "/api/messages" || !account) return;
-        account.reset();
-        startTask("sign out", chat->clear());
-    });
-    waitForCalls();
+    // Two messages wait on the service; the socket goes down, and the poll that takes over
+    // is held there.
+    fake.hold(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:one"}});
+    fake.hold(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:two"}});
+    fake.holdPolls = true;
+    fake.lastChannel()->drop();
     time.advance(0ms);
-    ASSERT_TRUE(test::waitUntil([&] { return !service.requestsTo("GET", "/api/messages").isEmpty(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo("GET", "/api/messages").last().status == 200; }));
-    waitForCalls();
+    ASSERT_FALSE(chat->socketOpen());
+    ASSERT_EQ(fake.connectTimes.size(), 1);
+    ASSERT_EQ(fake.pollTimes.size(), 1);
+    // The member signs out while the poll is with the service; its answer arrives afterwards.
+    account.reset();
+    startTask("sign out", chat->clear());
+    fake.answerPolls();
+    settle();
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }
