@@ -8,10 +8,12 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatLinesTest : public ChatEngineTest {
+// A fresh engine whose gone listeners are heard.
+template <typename Base>
+class LinesFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->goneListeners.push_back([this](const QString& key, const std::optional<std::set<qint64>>& ids) {
             gone.emplace_back(key, ids);
         });
@@ -26,6 +28,11 @@ protected:
     std::unique_ptr<VeltoChat> chat;
     std::vector<std::pair<QString, std::optional<std::set<qint64>>>> gone;
 };
+
+// Lines kept by the engine itself, on the fake service and the virtual clock.
+using ChatLinesTest = LinesFixture<ChatEngineFakeTest>;
+// Clearing a chat, which the local service answers.
+using ChatClearTest = LinesFixture<ChatEngineTest>;
 
 }  // namespace
 
@@ -102,7 +109,7 @@ TEST_F(ChatLinesTest, EveryChangeReplacesTheConversationObject) {
     EXPECT_EQ(told, 1);
 }
 
-TEST_F(ChatLinesTest, ClearingAChatAsksTheServiceThenDropsWhatItCleared) {
+TEST_F(ChatClearTest, ClearingAChatAsksTheServiceThenDropsWhatItCleared) {
     const qint64 theirs = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "a"}}), "id");
     const qint64 mine = json::integerOr(messagestore::add(service, Json{{"fromUserId", 7}, {"toUserId", 5}, {"body", "b"}}), "id");
     chat->conversationWith(5);

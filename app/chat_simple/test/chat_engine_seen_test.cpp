@@ -106,7 +106,8 @@ TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     EXPECT_TRUE(chat->showingLiveKeys.value().isEmpty());
 }
 
-TEST_F(ChatSeenTest, ScreensShowingLiveLocationsPublishTheirUnionOnlyOnChange) {
+TEST_F(ChatEngineFakeTest, ScreensShowingLiveLocationsPublishTheirUnionOnlyOnChange) {
+    auto chat = makeEngine();
     int published = 0;
     QObject::connect(&chat->showingLiveKeys, &Listenable::changed, [&] { ++published; });
     const int map = 0;

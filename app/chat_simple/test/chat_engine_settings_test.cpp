@@ -8,10 +8,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ChatSettingsTest : public ChatEngineTest {
+template <typename Base>
+class SettingsFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         VeltoChat::hooks.markChanged = [this](const QString& kind, const QString& key) { marks.append(kind + QLatin1Char(' ') + key); };
     }
     bool muted(const QString& key) const { return chat->conversation(key)->fields().muted; }
@@ -20,10 +21,14 @@ protected:
     QStringList marks;
 };
 
+// Mutes and their ends, on the fake service and the virtual clock.
+using ChatSettingsTest = SettingsFixture<ChatEngineFakeTest>;
+// The settings the local service keeps per conversation.
+using ChatSettingsServiceTest = SettingsFixture<ChatEngineTest>;
+
 }  // namespace
 
 TEST_F(ChatSettingsTest, AnHourLongMuteEndsByItselfAndQueuesBothMarks) {
-    VirtualTime time;
     chat->conversationWith(5);
     VeltoChat::MuteOptions forAnHour;
     forAnHour.forHow = 1h;
@@ -43,7 +48,6 @@ TEST_F(ChatSettingsTest, AnHourLongMuteEndsByItselfAndQueuesBothMarks) {
 }
 
 TEST_F(ChatSettingsTest, MutesWithoutAnEndOrWithAPastEnd) {
-    VirtualTime time;
     chat->conversationWith(5);
     waitForTask(chat->setMuted("u5", true));
     EXPECT_TRUE(muted("u5"));
@@ -58,7 +62,6 @@ TEST_F(ChatSettingsTest, MutesWithoutAnEndOrWithAPastEnd) {
 }
 
 TEST_F(ChatSettingsTest, MarksFromTheServiceApplyToChatsNotHereYet) {
-    VirtualTime time;
     waitForTask(chat->setMuted("u9", true));  // sent by the member: no such chat, nothing happens
     EXPECT_TRUE(marks.isEmpty());
     EXPECT_FALSE(notifications.mutedChats().contains("u9"));
@@ -73,7 +76,6 @@ TEST_F(ChatSettingsTest, MarksFromTheServiceApplyToChatsNotHereYet) {
 }
 
 TEST_F(ChatSettingsTest, StoredMuteEndsAreFollowedAtTheFirstStart) {
-    VirtualTime time;
     writeStore(R"({"me":7,"conversations":[{"key":"u5","userId":5,"muted":true},{"key":"u6","userId":6,"muted":true}]})");
     notifications.setMuted("u5", true, time.now().plusSeconds(60));
     notifications.setMuted("u6", true, time.now().plusSeconds(-60));
@@ -87,7 +89,7 @@ TEST_F(ChatSettingsTest, StoredMuteEndsAreFollowedAtTheFirstStart) {
     EXPECT_FALSE(restored->conversation("u5")->fields().muted);
 }
 
-TEST_F(ChatSettingsTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
+TEST_F(ChatSettingsServiceTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
     struct Case {
         qint64 asked;
         qint64 kept;
@@ -102,7 +104,7 @@ TEST_F(ChatSettingsTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
     EXPECT_TRUE(notifications.callsToVoicemail().contains("u5"));
 }
 
-TEST_F(ChatSettingsTest, VoicemailHoursGoOnlyWithVoicemailOn) {
+TEST_F(ChatSettingsServiceTest, VoicemailHoursGoOnlyWithVoicemailOn) {
     waitForTask(chat->setCallsToVoicemail(5, false, 4));
     waitForTask(chat->setCallsToVoicemail(5, true, 4));
     const auto calls = service.requestsTo("PUT", "/api/conversations/5/settings");
@@ -111,7 +113,7 @@ TEST_F(ChatSettingsTest, VoicemailHoursGoOnlyWithVoicemailOn) {
     EXPECT_EQ(*json::parse(calls[1].body), Json({{"callsToVoicemail", true}, {"callsToVoicemailHours", 4}}));
 }
 
-TEST_F(ChatSettingsTest, AutoDelayOfAGroupStaysOnThisDevice) {
+TEST_F(ChatSettingsServiceTest, AutoDelayOfAGroupStaysOnThisDevice) {
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3}]})");
     chat = restoredEngine();
     waitForTask(chat->setAutoDelay("g3", 5));

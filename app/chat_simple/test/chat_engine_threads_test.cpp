@@ -8,10 +8,11 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatThreadsTest : public ChatEngineTest {
+template <typename Base>
+class ThreadsFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->conversationWith(5);
         QObject::connect(chat.get(), &VeltoChat::transcriptCleared, [this](qint64 id) { cleared.push_back(id); });
     }
@@ -25,6 +26,11 @@ protected:
     std::unique_ptr<VeltoChat> chat;
     std::vector<qint64> cleared;
 };
+
+// Threads and transcripts the engine keeps by itself, on the fake service and the virtual clock.
+using ChatThreadsTest = ThreadsFixture<ChatEngineFakeTest>;
+// What the local service keeps of them.
+using ChatThreadsServiceTest = ThreadsFixture<ChatEngineTest>;
 
 }  // namespace
 
@@ -43,7 +49,7 @@ TEST_F(ChatThreadsTest, ThreadsAreMadeWithFreshIdsAndRenamedHere) {
     EXPECT_EQ(chat->addThread("u99", "Nowhere").name, "Nowhere");
 }
 
-TEST_F(ChatThreadsTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
+TEST_F(ChatThreadsServiceTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
     const ChatThread plans = chat->addThread("u5", "Plans");
     sentLine("mine");
     const ChatLine mine = lineAt("u5", 0);
@@ -69,7 +75,7 @@ TEST_F(ChatThreadsTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
     EXPECT_TRUE(log.contains("move to thread: "));
 }
 
-TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
+TEST_F(ChatThreadsServiceTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     const ChatLine sent = sentLine("a recording");
     waitForTask(chat->setTranscript("u5", sent.serverId, "hello there"));
     EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "hello there");
@@ -96,7 +102,7 @@ TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     EXPECT_EQ(cleared.back(), -5);
 }
 
-TEST_F(ChatThreadsTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) {
+TEST_F(ChatThreadsServiceTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) {
     const qint64 id = waitForTask(chat->sendVoiceNote("u5", "sound", "note.m4a", 3, "first", ""));
     ASSERT_GT(id, 0);
     ChatLine note = lineOf("s" + QString::number(id), 1, id, true);
@@ -128,7 +134,7 @@ TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
     EXPECT_EQ(lineAt("u5", 1).transcript, "");
 }
 
-TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
+TEST_F(ChatThreadsServiceTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
     waitForTask(chat->start());
     ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
     const qint64 id = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:a recording"}}), "id");

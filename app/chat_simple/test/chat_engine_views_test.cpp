@@ -7,7 +7,8 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatViewsTest : public ChatEngineTest {
+// What the engine shows of its own conversations, on the fake service and the virtual clock.
+class ChatViewsTest : public ChatEngineFakeTest {
 protected:
     // An engine that read a store holding a group without lines and friend chats.
     std::unique_ptr<VeltoChat> engineWithGroup() {
@@ -22,6 +23,9 @@ protected:
         return keys;
     }
 };
+
+// What the engine learns from the local service.
+using ChatViewsServiceTest = ChatEngineTest;
 
 }  // namespace
 
@@ -128,7 +132,7 @@ TEST_F(ChatViewsTest, MadeConversationsAndLookups) {
     EXPECT_EQ(chat->unreadFrom(), 1);
 }
 
-TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
+TEST_F(ChatViewsServiceTest, DeviceNameIsLearnedFromTheDeviceList) {
     service.devices().add(ServiceDevice{QStringLiteral("token-7b"), 7, QStringLiteral("69")});
     service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
     auto chat = makeEngine();
@@ -138,7 +142,7 @@ TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
     waitForTask(chat->stop());
 }
 
-TEST_F(ChatViewsTest, DeliveryInfoAndGroupDetailsComeFromTheService) {
+TEST_F(ChatViewsServiceTest, DeliveryInfoAndGroupDetailsComeFromTheService) {
     auto chat = makeEngine();
     chat->conversationWith(5);
     waitForTask(chat->sendTo(5, "did it arrive"));

@@ -8,7 +8,8 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatStoreTest : public ChatEngineTest {
+// The store on the fake service and the virtual clock: a write is due only when the clock says so.
+class ChatStoreTest : public ChatEngineFakeTest {
 protected:
     static std::vector<ChatLine> numbered(int count, qint64 firstServerId = 1) {
         std::vector<ChatLine> lines;
@@ -93,7 +94,7 @@ TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWr
         account->userId = 43;
         auto chat = makeEngine();
         QObject::connect(chat.get(), &VeltoChat::changed, [&] { ++told; });
-        waitForTask(chat->start());
+        startOnFake(*chat);
         EXPECT_FALSE(chat->conversation("u5")) << c.text.constData();
         EXPECT_EQ(chat->cursor(), 0);
         EXPECT_EQ(lines.contains("chat kept: "), c.logged) << c.text.constData();
@@ -127,7 +128,6 @@ TEST_F(ChatStoreTest, OlderFormGivesOneFriendChatPerThread) {
 }
 
 TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
-    VirtualTime time;
     auto chat = makeEngine();
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r1", 1, 1)});
@@ -148,7 +148,6 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
 }
 
 TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
-    VirtualTime time;
     auto chat = makeEngine();
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r1", 1, 1)});
