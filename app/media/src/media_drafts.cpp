@@ -42,6 +42,8 @@ QString MediaDrafts::file(const QString& key) { return folder() + QLatin1Char('/
 QCoro::Task<std::optional<Json>> MediaDrafts::load(QString kind, QString id) {
     const QString draftKey = key(kind, id);
     if (auto waiting = pending_.constFind(draftKey); waiting != pending_.constEnd()) co_return *waiting;
+    // The file may still hold an older draft while this one is on its way to it.
+    if (auto writing = onItsWay_.constFind(draftKey); writing != onItsWay_.constEnd()) co_return *writing;
     try {
         QFile draft(file(draftKey));
         if (!draft.exists()) co_return std::nullopt;
@@ -70,10 +72,13 @@ QCoro::Task<> MediaDrafts::drain(QString key, std::shared_ptr<Completion<>> done
     try {
         while (pending_.contains(key)) {
             Json draft = pending_.take(key);
+            onItsWay_.insert(key, draft);
             auto writing = write(key, std::move(draft));
             co_await writing;
+            onItsWay_.remove(key);
         }
     } catch (...) {
+        onItsWay_.remove(key);
         writing_.remove(key);
         done->complete();
         throw;
@@ -86,7 +91,7 @@ QCoro::Task<> MediaDrafts::write(QString key, Json draft) {
     try {
         const QString path = file(key);
         const QByteArray bytes = json::dump(draft);
-        // The file work runs off the loop; a load meanwhile reads the file as it was.
+        // The file work runs off the loop; a load meanwhile answers from `onItsWay_`.
         QFuture<QString> writing = QtConcurrent::run([path, bytes]() -> QString {
             const QString temporary = path + QStringLiteral(".tmp");
             QFile out(temporary);

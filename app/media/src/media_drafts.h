@@ -3,6 +3,7 @@
 // folder's "drafts", so an editor that was left reopens where it stopped. The store does not
 // look inside the documents. Writes go through ".tmp" and a rename, one at a time per draft;
 // saves that arrive during a write replace one another and only the newest is written next.
+// A load always answers the newest save, whether it waits, is being written or is on disk.
 // Nothing here throws: a failure is one "drafts: " debug line.
 #include "toolkit_core/src/json_value.h"
 #include "toolkit_core/src/tasks.h"
@@ -42,6 +43,7 @@ private:
     QString supportFolder_;
     QString folder_;
     QHash<QString, Json> pending_;
+    QHash<QString, Json> onItsWay_;  // the draft each running write puts in its file
     QHash<QString, std::shared_ptr<Completion<>>> writing_;
 };
 

@@ -32,11 +32,11 @@ TEST(MediaDrafts, QuickSavesWriteTheFirstAndTheNewestOnly) {
     QTemporaryDir home;
     MediaDrafts drafts(home.path());
     drafts.save("audio_edit", "/a.wav", draftWith(1));
-    // The first write has taken its map: a load reads the disk as it is.
-    EXPECT_EQ(waitForTask(drafts.load("audio_edit", "/a.wav")), std::nullopt);
+    // Whether its write has ended or not, a load answers the newest save.
+    EXPECT_EQ(waitForTask(drafts.load("audio_edit", "/a.wav")), draftWith(1));
     drafts.save("audio_edit", "/a.wav", draftWith(2));
     drafts.save("audio_edit", "/a.wav", draftWith(3));
-    EXPECT_EQ(waitForTask(drafts.load("audio_edit", "/a.wav")), draftWith(3));  // pending, from memory
+    EXPECT_EQ(waitForTask(drafts.load("audio_edit", "/a.wav")), draftWith(3));
 
     drafts.save("video_edit", "/a.wav", draftWith(9));
     settle(drafts, "audio_edit", "/a.wav");
