@@ -11,7 +11,7 @@
 // again; the message sync (message_sync.h) keeps the background socket and polling and the
 // cursor, and hands each page to take(); the scheduled lines (scheduled_lines.h); files and
 // albums (chat_files.h); downloads, posters and own copies (chat_downloads.h); transcripts
-// (chat_transcripts.h).
+// (chat_transcripts.h); and the batches of reaction taps (tap_batches.h).
 //
 // The facade's own work is split by theme over several files: lifecycle and the notify hold
 // (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
@@ -37,6 +37,7 @@
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/store_keeper.h"
+#include "chat_simple/src/engine/tap_batches.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -532,9 +533,11 @@ private:
     std::map<QString, Timer> muteTimers_;
 
     // Reactions, reveal and pokes
-    QCoro::Task<> sendTaps(QString batchKey, QString key, QString lineId);
-    std::map<QString, Timer> tapTimers_;
-    std::map<QString, std::shared_ptr<Completion<>>> tapWaits_;
+    // Sends the member's reactions that the line holds now; a failure shows the service's again.
+    QCoro::Task<> sendTaps(QString key, QString lineId);
+    // Taps on one line within 800 ms of each other make one service call.
+    TapBatches taps_{std::chrono::milliseconds(800),
+                     [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); }, this};
 
     // Files and albums; downloads, posters and own copies
     ChatFiles::Engine filesEngine();
