@@ -43,15 +43,15 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
     sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
-    files_ = std::make_unique<ChatFiles>(book_, *messageService_, *sender_, filesEngine());
+    fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
     // The store lives in the support folder, so its folder is the support folder here and in tests.
     downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
     transcripts_ = std::make_unique<ChatTranscripts>(book_, *messageService_, transcriptsEngine(), this);
 }
 
-ChatFiles::Engine VeltoChat::filesEngine() {
-    ChatFiles::Engine engine;
+FileSender::Engine VeltoChat::fileSenderEngine() {
+    FileSender::Engine engine;
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
     engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };

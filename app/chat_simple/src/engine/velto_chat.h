@@ -9,9 +9,10 @@
 // Classes of their own, each over the book: the store keeper (store_keeper.h) writes the chat
 // store and reads it back; the line sender (line_sender.h) delivers own lines and tries them
 // again; the message sync (message_sync.h) keeps the background socket and polling and the
-// cursor, and hands each page to take(); the scheduled lines (scheduled_lines.h); files and
-// albums (chat_files.h); downloads, posters and own copies (chat_downloads.h); transcripts
-// (chat_transcripts.h); and the batches of reaction taps (tap_batches.h).
+// cursor, and hands each page to take(); the scheduled lines (scheduled_lines.h); the file
+// sender (file_sender.h) sends files and albums; the downloads (chat_downloads.h) fetch files,
+// posters and own copies; the transcripts (chat_transcripts.h); and the batches of reaction
+// taps (tap_batches.h).
 //
 // The facade's own work is split by theme over several files: lifecycle and the notify hold
 // (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
@@ -25,6 +26,7 @@
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
+#include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/chat_transcripts.h"
@@ -301,19 +303,19 @@ public:
     // Chats whose composer is in selfie or media mode; the conversation page adds and removes its key.
     QSet<QString> selfieChats;
     // Whether a file of that kind and size is sealed before upload: the device's setting unless replaced.
-    std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = ChatFiles::deviceLocks();
+    std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = FileSender::deviceLocks();
     QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {}) {
-        return files_->sendAttachment(std::move(key), std::move(bytes), std::move(name), std::move(options));
+        return fileSender_->sendAttachment(std::move(key), std::move(bytes), std::move(name), std::move(options));
     }
     // One result per item: its line, or none when it failed or was not sent.
     QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
                                                                 std::function<void(int index, std::exception_ptr error)> onFailure,
                                                                 bool stopOnFailure, AlbumSendOptions options = {}) {
-        return files_->sendAlbum(std::move(key), std::move(items), std::move(caption), std::move(onFailure), stopOnFailure,
+        return fileSender_->sendAlbum(std::move(key), std::move(items), std::move(caption), std::move(onFailure), stopOnFailure,
                                  std::move(options));
     }
-    static FileType typeOf(const QString& name) { return ChatFiles::typeOf(name); }
-    static bool isMedia(const QString& name) { return ChatFiles::isMedia(name); }
+    static FileType typeOf(const QString& name) { return FileSender::typeOf(name); }
+    static bool isMedia(const QString& name) { return FileSender::isMedia(name); }
 
     // Downloads, posters and own copies
     QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
@@ -540,8 +542,8 @@ private:
                      [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); }, this};
 
     // Files and albums; downloads, posters and own copies
-    ChatFiles::Engine filesEngine();
-    std::unique_ptr<ChatFiles> files_;
+    FileSender::Engine fileSenderEngine();
+    std::unique_ptr<FileSender> fileSender_;
     ChatDownloads::Engine downloadsEngine();
     std::unique_ptr<ChatDownloads> downloads_;
 

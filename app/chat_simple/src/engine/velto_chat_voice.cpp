@@ -129,7 +129,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     auto sending = messageService_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
                                                  DeviceId::generate(), token(), options);
     const SentMessage answer = co_await sending;
-    std::optional<ChatLine> line = files_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
+    std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {
         auto rereading = seeWithheld(key);
         co_await rereading;

@@ -1,12 +1,8 @@
-#include "chat_simple/src/engine/chat_files.h"
+#include "chat_simple/src/engine/file_sender.h"
 
 #include "api_client/src/device_id.h"
-#include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/lock_target.h"
-#include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/models/locked_media.h"
-#include "chat_simple/src/server/message_service.h"
 #include "e2e/src/file_locking.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
@@ -55,15 +51,15 @@ AlbumUpload AlbumUpload::of(QString name, QByteArray bytes) {
     return AlbumUpload{std::move(name), [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
 }
 
-std::function<QCoro::Task<bool>(QString, qint64)> ChatFiles::deviceLocks() {
+std::function<QCoro::Task<bool>(QString, qint64)> FileSender::deviceLocks() {
     return [](QString kind, qint64 size) { return FileLocking::instance().locks(std::move(kind), size); };
 }
 
-FileType ChatFiles::typeOf(const QString& name) {
+FileType FileSender::typeOf(const QString& name) {
     return fileTypes().value(endingOf(name), FileType{QStringLiteral("file"), QStringLiteral("application/octet-stream")});
 }
 
-bool ChatFiles::isMedia(const QString& name) {
+bool FileSender::isMedia(const QString& name) {
     const QString lower = name.toLower();
     for (const char* prefix : {"selfie-", "reaction-picture-", "call-recording-"}) {
         if (lower.startsWith(QLatin1String(prefix))) return false;
@@ -73,7 +69,7 @@ bool ChatFiles::isMedia(const QString& name) {
     return media.contains(endingOf(lower));
 }
 
-QCoro::Task<std::optional<ChatLine>> ChatFiles::sendAttachment(QString key, QByteArray bytes, QString name,
+QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QByteArray bytes, QString name,
                                                               FileSendOptions options) {
     const Conversation* found = book_.find(key);
     if (!found) co_return std::nullopt;
@@ -83,11 +79,11 @@ QCoro::Task<std::optional<ChatLine>> ChatFiles::sendAttachment(QString key, QByt
     if (conversation.isHere()) {
         const FileType type = typeOf(name);
         ChatLine line;
-        line.id = sender_.localId();
+        line.id = lines_.localId();
         line.text = options.caption.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = sender_.localServerId();
+        line.serverId = lines_.localServerId();
         line.attachment = ChatAttachment{type.kind, name, type.mime, size};
         if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
         line.addTo = options.addTo;
@@ -151,7 +147,7 @@ QCoro::Task<std::optional<ChatLine>> ChatFiles::sendAttachment(QString key, QByt
     co_return line;
 }
 
-std::optional<ChatLine> ChatFiles::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
+std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
                                             qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
                                             const std::optional<ChatLine>& replyTo) {
     const Conversation* found = book_.find(key);
@@ -180,7 +176,7 @@ std::optional<ChatLine> ChatFiles::fileSent(const QString& key, const SentMessag
     return line;
 }
 
-QCoro::Task<std::vector<std::optional<ChatLine>>> ChatFiles::sendAlbum(
+QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
     QString key, std::vector<AlbumUpload> items, QString caption, std::function<void(int, std::exception_ptr)> onFailure,
     bool stopOnFailure, AlbumSendOptions options) {
     std::vector<std::optional<ChatLine>> results(items.size());
