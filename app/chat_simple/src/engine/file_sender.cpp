@@ -70,7 +70,7 @@ bool FileSender::isMedia(const QString& name) {
 }
 
 QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QByteArray bytes, QString name,
-                                                              FileSendOptions options) {
+                                                               FileSendOptions options) {
     const Conversation* found = book_.find(key);
     if (!found) co_return std::nullopt;
     const Conversation conversation = *found;
@@ -141,15 +141,15 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
 
     std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);
     if (line && line->serverId > 0 && line->attachment) {
-        engine_.sent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime, line->attachment->kind,
-                          false, options.hidden});
+        engine_.sent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime,
+                              line->attachment->kind, false, options.hidden});
     }
     co_return line;
 }
 
 std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
-                                            qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
-                                            const std::optional<ChatLine>& replyTo) {
+                                             qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
+                                             const std::optional<ChatLine>& replyTo) {
     const Conversation* found = book_.find(key);
     if (!found || answer.id <= 0) return std::nullopt;
     if (found->isSelf()) {
