@@ -10,6 +10,7 @@
 #include "toolkit_core/src/owned_task.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace velto {
 
@@ -42,6 +43,46 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
     sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
+    fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
+    // The store lives in the support folder, so its folder is the support folder here and in tests.
+    downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
+                                                 downloadsEngine());
+    transcripts_ = std::make_unique<ChatTranscripts>(book_, *messageService_, transcriptsEngine(), this);
+}
+
+FileSender::Engine VeltoChat::fileSenderEngine() {
+    FileSender::Engine engine;
+    engine.token = [this] { return token(); };
+    engine.me = [this] { return me(); };
+    engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };
+    engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
+    engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
+    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
+    engine.claimOwn = [this](qint64 serverId) { claimOwn(serverId); };
+    engine.sent = [this](const SentFile& file) { tellSent(file); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+ChatDownloads::Engine VeltoChat::downloadsEngine() {
+    ChatDownloads::Engine engine;
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+ChatTranscripts::Engine VeltoChat::transcriptsEngine() {
+    ChatTranscripts::Engine engine;
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.lockTo = [this](const QString& key) { return lockTo(key); };
+    engine.cleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
 }
 
 ScheduledLines::Engine VeltoChat::scheduledEngine() {

@@ -4,25 +4,32 @@
 // the chat service, and says changed() after every change. Screens read it; other subsystems
 // plug in through its Hooks (filled once at start-up) and its listener lists. The conversations
 // live in one ConversationBook (conversation_book.h), whose primitives every part changes
-// lines through. Scheduled lines are a class of their own (scheduled_lines.h).
+// lines through.
 //
-// The store keeper (store_keeper.h) writes the chat store and reads it back; the line sender
-// (line_sender.h) delivers own lines and tries them again; the message sync (message_sync.h)
-// keeps the background socket and polling and the cursor, and hands each page to take().
+// Classes of their own, each over the book: the store keeper (store_keeper.h) writes the chat
+// store and reads it back; the line sender (line_sender.h) delivers own lines and tries them
+// again; the message sync (message_sync.h) keeps the background socket and polling and the
+// cursor, and hands each page to take(); the scheduled lines (scheduled_lines.h); the file
+// sender (file_sender.h) sends files and albums; the downloads (chat_downloads.h) fetch files,
+// posters and own copies; the transcripts (chat_transcripts.h); and the batches of reaction
+// taps (tap_batches.h).
 //
-// Its work is split by theme over several files: lifecycle and the notify hold (velto_chat.cpp),
-// the store's head (velto_chat_store.cpp), views and names (velto_chat_views.cpp), line bookkeeping
-// (velto_chat_lines.cpp), sending (velto_chat_send.cpp), receiving a batch
-// (velto_chat_receive.cpp), applying lines and control lines (velto_chat_apply.cpp), own-device
-// messages (velto_chat_own.cpp), group messages (velto_chat_groups.cpp), preview words
-// (velto_chat_words.cpp), system messages (velto_chat_system.cpp), files and albums
-// (velto_chat_files.cpp), downloads and own copies (velto_chat_downloads.cpp), voice notes and
-// locations (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads,
-// transcripts and voice-note titles (velto_chat_threads.cpp).
+// The facade's own work is split by theme over several files: lifecycle and the notify hold
+// (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
+// (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp),
+// receiving a batch (velto_chat_receive.cpp), applying lines and control lines
+// (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp), group messages
+// (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system messages
+// (velto_chat_system.cpp), reactions (velto_chat_reactions.cpp), voice notes and locations
+// (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads and
+// voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
+#include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
+#include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
+#include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/message_sync.h"
@@ -32,6 +39,7 @@
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/store_keeper.h"
+#include "chat_simple/src/engine/tap_batches.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -295,27 +303,42 @@ public:
     // Chats whose composer is in selfie or media mode; the conversation page adds and removes its key.
     QSet<QString> selfieChats;
     // Whether a file of that kind and size is sealed before upload: the device's setting unless replaced.
-    std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = deviceFileLocks();
-    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {});
+    std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = FileSender::deviceLocks();
+    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {}) {
+        return fileSender_->sendAttachment(std::move(key), std::move(bytes), std::move(name), std::move(options));
+    }
     // One result per item: its line, or none when it failed or was not sent.
     QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
                                                                 std::function<void(int index, std::exception_ptr error)> onFailure,
-                                                                bool stopOnFailure, AlbumSendOptions options = {});
-    static FileType typeOf(const QString& name);
-    static bool isMedia(const QString& name);
+                                                                bool stopOnFailure, AlbumSendOptions options = {}) {
+        return fileSender_->sendAlbum(std::move(key), std::move(items), std::move(caption), std::move(onFailure), stopOnFailure,
+                                 std::move(options));
+    }
+    static FileType typeOf(const QString& name) { return FileSender::typeOf(name); }
+    static bool isMedia(const QString& name) { return FileSender::isMedia(name); }
 
     // Downloads, posters and own copies
-    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {});
-    QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey);
+    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
+        return downloads_->downloadAttachment(std::move(line), std::move(fileKey));
+    }
+    QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey) {
+        return downloads_->downloadAudio(std::move(line), std::move(fileKey));
+    }
     // Streams a line's file to disk (the sealed form is opened in one piece) into the "chat_files"
     // folder of the support folder under a plain name; the file's path.
-    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey = {});
-    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey);
-    QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey);
-    void keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes);
+    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
+        return downloads_->saveAttachment(std::move(line), std::move(fileKey));
+    }
+    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey) {
+        return downloads_->downloadPoster(serverId, std::move(fileKey));
+    }
+    QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
+        return downloads_->uploadPoster(serverId, std::move(bytes), std::move(fileKey));
+    }
+    void keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) { downloads_->keepOwnCopy(key, line, bytes); }
     // The server id, "_" and the name with every character other than a letter, digit, "_", "."
     // or "-" made "_": a plain file name whatever the name holds.
-    static QString plainFileName(qint64 serverId, const QString& name);
+    static QString plainFileName(qint64 serverId, const QString& name) { return ChatDownloads::plainFileName(serverId, name); }
 
     // Voice notes and locations
     // The new message's server id: 0 when none, negative for a line kept here only.
@@ -358,11 +381,15 @@ public:
     void renameThread(const QString& key, const QString& threadId, const QString& name);
     QCoro::Task<bool> moveToThread(QString key, QString lineId, std::optional<ChatThread> thread);
     void refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId);
-    QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text);
+    QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) {
+        return transcripts_->set(std::move(key), serverId, std::move(text));
+    }
     QCoro::Task<TranscriptState> setTranscriptPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute, QString text,
-                                                    qint64 unit, qint64 units);
-    QCoro::Task<> resetTranscript(QString key, qint64 serverId);
-    QCoro::Task<TranscriptState> transcriptSoFar(qint64 serverId);
+                                                    qint64 unit, qint64 units) {
+        return transcripts_->setPiece(std::move(key), serverId, std::move(cues), minute, std::move(text), unit, units);
+    }
+    QCoro::Task<> resetTranscript(QString key, qint64 serverId) { return transcripts_->reset(std::move(key), serverId); }
+    QCoro::Task<TranscriptState> transcriptSoFar(qint64 serverId) { return transcripts_->soFar(serverId); }
     QCoro::Task<bool> renameVoiceNote(QString key, QString lineId, QString title);
 
 signals:
@@ -389,6 +416,7 @@ private:
     // Views.
     QString otherDevicesName() const;
     std::optional<ChatThread> selfThread(const Conversation& conversation) const;
+    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
     QCoro::Task<> learnDeviceName();
     static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
 
@@ -450,6 +478,8 @@ private:
     void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
+    // Tells every sent-file listener; one that fails is a debug line.
+    void tellSent(const SentFile& file) const;
 
     // System messages.
     QCoro::Task<> runSystemFetch();
@@ -505,21 +535,17 @@ private:
     std::map<QString, Timer> muteTimers_;
 
     // Reactions, reveal and pokes
-    QCoro::Task<> sendTaps(QString batchKey, QString key, QString lineId);
-    std::map<QString, Timer> tapTimers_;
-    std::map<QString, std::shared_ptr<Completion<>>> tapWaits_;
+    // Sends the member's reactions that the line holds now; a failure shows the service's again.
+    QCoro::Task<> sendTaps(QString key, QString lineId);
+    // Taps on one line within 800 ms of each other make one service call.
+    TapBatches taps_{std::chrono::milliseconds(800),
+                     [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); }, this};
 
-    // Files and albums
-    static std::function<QCoro::Task<bool>(QString, qint64)> deviceFileLocks();
-    MessageTarget recipientOf(const Conversation& conversation) const;
-    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
-    std::optional<ChatLine> fileSent(const QString& key, const SentMessage& answer, const QString& caption, qint64 addTo,
-                                     bool hidden, SharedPart<ChatAttachment> real, const std::optional<ChatLine>& replyTo);
-    void tellSent(const SentFile& file);
-
-    // Downloads, posters and own copies
-    QString supportFolder() const;
-    static QCoro::Task<QByteArray> openFile(QByteArray bytes, QString key);
+    // Files and albums; downloads, posters and own copies
+    FileSender::Engine fileSenderEngine();
+    std::unique_ptr<FileSender> fileSender_;
+    ChatDownloads::Engine downloadsEngine();
+    std::unique_ptr<ChatDownloads> downloads_;
 
     // Scheduled and delayed lines, over the message service made in the constructor.
     ScheduledLines::Engine scheduledEngine();
@@ -531,10 +557,8 @@ private:
 
     // Threads, transcripts and voice-note titles
     MessageTarget lockTo(const QString& key) const;
-    bool setTranscriptOf(const QString& key, qint64 serverId, const QString& text);
-    // Fetches the transcript put together so far and writes it into the line; never fails.
-    void startJoinPieces(const QString& key, qint64 serverId);
-    QCoro::Task<> joinPieces(QString key, qint64 serverId);
+    ChatTranscripts::Engine transcriptsEngine();
+    std::unique_ptr<ChatTranscripts> transcripts_;
 };
 
 }  // namespace velto

@@ -170,7 +170,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
                 if (seals_->isUnreadable(transcript.transcript)) return false;
                 // Pieces are put together by the service; the line takes the whole text so far from it.
                 if (transcript.isPiece()) {
-                    if (conversation) startJoinPieces(key, transcript.id);
+                    if (conversation) transcripts_->startJoinPieces(key, transcript.id);
                     return false;
                 }
                 if (transcript.transcript.isEmpty()) emit transcriptCleared(transcript.id);

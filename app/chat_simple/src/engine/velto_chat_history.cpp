@@ -51,7 +51,7 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
         book_.put(conversation.copyWith(changes));
-        for (const qint64 serverId : untranscribed) startJoinPieces(key, serverId);
+        for (const qint64 serverId : untranscribed) transcripts_->startJoinPieces(key, serverId);
         emit changed();  // also while a backlog holds other notices: the member asked for it
         keep();
         co_return page.more;

@@ -13,8 +13,6 @@ namespace velto {
 namespace {
 
 constexpr qint64 maxTimes = 999999;
-// Taps on one line within this window of each other make one service call.
-constexpr std::chrono::milliseconds tapWindow{800};
 
 ChatLine withReactions(const ChatLine& line, QList<ChatReaction> reactions) {
     ChatLine changed = line;
@@ -52,23 +50,11 @@ QCoro::Task<> VeltoChat::tapReaction(QString key, QString lineId, QString emoji)
     else tapped->times = std::min(tapped->times + 1, maxTimes);
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, others + own); });
     notifyListeners();
-
-    const QString batchKey = key + QLatin1Char('|') + lineId;
-    std::shared_ptr<Completion<>>& wait = tapWaits_[batchKey];
-    if (!wait) wait = std::make_shared<Completion<>>();
-    const std::shared_ptr<Completion<>> batch = wait;
-    tapTimers_[batchKey] = Timer::singleShot(tapWindow, [this, batchKey, key, lineId] {
-        startTask(QStringLiteral("reaction taps"), sendTaps(batchKey, key, lineId));
-    }, this);
-    co_await batch->wait();
+    auto batch = taps_.tap(key, lineId);
+    co_await batch;
 }
 
-QCoro::Task<> VeltoChat::sendTaps(QString batchKey, QString key, QString lineId) {
-    tapTimers_.erase(batchKey);
-    const auto waiting = tapWaits_.find(batchKey);
-    if (waiting == tapWaits_.end()) co_return;
-    const std::shared_ptr<Completion<>> batch = waiting->second;
-    tapWaits_.erase(waiting);
+QCoro::Task<> VeltoChat::sendTaps(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     const qint64 serverId = line ? line->serverId : 0;
     QStringList emojis;
@@ -88,13 +74,10 @@ QCoro::Task<> VeltoChat::sendTaps(QString batchKey, QString key, QString lineId)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        batch->complete();
-        co_return;
-    }
+    if (!failure) co_return;
     // The screen shows the service's reactions again, not the taps it did not take.
     if (serverId > 0) co_await refreshReactions(key, serverId);
-    batch->fail(failure);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {

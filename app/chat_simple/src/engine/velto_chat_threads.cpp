@@ -1,9 +1,9 @@
-// Threads of a conversation, transcripts of recordings and titles of voice notes: the member's
-// own changes, sent to the service where it keeps them.
+// Threads of a conversation and titles of voice notes: the member's own changes, sent to the
+// service where it keeps them.
 #include "chat_simple/src/engine/velto_chat.h"
 
+#include "chat_simple/src/engine/lock_target.h"
 #include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/owned_task.h"
 
 #include <random>
 
@@ -32,7 +32,7 @@ Conversation withThreads(const Conversation& conversation, QList<ChatThread> thr
 MessageTarget VeltoChat::lockTo(const QString& key) const {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return QString();
-    return recipientOf(*conversation);
+    return lockTargetOf(*conversation, me());
 }
 
 ChatThread VeltoChat::addThread(const QString& key, const QString& name) {
@@ -93,71 +93,6 @@ void VeltoChat::refile(const QString& key, const QString& lineId, const std::opt
     });
     notifyListeners();
     keep();
-}
-
-bool VeltoChat::setTranscriptOf(const QString& key, qint64 serverId, const QString& text) {
-    const Conversation* conversation = book_.find(key);
-    // Every unsent line has server id 0: it names none of them.
-    if (!conversation || serverId == 0) return false;
-    const bool changed = book_.changeLines(
-        *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.transcript != text; },
-        [&](const ChatLine& line) -> std::optional<ChatLine> {
-            ChatLine written = line;
-            written.transcript = text;
-            return written;
-        });
-    if (changed) {
-        notifyListeners();
-        keep();
-    }
-    return changed;
-}
-
-QCoro::Task<> VeltoChat::setTranscript(QString key, qint64 serverId, QString text) {
-    if (serverId > 0) {
-        auto storing = messageService_->setTranscript(serverId, text, lockTo(key), token());
-        co_await storing;
-    }
-    setTranscriptOf(key, serverId, text);
-}
-
-QCoro::Task<TranscriptState> VeltoChat::setTranscriptPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute,
-                                                           QString text, qint64 unit, qint64 units) {
-    auto storing = messageService_->setTranscriptPiece(cues, serverId, minute, text, lockTo(key), unit, units, token());
-    TranscriptState state = co_await storing;
-    if (!state.transcript.isEmpty()) setTranscriptOf(key, serverId, state.transcript);
-    co_return state;
-}
-
-QCoro::Task<> VeltoChat::resetTranscript(QString key, qint64 serverId) {
-    if (serverId > 0) {
-        auto resetting = messageService_->resetTranscript(serverId, token());
-        co_await resetting;
-    }
-    setTranscriptOf(key, serverId, QString());
-    emit transcriptCleared(serverId);
-}
-
-void VeltoChat::startJoinPieces(const QString& key, qint64 serverId) {
-    startOwnedTask(this, QStringLiteral("transcript pieces"), [this, key, serverId] { return joinPieces(key, serverId); });
-}
-
-QCoro::Task<> VeltoChat::joinPieces(QString key, qint64 serverId) {
-    try {
-        // The service puts the pieces together; the line takes the whole text so far.
-        auto asking = guarded(accountScope_.get(), messageService_->transcriptSoFar(serverId, token()));
-        const TranscriptState state = co_await asking;
-        if (!state.transcript.isEmpty()) setTranscriptOf(key, serverId, state.transcript);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("transcript pieces: ") + errorText(std::current_exception()));
-    }
-}
-
-QCoro::Task<TranscriptState> VeltoChat::transcriptSoFar(qint64 serverId) {
-    auto asking = messageService_->transcriptSoFar(serverId, token());
-    co_return co_await asking;
 }
 
 QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QString title) {

@@ -154,6 +154,11 @@ std::optional<ChatThread> VeltoChat::selfThread(const Conversation& conversation
     return ChatThread{ChatThread::otherDevices, otherDevicesName()};
 }
 
+std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& conversation) const {
+    if (!conversation.isSelf()) return std::nullopt;
+    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
+}
+
 QString VeltoChat::otherDevicesName() const {
     const QString name = deviceName_.isEmpty() ? otherDevicesTitle : otherDevicesTitle + QStringLiteral(" · from ") + deviceName_;
     return firstCodePoints(name, threadNameLength);

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/lock_target.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
@@ -63,7 +64,7 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
         co_return line.serverId;
     }
 
-    const MessageTarget to = recipientOf(conversation);
+    const MessageTarget to = lockTargetOf(conversation, me());
     QByteArray upload = bytes;
     QString uploadName = fileName;
     QString body = text;
@@ -125,10 +126,10 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
     options.thread = selfThreadRef(conversation);
-    auto sending = messageService_->sendLocation(recipientOf(conversation), caption, latitude, longitude,
+    auto sending = messageService_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
                                                  DeviceId::generate(), token(), options);
     const SentMessage answer = co_await sending;
-    std::optional<ChatLine> line = fileSent(key, answer, caption, 0, false, {}, std::nullopt);
+    std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {
         auto rereading = seeWithheld(key);
         co_await rereading;

@@ -1,14 +1,12 @@
-// Downloading a line's file or voice note and opening it when it was sealed, the poster of a
-// video message, and the own copies of files the member just sent.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/chat_downloads.h"
 
 #include "api_client/src/lane_client.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <stdexcept>
 
 namespace velto {
@@ -34,7 +32,7 @@ QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, HttpRequest 
 
 }  // namespace
 
-QString VeltoChat::plainFileName(qint64 serverId, const QString& name) {
+QString ChatDownloads::plainFileName(qint64 serverId, const QString& name) {
     QString plain = name;
     for (QChar& c : plain) {
         const bool kept = c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-';
@@ -43,10 +41,7 @@ QString VeltoChat::plainFileName(qint64 serverId, const QString& name) {
     return QString::number(serverId) + QLatin1Char('_') + plain;
 }
 
-// The store lives in the support folder, so its folder is the support folder here and in tests.
-QString VeltoChat::supportFolder() const { return QFileInfo(keeper_->path()).absolutePath(); }
-
-QCoro::Task<QByteArray> VeltoChat::openFile(QByteArray bytes, QString key) {
+QCoro::Task<QByteArray> ChatDownloads::openFile(QByteArray bytes, QString key) {
     if (!key.isEmpty()) {
         auto opening = VeltoE2e::openFile(bytes, key);
         std::optional<QByteArray> opened = co_await opening;
@@ -57,38 +52,45 @@ QCoro::Task<QByteArray> VeltoChat::openFile(QByteArray bytes, QString key) {
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> VeltoChat::downloadAttachment(ChatLine line, std::optional<QString> fileKey) {
+QCoro::Task<QByteArray> ChatDownloads::downloadAttachment(ChatLine line, std::optional<QString> fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = messageService_->attachment(line.serverId, token());
+    auto downloading = service_.attachment(line.serverId, engine_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey.value_or(fileKeyOf(line)));
     co_return co_await opening;
 }
 
-QCoro::Task<QByteArray> VeltoChat::downloadAudio(ChatLine line, QString fileKey) {
+QCoro::Task<QByteArray> ChatDownloads::downloadAudio(ChatLine line, QString fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = messageService_->audio(line.serverId, token());
+    auto downloading = service_.audio(line.serverId, engine_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey);
     co_return co_await opening;
 }
 
-QCoro::Task<QString> VeltoChat::saveAttachment(ChatLine line, std::optional<QString> fileKey) {
+QCoro::Task<QString> ChatDownloads::saveAttachment(ChatLine line, std::optional<QString> fileKey) {
     if (line.serverId < 0) throw notOnServer();
     if (!line.attachment) throw std::runtime_error("This line has no file.");
-    const QDir folder(QDir(supportFolder()).filePath(receivedFolder));
+    const QDir folder(QDir(supportFolder_).filePath(receivedFolder));
     if (!folder.mkpath(QStringLiteral("."))) throw std::runtime_error("The folder for chat files couldn't be made.");
     // The name comes from the sender: reduced to a plain name, it can only land in this folder.
     const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
     const QString partPath = path + QStringLiteral(".part");
+    const QString token = engine_.token();
+    // Everything awaited under it ends quietly once the member signed out or the engine went.
+    const QObject* scope = engine_.accountScope();
+    // Before the stream, which writes into it until the stream goes.
+    QFile part(partPath);
+    bool written = true;
 
     HttpRequest request;
-    request.url = messageService_->api().uri(QStringLiteral("/api/messages/%1/attachment").arg(line.serverId));
+    request.url = service_.api().uri(QStringLiteral("/api/messages/%1/attachment").arg(line.serverId));
     request.headers = ApiClient::identityHeaders();
-    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token());
+    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     std::shared_ptr<LaneStream> stream;
     try {
-        auto starting = withTimeLimit(started(messageService_->api().client(), std::move(request)), MessageService::kDownloadStartLimit);
+        auto starting =
+            guarded(scope, withTimeLimit(started(service_.api().client(), std::move(request)), MessageService::kDownloadStartLimit));
         stream = co_await starting;
     } catch (const OwnerGone&) {
         throw;
@@ -97,31 +99,22 @@ QCoro::Task<QString> VeltoChat::saveAttachment(ChatLine line, std::optional<QStr
         throw ApiException(ApiError::unreachable, QStringLiteral("The file couldn\u2019t be fetched right now."));
     }
     if (stream->status() != 200) {
-        auto reading = stream->readAnswer();
+        auto reading = guarded(scope, stream->readAnswer());
         const HttpAnswer answer = co_await reading;
-        messageService_->api().body(answer, token());  // throws the failure of the status
-        throw messageService_->api().unexpected();
+        service_.api().body(answer, token);  // throws the failure of the status
+        throw service_.api().unexpected();
     }
 
     // The body goes to disk piece by piece as it arrives, so a large file never sits in memory.
-    QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("The chat file couldn't be written.");
-    auto more = std::make_shared<std::shared_ptr<Completion<>>>();
-    auto wake = [more] {
-        if (*more) (*more)->complete();
+    const auto writeArrived = [&part, &written, arriving = stream.get()] {
+        const QByteArray piece = arriving->readAvailable();
+        written = written && part.write(piece) >= 0;
     };
-    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), wake);
-    QObject::connect(stream.get(), &LaneStream::finished, stream.get(), wake);
-    bool written = true;
-    while (!stream->isFinished()) {
-        written = written && part.write(stream->readAvailable()) >= 0;
-        if (stream->isFinished()) break;
-        *more = std::make_shared<Completion<>>();
-        auto waiting = (*more)->wait();
-        co_await waiting;
-    }
+    writeArrived();  // what came with the status
+    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), writeArrived);
     try {
-        auto rest = stream->readAll();
+        auto rest = guarded(scope, stream->readAll());
         const QByteArray last = co_await rest;
         written = written && part.write(last) >= 0;
     } catch (...) {
@@ -164,10 +157,10 @@ QCoro::Task<QString> VeltoChat::saveAttachment(ChatLine line, std::optional<QStr
     co_return path;
 }
 
-QCoro::Task<std::optional<QByteArray>> VeltoChat::downloadPoster(qint64 serverId, QString fileKey) {
+QCoro::Task<std::optional<QByteArray>> ChatDownloads::downloadPoster(qint64 serverId, QString fileKey) {
     if (serverId < 1) co_return std::nullopt;
     try {
-        auto downloading = messageService_->poster(serverId, token());
+        auto downloading = service_.poster(serverId, engine_.token());
         const std::optional<QByteArray> bytes = co_await downloading;
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto opening = openFile(*bytes, fileKey);
@@ -180,15 +173,15 @@ QCoro::Task<std::optional<QByteArray>> VeltoChat::downloadPoster(qint64 serverId
     co_return std::nullopt;
 }
 
-QCoro::Task<> VeltoChat::uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
+QCoro::Task<> ChatDownloads::uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
     if (serverId < 1) co_return;
     try {
         // Sealed with the video's own key, so whoever can open the video can open its poster.
         if (!fileKey.isEmpty()) {
-            auto sealing = VeltoE2e::sealFileWith(bytes, fileKey);
+            auto sealing = guarded(engine_.accountScope(), VeltoE2e::sealFileWith(bytes, fileKey));
             bytes = co_await sealing;
         }
-        auto uploading = messageService_->setPoster(bytes, serverId, token());
+        auto uploading = service_.setPoster(bytes, serverId, engine_.token());
         co_await uploading;
     } catch (const OwnerGone&) {
         throw;
@@ -197,9 +190,9 @@ QCoro::Task<> VeltoChat::uploadPoster(qint64 serverId, QByteArray bytes, QString
     }
 }
 
-void VeltoChat::keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) {
+void ChatDownloads::keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) {
     if (!line.attachment) return;
-    const QDir folder(QDir(supportFolder()).filePath(ownCopiesFolder));
+    const QDir folder(QDir(supportFolder_).filePath(ownCopiesFolder));
     const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
     QFile file(path);
     if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -208,12 +201,14 @@ void VeltoChat::keepOwnCopy(const QString& key, const ChatLine& line, const QByt
         return;
     }
     file.close();
-    updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
         if (!held.attachment) return held;
         ChatLine kept = held;
         kept.attachment = held.attachment->copyWith(QDir::toNativeSeparators(path));
         return kept;
     });
+    engine_.notify();
+    engine_.keep();
 }
 
 }  // namespace velto

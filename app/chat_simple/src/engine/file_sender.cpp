@@ -1,15 +1,14 @@
-// Sending files and albums: typing a file by its name, sealing it where the rule says, the
-// upload with its progress, the line of the sent file and the sent-file listeners.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/file_sender.h"
 
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/lock_target.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/file_locking.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
-#include "toolkit_core/src/debug_line.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace velto {
 
@@ -52,15 +51,15 @@ AlbumUpload AlbumUpload::of(QString name, QByteArray bytes) {
     return AlbumUpload{std::move(name), [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
 }
 
-std::function<QCoro::Task<bool>(QString, qint64)> VeltoChat::deviceFileLocks() {
+std::function<QCoro::Task<bool>(QString, qint64)> FileSender::deviceLocks() {
     return [](QString kind, qint64 size) { return FileLocking::instance().locks(std::move(kind), size); };
 }
 
-FileType VeltoChat::typeOf(const QString& name) {
+FileType FileSender::typeOf(const QString& name) {
     return fileTypes().value(endingOf(name), FileType{QStringLiteral("file"), QStringLiteral("application/octet-stream")});
 }
 
-bool VeltoChat::isMedia(const QString& name) {
+bool FileSender::isMedia(const QString& name) {
     const QString lower = name.toLower();
     for (const char* prefix : {"selfie-", "reaction-picture-", "call-recording-"}) {
         if (lower.startsWith(QLatin1String(prefix))) return false;
@@ -70,20 +69,8 @@ bool VeltoChat::isMedia(const QString& name) {
     return media.contains(endingOf(lower));
 }
 
-MessageTarget VeltoChat::recipientOf(const Conversation& conversation) const {
-    if (conversation.isSelf()) return me();
-    const auto to = conversation.to();
-    if (const auto* text = std::get_if<QString>(&to)) return *text;
-    return std::get<qint64>(to);
-}
-
-std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& conversation) const {
-    if (!conversation.isSelf()) return std::nullopt;
-    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
-}
-
-QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByteArray bytes, QString name,
-                                                              FileSendOptions options) {
+QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QByteArray bytes, QString name,
+                                                               FileSendOptions options) {
     const Conversation* found = book_.find(key);
     if (!found) co_return std::nullopt;
     const Conversation conversation = *found;
@@ -92,31 +79,31 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByt
     if (conversation.isHere()) {
         const FileType type = typeOf(name);
         ChatLine line;
-        line.id = localId();
+        line.id = lines_.localId();
         line.text = options.caption.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = localServerId();
+        line.serverId = lines_.localServerId();
         line.attachment = ChatAttachment{type.kind, name, type.mime, size};
         if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
         line.addTo = options.addTo;
-        keepHere(conversation, line);
-        tellSent(SentFile{key, line.serverId, bytes, name, type.mime, type.kind, false, false});
+        engine_.keepHere(conversation, line);
+        engine_.sent(SentFile{key, line.serverId, bytes, name, type.mime, type.kind, false, false});
         if (options.onProgress) options.onProgress(size, size);
         co_return line;
     }
 
-    if (selfieChats.contains(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
+    if (engine_.selfieMode(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
         name = QStringLiteral("reaction-picture-") + name;
     }
-    const MessageTarget to = recipientOf(conversation);
+    const MessageTarget to = lockTargetOf(conversation, engine_.me());
     const FileType type = typeOf(name);
     bool sealed = false;
     if (MessageService::canLock(to)) {
         if (options.alwaysLock) {
             sealed = true;
         } else {
-            auto asking = fileLocks(type.kind, size);
+            auto asking = engine_.locks(type.kind, size);
             sealed = co_await asking;
         }
     }
@@ -146,30 +133,30 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendAttachment(QString key, QByt
     if (options.replyTo && options.replyTo->serverId != 0) sendOptions.replyTo = options.replyTo->serverId;
     sendOptions.addTo = options.addTo;
     sendOptions.hidden = options.hidden;
-    sendOptions.thread = selfThreadRef(conversation);
+    sendOptions.thread = engine_.selfThread(conversation);
     sendOptions.onProgress = options.onProgress;
     const QString clientId = options.clientId.value_or(DeviceId::generate());
-    auto uploading = messageService_->sendAttachment(to, body, upload, uploadName, clientId, token(), sendOptions);
+    auto uploading = service_.sendAttachment(to, body, upload, uploadName, clientId, engine_.token(), sendOptions);
     const SentMessage answer = co_await uploading;
 
     std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);
     if (line && line->serverId > 0 && line->attachment) {
-        tellSent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime, line->attachment->kind,
-                          false, options.hidden});
+        engine_.sent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime,
+                              line->attachment->kind, false, options.hidden});
     }
     co_return line;
 }
 
-std::optional<ChatLine> VeltoChat::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
-                                            qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
-                                            const std::optional<ChatLine>& replyTo) {
+std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessage& answer, const QString& caption,
+                                             qint64 addTo, bool hidden, SharedPart<ChatAttachment> real,
+                                             const std::optional<ChatLine>& replyTo) {
     const Conversation* found = book_.find(key);
     if (!found || answer.id <= 0) return std::nullopt;
     if (found->isSelf()) {
-        claimOwn(answer.id);
+        engine_.claimOwn(answer.id);
         found = book_.find(key);
     }
-    if (const ChatLine* arrived = lineBy(*found, answer.id)) return *arrived;
+    if (const ChatLine* arrived = book_.lineByServerId(*found, answer.id)) return *arrived;
     ChatLine line;
     line.id = QStringLiteral("s") + QString::number(answer.id);
     line.text = caption;
@@ -184,22 +171,12 @@ std::optional<ChatLine> VeltoChat::fileSent(const QString& key, const SentMessag
     line.hidden = hidden;
     line.addTo = addTo;
     book_.add(*found, line);
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     return line;
 }
 
-void VeltoChat::tellSent(const SentFile& file) {
-    for (const auto& listener : sentFileListeners) {
-        try {
-            listener(file);
-        } catch (...) {
-            debugLine(QStringLiteral("sent hook: ") + errorText(std::current_exception()));
-        }
-    }
-}
-
-QCoro::Task<std::vector<std::optional<ChatLine>>> VeltoChat::sendAlbum(
+QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
     QString key, std::vector<AlbumUpload> items, QString caption, std::function<void(int, std::exception_ptr)> onFailure,
     bool stopOnFailure, AlbumSendOptions options) {
     std::vector<std::optional<ChatLine>> results(items.size());

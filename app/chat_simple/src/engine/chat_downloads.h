@@ -1,0 +1,51 @@
+#pragma once
+// Downloading a line's file or voice note and opening it when it was sealed, streaming a file to
+// disk, the poster of a video message, and the own copies of files the member just sent.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/server/message_service.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class ChatDownloads {
+public:
+    struct Engine {
+        std::function<QString()> token;
+        // Lives as long as one signed-in account: a download that ends later ends quietly.
+        std::function<const QObject*()> accountScope;
+        // Tells the screens; schedules the store write.
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    // Files are saved under `supportFolder`.
+    ChatDownloads(ConversationBook& book, MessageService& service, QString supportFolder, Engine engine)
+        : book_(book), service_(service), supportFolder_(std::move(supportFolder)), engine_(std::move(engine)) {}
+
+    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey);
+    QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey);
+    // Streams a line's file into the "chat_files" folder under a plain name; the file's path.
+    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey);
+    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey);
+    QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey);
+    // Writes the bytes into the "selfies" folder and points the line's file at them.
+    void keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes);
+
+    static QString plainFileName(qint64 serverId, const QString& name);
+
+private:
+    static QCoro::Task<QByteArray> openFile(QByteArray bytes, QString key);
+
+    ConversationBook& book_;
+    MessageService& service_;
+    QString supportFolder_;
+    Engine engine_;
+};
+
+}  // namespace velto
