@@ -46,7 +46,11 @@ void ChatLines::Builder::add(ChatLine&& line) {
 }
 
 ChatLines ChatLines::Builder::finish() {
-    if (open_) blocks_->push_back(std::move(open_));
+    if (open_) {
+        // A short chat would otherwise keep room for a whole block of lines.
+        open_->shrink_to_fit();
+        blocks_->push_back(std::move(open_));
+    }
     ChatLines lines(std::move(blocks_), size_);
     blocks_ = std::make_shared<Blocks>();
     size_ = 0;
