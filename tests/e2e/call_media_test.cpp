@@ -131,7 +131,7 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     const auto hungUp = a.waitForEvent("call_hung_up");
     ASSERT_TRUE(hungUp);
     EXPECT_EQ(json::text(*hungUp, "outcome"), "completed");
-    const auto ended = callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ended"; }, 5s);
+    const auto ended = callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ended"; });
     ASSERT_TRUE(ended);
     EXPECT_EQ(json::text(*ended, "status"), "Call ended.");
     EXPECT_EQ(json::text(*ended, "outcome"), "completed");
@@ -159,8 +159,8 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     const QString lineOfA = QStringLiteral(R"(call_line {"callId": "%1", "with": %2})").arg(callId).arg(bId);
     const QString lineOfB = QStringLiteral(R"(call_line {"callId": "%1", "with": %2})").arg(callId).arg(aId);
     const auto found = [](const Json& line) { return json::flag(line, "found"); };
-    const auto atA = askUntil(a, lineOfA, "call_line", found, 5s);
-    const auto atB = askUntil(b, lineOfB, "call_line", found, 5s);
+    const auto atA = askUntil(a, lineOfA, "call_line", found);
+    const auto atB = askUntil(b, lineOfB, "call_line", found);
     ASSERT_TRUE(atA && atB);
     static const QRegularExpression length(QStringLiteral(", \\d+:\\d\\d$"));
     EXPECT_TRUE(json::text(*atA, "text").startsWith("Outgoing Velto call, ")) << json::text(*atA, "text").toStdString();

@@ -1,6 +1,7 @@
 #include "screen_probe.h"
 
 #include "toolkit_core/src/clock.h"
+#include "wire_watch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -203,6 +204,12 @@ bool ScreenProbe::waitFor(const std::function<bool()>& condition, std::chrono::m
         if (waited >= within) return false;
         // A moment of real time for what arrives from outside the event loop (socket data).
         QThread::msleep(1);
+        // The clock stands still while a call to the test service is on its way, so a slow
+        // machine neither times it out nor spends the wait's time on it.
+        if (!testing_support::waitForTheWire()) {
+            ADD_FAILURE() << testing_support::callsOnTheWire() << " calls to the test service never ended";
+            return false;
+        }
         time->advance(step);
     }
 }

@@ -56,7 +56,8 @@ public:
 
     // Moves the virtual clock forward in steps of `step`, letting real events (the local test
     // service's sockets) in between, until `condition` holds or `within` has passed on it.
-    // Needs a live VirtualTime.
+    // Before each step it waits, on events, for the calls to the test service on their way
+    // (wire_watch.h). Needs a live VirtualTime.
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds within = std::chrono::seconds(5),
                  std::chrono::milliseconds step = std::chrono::milliseconds(10));
 

@@ -1,6 +1,8 @@
 #include "test_service.h"
 
+#include "api_client/src/shared_http.h"
 #include "routes/feature_routes.h"
+#include "wire_watch.h"
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -78,6 +80,12 @@ protected:
     }
 };
 
+// The services alive in this process, for the count of calls on their way.
+QList<const TestService*>& liveServices() {
+    static QList<const TestService*> services;
+    return services;
+}
+
 const QString kSocketPrefix = "/ws/";
 const QString kSignInFirst = "sign in first";
 
@@ -87,9 +95,23 @@ TestService::TestService(QObject* parent) : QAbstractHttpServer(parent) {
     // Qt hands over upgraded sockets only while this signal has a receiver.
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TestService::takeSockets);
     addFeatureRoutes(*this);
+    liveServices().append(this);
+    testing_support::callsOnTheWireCount() = &TestService::callsOnTheWire;
 }
 
-TestService::~TestService() = default;
+TestService::~TestService() { liveServices().removeOne(this); }
+
+int TestService::heldCalls() const {
+    return int(std::count_if(held_.begin(), held_.end(), [](const HeldCall& call) {
+        return call.socket && call.socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+int TestService::callsOnTheWire() {
+    int held = 0;
+    for (const TestService* service : liveServices()) held += service->heldCalls();
+    return std::max(0, SharedHttp::client().busy() - held);
+}
 
 bool TestService::start(quint16 port) {
     auto* server = new QuickAckServer(this);

@@ -74,6 +74,13 @@ public:
     void clearFaults() { faults_.clear(); }
     // Answers every call that a delay fault holds back now, as if its delay had passed.
     void answerDelayed();
+    // Calls a delay fault holds back now, on connections still open.
+    int heldCalls() const;
+
+    // Calls to a test service of this process that are on their way: sent by the shared HTTP
+    // client and not read back yet, less those a delay fault holds back on purpose. Every
+    // wait that moves the virtual clock lets them end first (wire_watch.h).
+    static int callsOnTheWire();
 
 signals:
     void requestLogged(int index);

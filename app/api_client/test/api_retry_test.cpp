@@ -8,6 +8,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
+#include "wait_for_calls.h"
 
 namespace velto {
 namespace {
@@ -21,7 +22,7 @@ struct Outcome {
     std::optional<ApiException> failure;
 };
 
-class ApiRetryTest : public testing::Test {
+class ApiRetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startService(service);
@@ -33,7 +34,14 @@ protected:
         });
     }
 
-    void TearDown() override { ServerReachability::instance().answered(); }
+    void TearDown() override {
+        // What this test left on the wire (a probe of the reachability, a try) ends while its
+        // service still answers. Failing once the service is gone, a probe would reset the shared
+        // lanes in the next test, under its calls.
+        service.answerDelayed();
+        testing::waitForCalls();
+        ServerReachability::instance().answered();
+    }
 
     qint64 secondsSinceStart() const { return (Clock::nowUtc().micros() - start.micros()) / 1000000; }
 
@@ -85,6 +93,8 @@ TEST_F(ApiRetryTest, ARefusedGetIsTriedFourTimesThenTheProbeRunsUntilAnAnswerBel
     service.injectFault("HEAD", "/robots.txt", ServiceFault::answer(503).times(2));
     service.injectFault("HEAD", "/robots.txt", ServiceFault::answer(404).times(1));
     for (int probe = 0; probe < 3; ++probe) {
+        // The probe before must have read its answer: its own limit is on this clock.
+        testing::waitForCalls();
         time.advance(10s);
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("HEAD", "/robots.txt").size() == probe + 1 &&
                                            service.requests().last().status != 0; }));
@@ -112,8 +122,8 @@ TEST_F(ApiRetryTest, APostThatTimesOutIsSentOnce) {
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->failure);
     EXPECT_EQ(outcome->failure->kind, ApiError::unreachable);
-    time.advance(30s);
-    settleEventLoop();
+    // The reachability probe that the failure started answers within each step.
+    testing::advanceOverCalls(time, 30s);
     EXPECT_EQ(service.requestsTo("POST", "/api/test/upload").size(), 1);
     EXPECT_TRUE(lines.contains("api: POST " + service.baseUrl() + "/api/test/upload: no answer within 10000 ms"));
 }
@@ -151,8 +161,7 @@ TEST_F(ApiRetryTest, AOnceCallIsNotRepeatedAndNoLineCarriesTheToken) {
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->failure);
     EXPECT_EQ(outcome->failure->kind, ApiError::unreachable);
-    time.advance(30s);
-    settleEventLoop();
+    testing::advanceOverCalls(time, 30s);
     EXPECT_EQ(apiLines(), 1);
     for (const QString& line : lines.lines()) EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "e2e/src/device_keys_api_calls.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
+#include "wait_on_events.h"
 
 #include <QTest>
 #include <chrono>
@@ -26,8 +27,12 @@ struct ServiceDeviceKeys {
         keys.watch([this] { return account; });
         settled = settle();
     }
-    // Lets the background work the manager started (its key, its first list) run to its end.
-    bool settle() { return QTest::qWaitFor([this] { return keys.runningInBackground() == 0; }, 20'000); }
+    // Lets the background work the manager started (its key, its first list, a backup) run to
+    // its end. A backup's key derivation runs on a worker thread for a while, long under a
+    // sanitizer on a busy machine; the wait ends as soon as the work is over.
+    bool settle() {
+        return waitOnEvents([this] { return keys.runningInBackground() == 0; }, std::chrono::seconds(120));
+    }
 
     QString token;
     ApiClient api;

@@ -12,6 +12,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "wait_for_calls.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -61,10 +62,13 @@ TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
     const auto checks = [&] { return service.requestsTo("GET", "/api/user/login-practice").size(); };
     ASSERT_TRUE(eventually([&] { return practice.shownText().has_value(); }));  // the sign-in's check is over
     const auto before = checks();
+    // The sign-in's own calls end before the clock moves, and so do the calls each step of it
+    // starts: a call on its way when the clock jumps past its time limit fails at once.
+    testing::waitForCalls();
     time.advance(LoginPractice::kCheckEvery);
     EXPECT_TRUE(eventually([&] { return checks() == before + 1; }));
 
-    time.advance(2h + 1min);
+    testing::advanceOverCalls(time, 2h + 1min, 5s);
     EXPECT_FALSE(blocks.isBlocked(blockedMember));
     EXPECT_FALSE(blocks.blocks().contains(blockedMember));
 }

@@ -14,6 +14,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "wait_on_events.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,7 +132,7 @@ TEST_F(SettingsPageTest, TheMediaCardSaysWhatIsKeptAndClearsItAfterAsking) {
     picture.mime = "image/png";
     line.attachment = picture;
     waitForTask(media->bytes(line));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media->has(41); }));
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return media->has(41); }, std::chrono::seconds(30)));
 
     VeltoFolds folds(*prefs);
     SettingsPage* page = open(folds);
@@ -172,7 +173,7 @@ TEST_F(SettingsPageTest, TheMediaCardReadsWhatAnEarlierRunKept) {
     picture.mime = "image/png";
     line.attachment = picture;
     waitForTask(media->bytes(line));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media->has(42); }));
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return media->has(42); }, std::chrono::seconds(30)));
     time.advance(std::chrono::seconds(1));  // the index is written a little later
 
     // A new process: nothing has read the store yet when the page opens.

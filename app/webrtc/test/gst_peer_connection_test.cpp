@@ -55,6 +55,10 @@ void negotiate(Side& offerer, Side& answerer, RtcOfferOptions options) {
     waitForTask(offerer.connection->setRemoteDescription(answer));
 }
 
+// The pipelines run in real time and start slowly on a loaded machine; a passing test ends
+// each wait as soon as what it waits for has happened.
+constexpr int kMediaWaitMs = 30000;
+
 TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     GstWebRtc rtc(GstWebRtc::loopbackTest());
     Side a(rtc), b(rtc);
@@ -63,8 +67,8 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     RtcOfferOptions options;
     options.offerToReceiveAudio = true;
     negotiate(a, b, options);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 1 && b.opened == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, kMediaWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 1 && b.opened == 1; }, kMediaWaitMs));
 
     // Only loopback candidates were offered.
     const QString local = a.connection->localDescription()->sdp;
@@ -73,17 +77,17 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
 
     a.ctl->send(QStringLiteral("hello"));
     b.ctl->send(QStringLiteral("back"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("hello") && a.heard.contains("back"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("hello") && a.heard.contains("back"); }, kMediaWaitMs));
 
     // Audio flows both ways, and the selected pair is reported as one.
     qint64 first = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = audioBytesReceived(waitForTask(b.connection->getStats()))) > 0; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > first; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(a.connection->getStats())) > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = audioBytesReceived(waitForTask(b.connection->getStats()))) > 0; }, kMediaWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > first; }, kMediaWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(a.connection->getStats())) > 0; }, kMediaWaitMs));
     // A muted microphone sends silence: the far side keeps receiving.
     a.media->getAudioTracks().front()->setEnabled(false);
     const qint64 muted = audioBytesReceived(waitForTask(b.connection->getStats()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > muted; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > muted; }, kMediaWaitMs));
     const RtcStatsReport stats = waitForTask(a.connection->getStats());
     const auto pairs = stats.ofType(QStringLiteral("candidate-pair"));
     ASSERT_FALSE(pairs.empty());
@@ -99,12 +103,12 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     restart.iceRestart = true;
     negotiate(a, b, restart);
     EXPECT_NE(gst::iceUfrag(a.connection->localDescription()->sdp), oldUfrag);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, kMediaWaitMs))
         << a.opened << " " << b.opened;
     EXPECT_EQ(static_cast<GstPeerConnection&>(*a.connection).builds(), 2);
     EXPECT_EQ(static_cast<GstPeerConnection&>(*b.connection).builds(), 2);
     a.ctl->send(QStringLiteral("again"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("again"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("again"); }, kMediaWaitMs));
 
     a.connection->close();
     b.connection->close();

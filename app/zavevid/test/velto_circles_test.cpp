@@ -3,6 +3,7 @@
 // first entry, and the picture fetches.
 #include "account/src/services/kept_json.h"
 #include "app/account/test/member_test_support.h"
+#include "wait_for_calls.h"
 #include "zavevid/src/velto_circles.h"
 
 namespace velto {
@@ -161,7 +162,9 @@ TEST_F(CirclesTest, APictureIsFetchedOncePerTimeAndKeptForTheNextProcess) {
     circles->pictureOf(family.id);
     waitUntil([&] { return callsTo("GET", picturePath) == 1; });
     circles->pictureOf(family.id);
-    QTest::qWait(50);
+    // A second fetch would be on its way by now: let it reach the service.
+    settleEventLoop();
+    testing::waitForCalls();
     EXPECT_EQ(callsTo("GET", picturePath), 1);
 
     auto set = finish(circles->setPicture(family.id, QByteArray("png bytes")));

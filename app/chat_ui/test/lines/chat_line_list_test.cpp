@@ -10,6 +10,7 @@
 #include "chat_ui/src/lines/row_painter.h"
 #include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/wait_on_events.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -38,7 +39,8 @@ protected:
     void TearDown() override {
         list.reset();
         if (chat) waitForTask(chat->stop());
-        QTest::qWait(50);
+        // A picture still decoding would come back to the loader after it went.
+        waitForPictures();
     }
 
     // The list of chat u5 in a window of that width.
@@ -84,8 +86,8 @@ protected:
     }
 
     void waitForPictures() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.busy(); }, 5000));
-        QApplication::processEvents();
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return !pictures.busy(); }, std::chrono::seconds(30)));
+        settleEventLoop();
     }
 
     std::unique_ptr<VeltoChat> chat;
@@ -327,7 +329,8 @@ TEST_F(ChatLinesTest, AFailedOwnLineSaysSoAndATapSendsItAgain) {
     QRectF bubble = bubbleOf(layoutOf("s1"));
     const QRect row = list->view().visualRect(list->lines().model()->index(rowOf("s1"), 0));
     QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (bubble.center() + QPointF(0, row.top())).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->conversation("u5")->lines().back().status == ChatStatus::sent; }, 5000));
+    ASSERT_TRUE(testing_support::waitOnEvents(
+        [&] { return chat->conversation("u5")->lines().back().status == ChatStatus::sent; }, std::chrono::seconds(10)));
     EXPECT_EQ(int(service.requestsTo("POST", "/api/messages").size()), before + 1);
     EXPECT_FALSE(wordsOf(layoutOf("s1")).contains("Not sent · tap to try again"));
 }
@@ -522,7 +525,7 @@ TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
     ASSERT_NE(share, card.hits.end());
     const QRect row = list->view().visualRect(list->lines().model()->index(rowOf("q1"), 0));
     QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (share->rect.center() + QPointF(0, row.top())).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isEmpty(); }, 2000));
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return !shared.isEmpty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(shared, QStringList{"u5"});
 
     // A location of mine after their request answers it; mine keeps its own note.

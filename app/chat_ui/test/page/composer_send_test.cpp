@@ -269,10 +269,11 @@ TEST_F(SelfieVideoTest, AMinuteStopsTheVideoAndSendsItWithTheWordsThen) {
     send(page);
     ASSERT_TRUE(state.composer->filming());
     state.composerText->setText("later words");
-    time.advance(std::chrono::seconds(59));
+    // The page's own calls (the draft, the chat's polls) end within each step of the minute.
+    advanceOverCalls(time, std::chrono::seconds(59));
     settle();
     EXPECT_EQ(camera->stops, 0);
-    time.advance(std::chrono::seconds(1));
+    advanceOverCalls(time, std::chrono::seconds(1));
     settle(std::chrono::milliseconds(600));
     EXPECT_EQ(camera->stops, 1);
     EXPECT_TRUE(sentName().startsWith("selfie-video-"));

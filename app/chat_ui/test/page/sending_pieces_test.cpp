@@ -7,6 +7,7 @@
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/tray/pick_delay.h"
 #include "ui/src/velto_action.h"
+#include "tests/support/wait_on_events.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -135,7 +136,7 @@ TEST(ChatSendingBubble, ASentAlbumPartShowsTheLineItBecame) {
     EXPECT_EQ(shown(), (QStringList{"Sent", "Sent", "Not sent"}));
     EXPECT_TRUE(asked.contains("second"));
     ChatSending::instance().done(album);
-    EXPECT_TRUE(QTest::qWaitFor([&pictures] { return !pictures.busy(); }, 5000)) << "the fetches end before their loader goes";
+    EXPECT_TRUE(testing_support::waitOnEvents([&pictures] { return !pictures.busy(); }, std::chrono::seconds(30))) << "the fetches end before their loader goes";
 }
 
 TEST(ChatSending, TellsVideoPartsByTheirName) {

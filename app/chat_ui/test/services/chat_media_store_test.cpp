@@ -6,6 +6,7 @@
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "tests/support/wait_on_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ protected:
     // Media are written on a worker thread: waits for the item, then lets the debounced index
     // write happen.
     void waitForKept(ChatMediaStore& store, qint64 serverId) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store.has(serverId); }));
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return store.has(serverId); }, std::chrono::seconds(30)));
         time.advance(600ms);
     }
 

@@ -150,7 +150,7 @@ TEST_F(TranscriptStatusTest, AStoppedShortRecordingOffersTranscribeAndShowsItsPe
     EXPECT_FALSE(wordsOf("v1").contains(QStringLiteral("Transcribe again")));
 
     tap("v1", QStringLiteral("Transcribe"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcriber.asks.empty(); }, 2000));
+    ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return !transcriber.asks.empty(); }, std::chrono::seconds(10)));
     settle();
     EXPECT_TRUE(transcriber.asks[0].fresh);
     EXPECT_FALSE(progress.stopped(-4));
@@ -161,7 +161,8 @@ TEST_F(TranscriptStatusTest, AStoppedShortRecordingOffersTranscribeAndShowsItsPe
     EXPECT_EQ(ringOf("v1"), std::optional(0.5));
 
     transcriber.answer(Cues{part(0, 900, "see you"), part(900, 2000, "at eight")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineNow("v1").transcript == QStringLiteral("see you at eight"); }, 2000));
+    ASSERT_TRUE(velto::testing_support::waitOnEvents(
+        [&] { return lineNow("v1").transcript == QStringLiteral("see you at eight"); }, std::chrono::seconds(10)));
     settle();
     EXPECT_TRUE(wordsOf("v1").contains(QStringLiteral("see you at eight")));
     EXPECT_FALSE(wordsOf("v1").contains(busyWords));

@@ -117,7 +117,9 @@ TEST_F(BatterySharesPageTest, TheSameChoiceAgainSendsNothing) {
     openPage(QList<qint64>{samId});
     service.clearRequests();
     probe.click("Share with a friend", QAccessible::Button);
-    QTest::qWait(100);
+    // A change would be on its way by now: let it reach the service.
+    probe.waitFor([] { return false; }, std::chrono::milliseconds(100));
+    testing::waitForCalls();
     EXPECT_EQ(callsTo("PUT", "/api/battery/shares"), 0);
     EXPECT_FALSE(probe.shows("added"));
 }
