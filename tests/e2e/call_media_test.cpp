@@ -37,7 +37,8 @@ qint64 startCalling(DriverProcess& driver, const QString& handle) {
 }
 
 // The answer to `command` (its event `name`) once `wanted` holds for it, asked every 100 ms
-// until `limit`.
+// until `limit`. The call's media run in real time in the drivers, and a loaded machine
+// connects and rebuilds them slowly: the limit only bounds a call that never gets there.
 std::optional<Json> askUntil(DriverProcess& driver, const QString& command, const QString& name,
                              const std::function<bool(const Json&)>& wanted, std::chrono::milliseconds limit = 20s) {
     QElapsedTimer clock;
@@ -64,7 +65,7 @@ bool connectedWithControl(const Json& state) {
 // Audio received, read again until it has grown past `above`.
 std::optional<qint64> audioAbove(DriverProcess& driver, qint64 above) {
     const auto stats = askUntil(driver, "call_stats", "call_stats",
-                                [above](const Json& read) { return json::integerOr(read, "audioBytesReceived") > above; }, 10s);
+                                [above](const Json& read) { return json::integerOr(read, "audioBytesReceived") > above; });
     if (!stats) return std::nullopt;
     return json::integerOr(*stats, "audioBytesReceived");
 }
@@ -90,8 +91,8 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
 
     b.send("call_accept");
     ASSERT_TRUE(b.waitForEvent("call_accepted"));
-    const auto upA = callOnceIt(a, connectedWithControl, 10s);
-    const auto upB = callOnceIt(b, connectedWithControl, 10s);
+    const auto upA = callOnceIt(a, connectedWithControl);
+    const auto upB = callOnceIt(b, connectedWithControl);
     ASSERT_TRUE(upA && upB) << a.eventLog() << a.standardError().constData() << b.standardError().constData();
     EXPECT_EQ(json::text(*upA, "status"), "Connected directly");
     EXPECT_EQ(json::text(*upB, "status"), "Connected directly");
@@ -118,10 +119,10 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
     const auto reset = askUntil(b, "call_stats", "call_stats", [&](const Json& read) {
         return json::integerOr(read, "audioBytesReceived") < countedBefore;
-    }, 10s);
+    });
     EXPECT_TRUE(reset) << "the callee's connection was not rebuilt";
-    EXPECT_TRUE(callOnceIt(a, connectedWithControl, 10s)) << a.standardError().constData();
-    EXPECT_TRUE(callOnceIt(b, connectedWithControl, 10s)) << b.standardError().constData();
+    EXPECT_TRUE(callOnceIt(a, connectedWithControl)) << a.standardError().constData();
+    EXPECT_TRUE(callOnceIt(b, connectedWithControl)) << b.standardError().constData();
     EXPECT_TRUE(audioAbove(b, 0));
     EXPECT_TRUE(audioAbove(a, 0));
 

@@ -56,6 +56,8 @@ TEST(TranscriptJournal, NameComesFromTheIdentityHash) {
 
 TEST(TranscriptJournal, PutPiecesComeBackForTheSameFileOnly) {
     JournalSetup setup;
+    // An earlier test of this program may have made the journals' folder already.
+    QDir(QFileInfo(setup.journalPath()).absolutePath()).removeRecursively();
     auto journal = TranscriptJournal::open(setup.recording);
     ASSERT_TRUE(journal.has_value());
     EXPECT_TRUE(journal->pieces().empty());

@@ -71,6 +71,12 @@ TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
     testing::advanceOverCalls(time, 2h + 1min, 5s);
     EXPECT_FALSE(blocks.isBlocked(blockedMember));
     EXPECT_FALSE(blocks.blocks().contains(blockedMember));
+
+    // The production services live on in this program's singletons after the test: signed out,
+    // they have nothing more to ask of this test's service once it is gone.
+    waitForTask(account.logOut());
+    testing::waitForCalls();
+    qunsetenv("VELTO_SERVICE_URL");
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ TEST_F(ShellTest, PinnedChipsStandAboveEveryPageOnlyWhileTheSignedInAppIsOpen) {
                                          return PinnedChip{.label = QString("%1 friend requests").arg(requests.value())};
                                      }});
     VeltoAccountGate::open().setValue(false);
+    // The page stands bare in the chips here, whatever wrapper the production wiring of an
+    // earlier test of this program put around it.
+    struct NoWrapper {
+        decltype(SignedInLayer::wrapPage) was = std::exchange(SignedInLayer::wrapPage, nullptr);
+        ~NoWrapper() { SignedInLayer::wrapPage = std::move(was); }
+    } bare;
     SignedInLayer layer([](QWidget* parent) { return new QLabel("Pushed page", parent); });
     QWidget* page = layer.content();
     const auto chipLabels = [&layer] {

@@ -67,7 +67,12 @@ TEST(BottomBar, CountBadgesShowOnlyForCountsAndTheGreenOneSitsTopStart) {
 
 TEST(BottomBar, ATapReportsItsPositionAndTheSelectedPillMovesOver180Ms) {
     VirtualTime time;
-    Animations::setEnabled(true);
+    // On for this test only: later tests in the same program find the switch as it was.
+    struct AnimationsOn {
+        const bool was = Animations::enabled();
+        AnimationsOn() { Animations::setEnabled(true); }
+        ~AnimationsOn() { Animations::setEnabled(was); }
+    } on;
     Bar b(1.0);
     VeltoBarButton* chat = b.bar->buttons()[0];
     VeltoBarButton* map = b.bar->buttons()[2];
@@ -90,7 +95,6 @@ TEST(BottomBar, ATapReportsItsPositionAndTheSelectedPillMovesOver180Ms) {
     EXPECT_EQ(chat->pillWidth(), 40);
     EXPECT_EQ(map->pillWidth(), 56);
     EXPECT_TRUE(map->isSelected());
-    Animations::setEnabled(false);
 }
 
 TEST(BottomBar, DarkModeTakesTheDarkGradientLineAndInk) {

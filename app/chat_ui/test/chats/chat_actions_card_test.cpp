@@ -68,6 +68,12 @@ protected:
         Navigator::setRoot(nullptr);
     }
     static TestService& service() { return environment->service; }
+    // The member signed in for these tests signs out after them, so the program's other tests
+    // find the app's account as the program started it.
+    static void TearDownTestSuite() {
+        waitForTask(VeltoAccount::instance().logOut());
+        settleEventLoop();
+    }
 
     ChatActionsCard* openCard(bool fromChat) {
         ChatActionsCard* card = nullptr;
