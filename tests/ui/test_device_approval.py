@@ -5,6 +5,7 @@ and opens the lines a friend seals to the member."""
 
 import unittest
 
+import velto_driver
 from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, find, log_in, press, pressable, register_member, screenshot,
                           start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting)
 
@@ -14,6 +15,12 @@ SEALED_LINE = "Sealed before your new device"
 
 class DeviceApprovalTest(UiTestCase):
     time_limit = 280
+
+    def setUp(self):
+        super().setUp()
+        # This test answers the recovery notice with a PIN of its own (set_own_recovery_pin).
+        velto_driver.answer_recovery_notice = False
+        self.addCleanup(setattr, velto_driver, "answer_recovery_notice", True)
 
     def open_encryption_card(self, window):
         if find(window, "push button", "Approve a new device") is not None:

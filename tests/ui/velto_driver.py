@@ -328,15 +328,37 @@ def find(root, role, name):
     return None
 
 
+# A new account is told how its key backup is protected a few seconds after its keys are ready,
+# unless the backup was kept by then: a slow machine gets the notice, a fast one does not, and
+# it stands over the page until it is answered. While this is on, every wait answers it as a
+# member who keeps the default would, once a second; a wait for the notice itself finds it first.
+# A test that answers the notice its own way turns this off.
+answer_recovery_notice = True
+RECOVERY_NOTICE_DEPTH = 10
+
+
+def _answer_recovery_notice(root):
+    if not answer_recovery_notice or _role(root) == "application":
+        return
+    for node, _ in _walk(root, max_depth=RECOVERY_NOTICE_DEPTH):
+        if _role(node) == "push button" and _name(node) == "Use the default" and _showing(node):
+            press(node)
+            return
+
+
 def _wait_until(look, what, root, timeout):
     # Asks look() until it finds something; past the time limit, fails with root's tree.
     deadline = time.monotonic() + timeout
+    next_notice_look = time.monotonic() + 1.0
     while True:
         found = look()
         if found is not None:
             return found
         if time.monotonic() > deadline:
             break
+        if time.monotonic() > next_notice_look:
+            _answer_recovery_notice(root)
+            next_notice_look = time.monotonic() + 1.0
         time.sleep(0.1)
     shot = screenshot(root, what)
     raise ControlNotFound(
@@ -613,7 +635,8 @@ def click(control, button=1):
 def use_default_recovery_pin(window, timeout=12):
     """A new account is told, a few seconds after its keys are ready, how its key backup is
     protected, unless the backup was kept by then; the notice stands over the page until it is
-    answered, so answer it as a member would who keeps the default."""
+    answered, so answer it as a member would who keeps the default. A notice that comes later
+    is answered by the next wait (answer_recovery_notice)."""
     try:
         press(wait_for(window, "push button", "Use the default", timeout=timeout))
     except ControlNotFound:
