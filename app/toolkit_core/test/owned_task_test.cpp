@@ -22,6 +22,14 @@ QCoro::Task<int> failAfter(std::chrono::milliseconds wait) {
     throw std::runtime_error("refused");
 }
 
+// A pass that counts itself and takes one second.
+std::function<QCoro::Task<>()> countedSecondPass(int& passes) {
+    return [&passes]() -> QCoro::Task<> {
+        ++passes;
+        co_await delay(1s);
+    };
+}
+
 }  // namespace
 
 TEST(OwnedTask, EndsWithoutTouchingAnythingOnceItsOwnerIsGone) {
@@ -73,10 +81,7 @@ TEST(OwnedTask, NothingStartsForAMissingOwner) {
 TEST(CoalescedRun, CallsDuringAPassAskForExactlyOneMore) {
     VirtualTime time;
     int passes = 0;
-    CoalescedRun sync([&]() -> QCoro::Task<> {
-        ++passes;
-        co_await delay(1s);
-    });
+    CoalescedRun sync(countedSecondPass(passes));
     int finished = 0;
     auto caller = [&]() -> QCoro::Task<> {
         co_await sync.run();
@@ -117,10 +122,7 @@ TEST(CoalescedRun, AFailedPassFailsItsWaitersAndTheNextPassStillRuns) {
 TEST(CoalescedRun, NoPassStartsAfterItsOwnerWent) {
     VirtualTime time;
     int passes = 0;
-    auto sync = std::make_unique<CoalescedRun>([&]() -> QCoro::Task<> {
-        ++passes;
-        co_await delay(1s);
-    });
+    auto sync = std::make_unique<CoalescedRun>(countedSecondPass(passes));
     sync->request("sync");
     sync->request("sync");
     sync.reset();
@@ -131,10 +133,7 @@ TEST(CoalescedRun, NoPassStartsAfterItsOwnerWent) {
 TEST(CoalescedRun, IdleWaitsForThePassesUnderWayWithoutAskingForOne) {
     VirtualTime time;
     int passes = 0;
-    CoalescedRun sync([&]() -> QCoro::Task<> {
-        ++passes;
-        co_await delay(1s);
-    });
+    CoalescedRun sync(countedSecondPass(passes));
     bool idle = false;
     auto waiter = [&]() -> QCoro::Task<> {
         co_await sync.idle();
