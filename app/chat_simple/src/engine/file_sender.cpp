@@ -6,6 +6,7 @@
 #include "e2e/src/file_locking.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,6 +94,9 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
         co_return line;
     }
 
+    // Ends quietly once the member signed out or the engine went: nothing after it may touch
+    // the engine or another account's chats.
+    const QObject* scope = engine_.accountScope();
     if (engine_.selfieMode(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
         name = QStringLiteral("reaction-picture-") + name;
     }
@@ -103,7 +107,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
         if (options.alwaysLock) {
             sealed = true;
         } else {
-            auto asking = engine_.locks(type.kind, size);
+            auto asking = guarded(scope, engine_.locks(type.kind, size));
             sealed = co_await asking;
         }
     }
@@ -113,7 +117,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
     QString body = options.caption;
     SharedPart<ChatAttachment> real;
     if (sealed) {
-        auto sealing = VeltoE2e::sealFile(bytes);
+        auto sealing = guarded(scope, VeltoE2e::sealFile(bytes));
         const SealedFile locked = co_await sealing;
         upload = locked.bytes;
         uploadName = sealedUploadName(type, name);
@@ -136,7 +140,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
     sendOptions.thread = engine_.selfThread(conversation);
     sendOptions.onProgress = options.onProgress;
     const QString clientId = options.clientId.value_or(DeviceId::generate());
-    auto uploading = service_.sendAttachment(to, body, upload, uploadName, clientId, engine_.token(), sendOptions);
+    auto uploading = guarded(scope, service_.sendAttachment(to, body, upload, uploadName, clientId, engine_.token(), sendOptions));
     const SentMessage answer = co_await uploading;
 
     std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);
@@ -181,9 +185,10 @@ QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
     bool stopOnFailure, AlbumSendOptions options) {
     std::vector<std::optional<ChatLine>> results(items.size());
     std::optional<ChatLine> first;
+    const QObject* scope = engine_.accountScope();
     for (int index = 0; index < int(items.size()); ++index) {
         try {
-            auto loading = items[size_t(index)].load();
+            auto loading = guarded(scope, items[size_t(index)].load());
             const QByteArray bytes = co_await loading;
             FileSendOptions item;
             item.caption = first ? QString() : caption;
@@ -198,6 +203,9 @@ QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
             results[size_t(index)] = line;
             if (line && !first) first = line;
             if (line && options.onSent) options.onSent(index, *line);
+        } catch (const OwnerGone&) {
+            // Not a failure of this item: the rest of the album is not the engine's to send any more.
+            throw;
         } catch (...) {
             if (onFailure) onFailure(index, std::current_exception());
             if (stopOnFailure) break;

@@ -2,12 +2,18 @@
 // Sends the member's files and albums: typing a file by its name, sealing it where the rule
 // says, the upload with its progress, and the line of the sent file. What a send takes and tells
 // is in chat_files.h.
+//
+// A send whose member signs out or whose engine goes before it ends throws OwnerGone, as a
+// download or a text line does then, and changes nothing more: the file's line is made only
+// from the service's answer, so no line is left behind, and a file the service took comes back
+// with that account's next sync.
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/server/message_service.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -22,6 +28,8 @@ public:
     struct Engine {
         std::function<QString()> token;
         std::function<qint64()> me;
+        // Lives as long as one signed-in account: every step of a send is awaited under it.
+        std::function<const QObject*()> accountScope;
         // Whether the chat's composer is in selfie or media mode.
         std::function<bool(const QString& key)> selfieMode;
         // Whether a file of that kind and size is sealed before upload.

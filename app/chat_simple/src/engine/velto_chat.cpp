@@ -54,6 +54,7 @@ FileSender::Engine VeltoChat::fileSenderEngine() {
     FileSender::Engine engine;
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
     engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };
     engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
     engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
