@@ -205,17 +205,16 @@ void ChatDrafts::keep() {
 QCoro::Task<> ChatDrafts::sync() {
     const DraftsAccount account = account_();
     if (account.token.isEmpty() || userId_ == 0 || account.userId != userId_) co_return;
-    if (syncing_) {
-        syncAgain_ = true;
-        co_return;
-    }
-    syncing_ = true;
-    do {
-        syncAgain_ = false;
-        auto running = runSync(account);
-        co_await running;
-    } while (syncAgain_);
-    syncing_ = false;
+    auto running = syncRun_.run();
+    co_await running;
+}
+
+// A run that follows another one asks again who is signed in.
+QCoro::Task<> ChatDrafts::syncOnce() {
+    const DraftsAccount account = account_();
+    if (account.token.isEmpty() || userId_ == 0 || account.userId != userId_) co_return;
+    auto running = runSync(account);
+    co_await running;
 }
 
 QCoro::Task<bool> ChatDrafts::upload(const DraftsAccount& account, const ChatDraft& draft) {

@@ -7,6 +7,7 @@
 // The chats list shows them; the conversation page reads and writes them.
 #include "api_client/src/api_client.h"
 #include "platform/src/json.h"
+#include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
 
@@ -70,9 +71,10 @@ public:
     QList<ChatDraft> saved(const QString& chatKey) const;
     void remove(const QString& id);
 
-    // One synchronisation run; never fails. A run asked for during a run follows it.
+    // One synchronisation run; never fails. A run asked for during a run follows it, however
+    // many ask meanwhile, and the caller awaits that one.
     QCoro::Task<> sync();
-    bool syncing() const { return syncing_; }
+    bool syncing() const { return syncRun_.isRunning(); }
 
     const QStringList& toSend() const { return toSend_; }
     const QStringList& toDelete() const { return toDelete_; }
@@ -87,6 +89,7 @@ private:
     void afterChange();
     void loadHere();
     void keep();
+    QCoro::Task<> syncOnce();
     QCoro::Task<> runSync(DraftsAccount account);
     QCoro::Task<bool> upload(const DraftsAccount& account, const ChatDraft& draft);
     bool merge(const QList<ChatDraft>& fromService);
@@ -102,8 +105,8 @@ private:
     QStringList toDelete_;
     QHash<QString, Timestamp> serverTimes_;
     Timer syncTimer_;
-    bool syncing_ = false;
-    bool syncAgain_ = false;
+    // Last: it goes first, so no run starts on a half-destroyed object.
+    CoalescedRun syncRun_{[this] { return syncOnce(); }};
 };
 
 }  // namespace velto
