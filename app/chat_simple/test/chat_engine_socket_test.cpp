@@ -22,7 +22,8 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
     waitForTask(chat->start());
     ASSERT_EQ(fake.openTimes.size(), 1);
     const Timestamp first = fake.openTimes[0];
-    time.advance(std::chrono::seconds(5 + 15 + 60 + 60));
+    // The start's own calls to the local service end before each step of the clock.
+    advanceOverCalls(time, std::chrono::seconds(5 + 15 + 60 + 60));
     QList<qint64> waits;
     const QList<Timestamp> opened = fake.openTimes;
     for (qsizetype i = 1; i < opened.size(); ++i) waits.append((opened[i].micros() - opened[i - 1].micros()) / 1000000);
@@ -36,22 +37,21 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
 
 TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
     auto chat = makeEngine();
-    waitForTask(chat->start());
-    time.advance(0ms);
+    startOnFake(*chat);
     ASSERT_TRUE(chat->socketOpen());
     const auto polls = [&] { return fake.pollTimes.size(); };
     EXPECT_EQ(polls(), 0);
     // The service sends no frame after "connected": the third ping tick finds it dead.
-    time.advance(74s);
+    advanceOverCalls(time, 74s);
     EXPECT_TRUE(chat->socketOpen());
     EXPECT_EQ(fake.lastChannel()->pings, 2);
-    time.advance(1s);
+    advanceOverCalls(time, 1s);
     EXPECT_FALSE(chat->socketOpen());
     EXPECT_EQ(fake.connectTimes.size(), 1);
-    time.advance(0ms);
+    settle();
     EXPECT_EQ(polls(), 1);
     EXPECT_EQ(fake.connectTimes.size(), 1);
-    time.advance(5s);
+    advanceOverCalls(time, 5s);
     EXPECT_TRUE(chat->socketOpen());  // reopened after 5 s
     EXPECT_EQ(fake.openTimes.size(), 2);
     waitForTask(chat->stop());
