@@ -57,6 +57,34 @@ TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
     waitForTask(chat->stop());
 }
 
+// The service took a line but its answer never came; the friend's device got it and its
+// delivery receipt comes over the socket while the line still waits for its id. Once a later
+// try learns that id, the line shows delivered, as the earlier line did at once.
+TEST_F(ChatSocketTest, DeliveryReceiptThatCameBeforeTheLineHadItsIdMarksItWhenItSettles) {
+    auto chat = makeEngine();
+    startOnFake(*chat);
+    ASSERT_TRUE(chat->socketOpen());
+    waitForTask(chat->sendTo(5, "before"));
+    ASSERT_TRUE(chat->dedupes());
+    fake.sendOutcome = FakeMessageTransport::Outcome::unanswered();
+    auto sending = chat->sendTo(5, "during the outage");
+    ASSERT_EQ(fake.kept.size(), 2);
+    const qint64 taken = fake.kept.last().id;
+    fake.deliver(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWDLVR1 " + std::to_string(taken)}});
+    settle();
+    fake.sendOutcome = FakeMessageTransport::Outcome();
+    advanceOverCalls(time, fake.answerLimit + 10s);
+    waitForTask(std::move(sending));
+
+    QStringList delivered;
+    for (const ChatLine& line : chat->conversation("u5")->lines()) {
+        EXPECT_EQ(line.status, ChatStatus::sent) << line.text.toStdString();
+        if (line.fromMe && line.deliveredAt) delivered.append(line.text);
+    }
+    EXPECT_EQ(delivered.join(" | ").toStdString(), "before | during the outage");
+    waitForTask(chat->stop());
+}
+
 namespace {
 
 // An engine whose socket is open, with every page's bodies held at the door until the test

@@ -32,10 +32,12 @@ void ConversationBook::clear() {
     conversations_.clear();
     indexes_.clear();
     removedHere_.clear();
+    deliveredUpTo_.clear();
 }
 
 std::optional<Conversation> ConversationBook::take(const QString& key) {
     indexes_.remove(key);
+    deliveredUpTo_.remove(key);
     return conversations_.take(key);
 }
 
@@ -109,8 +111,31 @@ bool ConversationBook::isRemovedHere(const QString& key, qint64 serverId) const 
     return serverId > 0 && removedHere_.contains(removedMark(key, serverId));
 }
 
-void ConversationBook::add(const Conversation& conversation, const ChatLine& line) {
-    if (isRemovedHere(conversation.key(), line.serverId)) return;
+ChatLine ConversationBook::withReceipt(const QString& key, ChatLine line) const {
+    const auto receipt = deliveredUpTo_.constFind(key);
+    if (receipt != deliveredUpTo_.constEnd() && line.fromMe && line.serverId > 0 && line.serverId <= receipt->first &&
+        !line.deliveredAt) {
+        line.deliveredAt = receipt->second;
+    }
+    return line;
+}
+
+bool ConversationBook::delivered(const Conversation& conversation, qint64 upTo, Timestamp at) {
+    const QString key = conversation.key();
+    const auto kept = deliveredUpTo_.constFind(key);
+    if (kept == deliveredUpTo_.constEnd() || kept->first < upTo) deliveredUpTo_.insert(key, {upTo, at});
+    return changeLines(
+        conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= upTo && !line.deliveredAt; },
+        [&](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine marked = line;
+            marked.deliveredAt = at;
+            return marked;
+        });
+}
+
+void ConversationBook::add(const Conversation& conversation, const ChatLine& given) {
+    if (isRemovedHere(conversation.key(), given.serverId)) return;
+    const ChatLine line = withReceipt(conversation.key(), given);
     const ChatLines& lines = conversation.lines();
     // New lines are nearly always the latest: append without sorting the history again.
     if (lines.empty() || !(line.at < lines.back().at)) {
@@ -154,7 +179,7 @@ void ConversationBook::settle(const QString& key, const QString& localId, qint64
         if (twin && twin->deliveredAt) sent.deliveredAt = twin->deliveredAt;
         sent.heldDetail = heldFor ? QStringLiteral("Held until they take messages again") : QString();
         sent.held.reset();
-        lines.push_back(std::move(sent));
+        lines.push_back(withReceipt(key, std::move(sent)));
     }
     putLines(conversation, sortedByTime(std::move(lines)), false);
 }

@@ -41,6 +41,11 @@ public:
     // The line sent under `localId` now has its server id (a twin already received is merged in).
     void settle(const QString& key, const QString& localId, qint64 serverId, std::optional<Timestamp> at,
                 std::optional<QString> heldFor);
+    // A friend's delivery receipt: every own line of the chat up to that server id reached them
+    // at `at`; false when it marked none. It is kept too, because a line may learn its server
+    // id only after the receipt came (the answer to its send was late or lost): such a line is
+    // marked when it settles or is added.
+    bool delivered(const Conversation& conversation, qint64 upTo, Timestamp at);
     // Changes (or, when `change` gives none, removes) every line that passes `test`; false when none did.
     bool changeLines(const Conversation& conversation, const std::function<bool(const ChatLine&)>& test,
                      const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
@@ -67,10 +72,14 @@ private:
     // The index of the book's own lines of that chat; none when `lines` are not those.
     const LineIndex* indexOf(const QString& key, const ChatLines& lines) const;
     void putLines(const Conversation& conversation, ChatLines lines, bool sameIds);
+    // The line with the delivery the chat's receipts tell for it.
+    ChatLine withReceipt(const QString& key, ChatLine line) const;
 
     ConversationMap conversations_;
     mutable QHash<QString, LineIndex> indexes_;
     OrderedSet<QString> removedHere_;
+    // Per chat, the highest server id a delivery receipt covered, and when it came.
+    QHash<QString, std::pair<qint64, Timestamp>> deliveredUpTo_;
     GoneListener gone_;
 };
 

@@ -130,10 +130,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
     // member sealed is forged and changes nothing.
     if (const auto* delivered = signal.as<ChatSignal::Delivered>()) {
         if (!conversation) return false;
-        const qint64 upTo = delivered->upTo;
-        return book_.changeLines(
-            *conversation, [&](const ChatLine& line) { return line.fromMe && line.serverId > 0 && line.serverId <= upTo && !line.deliveredAt; },
-            [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.deliveredAt = at; }); });
+        return book_.delivered(*conversation, delivered->upTo, at);
     }
     if (signal.isControl() && !signal.as<ChatSignal::Read>() && !serviceWrote(message)) return false;
     return std::visit(
