@@ -27,6 +27,11 @@ constexpr std::chrono::seconds ownClientTimeout{10};
 
 QString askedAt(Timestamp at) { return QStringLiteral("Checked if online at ") + velto_when::chatClock(at); }
 
+QString answeredText(Timestamp asked, Timestamp answered) {
+    return askedAt(asked) + QStringLiteral(": their phone is on (it answered at ") + velto_when::chatClock(answered) +
+           QStringLiteral(").");
+}
+
 }  // namespace
 
 VeltoSecretPings::VeltoSecretPings(Setup setup) : setup_(std::move(setup)) {}
@@ -60,15 +65,19 @@ QString VeltoSecretPings::token() const {
 
 QCoro::Task<std::optional<QString>> VeltoSecretPings::send(QString chatKey, qint64 userId) {
     const QString nonce = SecretPing::newNonce();
+    asking_.insert(nonce, std::nullopt);
     SentMessage sent;
     try {
         sent = co_await setup_.chat->messageService().sendPing(userId, SecretPing::ping(nonce), token());
     } catch (const ApiException& error) {
+        asking_.remove(nonce);
         if (error.status == 403) co_return QStringLiteral("Check if online is only for Velto One friends who take pokes.");
         co_return error.message;
     } catch (...) {
+        asking_.remove(nonce);
         co_return errorText(std::current_exception());
     }
+    const std::optional<Timestamp> answeredAt = asking_.take(nonce);
     ChatLine line;
     line.id = SecretPing::lineId(nonce);
     line.at = Clock::nowUtc();
@@ -77,6 +86,7 @@ QCoro::Task<std::optional<QString>> VeltoSecretPings::send(QString chatKey, qint
     line.notice = true;
     line.text = askedAt(line.at) + (sent.held ? QStringLiteral(": held, they have No pokes on. Their phone was not asked.")
                                               : QStringLiteral(": no answer yet. Their phone answers by itself while it is on."));
+    if (answeredAt) line.text = answeredText(line.at, *answeredAt);
     setup_.chat->addLine(chatKey, line);
     co_return std::nullopt;
 }
@@ -109,11 +119,12 @@ bool VeltoSecretPings::take(const ServerMessage& message) {
     if (const std::optional<PingAnswer> answered = SecretPing::decodeAnswer(message.body)) {
         if (onAnswer) onAnswer(sender, answered->extras);
         const Timestamp at = answered->at;
+        // The ping's line is made once the service took the ping; an answer that came first waits for it.
+        if (auto asking = asking_.find(answered->nonce); asking != asking_.end()) *asking = at;
         setup_.chat->updateLine(Conversation::keyFor(sender), SecretPing::lineId(answered->nonce),
                                 [at](const ChatLine& line) -> std::optional<ChatLine> {
                                     ChatLine changed = line;
-                                    changed.text = askedAt(line.at) + QStringLiteral(": their phone is on (it answered at ") +
-                                                   velto_when::chatClock(at) + QStringLiteral(").");
+                                    changed.text = answeredText(line.at, at);
                                     return changed;
                                 });
         return true;

@@ -5,7 +5,9 @@
 // and from a background push. A nonce is answered once, however often its ping arrives.
 #include "account/src/services/device_account.h"
 #include "platform/src/json.h"
+#include "toolkit_core/src/timestamp.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -69,6 +71,9 @@ private:
     QString token() const;
 
     Setup setup_;
+    // The nonces of pings whose send is still waiting for the service, with when their answer
+    // came: a friend's phone may answer before the ping's line is there.
+    QHash<QString, std::optional<Timestamp>> asking_;
 };
 
 }  // namespace velto
