@@ -99,7 +99,9 @@ protected:
 
 TEST_F(ChosenPicturesTest, AChoiceIsKeptUploadedAndReadBackOnAnotherDevice) {
     const QByteArray big = picture({600, 300});
-    auto chosen = makeChosen();
+    // After the first synchronisation: one still under way when the choice is made may upload
+    // it as well, and the count of uploads below would depend on which came first.
+    auto chosen = loaded();
     finish(chosen->choose(friendId, big));
     const QByteArray shrunk = *chosen->of(friendId);
     EXPECT_EQ(QImage::fromData(shrunk).size(), QSize(256, 128));
