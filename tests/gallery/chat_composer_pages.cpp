@@ -151,7 +151,7 @@ QWidget* statusLines(QWidget* host) {
     failed.ink = QColor(0xFF202020);
     add(failed);
     ChatLine delayed;
-    delayed.sendAt = Timestamp::fromMillis(1893456000000);
+    delayed.editExtras().sendAt = Timestamp::fromMillis(1893456000000);
     auto* note = chatDelayedNote(delayed, theme.scheme.onSurface, theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface),
                                  {[] {}, [] {}, [] {}}, column);
     layout->addWidget(note);

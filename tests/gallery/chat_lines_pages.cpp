@@ -116,7 +116,7 @@ std::vector<ChatLine> friendLines() {
     audio.seconds = 47;
     audio.title = "Directions to the jetty";
     voice.audio = audio;
-    voice.transcript = "Turn left after the bakery, then follow the gravel road to the water.";
+    voice.editExtras().transcript = "Turn left after the bakery, then follow the gravel road to the water.";
     lines.push_back(voice);
     lines.push_back(withFile(text("f1", 120, "Packing list"), "file", "packing-list-saturday.pdf", "", 184'320));
     lines.push_back(text("q1", 100, "Asked for your location"));
@@ -135,16 +135,16 @@ std::vector<ChatLine> friendLines() {
     failed.status = ChatStatus::failed;
     lines.push_back(failed);
     ChatLine request = text("d1", 15, "Ana deleted your chat from the server and asks whether your copy goes too.");
-    request.deleteRequestId = 21;
+    request.editExtras().deleteRequestId = 21;
     lines.push_back(request);
     ChatLine expiring = text("m4", 10, "Gate code is 4711, delete after reading", true);
-    expiring.expiresAt = Clock::nowUtc().plusSeconds(5 * 3600);
+    expiring.editExtras().expiresAt = Clock::nowUtc().plusSeconds(5 * 3600);
     lines.push_back(expiring);
     ChatLine delayed = text("m5", 5, "Happy birthday! 🎂", true);
     delayed.status = ChatStatus::scheduled;
-    delayed.scheduledId = 31;
+    delayed.editExtras().scheduledId = 31;
     delayed.serverId = 0;
-    delayed.sendAt = Clock::nowUtc().plusSeconds(2 * 3600 + 60);
+    delayed.editExtras().sendAt = Clock::nowUtc().plusSeconds(2 * 3600 + 60);
     lines.push_back(delayed);
     return lines;
 }

@@ -96,8 +96,8 @@ void openMerge(QWidget* shown) {
         line.text = texts[i];
         line.fromMe = true;
         line.status = ChatStatus::scheduled;
-        line.scheduledId = i + 1;
-        line.sendAt = now.plusSeconds(600 + i * 1800);
+        line.editExtras().scheduledId = i + 1;
+        line.editExtras().sendAt = now.plusSeconds(600 + i * 1800);
         set.push_back(line);
     }
     startTask("gallery merge", [](QWidget* context, std::vector<ChatLine> lines) -> QCoro::Task<> {

@@ -34,7 +34,7 @@ ChatLine answered() {
     line.text = "Are we still on for the lake on Saturday? I can bring the big tent and the stove.";
     line.fromName = "Mira";
     line.fromUserId = 4242;
-    line.expiresAt = Timestamp::fromMillis(1893456000000);
+    line.editExtras().expiresAt = Timestamp::fromMillis(1893456000000);
     return line;
 }
 

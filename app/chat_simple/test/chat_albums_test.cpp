@@ -68,13 +68,13 @@ TEST(ChatAlbums, AddedLines) {
     for (int i = 2; i <= 4; ++i) {
         ChatLine added = photo(QStringLiteral("s%1").arg(i), 1000 * i);
         added.serverId = i;
-        added.addTo = 1;
+        added.editExtras().addTo = 1;
         lines.push_back(added);
     }
     ChatLine missingBase = photo("s9", 5000);
-    missingBase.addTo = 42;
+    missingBase.editExtras().addTo = 42;
     ChatLine onAdded = photo("s10", 5001);
-    onAdded.addTo = 2;
+    onAdded.editExtras().addTo = 2;
     lines.push_back(missingBase);
     lines.push_back(onAdded);
     lines.push_back(photo("s11", 5002));

@@ -113,11 +113,11 @@ TEST_F(ChatEditsTest, ReloadedPinsFollowTheService) {
 
 TEST_F(ChatEditsTest, KeepingTheChatAfterADeleteRequestMarksTheRequestLines) {
     ChatLine request = lineOf("r20", 4, 20);
-    request.deleteRequestId = 31;
+    request.editExtras().deleteRequestId = 31;
     putLines(*chat, "u5", {request});
     answerNext("POST", "/api/chats/delete-requests/31/answer", 200);
     waitForTask(chat->answerDeleteRequest(5, 31, false));
-    EXPECT_EQ(line("u5", "r20")->deleteRequestAnswer, "kept");
+    EXPECT_EQ(line("u5", "r20")->extras().deleteRequestAnswer, "kept");
     EXPECT_EQ(*json::parse(service.requestsTo("POST", "/api/chats/delete-requests/31/answer")[0].body), Json({{"delete", false}}));
     answerNext("POST", "/api/chats/delete-requests/31/answer", 200);
     waitForTask(chat->answerDeleteRequest(5, 31, true));

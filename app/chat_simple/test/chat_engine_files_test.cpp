@@ -122,10 +122,10 @@ TEST_F(ChatFilesTest, AlbumWhoseFirstItemFailsHandsCaptionAndReplyToTheNext) {
     ASSERT_TRUE(lines[1] && lines[2]);
     EXPECT_EQ(lines[1]->text, "trip");
     EXPECT_EQ(lines[1]->replyTo->serverId, 40);
-    EXPECT_EQ(lines[1]->addTo, 0);
+    EXPECT_EQ(lines[1]->extras().addTo, 0);
     EXPECT_EQ(lines[2]->text, "");
     EXPECT_FALSE(lines[2]->replyTo);
-    EXPECT_EQ(lines[2]->addTo, lines[1]->serverId);
+    EXPECT_EQ(lines[2]->extras().addTo, lines[1]->serverId);
     EXPECT_EQ(failures, std::vector<int>{0});
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 

@@ -85,9 +85,9 @@ TEST_F(ChatGroupsTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTh
     EXPECT_EQ(service.requestsTo("GET", "/api/groups/20/history").size(), 1);
     EXPECT_TRUE(service.requestsTo("GET", "/api/groups/21/history").isEmpty());
     EXPECT_EQ(group(20).fields().groupStatus, "member");
-    EXPECT_EQ(group(20).lines()[0].groupInviteAnswer, "accepted");
+    EXPECT_EQ(group(20).lines()[0].extras().groupInviteAnswer, "accepted");
     EXPECT_EQ(group(21).fields().groupStatus, "declined");
-    EXPECT_EQ(group(21).lines()[0].groupInviteAnswer, "declined");
+    EXPECT_EQ(group(21).lines()[0].extras().groupInviteAnswer, "declined");
 
     waitForTask(chat->leaveGroup(20));
     EXPECT_EQ(group(20).fields().groupStatus, "left");

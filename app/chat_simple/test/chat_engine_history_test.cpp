@@ -109,7 +109,7 @@ TEST_F(ChatHistoryTest, VoiceNotesFromHistoryOfAFriendChatGetTheirTranscriptFetc
     service.store("transcripts")["40"] = Json{{"transcript", "said in the note"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
     answerPage(Json::array({note, message(39, 5, "plain words", "2024-01-01T00:00:05Z")}), true);
     waitForTask(chat->loadEarlier("u5"));
-    ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().back().transcript == "said in the note"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().back().extras().transcript == "said in the note"; }));
     EXPECT_EQ(service.requestsTo("GET", "/api/messages/40/transcript").size(), 1);
     EXPECT_TRUE(service.requestsTo("GET", "/api/messages/39/transcript").isEmpty());
 }

@@ -89,7 +89,7 @@ TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
     waitForTask(chat->reveal("u5", "r12"));
     const ChatLine& shown = chat->conversation("u5")->lines().back();
     EXPECT_EQ(shown.text, "the secret");
-    EXPECT_EQ(shown.revealedAt, time.now());
+    EXPECT_EQ(shown.extras().revealedAt, time.now());
 }
 
 TEST_F(ChatReactionsTest, APokeThatArrivedFirstAddsNoSecondLine) {

@@ -195,7 +195,7 @@ TEST_F(ChatReceiveFakeTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     QObject::connect(chat.get(), &VeltoChat::changed, [this] { ++told; });
     waitForTask(chat->openLockedLines());
     EXPECT_EQ(lineIn("u5", early)->text, "sealed before the keys came");
-    EXPECT_TRUE(lineIn("u5", early)->sealed.isEmpty());
+    EXPECT_TRUE(lineIn("u5", early)->extras().sealed.isEmpty());
     EXPECT_EQ(lineIn("u5", unproved)->text, "its sender not proved yet");
     EXPECT_EQ(lineIn("u5", plain)->text, "in the clear");
     EXPECT_GT(told, toldBefore);

@@ -67,7 +67,7 @@ protected:
 TEST_F(ChatScheduledTest, ListOfTheServiceIsMergedWithoutTwinsAndFollowsCancelsElsewhere) {
     const QString mine = delayed("from here");
     ASSERT_EQ(line(mine)->status, ChatStatus::scheduled);
-    const qint64 mineId = line(mine)->scheduledId;
+    const qint64 mineId = line(mine)->extras().scheduledId;
     writtenElsewhere(50, "from the phone", Json{{"thread", {{"id", "t-plans"}, {"name", "  "}}}});
     writtenElsewhere(51, "a voice note", Json{{"audio", Json{{"mime", "audio/mp4"}}}});
     waitForTask(chat->syncScheduled());
@@ -90,14 +90,14 @@ TEST_F(ChatScheduledTest, ListOfTheServiceIsMergedWithoutTwinsAndFollowsCancelsE
 TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
     const QString sent = delayed("will go");
     const QString dropped = delayed("will be dropped");
-    const qint64 sentId = line(sent)->scheduledId;
-    const qint64 droppedId = line(dropped)->scheduledId;
+    const qint64 sentId = line(sent)->extras().scheduledId;
+    const qint64 droppedId = line(dropped)->extras().scheduledId;
     (*entry(sentId))["status"] = "sent";
     (*entry(sentId))["id"] = 900;
     service.store("scheduled").erase(std::find_if(service.store("scheduled").begin(), service.store("scheduled").end(),
                                                   [&](const Json& kept) { return json::integerOr(kept, "scheduledId") == droppedId; }));
     const auto asked = [&] { return service.requestsTo("GET", QStringLiteral("/api/messages/scheduled/%1").arg(sentId)).size(); };
-    const Timestamp sendAt = *line(sent)->sendAt;
+    const Timestamp sendAt = *line(sent)->extras().sendAt;
     // The engine checks every 30 s. The clock moves in steps shorter than a call's time limit
     // and each step's calls are answered before the next, so that no call the engine starts
     // meanwhile (a poll, a new connection) runs out of time however slow the machine.
@@ -129,7 +129,7 @@ TEST_F(ChatScheduledTest, SendNowKeepsTheLinesThreadSoADisappearingLineStaysDisa
     EXPECT_EQ(now.text, "vanishing");
     EXPECT_EQ(now.status, ChatStatus::sent);
     EXPECT_EQ(now.threads, QStringList{ChatThread::disappearing});
-    EXPECT_TRUE(now.expiresAt);
+    EXPECT_TRUE(now.extras().expiresAt);
     EXPECT_TRUE(now.hidden);
     const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
     EXPECT_EQ(posted["thread"]["id"], "disappearing");
@@ -149,17 +149,17 @@ TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
     const QString c = delayed("c");
     const QString d = delayed("d");
     const QString e = delayed("e");
-    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(line(d)->scheduledId),
+    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(line(d)->extras().scheduledId),
                         ServiceFault::answer(409, Json{{"message", "already sending"}}));
     EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {c, d, e}, c)), 1);
     EXPECT_EQ(line(c)->text, "c\n\ne");
     EXPECT_EQ(line(d)->text, "d");
-    EXPECT_EQ(json::text(*entry(line(c)->scheduledId), "body"), "BWE2E1 u5:c\n\ne");
+    EXPECT_EQ(json::text(*entry(line(c)->extras().scheduledId), "body"), "BWE2E1 u5:c\n\ne");
 }
 
 TEST_F(ChatScheduledTest, CancelAndEditAnswerFalseWhenTheServiceRefuses) {
     const QString waiting = delayed("hold on");
-    const qint64 id = line(waiting)->scheduledId;
+    const qint64 id = line(waiting)->extras().scheduledId;
     service.injectFault("PUT", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(409).times(1));
     EXPECT_FALSE(waitForTask(chat->editDelayed("u5", waiting, "changed")));
     EXPECT_EQ(line(waiting)->text, "hold on");
@@ -189,9 +189,9 @@ TEST_F(ChatScheduledTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsIt
     ChatLine answer = lineOf("l1", 2, 0, true);
     answer.text = "only I";
     answer.status = ChatStatus::scheduled;
-    answer.scheduledId = 4;
+    answer.editExtras().scheduledId = 4;
     answer.held = "messages";
-    answer.audience = "private";
+    answer.editExtras().audience = "private";
     answer.replyTo = ChatReply::of(question);
     putLines(*chat, "g20", {question, answer});
 
@@ -202,7 +202,7 @@ TEST_F(ChatScheduledTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsIt
     EXPECT_EQ(posted["replyTo"], asked);
     const ChatLine& sent = chat->conversation("g20")->lines().back();
     EXPECT_EQ(sent.text, "only I");
-    EXPECT_EQ(sent.audience, "private");
+    EXPECT_EQ(sent.extras().audience, "private");
     ASSERT_TRUE(sent.replyTo);
     EXPECT_EQ(sent.replyTo->serverId, asked);
 }

@@ -78,17 +78,17 @@ TEST_F(ChatThreadsServiceTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
 TEST_F(ChatThreadsServiceTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     const ChatLine sent = sentLine("a recording");
     waitForTask(chat->setTranscript("u5", sent.serverId, "hello there"));
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "hello there");
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
     const Json stored = *json::parse(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/transcript").arg(sent.serverId)).last().body);
     EXPECT_EQ(stored["text"], "BWE2E1 u5:hello there");
     EXPECT_EQ(waitForTask(chat->transcriptSoFar(sent.serverId)).transcript, "hello there");
 
     service.injectFault("POST", QStringLiteral("/api/messages/%1/transcript/reset").arg(sent.serverId), ServiceFault::answer(500).times(1));
     EXPECT_THROW(waitForTask(chat->resetTranscript("u5", sent.serverId)), ApiException);
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "hello there");
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
     EXPECT_TRUE(cleared.empty());
     waitForTask(chat->resetTranscript("u5", sent.serverId));
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, "");
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "");
     EXPECT_EQ(cleared, std::vector<qint64>{sent.serverId});
 
     // A line kept here only is written without the service, and its reset is still announced.
@@ -96,7 +96,7 @@ TEST_F(ChatThreadsServiceTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced
     putLines(*chat, "here", {lineOf("l1", 1, -5, true)});
     const int puts = int(service.requestsTo("PUT", "/api/messages/-5/transcript").size());
     waitForTask(chat->setTranscript("here", -5, "local words"));
-    EXPECT_EQ(lineAt("here", 0).transcript, "local words");
+    EXPECT_EQ(lineAt("here", 0).extras().transcript, "local words");
     waitForTask(chat->resetTranscript("here", -5));
     EXPECT_EQ(int(service.requestsTo("PUT", "/api/messages/-5/transcript").size()), puts);
     EXPECT_EQ(cleared.back(), -5);
@@ -126,12 +126,12 @@ TEST_F(ChatThreadsServiceTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) 
 
 TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
     ChatLine recorded = lineOf("l1", 1, 0, true);
-    recorded.transcript = "kept words";
+    recorded.editExtras().transcript = "kept words";
     putLines(*chat, "u5", {recorded, lineOf("l2", 2, 0, true)});
     waitForTask(chat->setTranscript("u5", 0, "stray words"));
     waitForTask(chat->resetTranscript("u5", 0));
-    EXPECT_EQ(lineAt("u5", 0).transcript, "kept words");
-    EXPECT_EQ(lineAt("u5", 1).transcript, "");
+    EXPECT_EQ(lineAt("u5", 0).extras().transcript, "kept words");
+    EXPECT_EQ(lineAt("u5", 1).extras().transcript, "");
 }
 
 TEST_F(ChatThreadsServiceTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
@@ -147,7 +147,7 @@ TEST_F(ChatThreadsServiceTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
         messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", QStringLiteral("BWXSCR1 %1\n").arg(id).append(piece).toStdString()}});
     };
     tellPiece();
-    ASSERT_TRUE(test::waitUntil([&] { return lineAt("u5", 0).transcript == "first run second run"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lineAt("u5", 0).extras().transcript == "first run second run"; }));
 
     // A failed fetch is one debug line and changes nothing.
     DebugLineCapture log;
@@ -155,7 +155,7 @@ TEST_F(ChatThreadsServiceTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
     service.injectFault("GET", QStringLiteral("/api/messages/%1/transcript").arg(id), ServiceFault::answer(500).times(1));
     tellPiece();
     ASSERT_TRUE(test::waitUntil([&] { return log.contains("transcript pieces: "); }));
-    EXPECT_EQ(lineAt("u5", 0).transcript, "first run second run");
+    EXPECT_EQ(lineAt("u5", 0).extras().transcript, "first run second run");
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     waitForTask(chat->stop());
     waitForCalls();

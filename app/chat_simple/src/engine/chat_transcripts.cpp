@@ -10,10 +10,10 @@ bool ChatTranscripts::write(const QString& key, qint64 serverId, const QString& 
     // Every unsent line has server id 0: it names none of them.
     if (!conversation || serverId == 0) return false;
     const bool changed = book_.changeLines(
-        *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.transcript != text; },
+        *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.extras().transcript != text; },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine written = line;
-            written.transcript = text;
+            written.editExtras().transcript = text;
             return written;
         });
     if (changed) {

@@ -87,7 +87,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
         line.serverId = lines_.localServerId();
         line.attachment = ChatAttachment{type.kind, name, type.mime, size};
         if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
-        line.addTo = options.addTo;
+        line.editExtras().addTo = options.addTo;
         engine_.keepHere(conversation, line);
         engine_.sent(SentFile{key, line.serverId, bytes, name, type.mime, type.kind, false, false});
         if (options.onProgress) options.onProgress(size, size);
@@ -173,7 +173,7 @@ std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessa
     if (replyTo) line.replyTo = ChatReply::of(*replyTo);
     if (found->isSelf()) line.threads = {ChatThread::otherDevices};
     line.hidden = hidden;
-    line.addTo = addTo;
+    line.editExtras().addTo = addTo;
     book_.add(*found, line);
     engine_.notify();
     engine_.keep();

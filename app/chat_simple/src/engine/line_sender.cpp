@@ -82,24 +82,24 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     }
     if (line.replyTo && line.replyTo->serverId != 0) options.replyTo = line.replyTo->serverId;
     options.hidden = line.hidden;
-    options.addTo = line.addTo;
+    options.addTo = line.extras().addTo;
     if (!line.clientId.isEmpty()) options.clientId = line.clientId;
     options.once = attempt > 1;
     const MessageTarget to = targetOf(conversation, engine_.me());
     try {
-        if (!line.sendAt) {
+        if (!line.extras().sendAt) {
             if (conversation.groupId() >= 1 &&
-                (line.audience == QLatin1String("pair") || line.audience == QLatin1String("private"))) {
-                options.audience = line.audience;
+                (line.extras().audience == QLatin1String("pair") || line.extras().audience == QLatin1String("private"))) {
+                options.audience = line.extras().audience;
             }
             const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
             if (sent.id > 0) {
                 book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
-                if (conversation.groupId() >= 1 && (sent.audience != line.audience || sent.audienceWith != line.audienceWith)) {
+                if (conversation.groupId() >= 1 && (sent.audience != line.extras().audience || sent.audienceWith != line.extras().audienceWith)) {
                     book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
                         ChatLine changed = settled;
-                        changed.audience = sent.audience;
-                        changed.audienceWith = sent.audienceWith;
+                        changed.editExtras().audience = sent.audience;
+                        changed.editExtras().audienceWith = sent.audienceWith;
                         return changed;
                     });
                 }
@@ -108,14 +108,14 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
                 book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
                     ChatLine changed = waiting;
                     changed.status = ChatStatus::scheduled;
-                    changed.scheduledId = scheduled.scheduledId;
+                    changed.editExtras().scheduledId = scheduled.scheduledId;
                     changed.held = scheduled.held.value_or(QStringLiteral("held"));
                     changed.heldDetail = scheduled.detail;
                     return changed;
                 });
             }
         } else {
-            const auto left = std::chrono::milliseconds((line.sendAt->micros() - Clock::nowUtc().micros()) / 1000);
+            const auto left = std::chrono::milliseconds((line.extras().sendAt->micros() - Clock::nowUtc().micros()) / 1000);
             const ScheduledSend scheduled =
                 co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
             if (scheduled.sent && scheduled.id > 0) {
@@ -124,8 +124,8 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
                 book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
                     ChatLine changed = waiting;
                     changed.status = ChatStatus::scheduled;
-                    changed.scheduledId = scheduled.scheduledId;
-                    changed.sendAt = scheduled.sendAt ? scheduled.sendAt : waiting.sendAt;
+                    changed.editExtras().scheduledId = scheduled.scheduledId;
+                    changed.editExtras().sendAt = scheduled.sendAt ? scheduled.sendAt : waiting.extras().sendAt;
                     return changed;
                 });
             }

@@ -27,9 +27,9 @@ ChatLine quotedBy(const Conversation* conversation, const ChatReply& reply) {
     return quoted;
 }
 
-bool waiting(const ChatLine& line) { return line.fromMe && line.status == ChatStatus::scheduled && line.scheduledId >= 1; }
+bool waiting(const ChatLine& line) { return line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1; }
 
-bool due(const ChatLine& line, Timestamp now) { return !line.sendAt || !(now < *line.sendAt); }
+bool due(const ChatLine& line, Timestamp now) { return !line.extras().sendAt || !(now < *line.extras().sendAt); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
         std::set<qint64> known;
         for (const Conversation& conversation : book_.all()) {
             for (const ChatLine& line : conversation.lines()) {
-                if (line.fromMe && line.scheduledId >= 1) known.insert(line.scheduledId);
+                if (line.fromMe && line.extras().scheduledId >= 1) known.insert(line.extras().scheduledId);
             }
         }
         // The list may come back after a sign-out or after the engine is gone.
@@ -83,7 +83,7 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
             const ChatLine* match = nullptr;
             for (const ChatLine& line : conversation.lines()) {
                 if (!line.fromMe) continue;
-                if (line.scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.clientId == pending.clientId)) match = &line;
+                if (line.extras().scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.clientId == pending.clientId)) match = &line;
             }
             if (!match) {
                 Conversation target = conversation;
@@ -108,13 +108,13 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
                     }
                     if (quoted) line.replyTo = ChatReply::of(*quoted);
                 }
-                line.sendAt = pending.scheduled.sendAt;
-                line.scheduledId = scheduledId;
+                line.editExtras().sendAt = pending.scheduled.sendAt;
+                line.editExtras().scheduledId = scheduledId;
                 line.held = pending.scheduled.held;
                 line.heldDetail = pending.scheduled.detail;
                 if (pending.threadId) line.threads = {*pending.threadId};
                 line.hidden = pending.hidden;
-                line.addTo = pending.addTo;
+                line.editExtras().addTo = pending.addTo;
                 line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
                 line.clientId = pending.clientId;
                 book_.add(target, line);
@@ -122,13 +122,13 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
                 continue;
             }
             if (match->status != ChatStatus::scheduled) continue;
-            if (match->text == pending.body && match->scheduledId == scheduledId && match->sendAt == pending.scheduled.sendAt) continue;
+            if (match->text == pending.body && match->extras().scheduledId == scheduledId && match->extras().sendAt == pending.scheduled.sendAt) continue;
             const QString matchId = match->id;
             book_.putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine taken = line;
                 taken.text = pending.body;
-                taken.scheduledId = scheduledId;
-                taken.sendAt = pending.scheduled.sendAt;
+                taken.editExtras().scheduledId = scheduledId;
+                taken.editExtras().sendAt = pending.scheduled.sendAt;
                 return taken;
             });
             changed = true;
@@ -138,9 +138,9 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
             const bool removed = book_.changeLines(
                 conversation,
                 [&](const ChatLine& line) {
-                    return line.fromMe && line.status == ChatStatus::scheduled && line.scheduledId >= 1 &&
-                           known.count(line.scheduledId) && !listedIds.count(line.scheduledId) &&
-                           (!line.sendAt || now < *line.sendAt) && !line.audio;
+                    return line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1 &&
+                           known.count(line.extras().scheduledId) && !listedIds.count(line.extras().scheduledId) &&
+                           (!line.extras().sendAt || now < *line.extras().sendAt) && !line.audio;
                 },
                 [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
             changed = changed || removed;
@@ -162,7 +162,7 @@ QCoro::Task<> ScheduledLines::followDue() {
     std::vector<std::tuple<QString, QString, qint64>> dueLines;
     for (const Conversation& conversation : book_.all()) {
         for (const ChatLine& line : conversation.lines()) {
-            if (waiting(line) && due(line, now)) dueLines.emplace_back(conversation.key(), line.id, line.scheduledId);
+            if (waiting(line) && due(line, now)) dueLines.emplace_back(conversation.key(), line.id, line.extras().scheduledId);
         }
     }
     for (const auto& [key, lineId, scheduledId] : dueLines) {
@@ -192,9 +192,9 @@ QCoro::Task<> ScheduledLines::followDue() {
 
 QCoro::Task<bool> ScheduledLines::cancel(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
-    if (!line || line->scheduledId <= 0) co_return false;
+    if (!line || line->extras().scheduledId <= 0) co_return false;
     try {
-        auto cancelling = service_.cancelScheduled(line->scheduledId, engine_.token());
+        auto cancelling = service_.cancelScheduled(line->extras().scheduledId, engine_.token());
         co_await cancelling;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
@@ -208,10 +208,10 @@ QCoro::Task<bool> ScheduledLines::cancel(QString key, QString lineId) {
 
 QCoro::Task<bool> ScheduledLines::edit(QString key, QString lineId, QString text) {
     const ChatLine* line = book_.findLine(key, lineId);
-    if (!line || line->scheduledId <= 0) co_return false;
+    if (!line || line->extras().scheduledId <= 0) co_return false;
     const QString body = text.trimmed();
     try {
-        auto editing = service_.editScheduled(body, line->scheduledId, engine_.lockTo(key), engine_.token());
+        auto editing = service_.editScheduled(body, line->extras().scheduledId, engine_.lockTo(key), engine_.token());
         co_await editing;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
@@ -235,13 +235,13 @@ QCoro::Task<> ScheduledLines::sendNow(QString key, QString lineId) {
     if (!co_await cancelling) co_return;
     ChatSendOptions options;
     options.hidden = line.hidden;
-    options.addTo = line.addTo;
+    options.addTo = line.extras().addTo;
     options.now = true;
     // The line keeps its thread (a disappearing line stays disappearing), and a private
     // answer in a group stays private to the member it answers.
     const Conversation* conversation = book_.find(key);
     if (conversation && !line.threads.isEmpty()) options.thread = conversation->threadById(line.threads.first());
-    options.audience = line.audience;
+    options.audience = line.extras().audience;
     if (line.replyTo) options.replyTo = quotedBy(conversation, *line.replyTo);
     auto sending = engine_.send(key, line.text, options);
     co_await sending;
@@ -257,7 +257,7 @@ QCoro::Task<int> ScheduledLines::mergeLines(QString key, QStringList lineIds, QS
         }
     }
     std::stable_sort(taken.begin(), taken.end(),
-                     [](const ChatLine& a, const ChatLine& b) { return a.sendAt.value_or(a.at) < b.sendAt.value_or(b.at); });
+                     [](const ChatLine& a, const ChatLine& b) { return a.extras().sendAt.value_or(a.at) < b.extras().sendAt.value_or(b.at); });
     auto joined = [](const std::vector<ChatLine>& lines) {
         QStringList texts;
         for (const ChatLine& line : lines) {

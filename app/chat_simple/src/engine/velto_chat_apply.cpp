@@ -27,7 +27,7 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
     ChatLine line;
     line.id = (fromMe ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(message.id);
     line.text = message.body;
-    line.sealed = message.sealed;
+    line.editExtras().sealed = message.sealed;
     line.at = message.sentAt;
     line.fromMe = fromMe;
     line.serverId = message.id;
@@ -42,16 +42,16 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
     line.deliveredAt = message.deliveredAt;
     if (message.threadId) line.threads = {*message.threadId};
     line.hidden = message.hidden;
-    line.revealedAt = message.revealedAt;
-    line.addTo = message.addTo;
-    line.expiresAt = message.expiresAt;
+    line.editExtras().revealedAt = message.revealedAt;
+    line.editExtras().addTo = message.addTo;
+    line.editExtras().expiresAt = message.expiresAt;
     line.reactions = message.reactions;
-    line.transcript = message.transcript.value_or(QString());
+    line.editExtras().transcript = message.transcript.value_or(QString());
     line.fromUserId = inGroup || fromMe ? message.fromUserId : 0;
     line.fromName = fromName;
     if (inGroup) {
-        line.audience = message.audience;
-        line.audienceWith = message.audienceWith;
+        line.editExtras().audience = message.audience;
+        line.editExtras().audienceWith = message.audienceWith;
         line.welcome = message.welcome;
     }
     return line;
@@ -61,7 +61,7 @@ QCoro::Task<> VeltoChat::openLockedLines() {
     QStringList bodies;
     for (const Conversation& conversation : book_.all()) {
         for (const ChatLine& line : conversation.lines()) {
-            if (!line.sealed.isEmpty()) bodies.append(line.sealed);
+            if (!line.extras().sealed.isEmpty()) bodies.append(line.extras().sealed);
         }
     }
     if (bodies.isEmpty()) co_return;
@@ -81,16 +81,16 @@ QCoro::Task<> VeltoChat::openLockedLines() {
     bool opened = false;
     for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
         book_.changeLines(
-            conversation, [](const ChatLine& line) { return !line.sealed.isEmpty(); },
+            conversation, [](const ChatLine& line) { return !line.extras().sealed.isEmpty(); },
             [&](const ChatLine& line) -> std::optional<ChatLine> {
                 const qint64 from = line.fromMe ? mine : line.fromUserId > 0 ? line.fromUserId : conversation.userId();
-                const QString text = setup_.keys->openWithin(line.sealed, from);
+                const QString text = setup_.keys->openWithin(line.extras().sealed, from);
                 // A file's key inside the body would need the file's own parts made again: such a
                 // line stays as it is.
                 if (setup_.keys->isUnreadable(text) || LockedMedia::parse(text)) return line;
                 ChatLine open = line;
                 open.text = VeltoEmoji::colour(text);
-                open.sealed.clear();
+                open.editExtras().sealed.clear();
                 opened = true;
                 return open;
             });
@@ -174,7 +174,7 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
                 if (!conversation) return false;
                 return book_.changeLines(
                     *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
-                    [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.transcript = transcript.transcript; }); });
+                    [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.editExtras().transcript = transcript.transcript; }); });
             },
             [&](const ChatSignal::Reaction& reaction) -> bool {
                 staleReactions.emplace_back(key, reaction.id);

@@ -126,7 +126,7 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
         if (!notice->body) return false;
         return book_.changeLines(conversation, linesWith(notice->id), [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine changed = line;
-            changed.transcript = *notice->body;
+            changed.editExtras().transcript = *notice->body;
             return changed;
         });
     }
@@ -134,8 +134,8 @@ bool VeltoChat::receiveGroup(const ServerMessage& message, const ChatSignal& sig
         if (notice->id <= 0) return false;
         return book_.changeLines(conversation, linesWith(notice->id), [](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine changed = line;
-            changed.audience.clear();
-            changed.audienceWith = 0;
+            changed.editExtras().audience.clear();
+            changed.editExtras().audienceWith = 0;
             return changed;
         });
     }

@@ -42,7 +42,7 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
             if (!own) line.readAt = message.sentAt;
             const bool recorded = (line.audio && !line.audio->fileKey.isEmpty()) ||
                                   (line.attachment && !line.attachment->fileKey.isEmpty());
-            if (groupId < 1 && recorded && line.transcript.isEmpty()) untranscribed.push_back(message.id);
+            if (groupId < 1 && recorded && line.extras().transcript.isEmpty()) untranscribed.push_back(message.id);
             lines.push_back(std::move(line));
         }
         std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.at < b.at; });

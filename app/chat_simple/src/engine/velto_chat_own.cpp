@@ -72,7 +72,7 @@ bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
         *conversation,
         [&](const ChatLine& line) {
             return Conversation::isUnseen(line) && line.serverId > 0 && line.serverId <= upTo &&
-                   !(line.hidden && !line.revealedAt);
+                   !(line.hidden && !line.extras().revealedAt);
         },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine read = line;

@@ -87,7 +87,7 @@ QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine shown = held;
         shown.text = revealed.body;
-        shown.revealedAt = revealed.revealedAt.value_or(Clock::nowUtc());
+        shown.editExtras().revealedAt = revealed.revealedAt.value_or(Clock::nowUtc());
         return shown;
     });
     notifyListeners();

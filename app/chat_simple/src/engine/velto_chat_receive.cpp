@@ -284,7 +284,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
         QString words;
         if (deleteRequest) {
             line.text = nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
-            line.deleteRequestId = deleteRequest->ids.id;
+            line.editExtras().deleteRequestId = deleteRequest->ids.id;
             words = line.text;
         } else if (deleteAnswer) {
             const bool both = deleteAnswer->deleted;
@@ -293,7 +293,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
             line.readAt = message.sentAt;
         } else {
             line.text = QStringLiteral("They asked to be your Velto One friend.");
-            line.friendRequestId = friendRequest->id;
+            line.editExtras().friendRequestId = friendRequest->id;
             line.readAt = message.sentAt;
             words = QStringLiteral("Sent you a friend request");
         }
@@ -344,10 +344,10 @@ bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
     return book_.changeLines(
-        *conversation, [&](const ChatLine& line) { return line.deleteRequestId == requestId && !line.deleteRequestAnswer; },
+        *conversation, [&](const ChatLine& line) { return line.extras().deleteRequestId == requestId && !line.extras().deleteRequestAnswer; },
         [](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine answered = line;
-            answered.deleteRequestAnswer = QStringLiteral("kept");
+            answered.editExtras().deleteRequestAnswer = QStringLiteral("kept");
             return answered;
         });
 }

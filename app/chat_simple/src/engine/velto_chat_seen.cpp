@@ -18,7 +18,7 @@ constexpr std::chrono::seconds liveWatchEvery{45};
 const int openChatToken = 0;
 
 // A hidden line from the other side shows its text only once revealed, so it is not seen before.
-bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !line.revealedAt; }
+bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !line.extras().revealedAt; }
 
 }  // namespace
 

@@ -80,7 +80,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, 
     line.at = Clock::nowUtc();
     line.fromMe = true;
     if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
-    line.addTo = options.addTo;
+    line.editExtras().addTo = options.addTo;
     if (conversation.isHere()) {
         line.status = ChatStatus::sent;
         line.serverId = localServerId();
@@ -90,14 +90,14 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, 
     if (!options.now && !delay && hooks.autoDelayFor) delay = hooks.autoDelayFor(conversation);
     if (conversation.isSelf()) options.thread = ChatThread{ChatThread::otherDevices, QStringLiteral("To Your Other Devices")};
     line.status = ChatStatus::sending;
-    if (delay) line.sendAt = line.at.plusMillis(delay->count());
+    if (delay) line.editExtras().sendAt = line.at.plusMillis(delay->count());
     if (options.thread) line.threads = {options.thread->id};
     if (options.thread && options.thread->id == ChatThread::disappearing) {
-        line.expiresAt = line.at.plusSeconds(conversation.fields().disappearHours * 3600);
+        line.editExtras().expiresAt = line.at.plusSeconds(conversation.fields().disappearHours * 3600);
     }
     line.hidden = options.hidden;
     line.clientId = DeviceId::generate();
-    if (privateAnswer) line.audience = options.audience;
+    if (privateAnswer) line.editExtras().audience = options.audience;
     book_.add(conversation, line);
     emit changed();  // shown at once, also while a backlog holds other notices
     co_await sender_->deliver(key, line.id);

@@ -30,9 +30,9 @@ std::optional<QString> VeltoChat::sessionInvite(const QString& text) {
 QString VeltoChat::wordsFor(const ChatLine& line) {
     if (auto invite = sessionInvite(line.text)) return *invite;
     if (!line.text.trimmed().isEmpty()) return hooks.emojiColour ? hooks.emojiColour(line.text) : line.text;
-    if (line.hidden && !line.fromMe && !line.revealedAt) return QStringLiteral("Guarantee read · tap to read");
+    if (line.hidden && !line.fromMe && !line.extras().revealedAt) return QStringLiteral("Guarantee read · tap to read");
     if (line.groupInvite > 0) return QStringLiteral("Invitation to a group");
-    if (line.friendRequestId > 0) return QStringLiteral("They asked to be your Velto One friend.");
+    if (line.extras().friendRequestId > 0) return QStringLiteral("They asked to be your Velto One friend.");
     if (line.attachment) {
         const QString& kind = line.attachment->kind;
         if (kind == QLatin1String("image") || kind == QLatin1String("video") || kind == QLatin1String("audio")) {
@@ -41,7 +41,7 @@ QString VeltoChat::wordsFor(const ChatLine& line) {
         return QStringLiteral("File · ") + line.attachment->name;
     }
     if (line.audio) {
-        return line.transcript.isEmpty() ? QStringLiteral("Voice note") : QStringLiteral("Voice note · ") + line.transcript;
+        return line.extras().transcript.isEmpty() ? QStringLiteral("Voice note") : QStringLiteral("Voice note · ") + line.extras().transcript;
     }
     if (line.location) return locationWords(*line.location);
     if (line.ping) return QStringLiteral("Poke");

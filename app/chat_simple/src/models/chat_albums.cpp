@@ -28,9 +28,9 @@ public:
 
 private:
     void addToBase(const ChatLine& line, const QHash<qint64, const ChatLine*>& byServerId) {
-        if (!line.attachment || line.addTo == 0) return;
-        const ChatLine* base = byServerId.value(line.addTo);
-        if (!base || base == &line || base->addTo != 0) return;
+        if (!line.attachment || line.extras().addTo == 0) return;
+        const ChatLine* base = byServerId.value(line.extras().addTo);
+        if (!base || base == &line || base->extras().addTo != 0) return;
         if (base->fromMe != line.fromMe || base->fromUserId != line.fromUserId) return;
         auto album = result_.albums.find(base->id);
         if (album == result_.albums.end()) album = result_.albums.insert(base->id, {*base});
@@ -39,7 +39,7 @@ private:
     }
 
     void walkRun(const ChatLine& line) {
-        if (!groupsAsMedia(line) || line.addTo != 0 || result_.headOf.contains(line.id) ||
+        if (!groupsAsMedia(line) || line.extras().addTo != 0 || result_.headOf.contains(line.id) ||
             result_.albums.contains(line.id)) {
             closeRun();
             return;

@@ -52,6 +52,7 @@ std::optional<Timestamp> readLineTime(const Json& value) {
 }  // namespace
 
 Json ChatLine::toJson() const {
+    const ChatLineExtras& more = extras();
     Json out = Json::object();
     putText(out, "id", id);
     putText(out, "text", text);
@@ -63,10 +64,10 @@ Json ChatLine::toJson() const {
     putPart(out, "attachment", attachment);
     putPart(out, "location", location);
     putFlagIf(out, "ping", ping);
-    putTextIf(out, "toDevice", toDevice);
+    putTextIf(out, "toDevice", more.toDevice);
     putPart(out, "replyTo", replyTo);
-    putDate(out, "sendAt", sendAt);
-    putPositive(out, "scheduledId", scheduledId);
+    putDate(out, "sendAt", more.sendAt);
+    putPositive(out, "scheduledId", more.scheduledId);
     putFlagIf(out, "pinned", pinned);
     putDate(out, "readAt", readAt);
     putDate(out, "deliveredAt", deliveredAt);
@@ -78,31 +79,31 @@ Json ChatLine::toJson() const {
         out["threads"] = std::move(list);
     }
     putFlagIf(out, "hidden", hidden);
-    putDate(out, "revealedAt", revealedAt);
-    putDate(out, "theirReactionAt", theirReactionAt);
+    putDate(out, "revealedAt", more.revealedAt);
+    putDate(out, "theirReactionAt", more.theirReactionAt);
     if (!reactions.isEmpty()) {
         Json list = Json::array();
         for (const ChatReaction& reaction : reactions) list.push_back(reaction.toJson());
         out["reactions"] = std::move(list);
     }
-    if (addTo != 0) out["addTo"] = addTo;
-    putDate(out, "expiresAt", expiresAt);
-    putPositive(out, "friendRequestId", friendRequestId);
-    putOptionalText(out, "friendRequestAnswer", friendRequestAnswer);
-    putPositive(out, "deleteRequestId", deleteRequestId);
-    putOptionalText(out, "deleteRequestAnswer", deleteRequestAnswer);
-    putTextIf(out, "transcript", transcript);
-    putTextIf(out, "sealed", sealed);
+    if (more.addTo != 0) out["addTo"] = more.addTo;
+    putDate(out, "expiresAt", more.expiresAt);
+    putPositive(out, "friendRequestId", more.friendRequestId);
+    putOptionalText(out, "friendRequestAnswer", more.friendRequestAnswer);
+    putPositive(out, "deleteRequestId", more.deleteRequestId);
+    putOptionalText(out, "deleteRequestAnswer", more.deleteRequestAnswer);
+    putTextIf(out, "transcript", more.transcript);
+    putTextIf(out, "sealed", more.sealed);
     putPositive(out, "fromUserId", fromUserId);
     putTextIf(out, "fromName", fromName);
     putFlagIf(out, "notice", notice);
     putPositive(out, "groupInvite", groupInvite);
-    putOptionalText(out, "groupInviteAnswer", groupInviteAnswer);
+    putOptionalText(out, "groupInviteAnswer", more.groupInviteAnswer);
     if (system.is_object() && !system.empty()) out["system"] = system;
     putTextIf(out, "clientId", clientId);
     putPart(out, "call", call);
-    putTextIf(out, "audience", audience);
-    putPositive(out, "audienceWith", audienceWith);
+    putTextIf(out, "audience", more.audience);
+    putPositive(out, "audienceWith", more.audienceWith);
     putFlagIf(out, "welcome", welcome);
     return out;
 }
@@ -113,16 +114,17 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     const auto at = readLineTime(value);
     if (id.isEmpty() || !text || !at) return std::nullopt;
     ChatLine line{.id = id, .text = *text, .at = *at, .fromMe = json::flag(value, "fromMe")};
+    ChatLineExtras more;
     line.status = chatStatusNamed(json::text(value, "status")).value_or(ChatStatus::sent);
     line.serverId = json::integerOr(value, "serverId");
     line.audio = readPart<ChatAudio>(value, "audio");
     line.attachment = readPart<ChatAttachment>(value, "attachment");
     line.location = readPart<ChatLocation>(value, "location");
     line.ping = json::flag(value, "ping");
-    line.toDevice = json::text(value, "toDevice");
+    more.toDevice = json::text(value, "toDevice");
     line.replyTo = readPart<ChatReply>(value, "replyTo");
-    line.sendAt = lineDate(value, "sendAt");
-    line.scheduledId = json::integerOr(value, "scheduledId");
+    more.sendAt = lineDate(value, "sendAt");
+    more.scheduledId = json::integerOr(value, "scheduledId");
     line.pinned = json::flag(value, "pinned");
     line.readAt = lineDate(value, "readAt");
     line.deliveredAt = lineDate(value, "deliveredAt");
@@ -130,30 +132,31 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.heldDetail = json::text(value, "heldDetail");
     line.threads = uniqueTexts(value, "threads");
     line.hidden = json::flag(value, "hidden");
-    line.revealedAt = lineDate(value, "revealedAt");
-    line.theirReactionAt = lineDate(value, "theirReactionAt");
+    more.revealedAt = lineDate(value, "revealedAt");
+    more.theirReactionAt = lineDate(value, "theirReactionAt");
     line.reactions = readReactions(value);
-    line.addTo = json::integerOr(value, "addTo");
-    line.expiresAt = lineDate(value, "expiresAt");
-    line.friendRequestId = json::integerOr(value, "friendRequestId");
-    line.friendRequestAnswer = json::optionalText(value, "friendRequestAnswer");
-    line.deleteRequestId = json::integerOr(value, "deleteRequestId");
-    line.deleteRequestAnswer = json::optionalText(value, "deleteRequestAnswer");
-    line.transcript = json::text(value, "transcript");
-    line.sealed = json::text(value, "sealed");
+    more.addTo = json::integerOr(value, "addTo");
+    more.expiresAt = lineDate(value, "expiresAt");
+    more.friendRequestId = json::integerOr(value, "friendRequestId");
+    more.friendRequestAnswer = json::optionalText(value, "friendRequestAnswer");
+    more.deleteRequestId = json::integerOr(value, "deleteRequestId");
+    more.deleteRequestAnswer = json::optionalText(value, "deleteRequestAnswer");
+    more.transcript = json::text(value, "transcript");
+    more.sealed = json::text(value, "sealed");
     line.fromUserId = json::integerOr(value, "fromUserId");
     line.fromName = json::text(value, "fromName");
     line.notice = json::flag(value, "notice");
     line.groupInvite = json::integerOr(value, "groupInvite");
-    line.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
+    more.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
     if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
         line.system = *system;
     }
     line.clientId = json::text(value, "clientId");
     line.call = readPart<ChatCall>(value, "call");
-    line.audience = json::text(value, "audience");
-    line.audienceWith = json::integerOr(value, "audienceWith");
+    more.audience = json::text(value, "audience");
+    more.audienceWith = json::integerOr(value, "audienceWith");
     line.welcome = json::flag(value, "welcome");
+    if (more != ChatLineExtras{}) line.editExtras() = std::move(more);
     // A line cannot still be on its way after a restart without a client id to repeat it
     // under, nor over a direct link that no longer exists.
     if (line.status == ChatStatus::sending && (line.clientId.isEmpty() || (line.attachment && line.attachment->direct))) {
@@ -166,27 +169,28 @@ ChatLine ChatLine::copyWith(const ChatLineChanges& c) const {
     ChatLine copy = *this;
     if (c.at) copy.at = *c.at;
     if (c.attachment) copy.attachment = c.attachment;
-    if (c.audience) copy.audience = *c.audience;
-    if (c.audienceWith) copy.audienceWith = *c.audienceWith;
+    if (c.audience) copy.editExtras().audience = *c.audience;
+    if (c.audienceWith) copy.editExtras().audienceWith = *c.audienceWith;
     if (c.audio) copy.audio = c.audio;
     if (c.clientId) copy.clientId = *c.clientId;
-    if (c.deleteRequestAnswer) copy.deleteRequestAnswer = c.deleteRequestAnswer;
+    if (c.deleteRequestAnswer) copy.editExtras().deleteRequestAnswer = c.deleteRequestAnswer;
     if (c.deliveredAt) copy.deliveredAt = c.deliveredAt;
-    if (c.groupInviteAnswer) copy.groupInviteAnswer = c.groupInviteAnswer;
+    if (c.groupInviteAnswer) copy.editExtras().groupInviteAnswer = c.groupInviteAnswer;
     if (c.held) copy.held = c.held;
     if (c.heldDetail) copy.heldDetail = *c.heldDetail;
     if (c.location) copy.location = c.location;
     if (c.pinned) copy.pinned = *c.pinned;
     if (c.reactions) copy.reactions = *c.reactions;
     if (c.readAt) copy.readAt = c.readAt;
-    if (c.revealedAt) copy.revealedAt = c.revealedAt;
-    if (c.scheduledId) copy.scheduledId = *c.scheduledId;
-    if (c.sendAt) copy.sendAt = c.sendAt;
+    if (c.revealedAt) copy.editExtras().revealedAt = c.revealedAt;
+    if (c.scheduledId) copy.editExtras().scheduledId = *c.scheduledId;
+    if (c.sendAt) copy.editExtras().sendAt = c.sendAt;
     if (c.serverId) copy.serverId = *c.serverId;
     if (c.status) copy.status = *c.status;
     if (c.text) copy.text = *c.text;
     if (c.threads) copy.threads = *c.threads;
-    if (c.transcript) copy.transcript = *c.transcript;
+    if (c.transcript) copy.editExtras().transcript = *c.transcript;
+    copy.extrasPart.dropIfDefault();
     return copy;
 }
 
@@ -205,7 +209,7 @@ QString ChatLine::preview() const {
         result = QStringLiteral(u"🎤 ") + (audio->title.isEmpty() ? QStringLiteral("Voice note") : audio->title);
     } else if (ping && text.isEmpty()) {
         result = QStringLiteral("ping");
-    } else if (hidden && !fromMe && !revealedAt) {
+    } else if (hidden && !fromMe && !extras().revealedAt) {
         result = QStringLiteral(u"🔒 Guarantee read message");
     } else if (groupInvite >= 1 && text.isEmpty()) {
         result = QStringLiteral(u"👥 Invitation to a group");

@@ -5,6 +5,7 @@
 #include "chat_simple/src/models/chat_attachment.h"
 #include "chat_simple/src/models/chat_audio.h"
 #include "chat_simple/src/models/chat_call.h"
+#include "chat_simple/src/models/chat_line_extras.h"
 #include "chat_simple/src/models/chat_location.h"
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/chat_reply.h"
@@ -52,45 +53,35 @@ struct ChatLine {
     Timestamp at{};
     bool fromMe = false;
     ChatStatus status = ChatStatus::sent;
+    bool ping = false;
+    bool pinned = false;
+    bool hidden = false;
+    bool notice = false;
+    bool welcome = false;
     qint64 serverId = 0;
     SharedPart<ChatAudio> audio{};
     SharedPart<ChatAttachment> attachment{};
     SharedPart<ChatLocation> location{};
-    bool ping = false;
-    QString toDevice{};
     SharedPart<ChatReply> replyTo{};
-    std::optional<Timestamp> sendAt{};
-    qint64 scheduledId = 0;
-    bool pinned = false;
     std::optional<Timestamp> readAt{};
     std::optional<Timestamp> deliveredAt{};
     std::optional<QString> held{};
     QString heldDetail{};
     QStringList threads{};  // insertion order, no duplicates
-    bool hidden = false;
-    std::optional<Timestamp> revealedAt{};
-    std::optional<Timestamp> theirReactionAt{};
     QList<ChatReaction> reactions{};
-    qint64 addTo = 0;
-    std::optional<Timestamp> expiresAt{};
-    qint64 friendRequestId = 0;
-    std::optional<QString> friendRequestAnswer{};
-    qint64 deleteRequestId = 0;
-    std::optional<QString> deleteRequestAnswer{};
-    QString transcript{};
-    // The body as it came while no key of this device opened it; empty once it was opened.
-    QString sealed{};
     qint64 fromUserId = 0;
     QString fromName{};
-    bool notice = false;
     qint64 groupInvite = 0;
-    std::optional<QString> groupInviteAnswer{};
     Json system{};  // an object of details, or null for none
     QString clientId{};
     SharedPart<ChatCall> call{};
-    QString audience{};
-    qint64 audienceWith = 0;
-    bool welcome = false;
+    // Kept apart so that the many lines without them stay small; see extras() below.
+    EditablePart<ChatLineExtras> extrasPart{};
+
+    // The rarely present parts, the defaults when the line has none.
+    const ChatLineExtras& extras() const { return extrasPart.get(); }
+    // The parts to change; copies of this line keep the values they had.
+    ChatLineExtras& editExtras() { return extrasPart.edit(); }
 
     Json toJson() const;
     // None unless "id" is a non-empty text, "text" a text and "at" a date; a stored line that

@@ -34,7 +34,7 @@ std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vec
         for (const ChatLine& line : chat->lines()) {
             // Lines kept only on this device carry negative ids and count; unsent ones do not.
             if (line.serverId == 0 || line.hidden) continue;
-            if (line.expiresAt && *line.expiresAt < now) continue;
+            if (line.extras().expiresAt && *line.extras().expiresAt < now) continue;
             for (const bool voice : {false, true}) {
                 if (voice ? !line.audio : !line.attachment) continue;
                 QString key = ChatMedia::keyOf(line.serverId, voice);

@@ -81,10 +81,10 @@ std::optional<ChatLine> CircleFanOut::staged(const QString& lineId) const {
 
 QList<ChatLine> CircleFanOut::albumOf(const ChatLine& head) const {
     QList<ChatLine> rest;
-    if (!head.attachment || head.addTo != 0 || head.serverId == 0) return rest;
+    if (!head.attachment || head.extras().addTo != 0 || head.serverId == 0) return rest;
     if (const Conversation* box = services_.chat.conversation(boxKey()))
         for (const ChatLine& line : box->lines())
-            if (line.id != head.id && line.addTo == head.serverId) rest.append(line);
+            if (line.id != head.id && line.extras().addTo == head.serverId) rest.append(line);
     return rest;
 }
 
@@ -153,7 +153,7 @@ QCoro::Task<> CircleFanOut::sendLine(ChatLine line, Send& send) {
         send.handled.append(line);
         co_return;
     }
-    const QHash<qint64, qint64> heads = album_.value(line.addTo);
+    const QHash<qint64, qint64> heads = album_.value(line.extras().addTo);
     album_[line.serverId] = {};
     for (qint64 member : send.members) {
         if (send.offline.contains(member)) continue;

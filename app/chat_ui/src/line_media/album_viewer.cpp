@@ -19,7 +19,7 @@ bool joinsViewer(const ChatLine& line) {
     const bool video = file.kind == QLatin1String("video") && !file.name.startsWith(QLatin1String("video-message-")) &&
                        !file.name.startsWith(QLatin1String("selfie-video-"));
     if (!picture && !video) return false;
-    if (line.hidden && !line.fromMe && !line.revealedAt) return false;
+    if (line.hidden && !line.fromMe && !line.extras().revealedAt) return false;
     if (file.direct && line.serverId == 0) return false;
     return line.serverId != 0 || !file.path.isEmpty();
 }

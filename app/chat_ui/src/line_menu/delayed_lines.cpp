@@ -23,7 +23,7 @@ namespace velto {
 using namespace velto_when;
 
 bool isMergeable(const ChatLine& line) {
-    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.sendAt && line.scheduledId >= 1 &&
+    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.extras().sendAt && line.extras().scheduledId >= 1 &&
            !line.attachment && !line.text.trimmed().isEmpty();
 }
 
@@ -32,7 +32,7 @@ std::vector<ChatLine> mergeableSet(const Conversation* conversation, const ChatL
     if (!conversation || !isMergeable(line)) return set;
     for (const ChatLine& other : conversation->lines())
         if (isMergeable(other) && other.hidden == line.hidden) set.push_back(other);
-    std::stable_sort(set.begin(), set.end(), [](const ChatLine& a, const ChatLine& b) { return *a.sendAt < *b.sendAt; });
+    std::stable_sort(set.begin(), set.end(), [](const ChatLine& a, const ChatLine& b) { return *a.extras().sendAt < *b.extras().sendAt; });
     return set;
 }
 
@@ -56,7 +56,7 @@ MergeRow::MergeRow(const ChatLine& line, bool picked, QWidget* parent) : QAbstra
     auto* text = new ElidedText(line.text.trimmed(), 3, this);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
     words->addWidget(text);
-    auto* goes = new ElidedText(QStringLiteral("Goes ") + sendsIn(*line.sendAt), 1, this);
+    auto* goes = new ElidedText(QStringLiteral("Goes ") + sendsIn(*line.extras().sendAt), 1, this);
     theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(goes);
     words->addWidget(goes);
     layout->addLayout(words, 1);
@@ -149,7 +149,7 @@ void MergeSheet::refresh() {
     whenChoice_ = nullptr;
     if (enough) {
         QStringList labels;
-        labels << QStringLiteral("Send ") + sendsIn(*lines.front().sendAt) << QStringLiteral("Send ") + sendsIn(*lines.back().sendAt);
+        labels << QStringLiteral("Send ") + sendsIn(*lines.front().extras().sendAt) << QStringLiteral("Send ") + sendsIn(*lines.back().extras().sendAt);
         whenChoice_ = new SegmentedButtons(labels, atLast_ ? 1 : 0, when_);
         connect(whenChoice_, &SegmentedButtons::selectedChanged, this, [this](int index) { atLast_ = index == 1; });
         when_->layout()->addWidget(whenChoice_);
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<MergeChoice>> askMerge(const QWidget* context, std::ve
 
 QString mergedWords(int merged, int picked, const ChatLine& kept) {
     if (merged == picked - 1)
-        return QStringLiteral("Merged into one message, going ") + (kept.sendAt ? sendsIn(*kept.sendAt) : QString()) +
+        return QStringLiteral("Merged into one message, going ") + (kept.extras().sendAt ? sendsIn(*kept.extras().sendAt) : QString()) +
                QStringLiteral(".");
     if (merged > 0)
         return QStringLiteral("Merged %1. %2 had already gone.").arg(merged).arg(picked - 1 - merged);

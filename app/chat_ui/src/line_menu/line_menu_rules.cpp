@@ -25,9 +25,9 @@ QString lineAuthor(const VeltoChat& chat, const Conversation& conversation, cons
 std::optional<QString> privateReplyWords(const VeltoChat& chat, const Conversation& conversation, const ChatLine& line) {
     if (conversation.groupId() < 1 || line.fromMe || line.notice || line.fromUserId < 1) return std::nullopt;
     const QString& kind = conversation.fields().groupKind;
-    if (kind == QLatin1String("open") && line.audience.isEmpty())
+    if (kind == QLatin1String("open") && line.extras().audience.isEmpty())
         return QStringLiteral("Only you and ") + lineAuthor(chat, conversation, line) + QStringLiteral(" see it, here in the group");
-    if (kind == QLatin1String("moderated") && conversation.isGroupAdmin() && line.audience == QLatin1String("staff"))
+    if (kind == QLatin1String("moderated") && conversation.isGroupAdmin() && line.extras().audience == QLatin1String("staff"))
         return QStringLiteral("Only ") + lineAuthor(chat, conversation, line) + QStringLiteral(" and the admins see it");
     return std::nullopt;
 }
@@ -46,7 +46,7 @@ MessageMenuInputs lineMenuInputs(const VeltoChat& chat, const Conversation& conv
     inputs.report = canReport && !line.fromMe && line.serverId >= 1 && !line.id.startsWith(QLatin1String("sys")) &&
                    !isOwnPlace(conversation) && other >= 1;
     inputs.privateReplyWords = privateReplyWords(chat, conversation, line);
-    inputs.replyIsPublic = group && conversation.isGroupAdmin() && line.audience == QLatin1String("staff");
+    inputs.replyIsPublic = group && conversation.isGroupAdmin() && line.extras().audience == QLatin1String("staff");
     return inputs;
 }
 

@@ -34,7 +34,7 @@ MessageMenuEntry contributed(const ChatMessageAction& action) {
 bool isAction(const MessageMenuEntry& entry, ChatLineAction action) { return entry.answer.action == action; }
 
 bool delayedAndEditable(const ChatLine& line) {
-    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.sendAt && line.scheduledId >= 1;
+    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.extras().sendAt && line.extras().scheduledId >= 1;
 }
 
 // The candidates in the order the menu knows them.
@@ -64,7 +64,7 @@ std::vector<MessageMenuEntry> candidates(const ChatLine& line, const MessageMenu
         list.push_back(builtIn(A::sendDelayedNow, "send", "Send now"));
         if (in.merge) list.push_back(builtIn(A::mergeDelayed, "call_merge", "Merge delayed messages", QStringLiteral("Pick several to go as one")));
     }
-    if (line.fromMe && line.status == ChatStatus::scheduled && line.scheduledId >= 1)
+    if (line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1)
         list.push_back(builtIn(A::cancelDelayed, "cancel_schedule_send",
                                line.held ? "Cancel queued message" : "Cancel delayed message"));
     if (in.mayEdit) list.push_back(builtIn(A::edit, "edit", "Edit", QStringLiteral("Until they have seen it")));
@@ -85,7 +85,7 @@ const QStringList& quickReactions() {
 
 QString lineWords(const ChatLine& line, const std::optional<QString>& transcriptInProgress) {
     if (!line.text.trimmed().isEmpty()) return line.text;
-    const QString stored = line.transcript.trimmed();
+    const QString stored = line.extras().transcript.trimmed();
     const QString going = transcriptInProgress.value_or(QString()).trimmed();
     return going.size() > stored.size() ? going : stored;
 }

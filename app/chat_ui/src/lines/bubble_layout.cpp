@@ -119,7 +119,7 @@ std::vector<const ChatLine*> albumLinesOf(const ChatLine& line, const RowContext
     lines.push_back(&line);
     for (size_t i = 1; i < album.size(); ++i) {
         const ChatLine* member = context.lineById ? context.lineById(album[i].id) : nullptr;
-        if (!member || (member->hidden && !member->fromMe && !member->revealedAt)) continue;
+        if (!member || (member->hidden && !member->fromMe && !member->extras().revealedAt)) continue;
         lines.push_back(member);
     }
     return lines;
@@ -128,7 +128,7 @@ std::vector<const ChatLine*> albumLinesOf(const ChatLine& line, const RowContext
 std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<const ChatLine*>& album, const RowContext& context,
                                     const QColor& ink, double width) {
     if (line.groupInvite >= 1) return inviteCardBlock(line, context, ink, width);
-    if (line.deleteRequestId >= 1) return deleteRequestCardBlock(line, context, ink, width);
+    if (line.extras().deleteRequestId >= 1) return deleteRequestCardBlock(line, context, ink, width);
     const Conversation& chat = *context.conversation;
     if (LocationRequest::isRequest(line) && chat.groupId() < 1 && !chat.isSelf() && !chat.isHere())
         return locationRequestCardBlock(line, context, ink, width);
@@ -177,7 +177,7 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
     if (context.conversation->groupId() > 0 && context.memberName) {
         const QString audience = bubble_words::groupAudienceLabel(line, context.me, context.memberName);
         if (!audience.isEmpty()) {
-            column.add(markBlock(line.audience == QLatin1String("staff") ? QStringLiteral("shield") : QStringLiteral("lock"),
+            column.add(markBlock(line.extras().audience == QLatin1String("staff") ? QStringLiteral("shield") : QStringLiteral("lock"),
                                  audience, context, ink.words, width));
             column.gap(2);
         }
@@ -210,11 +210,11 @@ RowBlock delayedNoteBlock(const ChatLine& line, const RowContext& context, const
     const QFont small = rowFont(context, context.theme->text.bodySmall);
     const QString icon = line.held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
     RowBlock note = iconWordsBlock(icon, 14, bubble_words::delayedNote(line), small, ink, width);
-    const bool waiting = line.fromMe && line.scheduledId >= 1;
+    const bool waiting = line.fromMe && line.extras().scheduledId >= 1;
     if (!waiting) return note;
     std::vector<RowBlock> items;
     const QFont label = rowFont(context, context.theme->text.labelLarge);
-    if (!line.held && line.sendAt) {
+    if (!line.held && line.extras().sendAt) {
         items.push_back(buttonBlock(QStringLiteral("Edit"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::editDelayed, line.id, {}}));
         items.push_back(buttonBlock(QStringLiteral("Send now"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::sendDelayedNow, line.id, {}}));
     }
@@ -233,8 +233,8 @@ RowBlock footBlock(const ChatLine& line, const RowContext& context, const Bubble
                                                   layout.pieces.push_back(iconPiece(QRectF(box.left(), box.top() + 1, 12, 12),
                                                                                     QStringLiteral("push_pin"), context.theme->scheme.primary));
                                               }});
-    if (line.expiresAt) {
-        const QString left = bubble_words::selfDestructLeft(*line.expiresAt, context.now);
+    if (line.extras().expiresAt) {
+        const QString left = bubble_words::selfDestructLeft(*line.extras().expiresAt, context.now);
         items.push_back(iconWordsBlock(QStringLiteral("local_fire_department"), 12, left, small, ink.faded, 80, flameRed));
     }
     const bool failed = line.fromMe && line.status == ChatStatus::failed;
@@ -419,7 +419,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
     const double lead = sideMargin + picking + (room ? pictureRoom : 0);
     const double available = std::max(120.0, width - lead - sideMargin);
     const double maxWidth = std::min(available, bubbleMaxWidth(line, context.windowWidth > 0 ? context.windowWidth : width));
-    const bool unopened = line.hidden && !mine && !line.revealedAt;
+    const bool unopened = line.hidden && !mine && !line.extras().revealedAt;
     const BubbleInk ink = inkOf(line, context);
 
     const RowColumn column = unopened ? unopenedFace(line, row, context, ink, maxWidth - 8)

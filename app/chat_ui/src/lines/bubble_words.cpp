@@ -16,17 +16,17 @@ QString selfDestructLeft(Timestamp expiresAt, Timestamp now) {
 
 QString groupAudienceLabel(const ChatLine& line, qint64 me, const std::function<QString(qint64 userId)>& nameOf) {
     const qint64 author = line.fromMe ? me : line.fromUserId;
-    if (line.audience == QLatin1String("staff")) return QStringLiteral("Admins only");
-    if (line.audience == QLatin1String("pair")) return QStringLiteral("Only you two");
-    if (line.audience != QLatin1String("private")) return {};
-    if (line.audienceWith < 1) return QStringLiteral("Private");
+    if (line.extras().audience == QLatin1String("staff")) return QStringLiteral("Admins only");
+    if (line.extras().audience == QLatin1String("pair")) return QStringLiteral("Only you two");
+    if (line.extras().audience != QLatin1String("private")) return {};
+    if (line.extras().audienceWith < 1) return QStringLiteral("Private");
     const bool iWrote = author == me;
-    if (line.audienceWith == me) {
+    if (line.extras().audienceWith == me) {
         if (iWrote) return QStringLiteral("Private · you and the admins");
         return QStringLiteral("Private · you and ") + nameOf(author);
     }
-    if (iWrote) return QStringLiteral("Private · you and ") + nameOf(line.audienceWith);
-    return QStringLiteral("Private · ") + nameOf(line.audienceWith) + QStringLiteral(" and the admins");
+    if (iWrote) return QStringLiteral("Private · you and ") + nameOf(line.extras().audienceWith);
+    return QStringLiteral("Private · ") + nameOf(line.extras().audienceWith) + QStringLiteral(" and the admins");
 }
 
 std::vector<Mark> markedRanges(const QString& text, const QStringList& terms) {
@@ -114,12 +114,12 @@ QString voiceLabel(const ChatAudio& audio) {
 QString delayedNote(const ChatLine& line) {
     const QString dot = QStringLiteral(" \u00B7 ");
     if (!line.held) {
-        if (!line.sendAt) return QStringLiteral("Waiting to send");
-        return QStringLiteral("Delayed") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.sendAt);
+        if (!line.extras().sendAt) return QStringLiteral("Waiting to send");
+        return QStringLiteral("Delayed") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.extras().sendAt);
     }
     if (!line.heldDetail.isEmpty()) return QStringLiteral("Waiting") + dot + line.heldDetail;
-    if (*line.held == QLatin1String("unread") || !line.sendAt) return QStringLiteral("Waiting \u00B7 sends when they open the chat");
-    return QStringLiteral("Waiting") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.sendAt);
+    if (*line.held == QLatin1String("unread") || !line.extras().sendAt) return QStringLiteral("Waiting \u00B7 sends when they open the chat");
+    return QStringLiteral("Waiting") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.extras().sendAt);
 }
 
 QString notSent(const QString& heldDetail) {
@@ -145,7 +145,7 @@ QString inviteAnswerText(const std::optional<QString>& answer) {
 }
 
 std::optional<QString> inviteAnswerOf(const ChatLine& line, const QString& groupStatus) {
-    if (line.groupInviteAnswer) return line.groupInviteAnswer;
+    if (line.extras().groupInviteAnswer) return line.extras().groupInviteAnswer;
     if (groupStatus == QLatin1String("member")) return QStringLiteral("accepted");
     if (groupStatus == QLatin1String("declined")) return QStringLiteral("declined");
     if (groupStatus == QLatin1String("removed")) return QStringLiteral("withdrawn");
@@ -178,7 +178,7 @@ std::optional<AttachmentMark> attachmentMark(const ChatLine& line) {
     if (!line.attachment) return std::nullopt;
     const QString& name = line.attachment->name;
     if (name.startsWith(QLatin1String("selfie-send-"))) return AttachmentMark{QStringLiteral("camera_front"), QStringLiteral("Selfie send")};
-    if (name.startsWith(QLatin1String("reaction-picture-")) && line.addTo == 0) {
+    if (name.startsWith(QLatin1String("reaction-picture-")) && line.extras().addTo == 0) {
         return AttachmentMark{QStringLiteral("add_reaction"), QStringLiteral("Reaction video request")};
     }
     if (name.startsWith(QLatin1String("call-recording-"))) return AttachmentMark{QStringLiteral("fiber_manual_record"), QStringLiteral("Call recording")};

@@ -151,7 +151,7 @@ RowBlock inviteCardBlock(const ChatLine& line, const RowContext& context, const 
 
 RowBlock deleteRequestCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
     std::optional<std::pair<RowBlock, RowBlock>> answers;
-    if (!line.deleteRequestAnswer) {
+    if (!line.extras().deleteRequestAnswer) {
         const QFont font = rowFont(context, context.theme->text.labelLarge);
         const ColorScheme& scheme = context.theme->scheme;
         answers = std::pair{buttonBlock(QStringLiteral("Yes, delete mine"), QStringLiteral("delete"), font, scheme.onError,
@@ -160,7 +160,7 @@ RowBlock deleteRequestCardBlock(const ChatLine& line, const RowContext& context,
                                         HitArea{{}, RowAction::keepMine, line.id, {}})};
     }
     return answerCard(QStringLiteral("delete_forever"), QStringLiteral("Chat deleted from the server"), line.text,
-                      bubble_words::deleteAnswerText(line.deleteRequestAnswer), answers, context.state->answering, context, ink,
+                      bubble_words::deleteAnswerText(line.extras().deleteRequestAnswer), answers, context.state->answering, context, ink,
                       maxWidth);
 }
 

@@ -39,7 +39,7 @@ QString problem(std::exception_ptr error) {
     return friendlyError(error);
 }
 
-bool unopened(const ChatLine& line) { return line.hidden && !line.fromMe && !line.revealedAt; }
+bool unopened(const ChatLine& line) { return line.hidden && !line.fromMe && !line.extras().revealedAt; }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     case RowAction::deleteMine: case RowAction::keepMine: {
         const bool deleteMine = area.action == RowAction::deleteMine;
         runTask(QStringLiteral("answer delete request"),
-                [this, id = line.deleteRequestId, deleteMine] { return answerDeleteRequest(id, deleteMine); });
+                [this, id = line.extras().deleteRequestId, deleteMine] { return answerDeleteRequest(id, deleteMine); });
         break;
     }
     case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
@@ -179,7 +179,7 @@ QCoro::Task<> ChatLineList::reveal(ChatLine line) {
             std::vector<QString> rest;
             if (const Conversation* chat = chat_.conversation(key_)) {
                 for (const ChatLine& other : chat->lines()) {
-                    if (unopened(other) && other.addTo == line.serverId) rest.push_back(other.id);
+                    if (unopened(other) && other.extras().addTo == line.serverId) rest.push_back(other.id);
                 }
             }
             for (const QString& id : rest) co_await guarded(this, chat_.reveal(key_, id));

@@ -17,7 +17,7 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     }
     const ChatLine& line = *row.line;
     QString words = line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text;
-    if (line.hidden && !line.fromMe && !line.revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
+    if (line.hidden && !line.fromMe && !line.extras().revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
     const QString who = line.fromMe ? QStringLiteral("You") : (author.isEmpty() && conversation ? conversation->name() : author);
     QString spoken = who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);
     const QString state = lineStateWords(line);
@@ -147,15 +147,15 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     }
     // A file added to an album elsewhere in the chat changes that album's row.
     for (qsizetype i = start; i < before.size(); ++i) {
-        if (before[i].addTo != 0) return std::nullopt;
+        if (before[i].extras().addTo != 0) return std::nullopt;
         const auto album = albums_.albums.find(before[i].id);
         if (album == albums_.albums.end()) continue;
         for (const ChatLine& member : *album) {
-            if (member.addTo != 0) return std::nullopt;
+            if (member.extras().addTo != 0) return std::nullopt;
         }
     }
     for (qsizetype i = start; i < after.size(); ++i) {
-        if (after[i].addTo != 0) return std::nullopt;
+        if (after[i].extras().addTo != 0) return std::nullopt;
     }
     return start;
 }
@@ -172,7 +172,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     VisibleLines stretch;
     for (qsizetype i = start; i < after.size(); ++i) {
         const ChatLine& line = after[i];
-        if (line.expiresAt && now < *line.expiresAt && (!nextExpiry_ || *line.expiresAt < *nextExpiry_)) nextExpiry_ = line.expiresAt;
+        if (line.extras().expiresAt && now < *line.extras().expiresAt && (!nextExpiry_ || *line.extras().expiresAt < *nextExpiry_)) nextExpiry_ = line.extras().expiresAt;
         if (!shownNow(next, line, now)) continue;
         stretch.lines.push_back(&line);
         stretch.positions.push_back(i);

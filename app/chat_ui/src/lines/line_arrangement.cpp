@@ -42,7 +42,7 @@ bool continuesRun(const ChatLine& a, const ChatLine& b, bool sameDay) {
     return std::llabs(b.at.millis() - a.at.millis()) < runGapMillis;
 }
 
-bool expired(const ChatLine& line, Timestamp now) { return line.expiresAt && !(now < *line.expiresAt); }
+bool expired(const ChatLine& line, Timestamp now) { return line.extras().expiresAt && !(now < *line.extras().expiresAt); }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ QStringList searchTerms(bool searching, const QString& text) {
 
 bool matchesTerms(const ChatLine& line, const QStringList& terms) {
     if (terms.isEmpty()) return false;
-    const QString haystack = (line.text + QLatin1Char('\n') + line.transcript).toLower();
+    const QString haystack = (line.text + QLatin1Char('\n') + line.extras().transcript).toLower();
     for (const QString& term : terms) {
         if (!haystack.contains(term)) return false;
     }
@@ -97,8 +97,8 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
     positions.reserve(size_t(all.size()));
     for (qsizetype i = 0; i < all.size(); ++i) {
         const ChatLine& line = all[i];
-        if (line.expiresAt && now < *line.expiresAt && (!result.nextExpiry || *line.expiresAt < *result.nextExpiry)) {
-            result.nextExpiry = *line.expiresAt;
+        if (line.extras().expiresAt && now < *line.extras().expiresAt && (!result.nextExpiry || *line.extras().expiresAt < *result.nextExpiry)) {
+            result.nextExpiry = *line.extras().expiresAt;
         }
         if (!shownBeforeSearch(conversation, line, now, threadId)) continue;
         shown.push_back(&line);

@@ -40,7 +40,7 @@ void TranscriptRows::watch(const ChatLine& line) {
 }
 
 bool TranscriptRows::wantsShared(const ChatLine& line) const {
-    if (!line.transcript.isEmpty() || line.serverId < 1) return false;
+    if (!line.extras().transcript.isEmpty() || line.serverId < 1) return false;
     if (line.fromMe && !(line.attachment && line.attachment->kind == QLatin1String("video"))) return false;
     if (!LocalTranscripts::secondsOf || !LocalTranscripts::chunkedTranscriber) return false;
     if (SplitTranscripts::splits(line)) return true;

@@ -107,7 +107,7 @@ bool showsTranscriptProgress(const ChatLine& line) { return line.serverId > 0 &&
 
 std::optional<RowBlock> transcriptWordsBlock(const ChatLine& line, const RowContext& context, const QColor& ink,
                                              double width) {
-    QString text = line.transcript;
+    QString text = line.extras().transcript;
     if (context.transcripts && showsTranscriptProgress(line)) {
         context.transcripts->watch(line);
         if (const auto status = context.transcripts->progress().statusOf(line); status && !status->transcript.isEmpty())

@@ -421,7 +421,7 @@ void ChatPageView::startReply(const ChatLine& line, const QString& audience) {
     const VeltoChatPage& page = state_->page;
     state_->replyTo = line;
     state_->replyAudience = page.isGroup() ? audience : QString();
-    state_->replySelfDestructs = line.expiresAt.has_value() && !page.isGroup() && !page.isSelf();
+    state_->replySelfDestructs = line.extras().expiresAt.has_value() && !page.isGroup() && !page.isSelf();
     state_->redraw();
     const bool selfieSend = line.attachment && line.attachment->name.startsWith(QLatin1String("selfie-send-"));
     if (!line.fromMe && !page.isSelf() && selfieSend && VeltoChatHooks::selfieCamera)

@@ -69,7 +69,7 @@ std::optional<ChatMedia> ChatMedia::of(const ChatLine& line, bool voice) {
     media.voice = voice;
     media.at = line.at;
     media.fromMe = line.fromMe;
-    media.expires = line.expiresAt;
+    media.expires = line.extras().expiresAt;
     if (voice) {
         if (!line.audio) return std::nullopt;
         const QString mime = line.audio->mime.isEmpty() ? QStringLiteral("audio/mp4") : line.audio->mime;

@@ -72,17 +72,17 @@ QCoro::Task<QString> LocalTranscripts::wordsOf(QString path, WholeTranscriber::P
 }
 
 bool LocalTranscripts::wants(const ChatLine& line) const {
-    return line.serverId < 0 && line.transcript.isEmpty() && SplitTranscripts::splits(line);
+    return line.serverId < 0 && line.extras().transcript.isEmpty() && SplitTranscripts::splits(line);
 }
 
 bool LocalTranscripts::writing(const ChatLine& line) const {
     if (writingLines_.contains(line.id)) return true;
-    if (!line.transcript.isEmpty()) return false;
+    if (!line.extras().transcript.isEmpty()) return false;
     return senderWriting_.contains(line.serverId);
 }
 
 bool LocalTranscripts::stoppedHere(const ChatLine& line) const {
-    if (!line.transcript.isEmpty() || line.serverId == 0 || SplitTranscripts::splits(line) || writing(line) ||
+    if (!line.extras().transcript.isEmpty() || line.serverId == 0 || SplitTranscripts::splits(line) || writing(line) ||
         rewriting(line))
         return false;
     return progress_.stopped(line.serverId);
@@ -164,7 +164,7 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
 QCoro::Task<> LocalTranscripts::writeAgain(QString key, ChatLine line) {
     if (line.serverId != 0) progress_.setStopped(line.serverId, false);
     ChatLine blank = line;
-    blank.transcript.clear();
+    blank.editExtras().transcript.clear();
     if (wants(blank)) {
         co_await chat_.resetTranscript(key, line.serverId);
         triedLines_.remove(line.id);

@@ -311,7 +311,7 @@ std::optional<TranscriptStatus> TranscriptProgress::statusOf(const ChatLine& lin
     status.doneCount = qint64(entry.doneUnits.size());
     status.unitSeconds = entry.unit.value_or(60);
     status.seconds = entry.seconds;
-    status.transcript = entry.text.size() > line.transcript.size() ? entry.text : line.transcript;
+    status.transcript = entry.text.size() > line.extras().transcript.size() ? entry.text : line.extras().transcript;
     const bool workedHere = workedHere_.contains(serverId);
     const bool done = rememberedDone(serverId) || (entry.asked && allDone(entry));
 
@@ -320,7 +320,7 @@ std::optional<TranscriptStatus> TranscriptProgress::statusOf(const ChatLine& lin
         return status;
     }
     if (!entry.asked) {
-        if (rememberedDone(serverId) || !line.transcript.isEmpty() || ageSeconds(line) > 30 * 60) return std::nullopt;
+        if (rememberedDone(serverId) || !line.extras().transcript.isEmpty() || ageSeconds(line) > 30 * 60) return std::nullopt;
         status.going = true;
         status.doneCount = 0;
         status.transcript.clear();

@@ -417,7 +417,7 @@ QCoro::Task<> SplitTranscripts::again(QString key, ChatLine line) {
     co_await chat_.reset(key, id);
     progress_.setStopped(id, false);
     ChatLine blank = line;
-    blank.transcript.clear();
+    blank.editExtras().transcript.clear();
     startTask(QStringLiteral("split transcript"), take(key, blank));
 }
 

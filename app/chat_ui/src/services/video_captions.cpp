@@ -166,13 +166,13 @@ std::optional<VideoCaptions::Cues> VideoCaptions::of(const ChatLine& line, bool 
     const auto held = kept_.find(serverId);
     if (serverId < 0) return held == kept_.end() ? std::nullopt : std::optional<Cues>(held->second.cues);
     if (held != kept_.end()) {
-        if (auto edited = asEdited(serverId, line.transcript)) return edited;
+        if (auto edited = asEdited(serverId, line.extras().transcript)) return edited;
     }
     const Timestamp now = Clock::nowUtc();
     const auto fetched = fetchedAt_.find(serverId);
     const bool never = fetched == fetchedAt_.end();
-    const bool transcriptMoved = !never && fetched->second.plusSeconds(10) < now && !line.transcript.isEmpty() &&
-                                 (held == kept_.end() || held->second.transcript != line.transcript);
+    const bool transcriptMoved = !never && fetched->second.plusSeconds(10) < now && !line.extras().transcript.isEmpty() &&
+                                 (held == kept_.end() || held->second.transcript != line.extras().transcript);
     const bool playedLong = !never && played && fetched->second.plusSeconds(30) < now;
     if (never || transcriptMoved || playedLong) fetch(serverId);
     if (held == kept_.end()) return std::nullopt;
@@ -205,7 +205,7 @@ std::optional<VideoCaptions::Cues> VideoCaptions::chosen(qint64 serverId, const 
 
 QCoro::Task<std::optional<VideoCaptions::Cues>> VideoCaptions::cuesFor(ChatLine line) {
     co_await load();
-    if (auto cues = chosen(line.serverId, line.transcript)) co_return cues;
+    if (auto cues = chosen(line.serverId, line.extras().transcript)) co_return cues;
     if (line.serverId <= 0 || !isRecording(line)) co_return std::nullopt;
     try {
         auto asking = fetch_(line.serverId);
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<VideoCaptions::Cues>> VideoCaptions::cuesFor(ChatLine 
     } catch (const std::exception&) {
         // Saving goes on without captions.
     }
-    co_return chosen(line.serverId, line.transcript);
+    co_return chosen(line.serverId, line.extras().transcript);
 }
 
 std::optional<VideoCaptions::Cues> VideoCaptions::asEdited(qint64 serverId, const QString& transcript) {

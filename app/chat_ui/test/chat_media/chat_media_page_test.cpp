@@ -77,9 +77,9 @@ TEST(ChatMediaItems, WhatIsNeverListed) {
     ChatLine hidden = mediaLine(1, QStringLiteral("image"), QStringLiteral("hidden.png"), 1);
     hidden.hidden = true;
     ChatLine expired = mediaLine(2, QStringLiteral("image"), QStringLiteral("expired.png"), 2);
-    expired.expiresAt = at(50);
+    expired.editExtras().expiresAt = at(50);
     ChatLine stillOn = mediaLine(3, QStringLiteral("image"), QStringLiteral("still on.png"), 3);
-    stillOn.expiresAt = at(100);
+    stillOn.editExtras().expiresAt = at(100);
     const std::vector<Case> cases{
         {"a hidden line", hidden, false},
         {"an expired line", expired, false},

@@ -38,7 +38,7 @@ TEST(AlbumViewer, WhatJoinsTheViewer) {
     hiddenMine.fromMe = true;
     ChatLine revealed = albumLine("revealed", 6, "image", "f.jpg");
     revealed.hidden = true;
-    revealed.revealedAt = Timestamp::fromMillis(1);
+    revealed.editExtras().revealedAt = Timestamp::fromMillis(1);
     ChatLine directUnsent = albumLine("direct unsent", 0, "image", "g.jpg");
     ChatAttachment direct = *directUnsent.attachment;
     direct.direct = true;

@@ -117,7 +117,7 @@ TEST_F(LineActionsTest, MergingThreeWhenOneHadGoneSaysSo) {
     }
     const ChatLine first = *lineOf("u42", ids[0]);
     ASSERT_EQ(mergeableSet(chat->conversation("u42"), first).size(), 3u);
-    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(lineOf("u42", ids[1])->scheduledId),
+    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(lineOf("u42", ids[1])->extras().scheduledId),
                         ServiceFault::answer(409));
     LineActions* actions = actionsFor("u42");
     auto done = begin(actions->mergeDelayed(first));
@@ -148,8 +148,8 @@ TEST_F(LineActionsTest, TheMergeSheetKeepsTheLineWhoseTimeIsChosen) {
         line.text = QStringLiteral("part %1").arg(i);
         line.fromMe = true;
         line.status = ChatStatus::scheduled;
-        line.scheduledId = i + 1;
-        line.sendAt = Clock::nowUtc().plusSeconds(600 * (i + 1));
+        line.editExtras().scheduledId = i + 1;
+        line.editExtras().sendAt = Clock::nowUtc().plusSeconds(600 * (i + 1));
         set.push_back(line);
     }
     auto* sheet = new MergeSheet(set, "m-1", host);

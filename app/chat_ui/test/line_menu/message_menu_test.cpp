@@ -49,26 +49,26 @@ TEST_F(MessageMenuTest, OffersWhatEachKindOfLineAllows) {
     voice.fromUserId = 42;
     voice.at = Clock::nowUtc();
     voice.audio = ChatAudio{"audio/mp4", 1200, 4};
-    voice.transcript = "  meet at noon  ";
+    voice.editExtras().transcript = "  meet at noon  ";
     voice = added("u42", voice);
 
     ChatLine silent = voice;
     silent.id = "voice-2";
     silent.serverId = 902;
-    silent.transcript.clear();
+    silent.editExtras().transcript.clear();
     silent = added("u42", silent);
 
     ChatLine held = own("held-1");
     held.text = "later";
     held.status = ChatStatus::scheduled;
-    held.scheduledId = 5;
-    held.sendAt = Clock::nowUtc().plusSeconds(600);
+    held.editExtras().scheduledId = 5;
+    held.editExtras().sendAt = Clock::nowUtc().plusSeconds(600);
     held.held = "offline";
     held = added("u42", held);
 
     ChatLine delayed = held;
     delayed.id = "delayed-1";
-    delayed.scheduledId = 6;
+    delayed.editExtras().scheduledId = 6;
     delayed.held.reset();
     delayed = added("u42", delayed);
 
@@ -103,25 +103,25 @@ TEST_F(MessageMenuTest, MergeIsOfferedFromTwoDelayedLinesThatCanGoTogether) {
     ChatLine first = own("d-1");
     first.text = "first";
     first.status = ChatStatus::scheduled;
-    first.scheduledId = 1;
-    first.sendAt = Clock::nowUtc().plusSeconds(60);
+    first.editExtras().scheduledId = 1;
+    first.editExtras().sendAt = Clock::nowUtc().plusSeconds(60);
     first = added("u42", first);
     ChatLine picture = first;
     picture.id = "d-2";
-    picture.scheduledId = 2;
+    picture.editExtras().scheduledId = 2;
     picture.attachment = ChatAttachment{"image", "lake.jpg"};
     added("u42", picture);
     ChatLine hidden = first;
     hidden.id = "d-3";
-    hidden.scheduledId = 3;
+    hidden.editExtras().scheduledId = 3;
     hidden.hidden = true;
     added("u42", hidden);
     EXPECT_FALSE(titles(planFor("u42", first).further).contains("Merge delayed messages")) << "a picture and a hidden line do not merge with it";
 
     ChatLine second = first;
     second.id = "d-4";
-    second.scheduledId = 4;
-    second.sendAt = Clock::nowUtc().plusSeconds(30);
+    second.editExtras().scheduledId = 4;
+    second.editExtras().sendAt = Clock::nowUtc().plusSeconds(30);
     added("u42", second);
     EXPECT_TRUE(titles(planFor("u42", first).further).contains("Merge delayed messages"));
 }

@@ -66,7 +66,7 @@ TEST_F(PageMenuTest, ADelayNoteAndAReceivedVideoNoteReachThePage) {
     emit list->cancelDelayedRequested(note.id);
     ScreenProbe probe(root.get());
     ASSERT_TRUE(probe.waitFor([&] { return lineOf("u42", note.id) == nullptr; }));
-    EXPECT_EQ(service.requestsTo("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(note.scheduledId)).size(), 1);
+    EXPECT_EQ(service.requestsTo("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(note.extras().scheduledId)).size(), 1);
 
     // The open page answers someone else's video note.
     ASSERT_EQ(LineVideoNoteOpener::owner, page);

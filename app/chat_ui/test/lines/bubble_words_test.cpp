@@ -66,7 +66,7 @@ TEST(BubbleWords, DelayedAndHeldLinesSayWhenTheyGo) {
         line.status = ChatStatus::scheduled;
         line.held = c.held;
         line.heldDetail = c.detail;
-        line.sendAt = c.sendAt;
+        line.editExtras().sendAt = c.sendAt;
         EXPECT_EQ(delayedNote(line), QString::fromUtf8(c.words)) << c.words;
     }
 }
@@ -125,7 +125,7 @@ TEST(BubbleWords, InvitationAndDeleteRequestWords) {
         std::optional<QString> answer;
     } statuses[] = {{"member", "accepted"}, {"declined", "declined"}, {"removed", "withdrawn"}, {"left", std::nullopt}};
     for (const auto& s : statuses) EXPECT_EQ(inviteAnswerOf(invite, s.status), s.answer) << s.status;
-    invite.groupInviteAnswer = "declined";
+    invite.editExtras().groupInviteAnswer = "declined";
     EXPECT_EQ(inviteAnswerOf(invite, "member"), "declined");
     EXPECT_EQ(inviteAnswerText(std::nullopt), "You see nothing of the group until you accept.");
     EXPECT_EQ(deleteAnswerText("kept"), "You kept your copy.");
@@ -161,19 +161,19 @@ TEST(BubbleWords, GroupAudience) {
     const auto name = [](qint64 id) { return QStringLiteral("M%1").arg(id); };
     ChatLine line;
     line.fromUserId = 8;
-    line.audience = "private";
+    line.editExtras().audience = "private";
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Private");
-    line.audienceWith = 7;
+    line.editExtras().audienceWith = 7;
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Private · you and M8");
     line.fromMe = true;
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Private · you and the admins");
-    line.audienceWith = 9;
+    line.editExtras().audienceWith = 9;
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Private · you and M9");
     line.fromMe = false;
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Private · M9 and the admins");
-    line.audience = "staff";
+    line.editExtras().audience = "staff";
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "Admins only");
-    line.audience = "";
+    line.editExtras().audience = "";
     EXPECT_EQ(groupAudienceLabel(line, 7, name), "");
 }
 

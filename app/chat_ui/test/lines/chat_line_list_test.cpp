@@ -173,7 +173,7 @@ TEST_F(ChatLinesTest, ChangesAtTheEndGiveTheRowsOfAWholeArrangement) {
         {"a change far back", replacedAt(3, [](ChatLine& line) { line.at = line.at.plusSeconds(-100000); })},
         {"a file added to an album", added([&] {
              ChatLine more = withFile(lineOf("p3", last + 24 * 3600 + 40, 2007));
-             more.addTo = 2004;
+             more.editExtras().addTo = 2004;
              return more;
          }())},
         {"the last line gone", [](const ChatLines& all) {
@@ -338,13 +338,13 @@ TEST_F(ChatLinesTest, AFailedOwnLineSaysSoAndATapSendsItAgain) {
 TEST_F(ChatLinesTest, AWaitingLineOffersWhatItsStateAllows) {
     ChatLine delayed = lineOf("s1", 0, 0, true);
     delayed.status = ChatStatus::scheduled;
-    delayed.scheduledId = 41;
-    delayed.sendAt = Clock::nowUtc().plusSeconds(3600 * 30);
+    delayed.editExtras().scheduledId = 41;
+    delayed.editExtras().sendAt = Clock::nowUtc().plusSeconds(3600 * 30);
     ChatLine held = lineOf("s2", 10, 0, true);
     held.status = ChatStatus::scheduled;
-    held.scheduledId = 42;
+    held.editExtras().scheduledId = 42;
     held.held = QStringLiteral("unread");
-    held.sendAt = delayed.sendAt;
+    held.editExtras().sendAt = delayed.extras().sendAt;
     putLines(*chat, "u5", {delayed, held});
     open();
     const auto actionsOf = [&](const QString& id) {

@@ -126,7 +126,7 @@ TEST(LineSearch, TermsAndMatches) {
     EXPECT_TRUE(searchTerms(false, QStringLiteral("ana")).isEmpty());
     ChatLine voice = lineAt("v", noonPlus(0));
     voice.text.clear();
-    voice.transcript = QStringLiteral("Meet at the Bananarama show");
+    voice.editExtras().transcript = QStringLiteral("Meet at the Bananarama show");
     EXPECT_TRUE(matchesTerms(voice, {"nana", "show"}));
     EXPECT_FALSE(matchesTerms(voice, {"nana", "cinema"}));
     EXPECT_FALSE(matchesTerms(voice, {}));
@@ -150,9 +150,9 @@ TEST(LineSearch, ViewsOfTheMatches) {
 
 TEST(LineSearch, ExpiredLinesGoAndTheNextExpiryIsKept) {
     ChatLine gone = lineAt("gone", noonPlus(0));
-    gone.expiresAt = noonPlus(60);
+    gone.editExtras().expiresAt = noonPlus(60);
     ChatLine later = lineAt("later", noonPlus(10));
-    later.expiresAt = noonPlus(600);
+    later.editExtras().expiresAt = noonPlus(600);
     const Conversation chat = chatOf({gone, later, lineAt("stays", noonPlus(20))});
     const VisibleLines before = visibleLines(chat, noonPlus(30), {}, std::nullopt, SearchView::only);
     EXPECT_EQ(ids(before.lines), QStringList({"gone", "later", "stays"}));

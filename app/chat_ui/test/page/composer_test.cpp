@@ -66,7 +66,7 @@ TEST(ChatComposerState, DroppedAndTakenFilesTellTheirCallbacks) {
 
 TEST(ReplyBannerWords, SayWhomTheReplyReaches) {
     ChatLine staff;
-    staff.audience = "staff";
+    staff.editExtras().audience = "staff";
     staff.text = "admins only";
     ChatLine plain;
     plain.text = "hello";
@@ -139,7 +139,7 @@ TEST_F(ChatPageTest, AReplyShowsItsBannerAndEscapeLeavesIt) {
     line.id = "l1";
     line.text = "burns soon";
     line.fromName = "Ann";
-    line.expiresAt = Clock::nowUtc();
+    line.editExtras().expiresAt = Clock::nowUtc();
     page->startReply(line);
     ScreenProbe probe(root.get());
     EXPECT_TRUE(probe.shows("Cancel the reply"));

@@ -52,9 +52,9 @@ TEST(RequestCards, EachRequestSaysWhatItAsksAndDropsItsButtonWithoutItsHook) {
     const ChatLine video = fileLine("v", 1, "reaction-picture-1.mp4", "video");
     const ChatLine three = fileLine("p", 2, "reaction-picture-2.jpg");
     ChatLine second = fileLine("p2", 3, "reaction-picture-3.jpg");
-    second.addTo = 2;
+    second.editExtras().addTo = 2;
     ChatLine third = fileLine("p3", 4, "reaction-picture-4.mp4", "video");
-    third.addTo = 2;
+    third.editExtras().addTo = 2;
     const ChatLine countdown = poke("c", 5, "Selfie request");
     const ChatLine instant = fileLine("i", 6, "selfie-instant-6.jpg");
 

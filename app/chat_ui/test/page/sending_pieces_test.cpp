@@ -47,10 +47,10 @@ TEST(ChatStatusWords, WordEachStateOfALine) {
 TEST(ChatStatusWords, AHeldLineWaitingForItsReaderIgnoresItsTime) {
     ChatLine line;
     line.held = "unread";
-    line.sendAt = Timestamp::fromMillis(0);
+    line.editExtras().sendAt = Timestamp::fromMillis(0);
     EXPECT_EQ(delayedNoteWords(line), "Waiting \u00B7 sends when they open the chat");
     line.held.reset();
-    line.sendAt.reset();
+    line.editExtras().sendAt.reset();
     EXPECT_EQ(delayedNoteWords(line), "Waiting to send");
 }
 

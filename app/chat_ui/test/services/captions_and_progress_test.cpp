@@ -31,7 +31,7 @@ ChatLine videoNote(qint64 serverId, Timestamp at, const QString& transcript = {}
     line.id = QStringLiteral("l") + QString::number(serverId);
     line.serverId = serverId;
     line.at = at;
-    line.transcript = transcript;
+    line.editExtras().transcript = transcript;
     ChatAttachment attachment;
     attachment.kind = QStringLiteral("video");
     attachment.name = QStringLiteral("video-message-1700000000000-12s.mp4");
@@ -133,17 +133,17 @@ TEST_F(CaptionsTest, FetchesOnTheFirstDrawThenOnlyByTheStaleRules) {
 
     time.advance(20s);
     captions.of(line);  // no transcript on the line: nothing to catch up with
-    line.transcript = QStringLiteral("first words");
+    line.editExtras().transcript = QStringLiteral("first words");
     captions.of(line);  // the same as kept
     time.advance(1ms);
     EXPECT_EQ(service.asks, 1);
     // The same words, written another way than the kept transcript: asked again.
-    line.transcript = QStringLiteral("first  words");
+    line.editExtras().transcript = QStringLiteral("first  words");
     captions.of(line);
     time.advance(1ms);
     EXPECT_EQ(service.asks, 2);
 
-    line.transcript.clear();
+    line.editExtras().transcript.clear();
     time.advance(25s);
     captions.of(line, true);  // playing, last fetch 25 s ago
     time.advance(1ms);

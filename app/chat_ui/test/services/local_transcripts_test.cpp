@@ -87,7 +87,7 @@ protected:
 
 TEST_F(LocalTranscriptsTest, LinesThatAreNotKeptHereOrNeedNoWordsAreLeftAlone) {
     ChatLine withWords = recording("note", -3, "video-message-1-12s.mp4");
-    withWords.transcript = QStringLiteral("said already");
+    withWords.editExtras().transcript = QStringLiteral("said already");
     const std::vector<ChatLine> lines{
         recording("note", 41, "video-message-1-12s.mp4"),  // on the service: shared pieces
         withWords,
@@ -167,7 +167,7 @@ TEST_F(LocalTranscriptsTest, NoWordsIsTriedAgainWhileACancelStopsItForGood) {
 
 TEST_F(LocalTranscriptsTest, TranscribingAgainShowsItsPercentAndReplacesTheWords) {
     ChatLine line = voiceNote("short", 52, 20);
-    line.transcript = QStringLiteral("old words");
+    line.editExtras().transcript = QStringLiteral("old words");
     progress.setStopped(52, true);
     auto again = transcripts.writeAgain(QStringLiteral("u7"), line);
     EXPECT_FALSE(progress.stopped(52));
@@ -225,13 +225,13 @@ TEST_F(LocalTranscriptsTest, TranscribingAgainALineKeptHereStartsOverFromAnEmpty
     ChatLine line = recording("note", -3, "video-message-1-12s.mp4");
     transcripts.consider(QStringLiteral("here"), line);
     transcriber.answer(Cues{part(0, 1000, "first try")});
-    line.transcript = QStringLiteral("first try");
+    line.editExtras().transcript = QStringLiteral("first try");
 
     waitForTask(transcripts.writeAgain(QStringLiteral("here"), line));
     EXPECT_EQ(resets, std::vector<qint64>{-3});
     ASSERT_EQ(transcriber.asks.size(), 2u);
     EXPECT_FALSE(transcriber.asks[1].fresh);  // the whole-recording run of a line kept here
-    line.transcript.clear();
+    line.editExtras().transcript.clear();
     EXPECT_TRUE(transcripts.writing(line));
 }
 

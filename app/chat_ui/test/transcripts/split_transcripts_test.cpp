@@ -157,7 +157,7 @@ TEST_F(SplitTranscriptsTest, AReceivedRecordingIsWrittenPieceByPieceUntilTheServ
     settle();
     ASSERT_EQ(transcriber.asks.size(), 2u);
     EXPECT_EQ(transcriber.asks[1].start, 30);
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, QStringLiteral("first words"));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, QStringLiteral("first words"));
     transcriber.answer(Cues{part(30000, 40000, "second")});
     settle();
     ASSERT_EQ(transcriber.asks.size(), 3u);
@@ -166,7 +166,7 @@ TEST_F(SplitTranscriptsTest, AReceivedRecordingIsWrittenPieceByPieceUntilTheServ
     settle();
 
     EXPECT_EQ(transcriber.asks.size(), 3u);
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, QStringLiteral("first words second end"));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, QStringLiteral("first words second end"));
     EXPECT_TRUE(progress.doneHere(id));
     EXPECT_TRUE(splits->idle());
     splits->releaseModelWhenIdle();
@@ -327,7 +327,7 @@ TEST_F(SplitTranscriptsTest, AgainWaitsForTheRunningLoopThenStartsFromTheFirstPi
     transcriber.answer(Cues{part(0, 1000, "old words")});
     settle();
     ASSERT_EQ(transcriber.asks.size(), 2u);
-    EXPECT_EQ(chat->conversation("u5")->lines().back().transcript, QStringLiteral("old words"));
+    EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, QStringLiteral("old words"));
 
     bool done = false;
     startTask(QStringLiteral("test"), [](SplitTranscripts& splits, ChatLine line, bool& done) -> QCoro::Task<> {
@@ -340,7 +340,7 @@ TEST_F(SplitTranscriptsTest, AgainWaitsForTheRunningLoopThenStartsFromTheFirstPi
     EXPECT_EQ(service.requestsTo("POST", QStringLiteral("/api/messages/%1/transcript/reset").arg(id)).size(), 1);
     ASSERT_EQ(transcriber.asks.size(), 3u);
     EXPECT_EQ(transcriber.asks[2].start, 0);
-    EXPECT_TRUE(chat->conversation("u5")->lines().back().transcript.isEmpty());
+    EXPECT_TRUE(chat->conversation("u5")->lines().back().extras().transcript.isEmpty());
     EXPECT_FALSE(progress.stopped(id));
 }
 

@@ -133,7 +133,7 @@ TEST_F(TranscriptStatusTest, ARecordingKeptHereIsTranscribedWhenShownAndCancelSt
     EXPECT_FALSE(wordsOf("n1").contains(stoppedWords));  // a recording that splits shows no stopped line here
     transcriber.answer(Cues{part(0, 1000, "too late")});
     settle();
-    EXPECT_TRUE(lineNow("n1").transcript.isEmpty());
+    EXPECT_TRUE(lineNow("n1").extras().transcript.isEmpty());
 
     list.reset();
     open();  // shown again in this run: not started again
@@ -162,7 +162,7 @@ TEST_F(TranscriptStatusTest, AStoppedShortRecordingOffersTranscribeAndShowsItsPe
 
     transcriber.answer(Cues{part(0, 900, "see you"), part(900, 2000, "at eight")});
     ASSERT_TRUE(velto::testing_support::waitOnEvents(
-        [&] { return lineNow("v1").transcript == QStringLiteral("see you at eight"); }, std::chrono::seconds(10)));
+        [&] { return lineNow("v1").extras().transcript == QStringLiteral("see you at eight"); }, std::chrono::seconds(10)));
     settle();
     EXPECT_TRUE(wordsOf("v1").contains(QStringLiteral("see you at eight")));
     EXPECT_FALSE(wordsOf("v1").contains(busyWords));

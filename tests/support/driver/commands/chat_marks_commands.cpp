@@ -22,7 +22,7 @@ Json linesOf(const QString& key) {
         for (const ChatReaction& reaction : line.reactions) reactions.push_back(reaction.toJson());
         lines.push_back(Json{{"id", line.id.toStdString()}, {"text", line.text.toStdString()}, {"serverId", line.serverId},
                              {"fromMe", line.fromMe}, {"read", line.readAt.has_value()}, {"reactions", reactions},
-                             {"transcript", line.transcript.toStdString()}});
+                             {"transcript", line.extras().transcript.toStdString()}});
     }
     return Json{{"lines", lines}};
 }

@@ -73,7 +73,7 @@ bool reactedTo(const Conversation& conversation, const ChatLine& line) {
 std::vector<ChatLine> reactionSet(const Conversation& conversation, const ChatLine& request) {
     std::vector<ChatLine> set;
     for (const ChatLine& line : conversation.lines()) {
-        const bool added = request.serverId >= 1 && line.addTo == request.serverId && line.attachment && line.attachment->isReactionPicture();
+        const bool added = request.serverId >= 1 && line.extras().addTo == request.serverId && line.attachment && line.attachment->isReactionPicture();
         if (line.id == request.id || added) set.push_back(line);
     }
     return set;
@@ -88,10 +88,10 @@ RequestCard requestCardFor(const Conversation& conversation, const ChatLine& lin
     using Kind = RequestCard::Kind;
     const bool theirs = !line.fromMe;
     if (theirs && line.attachment && line.attachment->isReactionPicture() && hooks.pictureReaction) {
-        const ChatLine* found = line.addTo >= 1 ? byServerId(conversation, line.addTo) : nullptr;
+        const ChatLine* found = line.extras().addTo >= 1 ? byServerId(conversation, line.extras().addTo) : nullptr;
         const ChatLine& request = found ? *found : line;
         if (!reactedTo(conversation, request)) {
-            if (line.addTo >= 1) return {.kind = Kind::oneMoreReaction, .note = QStringLiteral("One more for your reaction."), .withheld = true};
+            if (line.extras().addTo >= 1) return {.kind = Kind::oneMoreReaction, .note = QStringLiteral("One more for your reaction."), .withheld = true};
             return {.kind = Kind::reactionPictures,
                     .note = name + QStringLiteral(" sent ") + mediaWords(qsizetype(reactionSet(conversation, line).size()), line) +
                             QStringLiteral(" for your reaction. Your face is recorded while you look, and sent back when you stop."),

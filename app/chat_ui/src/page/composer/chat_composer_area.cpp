@@ -167,7 +167,7 @@ QWidget* ChatComposerArea::replyBanner(const ChatLine& line) {
     parts.mine = line.fromMe;
     parts.background = line.fromMe ? look.mine(theme) : VeltoChatLook::theirsPlain(theme);
     parts.edge = line.fromMe ? look.ownColour : look.theirColour.value_or(theme.scheme.outline);
-    if (line.expiresAt && state_.page.isFriend()) {
+    if (line.extras().expiresAt && state_.page.isFriend()) {
         parts.selfDestructs = state_.replySelfDestructs;
         parts.onSelfDestructs = [this](bool on) {
             state_.replySelfDestructs = on;

@@ -44,13 +44,13 @@ ReplyBannerWords replyBannerWords(const ChatLine& line, const ReplyBannerFacts& 
     QString lead = QStringLiteral("Replying to");
     if (facts.audience == QLatin1String("pair") || facts.audience == QLatin1String("private"))
         lead = QStringLiteral("Replying privately to");
-    else if (line.audience == QLatin1String("staff") && facts.groupAdmin)
+    else if (line.extras().audience == QLatin1String("staff") && facts.groupAdmin)
         lead = QStringLiteral("Replying publicly to");
     const QString author = facts.author == QLatin1String("You") ? QStringLiteral("yourself") : facts.author;
 
     ReplyBannerWords words;
     words.title = lead + QLatin1Char(' ') + author;
-    if (facts.inGroup && (!facts.audience.isEmpty() || (line.audience == QLatin1String("staff") && facts.groupAdmin))) {
+    if (facts.inGroup && (!facts.audience.isEmpty() || (line.extras().audience == QLatin1String("staff") && facts.groupAdmin))) {
         if (facts.audience == QLatin1String("pair"))
             words.note = QStringLiteral("Only you two see it");
         else if (facts.audience == QLatin1String("private"))

@@ -290,7 +290,7 @@ QCoro::Task<> ComposerSender::saveEdit(ChatLine line) {
         stopEdit();
         co_return;
     }
-    const bool delayed = line.status == ChatStatus::scheduled && line.scheduledId > 0;
+    const bool delayed = line.status == ChatStatus::scheduled && line.extras().scheduledId > 0;
     QPointer<ComposerSender> self(this);
     bool made = false;
     try {

@@ -215,11 +215,11 @@ QString ChatStatusLine::text() const { return parts_.text; }
 
 QString delayedNoteWords(const ChatLine& line) {
     if (!line.held) {
-        if (!line.sendAt) return QStringLiteral("Waiting to send");
-        return ChatStatusWords::delayed(velto_when::sendsIn(*line.sendAt));
+        if (!line.extras().sendAt) return QStringLiteral("Waiting to send");
+        return ChatStatusWords::delayed(velto_when::sendsIn(*line.extras().sendAt));
     }
     std::optional<QString> when;
-    if (*line.held != QLatin1String("unread") && line.sendAt) when = velto_when::sendsIn(*line.sendAt);
+    if (*line.held != QLatin1String("unread") && line.extras().sendAt) when = velto_when::sendsIn(*line.extras().sendAt);
     return ChatStatusWords::waiting(line.heldDetail, when);
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// The parts of a chat line that few lines have: schedule, reveal and expiry, album place,
+// request ids and the answers to requests and invitations, transcript, sealed body and a group
+// line's audience. A line keeps them behind one shared part, read through
+// ChatLine::extras() and changed through ChatLine::editExtras().
+#include "toolkit_core/src/timestamp.h"
+
+#include <QString>
+#include <optional>
+
+namespace velto {
+
+struct ChatLineExtras {
+    QString toDevice{};
+    std::optional<Timestamp> sendAt{};
+    qint64 scheduledId = 0;
+    std::optional<Timestamp> revealedAt{};
+    std::optional<Timestamp> theirReactionAt{};
+    qint64 addTo = 0;
+    std::optional<Timestamp> expiresAt{};
+    qint64 friendRequestId = 0;
+    std::optional<QString> friendRequestAnswer{};
+    qint64 deleteRequestId = 0;
+    std::optional<QString> deleteRequestAnswer{};
+    QString transcript{};
+    // The body as it came while no key of this device opened it; empty once it was opened.
+    QString sealed{};
+    std::optional<QString> groupInviteAnswer{};
+    QString audience{};
+    qint64 audienceWith = 0;
+
+    bool operator==(const ChatLineExtras&) const = default;
+};
+
+}  // namespace velto
