@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -578,8 +579,15 @@ public:
     void answerNext(const QString& name, Outcome outcome, int times = 1) {
         for (int i = 0; i < times; ++i) next_[name].append(outcome);
     }
-    // Every answer to the call of that name from now on.
-    void answerAlways(const QString& name, Outcome outcome) { always_[name] = std::move(outcome); }
+    // Every answer to the call of that name from now on; with `asking`, to those calls of it
+    // whose arguments it takes.
+    void answerAlways(const QString& name, Outcome outcome, std::function<bool(const Json& args)> asking = {}) {
+        if (asking) {
+            when_[name].append({std::move(asking), std::move(outcome)});
+            return;
+        }
+        always_[name] = std::move(outcome);
+    }
     QList<Call> callsTo(const QString& name) const {
         QList<Call> found;
         for (const Call& call : calls)
@@ -713,8 +721,10 @@ private:
 
     // Notes the call and gives how the service meets it: the answer the test set for it, else a plain one.
     Outcome arrive(const QString& name, Json args) {
-        calls.append(Call{name, std::move(args), Clock::nowUtc()});
+        calls.append(Call{name, args, Clock::nowUtc()});
         if (auto found = next_.find(name); found != next_.end() && !found->isEmpty()) return found->takeFirst();
+        for (const auto& [asking, outcome] : when_.value(name))
+            if (asking(args)) return outcome;
         if (auto found = always_.find(name); found != always_.end()) return *found;
         return Outcome{};
     }
@@ -765,6 +775,7 @@ private:
     std::shared_ptr<Completion<>> pollsHeld_ = std::make_shared<Completion<>>();
     QMap<QString, QList<Outcome>> next_;
     QMap<QString, Outcome> always_;
+    QMap<QString, QList<std::pair<std::function<bool(const Json&)>, Outcome>>> when_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
