@@ -21,7 +21,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ChatVoiceTest, SoundMimeFollowsTheEnding) {
+TEST(ChatVoice, SoundMimeFollowsTheEnding) {
     const std::vector<std::pair<QString, QString>> cases{
         {"voice-note.m4a", "audio/mp4"}, {"voice", "audio/mp4"},   {"A.OPUS", "audio/ogg"},
         {"b.webm", "audio/webm"},        {"c.wav", "audio/wav"},   {"d.mp3", "audio/mpeg"},
