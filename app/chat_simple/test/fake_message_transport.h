@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -248,6 +249,26 @@ public:
         const qint64 id = outcome.done() ? ++lastId : 0;
         const Json own_ = Json{{"id", id}};
         const Json answer = co_await reply(outcome, own_);
+        co_return SentMessage::fromJson(answer);
+    }
+    // The service answers with the place as it keeps it.
+    QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude, QString clientId,
+                                          QString, LocationSendOptions options) override {
+        Json place{{"latitude", latitude}, {"longitude", longitude}};
+        if (options.accuracy) place["accuracy"] = std::llround(*options.accuracy);
+        if (options.liveMinutes != 0) {
+            place["liveMinutes"] = options.liveMinutes;
+            place["live"] = true;
+        }
+        Json args{{"to", to.text().toStdString()}, {"body", body.toStdString()}, {"location", place}, {"clientId", clientId.toStdString()}};
+        if (options.thread) args["thread"] = Json{{"id", options.thread->id.toStdString()}, {"name", options.thread->name.toStdString()}};
+        const Outcome outcome = arrive("sendLocation", args);
+        const qint64 id = outcome.done() ? ++lastId : 0;
+        if (outcome.done()) locations[id] = place;
+        Json own = Json::object();
+        own["id"] = id;
+        own["location"] = place;
+        const Json answer = co_await reply(outcome, own);
         co_return SentMessage::fromJson(answer);
     }
     QCoro::Task<> editSent(QString body, qint64 id, MessageTarget to, QString) override {

@@ -126,8 +126,8 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
     options.thread = selfThreadRef(conversation);
-    auto sending = messageService_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
-                                                 DeviceId::generate(), token(), options);
+    auto sending = calls_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
+                                        DeviceId::generate(), token(), options);
     const SentMessage answer = co_await sending;
     std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {

@@ -49,13 +49,6 @@ struct VoiceNoteSendOptions {
     std::optional<MessageThreadRef> thread;
 };
 
-struct LocationSendOptions {
-    LocationSendOptions() {}
-    std::optional<double> accuracy;
-    qint64 liveMinutes = 0;  // -1: until stopped
-    std::optional<MessageThreadRef> thread;
-};
-
 struct LocationUpdate {
     LocationUpdate() {}
     std::optional<double> accuracy;
@@ -88,7 +81,7 @@ public:
     QCoro::Task<Json> sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,
                                     QString clientId, QString token, VoiceNoteSendOptions options = {});
     QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude,
-                                          QString clientId, QString token, LocationSendOptions options = {});
+                                          QString clientId, QString token, LocationSendOptions options = {}) override;
     QCoro::Task<SentMessage> sendPing(qint64 to, QString body, QString token, std::optional<qint64> deviceId = {},
                                       std::optional<QString> clientId = {}) override;
 

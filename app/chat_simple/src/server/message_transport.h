@@ -3,8 +3,8 @@
 // what the chat sync and the line sender use: the poll, this app's connection, the background
 // socket and the text sends. ChatCalls is the rest of what the engine asks of the service
 // itself. The message service is the real one of both; engine tests put a fake in its place
-// and run on the virtual clock. Uploads and downloads of files and voice notes are not here:
-// they go to the message service.
+// and run on the virtual clock. Uploads and downloads of files, posters and voice notes are
+// not here: they stream over the message service's own client.
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
@@ -44,6 +44,14 @@ struct TextSendOptions {
     std::optional<QString> clientId;
     QString audience;  // sendText only: "pair" or "private" for a group line
     bool once = false;  // one try: the chat engine's later attempts of a line
+};
+
+// Optional parts of a place sent.
+struct LocationSendOptions {
+    LocationSendOptions() {}
+    std::optional<double> accuracy;
+    qint64 liveMinutes = 0;  // -1: until stopped
+    std::optional<MessageThreadRef> thread;
 };
 
 // One opening background socket. It says `opened` once it is up, then hands on each frame;
@@ -95,6 +103,8 @@ public:
                                      std::optional<QString> clientId = {}) = 0;
     virtual QCoro::Task<SentMessage> sendPing(qint64 to, QString body, QString token, std::optional<qint64> deviceId = {},
                                               std::optional<QString> clientId = {}) = 0;
+    virtual QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude,
+                                                  QString clientId, QString token, LocationSendOptions options = {}) = 0;
 
     // Messages and chats already on the server.
     virtual QCoro::Task<> editSent(QString body, qint64 id, MessageTarget to, QString token) = 0;
