@@ -9,10 +9,11 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatDownloadsTest : public ChatEngineTest {
+template <typename Base>
+class DownloadsFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->fileLocks = [this](QString, qint64) -> QCoro::Task<bool> { co_return sealFiles; };
         chat->conversationWith(5);
     }
@@ -35,9 +36,14 @@ protected:
     bool sealFiles = false;
 };
 
+// Files streamed from the local service, and posters stored on it.
+using ChatDownloadsServiceTest = DownloadsFixture<ChatEngineTest>;
+// Copies kept on this device, on the fake service and the virtual clock.
+using ChatDownloadsTest = DownloadsFixture<ChatEngineFakeTest>;
+
 }  // namespace
 
-TEST_F(ChatDownloadsTest, SavedFileLandsInsideTheSupportFolderUnderAPlainName) {
+TEST_F(ChatDownloadsServiceTest, SavedFileLandsInsideTheSupportFolderUnderAPlainName) {
     const QByteArray bytes(300000, 'z');
     for (const QString& name : {QStringLiteral("../../x"), QStringLiteral("..\\..\\evil.exe"), QStringLiteral("/etc/passwd"),
                                 QStringLiteral("..")}) {
@@ -53,7 +59,7 @@ TEST_F(ChatDownloadsTest, SavedFileLandsInsideTheSupportFolderUnderAPlainName) {
     EXPECT_FALSE(QDir(folder.filePath("chat_files")).exists("x"));
 }
 
-TEST_F(ChatDownloadsTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithout) {
+TEST_F(ChatDownloadsServiceTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithout) {
     sealFiles = true;
     const QByteArray bytes("the secret bytes");
     const ChatLine line = received(bytes, "secret.txt");
@@ -84,7 +90,7 @@ TEST_F(ChatDownloadsTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithout) {
     }
 }
 
-TEST_F(ChatDownloadsTest, UnsealedFileComesBackByteForByteAndAMissingOneFailsWithTheServiceError) {
+TEST_F(ChatDownloadsServiceTest, UnsealedFileComesBackByteForByteAndAMissingOneFailsWithTheServiceError) {
     const QByteArray bytes("plain \x00\x01 bytes", 15);
     const ChatLine line = received(bytes, "plain.bin");
     EXPECT_EQ(waitForTask(chat->downloadAttachment(line)), bytes);
@@ -93,7 +99,7 @@ TEST_F(ChatDownloadsTest, UnsealedFileComesBackByteForByteAndAMissingOneFailsWit
     EXPECT_THROW(waitForTask(chat->saveAttachment(missing)), ApiException);
 }
 
-TEST_F(ChatDownloadsTest, PostersAreSealedWithTheVideosKey) {
+TEST_F(ChatDownloadsServiceTest, PostersAreSealedWithTheVideosKey) {
     const ChatLine video = received("video", "clip.mp4");
     const QString key = VeltoE2e::b64(QByteArray(32, 'v'));
     waitForTask(chat->uploadPoster(video.serverId, "poster picture", key));

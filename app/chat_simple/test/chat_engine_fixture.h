@@ -59,6 +59,7 @@ protected:
         setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
         setup.keys = &keys;
         setup.transport = transport;
+        setup.calls = calls;
         setup.inFront = [this] { return inFront; };
         setup.prepare = prepare;
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
@@ -114,8 +115,10 @@ protected:
     VeltoChat::HooksScope hookScope;
     TestService service;
     test::FakeMessageKeys keys;
-    // Where the sync and the sender meet the service; the message service over `service` when none.
+    // Where the sync and the sender meet the service, and where the engine's other calls do;
+    // the message service over `service` when none.
     MessageTransport* transport = nullptr;
+    ChatCalls* calls = nullptr;
     std::optional<bool> inFront = true;
     // Readies the bodies of each page before the engine reads it; none when empty.
     std::function<QCoro::Task<>(Json)> prepare;
@@ -128,26 +131,34 @@ protected:
     QStringList shownNotices;
 };
 
-// An engine whose sync and sender meet the fake service, on the virtual clock: a socket opens,
-// a frame arrives and a send is answered within the clock step that makes it. The engine's
-// other calls (delivery receipts, read reports, what a start fetches beside the sync) still go
-// to the local service; the clock only moves on once they have ended.
+// An engine whose every call meets the fake service, on the virtual clock: a socket opens, a
+// frame arrives and a send is answered within the clock step that makes it, and the engine's
+// other calls are answered once the event loop turns. Nothing goes to the local service.
 class ChatEngineFakeTest : public ChatEngineTest {
 protected:
     ChatEngineFakeTest() {
         transport = &fake;
+        calls = &fake;
         fake.keys = &keys;
+        fake.me = account->userId;
     }
+    // The answers still on their way reach their callers while the fake is there.
+    ~ChatEngineFakeTest() override { settleEventLoop(); }
 
-    // Starts the engine and lets its socket open; the start's calls to the local service end too.
+    // Starts the engine and lets its socket open and the start's calls be answered.
     void startOnFake(VeltoChat& chat) {
         waitForTask(chat.start());
         settle();
     }
-    // Lets what is due now run, and the calls under way to the local service end.
+    // Lets what is due now run, and the calls under way be answered.
     void settle() {
         time.advance(std::chrono::milliseconds(0));
         waitForCalls();
+    }
+    // The arguments of the last call of that name to the fake service, none when there was none.
+    Json lastCall(const QString& name) const {
+        const auto found = fake.callsTo(name);
+        return found.isEmpty() ? Json() : found.last().args;
     }
 
     VirtualTime time;

@@ -7,7 +7,8 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatGroupsTest : public ChatEngineTest {
+// Groups as the local service keeps them.
+class ChatGroupsServiceTest : public ChatEngineTest {
 protected:
     void SetUp() override {
         chat = makeEngine();
@@ -21,6 +22,27 @@ protected:
                  {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"role", "admin"}, {"owner", true},
                                                {"publicNickname", "Ada"}},
                                           Json{{"userId", 7}, {"status", myStatus}, {"role", myRole}}})}};
+    }
+    const Conversation& group(qint64 id) const { return *chat->conversation(Conversation::keyForGroup(id)); }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
+// Groups as the fake service answers them, on the virtual clock.
+class ChatGroupsTest : public ChatEngineFakeTest {
+protected:
+    void SetUp() override { chat = makeEngine(); }
+
+    // A group the member is in, or is invited to, as the service lists it.
+    void groupOnService(qint64 id, const std::string& name, const std::string& myStatus, const std::string& myRole = "member") {
+        if (myStatus == "invited") {
+            fake.invitations[id] = Json{{"groupId", id}, {"name", name}, {"memberCount", 2}};
+            return;
+        }
+        fake.groups[id] = Json{{"id", id}, {"name", name}, {"kind", "moderated"}, {"role", myRole}, {"memberCount", 2},
+                               {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"role", "admin"}, {"owner", true},
+                                                             {"publicNickname", "Ada"}},
+                                                        Json{{"userId", 7}, {"status", myStatus}, {"role", myRole}}})}};
     }
     const Conversation& group(qint64 id) const { return *chat->conversation(Conversation::keyForGroup(id)); }
 
@@ -53,12 +75,13 @@ TEST_F(ChatGroupsTest, LoadingWritesGroupsAndInvitationsButKeepsALeftGroupLeft) 
     EXPECT_EQ(group(3).name(), "Invited");
     EXPECT_EQ(group(4).fields().groupStatus, "left");
 
-    service.injectFault("GET", "/api/groups", ServiceFault::answer(500).times(1));
+    fake.answerNext("groupList", FakeMessageTransport::Outcome::refused(500));
     waitForTask(chat->loadGroups());  // logged, never thrown
+    EXPECT_EQ(fake.callsTo("groupList").size(), 3);
     EXPECT_EQ(group(1).name(), "Team");
 }
 
-TEST_F(ChatGroupsTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTheService) {
+TEST_F(ChatGroupsServiceTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTheService) {
     const QString key = waitForTask(chat->createGroup("  Friends  ", {Json(8)}, "announcements", QStringLiteral(" hi ")));
     const qint64 id = key.mid(1).toLongLong();
     const Json posted = *json::parse(service.requestsTo("POST", "/api/groups").last().body);

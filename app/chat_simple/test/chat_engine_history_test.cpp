@@ -9,17 +9,18 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatHistoryTest : public ChatEngineTest {
+template <typename Base>
+class HistoryFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->conversationWith(5);
     }
 
-    void answerPage(Json messages, bool more, std::optional<qint64> before = std::nullopt) {
+    static Json pageOf(Json messages, bool more, std::optional<qint64> before) {
         Json page = Json{{"messages", std::move(messages)}, {"more", more}};
         if (before) page["before"] = *before;
-        service.injectFault("GET", "/api/messages/history", ServiceFault::answer(200, std::move(page)).times(1));
+        return page;
     }
 
     static Json message(qint64 id, qint64 from, const char* body, const char* sentAt) {
@@ -31,9 +32,24 @@ protected:
     std::unique_ptr<VeltoChat> chat;
 };
 
+// History pages on the fake service and the virtual clock.
+class ChatHistoryTest : public HistoryFixture<ChatEngineFakeTest> {
+protected:
+    void answerPage(Json messages, bool more, std::optional<qint64> before = std::nullopt) {
+        fake.answerNext("history", FakeMessageTransport::Outcome::answering(pageOf(std::move(messages), more, before)));
+    }
+};
+// The page as the local service is asked for it.
+class ChatHistoryServiceTest : public HistoryFixture<ChatEngineTest> {
+protected:
+    void answerPage(Json messages, bool more, std::optional<qint64> before = std::nullopt) {
+        service.injectFault("GET", "/api/messages/history", ServiceFault::answer(200, pageOf(std::move(messages), more, before)).times(1));
+    }
+};
+
 }  // namespace
 
-TEST_F(ChatHistoryTest, APageIsMergedInTimeOrderAndFromOthersCountsAsRead) {
+TEST_F(ChatHistoryServiceTest, APageIsMergedInTimeOrderAndFromOthersCountsAsRead) {
     putLines(*chat, "u5", {lineOf("r30", 100, 30)});
     Json own = message(21, 7, "mine", "2024-01-01T00:00:20Z");
     own["readAt"] = "2024-01-01T00:00:50Z";
@@ -63,13 +79,13 @@ TEST_F(ChatHistoryTest, TheServicesCursorAndTheLastPage) {
 
     answerPage(Json::array({message(20, 5, "theirs", "2024-01-01T00:00:10Z")}), false);
     EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
-    EXPECT_EQ(service.requestsTo("GET", "/api/messages/history").last().query.queryItemValue("before"), "15");
+    EXPECT_EQ(lastCall("history"), (Json{{"with", 5}, {"limit", 50}, {"before", 15}}));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     EXPECT_EQ(fields().historyBefore, 20);
     EXPECT_TRUE(fields().historyDone);
 
     EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
-    EXPECT_EQ(service.requestsTo("GET", "/api/messages/history").size(), 2);
+    EXPECT_EQ(fake.callsTo("history").size(), 2);
 }
 
 TEST_F(ChatHistoryTest, NothingIsAskedForLocalChatsAndFailuresKeepTheCursor) {
@@ -77,9 +93,9 @@ TEST_F(ChatHistoryTest, NothingIsAskedForLocalChatsAndFailuresKeepTheCursor) {
     chat->here();
     EXPECT_FALSE(waitForTask(chat->loadEarlier("self")));
     EXPECT_FALSE(waitForTask(chat->loadEarlier("here")));
-    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/history").isEmpty());
+    EXPECT_TRUE(fake.callsTo("history").isEmpty());
 
-    service.injectFault("GET", "/api/messages/history", ServiceFault::answer(400, Json{{"error", "No."}}).times(1));
+    fake.answerNext("history", FakeMessageTransport::Outcome::refused(400, Json{{"error", "No."}}));
     DebugLineCapture debug;
     EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
     EXPECT_TRUE(debug.contains("chat history: No."));
@@ -105,11 +121,10 @@ TEST_F(ChatHistoryTest, VoiceNotesFromHistoryOfAFriendChatGetTheirTranscriptFetc
     Json note = message(40, 5, "", "2024-01-01T00:00:10Z");
     note["body"] = body;
     note["audio"] = Json{{"mime", "application/octet-stream"}, {"bytes", 100}};
-    messagestore::add(service, Json{{"id", 40}, {"fromUserId", 5}, {"toUserId", 7}, {"body", body}});
-    service.store("transcripts")["40"] = Json{{"transcript", "said in the note"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
+    fake.transcripts[40] = Json{{"transcript", "said in the note"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
     answerPage(Json::array({note, message(39, 5, "plain words", "2024-01-01T00:00:05Z")}), true);
     waitForTask(chat->loadEarlier("u5"));
     ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().back().extras().transcript == "said in the note"; }));
-    EXPECT_EQ(service.requestsTo("GET", "/api/messages/40/transcript").size(), 1);
-    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/39/transcript").isEmpty());
+    ASSERT_EQ(fake.callsTo("transcriptSoFar").size(), 1);
+    EXPECT_EQ(fake.callsTo("transcriptSoFar")[0].args, Json({{"id", 40}}));
 }

@@ -8,18 +8,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ChatReactionsTest : public ChatEngineTest {
+template <typename Base>
+class ReactionsFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->conversationWith(5);
         ChatLine theirs = lineOf("r12", 1, 12);
         theirs.reactions = {ChatReaction{5, QStringLiteral("😀"), 2}};
-        putLines(*chat, "u5", {theirs});
-    }
-
-    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
-        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
+        Base::putLines(*chat, "u5", {theirs});
     }
 
     QList<ChatReaction> reactions() const { return chat->conversation("u5")->lines().back().reactions; }
@@ -27,11 +24,27 @@ protected:
     std::unique_ptr<VeltoChat> chat;
 };
 
+// Reactions, reveals and pokes on the fake service and the virtual clock.
+class ChatReactionsTest : public ReactionsFixture<ChatEngineFakeTest> {
+protected:
+    void answerNext(const QString& call, int status, Json body = Json()) {
+        fake.answerNext(call, status == 200 ? FakeMessageTransport::Outcome::answering(std::move(body))
+                                            : FakeMessageTransport::Outcome::refused(status, std::move(body)));
+    }
+};
+// What goes over the wire to the local service.
+class ChatReactionsServiceTest : public ReactionsFixture<ChatEngineTest> {
+protected:
+    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
+        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
+    }
+};
+
 const QString thumbs = QStringLiteral("👍");
 
 }  // namespace
 
-TEST_F(ChatReactionsTest, QuickTapsOnOneLineMakeOneCall) {
+TEST_F(ChatReactionsServiceTest, QuickTapsOnOneLineMakeOneCall) {
     VirtualTime time;
     answerNext("PUT", "/api/messages/12/reactions", 200,
                Json{{"reactions", Json::array({Json{{"userId", 7}, {"emoji", thumbs.toStdString()}, {"times", 5}}})}});
@@ -52,7 +65,6 @@ TEST_F(ChatReactionsTest, QuickTapsOnOneLineMakeOneCall) {
 }
 
 TEST_F(ChatReactionsTest, TapsStopAtTheirCap) {
-    VirtualTime time;
     chat->updateLine("u5", "r12", [](const ChatLine& line) -> std::optional<ChatLine> {
         ChatLine capped = line;
         capped.reactions = {ChatReaction{7, thumbs, 999999}};
@@ -60,15 +72,15 @@ TEST_F(ChatReactionsTest, TapsStopAtTheirCap) {
     });
     auto tap = chat->tapReaction("u5", "r12", thumbs);
     EXPECT_EQ(reactions().back().times, 999999);
-    answerNext("PUT", "/api/messages/12/reactions", 200, Json{{"reactions", Json::array()}});
+    answerNext("setReactions", 200, Json{{"reactions", Json::array()}});
     time.advance(800ms);
     waitForTask(std::move(tap));
+    EXPECT_EQ(lastCall("setReactions")["times"], Json({{thumbs.toStdString(), 999999}}));
 }
 
 TEST_F(ChatReactionsTest, AFailedGatheredSendShowsTheServicesReactionsAgain) {
-    VirtualTime time;
-    answerNext("PUT", "/api/messages/12/reactions", 500, Json{{"error", "Try later."}});
-    answerNext("GET", "/api/messages/12/reactions", 200,
+    answerNext("setReactions", 500, Json{{"error", "Try later."}});
+    answerNext("reactions", 200,
                Json{{"reactions", Json::array({Json{{"userId", 5}, {"emoji", "😀"}, {"times", 2}}})}});
     auto tap = chat->tapReaction("u5", "r12", thumbs);
     time.advance(800ms);
@@ -77,15 +89,14 @@ TEST_F(ChatReactionsTest, AFailedGatheredSendShowsTheServicesReactionsAgain) {
 }
 
 TEST_F(ChatReactionsTest, AnEmptySetClearsTheMembersReactions) {
-    answerNext("PUT", "/api/messages/12/reactions", 200, Json{{"reactions", Json::array()}});
+    answerNext("setReactions", 200, Json{{"reactions", Json::array()}});
     waitForTask(chat->react("u5", "r12", {}, {}));
-    EXPECT_EQ(*json::parse(service.requestsTo("PUT", "/api/messages/12/reactions")[0].body), Json({{"emojis", Json::array()}}));
+    EXPECT_EQ(fake.callsTo("setReactions")[0].args["emojis"], Json::array());
     EXPECT_TRUE(reactions().isEmpty());
 }
 
 TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
-    VirtualTime time;
-    answerNext("GET", "/api/messages/12/reveal", 200, Json{{"body", "BWE2E1 u7:the secret"}});
+    answerNext("reveal", 200, Json{{"body", "BWE2E1 u7:the secret"}});
     waitForTask(chat->reveal("u5", "r12"));
     const ChatLine& shown = chat->conversation("u5")->lines().back();
     EXPECT_EQ(shown.text, "the secret");
@@ -93,15 +104,17 @@ TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
 }
 
 TEST_F(ChatReactionsTest, APokeThatArrivedFirstAddsNoSecondLine) {
-    answerNext("POST", "/api/messages", 200, Json{{"id", 40}});
+    answerNext("sendPing", 200, Json{{"id", 40}});
     waitForTask(chat->ping(5, "hey"));
-    const ChatLine& poke = chat->conversation("u5")->lines().back();
-    EXPECT_EQ(poke.id, "s40");
-    EXPECT_TRUE(poke.ping);
-    EXPECT_TRUE(poke.fromMe);
-    EXPECT_EQ(json::flag(*json::parse(service.requestsTo("POST", "/api/messages")[0].body), "ping"), true);
+    const ChatLines& lines = chat->conversation("u5")->lines();
+    const auto poke = std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "s40"; });
+    ASSERT_NE(poke, lines.end());
+    EXPECT_TRUE(poke->ping);
+    EXPECT_TRUE(poke->fromMe);
+    EXPECT_EQ(fake.callsTo("sendPing")[0].args["to"], 5);
+    EXPECT_EQ(fake.callsTo("sendPing")[0].args["ping"], true);
 
-    answerNext("POST", "/api/messages", 200, Json{{"id", 40}});
+    answerNext("sendPing", 200, Json{{"id", 40}});
     waitForTask(chat->ping(5, "hey"));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
 }

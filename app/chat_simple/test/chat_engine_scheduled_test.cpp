@@ -11,38 +11,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ChatScheduledTest : public ChatEngineTest {
+// Lines the service holds to send later, on the fake service and the virtual clock.
+class ChatScheduledTest : public ChatEngineFakeTest {
 protected:
     void SetUp() override {
         chat = makeEngine();
         chat->conversationWith(5);
-        waitForTask(chat->start());
-        waitForCalls();
+        startOnFake(*chat);
     }
     void TearDown() override {
         waitForTask(chat->stop());
-        waitForCalls();
+        settle();
     }
 
     static std::string inMinutes(qint64 minutes) {
-        return QDateTime::currentDateTimeUtc().addSecs(minutes * 60).toString(Qt::ISODateWithMs).toStdString();
+        return Clock::nowUtc().plusSeconds(minutes * 60).toUtc().toString(Qt::ISODateWithMs).toStdString();
     }
     // A waiting message that another device of the member wrote.
     void writtenElsewhere(qint64 scheduledId, const QString& text, Json extra = Json::object()) {
-        Json& all = service.store("scheduled");
-        if (!all.is_array()) all = Json::array();
         Json entry{{"scheduledId", scheduledId}, {"fromUserId", 7}, {"to", 5}, {"toUserId", 5},
                    {"body", ("BWE2E1 u5:" + text).toStdString()}, {"createdAt", inMinutes(-1)},
                    {"sendAt", inMinutes(30)}, {"status", "pending"}};
         for (const auto& [key, value] : extra.items()) entry[key] = value;
-        all.push_back(entry);
+        fake.scheduledHeld.append(entry);
     }
-    Json* entry(qint64 scheduledId) {
-        for (Json& kept : service.store("scheduled")) {
-            if (json::integerOr(kept, "scheduledId") == scheduledId) return &kept;
-        }
-        return nullptr;
-    }
+    Json* entry(qint64 scheduledId) { return fake.scheduledEntry(scheduledId); }
     QString delayed(const QString& text, ChatSendOptions options = {}) {
         options.delay = 10min;
         const auto line = waitForTask(chat->send("u5", text, options));
@@ -55,6 +48,23 @@ protected:
         return nullptr;
     }
     int count() const { return int(chat->conversation("u5")->lines().size()); }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
+// What the local service gets of a held line sent now.
+class ChatScheduledServiceTest : public ChatEngineTest {
+protected:
+    void SetUp() override {
+        chat = makeEngine();
+        chat->conversationWith(5);
+        waitForTask(chat->start());
+        waitForCalls();
+    }
+    void TearDown() override {
+        waitForTask(chat->stop());
+        waitForCalls();
+    }
 
     // Made before the engine, so that its scheduled-line check runs on it; starts at the
     // service's own time, which gives the send times.
@@ -69,7 +79,7 @@ TEST_F(ChatScheduledTest, ListOfTheServiceIsMergedWithoutTwinsAndFollowsCancelsE
     ASSERT_EQ(line(mine)->status, ChatStatus::scheduled);
     const qint64 mineId = line(mine)->extras().scheduledId;
     writtenElsewhere(50, "from the phone", Json{{"thread", {{"id", "t-plans"}, {"name", "  "}}}});
-    writtenElsewhere(51, "a voice note", Json{{"audio", Json{{"mime", "audio/mp4"}}}});
+    writtenElsewhere(51, "a voice note", Json{{"audio", true}});
     waitForTask(chat->syncScheduled());
     EXPECT_EQ(count(), 2);
     const ChatLine* other = line("sched50");
@@ -94,26 +104,25 @@ TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
     const qint64 droppedId = line(dropped)->extras().scheduledId;
     (*entry(sentId))["status"] = "sent";
     (*entry(sentId))["id"] = 900;
-    service.store("scheduled").erase(std::find_if(service.store("scheduled").begin(), service.store("scheduled").end(),
-                                                  [&](const Json& kept) { return json::integerOr(kept, "scheduledId") == droppedId; }));
-    const auto asked = [&] { return service.requestsTo("GET", QStringLiteral("/api/messages/scheduled/%1").arg(sentId)).size(); };
+    fake.scheduledHeld.removeIf([&](const Json& kept) { return json::integerOr(kept, "scheduledId") == droppedId; });
+    const auto asked = [&] {
+        int times = 0;
+        for (const auto& call : fake.callsTo("scheduled")) times += json::integerOr(call.args, "scheduledId") == sentId;
+        return times;
+    };
     const Timestamp sendAt = *line(sent)->extras().sendAt;
-    // The engine checks every 30 s. The clock moves in steps shorter than a call's time limit
-    // and each step's calls are answered before the next, so that no call the engine starts
-    // meanwhile (a poll, a new connection) runs out of time however slow the machine.
-    while (time.now() < sendAt) {
-        EXPECT_EQ(asked(), 0) << "asked before its send time";
-        time.advance(5s);
-        waitForCalls();
-    }
+    // The engine checks every 30 s; every check until the send time passes it by.
+    time.advance(std::chrono::microseconds(sendAt.micros() - time.now().micros() - 1));
+    settle();
+    EXPECT_EQ(asked(), 0) << "asked before its send time";
     // The first check at or after the send time asks.
-    for (int step = 0; step < 6 && asked() == 0; ++step) {
-        time.advance(5s);
-        waitForCalls();
-    }
-    ASSERT_TRUE(test::waitUntil([&] { return line(sent) && line(sent)->status == ChatStatus::sent; }));
+    time.advance(30s);
+    settle();
+    EXPECT_EQ(asked(), 1);
+    ASSERT_TRUE(line(sent));
+    EXPECT_EQ(line(sent)->status, ChatStatus::sent);
     EXPECT_EQ(line(sent)->serverId, 900);
-    ASSERT_TRUE(test::waitUntil([&] { return line(dropped)->status == ChatStatus::failed; }));
+    EXPECT_EQ(line(dropped)->status, ChatStatus::failed);
     EXPECT_EQ(line(dropped)->heldDetail, "Cancelled");
 }
 
@@ -131,9 +140,12 @@ TEST_F(ChatScheduledTest, SendNowKeepsTheLinesThreadSoADisappearingLineStaysDisa
     EXPECT_EQ(now.threads, QStringList{ChatThread::disappearing});
     EXPECT_TRUE(now.extras().expiresAt);
     EXPECT_TRUE(now.hidden);
-    const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
-    EXPECT_EQ(posted["thread"]["id"], "disappearing");
-    EXPECT_FALSE(posted.contains("delayMinutes"));
+    // Posted as a text of its own, not held again.
+    ASSERT_EQ(fake.kept.size(), 1);
+    ASSERT_TRUE(fake.kept.last().options.thread);
+    EXPECT_EQ(fake.kept.last().options.thread->id, "disappearing");
+    EXPECT_TRUE(fake.kept.last().options.hidden);
+    EXPECT_EQ(fake.callsTo("sendDelayed").size(), 1);
 }
 
 TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
@@ -149,32 +161,35 @@ TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
     const QString c = delayed("c");
     const QString d = delayed("d");
     const QString e = delayed("e");
-    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(line(d)->extras().scheduledId),
-                        ServiceFault::answer(409, Json{{"message", "already sending"}}));
+    const qint64 sending = line(d)->extras().scheduledId;
+    fake.answerAlways("cancelScheduled", FakeMessageTransport::Outcome::refused(409, Json{{"message", "already sending"}}),
+                      [sending](const Json& args) { return json::integerOr(args, "scheduledId") == sending; });
     EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {c, d, e}, c)), 1);
     EXPECT_EQ(line(c)->text, "c\n\ne");
     EXPECT_EQ(line(d)->text, "d");
-    EXPECT_EQ(json::text(*entry(line(c)->extras().scheduledId), "body"), "BWE2E1 u5:c\n\ne");
+    EXPECT_EQ(json::text(*entry(line(c)->extras().scheduledId), "body"), "c\n\ne");
+    EXPECT_EQ(json::text(lastCall("editScheduled"), "to"), "5");
 }
 
 TEST_F(ChatScheduledTest, CancelAndEditAnswerFalseWhenTheServiceRefuses) {
     const QString waiting = delayed("hold on");
     const qint64 id = line(waiting)->extras().scheduledId;
-    service.injectFault("PUT", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(409).times(1));
+    fake.answerNext("editScheduled", FakeMessageTransport::Outcome::refused(409));
     EXPECT_FALSE(waitForTask(chat->editDelayed("u5", waiting, "changed")));
     EXPECT_EQ(line(waiting)->text, "hold on");
     EXPECT_TRUE(waitForTask(chat->editDelayed("u5", waiting, "  changed  ")));
     EXPECT_EQ(line(waiting)->text, "changed");
-    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(409).times(1));
+    fake.answerNext("cancelScheduled", FakeMessageTransport::Outcome::refused(409));
     EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", waiting)));
     EXPECT_TRUE(line(waiting));
-    service.injectFault("DELETE", QStringLiteral("/api/messages/scheduled/%1").arg(id), ServiceFault::answer(404).times(1));
+    fake.answerNext("cancelScheduled", FakeMessageTransport::Outcome::refused(404));
     EXPECT_TRUE(waitForTask(chat->cancelDelayed("u5", waiting)));
     EXPECT_FALSE(line(waiting));
     EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", "nothing")));
+    EXPECT_EQ(fake.callsTo("cancelScheduled").last().args, Json({{"scheduledId", id}}));
 }
 
-TEST_F(ChatScheduledTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsItsReply) {
+TEST_F(ChatScheduledServiceTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAndKeepsItsReply) {
     service.devices().add(ServiceDevice{QStringLiteral("token-8"), 8, QStringLiteral("80")});
     messagestore::groups(service)["20"] = Json{{"name", "Team"},
                                                {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"owner", true}},

@@ -5,9 +5,10 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatSeenTest : public ChatEngineTest {
+template <typename Base>
+class SeenFixture : public Base {
 protected:
-    void SetUp() override { chat = makeEngine(); }
+    void SetUp() override { chat = this->makeEngine(); }
     void TearDown() override {
         waitForCalls();  // a read report on its way ends before the engine goes
     }
@@ -24,17 +25,26 @@ protected:
         return false;
     }
 
+    std::unique_ptr<VeltoChat> chat;
+};
+
+// Seen marks and read reports on the fake service and the virtual clock.
+class ChatSeenTest : public SeenFixture<ChatEngineFakeTest> {
+protected:
+    Json readReport() const { return lastCall("markRead"); }
+};
+// The read report as the local service gets it.
+class ChatSeenServiceTest : public SeenFixture<ChatEngineTest> {
+protected:
     Json readReport() const {
         const auto calls = service.requestsTo("POST", "/api/messages/read");
         return calls.isEmpty() ? Json() : json::parse(calls.last().body).value_or(Json());
     }
-
-    std::unique_ptr<VeltoChat> chat;
 };
 
 }  // namespace
 
-TEST_F(ChatSeenTest, HiddenLinesStayUnseenAndTheReportCoversThePlainOnes) {
+TEST_F(ChatSeenServiceTest, HiddenLinesStayUnseenAndTheReportCoversThePlainOnes) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r3", 1, 3), hiddenLine("r9", 2, 9), lineOf("r5", 3, 5)});
     waitForTask(chat->markSeen("u5"));
@@ -50,12 +60,12 @@ TEST_F(ChatSeenTest, TheSelfChatReportsWithTheMembersOwnIdAndQuietMarksReportNot
     waitForTask(chat->markSeen("self"));
     EXPECT_EQ(readReport(), Json({{"from", 7}, {"upTo", 4}}));
 
-    service.clearRequests();
+    fake.calls.clear();
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r6", 1, 6)});
     waitForTask(chat->markSeen("u5", false));
     EXPECT_TRUE(seen("u5", "r6"));
-    EXPECT_TRUE(service.requestsTo("POST", "/api/messages/read").isEmpty());
+    EXPECT_TRUE(fake.callsTo("markRead").isEmpty());
 }
 
 TEST_F(ChatSeenTest, MarkingAllWhileHiddenFromEveryoneKeepsGroupsQuiet) {
@@ -76,9 +86,9 @@ TEST_F(ChatSeenTest, MarkingAllWhileHiddenFromEveryoneKeepsGroupsQuiet) {
 
     EXPECT_EQ(waitForTask(chat->markAllSeen()), 4);
     EXPECT_TRUE(seen("g3", "r20"));
-    EXPECT_TRUE(service.requestsTo("POST", "/api/groups/3/read").isEmpty());
+    EXPECT_TRUE(fake.callsTo("markGroupRead").isEmpty());
     QList<Json> reports;
-    for (const LoggedRequest& call : service.requestsTo("POST", "/api/messages/read")) reports.append(*json::parse(call.body));
+    for (const auto& call : fake.callsTo("markRead")) reports.append(call.args);
     EXPECT_EQ(reports, QList<Json>({Json({{"from", 5}, {"upTo", 5}}), Json({{"from", 7}, {"upTo", 8}})}));
     EXPECT_FALSE(seen("here", "m1"));
     EXPECT_EQ(waitForTask(chat->markAllSeen()), 0);
@@ -90,13 +100,11 @@ TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     waitForTask(chat->openChat("u5"));
     EXPECT_EQ(chat->openKey(), "u5");
     EXPECT_TRUE(seen("u5", "r3"));
-    EXPECT_TRUE(test::waitUntil([&] {
-        const auto reports = service.requestsTo("POST", "/api/messages/read");
-        return !reports.isEmpty() && reports[0].status != 0;
-    }));
-    const auto pages = service.requestsTo("GET", "/api/messages/history");
+    settle();
+    EXPECT_EQ(fake.callsTo("markRead").size(), 1);
+    const auto pages = fake.callsTo("history");
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_FALSE(pages[0].query.hasQueryItem("before"));
+    EXPECT_FALSE(pages[0].args.contains("before"));
     EXPECT_EQ(chat->showingLiveKeys.value(), QSet<QString>({"u5"}));
 
     chat->closeChat("u9");  // a page that lost the race with a newer one

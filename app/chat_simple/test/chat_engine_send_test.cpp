@@ -8,7 +8,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ChatSendTest : public ChatEngineTest {
+// A line as it goes over the wire to the local service.
+class ChatSendServiceTest : public ChatEngineTest {
 protected:
     void SetUp() override {
         chat = makeEngine();
@@ -19,7 +20,6 @@ protected:
         waitForCalls();
     }
 
-    int posts() const { return int(service.requestsTo("POST", "/api/messages").size()); }
     // The line of the last send.
     const ChatLine& only() const { return chat->conversation("u5")->lines().back(); }
 
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ChatSendTest, LineIsSentSealedWithItsClientIdAndSettles) {
+TEST_F(ChatSendServiceTest, LineIsSentSealedWithItsClientIdAndSettles) {
     const auto added = waitForTask(chat->sendTo(5, "  hello  "));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->status, ChatStatus::sending);
@@ -50,23 +50,6 @@ TEST_F(ChatSendTest, LineIsSentSealedWithItsClientIdAndSettles) {
     EXPECT_EQ(waitForTask(chat->sendTo(5, long4001))->text, QString(4000, QLatin1Char('a')));
 }
 
-TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
-    chat->here();
-    const auto kept = waitForTask(chat->send("here", "note to self"));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->status, ChatStatus::sent);
-    EXPECT_LT(kept->serverId, 0);
-    EXPECT_EQ(posts(), 0);
-    EXPECT_LT(chat->localServerId(), kept->serverId);
-
-    const auto toDevices = waitForTask(chat->sendToOtherDevices("to my laptop"));
-    ASSERT_TRUE(toDevices);
-    const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
-    EXPECT_EQ(posted["to"], 7);
-    EXPECT_EQ(posted["thread"]["id"], "other-devices");
-    EXPECT_EQ(posted["thread"]["name"], "To Your Other Devices");
-}
-
 namespace {
 
 // The sender over the fake service, on the virtual clock: each attempt is answered within the
@@ -79,7 +62,7 @@ protected:
         chat = makeEngine();
         chat->conversationWith(5);
     }
-    // Starts the engine, and lets the calls of its start that go past the fake end first.
+    // Starts the engine, and lets the calls of its start be answered first.
     void start() {
         waitForTask(chat->start());
         waitForCalls();
@@ -108,7 +91,38 @@ protected:
     QString lastId;
 };
 
+// Sends that stay on this device or go to the member's own devices, on the fake service.
+class ChatSendTest : public ChatEngineFakeTest {
+protected:
+    void SetUp() override { chat = makeEngine(); }
+    void TearDown() override {
+        waitForTask(chat->stop());
+        settle();
+    }
+
+    std::unique_ptr<VeltoChat> chat;
+};
+
 }  // namespace
+
+TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
+    chat->here();
+    const auto kept = waitForTask(chat->send("here", "note to self"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, ChatStatus::sent);
+    EXPECT_LT(kept->serverId, 0);
+    EXPECT_EQ(fake.sends(), 0);
+    EXPECT_LT(chat->localServerId(), kept->serverId);
+
+    const auto toDevices = waitForTask(chat->sendToOtherDevices("to my laptop"));
+    ASSERT_TRUE(toDevices);
+    ASSERT_EQ(fake.kept.size(), 1);
+    const auto& posted = fake.kept.last();
+    EXPECT_EQ(posted.to, "7");
+    ASSERT_TRUE(posted.options.thread);
+    EXPECT_EQ(posted.options.thread->id, "other-devices");
+    EXPECT_EQ(posted.options.thread->name, "To Your Other Devices");
+}
 
 TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIsAWeekOld) {
     learnDedupes();

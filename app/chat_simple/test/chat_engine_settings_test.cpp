@@ -89,15 +89,15 @@ TEST_F(ChatSettingsTest, StoredMuteEndsAreFollowedAtTheFirstStart) {
     EXPECT_FALSE(restored->conversation("u5")->fields().muted);
 }
 
-TEST_F(ChatSettingsServiceTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
+TEST_F(ChatSettingsTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
     struct Case {
         qint64 asked;
         qint64 kept;
     };
     for (const Case& c : {Case{0, 12}, Case{24, 24}}) {
-        service.injectFault("PUT", "/api/conversations/5/settings",
-                            ServiceFault::answer(200, Json{{"disappearHours", 12}, {"callsToVoicemail", true}}).times(1));
+        fake.answerNext("setSettings", FakeMessageTransport::Outcome::answering(Json{{"disappearHours", 12}, {"callsToVoicemail", true}}));
         waitForTask(chat->setSettings(5, Json{{"disappearHours", c.asked}}));
+        EXPECT_EQ(lastCall("setSettings"), (Json{{"userId", 5}, {"changes", {{"disappearHours", c.asked}}}}));
         EXPECT_EQ(chat->conversation("u5")->fields().disappearHours, c.kept) << c.asked;
     }
     EXPECT_TRUE(chat->callsToVoicemail("u5"));
@@ -113,15 +113,15 @@ TEST_F(ChatSettingsServiceTest, VoicemailHoursGoOnlyWithVoicemailOn) {
     EXPECT_EQ(*json::parse(calls[1].body), Json({{"callsToVoicemail", true}, {"callsToVoicemailHours", 4}}));
 }
 
-TEST_F(ChatSettingsServiceTest, AutoDelayOfAGroupStaysOnThisDevice) {
+TEST_F(ChatSettingsTest, AutoDelayOfAGroupStaysOnThisDevice) {
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3}]})");
     chat = restoredEngine();
     waitForTask(chat->setAutoDelay("g3", 5));
     EXPECT_EQ(chat->conversation("g3")->fields().autoDelayMinutes, 5);
     chat->conversationWith(5);
     waitForTask(chat->setAutoDelay("u5", 3));
-    EXPECT_EQ(service.requestsTo("PUT", "/api/conversations/3/settings").size(), 0);
-    const auto calls = service.requestsTo("PUT", "/api/conversations/5/settings");
+    // Only the friend chat's setting went to the service.
+    const auto calls = fake.callsTo("setSettings");
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(*json::parse(calls[0].body), Json({{"autoDelayMinutes", 3}}));
+    EXPECT_EQ(calls[0].args, (Json{{"userId", 5}, {"changes", {{"autoDelayMinutes", 3}}}}));
 }

@@ -16,7 +16,23 @@ Json event(qint64 id, const QString& at, const char* kind = nullptr, qint64 devi
     return out;
 }
 
-class ChatSystemTest : public ChatEngineTest {
+// System events on the fake service and the virtual clock.
+class ChatSystemTest : public ChatEngineFakeTest {
+protected:
+    void events(std::vector<Json> list) { fake.events = QList<Json>(list.begin(), list.end()); }
+    std::vector<qint64> asked() const {
+        std::vector<qint64> afters;
+        for (const auto& call : fake.callsTo("systemEvents")) afters.push_back(json::integerOr(call.args, "after"));
+        return afters;
+    }
+    QStringList selfIds(VeltoChat& chat) {
+        QStringList ids;
+        for (const ChatLine& line : chat.yourself().lines()) ids << line.id;
+        return ids;
+    }
+};
+// The pages as the local service is asked for them.
+class ChatSystemServiceTest : public ChatEngineTest {
 protected:
     void events(std::vector<Json> list) {
         Json all = Json::array();
@@ -29,11 +45,6 @@ protected:
             afters.push_back(call.query.queryItemValue("after").toLongLong());
         }
         return afters;
-    }
-    QStringList selfIds(VeltoChat& chat) {
-        QStringList ids;
-        for (const ChatLine& line : chat.yourself().lines()) ids << line.id;
-        return ids;
     }
 };
 
@@ -61,7 +72,7 @@ TEST_F(ChatSystemTest, EventsBecomeReadNoticesInTheirThreads) {
     EXPECT_FALSE(VeltoChat::systemLineOf(Json{{"id", 7}, {"text", ""}, {"at", "2024-01-01T00:00:00Z"}}));
 }
 
-TEST_F(ChatSystemTest, FullPagesAreFollowedAndKnownEventsStillMoveTheCursor) {
+TEST_F(ChatSystemServiceTest, FullPagesAreFollowedAndKnownEventsStillMoveTheCursor) {
     std::vector<Json> all;
     for (int i = 1; i <= 501; ++i) all.push_back(event(i, "2024-01-01T00:00:00Z"));
     events(all);
@@ -107,7 +118,7 @@ TEST_F(ChatSystemTest, FreshLocateEventsRaiseANoticeWhenSwitchedOn) {
 
 TEST_F(ChatSystemTest, FailureEndsThePaging) {
     DebugLineCapture lines;
-    service.injectFault("GET", "/api/system-events", ServiceFault::answer(500, Json{{"message", "down"}}));
+    fake.answerAlways("systemEvents", FakeMessageTransport::Outcome::refused(500, Json{{"message", "down"}}));
     auto chat = makeEngine();
     waitForTask(chat->fetchSystemMessages());
     EXPECT_TRUE(lines.contains("system messages: "));

@@ -20,7 +20,13 @@ protected:
     // A line of the member's that the service holds.
     ChatLine sentLine(const QString& text) {
         waitForTask(chat->sendTo(5, text));
-        return chat->conversation("u5")->lines().back();
+        return ownLine(text);
+    }
+    ChatLine ownLine(const QString& text) const {
+        ChatLine found;
+        for (const ChatLine& line : chat->conversation("u5")->lines())
+            if (line.fromMe && line.text == text) found = line;
+        return found;
     }
 
     std::unique_ptr<VeltoChat> chat;
@@ -49,41 +55,42 @@ TEST_F(ChatThreadsTest, ThreadsAreMadeWithFreshIdsAndRenamedHere) {
     EXPECT_EQ(chat->addThread("u99", "Nowhere").name, "Nowhere");
 }
 
-TEST_F(ChatThreadsServiceTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
+TEST_F(ChatThreadsTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
     const ChatThread plans = chat->addThread("u5", "Plans");
     sentLine("mine");
     const ChatLine mine = lineAt("u5", 0);
     EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, plans)));
     EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
-    const Json moved = *json::parse(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/thread").arg(mine.serverId)).last().body);
+    const Json moved = lastCall("moveToThread");
+    EXPECT_EQ(moved["id"], mine.serverId);
     EXPECT_EQ(moved["thread"]["id"], plans.id.toStdString());
     EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, std::nullopt)));
     EXPECT_TRUE(lineAt("u5", 0).threads.isEmpty());
+    EXPECT_TRUE(lastCall("moveToThread")["thread"].is_null());
 
     putLines(*chat, "u5", {lineOf("r9", 1, 9)});  // a friend's line
-    const int puts = int(service.requestsTo("PUT", "/api/messages/9/thread").size());
+    const auto moves = fake.callsTo("moveToThread").size();
     EXPECT_FALSE(waitForTask(chat->moveToThread("u5", "r9", plans)));
     EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
-    EXPECT_EQ(int(service.requestsTo("PUT", "/api/messages/9/thread").size()), puts);
+    EXPECT_EQ(fake.callsTo("moveToThread").size(), moves);
 
-    sentLine("refused");
-    const ChatLine refused = chat->conversation("u5")->lines().back();
-    service.injectFault("PUT", QStringLiteral("/api/messages/%1/thread").arg(refused.serverId), ServiceFault::answer(500));
+    const ChatLine refused = sentLine("refused");
+    fake.answerNext("moveToThread", FakeMessageTransport::Outcome::refused(500));
     DebugLineCapture log;
     EXPECT_FALSE(waitForTask(chat->moveToThread("u5", refused.id, plans)));
-    EXPECT_EQ(chat->conversation("u5")->lines().back().threads, QStringList{plans.id});
+    EXPECT_EQ(ownLine("refused").threads, QStringList{plans.id});
     EXPECT_TRUE(log.contains("move to thread: "));
 }
 
-TEST_F(ChatThreadsServiceTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
+TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     const ChatLine sent = sentLine("a recording");
     waitForTask(chat->setTranscript("u5", sent.serverId, "hello there"));
     EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
-    const Json stored = *json::parse(service.requestsTo("PUT", QStringLiteral("/api/messages/%1/transcript").arg(sent.serverId)).last().body);
-    EXPECT_EQ(stored["text"], "BWE2E1 u5:hello there");
+    // Written for the friend, who is the one it is sealed for.
+    EXPECT_EQ(lastCall("setTranscript"), (Json{{"id", sent.serverId}, {"text", "hello there"}, {"to", "5"}}));
     EXPECT_EQ(waitForTask(chat->transcriptSoFar(sent.serverId)).transcript, "hello there");
 
-    service.injectFault("POST", QStringLiteral("/api/messages/%1/transcript/reset").arg(sent.serverId), ServiceFault::answer(500).times(1));
+    fake.answerNext("resetTranscript", FakeMessageTransport::Outcome::refused(500));
     EXPECT_THROW(waitForTask(chat->resetTranscript("u5", sent.serverId)), ApiException);
     EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
     EXPECT_TRUE(cleared.empty());
@@ -94,11 +101,11 @@ TEST_F(ChatThreadsServiceTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced
     // A line kept here only is written without the service, and its reset is still announced.
     chat->here();
     putLines(*chat, "here", {lineOf("l1", 1, -5, true)});
-    const int puts = int(service.requestsTo("PUT", "/api/messages/-5/transcript").size());
+    const auto writes = fake.callsTo("setTranscript").size();
     waitForTask(chat->setTranscript("here", -5, "local words"));
     EXPECT_EQ(lineAt("here", 0).extras().transcript, "local words");
     waitForTask(chat->resetTranscript("here", -5));
-    EXPECT_EQ(int(service.requestsTo("PUT", "/api/messages/-5/transcript").size()), puts);
+    EXPECT_EQ(fake.callsTo("setTranscript").size(), writes);
     EXPECT_EQ(cleared.back(), -5);
 }
 
@@ -134,29 +141,30 @@ TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
     EXPECT_EQ(lineAt("u5", 1).extras().transcript, "");
 }
 
-TEST_F(ChatThreadsServiceTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
-    waitForTask(chat->start());
-    ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
-    const qint64 id = json::integerOr(messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:a recording"}}), "id");
-    ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().size() == 1; }));
+TEST_F(ChatThreadsTest, TranscriptPieceFromAPeerIsJoinedFromTheService) {
+    startOnFake(*chat);
+    const qint64 id = fake.deliver(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", "BWE2E1 u7:a recording"}});
+    settle();
+    ASSERT_EQ(chat->conversation("u5")->lines().size(), 1);
     // The friend's device transcribed it in two runs; the service holds both and tells of the second.
-    service.store("transcripts")[std::to_string(id)] =
-        Json{{"transcript", "first run second run"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
+    fake.transcripts[id] = Json{{"transcript", "first run second run"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
     const auto tellPiece = [&] {
         const QString piece = TranscriptPiece{2, "second run", {}}.encode();
-        messagestore::add(service, Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", QStringLiteral("BWXSCR1 %1\n").arg(id).append(piece).toStdString()}});
+        fake.deliver(Json{{"fromUserId", 5}, {"toUserId", 7}, {"body", QStringLiteral("BWXSCR1 %1\n").arg(id).append(piece).toStdString()}});
+        settle();
     };
     tellPiece();
-    ASSERT_TRUE(test::waitUntil([&] { return lineAt("u5", 0).extras().transcript == "first run second run"; }));
+    EXPECT_EQ(lineAt("u5", 0).extras().transcript, "first run second run");
+    EXPECT_EQ(lastCall("transcriptSoFar"), Json({{"id", id}}));
 
     // A failed fetch is one debug line and changes nothing.
     DebugLineCapture log;
-    service.store("transcripts")[std::to_string(id)]["transcript"] = "changed meanwhile";
-    service.injectFault("GET", QStringLiteral("/api/messages/%1/transcript").arg(id), ServiceFault::answer(500).times(1));
+    fake.transcripts[id]["transcript"] = "changed meanwhile";
+    fake.answerNext("transcriptSoFar", FakeMessageTransport::Outcome::refused(500));
     tellPiece();
-    ASSERT_TRUE(test::waitUntil([&] { return log.contains("transcript pieces: "); }));
+    EXPECT_TRUE(log.contains("transcript pieces: "));
     EXPECT_EQ(lineAt("u5", 0).extras().transcript, "first run second run");
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     waitForTask(chat->stop());
-    waitForCalls();
+    settle();
 }

@@ -132,14 +132,14 @@ TEST_F(ChatViewsTest, MadeConversationsAndLookups) {
     EXPECT_EQ(chat->unreadFrom(), 1);
 }
 
-TEST_F(ChatViewsServiceTest, DeviceNameIsLearnedFromTheDeviceList) {
-    service.devices().add(ServiceDevice{QStringLiteral("token-7b"), 7, QStringLiteral("69")});
-    service.store("device_names") = Json{{"69", "Phone"}, {"70", "  Office  "}};
+TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
+    fake.devices[7] = Json::array({Json{{"deviceId", 69}, {"name", "Phone"}}, Json{{"deviceId", 70}, {"name", "  Office  "}}});
     auto chat = makeEngine();
-    waitForTask(chat->start());
-    ASSERT_TRUE(test::waitUntil([&] { return !chat->deviceName().isEmpty(); }));
+    startOnFake(*chat);
     EXPECT_EQ(chat->deviceName(), "Office");
+    EXPECT_EQ(lastCall("devicesOf"), Json({{"userId", 7}}));
     waitForTask(chat->stop());
+    settle();
 }
 
 TEST_F(ChatViewsServiceTest, DeliveryInfoAndGroupDetailsComeFromTheService) {

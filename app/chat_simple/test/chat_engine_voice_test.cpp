@@ -8,10 +8,11 @@ using namespace velto::testing;
 
 namespace {
 
-class ChatVoiceTest : public ChatEngineTest {
+template <typename Base>
+class VoiceFixture : public Base {
 protected:
     void SetUp() override {
-        chat = makeEngine();
+        chat = this->makeEngine();
         chat->conversationWith(5);
         chat->sentFileListeners.push_back([this](const SentFile& file) { sent.push_back(file); });
     }
@@ -19,9 +20,14 @@ protected:
     std::vector<SentFile> sent;
 };
 
+// Places on the fake service and the virtual clock.
+using ChatVoiceTest = VoiceFixture<ChatEngineFakeTest>;
+// A voice note as it is uploaded to the local service.
+using ChatVoiceServiceTest = VoiceFixture<ChatEngineTest>;
+
 }  // namespace
 
-TEST_F(ChatVoiceTest, SoundMimeFollowsTheEnding) {
+TEST(ChatVoice, SoundMimeFollowsTheEnding) {
     const std::vector<std::pair<QString, QString>> cases{
         {"voice-note.m4a", "audio/mp4"}, {"voice", "audio/mp4"},   {"A.OPUS", "audio/ogg"},
         {"b.webm", "audio/webm"},        {"c.wav", "audio/wav"},   {"d.mp3", "audio/mpeg"},
@@ -29,7 +35,7 @@ TEST_F(ChatVoiceTest, SoundMimeFollowsTheEnding) {
     for (const auto& [name, mime] : cases) EXPECT_EQ(VeltoChat::soundMime(name), mime) << name.toStdString();
 }
 
-TEST_F(ChatVoiceTest, VoiceNoteIsSealedUnderItsTitleAndItsLineComesFromTheService) {
+TEST_F(ChatVoiceServiceTest, VoiceNoteIsSealedUnderItsTitleAndItsLineComesFromTheService) {
     const QString title = QString(150, QLatin1Char('x'));
     const int lines = int(chat->conversation("u5")->lines().size());
     const qint64 id = waitForTask(chat->sendVoiceNote("u5", "the sound", "voice.ogg", 4, title, "listen"));
@@ -59,18 +65,23 @@ TEST_F(ChatVoiceTest, PlacesAreSentAndLiveOnesRereadWithheldLocations) {
     hidden.liveMinutes = 30;
     withheld.location = hidden;
     putLines(*chat, "u5", {withheld});
-    messagestore::add(service, Json{{"id", 40}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "x"},
-                                    {"location", {{"latitude", 1.5}, {"longitude", 2.5}, {"live", true}}}});
+    fake.locations[40] = Json{{"latitude", 1.5}, {"longitude", 2.5}, {"live", true}};
+    const auto rereads = [&] {
+        int times = 0;
+        for (const auto& call : fake.callsTo("location")) times += json::integerOr(call.args, "id") == 40;
+        return times;
+    };
 
     const auto place = waitForTask(chat->sendLocation("u5", 51.5, -0.1, 12.6, "here I am"));
     ASSERT_TRUE(place && place->location);
     EXPECT_EQ(place->text, "here I am");
     EXPECT_DOUBLE_EQ(place->location->latitude, 51.5);
-    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/40/location").isEmpty());
+    EXPECT_EQ(rereads(), 0);
+    EXPECT_EQ(lastCall("sendLocation")["location"], (Json{{"latitude", 51.5}, {"longitude", -0.1}, {"accuracy", 13}}));
 
     const auto live = waitForTask(chat->sendLocation("u5", 51.5, -0.1, std::nullopt, "", 15));
     ASSERT_TRUE(live);
-    EXPECT_EQ(service.requestsTo("GET", "/api/messages/40/location").size(), 1);
+    EXPECT_EQ(rereads(), 1);
 
     chat->here();
     const auto local = waitForTask(chat->sendLocation("here", 1, 2, 12.6));

@@ -3,7 +3,7 @@
 // keeps them and written into the line; resetting one; and fetching the text that the service
 // put together from pieces another device sent.
 #include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/server/message_service.h"
+#include "chat_simple/src/server/message_transport.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +29,7 @@ public:
     };
 
     // Fetches started for the lines end with `owner`.
-    ChatTranscripts(ConversationBook& book, MessageService& service, Engine engine, const QObject* owner)
+    ChatTranscripts(ConversationBook& book, ChatCalls& service, Engine engine, const QObject* owner)
         : book_(book), service_(service), engine_(std::move(engine)), owner_(owner) {}
 
     QCoro::Task<> set(QString key, qint64 serverId, QString text);
@@ -46,7 +46,7 @@ private:
     QCoro::Task<> joinPieces(QString key, qint64 serverId);
 
     ConversationBook& book_;
-    MessageService& service_;
+    ChatCalls& service_;
     Engine engine_;
     const QObject* owner_;
 };

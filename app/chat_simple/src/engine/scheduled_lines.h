@@ -4,7 +4,7 @@
 // waiting line (edit, cancel, send now, merge several into one).
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/server/message_service.h"
+#include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/timers.h"
 
@@ -36,7 +36,7 @@ public:
         std::function<void()> keep;
     };
 
-    ScheduledLines(ConversationBook& book, MessageService& service, Engine engine)
+    ScheduledLines(ConversationBook& book, ChatCalls& service, Engine engine)
         : book_(book), service_(service), engine_(std::move(engine)) {}
 
     // Merges the service's list (one pass at a time) and follows due lines from then on.
@@ -55,7 +55,7 @@ private:
     QCoro::Task<> mergeOnce();
 
     ConversationBook& book_;
-    MessageService& service_;
+    ChatCalls& service_;
     Engine engine_;
     Timer checkTimer_;
     CoalescedRun mergeRun_{[this] { return mergeOnce(); }};

@@ -40,14 +40,15 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
     transport_ = setup_.transport ? setup_.transport : messageService_.get();
     transport_->onDedupes = learnDedupes;
+    calls_ = setup_.calls ? setup_.calls : messageService_.get();
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
     sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
-    scheduled_ = std::make_unique<ScheduledLines>(book_, *messageService_, scheduledEngine());
+    scheduled_ = std::make_unique<ScheduledLines>(book_, *calls_, scheduledEngine());
     fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
     // The store lives in the support folder, so its folder is the support folder here and in tests.
     downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
-    transcripts_ = std::make_unique<ChatTranscripts>(book_, *messageService_, transcriptsEngine(), this);
+    transcripts_ = std::make_unique<ChatTranscripts>(book_, *calls_, transcriptsEngine(), this);
 }
 
 FileSender::Engine VeltoChat::fileSenderEngine() {

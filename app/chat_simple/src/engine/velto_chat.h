@@ -83,6 +83,8 @@ public:
         MessageKeys* keys = nullptr;
         // Where the sync and the sender meet the service: the message service when none.
         MessageTransport* transport = nullptr;
+        // Where the engine's other calls meet the service: the message service when none.
+        ChatCalls* calls = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
         // is not yet proved.
         std::function<QCoro::Task<>(Json value)> prepare;
@@ -490,6 +492,7 @@ private:
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
     MessageTransport* transport_ = nullptr;
+    ChatCalls* calls_ = nullptr;
 
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);

@@ -22,7 +22,7 @@ QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
     if (serverId > 0) {
         const MessageTarget to = lockTargetOf(*conversation, me());
         try {
-            co_await messageService_->editSent(body, serverId, to, token());
+            co_await calls_->editSent(body, serverId, to, token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             throw;
@@ -42,7 +42,7 @@ QCoro::Task<bool> VeltoChat::deleteLine(QString key, QString lineId) {
     if (!line) co_return false;
     if (const qint64 serverId = line->serverId; serverId > 0) {
         try {
-            co_await messageService_->deleteSent(serverId, token());
+            co_await calls_->deleteSent(serverId, token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             if (error.status != 404) throw;
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, 
         });
     } else {
         try {
-            co_await messageService_->setPinned(serverId, pinned, token());
+            co_await calls_->setPinned(serverId, pinned, token());
         } catch (const ApiException& error) {
             if (error.status == 503) co_return QStringLiteral("Pinning is not available yet.");
             co_return error.message;
@@ -86,7 +86,7 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
     const std::optional<qint64> with = group ? std::nullopt : std::optional<qint64>(found->userId());
     const std::optional<qint64> inGroup = group ? std::optional<qint64>(found->groupId()) : std::nullopt;
     try {
-        const QList<MessagePin> pins = co_await messageService_->pins(with, inGroup, token());
+        const QList<MessagePin> pins = co_await calls_->pins(with, inGroup, token());
         std::set<qint64> pinnedIds;
         for (const MessagePin& entry : pins) {
             pinners_.set(entry.messageId, entry.pinnedBy);
@@ -110,13 +110,13 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
 }
 
 QCoro::Task<qint64> VeltoChat::deleteFromServer(qint64 userId) {
-    const qint64 requestId = co_await messageService_->deleteFromServer(userId, token());
+    const qint64 requestId = co_await calls_->deleteFromServer(userId, token());
     forget(Conversation::keyFor(userId));
     co_return requestId;
 }
 
 QCoro::Task<> VeltoChat::answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo) {
-    co_await messageService_->answerDeleteRequest(deleteToo, requestId, token());
+    co_await calls_->answerDeleteRequest(deleteToo, requestId, token());
     const QString key = Conversation::keyFor(userId);
     if (deleteToo) {
         forget(key);

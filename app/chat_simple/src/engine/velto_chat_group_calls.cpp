@@ -28,7 +28,7 @@ QCoro::Task<> VeltoChat::loadAllGroups() {
     if (!signedIn()) co_return;
     try {
         // The list may come back after the engine is gone or the member signed out.
-        auto listing = guarded(accountScope_.get(), groups().list());
+        auto listing = guarded(accountScope_.get(), calls_->groupList(token()));
         const GroupList list = co_await listing;
         for (const GroupInfo& info : list.groups) applyGroup(info, false);
         for (const GroupInvitation& invitation : list.invitations) {
@@ -69,7 +69,7 @@ void VeltoChat::applyGroup(const GroupInfo& info, bool notify) {
 }
 
 QCoro::Task<QString> VeltoChat::createGroup(QString name, QList<Json> members, QString kind, std::optional<QString> welcome) {
-    auto creating = groups().create(name, members, kind, welcome);
+    auto creating = calls_->createGroup(name, members, kind, welcome, token());
     const GroupInfo info = co_await creating;
     applyGroup(info);
     co_return Conversation::keyForGroup(info.id);
@@ -78,11 +78,11 @@ QCoro::Task<QString> VeltoChat::createGroup(QString name, QList<Json> members, Q
 QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
     const QString key = Conversation::keyForGroup(groupId);
     if (accept) {
-        auto accepting = groups().accept(groupId);
+        auto accepting = calls_->acceptInvite(groupId, token());
         const GroupInfo info = co_await accepting;
         applyGroup(info, false);
     } else {
-        auto declining = groups().decline(groupId);
+        auto declining = calls_->declineInvite(groupId, token());
         co_await declining;
         if (const Conversation* stored = book_.find(key)) book_.put(withStatus(*stored, QStringLiteral("declined")));
     }
@@ -105,7 +105,7 @@ QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
 }
 
 QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {
-    auto leaving = groups().remove(groupId, me());
+    auto leaving = calls_->removeFromGroup(groupId, me(), token());
     co_await leaving;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("left")));
@@ -115,7 +115,7 @@ QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {
 }
 
 QCoro::Task<> VeltoChat::deleteGroup(qint64 groupId) {
-    auto deleting = groups().deleteGroup(groupId);
+    auto deleting = calls_->deleteGroup(groupId, token());
     co_await deleting;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("removed")));

@@ -31,7 +31,7 @@ QCoro::Task<> VeltoChat::react(QString key, QString lineId, QStringList emojis, 
         for (const QString& emoji : emojis) reactions.append(ChatReaction{me(), emoji, times.value(emoji, 1)});
     } else {
         const MessageTarget to = lockTargetOf(*conversation, me());
-        reactions = co_await messageService_->setReactions(emojis, line->serverId, times, to, token());
+        reactions = co_await calls_->setReactions(emojis, line->serverId, times, to, token());
     }
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, reactions); });
     notifyListeners();
@@ -83,7 +83,7 @@ QCoro::Task<> VeltoChat::sendTaps(QString key, QString lineId) {
 QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId <= 0) co_return;
-    const RevealedBody revealed = co_await messageService_->reveal(line->serverId, token());
+    const RevealedBody revealed = co_await calls_->reveal(line->serverId, token());
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine shown = held;
         shown.text = revealed.body;
@@ -96,7 +96,7 @@ QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
 }
 
 QCoro::Task<> VeltoChat::ping(qint64 userId, QString body) {
-    const SentMessage sent = co_await messageService_->sendPing(userId, body, token(), std::nullopt, DeviceId::generate());
+    const SentMessage sent = co_await calls_->sendPing(userId, body, token(), std::nullopt, DeviceId::generate());
     const Conversation& conversation = conversationWith(userId);
     if (sent.id <= 0 || lineBy(conversation, sent.id)) co_return;
     ChatLine line;

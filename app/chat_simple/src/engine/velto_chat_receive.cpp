@@ -334,9 +334,9 @@ void VeltoChat::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
         const auto sent = receiptsSent_.find(sender);
         if (sent != receiptsSent_.end() && sent->second >= id) continue;
         receiptsSent_[sender] = id;
-        startTask(QStringLiteral("delivered"), [](MessageService& service, qint64 to, QString body, QString token) -> QCoro::Task<> {
+        startTask(QStringLiteral("delivered"), [](ChatCalls& service, qint64 to, QString body, QString token) -> QCoro::Task<> {
             co_await service.send(to, body, token);
-        }(*messageService_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), token()));
+        }(*calls_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), token()));
     }
 }
 
@@ -354,7 +354,7 @@ bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
 
 QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
     try {
-        const QList<ChatReaction> reactions = co_await messageService_->reactions(serverId, token());
+        const QList<ChatReaction> reactions = co_await calls_->reactions(serverId, token());
         const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
         const bool changed = book_.changeLines(

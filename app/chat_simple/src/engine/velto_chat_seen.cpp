@@ -53,10 +53,10 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
     if (upTo == 0) co_return;
     try {
         if (conversation.groupId() >= 1) {
-            co_await groups().read(conversation.groupId(), upTo);
+            co_await calls_->markGroupRead(conversation.groupId(), upTo, token());
         } else {
             const qint64 from = conversation.isSelf() ? me() : conversation.userId();
-            co_await messageService_->markRead(from, upTo, token());
+            co_await calls_->markRead(from, upTo, token());
         }
     } catch (const OwnerGone&) {
         throw;
@@ -150,7 +150,7 @@ QCoro::Task<> VeltoChat::freshenOpenLive() {
 QCoro::Task<> VeltoChat::reReadLocation(QString key, ChatLine line) {
     if (line.serverId <= 0) co_return;
     try {
-        const MessageLocation part = co_await messageService_->location(line.serverId, token());
+        const MessageLocation part = co_await calls_->location(line.serverId, token());
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine fresh = held;

@@ -76,7 +76,7 @@ QCoro::Task<> VeltoChat::setCallsToVoicemail(qint64 userId, bool on, std::option
 }
 
 QCoro::Task<ConversationLimits> VeltoChat::setSettings(qint64 userId, Json changes) {
-    const ConversationLimits limits = co_await messageService_->setSettings(changes, userId, token());
+    const ConversationLimits limits = co_await calls_->setSettings(changes, userId, token());
     keepSettings(userId, limits);
     // The member's own choice of disappearing time stands, whatever the answer says.
     const Json* hours = json::member(changes, "disappearHours");
@@ -90,7 +90,7 @@ QCoro::Task<ConversationLimits> VeltoChat::setSettings(qint64 userId, Json chang
 }
 
 QCoro::Task<ConversationLimits> VeltoChat::settings(qint64 userId) {
-    const ConversationLimits limits = co_await messageService_->settings(userId, token());
+    const ConversationLimits limits = co_await calls_->settings(userId, token());
     keepSettings(userId, limits);
     co_return limits;
 }

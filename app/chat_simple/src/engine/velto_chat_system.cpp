@@ -76,7 +76,7 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
     for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
     try {
         for (int page = 0; page < maxPages; ++page) {
-            const QList<Json> answer = co_await messageService_->systemEvents(after, token());
+            const QList<Json> answer = co_await calls_->systemEvents(after, token());
             if (!alive) co_return;
             const std::vector<Json> events(answer.begin(), answer.end());
             if (me() != account) co_return;  // never one account's events in another's chat

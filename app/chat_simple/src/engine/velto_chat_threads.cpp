@@ -72,7 +72,7 @@ QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::opti
     }
     bool taken = true;
     try {
-        auto moving = messageService_->moveToThread(line->serverId, threadId, thread ? thread->name : QString(), token());
+        auto moving = calls_->moveToThread(line->serverId, threadId, thread ? thread->name : QString(), token());
         co_await moving;
     } catch (const OwnerGone&) {
         throw;
@@ -102,7 +102,7 @@ QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QStrin
     if (line->serverId > 0) {
         std::optional<ApiException> refusal;
         try {
-            auto renaming = messageService_->renameVoiceNote(line->serverId, kept, token());
+            auto renaming = calls_->renameVoiceNote(line->serverId, kept, token());
             kept = co_await renaming;
         } catch (const ApiException& error) {
             refusal = error;

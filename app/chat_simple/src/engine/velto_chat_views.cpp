@@ -165,21 +165,21 @@ QString VeltoChat::otherDevicesName() const {
 }
 
 QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
-    co_return co_await messageService_->devicesOf(userId, token());
+    co_return co_await calls_->devicesOf(userId, token());
 }
 
 QCoro::Task<MessageInfo> VeltoChat::info(ChatLine line) {
-    auto asking = messageService_->info(line.serverId, token());
+    auto asking = calls_->info(line.serverId, token());
     co_return co_await asking;
 }
 
 QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
-    auto asking = groups().info(line.serverId);
+    auto asking = calls_->groupMessageInfo(line.serverId, token());
     co_return co_await asking;
 }
 
 QCoro::Task<GroupInfo> VeltoChat::groupDetails(qint64 groupId) {
-    auto loading = guarded(accountScope_.get(), groups().get(groupId));
+    auto loading = guarded(accountScope_.get(), calls_->groupDetails(groupId, token()));
     const GroupInfo details = co_await loading;
     applyGroup(details);
     co_return details;

@@ -126,8 +126,8 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
     options.thread = selfThreadRef(conversation);
-    auto sending = messageService_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
-                                                 DeviceId::generate(), token(), options);
+    auto sending = calls_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
+                                        DeviceId::generate(), token(), options);
     const SentMessage answer = co_await sending;
     std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, C
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !liveKind(location) || !signedIn()) co_return location;
     try {
-        auto asking = messageService_->location(line.serverId, token());
+        auto asking = calls_->location(line.serverId, token());
         const MessageLocation part = co_await asking;
         const bool keepPlace = hooks.freshLocationHook ? hooks.freshLocationHook(line.serverId) : false;
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
@@ -167,7 +167,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, 
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !signedIn()) co_return location;
     try {
-        auto telling = messageService_->locationUnable(line.serverId, tries, token());
+        auto telling = calls_->locationUnable(line.serverId, tries, token());
         const MessageLocation part = co_await telling;
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;

@@ -49,13 +49,6 @@ struct VoiceNoteSendOptions {
     std::optional<MessageThreadRef> thread;
 };
 
-struct LocationSendOptions {
-    LocationSendOptions() {}
-    std::optional<double> accuracy;
-    qint64 liveMinutes = 0;  // -1: until stopped
-    std::optional<MessageThreadRef> thread;
-};
-
 struct LocationUpdate {
     LocationUpdate() {}
     std::optional<double> accuracy;
@@ -63,7 +56,7 @@ struct LocationUpdate {
     std::optional<double> avgSpeed;
 };
 
-class MessageService : public MessageTransport {
+class MessageService : public MessageTransport, public ChatCalls {
 public:
     static constexpr qsizetype kMaxBody = 4000;
     static constexpr std::chrono::seconds kUploadLimit{1800};
@@ -81,16 +74,16 @@ public:
                                            QString token, TextSendOptions options = {}) override;
     // Posts the body exactly as given (control lines); the new message id, 0 when absent.
     QCoro::Task<qint64> send(MessageTarget to, QString body, QString token, std::optional<qint64> replyTo = {},
-                             std::optional<QString> clientId = {});
+                             std::optional<QString> clientId = {}) override;
     QCoro::Task<SentMessage> sendAttachment(MessageTarget to, QString body, QByteArray bytes, QString fileName,
                                             QString clientId, QString token, AttachmentSendOptions options = {});
     // The answer as decoded: the chat engine reads "id", or "scheduledId" for a held note.
     QCoro::Task<Json> sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,
                                     QString clientId, QString token, VoiceNoteSendOptions options = {});
     QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude,
-                                          QString clientId, QString token, LocationSendOptions options = {});
+                                          QString clientId, QString token, LocationSendOptions options = {}) override;
     QCoro::Task<SentMessage> sendPing(qint64 to, QString body, QString token, std::optional<qint64> deviceId = {},
-                                      std::optional<QString> clientId = {});
+                                      std::optional<QString> clientId = {}) override;
 
     // Whether bodies for `to` are sealed (a user id above 0, or a "group:" text).
     static bool canLock(const MessageTarget& to);
@@ -107,59 +100,73 @@ public:
     // The background socket over a WebSocket, its frames decoded as they come.
     std::unique_ptr<MessageChannel> openChannel(qint64 cursor, bool takePlace, QString token) override;
     QUrl backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const;
-    QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token);
-    QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token);
+    QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token) override;
+    QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token) override;
 
     // Messages and chats already on the server.
-    QCoro::Task<> editSent(QString body, qint64 id, MessageTarget to, QString token);
-    QCoro::Task<> deleteSent(qint64 id, QString token);
-    QCoro::Task<> setPinned(qint64 id, bool pinned, QString token);
-    QCoro::Task<QList<MessagePin>> pins(std::optional<qint64> with, std::optional<qint64> group, QString token);
-    QCoro::Task<QList<ChatReaction>> reactions(qint64 id, QString token);
+    QCoro::Task<> editSent(QString body, qint64 id, MessageTarget to, QString token) override;
+    QCoro::Task<> deleteSent(qint64 id, QString token) override;
+    QCoro::Task<> setPinned(qint64 id, bool pinned, QString token) override;
+    QCoro::Task<QList<MessagePin>> pins(std::optional<qint64> with, std::optional<qint64> group, QString token) override;
+    QCoro::Task<QList<ChatReaction>> reactions(qint64 id, QString token) override;
     // The member's own reactions; an empty list removes them.
     QCoro::Task<QList<ChatReaction>> setReactions(QStringList emojis, qint64 id, QMap<QString, qint64> times,
-                                                  MessageTarget to, QString token);
-    QCoro::Task<> markRead(qint64 from, qint64 upTo, QString token);
-    QCoro::Task<MessageInfo> info(qint64 id, QString token);
-    QCoro::Task<RevealedBody> reveal(qint64 id, QString token);
+                                                  MessageTarget to, QString token) override;
+    QCoro::Task<> markRead(qint64 from, qint64 upTo, QString token) override;
+    QCoro::Task<MessageInfo> info(qint64 id, QString token) override;
+    QCoro::Task<RevealedBody> reveal(qint64 id, QString token) override;
     // No thread id moves the message back to the main conversation.
-    QCoro::Task<> moveToThread(qint64 id, std::optional<QString> threadId, QString name, QString token);
+    QCoro::Task<> moveToThread(qint64 id, std::optional<QString> threadId, QString name, QString token) override;
     // The title the server kept.
-    QCoro::Task<QString> renameVoiceNote(qint64 id, QString title, QString token);
+    QCoro::Task<QString> renameVoiceNote(qint64 id, QString title, QString token) override;
     QCoro::Task<QByteArray> attachment(qint64 id, QString token);
     QCoro::Task<QByteArray> audio(qint64 id, QString token);
     // None when the service refused or has no poster.
     QCoro::Task<std::optional<QByteArray>> poster(qint64 id, QString token);
     QCoro::Task<> setPoster(QByteArray bytes, qint64 id, QString token);
-    QCoro::Task<MessageLocation> location(qint64 id, QString token);
+    QCoro::Task<MessageLocation> location(qint64 id, QString token) override;
     QCoro::Task<MessageLocation> updateLocation(qint64 id, double latitude, double longitude, QString token,
                                                 LocationUpdate update = {});
     QCoro::Task<MessageLocation> stopLocation(qint64 id, QString token);
-    QCoro::Task<MessageLocation> locationUnable(qint64 id, qint64 tries, QString token);
-    QCoro::Task<ConversationLimits> settings(qint64 userId, QString token);
-    QCoro::Task<ConversationLimits> setSettings(Json changes, qint64 userId, QString token);
+    QCoro::Task<MessageLocation> locationUnable(qint64 id, qint64 tries, QString token) override;
+    QCoro::Task<ConversationLimits> settings(qint64 userId, QString token) override;
+    QCoro::Task<ConversationLimits> setSettings(Json changes, qint64 userId, QString token) override;
     // The id up to which the chat was cleared, 0 when the answer has none.
     QCoro::Task<qint64> clearChat(bool deleteToo, std::optional<qint64> group, bool self, std::optional<qint64> with,
-                                  QString token);
+                                  QString token) override;
     // Asks the friend to agree that the chat be deleted from the server; the request id.
-    QCoro::Task<qint64> deleteFromServer(qint64 userId, QString token);
-    QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token);
-    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token);
+    QCoro::Task<qint64> deleteFromServer(qint64 userId, QString token) override;
+    QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token) override;
+    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token) override;
 
     // Scheduled sends.
-    QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token);
-    QCoro::Task<QList<PendingScheduled>> listScheduled(QString token);
-    QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token);
-    QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token);
+    QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token) override;
+    QCoro::Task<QList<PendingScheduled>> listScheduled(QString token) override;
+    QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token) override;
+    QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token) override;
 
     // Transcripts of recordings, whole or piece by piece; texts are sealed for `to`.
-    QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token);
+    QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token) override;
     QCoro::Task<TranscriptState> setTranscriptPiece(QList<Json> cues, qint64 id, qint64 minute, QString text,
-                                                    MessageTarget to, qint64 unit, qint64 units, QString token);
-    QCoro::Task<TranscriptState> transcriptSoFar(qint64 id, QString token);
+                                                    MessageTarget to, qint64 unit, qint64 units, QString token) override;
+    QCoro::Task<TranscriptState> transcriptSoFar(qint64 id, QString token) override;
     QCoro::Task<TranscriptClaim> nextTranscriptPiece(qint64 id, std::optional<qint64> seconds, qint64 units,
                                                      QString token);
-    QCoro::Task<> resetTranscript(qint64 id, QString token);
+    QCoro::Task<> resetTranscript(qint64 id, QString token) override;
+
+    // The group calls of the chat engine, through the group service with this token.
+    QCoro::Task<GroupList> groupList(QString token) override;
+    QCoro::Task<GroupInfo> groupDetails(qint64 groupId, QString token) override;
+    QCoro::Task<GroupInfo> createGroup(QString name, QList<Json> members, QString kind, std::optional<QString> welcome,
+                                       QString token) override;
+    QCoro::Task<GroupInfo> acceptInvite(qint64 groupId, QString token) override;
+    QCoro::Task<> declineInvite(qint64 groupId, QString token) override;
+    QCoro::Task<> removeFromGroup(qint64 groupId, qint64 userId, QString token) override;
+    QCoro::Task<> deleteGroup(qint64 groupId, QString token) override;
+    QCoro::Task<> markGroupRead(qint64 groupId, qint64 upTo, QString token) override;
+    QCoro::Task<GroupMessageInfo> groupMessageInfo(qint64 messageId, QString token) override;
+    QCoro::Task<HistoryPage> groupHistory(qint64 groupId, std::optional<qint64> before, qint64 limit,
+                                          QString token) override;
 
 private:
     // The body as it is posted: sealed for `to` unless empty, a control line or not sealable.
@@ -173,6 +180,7 @@ private:
     QCoro::Task<MessageLocation> locationFrom(QCoro::Task<Json> call);
     QList<ChatReaction> reactionsIn(const Json& answer) const;
     ApiException unreachable() const;
+    GroupService groupsWith(const QString& token) const;
 
     ApiClient& api_;
     MessageKeys& keys_;
