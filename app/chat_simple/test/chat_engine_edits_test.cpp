@@ -28,20 +28,9 @@ protected:
 };
 
 // Edits, deletes and pins on the fake service and the virtual clock.
-class ChatEditsTest : public EditsFixture<ChatEngineFakeTest> {
-protected:
-    void answerNext(const QString& call, int status, Json body = Json()) {
-        fake.answerNext(call, status == 200 ? FakeMessageTransport::Outcome::answering(std::move(body))
-                                            : FakeMessageTransport::Outcome::refused(status, std::move(body)));
-    }
-};
+using ChatEditsTest = EditsFixture<ChatEngineFakeTest>;
 // What goes over the wire to the local service.
-class ChatEditsServiceTest : public EditsFixture<ChatEngineTest> {
-protected:
-    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
-        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
-    }
-};
+using ChatEditsServiceTest = EditsFixture<ChatEngineTest>;
 
 }  // namespace
 

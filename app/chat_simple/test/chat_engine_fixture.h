@@ -102,6 +102,10 @@ protected:
         return parseForm(type, request.body).value_or(QMap<QString, FormPart>());
     }
 
+    // The local service's next answer to that request: the status with the body.
+    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
+        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
+    }
     // Puts a conversation with these lines into the engine through its own operations.
     static void putLines(VeltoChat& chat, const QString& key, const std::vector<ChatLine>& lines) {
         chat.updateConversation(key, [&](const Conversation& conversation) {
@@ -154,6 +158,11 @@ protected:
     void settle() {
         time.advance(std::chrono::milliseconds(0));
         waitForCalls();
+    }
+    // The fake's next answer to that call: a 200 with the body, or a refusal.
+    void answerNext(const QString& call, int status, Json body = Json()) {
+        fake.answerNext(call, status == 200 ? FakeMessageTransport::Outcome::answering(std::move(body))
+                                            : FakeMessageTransport::Outcome::refused(status, std::move(body)));
     }
     // The arguments of the last call of that name to the fake service, none when there was none.
     Json lastCall(const QString& name) const {

@@ -25,20 +25,9 @@ protected:
 };
 
 // Reactions, reveals and pokes on the fake service and the virtual clock.
-class ChatReactionsTest : public ReactionsFixture<ChatEngineFakeTest> {
-protected:
-    void answerNext(const QString& call, int status, Json body = Json()) {
-        fake.answerNext(call, status == 200 ? FakeMessageTransport::Outcome::answering(std::move(body))
-                                            : FakeMessageTransport::Outcome::refused(status, std::move(body)));
-    }
-};
+using ChatReactionsTest = ReactionsFixture<ChatEngineFakeTest>;
 // What goes over the wire to the local service.
-class ChatReactionsServiceTest : public ReactionsFixture<ChatEngineTest> {
-protected:
-    void answerNext(const QString& method, const QString& path, int status, Json body = Json::object()) {
-        service.injectFault(method, path, ServiceFault::answer(status, std::move(body)).times(1));
-    }
-};
+using ChatReactionsServiceTest = ReactionsFixture<ChatEngineTest>;
 
 const QString thumbs = QStringLiteral("👍");
 
