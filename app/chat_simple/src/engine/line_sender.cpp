@@ -95,7 +95,8 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
             const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
             if (sent.id > 0) {
                 book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
-                if (conversation.groupId() >= 1 && (sent.audience != line.extras().audience || sent.audienceWith != line.extras().audienceWith)) {
+                const ChatLineExtras& asked = line.extras();
+                if (conversation.groupId() >= 1 && (sent.audience != asked.audience || sent.audienceWith != asked.audienceWith)) {
                     book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
                         ChatLine changed = settled;
                         changed.editExtras().audience = sent.audience;

@@ -122,7 +122,8 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
                 continue;
             }
             if (match->status != ChatStatus::scheduled) continue;
-            if (match->text == pending.body && match->extras().scheduledId == scheduledId && match->extras().sendAt == pending.scheduled.sendAt) continue;
+            const ChatLineExtras& schedule = match->extras();
+            if (match->text == pending.body && schedule.scheduledId == scheduledId && schedule.sendAt == pending.scheduled.sendAt) continue;
             const QString matchId = match->id;
             book_.putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine taken = line;

@@ -172,7 +172,8 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     VisibleLines stretch;
     for (qsizetype i = start; i < after.size(); ++i) {
         const ChatLine& line = after[i];
-        if (line.extras().expiresAt && now < *line.extras().expiresAt && (!nextExpiry_ || *line.extras().expiresAt < *nextExpiry_)) nextExpiry_ = line.extras().expiresAt;
+        const std::optional<Timestamp>& expiresAt = line.extras().expiresAt;
+        if (expiresAt && now < *expiresAt && (!nextExpiry_ || *expiresAt < *nextExpiry_)) nextExpiry_ = expiresAt;
         if (!shownNow(next, line, now)) continue;
         stretch.lines.push_back(&line);
         stretch.positions.push_back(i);
