@@ -162,8 +162,11 @@ TEST_F(MemberPictureTest, ChosenPicturesWinUnlessTheirsOnly) {
     auto kept = element({.showKept = true, .theirsOnly = true, .userId = kim, .radius = 24});
     ASSERT_TRUE(waitForPicture(*kept));
     EXPECT_TRUE(near(at(*kept, 0.5, 0.5), Qt::blue));
-    ASSERT_TRUE(waitForPicture(*usual));
-    EXPECT_TRUE(near(at(*usual, 0.5, 0.5), Qt::red));
+    // The usual view already shows a picture: wait for it to change to theirs.
+    EXPECT_TRUE(waitUntil([&] {
+        drawn(*usual);
+        return near(at(*usual, 0.5, 0.5), Qt::red);
+    }));
 }
 
 TEST_F(MemberPictureTest, PresenceRingsShowReachedOnTopAndOnlineBelow) {
