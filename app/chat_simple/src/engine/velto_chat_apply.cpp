@@ -25,9 +25,11 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
                              const QString& fromName) const {
     const bool inGroup = conversation.groupId() >= 1;
     ChatLine line;
+    // Built apart and kept only when set: most lines have none of these and then hold no part.
+    ChatLineExtras more;
     line.id = (fromMe ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(message.id);
     line.text = message.body;
-    line.editExtras().sealed = message.sealed;
+    more.sealed = message.sealed;
     line.at = message.sentAt;
     line.fromMe = fromMe;
     line.serverId = message.id;
@@ -42,18 +44,19 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
     line.deliveredAt = message.deliveredAt;
     if (message.threadId) line.threads = {*message.threadId};
     line.hidden = message.hidden;
-    line.editExtras().revealedAt = message.revealedAt;
-    line.editExtras().addTo = message.addTo;
-    line.editExtras().expiresAt = message.expiresAt;
+    more.revealedAt = message.revealedAt;
+    more.addTo = message.addTo;
+    more.expiresAt = message.expiresAt;
     line.reactions = message.reactions;
-    line.editExtras().transcript = message.transcript.value_or(QString());
+    more.transcript = message.transcript.value_or(QString());
     line.fromUserId = inGroup || fromMe ? message.fromUserId : 0;
     line.fromName = fromName;
     if (inGroup) {
-        line.editExtras().audience = message.audience;
-        line.editExtras().audienceWith = message.audienceWith;
+        more.audience = message.audience;
+        more.audienceWith = message.audienceWith;
         line.welcome = message.welcome;
     }
+    if (more != ChatLineExtras{}) line.editExtras() = std::move(more);
     return line;
 }
 

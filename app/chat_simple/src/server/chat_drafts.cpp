@@ -203,8 +203,6 @@ void ChatDrafts::keep() {
 }
 
 QCoro::Task<> ChatDrafts::sync() {
-    const DraftsAccount account = account_();
-    if (account.token.isEmpty() || userId_ == 0 || account.userId != userId_) co_return;
     auto running = syncRun_.run();
     co_await running;
 }
