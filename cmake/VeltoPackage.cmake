@@ -1,12 +1,13 @@
 # One static library per package of the application library, and one test program per package.
 #
-#   velto_package(NAME name [CORE] [DIR sub] [EXCLUDE sub] DEPS targets...)
+#   velto_package(NAME name [CORE] [BATCHED_TESTS] [DIR sub] [EXCLUDE sub] DEPS targets...)
 #
 # Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/. A folder
 # that holds two packages (the services and their screens) gives the second its own sub-folder of
 # src/ and test/ as DIR, and the first leaves that sub-folder out with EXCLUDE.
 # CORE marks a package without screens: it and its tests are also built for the sanitizer run
-# (VELTO_CORE_ONLY), which builds nothing else.
+# (VELTO_CORE_ONLY), which builds nothing else. BATCHED_TESTS compiles the test files in batches
+# (velto_batch_test_files below).
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
 # Seconds a test program may take to list its tests. A sanitizer build on a busy machine needs
@@ -40,8 +41,25 @@ function(velto_precompile target)
   target_precompile_headers(${target} PRIVATE <precompiled.hxx>)
 endfunction()
 
+# Test programs are compiled without optimisation: they are built far more often than they
+# run hot, and the code they test comes optimised from the package libraries. Half of a test
+# file's compile time otherwise goes to optimising fixtures and assertions.
+function(velto_test_program target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+endfunction()
+
+# Compiles a test program's files six to a batch, so the heavy headers they share are read once
+# a batch. Only for programs whose files share no name at file scope (anonymous namespaces
+# included) and never name GoogleTest's namespace in a way another file's `velto::testing`
+# hides. A test class in an anonymous namespace is then in an included file, which GCC's
+# subobject-linkage warning mistakes for a header.
+function(velto_batch_test_files target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 function(velto_package)
-  cmake_parse_arguments(P "CORE" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "CORE;BATCHED_TESTS" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
     return()
   endif()
@@ -74,6 +92,10 @@ function(velto_package)
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
     velto_precompile(${test_target})
+    velto_test_program(${test_target})
+    if(P_BATCHED_TESTS)
+      velto_batch_test_files(${test_target})
+    endif()
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${VELTO_TEST_DISCOVERY_TIMEOUT}
       PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -6,7 +6,6 @@
 namespace velto::test {
 namespace {
 
-constexpr qint64 friendId = 22;
 
 class GroupServiceTest : public ServiceFixture {
 protected:

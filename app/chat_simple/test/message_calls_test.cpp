@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qint64 friendId = 22;
 const QString friendToken = QStringLiteral("token-friend");
 
 class MessageCallsTest : public ServiceFixture {

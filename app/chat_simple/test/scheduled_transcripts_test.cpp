@@ -8,7 +8,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qint64 friendId = 22;
 
 class ScheduledTranscriptsTest : public ServiceFixture {
 protected:

@@ -18,6 +18,9 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace velto::test {
 
+// The friend whose device the service tests add beside the member's (token "token-friend").
+constexpr qint64 friendId = 22;
+
 using testing_support::runToEnd;
 using testing_support::waitUntil;
 
