@@ -170,11 +170,9 @@ void VeltoZavevid::writeFile() {
         strangers[QString::number(it.key()).toStdString()] =
             Json{{"nickname", textOrNull(it->nickname)}, {"pin", textOrNull(it->pin)}};
     }
+    // Through a ".tmp" file and a rename: a write cut short leaves the old list readable.
     const QByteArray text = json::dump(Json{{"zavevid", friends}, {"strangers", strangers}});
-    QFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        debugLine(QStringLiteral("zavevid keep: ") + file.errorString());
-    }
+    if (!json::writeFileAtomically(filePath_, text)) debugLine(QStringLiteral("zavevid keep: not written"));
 }
 
 // --- refreshing -------------------------------------------------------------------------------

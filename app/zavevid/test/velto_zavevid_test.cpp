@@ -2,6 +2,10 @@
 // from the file before the service answers, the refresh pace, and adding a friend by pin.
 #include "friends_fixture.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace velto {
 namespace {
@@ -38,6 +42,32 @@ TEST_F(ZavevidTest, TheFileKeepsOnlyTheWrittenFormAndAFreshListNamesFriendsFromI
     EXPECT_TRUE(fresh->error().has_value());
     EXPECT_TRUE(fresh->isFriend(samId));  // a failed refresh keeps the list
     EXPECT_EQ(fresh->labelOf(424242), "Velto member");
+}
+
+TEST_F(ZavevidTest, AWriteCutShortLeavesTheOldListReadable) {
+    becomeFriends();
+    auto friends = makeList();
+    finish(friends->refresh(true));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return file().value("zavevid", Json()).size() == 1; }));
+    {
+        // The disk takes no more than a few bytes of any file while the list is kept again.
+        DebugLineCapture lines;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        finish(friends->refresh(true));
+        testing_support::waitUntil([&] { return lines.contains("zavevid keep: not written"); });
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_TRUE(lines.contains("zavevid keep: not written"));
+    }
+    service.injectFault("*", "/api/zavevid", ServiceFault::answer(503));
+    auto fresh = makeList();
+    finish(fresh->restore());
+    EXPECT_TRUE(fresh->isFriend(samId));
 }
 
 TEST_F(ZavevidTest, ADamagedFileGivesAnEmptyListAndClearIsNotFollowedByAnotherRead) {
