@@ -71,6 +71,26 @@ TEST_F(LocationSharesPageTest, AFriendWhoAsksIsAnsweredFromThePageAndThenSharesB
     EXPECT_TRUE(locations->sharing().contains(samId));
 }
 
+TEST_F(LocationSharesPageTest, RefreshAndF5ReadTheSharesAgain) {
+    becomeFriends();
+    const auto nameOf = [](qint64) -> QCoro::Task<QString> { co_return QStringLiteral("Sam"); };
+    const auto reads = [&] { return callsTo("GET", "/api/location/mutual"); };
+    nav.open(PageRoute::of([&] { return new LocationSharesPage(*locations, *circles, nameOf); }));
+    ASSERT_TRUE(probe.waitFor([&] { return locations->loaded() && reads() == 1; }));
+    EXPECT_FALSE(probe.shows("Asking to share with you"));
+
+    // Sam asks on his device while the page is open.
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    ASSERT_TRUE(probe.click("Refresh", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Asking to share with you"); }));
+    EXPECT_EQ(reads(), 2);
+    probe.press(Qt::Key_F5);
+    ASSERT_TRUE(probe.waitFor([&] { return reads() == 3; }));
+}
+
 TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
     becomeFriends();
     LocationShareTile* tile = nullptr;
