@@ -3,6 +3,7 @@
 #include "friends_fixture.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -68,6 +69,23 @@ TEST_F(ZavevidTest, AWriteCutShortLeavesTheOldListReadable) {
     auto fresh = makeList();
     finish(fresh->restore());
     EXPECT_TRUE(fresh->isFriend(samId));
+}
+
+TEST_F(ZavevidTest, AForcedRefreshDuringARefreshReadsAgainAfterIt) {
+    auto friends = makeList();
+    finish(friends->restore());
+    service.injectFault("GET", "/api/zavevid", ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+    bool firstDone = false;
+    startTask("first read", [](VeltoZavevid& list, bool& done) -> QCoro::Task<> {
+        co_await list.refresh();
+        done = true;
+    }(*friends, firstDone));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return listCalls() == 1; }));
+    becomeFriends();  // while the first read is on the wire
+    finish(friends->refresh(true));
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(listCalls(), 2);
+    EXPECT_TRUE(friends->isFriend(samId));
 }
 
 TEST_F(ZavevidTest, ADamagedFileGivesAnEmptyListAndClearIsNotFollowedByAnotherRead) {
