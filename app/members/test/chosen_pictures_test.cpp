@@ -252,9 +252,9 @@ TEST_F(ChosenPicturesTest, AnAccountChangeWhileAChoiceIsMadeSavesAndUploadsNothi
     ASSERT_TRUE(members_test::waitUntil([&] { return done; }));
     EXPECT_EQ(chosen->kept(friendId), std::nullopt);
     EXPECT_TRUE(service.requestsTo("PUT", route(friendId)).isEmpty());
-    for (const qint64 account : {me, lee}) {
-        const Json document = KeptJson::read(prefs, KeptJson::accountKey(account, ChosenPictures::kDocument)).value_or(Json::object());
-        EXPECT_FALSE(document.contains(std::to_string(friendId))) << account;
+    for (const qint64 owner : {me, lee}) {
+        const Json document = KeptJson::read(prefs, KeptJson::accountKey(owner, ChosenPictures::kDocument)).value_or(Json::object());
+        EXPECT_FALSE(document.contains(std::to_string(friendId))) << owner;
     }
 }
 

@@ -54,7 +54,8 @@ TEST_F(MyCodeTest, ShowsTheFirstPinOrSaysThereIsNoneYet) {
 
 TEST_F(MyCodeTest, TheWiredPageAfterSignUpOffersTheQrCodeOfThePin) {
     const auto saved = AfterSignUpPage::showMyPinQr;
-    for (const HookSlot& slot : friendsWiring().hookSlots) {
+    const SubsystemWiring friends = friendsWiring();
+    for (const HookSlot& slot : friends.hookSlots) {
         if (slot.name == QLatin1String("AfterSignUpPage::showMyPinQr")) slot.fill();
     }
     ASSERT_TRUE(AfterSignUpPage::showMyPinQr);
