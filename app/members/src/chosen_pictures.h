@@ -27,6 +27,8 @@ public:
     static constexpr std::chrono::seconds kSyncEvery{300};
     static constexpr int kLongestSide = 256;
     static const QString kDocument;
+    // Changes not yet taken by the service, kept beside the choices.
+    static const QString kPendingDocument;
 
     ChosenPictures(VeltoAccount& account, Preferences& prefs, MemberPictures& pictures);
     ~ChosenPictures() override;
@@ -62,8 +64,6 @@ public:
 
 signals:
     void changed();
-
-    static const QString kPendingDocument;
 
 private:
     struct Fingerprinted {
