@@ -368,7 +368,9 @@ QCoro::Task<> ChosenPictures::dismiss(qint64 userId) {
     const QString fingerprint = theirFingerprint(userId);
     choices_[userId].dismissed = fingerprint;
     emit changed();
-    co_await sendChange(userId, PendingChange{false, Json{{"dismissed", fingerprint.toStdString()}}});
+    Json fields = Json::object();
+    fields["dismissed"] = fingerprint.toStdString();
+    co_await sendChange(userId, PendingChange{false, fields});
 }
 
 QCoro::Task<> ChosenPictures::remove(qint64 userId) {
