@@ -360,7 +360,8 @@ QCoro::Task<> ChosenPictures::setInUse(qint64 userId, bool value) {
         body["theirs"] = chosen.theirs.toStdString();
     }
     emit changed();
-    co_await sendChange(userId, PendingChange{false, body});
+    hold(userId, PendingChange{false, body});
+    co_await sendPending(userId, false);
 }
 
 QCoro::Task<> ChosenPictures::dismiss(qint64 userId) {
@@ -370,17 +371,19 @@ QCoro::Task<> ChosenPictures::dismiss(qint64 userId) {
     emit changed();
     Json fields = Json::object();
     fields["dismissed"] = fingerprint.toStdString();
-    co_await sendChange(userId, PendingChange{false, fields});
+    hold(userId, PendingChange{false, fields});
+    co_await sendPending(userId, false);
 }
 
 QCoro::Task<> ChosenPictures::remove(qint64 userId) {
     co_await load();
     if (!choices_.remove(userId)) co_return;
     emit changed();
-    co_await sendChange(userId, PendingChange{true, Json::object()});
+    hold(userId, PendingChange{true, Json::object()});
+    co_await sendPending(userId, false);
 }
 
-QCoro::Task<> ChosenPictures::sendChange(qint64 userId, PendingChange change) {
+void ChosenPictures::hold(qint64 userId, const PendingChange& change) {
     PendingChange& held = pending_[userId];
     if (change.remove || held.remove) {
         held = change;
@@ -388,7 +391,6 @@ QCoro::Task<> ChosenPictures::sendChange(qint64 userId, PendingChange change) {
         held.fields.update(change.fields);
     }
     save();
-    co_await sendPending(userId, false);
 }
 
 QCoro::Task<> ChosenPictures::sendPending(qint64 userId, bool failQuietly) {

@@ -84,8 +84,8 @@ private:
     QCoro::Task<bool> takeListed(const Json& listed, QSet<qint64>& seen);
     QCoro::Task<> upload(qint64 userId, bool failQuietly);
     QCoro::Task<> setInUse(qint64 userId, bool value);
-    // Holds the change as pending and sends what is pending for the member.
-    QCoro::Task<> sendChange(qint64 userId, PendingChange change);
+    // Holds the change as pending (kept on disk) until sendPending has it taken.
+    void hold(qint64 userId, const PendingChange& change);
     QCoro::Task<> sendPending(qint64 userId, bool failQuietly);
     void theirPictureChanged(qint64 userId);
     QString theirFingerprint(qint64 userId);

@@ -127,11 +127,15 @@ TEST_F(ZavevidTest, ARefreshWithinFifteenSecondsOfTheLastGoodOneIsSkippedUnlessF
     finish(friends->refresh());
     EXPECT_EQ(listCalls(), 3);
 
-    // A second refresh, forced too, while one runs does nothing.
+    // A second refresh while one runs: unforced it does nothing, forced it reads once more after.
     auto first = testing_support::watch(friends->refresh(true));
-    finish(friends->refresh(true));
+    finish(friends->refresh());
     testing_support::waitUntil([&] { return first->done; });
     EXPECT_EQ(listCalls(), 4);
+    auto again = testing_support::watch(friends->refresh(true));
+    finish(friends->refresh(true));
+    testing_support::waitUntil([&] { return again->done; });
+    EXPECT_EQ(listCalls(), 6);
 }
 
 TEST_F(ZavevidTest, AddingByPinAnswersOneSentenceForEveryOutcome) {
