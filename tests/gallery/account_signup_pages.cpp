@@ -71,7 +71,14 @@ void drillSecondStep(QWidget* page) {
     drill->okButton(1)->click();
 }
 
-QWidget* afterSignUpPage(QWidget* host) { return new AfterSignUpPage(VeltoPins::instance(), host); }
+// With its "Show my QR code", as start-up wires it.
+QWidget* afterSignUpPage(QWidget* host) {
+    const auto saved = AfterSignUpPage::showMyPinQr;
+    AfterSignUpPage::showMyPinQr = [](QWidget*) {};
+    auto* page = new AfterSignUpPage(VeltoPins::instance(), host);
+    AfterSignUpPage::showMyPinQr = saved;
+    return page;
+}
 
 AccountPassword samplePassword(qint64 id, std::optional<QString> hint, int daysAgo, bool changed) {
     AccountPassword password;

@@ -27,9 +27,12 @@
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
 #include "trusted_zavevid/src/ui/trusted_friend_card.h"
+#include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
 #include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "zavevid/src/ui/location_card.h"
 #include "zavevid/src/ui/location_share_tile.h"
 #include "zavevid/src/ui/location_shares_page.h"
 #include "zavevid/src/ui/members_panel.h"
@@ -233,6 +236,26 @@ QWidget* locationTile(QWidget* host) {
     return page;
 }
 
+// A mutual friend's "Location" fold card, open.
+QWidget* locationCardPage(QWidget* host) {
+    CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
+    auto* page = new PageFrame(QStringLiteral("Ann Lee"), host);
+    VeltoFolds::instance().set(LocationCard::kFoldKey, true);
+    page->bodyLayout()->addWidget(
+        new LocationCard(VeltoFolds::instance(), *gallery.locations, 101, QStringLiteral("Ann Lee"), page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+// The question after a new friendship, asked afresh for every picture.
+void askAboutCat(QWidget*) {
+    CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
+    gallery.prefs.setTextList(TrustedFriendPrompt::askedKey(gallery.account->account()->userId), {});
+    startTask(QStringLiteral("gallery trusted prompt"),
+              TrustedFriendPrompt::run({*gallery.account, gallery.prefs, *gallery.trusted, *gallery.friends}, 103,
+                                       QStringLiteral("Cat")));
+}
+
 // Opens every fold of the page, as a member who tapped their headers sees it.
 void openFolds(QWidget* page) {
     for (auto* card : page->findChildren<VeltoFoldCard*>()) {
@@ -249,6 +272,7 @@ void openFolds(QWidget* page) {
     {"location-shares", locationPage, gallery::windowHeight},
     {"location-who-row", locationRow, gallery::windowHeight},
     {"location-share-tile", locationTile, gallery::windowHeight},
+    {"location-card", locationCardPage, gallery::windowHeight},
 });
 
 [[maybe_unused]] const bool circlePages = gallery::addPages("chat_groups", {
@@ -260,4 +284,5 @@ void openFolds(QWidget* page) {
 [[maybe_unused]] const bool trustedPages = gallery::addPages("trusted_zavevid", {
     {"trusted-friends-editor", trustedEditor, gallery::windowHeight},
     {"trusted-friend-card", trustedCard, gallery::windowHeight, openFolds},
+    {"trusted-friend-prompt", trustedCard, gallery::windowHeight, askAboutCat},
 });

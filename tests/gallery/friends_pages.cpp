@@ -13,6 +13,7 @@
 #include "pin_qr/src/qr_thumb.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "qr_scan/src/ui/qr_scan_page.h"
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -55,6 +56,12 @@ QWidget* scannerWithoutCamera(QWidget* host) {
     page->bodyLayout()->addWidget(scanner);
     page->bodyLayout()->addStretch();
     return page;
+}
+
+// The whole scan page, its hint over the scanner's lower edge.
+QWidget* scanPage(QWidget* host) {
+    return new QrScanPage(QStringLiteral("Scan the new device"), QStringLiteral("The code on the new device, under Approve this device"),
+                          [](const QString&) -> std::optional<QString> { return std::nullopt; }, host);
 }
 
 // A signed-in member of this gallery with five friend requests kept from an earlier visit.
@@ -138,6 +145,7 @@ void openPanel(QWidget* shown, bool unfold) {
 
 [[maybe_unused]] const bool scannerPages = gallery::addPages("qr_scan", {
     {"scanner-no-camera", scannerWithoutCamera, 0},
+    {"scan-page", scanPage, gallery::windowHeight},
 });
 
 [[maybe_unused]] const bool requestsPages = gallery::addPages("account", {

@@ -1,5 +1,6 @@
-// The own profile: its page, the past pictures page, the profile icon's menu signed in, and its
-// sheet signed out, drawn from a member of an in-process test service.
+// The own profile: its page and its change-picture menu, the past pictures page (ticking, and
+// its confirmations), the profile icon's menu signed in, and its sheet signed out, drawn from a
+// member of an in-process test service.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/login_practice.h"
 #include "account/src/services/mutual_locations.h"
@@ -19,6 +20,7 @@
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_folds.h"
 
 #include <QBuffer>
@@ -26,7 +28,9 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace velto;
@@ -62,6 +66,9 @@ public:
     VeltoProfile& profile() { return *profile_; }
     AppearOffline& offline() { return *offline_; }
     VeltoProfileServices services() { return {*profile_, *account_, *pins_, *offline_, *locations_, *practice_}; }
+    // Nobody signed in, on a device of its own.
+    VeltoAccount& signedOut() { return *signedOut_; }
+    VeltoProfile& signedOutProfile() { return *signedOutProfile_; }
 
 private:
     ProfileSamples() {
@@ -105,6 +112,18 @@ private:
             done = true;
         }(*pins_, asked);
         spinUntil([&] { return asked && !pins_->loading(); });
+
+        signedOut_ = std::make_unique<VeltoAccount>(
+            signedOutPrefs_, signedOutSecure_,
+            std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10)));
+        bool loaded = false;
+        [](VeltoAccount& account, bool& done) -> QCoro::Task<> {
+            co_await account.load();
+            done = true;
+        }(*signedOut_, loaded);
+        spinUntil([&] { return loaded; });
+        signedOutPins_ = std::make_unique<VeltoPins>(*signedOut_, signedOutPrefs_);
+        signedOutProfile_ = std::make_unique<VeltoProfile>(*signedOut_, signedOutPrefs_, *signedOutPins_, *pictures_);
     }
 
     QTemporaryDir dir_;
@@ -119,6 +138,11 @@ private:
     AppLifecycle lifecycle_;
     std::unique_ptr<MutualLocations> locations_;
     std::unique_ptr<LoginPractice> practice_;
+    Preferences signedOutPrefs_{dir_.filePath("signed-out.json")};
+    MemorySecureStore signedOutSecure_;
+    std::unique_ptr<VeltoAccount> signedOut_;
+    std::unique_ptr<VeltoPins> signedOutPins_;
+    std::unique_ptr<VeltoProfile> signedOutProfile_;
 };
 
 // The page with its cards folded, or with the who-can-see, pins and security cards open.
@@ -150,6 +174,66 @@ QWidget* pastPicturesPage(QWidget* host) {
     spinUntil([&] { return page->pictures().has_value(); });
     QCoreApplication::processEvents();
     return page;
+}
+
+// A member's right click (a long press on a phone) on the past pictures shown at these places.
+void tickPictures(QWidget* page, const QList<int>& places) {
+    QList<QWidget*> tiles;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (widget->accessibleName().startsWith(QStringLiteral("Past picture")) && widget->isVisible()) tiles.append(widget);
+    }
+    for (int place : places) {
+        if (place >= tiles.size()) continue;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), tiles[place]->mapToGlobal(QPointF(10, 10)),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tiles[place], &release);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tiles.clear();
+        for (QWidget* widget : page->findChildren<QWidget*>()) {
+            if (widget->accessibleName().startsWith(QStringLiteral("Past picture")) && widget->isVisible()) tiles.append(widget);
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+void tickTwo(QWidget* page) { tickPictures(page, {0, 2}); }
+
+void confirmTickedDelete(QWidget* page) {
+    tickPictures(page, {0, 2});
+    for (BarAction* action : page->findChildren<BarAction*>()) {
+        if (action->isVisible() && action->label() == QStringLiteral("Delete the ticked pictures")) action->click();
+    }
+}
+
+void confirmUse(QWidget* page) {
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->accessibleName().startsWith(QStringLiteral("Past picture")) || !widget->isVisible()) continue;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+        return;
+    }
+}
+
+void openChangePicture(QWidget* page) {
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Change picture")) return button->click();
+    }
+}
+
+// The icon of nobody signed in, whose press opens the account sheet.
+QWidget* signedOutBar(QWidget* host) {
+    ProfileSamples& samples = ProfileSamples::get();
+    auto* frame = new PageFrame(QStringLiteral("Chats"), host);
+    VeltoProfileIconParts parts;
+    parts.settingsLabel = QStringLiteral("Velto One Settings");
+    parts.onSettings = [](QWidget*) -> QCoro::Task<> { co_return; };
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new VeltoProfileIcon(parts, samples.signedOutProfile(), samples.signedOut(), samples.offline(), frame->body()));
+    frame->bodyLayout()->addLayout(row);
+    frame->bodyLayout()->addStretch();
+    return frame;
 }
 
 // A home tab's app bar with the icon at its end.
@@ -184,7 +268,12 @@ void openMenu(QWidget* page) {
                        {"profile", profilePage, gallery::windowHeight},
                        {"profile-cards-open", profileCardsOpen, 1800},
                        {"past-pictures", pastPicturesPage, gallery::windowHeight},
+                       {"past-pictures-ticking", pastPicturesPage, gallery::windowHeight, tickTwo},
+                       {"past-pictures-delete-ticked", pastPicturesPage, gallery::windowHeight, confirmTickedDelete},
+                       {"past-pictures-use", pastPicturesPage, gallery::windowHeight, confirmUse},
+                       {"change-picture-menu", profilePage, gallery::windowHeight, openChangePicture},
                        {"profile-menu", iconBar, gallery::windowHeight, openMenu},
+                       {"profile-sheet-signed-out", signedOutBar, gallery::windowHeight, openMenu},
                    });
 
 }  // namespace

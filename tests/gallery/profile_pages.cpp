@@ -1,6 +1,7 @@
-// The member profile pages: a friend's page and a stranger's, the "How you see them" edit
-// sheet, the emoji sheet, the quick actions as a row and as a popup, and the report sheet.
-// Robin is signed in against an in-process test service; Sam is her friend, Kim is not.
+// The member profile pages: a friend's page and a stranger's, a friend's new-picture notice, the
+// "How you see them" edit sheet, the emoji sheet, the quick actions as a row and as a popup,
+// and the report and temporary-block sheets. Robin is signed in against an in-process test
+// service; Sam and Ava are her friends, Kim is not.
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -21,8 +22,11 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -48,6 +52,7 @@ public:
     MemberPageServices services() { return parts_->services(); }
     qint64 sam = 0;
     qint64 kim = 0;
+    qint64 ava = 0;
 
 private:
     SampleMembers() {
@@ -65,6 +70,27 @@ private:
         finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asSam));
         finish(parts_->requests->send(sam));
         parts_->presences.set(sam, QStringLiteral("now"), QStringLiteral("now"));
+
+        // Ava, a friend too, for whom Robin chose a picture before Ava put up one of her own.
+        ava = member("ava", "Ava Stone");
+        ApiClient::PostOptions asAva;
+        asAva.token = QStringLiteral("ava-token");
+        finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asAva));
+        finish(parts_->requests->send(ava));
+        finish(parts_->chosen->choose(ava, samplePicture(QColor(0x7E57C2))));
+        BookAccount& avaAccount = *AccountBook::of(service_)->byId(ava);
+        avaAccount.pictures.append(BookPicture{1, samplePicture(QColor(0xEF6C00)), AccountBook::nowText()});
+        avaAccount.currentPicture = 1;
+        finish(parts_->pictures->of(ava));
+    }
+    static QByteArray samplePicture(QColor colour) {
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
     }
     std::unique_ptr<ApiClient> client() const {
         return std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10));
@@ -105,6 +131,13 @@ QWidget* memberPage(QWidget* host, qint64 userId) {
 }
 
 QWidget* friendPage(QWidget* host) { return memberPage(host, SampleMembers::get().sam); }
+QWidget* newPicturePage(QWidget* host) { return memberPage(host, SampleMembers::get().ava); }
+
+void openTemporaryBlock(QWidget* page) {
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Temporary block")) return button->click();
+    }
+}
 QWidget* strangerPage(QWidget* host) { return memberPage(host, SampleMembers::get().kim); }
 
 QWidget* quickActionsPage(QWidget* host) {
@@ -152,4 +185,6 @@ void openReportSheet(QWidget* page) {
     {"quick-actions-row", quickActionsPage, 0},
     {"quick-actions-popup", quickActionsPage, gallery::windowHeight, openQuickActions},
     {"report-sheet", strangerPage, gallery::windowHeight, openReportSheet},
+    {"member-new-picture", newPicturePage, gallery::windowHeight},
+    {"temporary-block-sheet", strangerPage, gallery::windowHeight, openTemporaryBlock},
 });

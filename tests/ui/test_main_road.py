@@ -1,5 +1,5 @@
 """The main road of the suite, in two real program windows on one local test service, through
-the pages alone: Anna and Ben sign up, Ben adds Anna by the pin her "My code" page shows, Anna
+the pages alone: Anna and Ben sign up (with the practice log-in), Ben adds Anna by the pin her "My code" page shows, Anna
 accepts in the friend-requests chip, opens the chat with Ben from his row in her chats list and
 sends a line with Enter, Ben reads it and answers, Anna reads the answer and her own line's
 tick, and after Anna restarts the program the chat and both lines are still there."""
@@ -51,10 +51,11 @@ class MainRoadTest(UiTestCase):
         press(wait_for(ben, "push button", "Send Friend Request"))
         wait_for_alert(ben, "Friend request sent.", timeout=30)
 
-        # Anna accepts in the chip over her page.
-        bring_to_front(anna_app)
-        chip = wait_for_starting(anna, f"{BEN} wants to be your friend", "push button", timeout=45)
+        # The request reaches Anna's window at once, though it is not in front; she accepts it
+        # in the chip over her page.
+        chip = wait_for_starting(anna, f"{BEN} wants to be your friend", "push button", timeout=10)
         chip_name = chip.name
+        bring_to_front(anna_app)
         press(chip)
         press(wait_for(anna, "push button", "Accept"))
         _wait_until(lambda: None if find(anna, "push button", chip_name) else True, "the chip gone", anna, 30)
@@ -62,9 +63,9 @@ class MainRoadTest(UiTestCase):
         wait_for(anna, "label", f"Is {BEN} a trusted friend?", timeout=30)
         press_and_settle(wait_for(anna, "push button", "No"))
 
-        # Anna's chats list offers Ben among her friends once it has read them again (it does so
-        # every minute); she opens the chat with him from his row and sends a line with Enter.
-        box = open_chat_row(anna, f"{BEN}, ", timeout=90)
+        # Her friends are read again as she accepts, so her chats list offers Ben at once; she
+        # opens the chat with him from his row and sends a line with Enter.
+        box = open_chat_row(anna, f"{BEN}, ", timeout=10)
         type(box, QUESTION)
         press_enter_in(box)
         wait_for_line(anna, said(QUESTION), "reads Anna's line in her chat")

@@ -2,7 +2,6 @@
 his page from the friend-requests chip, and once she has accepted the page shows them as friends;
 a click on Ben in her friends list opens his page again."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, press, pressable, register_member,
@@ -26,7 +25,6 @@ class MemberPageTest(UiTestCase):
         press(wait_for(anna, "push button", f"{ben_pin} wants to be your friend. Show to accept or decline",
                        timeout=30))
         press(wait_for(anna, "push button", "Profile"))
-        time.sleep(2)  # the page is being built; the bridge may not read it yet
         wait_for(anna, "label", f"{ben_pin} wants to be your friend.", timeout=20)
 
         # Anna accepts on her other device; the page's Refresh shows them as friends. (The
@@ -46,13 +44,11 @@ class MemberPageTest(UiTestCase):
         app = self.start_app(service)
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
-        time.sleep(2)
         try:
             row = pressable(anna, ben_member.pin, timeout=15)
         except AssertionError:
             self.skipTest("the friends list is not in this build")
         press(row)
-        time.sleep(2)  # the page is being built; the bridge may not read it yet
         wait_for(anna, "push button", "End the friendship", timeout=20)
 
 

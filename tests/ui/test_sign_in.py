@@ -17,8 +17,8 @@ class SignInTest(UiTestCase):
         device = self.start_client_driver(service)
         made = device.sign_up(handle, password=password)
         self.assertTrue(made["signedIn"], made)
-        # The test service numbers its logins from 100000 by account.
-        return str(100000 + made["userId"])
+        # The login number is the user id, as the app shows it after a sign-up.
+        return str(made["userId"])
 
     def test_a_member_logs_in_through_the_welcome_page_and_the_home_screen_shows(self):
         service = self.start_service()

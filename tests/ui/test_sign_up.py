@@ -1,12 +1,13 @@
 """A new member signs up in the real program by typed keys and presses: the form, both steps of
-the login-ID drill, the page after it, and then, after a restart, the app is still signed in."""
+the login-ID drill, the practice log-in with the number the drill showed, the page after it, and
+then, after a restart, the app is still signed in; another device logs in with the same values."""
 
 import unittest
 
 import time
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, press, start_keyring, texts, type,
-                          wait_for, wait_for_any, wait_for_home, wait_for_root_screen)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, practise_log_in, press, start_keyring,
+                          texts, type, wait_for, wait_for_home, wait_for_root_screen)
 
 
 SETTLE = 2  # seconds
@@ -44,6 +45,7 @@ class SignUpTest(UiTestCase):
             type(wait_for(window, "text", f"Your login handle, time {row} of 3"), "Robin.K")
             press(self.enabled_ok(window))
         self.press_and_settle(self.once_enabled(window, "Next: a test login"))
+        return number
 
     def press_and_settle(self, control):
         """Presses a control that changes the whole page, then lets the page settle: Qt's
@@ -77,12 +79,12 @@ class SignUpTest(UiTestCase):
         window = app.window()
         wait_for_root_screen(window)
         self.sign_up(window)
-        self.drill(window)
-        # The practice log-in, when this build has one, is left by going back.
-        found, control = wait_for_any(window, [("push button", "Start using Velto One"), ("push button", "Back")])
-        if found == ("push button", "Back") and not find(window, "push button", "Start using Velto One"):
-            press(control)
+        number = self.drill(window)
+        # The practice log-in works with what the drill showed, and so does another device.
+        practise_log_in(window, number, "Robin.K", "a good password")
         wait_for(window, "label", "Your public pin")
+        other = self.start_client_driver(service).sign_in(number, "robin.k", "a good password")
+        self.assertTrue(other["signedIn"], other)
         self.press_and_settle(wait_for(window, "push button", "Start using Velto One"))
         wait_for_home(window)
         self.assertIsNone(find(window, "push button", "Log in"))

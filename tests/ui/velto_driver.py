@@ -184,6 +184,9 @@ class ClientDriver:
         return self.run("signup", {"email": f"{handle}@example.com", "name": handle.title(),
                                    "password": password or f"{handle} pw 1", "handle": handle}, "signed_in")
 
+    def sign_in(self, number, handle, password):
+        return self.run("signin", {"number": number, "handle": handle, "password": password}, "signed_in")
+
     def pins(self):
         return self.run("pins", wanted="pins")
 
@@ -782,14 +785,22 @@ def sign_up(window, name, handle, password):
         press(once_enabled(window, "push button", "OK"))
     press_and_settle(once_enabled(window, "push button", "Next: a test login"))
 
-    # The practice log-in, when this build has one, is left by going back.
-    found, control = wait_for_any(window, [("push button", "Start using Velto One"), ("push button", "Back")], timeout=30)
-    if found == ("push button", "Back") and not find(window, "push button", "Start using Velto One"):
-        press_and_settle(control)
+    practise_log_in(window, number, handle, password)
     wait_for(window, "label", "Your public pin", timeout=30)
     press_and_settle(wait_for(window, "push button", "Start using Velto One"))
     wait_for_home(window, timeout=30)
     use_default_recovery_pin(window)
+
+
+def practise_log_in(window, number, handle, password):
+    """The practice log-in after the drill, filled with what the drill showed; it must work."""
+    wait_for(window, "label", "Practice: you stay logged in", timeout=30)
+    type(wait_for(window, "text", "Login number"), number)
+    type(wait_for(window, "text", "Login handle"), handle)
+    type(wait_for_any(window, [("password text", "Password"), ("text", "Password")])[1], password)
+    press(once_enabled(window, "push button", "Check it"))
+    wait_for(window, "label", "You've got it: that would log you in.", timeout=30)
+    press_and_settle(wait_for_starting(window, "Continue", role="push button"))
 
 
 def go_back(window):

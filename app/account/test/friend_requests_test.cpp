@@ -4,6 +4,7 @@
 #include "account/src/services/kept_json.h"
 #include "api_client/src/shared_http.h"
 #include "member_test_support.h"
+#include "routes/message_store.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/app_lifecycle.h"
 
@@ -134,6 +135,31 @@ TEST_F(FriendRequestsTest, SendingByPinAndTheKeptCopyOfEachAccount) {
     EXPECT_TRUE(requests.outgoing().isEmpty());
     waitUntil([&] { return !requests.loading(); });
     EXPECT_TRUE(requests.outgoing().isEmpty());
+}
+
+TEST_F(FriendRequestsTest, APendingRequestTellsTheAskedMemberByALineAndOneThatMakesFriendsDoesNot) {
+    samToken = otherMember(samId, "sam");
+    const qint64 robin = signUp("robin");
+    const auto requestLines = [&] {
+        QList<Json> lines;
+        for (const Json& message : messagestore::messages(service)) {
+            if (json::text(message, "body").startsWith("BWFRQ1 ")) lines.append(message);
+        }
+        return lines;
+    };
+    FriendRequests requests(*account, prefs, lifecycle);
+    startedFor(requests);
+    EXPECT_EQ(*finish(requests.send(samId))->value, "pending");
+    const QList<Json> told = requestLines();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(json::integerOr(told[0], "fromUserId"), robin);
+    EXPECT_EQ(json::integerOr(told[0], "toUserId"), samId);
+    bool isId = false;
+    EXPECT_GT(json::text(told[0], "body").sliced(7).toLongLong(&isId), 0) << json::text(told[0], "body").toStdString();
+    EXPECT_TRUE(isId) << "the line names the request by its id";
+
+    samAsks(robin);  // Robin asked first: they are friends now, and nobody needs telling
+    EXPECT_EQ(requestLines().size(), 1);
 }
 
 TEST_F(FriendRequestsTest, KeptRequestsShowAtOnceNewestFirst) {

@@ -155,17 +155,32 @@ TEST_F(VeltoAccountTest, AnotherAccountReplacesTheOldOneAndForgetsItsDocuments) 
     EXPECT_EQ(account->passwordSignIns(), 3);
 }
 
-TEST_F(VeltoAccountTest, DeleteSignsOutOnSuccessOrRefusedTokenAndKeepsTheAccountOtherwise) {
+TEST_F(VeltoAccountTest, DeleteSignsOutOnSuccessOnlyAndKeepsTheAccountOtherwise) {
     ASSERT_TRUE(finish(account->load())->done);
     signUp("robin");
     auto wrong = finish(account->deleteAccount(QString("not the password")));
     EXPECT_TRUE(wrong->error);
     EXPECT_TRUE(account->signedIn());
 
+    // A refused token is a failure like any other: the account may well still be there.
     service.injectFault("POST", "/api/user/delete", ServiceFault::answer(401, Json{{"error", "gone"}}).times(1));
+    EXPECT_TRUE(finish(account->deleteAccount(QString("pw-robin")))->error);
+    EXPECT_TRUE(account->signedIn());
+
     EXPECT_FALSE(finish(account->deleteAccount(QString("pw-robin")))->error);
     EXPECT_FALSE(account->signedIn());
     EXPECT_EQ(callsTo("POST", "/api/device/logout"), 0);
+}
+
+TEST_F(VeltoAccountTest, TheLoginNumberShownAfterSignUpLogsIn) {
+    ASSERT_TRUE(finish(account->load())->done);
+    const DeviceAccount kim = signUp("kim");
+    const QString number = QString::number(kim.userId);
+    EXPECT_EQ(*finish(account->practiceLogin("kim", number, "pw-kim"))->value, std::nullopt);
+    ASSERT_TRUE(finish(account->logOut())->done);
+    auto again = finish(account->signIn("kim", number, "pw-kim", {}, true));
+    ASSERT_TRUE(again->value) << "a second device signs in with the number, handle and password";
+    EXPECT_EQ(account->account()->userId, kim.userId);
 }
 
 TEST_F(VeltoAccountTest, SuspensionBannerAtMostOncePerTenMinutesWithLogOutWhenSignedIn) {

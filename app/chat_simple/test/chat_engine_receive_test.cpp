@@ -227,6 +227,21 @@ TEST_F(ChatReceiveFakeTest, ServiceLinesForgedByAMemberChangeNothing) {
     EXPECT_FALSE(lineIn("u5", lineId));
 }
 
+TEST_F(ChatReceiveFakeTest, AFriendRequestAsItComesIsToldOnceAndOneFromTheBacklogIsNot) {
+    std::vector<qint64> told;
+    VeltoChat::hooks.friendRequestCame = [&](qint64 userId) { told.push_back(userId); };
+    fake.hold(Json{{"id", 1}, {"fromUserId", 6}, {"toUserId", 7}, {"body", "BWFRQ1 3"}, {"sentAt", "2023-12-31T00:00:00Z"}});
+    startEngine();
+    ASSERT_TRUE(lineIn("u6", "r1"));
+    EXPECT_TRUE(told.empty()) << "the requests load at sign-in anyway";
+
+    const qint64 id = fromFriend("BWFRQ1 4");
+    ASSERT_TRUE(lineIn("u5", QStringLiteral("r%1").arg(id)));
+    EXPECT_EQ(told, std::vector<qint64>({5}));
+    fromFriend(sealedForMe("BWFRQ1 5"));  // a member's forgery
+    EXPECT_EQ(told, std::vector<qint64>({5}));
+}
+
 TEST_F(ChatReceiveFakeTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
     DebugLineCapture lines;
     fake.hold(Json{{"id", 1}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "BWCALL1 offer"}, {"sentAt", "2024-01-01T00:00:00Z"}});

@@ -3,6 +3,7 @@
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
+#include "api_client/src/api_exception.h"
 #include "api_client/src/server_time.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
@@ -19,6 +20,7 @@
 namespace velto {
 
 const QString ChosenPictures::kDocument = QStringLiteral("chosen_pictures");
+const QString ChosenPictures::kPendingDocument = QStringLiteral("chosen_pictures_pending");
 
 namespace {
 
@@ -122,6 +124,7 @@ QCoro::Task<> ChosenPictures::load() {
 
 void ChosenPictures::ensureLoaded() {
     if (!account_.signedIn()) {
+        pending_.clear();
         if (!choices_.isEmpty()) {
             choices_.clear();
             notifySoon();
@@ -147,6 +150,17 @@ void ChosenPictures::ensureLoaded() {
             if (isId && chosen) choices_.insert(userId, *chosen);
         }
     }
+    pending_.clear();
+    const std::optional<Json> pending = KeptJson::read(prefs_, KeptJson::accountKey(accountId, kPendingDocument));
+    if (pending && pending->is_object()) {
+        for (const auto& [key, value] : pending->items()) {
+            bool isId = false;
+            const qint64 userId = QString::fromStdString(key).toLongLong(&isId);
+            if (!isId || !value.is_object()) continue;
+            const Json* fields = json::member(value, "fields");
+            pending_.insert(userId, PendingChange{json::flag(value, "remove"), fields && fields->is_object() ? *fields : Json::object()});
+        }
+    }
     // Reads come from drawing; listeners hear of it once the drawing is over.
     notifySoon();
     startTask(QStringLiteral("chosen pictures"), sync());
@@ -162,6 +176,10 @@ void ChosenPictures::save() {
     for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
         document[std::to_string(it.key())] = it->toJson();
     KeptJson::write(prefs_, KeptJson::accountKey(*loadedFor_, kDocument), document);
+    Json pending = Json::object();
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+        pending[std::to_string(it.key())] = it->remove ? Json{{"remove", true}} : Json{{"fields", it->fields}};
+    KeptJson::write(prefs_, KeptJson::accountKey(*loadedFor_, kPendingDocument), pending);
 }
 
 QString ChosenPictures::token() const { return account_.signedIn() ? account_.account()->deviceToken : QString(); }
@@ -195,6 +213,10 @@ QCoro::Task<> ChosenPictures::synchronise() {
     const qint64 accountId = *loadedFor_;
     QPointer<ChosenPictures> self(this);
     lastSync_ = Clock::nowUtc();
+    for (const qint64 userId : pending_.keys()) {
+        co_await sendPending(userId, true);
+        if (!self || !stillLoadedFor(accountId)) co_return;
+    }
     Json answer;
     try {
         ApiGetOptions options;
@@ -215,7 +237,7 @@ QCoro::Task<> ChosenPictures::synchronise() {
         changed = changed || took;
     }
     for (const qint64 userId : choices_.keys()) {
-        if (seen.contains(userId) || !choices_.contains(userId)) continue;
+        if (seen.contains(userId) || !choices_.contains(userId) || pending_.contains(userId)) continue;
         if (choices_.value(userId).updatedAt) {
             // Uploaded before and gone from the service: another device removed it.
             choices_.remove(userId);
@@ -236,6 +258,8 @@ QCoro::Task<bool> ChosenPictures::takeListed(const Json& listed, QSet<qint64>& s
     const std::optional<qint64> userId = ApiClient::asInt(json::member(listed, "userId"));
     if (!userId) co_return false;
     seen.insert(*userId);
+    // A change the service has not taken yet wins over what it lists.
+    if (pending_.contains(*userId)) co_return false;
     const Json* updatedValue = json::member(listed, "updatedAt");
     const Json* chosenValue = json::member(listed, "chosenAt");
     const std::optional<Timestamp> updatedAt = updatedValue ? serverTime(*updatedValue) : std::nullopt;
@@ -298,13 +322,18 @@ QCoro::Task<> ChosenPictures::upload(qint64 userId, bool failQuietly) {
 
 QCoro::Task<> ChosenPictures::choose(qint64 userId, QByteArray bytes) {
     co_await load();
+    if (!loadedFor_) co_return;
+    // The picture is the choice of the account that made it: another signed in meanwhile
+    // gets nothing of it.
+    const qint64 accountId = *loadedFor_;
     QPointer<ChosenPictures> self(this);
     QFuture<QByteArray> shrinking = QtConcurrent::run([bytes] { return shrink(bytes); });
     const QByteArray small = co_await shrinking;
-    if (!self) co_return;
+    if (!self || !stillLoadedFor(accountId)) co_return;
     auto fetching = pictures_.of(userId);
     const PictureBytes own = co_await fetching;
-    if (!self) co_return;
+    if (!self || !stillLoadedFor(accountId)) co_return;
+    pending_.remove(userId);  // the whole choice goes up, whatever was pending
     ChosenPicture chosen;
     chosen.picture = small;
     chosen.chosenAt = Clock::nowUtc();
@@ -331,9 +360,8 @@ QCoro::Task<> ChosenPictures::setInUse(qint64 userId, bool value) {
         body["theirs"] = chosen.theirs.toStdString();
     }
     emit changed();
-    save();
-    auto sending = account_.api().send(QStringLiteral("PUT"), pathOf(userId), body, token());
-    co_await sending;
+    hold(userId, PendingChange{false, body});
+    co_await sendPending(userId, false);
 }
 
 QCoro::Task<> ChosenPictures::dismiss(qint64 userId) {
@@ -341,19 +369,54 @@ QCoro::Task<> ChosenPictures::dismiss(qint64 userId) {
     const QString fingerprint = theirFingerprint(userId);
     choices_[userId].dismissed = fingerprint;
     emit changed();
-    save();
-    const Json body{{"dismissed", fingerprint.toStdString()}};
-    auto sending = account_.api().send(QStringLiteral("PUT"), pathOf(userId), body, token());
-    co_await sending;
+    Json fields = Json::object();
+    fields["dismissed"] = fingerprint.toStdString();
+    hold(userId, PendingChange{false, fields});
+    co_await sendPending(userId, false);
 }
 
 QCoro::Task<> ChosenPictures::remove(qint64 userId) {
     co_await load();
     if (!choices_.remove(userId)) co_return;
     emit changed();
+    hold(userId, PendingChange{true, Json::object()});
+    co_await sendPending(userId, false);
+}
+
+void ChosenPictures::hold(qint64 userId, const PendingChange& change) {
+    PendingChange& held = pending_[userId];
+    if (change.remove || held.remove) {
+        held = change;
+    } else {
+        held.fields.update(change.fields);
+    }
     save();
-    auto removing = account_.api().sendEmpty(QStringLiteral("DELETE"), pathOf(userId), token());
-    co_await removing;
+}
+
+QCoro::Task<> ChosenPictures::sendPending(qint64 userId, bool failQuietly) {
+    if (!pending_.contains(userId)) co_return;
+    const PendingChange sent = pending_.value(userId);
+    QPointer<ChosenPictures> self(this);
+    bool taken = true;
+    try {
+        if (sent.remove) {
+            auto removing = account_.api().sendEmpty(QStringLiteral("DELETE"), pathOf(userId), token());
+            co_await removing;
+        } else {
+            auto sending = account_.api().send(QStringLiteral("PUT"), pathOf(userId), sent.fields, token());
+            co_await sending;
+        }
+    } catch (const ApiException& refusal) {
+        // A removal the service has no record of is done all the same.
+        taken = sent.remove && refusal.status == 404;
+        if (!taken && !failQuietly) throw;
+    } catch (const std::exception&) {
+        if (!failQuietly) throw;
+        taken = false;
+    }
+    if (!taken || !self || !pending_.contains(userId) || !(pending_.value(userId) == sent)) co_return;
+    pending_.remove(userId);
+    save();
 }
 
 // ---- Their own picture

@@ -7,6 +7,7 @@
 // picture, so their page can offer the new one.
 #include "members/src/chosen_picture.h"
 #include "members/src/member_pictures.h"
+#include "platform/src/json.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,6 +27,8 @@ public:
     static constexpr std::chrono::seconds kSyncEvery{300};
     static constexpr int kLongestSide = 256;
     static const QString kDocument;
+    // Changes not yet taken by the service, kept beside the choices.
+    static const QString kPendingDocument;
 
     ChosenPictures(VeltoAccount& account, Preferences& prefs, MemberPictures& pictures);
     ~ChosenPictures() override;
@@ -43,7 +46,7 @@ public:
     bool notice(qint64 userId);
 
     // Each changes this device first; a service failure reaches the caller and the change
-    // stays (the next synchronisation settles it).
+    // stays, sent again by the next synchronisation before it reads the service's choices.
     QCoro::Task<> choose(qint64 userId, QByteArray bytes);
     QCoro::Task<> useMine(qint64 userId);
     QCoro::Task<> useTheirs(qint64 userId);
@@ -67,6 +70,13 @@ private:
         QByteArray bytes;
         QString fingerprint;
     };
+    // A change the service has not taken yet: a removal, or fields of the choice to put. It is
+    // sent again before a synchronisation may replace the choice with the service's.
+    struct PendingChange {
+        bool remove = false;
+        Json fields = Json::object();
+        bool operator==(const PendingChange&) const = default;
+    };
 
     void ensureLoaded();
     QCoro::Task<> runSync(std::shared_ptr<Completion<void>> done);
@@ -74,6 +84,9 @@ private:
     QCoro::Task<bool> takeListed(const Json& listed, QSet<qint64>& seen);
     QCoro::Task<> upload(qint64 userId, bool failQuietly);
     QCoro::Task<> setInUse(qint64 userId, bool value);
+    // Holds the change as pending (kept on disk) until sendPending has it taken.
+    void hold(qint64 userId, const PendingChange& change);
+    QCoro::Task<> sendPending(qint64 userId, bool failQuietly);
     void theirPictureChanged(qint64 userId);
     QString theirFingerprint(qint64 userId);
     void notifySoon();
@@ -85,6 +98,7 @@ private:
     Preferences& prefs_;
     MemberPictures& pictures_;
     QHash<qint64, ChosenPicture> choices_;
+    QHash<qint64, PendingChange> pending_;
     std::optional<qint64> loadedFor_;
     Timestamp lastSync_;
     std::shared_ptr<Completion<void>> syncing_;

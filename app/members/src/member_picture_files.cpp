@@ -59,4 +59,11 @@ void MemberPictureFiles::remove(qint64 userId) const {
     if (!path.isEmpty()) QFile::remove(path);
 }
 
+void MemberPictureFiles::removeAll() const {
+    const QString support = supportFolder_.isEmpty() ? AppFolders::support() : supportFolder_;
+    if (support.isEmpty()) return;
+    QDir folder(QDir(support).filePath(kFolder));
+    if (folder.exists() && !folder.removeRecursively()) debugLine(QStringLiteral("member picture files: not all removed"));
+}
+
 }  // namespace velto

@@ -29,6 +29,8 @@ public:
     // Writes the bytes and dates the file `at`, so its age is the answer's age.
     void write(qint64 userId, const QByteArray& bytes, Timestamp at) const;
     void remove(qint64 userId) const;
+    // Every member's file.
+    void removeAll() const;
 
 private:
     QString supportFolder_;

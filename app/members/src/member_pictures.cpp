@@ -184,6 +184,17 @@ void MemberPictures::forget(qint64 userId) {
     files_.remove(userId);
 }
 
+void MemberPictures::clear() {
+    const QList<qint64> shown = pictures_.keys();
+    pictures_.clear();
+    checkedAt_.clear();
+    announced_.clear();
+    marks().clear();
+    KeptJson::write(prefs_, kNoPictureMarks, Json::object());
+    files_.removeAll();
+    for (qint64 userId : shown) emit changes(userId);
+}
+
 // ---- No-picture marks
 
 QHash<qint64, Timestamp>& MemberPictures::marks() {

@@ -54,6 +54,9 @@ public:
     QCoro::Task<> remember(qint64 userId, PictureBytes bytes);
     // Drops everything known of the member, file and mark included.
     void forget(qint64 userId);
+    // Drops everything known of every member, files and marks included: what one account was
+    // shown is not what the next may see.
+    void clear();
     // Whether a fetch is running for anyone.
     bool loading() const { return !loads_.isEmpty(); }
     // One picture news item; connected to MemberPictureNews by instance().

@@ -4,6 +4,7 @@
 #include "members/src/chosen_pictures.h"
 #include "members_test_support.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -233,6 +234,71 @@ TEST_F(ChosenPicturesTest, ReadsSynchroniseAtMostEvery300Seconds) {
     }));
     settleEventLoop();
     EXPECT_EQ(lists(), 2);
+}
+
+TEST_F(ChosenPicturesTest, AnAccountChangeWhileAChoiceIsMadeSavesAndUploadsNothing) {
+    auto chosen = loaded();
+    // Their own picture is read slowly; meanwhile Robin signs out and Lee signs in.
+    service.injectFault("GET", "/api/users/:id/picture", ServiceFault::delayed(std::chrono::milliseconds(400)).times(1));
+    bool done = false;
+    auto choosing = [&]() -> QCoro::Task<> {
+        co_await chosen->choose(friendId, picture({40, 40}));
+        done = true;
+    };
+    startTask("choose", choosing());
+    ASSERT_TRUE(members_test::waitUntil([&] { return service.requestsTo("GET", "/api/users/" + QString::number(friendId) + "/picture").size() == 1; }));
+    finish(account->logOut());
+    const qint64 lee = signUp("lee");
+    ASSERT_TRUE(members_test::waitUntil([&] { return done; }));
+    EXPECT_EQ(chosen->kept(friendId), std::nullopt);
+    EXPECT_TRUE(service.requestsTo("PUT", route(friendId)).isEmpty());
+    for (const qint64 owner : {me, lee}) {
+        const Json document = KeptJson::read(prefs, KeptJson::accountKey(owner, ChosenPictures::kDocument)).value_or(Json::object());
+        EXPECT_FALSE(document.contains(std::to_string(friendId))) << owner;
+    }
+}
+
+TEST_F(ChosenPicturesTest, ARefusedChangeIsSentAgainBeforeASyncCouldUndoIt) {
+    auto chosen = loaded();
+    finish(chosen->choose(friendId, picture({10, 10})));
+    ASSERT_EQ(service.requestsTo("PUT", route(friendId)).size(), 1);
+
+    service.injectFault("DELETE", route(friendId), ServiceFault::answer(500).times(1));
+    auto removing = [&]() -> QCoro::Task<bool> {
+        try {
+            co_await chosen->remove(friendId);
+        } catch (const std::exception&) {
+            co_return false;
+        }
+        co_return true;
+    };
+    EXPECT_FALSE(finish(removing())) << "the member hears of the failure";
+    EXPECT_EQ(chosen->kept(friendId), std::nullopt);
+    // A new start on this device: the sync sends the removal first and keeps the choice gone.
+    auto again = loaded();
+    EXPECT_EQ(again->kept(friendId), std::nullopt);
+    EXPECT_EQ(service.requestsTo("DELETE", route(friendId)).size(), 2);
+    EXPECT_FALSE(service.store("chosen_pictures")[std::to_string(me)].contains(std::to_string(friendId)));
+
+    // A refused "use theirs" is not undone by a sync either, while the service still refuses it.
+    finish(again->choose(friendId, picture({12, 12})));
+    service.injectFault("PUT", route(friendId), ServiceFault::answer(503).times(2));
+    auto usingTheirs = [&]() -> QCoro::Task<bool> {
+        try {
+            co_await again->useTheirs(friendId);
+        } catch (const std::exception&) {
+            co_return false;
+        }
+        co_return true;
+    };
+    EXPECT_FALSE(finish(usingTheirs()));
+    finish(again->sync());
+    EXPECT_FALSE(again->inUse(friendId));
+    finish(again->sync());
+    EXPECT_FALSE(again->inUse(friendId));
+    const auto puts = service.requestsTo("PUT", route(friendId));
+    EXPECT_EQ(json::parse(puts.last().body).value_or(Json()), (Json{{"inUse", false}}));
+    EXPECT_FALSE(service.store("chosen_pictures")[std::to_string(me)][std::to_string(friendId)]["inUse"].get<bool>());
 }
 
 TEST_F(ChosenPicturesTest, ChoicesBelongToTheSignedInAccount) {

@@ -2,6 +2,7 @@
 // emoji in colour, appear-offline, group key checks, picture news, locate notices, and the mute
 // marks that travel both ways between the engine and the marks queue.
 #include "account/src/services/appear_offline.h"
+#include "account/src/services/friend_requests.h"
 #include "account/src/services/member_picture_news.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -70,6 +71,8 @@ SubsystemWiring chatWiring() {
                     std::function<void(qint64)>([](qint64 userId) {
                         MemberPictureNews::instance().add(MemberPictureChange{userId, std::nullopt, true});
                     })),
+                set("VeltoChat::hooks.friendRequestCame", VeltoChat::hooks.friendRequestCame,
+                    std::function<void(qint64)>([](qint64) { FriendRequests::instance().pushed(QStringLiteral("friend_request"), {}); })),
                 // Fresh locate events in the self chat raise a local notice on this platform.
                 set("VeltoChat::hooks.announceLocateEvents", VeltoChat::hooks.announceLocateEvents, true),
                 set("ChatMarks::mutedChats", ChatMarks::mutedChats,

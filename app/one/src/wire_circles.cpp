@@ -15,7 +15,8 @@
 #include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_card.h"
-#include "zavevid/src/ui/location_share_tile.h"
+#include "ui/src/velto_folds.h"
+#include "zavevid/src/ui/location_card.h"
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -70,8 +71,7 @@ void logFor(const QList<qint64>& people, const QString& kind, const QString& tex
 
 // The location card of a mutual friend's page.
 QWidget* locationCard(QWidget* parent, qint64 userId, const QString& name) {
-    auto* tile = new LocationShareTile(MutualLocations::instance(), userId, name);
-    return new VeltoCard(tile, QMargins(12, 8, 12, 8), QMargins(0, 0, 0, 8), parent);
+    return new LocationCard(VeltoFolds::instance(), MutualLocations::instance(), userId, name, parent);
 }
 
 }  // namespace

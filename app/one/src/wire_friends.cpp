@@ -1,14 +1,17 @@
 // The friends list's slots: the names the chat engine and its alerts give members, the list's
-// refresh and sign-out, the add-a-friend action of the no-friends view and the friend-requests
-// chip over every page.
+// refresh and sign-out, the add-a-friend action of the no-friends view, the QR code after a
+// sign-up and the friend-requests chip over every page.
+#include "account/src/ui/after_sign_up_page.h"
 #include "account/src/ui/friend_requests_bar.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "words/src/velto_emoji.h"
+#include "zavevid/src/ui/add_friend.h"
 #include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
@@ -42,6 +45,9 @@ SubsystemWiring friendsWiring() {
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),
             set("VeltoNoZavevidYet::onAddFriend", VeltoNoZavevidYet::onAddFriend,
                 std::function<void(QWidget*)>(friendFlows::addFriend)),
+            set("AfterSignUpPage::showMyPinQr", AfterSignUpPage::showMyPinQr, std::function<void(QWidget*)>([](QWidget* context) {
+                    startTask(QStringLiteral("my pin QR"), showMyPinQr(context));
+                })),
             // The friend-requests chip comes before every other pinned chip.
             HookSlot{QStringLiteral("VeltoOne::chipSources"),
                      [] { VeltoOne::chipSources.insert(VeltoOne::chipSources.begin(), FriendRequestsBar::chipSource()); },

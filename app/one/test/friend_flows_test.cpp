@@ -1,8 +1,11 @@
 // The home's "My code": the QR of the member's first public PIN, fetched when none is known yet,
 // or the banner that there is none.
 #include "account/src/services/velto_pins.h"
+#include "account/src/ui/after_sign_up_page.h"
 #include "app/account/test/member_test_support.h"
 #include "one/src/friend_flows.h"
+#include "one/src/service_wiring.h"
+#include "screen_probe.h"
 #include "pin_qr/src/pin_qr_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
@@ -47,6 +50,24 @@ TEST_F(MyCodeTest, ShowsTheFirstPinOrSaysThereIsNoneYet) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return root->findChild<PinQrPage*>() != nullptr; }));
     ASSERT_TRUE(pins.first());
     EXPECT_EQ(callsTo("GET", "/api/user/pins"), 3);
+}
+
+TEST_F(MyCodeTest, TheWiredPageAfterSignUpOffersTheQrCodeOfThePin) {
+    const auto saved = AfterSignUpPage::showMyPinQr;
+    const SubsystemWiring friends = friendsWiring();
+    for (const HookSlot& slot : friends.hookSlots) {
+        if (slot.name == QLatin1String("AfterSignUpPage::showMyPinQr")) slot.fill();
+    }
+    ASSERT_TRUE(AfterSignUpPage::showMyPinQr);
+    VeltoPins pins(*account, prefs);
+    home();
+    root->open(AfterSignUpPage::route(pins));
+    ScreenProbe p(root.get());
+    ASSERT_TRUE(p.find("Show my QR code", QAccessible::Button));
+    p.click("Show my QR code", QAccessible::Button);
+    // The app's own pins belong to nobody signed in here: the flow says the pin has not come.
+    EXPECT_TRUE(testing_support::waitUntil([] { return NotificationBar::showing("Your public pin has not come yet."); }));
+    AfterSignUpPage::showMyPinQr = saved;
 }
 
 }  // namespace

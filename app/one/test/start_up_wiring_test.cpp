@@ -58,7 +58,6 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(VeltoChat::hooks.probes, "call engine (route probes)"),
         VELTO_WAITING(VeltoChat::hooks.freshLocationHook, "direct peer links (live links)"),
         VELTO_WAITING(LoginPractice::openPracticePage, "account screens (sign-in page)"),
-        VELTO_WAITING(AfterSignUpPage::showMyPinQr, "friends (PIN and QR page)"),
         VELTO_WAITING(FriendRecoveryPage::recoveryVideoRecorder, "camera capture"),
         VELTO_WAITING(VeltoSecretPings::ownPingAnswer, "location (find device)"),
         // Push messaging is not offered on this platform.

@@ -54,7 +54,7 @@ void VeltoProfile::takeUpAccount() {
     pastCache_.clear();
     lists_.clear();
     emit changed();
-    if (old > 0) pictures_.forget(old);
+    if (old > 0) pictures_.clear();
     if (id > 0) {
         QPointer<VeltoProfile> self(this);
         startTask(QStringLiteral("profile"), [](QPointer<VeltoProfile> self, qint64 id) -> QCoro::Task<> {
@@ -84,6 +84,9 @@ QCoro::Task<> VeltoProfile::refresh() {
     QPointer<VeltoProfile> self(this);
     const qint64 id = veltoId();
     const QString token = this->token();
+    // Answers may come back out of order: only the newest refresh's answer counts.
+    const quint64 mine = ++refreshes_;
+    const auto current = [&] { return mine == refreshes_ && veltoId() == id; };
     loading_ = true;
     error_.reset();
     emit changed();
@@ -100,7 +103,7 @@ QCoro::Task<> VeltoProfile::refresh() {
             }
         }
         if (!self) co_return;
-        if (veltoId() == id) {
+        if (current()) {
             if (pictureRead) picture_ = std::move(picture);
             profile_ = std::move(read);
             KeptJson::write(prefs_, KeptJson::accountKey(id, kKeptName), profile_->toJson());
@@ -108,12 +111,13 @@ QCoro::Task<> VeltoProfile::refresh() {
         }
     } catch (const ApiException& failure) {
         if (!self) co_return;
-        if (veltoId() == id) error_ = failure.message;
+        if (current()) error_ = failure.message;
     } catch (const std::exception& failure) {
         if (!self) co_return;
         debugLine(QStringLiteral("profile: ") + QString::fromUtf8(failure.what()));
-        if (veltoId() == id) error_ = kLoadFailed + QString::fromUtf8(failure.what());
+        if (current()) error_ = kLoadFailed + QString::fromUtf8(failure.what());
     }
+    if (mine != refreshes_) co_return;  // the newer refresh still runs and tells when it ends
     loading_ = false;
     emit changed();
 }

@@ -87,6 +87,7 @@ private:
     std::optional<ServerProfile> profile_;
     std::optional<QByteArray> picture_;
     bool loading_ = false;
+    quint64 refreshes_ = 0;  // counts refreshes begun
     std::optional<QString> error_;
     QMap<QString, VisibilityList> lists_;
     QHash<qint64, QByteArray> pastCache_;

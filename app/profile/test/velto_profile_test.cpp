@@ -3,6 +3,7 @@
 // picture and past-picture rules.
 #include "account/src/services/kept_json.h"
 #include "app/profile/test/own_profile_fixture.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 namespace {
@@ -45,6 +46,55 @@ TEST_F(VeltoProfileTest, SigningOutEmptiesEverythingAndSigningInReadsItAgain) {
     finish(account->signIn("robin", book().loginNumber, "pw-robin"));
     ASSERT_TRUE(waitUntil([&] { return profile->profile().has_value() && !profile->loading(); }));
     EXPECT_EQ(profile->picture(), QByteArray("PNG1"));
+}
+
+TEST_F(VeltoProfileTest, TheAnswerOfAnOlderRefreshArrivingLastChangesNothing) {
+    finish(profile->setPicture("PNG1"));
+    ASSERT_TRUE(waitUntil([&] { return !profile->loading() && profile->profile()->pictureSet; }));
+    // The older refresh's picture read is held back; meanwhile the picture goes, the name
+    // changes and a newer refresh reads both.
+    service.injectFault("GET", "/api/users/:id/picture", ServiceFault::delayed(std::chrono::milliseconds(500)).times(1));
+    bool newerStarted = false;
+    QObject::connect(&service, &TestService::requestAnswered, profile.get(), [&](int index) {
+        const LoggedRequest& answered = service.requests().at(index);
+        if (newerStarted || answered.method != "GET" || answered.path != "/api/user") return;
+        newerStarted = true;
+        book().currentPicture.reset();
+        book().profile["public_nickname"] = "Robin Newer";
+        startTask("newer refresh", profile->refresh());
+    });
+    finish(profile->refresh());
+    ASSERT_TRUE(newerStarted);
+    ASSERT_TRUE(waitUntil([&] { return !profile->loading(); }));
+    EXPECT_EQ(profile->profile()->publicNickname, "Robin Newer");
+    EXPECT_FALSE(profile->profile()->pictureSet);
+    EXPECT_FALSE(profile->picture().has_value());
+}
+
+TEST_F(VeltoProfileTest, AfterASignOutTheNextAccountReadsMembersPicturesFromTheService) {
+    qint64 samId = 0;
+    otherMember(samId, "sam");
+    qint64 kimId = 0;
+    otherMember(kimId, "kim");
+    BookAccount& sam = *AccountBook::of(service)->byId(samId);
+    sam.pictures.append(BookPicture{1, QByteArray("SAM1"), AccountBook::nowText()});
+    sam.currentPicture = 1;
+    const QString samPicture = QStringLiteral("/api/users/%1/picture").arg(samId);
+    const QString kimPicture = QStringLiteral("/api/users/%1/picture").arg(kimId);
+    EXPECT_EQ(*finish(pictures->of(samId))->value, QByteArray("SAM1"));
+    EXPECT_EQ(*finish(pictures->of(kimId))->value, std::nullopt);  // marked as having none
+    finish(pictures->of(samId));
+    finish(pictures->of(kimId));
+    ASSERT_EQ(callsTo("GET", samPicture), 1);
+    ASSERT_EQ(callsTo("GET", kimPicture), 1);
+
+    finish(account->logOut());
+    EXPECT_EQ(pictures->now(samId), std::nullopt);
+    signUp("lee");
+    EXPECT_EQ(*finish(pictures->of(samId))->value, QByteArray("SAM1"));
+    finish(pictures->of(kimId));
+    EXPECT_EQ(callsTo("GET", samPicture), 2);
+    EXPECT_EQ(callsTo("GET", kimPicture), 2);
 }
 
 TEST_F(VeltoProfileTest, ANewStartShowsWhatThisDeviceKeptWhenTheServiceCannotAnswer) {

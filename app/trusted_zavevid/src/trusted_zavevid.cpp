@@ -44,18 +44,21 @@ TrustedZavevid& TrustedZavevid::instance() {
 
 QString TrustedZavevid::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
 
-// The list is read whole before anything is kept: a bad element leaves everything as it was.
-// A bad count or time after it leaves the new list in place, untold.
+// The whole answer is read before anything is kept: a bad element, count or time leaves
+// everything as it was.
 void TrustedZavevid::apply(const Json& answer) {
     QList<qint64> helpers;
     if (const Json* list = json::member(answer, "helpers"); list && !list->is_null()) {
         if (!list->is_array()) throw std::runtime_error("helpers is not a list");
         for (const Json& id : *list) helpers.append(wholeNumber(id, "a helper"));
     }
+    const int required = numberOr(answer, "required", required_);
+    const int waitMinutes = numberOr(answer, "waitMinutes", waitMinutes_);
+    const int accessMinutes = numberOr(answer, "accessMinutes", accessMinutes_);
     helpers_ = helpers;
-    required_ = numberOr(answer, "required", required_);
-    waitMinutes_ = numberOr(answer, "waitMinutes", waitMinutes_);
-    accessMinutes_ = numberOr(answer, "accessMinutes", accessMinutes_);
+    required_ = required;
+    waitMinutes_ = waitMinutes;
+    accessMinutes_ = accessMinutes;
     loaded_ = true;
     emit changed();
 }

@@ -47,7 +47,7 @@ TEST_F(TrustedZavevidTest, AddBeforeAnyLoadReadsFirstThenSavesTheListWithTheNewF
     EXPECT_TRUE(calls().isEmpty());
 }
 
-TEST_F(TrustedZavevidTest, AnAnswerIsAppliedKeyByKeyAndAWrongListChangesNothing) {
+TEST_F(TrustedZavevidTest, AnAnswerIsAppliedKeyByKeyAndAnyWrongValueChangesNothing) {
     int told = 0;
     QObject::connect(trusted.get(), &TrustedZavevid::changed, [&] { ++told; });
     trusted->apply(Json{{"helpers", {7.9, 8}}, {"required", 4}, {"waitMinutes", 45}});
@@ -64,8 +64,12 @@ TEST_F(TrustedZavevidTest, AnAnswerIsAppliedKeyByKeyAndAWrongListChangesNothing)
 
     EXPECT_THROW(trusted->apply(Json{{"helpers", {9, "ten"}}}), std::runtime_error);
     EXPECT_TRUE(trusted->helpers().isEmpty());
+    // A bad count or time after a good list leaves the helpers as they were too.
     EXPECT_THROW(trusted->apply(Json{{"helpers", {9}}, {"required", "two"}}), std::runtime_error);
-    EXPECT_EQ(trusted->helpers(), (QList<qint64>{9}));
+    EXPECT_TRUE(trusted->helpers().isEmpty());
+    EXPECT_THROW(trusted->apply(Json{{"helpers", {9}}, {"accessMinutes", "soon"}}), std::runtime_error);
+    EXPECT_TRUE(trusted->helpers().isEmpty());
+    EXPECT_EQ(trusted->required(), 4);
     EXPECT_EQ(told, 2);
 }
 

@@ -41,8 +41,9 @@ VeltoFriend VeltoFriend::fromServer(const Json& value) {
     if (!value.is_object()) throw FriendFormatError("a friend is not an object");
     VeltoFriend friendRecord;
     if (const Json* id = json::member(value, "userId"); id && !id->is_null()) {
-        if (!id->is_number()) throw FriendFormatError("userId is not a number");
-        friendRecord.userId = json::isInteger(*id) ? id->get<qint64>() : qint64(id->get<double>());
+        // A fraction or a number too big for an id names nobody: 7.5 is not member 7.
+        if (!id->is_number() || !json::isInteger(*id)) throw FriendFormatError("userId is not a whole number");
+        friendRecord.userId = id->get<qint64>();
     }
     const Json* mutual = json::member(value, "mutual");
     friendRecord.mutual = mutual && mutual->is_boolean() && mutual->get<bool>();

@@ -57,7 +57,7 @@ const QString VeltoZavevid::kFileName = QStringLiteral("velto_zavevid.json");
 std::vector<std::function<QCoro::Task<>(qint64 userId)>> VeltoZavevid::removedHandlers;
 
 VeltoZavevid::VeltoZavevid(Services services, std::unique_ptr<ApiClient> api, QString filePath)
-    : services_(services), api_(std::move(api)), filePath_(std::move(filePath)) {
+    : services_(services), api_(std::move(api)), filePath_(std::move(filePath)), reads_([this] { return readList(); }) {
     // Labels fall back to the names on friend requests.
     connect(&services_.requests, &FriendRequests::changed, this, &VeltoZavevid::changed);
 }
@@ -170,11 +170,9 @@ void VeltoZavevid::writeFile() {
         strangers[QString::number(it.key()).toStdString()] =
             Json{{"nickname", textOrNull(it->nickname)}, {"pin", textOrNull(it->pin)}};
     }
+    // Through a ".tmp" file and a rename: a write cut short leaves the old list readable.
     const QByteArray text = json::dump(Json{{"zavevid", friends}, {"strangers", strangers}});
-    QFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        debugLine(QStringLiteral("zavevid keep: ") + file.errorString());
-    }
+    if (!json::writeFileAtomically(filePath_, text)) debugLine(QStringLiteral("zavevid keep: not written"));
 }
 
 // --- refreshing -------------------------------------------------------------------------------
@@ -197,8 +195,16 @@ void VeltoZavevid::startKeepingFresh() {
 }
 
 QCoro::Task<> VeltoZavevid::refresh(bool force) {
-    if (refreshing_ || !services_.account.signedIn()) co_return;
-    if (!force && lastRefresh_ && Clock::nowUtc() < lastRefresh_->plusSeconds(kFreshFor.count())) co_return;
+    if (!services_.account.signedIn()) co_return;
+    // A forced read during a read (a friendship just made) needs an answer from after it.
+    if (refreshing_ && !force) co_return;
+    if (!refreshing_ && !force && lastRefresh_ && Clock::nowUtc() < lastRefresh_->plusSeconds(kFreshFor.count())) co_return;
+    auto reading = reads_.run();
+    co_await reading;
+}
+
+QCoro::Task<> VeltoZavevid::readList() {
+    if (!services_.account.signedIn()) co_return;
     startKeepingFresh();
     QPointer<VeltoZavevid> self(this);
     refreshing_ = true;

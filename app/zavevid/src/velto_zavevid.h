@@ -7,6 +7,7 @@
 // here too.
 #include "zavevid/src/velto_friend.h"
 
+#include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
@@ -79,8 +80,8 @@ public:
     // Reads the file once per process; every call awaits that one read.
     QCoro::Task<> restore();
     QCoro::Task<> load();
-    // Never fails. Skipped while one runs, when nobody is signed in, and (unless forced) within
-    // 15 s of the last good one.
+    // Never fails. Skipped when nobody is signed in, and unless forced while one runs and within
+    // 15 s of the last good one; a forced one during a read reads again after it.
     QCoro::Task<> refresh(bool force = false);
     QCoro::Task<> learn(qint64 userId);
     void clear();
@@ -108,6 +109,7 @@ private:
     void writeFile();
     void handOn(const QList<VeltoFriend>& list, const Json* raw);
     void startKeepingFresh();
+    QCoro::Task<> readList();
     qint64 idByPin(const QString& text) const;
     QString token() const;
     QCoro::Task<PinOutcome> addFoundPin(QString pin);
@@ -128,6 +130,7 @@ private:
     std::optional<Timestamp> lastRefresh_;
     std::shared_ptr<Completion<>> restoring_;
     Timer keepFresh_;
+    CoalescedRun reads_;
 };
 
 }  // namespace velto

@@ -18,7 +18,8 @@ TEST(VeltoFriend, TakesOnlyColourSlotsFromZeroToFifteen) {
 TEST(VeltoFriend, AValueOfTheWrongKindFailsTheWholeRecord) {
     const std::vector<Json> bad = {
         Json{{"userId", "7"}}, Json{{"userId", 7}, {"since", 5}}, Json{{"userId", 7}, {"pictureAt", true}},
-        Json{{"userId", 7}, {"publicPin", 1001}}, Json{{"userId", 7}, {"displayName", Json::array()}}, Json::array()};
+        Json{{"userId", 7}, {"publicPin", 1001}}, Json{{"userId", 7}, {"displayName", Json::array()}}, Json::array(),
+        Json{{"userId", 7.5}}, Json{{"userId", 1e30}}, Json{{"userId", 7.0}}};
     for (const Json& value : bad) EXPECT_THROW(VeltoFriend::fromServer(value), FriendFormatError) << value.dump();
 
     // Unreadable times are simply absent; no id reads as 0.

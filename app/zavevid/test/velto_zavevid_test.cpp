@@ -2,6 +2,11 @@
 // from the file before the service answers, the refresh pace, and adding a friend by pin.
 #include "friends_fixture.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace velto {
 namespace {
@@ -38,6 +43,49 @@ TEST_F(ZavevidTest, TheFileKeepsOnlyTheWrittenFormAndAFreshListNamesFriendsFromI
     EXPECT_TRUE(fresh->error().has_value());
     EXPECT_TRUE(fresh->isFriend(samId));  // a failed refresh keeps the list
     EXPECT_EQ(fresh->labelOf(424242), "Velto member");
+}
+
+TEST_F(ZavevidTest, AWriteCutShortLeavesTheOldListReadable) {
+    becomeFriends();
+    auto friends = makeList();
+    finish(friends->refresh(true));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return file().value("zavevid", Json()).size() == 1; }));
+    {
+        // The disk takes no more than a few bytes of any file while the list is kept again.
+        DebugLineCapture lines;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        finish(friends->refresh(true));
+        testing_support::waitUntil([&] { return lines.contains("zavevid keep: not written"); });
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_TRUE(lines.contains("zavevid keep: not written"));
+    }
+    service.injectFault("*", "/api/zavevid", ServiceFault::answer(503));
+    auto fresh = makeList();
+    finish(fresh->restore());
+    EXPECT_TRUE(fresh->isFriend(samId));
+}
+
+TEST_F(ZavevidTest, AForcedRefreshDuringARefreshReadsAgainAfterIt) {
+    auto friends = makeList();
+    finish(friends->restore());
+    service.injectFault("GET", "/api/zavevid", ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+    bool firstDone = false;
+    startTask("first read", [](VeltoZavevid& list, bool& done) -> QCoro::Task<> {
+        co_await list.refresh();
+        done = true;
+    }(*friends, firstDone));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return listCalls() == 1; }));
+    becomeFriends();  // while the first read is on the wire
+    finish(friends->refresh(true));
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(listCalls(), 2);
+    EXPECT_TRUE(friends->isFriend(samId));
 }
 
 TEST_F(ZavevidTest, ADamagedFileGivesAnEmptyListAndClearIsNotFollowedByAnotherRead) {
@@ -79,11 +127,15 @@ TEST_F(ZavevidTest, ARefreshWithinFifteenSecondsOfTheLastGoodOneIsSkippedUnlessF
     finish(friends->refresh());
     EXPECT_EQ(listCalls(), 3);
 
-    // A second refresh, forced too, while one runs does nothing.
+    // A second refresh while one runs: unforced it does nothing, forced it reads once more after.
     auto first = testing_support::watch(friends->refresh(true));
-    finish(friends->refresh(true));
+    finish(friends->refresh());
     testing_support::waitUntil([&] { return first->done; });
     EXPECT_EQ(listCalls(), 4);
+    auto again = testing_support::watch(friends->refresh(true));
+    finish(friends->refresh(true));
+    testing_support::waitUntil([&] { return again->done; });
+    EXPECT_EQ(listCalls(), 6);
 }
 
 TEST_F(ZavevidTest, AddingByPinAnswersOneSentenceForEveryOutcome) {

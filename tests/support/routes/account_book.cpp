@@ -26,7 +26,8 @@ std::shared_ptr<AccountBook> AccountBook::of(const TestService& service) {
 BookAccount& AccountBook::create() {
     BookAccount account;
     account.userId = nextId_++;
-    account.loginNumber = QString::number(100000 + account.userId);
+    // The login number is the user id, as the app tells a new member.
+    account.loginNumber = QString::number(account.userId);
     account.userKey = newKey();
     return accounts_.insert(account.userId, account).value();
 }

@@ -1,10 +1,12 @@
-// The test service's member routes: friend requests (by id or PIN) and the friends they make,
+// The test service's member routes: friend requests (by id or PIN), the line that tells the
+// asked member of one, and the friends they make,
 // members' profiles looked up by id, PIN or handle,
 // public PINs, blocks with ends, presence wake-ups, mutual locations, the appear-offline
 // and private-name conversation settings and login practice; plus test controls that make a
 // route fail or blocks lose their ends.
 #include "routes/account_book.h"
 #include "routes/feature_routes.h"
+#include "routes/message_store.h"
 #include "test_service.h"
 
 #include <QDateTime>
@@ -102,7 +104,7 @@ using Members = std::shared_ptr<MemberBook>;
 
 qint64 me(const ServiceRequest& request) { return request.device->userId; }
 
-ServiceResponse sendRequest(MemberBook& book, const ServiceRequest& request) {
+ServiceResponse sendRequest(TestService& service, MemberBook& book, const ServiceRequest& request) {
     qint64 to = 0;
     if (const auto pin = json::optionalText(request.json, "pin")) {
         to = book.ownerOfPin(pin->trimmed());
@@ -125,7 +127,10 @@ ServiceResponse sendRequest(MemberBook& book, const ServiceRequest& request) {
     }
     book.requests.append(StoredRequest{book.nextRequest++, from, to, "pending", json::text(request.json, "via"),
                                        AccountBook::nowText()});
-    return ServiceResponse::json(Json{{"status", "pending"}, {"id", book.requests.last().id}});
+    const qint64 id = book.requests.last().id;
+    // The asked member hears of it at once, over their background socket, from the asker.
+    messagestore::add(service, Json{{"fromUserId", from}, {"toUserId", to}, {"body", QStringLiteral("BWFRQ1 %1").arg(id).toStdString()}});
+    return ServiceResponse::json(Json{{"status", "pending"}, {"id", id}});
 }
 
 ServiceResponse answerRequest(MemberBook& book, const ServiceRequest& request, bool accept) {
@@ -152,7 +157,7 @@ void addFriendRoutes(TestService& service, Members book) {
         return ServiceResponse::json(Json{{"incoming", incoming}, {"outgoing", outgoing}});
     });
     service.addRoute("POST", "/api/friendrequests",
-                     [book](ServiceRequest& request) { return sendRequest(*book, request); });
+                     [&service, book](ServiceRequest& request) { return sendRequest(service, *book, request); });
     service.addRoute("POST", "/api/friendrequests/:id/accept",
                      [book](ServiceRequest& request) { return answerRequest(*book, request, true); });
     service.addRoute("POST", "/api/friendrequests/:id/decline",

@@ -219,11 +219,8 @@ QCoro::Task<> VeltoAccount::logOut(bool forget, bool tellServer) {
 
 QCoro::Task<> VeltoAccount::deleteAccount(std::optional<QString> password) {
     const QString token = account_ ? account_->deviceToken : QString();
-    try {
-        co_await service_.deleteAccount(token, password.value_or(QString()));
-    } catch (const ApiException& error) {
-        if (error.status != 401) throw;
-    }
+    // Only the service's yes counts: a refused token says nothing about the account being gone.
+    co_await service_.deleteAccount(token, password.value_or(QString()));
     co_await logOut(true, false);
 }
 

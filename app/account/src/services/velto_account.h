@@ -80,7 +80,7 @@ public:
     // Never fails. forget false keeps the shared sign-in; tellServer false does not report
     // the token to the service.
     QCoro::Task<> logOut(bool forget = true, bool tellServer = true);
-    // A refusal other than 401 reaches the caller and nothing is cleared.
+    // Logs out once the service said yes; any refusal reaches the caller and nothing is cleared.
     QCoro::Task<> deleteAccount(std::optional<QString> password);
     QCoro::Task<bool> hasPasswords();
     // Logs out and signs in again by key; one at a time (a second call joins the running one).

@@ -57,8 +57,12 @@ QString tillWords(const std::optional<Timestamp>& end) {
 }
 
 // Puts a fresh row into the bar in place of the old one; the bar hides itself when there is none.
+// The old row goes once the press that may have led here is over.
 QWidget* replaceRow(QWidget* bar, QWidget*& current, QWidget* next) {
-    delete current;
+    if (current) {
+        current->hide();
+        current->deleteLater();
+    }
     current = next;
     bar->setVisible(next != nullptr);
     if (next) bar->layout()->addWidget(next);

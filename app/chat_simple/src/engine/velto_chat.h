@@ -137,6 +137,8 @@ public:
         std::function<void(qint64 groupId)> groupChanged;
         // A member changed their profile picture.
         std::function<void(qint64 userId)> pictureChanged;
+        // The service told of a friend request from this member as it came (not from the backlog).
+        std::function<void(qint64 userId)> friendRequestCame;
         // Appear-offline: to that member and to everyone; whether a failure is the service's
         // refusal for it; remembering a refusal, and what the service reported for one member.
         std::function<bool(qint64 userId)> hidesFrom;

@@ -89,7 +89,9 @@ void VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor, bool back
     if (backlog) {
         const Timestamp oldest = Clock::nowUtc().plusSeconds(-backlogAfterSeconds);
         for (ServerMessage& message : messages) {
-            if (message.sentAt < oldest && !ChatSignals::isControl(message.body)) message.backlog = true;
+            // A friend request shows as a line, so an old one is backlog like any other line.
+            const bool shownAsLine = !ChatSignals::isControl(message.body) || FriendRequestSignal::decode(message.body);
+            if (message.sentAt < oldest && shownAsLine) message.backlog = true;
         }
     }
     if (full) hold();
@@ -296,6 +298,7 @@ void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal
             line.editExtras().friendRequestId = friendRequest->id;
             line.readAt = message.sentAt;
             words = QStringLiteral("Sent you a friend request");
+            if (!message.backlog && hooks.friendRequestCame) hooks.friendRequestCame(from);
         }
         book_.add(conversation, line);
         batch.change(key);

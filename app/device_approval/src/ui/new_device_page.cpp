@@ -34,14 +34,33 @@ NewDevicePage::NewDevicePage(ApprovalKeys& keys, bool fromGate, QWidget* parent)
     setReadableWidth(true);
     startOwnedTask(this, QStringLiteral("backup state"), [this] { return readBackupState(); });
     newCode();
+    // Keys still loading give no code yet: take one as soon as they are ready.
+    if (!code_) startOwnedTask(this, QStringLiteral("approval code"), [this] { return codeOnceReady(); });
     codeTimer_ = Timer::periodic(codeRenewal, [this] { newCode(); }, this);
     pollTimer_ = Timer::periodic(bundleCheck, [this] { check(); }, this);
     if (fromGate_) startOwnedTask(this, QStringLiteral("default backup"), [this] { return setUpBySelf(); });
     redraw();
 }
 
+QCoro::Task<> NewDevicePage::codeOnceReady() {
+    try {
+        co_await guarded(this, keys_.ready());
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("approval code: ") + errorText(error));
+        co_return;
+    }
+    if (!code_) newCode();
+}
+
 void NewDevicePage::redraw() {
-    delete content_;
+    busyButtons_.clear();
+    // A button of the old content may have led here: it goes once its press is over.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
     content_ = new QWidget(body());
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +115,7 @@ QWidget* NewDevicePage::waiting(QWidget* parent) {
     // A long label may run under the button's ends on a narrow window rather than widen the page.
     again->setSizePolicy(QSizePolicy::Ignored, again->sizePolicy().verticalPolicy());
     again->setEnabled(!busy_);
+    busyButtons_.append(again);
     connect(again, &QPushButton::clicked, this, [this] { startRestore([this] { return startAgain(); }); });
     column->addWidget(again);
     if (busy_) column->addWidget(new BusySpinner(32, 3, s.primary, box), 0, Qt::AlignHCenter);
@@ -123,7 +143,14 @@ QWidget* NewDevicePage::backupWays(QWidget* parent) {
         });
     }
     button->setEnabled(!busy_);
+    busyButtons_.append(button);
     return button;
+}
+
+void NewDevicePage::showBusy() {
+    for (const QPointer<QWidget>& button : busyButtons_) {
+        if (button) button->setEnabled(!busy_);
+    }
 }
 
 void NewDevicePage::startRestore(std::function<QCoro::Task<>()> work) {
@@ -138,7 +165,9 @@ void NewDevicePage::newCode() {
 
 void NewDevicePage::check() {
     if (busy_ || approved_) return;
-    busy_ = true;  // no redraw: a poll leaves the buttons as they are
+    // One thing at a time holds the keys: the restore buttons wait for the poll, and show it.
+    busy_ = true;
+    showBusy();
     startOwnedTask(this, QStringLiteral("collect keys"), [this]() -> QCoro::Task<> {
         bool collected = false;
         try {
@@ -149,7 +178,10 @@ void NewDevicePage::check() {
             debugLine(QStringLiteral("collect keys: ") + errorText(error));
         }
         busy_ = false;
-        if (!collected) co_return;
+        if (!collected) {
+            showBusy();
+            co_return;
+        }
         pollTimer_.cancel();
         approved_ = true;
         redraw();

@@ -8,6 +8,7 @@
 #include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 
+#include <QList>
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -34,6 +35,9 @@ public:
 
 private:
     void redraw();
+    // The restore buttons take presses only while nothing holds the keys.
+    void showBusy();
+    QCoro::Task<> codeOnceReady();
     QWidget* waiting(QWidget* parent);
     QWidget* backupWays(QWidget* parent);
     void newCode();
@@ -55,6 +59,7 @@ private:
     Timer codeTimer_;
     Timer pollTimer_;
     QWidget* content_ = nullptr;
+    QList<QPointer<QWidget>> busyButtons_;
     QPointer<QrCodeView> codeView_;
 };
 

@@ -147,15 +147,44 @@ TEST_F(NewDevicePageTest, TheQrHoldsTheApprovalCodeAndANewOneComesAfter840Second
     EXPECT_EQ(page->codeView()->data(), keys.code->encode());
 }
 
-TEST_F(NewDevicePageTest, WithoutAKeyPairThereIsNoQrUntilTheNextRenewal) {
+TEST_F(NewDevicePageTest, KeysThatBecomeReadyAfterOpeningGiveACodeAtOnce) {
     keys.backup = KeyBackupState{false, false};
+    keys.keysReady = false;
     NewDevicePage* page = open(false);
     EXPECT_EQ(page->codeView(), nullptr);
     EXPECT_TRUE(probe().shows(QStringLiteral("The code refreshes every 15 minutes.")));
     EXPECT_TRUE(probe().find(QStringLiteral("I lost all my devices: start again")));
+    time.advance(5s);
     keys.code = codeAt(time.now());
-    time.advance(840s);
-    EXPECT_NE(page->codeView(), nullptr);
+    keys.keysReady = true;
+    time.advance(100ms);
+    ASSERT_NE(page->codeView(), nullptr);
+    EXPECT_EQ(page->codeView()->data(), keys.code->encode());
+}
+
+TEST_F(NewDevicePageTest, RestoreButtonsWaitWhileAPollIsOnTheWire) {
+    keys.backup = KeyBackupState{true, false};
+    NewDevicePage* page = open(false);
+    const auto enabled = [&](const QString& name) {
+        QWidget* button = probe().widget(name, QAccessible::Button);
+        return button && button->isEnabled();
+    };
+    EXPECT_TRUE(enabled(QStringLiteral("Use the default PIN")));
+    keys.collectHangs = true;
+    time.advance(10s);
+    ASSERT_EQ(keys.collections, 1);
+    EXPECT_FALSE(enabled(QStringLiteral("Use the default PIN")));
+    EXPECT_FALSE(enabled(QStringLiteral("I lost all my devices: start again")));
+    probe().click(QStringLiteral("Use the default PIN"));
+    time.advance(0ms);
+    EXPECT_EQ(keys.defaultRestores, 0);
+
+    keys.collectHangs = false;
+    time.advance(100ms);
+    EXPECT_FALSE(page->isApproved());
+    ASSERT_TRUE(enabled(QStringLiteral("Use the default PIN")));
+    probe().click(QStringLiteral("Use the default PIN"));
+    ASSERT_TRUE(probe().waitFor([&] { return keys.defaultRestores == 1; }));
 }
 
 TEST_F(NewDevicePageTest, ThePollStopsOnceABundleBroughtTheKeys) {

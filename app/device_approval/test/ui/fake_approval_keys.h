@@ -3,6 +3,7 @@
 // for approval, the backup state and the answers of restores, collections and approvals. Every
 // call is counted, so a test can tell a poll from a restore.
 #include "device_approval/src/approval_keys.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QList>
 #include <exception>
@@ -18,6 +19,8 @@ public:
     std::optional<QString> defaultRestore = QStringLiteral("There is no backup for this account.");
     std::optional<QString> pinRestore = QStringLiteral("That PIN doesn't open the backup.");
     bool collects = false;
+    bool collectHangs = false;  // a poll stays on the wire while set
+    bool keysReady = true;      // ready() waits on the clock while false
     bool slow = false;
     std::optional<DeviceApprovalCode> code;
     std::optional<QString> approveAnswer;
@@ -42,7 +45,9 @@ public:
     std::optional<QString> keyProblem() const override { return problem; }
     bool needsApproval() const override { return waitsForApproval; }
     std::optional<QString> identityCode() const override { return checkCode; }
-    QCoro::Task<> ready() override { co_return; }
+    QCoro::Task<> ready() override {
+        while (!keysReady) co_await delay(std::chrono::milliseconds(100));
+    }
     QCoro::Task<KeyBackupState> backupState() override {
         if (!backup) throw std::runtime_error("backup state unavailable");
         co_return *backup;
@@ -61,6 +66,7 @@ public:
     std::optional<DeviceApprovalCode> approvalCode() const override { return code; }
     QCoro::Task<bool> collect() override {
         ++collections;
+        while (collectHangs) co_await delay(std::chrono::milliseconds(100));
         co_return collects;
     }
     QCoro::Task<std::optional<QString>> approve(QString text) override {

@@ -23,6 +23,17 @@ QSize ProfilePicture::sizeHint() const {
     return QSize(side, side);
 }
 
+// Decoded and scaled once per picture: a paint only draws.
+const QImage& ProfilePicture::coverOf(const QByteArray& bytes) {
+    if (!bytes.isSharedWith(decodedFrom_) && bytes != decodedFrom_) {
+        const QImage image = QImage::fromData(bytes);
+        const QSize side = QSizeF(radius_ * 2, radius_ * 2).toSize();
+        cover_ = image.isNull() ? QImage() : image.scaled(side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    decodedFrom_ = bytes;
+    return cover_;
+}
+
 void ProfilePicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -32,10 +43,9 @@ void ProfilePicture::paintEvent(QPaintEvent*) {
     round.addEllipse(circle);
     const Theme& theme = Theme::of(this);
     if (const auto& bytes = profile_.picture()) {
-        const QImage image = QImage::fromData(*bytes);
-        if (!image.isNull()) {
+        const QImage& cover = coverOf(*bytes);
+        if (!cover.isNull()) {
             p.setClipPath(round);
-            const QImage cover = image.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             p.drawImage(QPointF((circle.width() - cover.width()) / 2, (circle.height() - cover.height()) / 2), cover);
             return;
         }

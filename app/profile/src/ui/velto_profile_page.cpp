@@ -30,6 +30,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text_size_card.h"
@@ -416,14 +417,27 @@ QCoro::Task<> VeltoProfilePage::editNickname() {
 }
 
 QCoro::Task<> VeltoProfilePage::editHandle() {
-    if (handleLocked_ && handleLocked) {
-        handleLocked_ = co_await guarded(this, handleLocked());
-        if (handleLocked_) {
+    // Asked before every change, whatever the page learned at opening: a handle changed under a
+    // default-PIN backup strands it, so a check that fails refuses too.
+    if (handleLocked) {
+        bool locked = true;
+        try {
+            locked = co_await guarded(this, handleLocked());
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const std::exception& error) {
+            NotificationBar::show(this, ownProfileTexts::handleLockUnknown + friendlyError(error));
+            co_return;
+        }
+        if (locked != handleLocked_) {
+            handleLocked_ = locked;
+            rebuild();
+        }
+        if (locked) {
             NotificationBar::show(this, QStringLiteral("Your locked-message backup opens with your login number and login handle. Set a "
                                                        "recovery PIN of your own first (Settings › Encryption), then change the handle."));
             co_return;
         }
-        rebuild();
     }
     AskTextOptions options;
     options.explain = QStringLiteral("For logging in. Don’t share it with anyone.");

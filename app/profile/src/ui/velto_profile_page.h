@@ -19,6 +19,7 @@ namespace ownProfileTexts {
 inline const QString wrongPassword = QStringLiteral("That is not one of your passwords. Nothing was deleted.");
 inline const QString notDeleted = QStringLiteral("Your account was not deleted: ");
 inline const QString deleted = QStringLiteral("Your account is deleted.");
+inline const QString handleLockUnknown = QStringLiteral("Your login handle stays as it is: its locked-message backup could not be checked. ");
 }  // namespace ownProfileTexts
 
 class VeltoProfilePage : public PageFrame {

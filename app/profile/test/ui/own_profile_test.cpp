@@ -18,6 +18,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_pulse.h"
 
@@ -225,6 +226,36 @@ TEST_F(OwnProfileTest, ALockedHandleShowsTheLockAndOnlyTheBannerUntilTheLockIsGo
     p.click("Login handle");
     ASSERT_TRUE(ScreenProbe().waitFor([&] { return ScreenProbe().shows("For logging in. Don’t share it with anyone."); }));
     EXPECT_FALSE(page->handleIsLocked());
+}
+
+TEST_F(OwnProfileTest, AHandleChangeWaitsForTheLockCheckAndAFailedCheckRefuses) {
+    // Every check waits until the test gives it an answer, or a failure.
+    std::optional<bool> answer;
+    bool fails = false;
+    VeltoProfilePage::handleLocked = [&]() -> QCoro::Task<bool> {
+        while (!answer && !fails) co_await delay(std::chrono::milliseconds(100));
+        if (fails) throw std::runtime_error("no keys");
+        co_return *answer;
+    };
+    VeltoFolds::instance().set("profile.logging_in", true);
+    VeltoProfilePage* page = openPage();
+    ScreenProbe p(nav.get());
+    EXPECT_FALSE(page->handleIsLocked());
+    p.click("Login handle");
+    time.advance(std::chrono::seconds(5));
+    settleEventLoop();
+    EXPECT_FALSE(ScreenProbe().shows("For logging in. Don’t share it with anyone.")) << "no question before the check answers";
+    answer = true;
+    time.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith("Your locked-message backup opens"); }));
+    EXPECT_TRUE(page->handleIsLocked());
+
+    answer.reset();
+    fails = true;
+    p.click("Login handle");
+    time.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith(ownProfileTexts::handleLockUnknown); }));
+    EXPECT_FALSE(ScreenProbe().shows("For logging in. Don’t share it with anyone.")) << "a failed check refuses";
 }
 
 TEST_F(OwnProfileTest, PractisingOpensTheSecurityCardFlashesAndScrollsTheButtonIntoViewThenChecksAfterTheSignInPage) {

@@ -12,7 +12,6 @@
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/ui/pick_row_tile.h"
-#include "zavevid/src/ui/pick_zavevid.h"
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -224,8 +223,8 @@ QWidget* TrustedZavevidEditor::timeRow(QWidget* parent, const QString& title, co
     connect(box, &QComboBox::activated, this, [this, box, current, wait](int index) {
         const int chosen = box->itemData(index).toInt();
         if (chosen == current) return;
-        startOwnedTask(this, QStringLiteral("trusted friends"), [this, chosen, wait] {
-            return wait ? save(chosen) : save(std::nullopt, chosen);
+        startOwnedTask(this, QStringLiteral("trusted friends"), [this, chosen, wait]() -> QCoro::Task<> {
+            co_await (wait ? save(chosen) : save(std::nullopt, chosen));
         });
     });
     layout->addWidget(box, 0, Qt::AlignVCenter);
@@ -235,7 +234,7 @@ QWidget* TrustedZavevidEditor::timeRow(QWidget* parent, const QString& title, co
 void TrustedZavevidEditor::toggle(qint64 userId) {
     if (!trusted_ || saving_) return;
     if (!trusted_->removeOne(userId)) trusted_->append(userId);
-    startOwnedTask(this, QStringLiteral("trusted friends"), [this] { return save(); });
+    startOwnedTask(this, QStringLiteral("trusted friends"), [this]() -> QCoro::Task<> { co_await save(); });
 }
 
 QCoro::Task<> TrustedZavevidEditor::add() {
@@ -243,7 +242,7 @@ QCoro::Task<> TrustedZavevidEditor::add() {
     const QList<qint64> before = *trusted_;
     PickZavevidOptions options;
     options.initial = before;
-    auto picking = pickZavevid(this, QStringLiteral("Trusted friends"), options);
+    auto picking = services_.pick(this, QStringLiteral("Trusted friends"), options);
     const std::optional<QList<qint64>> picked = co_await guarded(this, std::move(picking));
     if (!picked || !trusted_) co_return;
     QList<qint64> removed;
@@ -274,7 +273,7 @@ QCoro::Task<> TrustedZavevidEditor::add() {
     for (qint64 id : before) shown_.insert(id);
     for (qint64 id : *trusted_) shown_.insert(id);
     auto saving = save();
-    co_await guarded(this, std::move(saving));
+    if (!co_await guarded(this, std::move(saving))) co_return;
     startTask(QStringLiteral("circle history"),
               services_.circles.logFor(added, QStringLiteral("trusted"), QStringLiteral("Made each a trusted friend")));
     startTask(QStringLiteral("circle history"),
@@ -286,18 +285,23 @@ QCoro::Task<> TrustedZavevidEditor::add() {
     NotificationBar::show(this, parts.join(QStringLiteral(" · ")));
 }
 
-QCoro::Task<> TrustedZavevidEditor::save(std::optional<int> waitMinutes, std::optional<int> accessMinutes) {
-    if (!trusted_) co_return;
+QCoro::Task<bool> TrustedZavevidEditor::save(std::optional<int> waitMinutes, std::optional<int> accessMinutes) {
+    if (!trusted_) co_return false;
     saving_ = true;
     rebuild();
+    bool saved = false;
     try {
         auto saving = services_.trusted.save(*trusted_, 1, waitMinutes, accessMinutes);
         co_await guarded(this, std::move(saving));
+        saved = true;
     } catch (const std::exception& failure) {
         NotificationBar::show(this, friendlyError(failure));
+        // The ticks go back to what the service holds.
+        trusted_ = services_.trusted.helpers();
     }
     saving_ = false;
     rebuild();
+    co_return saved;
 }
 
 }  // namespace velto

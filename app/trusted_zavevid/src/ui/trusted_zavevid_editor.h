@@ -1,9 +1,12 @@
 #pragma once
 // The whole trusted-friends list with ticks, adding through the people picker, and the two
 // find-device times. A friend unticked here keeps an unticked row until the editor closes.
+#include "zavevid/src/ui/pick_zavevid.h"
+
 #include <QList>
 #include <QSet>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +25,9 @@ public:
         TrustedZavevid& trusted;
         VeltoZavevid& friends;
         VeltoCircles& circles;
+        // How "Add a trusted friend" picks among the friends.
+        std::function<QCoro::Task<std::optional<QList<qint64>>>(QWidget* context, QString title, PickZavevidOptions options)> pick =
+            pickZavevid;
     };
     static inline const QString kFoldKey = QStringLiteral("zavevid.profile.trusted_zavevid");
 
@@ -46,7 +52,8 @@ private:
                      bool wait);
     void toggle(qint64 userId);
     QCoro::Task<> add();
-    QCoro::Task<> save(std::optional<int> waitMinutes = {}, std::optional<int> accessMinutes = {});
+    // Whether the service took it; a refusal shows its banner.
+    QCoro::Task<bool> save(std::optional<int> waitMinutes = {}, std::optional<int> accessMinutes = {});
 
     Services services_;
     bool scrolls_;

@@ -14,6 +14,7 @@
 #include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
 #include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
 #include "ui/src/nav_history.h"
+#include "ui/src/notification_bar.h"
 #include "zavevid/src/velto_circles.h"
 
 #include <QCheckBox>
@@ -166,6 +167,42 @@ TEST_F(TrustedScreensTest, UntickingInTheEditorKeepsTheRowAndCountsOnlyTicksTowa
     auto* tick = qobject_cast<QCheckBox*>(here.widget(label, QAccessible::CheckBox));
     ASSERT_NE(tick, nullptr);
     EXPECT_FALSE(tick->isChecked());
+}
+
+TEST_F(TrustedScreensTest, AnAddTheServiceRefusesLogsNothingAndSaysOnlyWhy) {
+    becomeFriends();
+    finish(friends->refresh(true));
+    finish(circles->load());
+    const auto made = finish(circles->create("family", {samId}));
+    ASSERT_TRUE(made->value);
+    const qint64 family = made->value->id;
+    const auto trustedEntries = [&] {
+        int count = 0;
+        for (const CircleEvent& event : circles->eventsOf(family)) count += event.kind == QLatin1String("trusted");
+        return count;
+    };
+    TrustedZavevidEditor::Services services{*trusted, *friends, *circles};
+    services.pick = [this](QWidget*, QString, PickZavevidOptions) -> QCoro::Task<std::optional<QList<qint64>>> {
+        co_return QList<qint64>{samId};
+    };
+    auto* editor = new TrustedZavevidEditor(true, services, context);
+    context->setLayout(new QVBoxLayout);
+    context->layout()->addWidget(editor);
+    ScreenProbe here(editor);
+    ASSERT_TRUE(here.waitFor([&] { return editor->trusted().has_value(); }));
+
+    service.injectFault("PUT", "/api/locate/setup", ServiceFault::answer(500).times(1));
+    here.click("Add a trusted friend", QAccessible::Button);
+    ASSERT_TRUE(here.waitFor([&] { return setupCalls("PUT") == 1 && !editor->saving(); }));
+    settleEventLoop();
+    EXPECT_FALSE(NotificationBar::showing(friends->labelOf(samId) + " is a trusted friend"));
+    EXPECT_EQ(trustedEntries(), 0);
+    EXPECT_TRUE(editor->trusted()->isEmpty()) << "the ticks show what the service holds";
+
+    here.click("Add a trusted friend", QAccessible::Button);
+    ASSERT_TRUE(here.waitFor([&] { return NotificationBar::showing(friends->labelOf(samId) + " is a trusted friend"); }));
+    ASSERT_TRUE(here.waitFor([&] { return trustedEntries() == 1; }));
+    EXPECT_EQ(trusted->helpers(), (QList<qint64>{samId}));
 }
 
 }  // namespace

@@ -87,9 +87,13 @@ void LocationShareTile::redraw() {
         subtitle_->setText(QStringLiteral("Ask ") + name_ + QStringLiteral(" to share locations: you would each see the other's."));
         actionLabel_ = QStringLiteral("Ask");
     }
+    // The pressed button may be among the old ones: they go once its press is over.
     QLayout* layout = actions_->layout();
     while (QLayoutItem* old = layout->takeAt(0)) {
-        delete old->widget();
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete old;
     }
     if (busy_) {

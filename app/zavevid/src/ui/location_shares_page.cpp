@@ -13,6 +13,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_dialog.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -121,13 +123,23 @@ LocationSharesPage::LocationSharesPage(MutualLocations& locations, VeltoCircles&
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new PageFrame(kTitle, this);
     outer->addWidget(frame);
+    frame->setTitleBar(new VeltoAppBar(
+        {.title = kTitle, .actions = {new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); }, frame)}},
+        frame));
+    auto* again = new QShortcut(QKeySequence::Refresh, this);
+    again->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, this, &LocationSharesPage::reload);
     column_ = frame->bodyLayout();
     connect(&locations_, &MutualLocations::changed, this, &LocationSharesPage::rebuild);
+    reload();
+    rebuild();
+}
+
+void LocationSharesPage::reload() {
     startTask(QStringLiteral("mutual locations"), [](MutualLocations& held) -> QCoro::Task<> {
         auto loading = held.load();
         co_await loading;
     }(locations_));
-    rebuild();
 }
 
 LocationSharesPage::LocationSharesPage(QWidget* parent)

@@ -48,6 +48,8 @@ public:
 
 private:
     void rebuild();
+    // Reads the shares again: the Refresh in the bar and F5.
+    void reload();
     QWidget* personCard(qint64 userId, QList<QWidget*> buttons, QWidget* parent);
     QCoro::Task<> run(qint64 userId, bool agree, QString success);
     QCoro::Task<> confirmStop(qint64 userId);

@@ -9,6 +9,8 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "ui/src/velto_folds.h"
+#include "zavevid/src/ui/location_card.h"
 #include "zavevid/src/ui/location_share_tile.h"
 #include "zavevid/src/ui/location_shares_page.h"
 #include "zavevid/src/velto_circles.h"
@@ -22,6 +24,16 @@ TEST(LocationWhoRow, SaysWhoSharesBothWaysAndHowManyAsk) {
     const std::vector<std::tuple<int, int, QString>> cases = {
         {0, 0, "Nobody"}, {0, 2, "Nobody · 2 asking you"}, {1, 0, "1 friend, both ways"}, {3, 1, "3 friends, both ways · 1 asking you"}};
     for (const auto& [both, asking, words] : cases) EXPECT_EQ(LocationWhoRow::subtitleFor(both, asking), words);
+}
+
+TEST(LocationCard, SumsUpWhereTheTwoStand) {
+    struct Case {
+        bool sharing, theyAsked, asked;
+        const char* summary;
+    };
+    for (const Case& test : {Case{true, true, true, "Sharing"}, Case{false, true, true, "They asked"},
+                             Case{false, false, true, "Asked"}, Case{false, false, false, "Not sharing"}})
+        EXPECT_EQ(LocationCard::summaryFor(test.sharing, test.theyAsked, test.asked), test.summary);
 }
 
 class LocationSharesPageTest : public testing_support::FriendsTest {
@@ -69,6 +81,51 @@ TEST_F(LocationSharesPageTest, AFriendWhoAsksIsAnsweredFromThePageAndThenSharesB
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Stop sharing"); }));
     EXPECT_FALSE(probe.shows("Asking to share with you"));
     EXPECT_TRUE(locations->sharing().contains(samId));
+}
+
+TEST_F(LocationSharesPageTest, RefreshAndF5ReadTheSharesAgain) {
+    becomeFriends();
+    const auto nameOf = [](qint64) -> QCoro::Task<QString> { co_return QStringLiteral("Sam"); };
+    const auto reads = [&] { return callsTo("GET", "/api/location/mutual"); };
+    nav.open(PageRoute::of([&] { return new LocationSharesPage(*locations, *circles, nameOf); }));
+    ASSERT_TRUE(probe.waitFor([&] { return locations->loaded() && reads() == 1; }));
+    EXPECT_FALSE(probe.shows("Asking to share with you"));
+
+    // Sam asks on his device while the page is open.
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    ASSERT_TRUE(probe.click("Refresh", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Asking to share with you"); }));
+    EXPECT_EQ(reads(), 2);
+    nav.findChild<LocationSharesPage*>()->setFocus();
+    probe.press(Qt::Key_F5);
+    ASSERT_TRUE(probe.waitFor([&] { return reads() == 3; }));
+}
+
+TEST_F(LocationSharesPageTest, TheLocationCardFollowsTheSharesAndKeepsItsTile) {
+    becomeFriends();
+    VeltoFolds folds(prefs);
+    folds.set(LocationCard::kFoldKey, true);
+    LocationCard* card = nullptr;
+    nav.open(PageRoute::of([&] { return card = new LocationCard(folds, *locations, samId, QStringLiteral("Sam")); }));
+    finish(locations->load());
+    ASSERT_TRUE(probe.waitFor([&] { return card && locations->loaded(); }));
+    EXPECT_EQ(card->summary(), "Not sharing");
+    QPointer<LocationShareTile> tile = card->tile();
+    probe.click("Ask", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return card->summary() == "Asked"; }));
+    EXPECT_EQ(card->tile(), tile.data()) << "the tile lives on across the redraw";
+    EXPECT_TRUE(probe.shows("Asked. Waiting for Sam to say yes."));
+
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    finish(locations->load());
+    ASSERT_TRUE(probe.waitFor([&] { return card->summary() == "Sharing"; }));
+    EXPECT_TRUE(tile && tile->isVisible());
 }
 
 TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
