@@ -175,6 +175,17 @@ TEST_F(MediaViewerTest, SavingThroughTheDialog) {
     EXPECT_TRUE(QFile::exists(*choice));
 }
 
+TEST_F(MediaViewerTest, TheSaveDialogSuggestsOnlyThePlainName) {
+    QStringList suggested;
+    SaveFileDialog::chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
+        suggested << name;
+        co_return std::nullopt;
+    };
+    for (const QString& name : {QStringLiteral("../../x.txt"), QStringLiteral("/etc/x")})
+        waitForTask(saveFileToDevice(FileToSave{QString(), QByteArray("x")}, SaveKind::file, QStringLiteral("text/plain"), name));
+    EXPECT_EQ(suggested, QStringList({"x.txt", "x"}));
+}
+
 TEST_F(MediaViewerTest, AFailedActionEndsInOneBannerSentence) {
     open({picture("f.jpg")});
     probe.click("Share");  // no share sheet on this platform
