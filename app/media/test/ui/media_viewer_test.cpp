@@ -210,6 +210,28 @@ TEST_F(MediaViewerTest, WhileZoomedSwipingIsLockedAndAnArrowClearsTheZoom) {
     EXPECT_FALSE(viewer->isZoomed());
 }
 
+TEST_F(MediaViewerTest, ATwoFingerPinchZoomsThePicture) {
+    MediaViewerPage* viewer = open({picture("p.jpg")});
+    auto* zoom = qobject_cast<ZoomPicture*>(viewer->pager()->page(0));
+    ASSERT_NE(zoom, nullptr);
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(zoom, screen).press(0, QPoint(100, 200)).press(1, QPoint(200, 200));
+    QTest::touchEvent(zoom, screen).move(0, QPoint(50, 200)).move(1, QPoint(250, 200));  // twice as far apart
+    EXPECT_NEAR(zoom->transformation().m11(), 2.0, 0.01);
+    EXPECT_TRUE(viewer->isZoomed());
+    QTest::touchEvent(zoom, screen).release(0, QPoint(50, 200)).release(1, QPoint(250, 200));
+}
+
+TEST_F(MediaViewerTest, AnEmptyListOpensNothing) {
+    QWidget* before = nav.current()->widget();
+    EXPECT_EQ(open({}), nullptr);
+    EXPECT_EQ(nav.current()->widget(), before);
+    MediaViewerPage page({}, {});  // built straight, it shows nothing and does not fail
+    page.resize(400, 600);
+    page.show();
+    time.advance(milliseconds(0));
+}
+
 TEST_F(MediaViewerTest, AVideoPlaysInTheViewer) {
     FakeMediaPlayers players{{.length = std::chrono::seconds(5), .videoSize = QSize(640, 360)}};
     ViewableMedia clip;
