@@ -115,6 +115,7 @@ LineVideo::LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMe
         });
         links->addWidget(save);
         links->addWidget(share);
+        links_ = {save, share};
         links->addStretch();
         column_->addLayout(links);
     }
@@ -122,7 +123,9 @@ LineVideo::LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMe
         toggle_ = linkButton(hidden_ ? QStringLiteral("Show thumbnail") : QStringLiteral("Hide thumbnail"), QString(), ink_, this);
         connect(toggle_, &QToolButton::clicked, this, &LineVideo::toggleThumbnail);
         column_->addWidget(toggle_, 0, Qt::AlignLeft);
+        links_.push_back(toggle_);
     }
+    orderTabs();
     column_->addWidget(new DataSaverNote(ink_, this));
 
     connect(&VideoCaptions::instance(), &Listenable::changed, this, [this] {
@@ -166,6 +169,16 @@ void LineVideo::buildPlayer() {
         column_->insertWidget(0, fresh, 0, Qt::AlignLeft);
     }
     player_ = fresh;
+    orderTabs();
+}
+
+void LineVideo::orderTabs() {
+    // Tab goes from the player to its links, also after the player is made anew.
+    QWidget* before = player_->placeholderButton();
+    for (QToolButton* link : links_) {
+        QWidget::setTabOrder(before, link);
+        before = link;
+    }
 }
 
 bool LineVideo::event(QEvent* event) {
@@ -220,6 +233,11 @@ void LinePlayers::useStore(ChatMediaStore& store, Preferences& prefs) {
     clear();
     store_ = &store;
     prefs_ = &prefs;
+}
+
+void LinePlayers::usePlayable(Playable playable) {
+    clear();
+    playable_ = std::move(playable);
 }
 
 LinePlayers::~LinePlayers() { clear(); }

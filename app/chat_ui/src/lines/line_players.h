@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QToolButton;
 class QVBoxLayout;
@@ -51,6 +52,7 @@ private:
     void buildPlayer();
     void lookForPoster();
     QCoro::Task<> look();
+    void orderTabs();
 
     ChatLine line_;
     QColor ink_;
@@ -60,6 +62,7 @@ private:
     QVBoxLayout* column_;
     InlineVideo* player_ = nullptr;
     QToolButton* toggle_ = nullptr;
+    std::vector<QToolButton*> links_;  // Save, Share and the thumbnail switch, in Tab order
     std::optional<QByteArray> poster_;
     std::optional<std::vector<TimedWords>> captions_;
     bool hidden_ = false;
@@ -76,8 +79,10 @@ public:
     // Players are made inside `host` (the list's viewport), hidden until their row shows them.
     LinePlayers(QWidget* host, Playable playable);
     ~LinePlayers() override;
-    // The store and preferences videos read (tests); the app's own unless set.
+    // The store and preferences videos read, and where the players' files come from (tests,
+    // the gallery); the app's own unless set.
     void useStore(ChatMediaStore& store, Preferences& prefs);
+    void usePlayable(Playable playable);
 
     LineVideo* video(const ChatLine& line, const QColor& ink);
     InlineAudio* voice(const ChatLine& line, const QColor& ink);
