@@ -69,8 +69,7 @@ TEST(Fresh, ResultsAndFramesGoToThePrivateFolderOnly) {
     EXPECT_EQ(waitForTask(videoFrames(video, 2, 80)).size(), 2);
     EXPECT_EQ(places.systemEntries(), QStringList());
     EXPECT_EQ(places.privateFiles(), QStringList({"camera/" + QFileInfo(result).fileName()}));  // frames went with their use
-    EXPECT_EQ(QFileInfo(AppFolders::temporary() + "/check_frames").permissions() & 0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(testing_support::modeOf(AppFolders::temporary() + "/check_frames"), testing_support::ownerOnlyMode);
 }
 
 TEST(RotationOf, ReadsTheTagThenTheDisplayMatrix) {

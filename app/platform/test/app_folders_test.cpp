@@ -69,12 +69,12 @@ TEST(AppFolders, ScratchGoesToAPrivateFolderOutsideTheSharedOne) {
     ASSERT_TRUE(places.valid());
     const QString temporary = AppFolders::temporary();
     EXPECT_TRUE(temporary.startsWith(places.cacheFolder() + "/"));
-    EXPECT_EQ(QFileInfo(temporary).permissions() & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(testing_support::modeOf(temporary), testing_support::ownerOnlyMode);
     EXPECT_TRUE(places.systemEntries().isEmpty());
 
     const QString child = AppFolders::temporaryChild("camera");
     EXPECT_EQ(child, temporary + "/camera");
-    EXPECT_EQ(QFileInfo(child).permissions() & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(testing_support::modeOf(child), testing_support::ownerOnlyMode);
 }
 
 TEST(AppFolders, APlantedLinkOrAnOpenFolderIsReplacedByAPrivateOne) {
@@ -110,7 +110,7 @@ TEST(AppFolders, APlantedLinkOrAnOpenFolderIsReplacedByAPrivateOne) {
         const QFileInfo made(path);
         EXPECT_FALSE(made.isSymLink());
         EXPECT_TRUE(made.isDir());
-        EXPECT_EQ(made.permissions() & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(testing_support::modeOf(path), testing_support::ownerOnlyMode);
         EXPECT_TRUE(QDir(path).isEmpty());
         EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt"));  // what a link pointed at is left alone
     }

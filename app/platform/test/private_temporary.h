@@ -31,6 +31,16 @@ private:
     QByteArray old_;
 };
 
+// A file's mode as owner, group and others (Qt's own "user" bits left out), and the mode of a
+// folder only its owner may enter.
+inline QFileDevice::Permissions modeOf(const QString& path) {
+    constexpr QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo(path).permissions() & mode;
+}
+inline constexpr QFileDevice::Permissions ownerOnlyMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
 class PrivateTemporary {
 public:
     PrivateTemporary()

@@ -146,8 +146,8 @@ void LineVideo::buildPlayer() {
     InlineVideo::Setup setup;
     setup.load = load_;
     setup.label = line_.attachment ? bubble_words::mediaLabel(*line_.attachment) : QString();
-    setup.width = width;
-    setup.maxHeight = maxHeight;
+    setup.width = videoWidth;
+    setup.maxHeight = videoMaxHeight;
     setup.labelColour = ink_;
     setup.fullScreenOnPlay = line_.attachment && line_.attachment->name.startsWith(QLatin1String("video-message-"));
     if (captions_) setup.captions = QList<TimedWords>(captions_->begin(), captions_->end());

@@ -28,8 +28,8 @@ class LineVideo : public QWidget {
     Q_OBJECT
 public:
     // The video area is this wide and at most this high.
-    static constexpr int width = 280;
-    static constexpr int maxHeight = 360;
+    static constexpr int videoWidth = 280;
+    static constexpr int videoMaxHeight = 360;
 
     LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMediaStore& store, Preferences& prefs,
               QWidget* parent = nullptr);

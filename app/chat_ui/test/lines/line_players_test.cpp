@@ -104,7 +104,7 @@ TEST_F(LinePlayersTest, AVideoPlaysInItsLineUnderItsPosterWithItsLinks) {
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(ScreenProbe(list.get()).waitFor([&] { return video->hasPoster(); }));
     EXPECT_TRUE(video->isVisible());
-    EXPECT_EQ(video->player()->width(), LineVideo::width);
+    EXPECT_EQ(video->player()->width(), LineVideo::videoWidth);
     ScreenProbe probe(list.get());
     EXPECT_TRUE(probe.find(QStringLiteral("Save"), QAccessible::Button));
     EXPECT_TRUE(probe.find(QStringLiteral("Share"), QAccessible::Button));
@@ -116,7 +116,7 @@ TEST_F(LinePlayersTest, AVideoPlaysInItsLineUnderItsPosterWithItsLinks) {
     EXPECT_EQ(played, QStringList{QStringLiteral("v1")});
     ASSERT_NE(video->player()->controller(), nullptr);
     EXPECT_TRUE(video->player()->controller()->isPlaying());
-    EXPECT_LE(video->player()->height(), LineVideo::maxHeight);
+    EXPECT_LE(video->player()->height(), LineVideo::videoMaxHeight);
 }
 
 TEST_F(LinePlayersTest, AHiddenThumbnailStaysHiddenInTheNextRunAndTheNoteShowsWithTheSaverOn) {

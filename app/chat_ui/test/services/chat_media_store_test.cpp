@@ -321,9 +321,8 @@ TEST(ChatMediaFolderTest, ScratchCopiesAreWrittenOnceInAPrivateFolderAndGoAtClea
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     EXPECT_EQ(path, dir.filePath(QStringLiteral("tmp/velto_chat_a1_x.png")));
     const QString secure = waitForTask(folder.scratch(QStringLiteral("a2_y.png"), "hidden", true));
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("tmp"))).permissions() & 0777, ownerOnly);
-    EXPECT_EQ(QFileInfo(folder.secureFolder()).permissions() & 0777, ownerOnly);
+    EXPECT_EQ(testing_support::modeOf(dir.filePath(QStringLiteral("tmp"))), testing_support::ownerOnlyMode);
+    EXPECT_EQ(testing_support::modeOf(folder.secureFolder()), testing_support::ownerOnlyMode);
 
     // A link planted at a copy's name is replaced, not written through.
     const QString member = dir.filePath(QStringLiteral("member.txt"));
