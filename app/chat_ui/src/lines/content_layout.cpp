@@ -3,6 +3,7 @@
 #include "chat_simple/src/models/chat_albums.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/line_players.h"
+#include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "words/src/distance_words.h"

@@ -113,8 +113,7 @@ TEST(ChatMediaListing, EachUpdateGivesWhatAFullMergeWouldAndOnlyWhatChanged) {
     listing.rebuild(keptItems, {&u5, &u6}, now);
     EXPECT_EQ(listing.items(), chat_media_items::merged(keptItems, {&u5, &u6}, now));
 
-    ChatLine renamed = first[1];
-    renamed.attachment->name = QStringLiteral("renamed.png");
+    const ChatLine renamed = mediaLine(2, QStringLiteral("image"), QStringLiteral("renamed.png"), 20);
     ChatLine expiring = mediaLine(12, QStringLiteral("image"), QStringLiteral("soon gone.png"), 5);
     expiring.editExtras().expiresAt = at(1500);
     struct Step {

@@ -40,6 +40,7 @@ ChatLine videoLine(const QString& id, qint64 seconds, qint64 serverId) {
     file.kind = QStringLiteral("video");
     file.name = QStringLiteral("clip.mp4");
     file.mime = QStringLiteral("video/mp4");
+    file.fileKey = QStringLiteral("key of ") + id;
     line.attachment = file;
     return line;
 }
