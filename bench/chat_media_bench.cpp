@@ -3,8 +3,13 @@
 // the time from making the page to its first screen of tiles drawn with their pictures (goal:
 // under 200 ms), and how many pictures were decoded for it (only the tiles on screen should
 // be). Each picture is a 1600 by 1200 photo, decoded at tile size in a background worker.
+// Then the page of all chats over 100 chats of 5,000 lines each (every tenth line a picture,
+// 50,000 tiles): the time from one arriving line to the grid drawn again, against merging the
+// media of one such chat in the same run (goal: within a frame, 16.7 ms, of that merge).
+// It fails (exit code 1) when a goal is missed.
 // Run by hand: `build/bench/chat_media_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 #include "chat_ui/src/services/chat_media_store.h"
@@ -36,6 +41,11 @@ struct Figures {
 };
 Figures page;
 Figures floorTiles;
+
+constexpr int chatCount = 100;
+constexpr int linesPerChat = 5'000;
+double arrivalMs = 0;  // one arriving line until the grid is drawn again
+double mergeOneChatMs = 0;
 
 double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
@@ -167,11 +177,87 @@ void plainTiles(benchmark::State& state) {
 }
 BENCHMARK(plainTiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+ChatLine pictureLine(qint64 serverId, qint64 minute) {
+    ChatLine line;
+    line.id = QStringLiteral("p") + QString::number(serverId);
+    line.serverId = serverId;
+    line.at = Timestamp::fromMillis(1704067200000 + minute * 60'000);
+    ChatAttachment attachment;
+    attachment.kind = QStringLiteral("image");
+    attachment.name = QStringLiteral("photo %1.jpg").arg(serverId);
+    attachment.mime = QStringLiteral("image/jpeg");
+    attachment.bytes = 400'000;
+    line.attachment = attachment;
+    return line;
+}
+
+// 100 chats of 5,000 lines: words, and a picture every tenth line.
+void fillChats(VeltoChat& chat) {
+    for (int c = 0; c < chatCount; ++c) {
+        const qint64 friendId = 100 + c;
+        const QString key = chat.conversationWith(friendId).key();
+        std::vector<ChatLine> lines;
+        lines.reserve(linesPerChat);
+        for (int i = 0; i < linesPerChat; ++i) {
+            const qint64 serverId = qint64(c) * linesPerChat + i + 1;
+            if (i % 10 == 0) {
+                lines.push_back(pictureLine(serverId, i * chatCount + c));
+                continue;
+            }
+            ChatLine words;
+            words.id = QStringLiteral("w") + QString::number(serverId);
+            words.serverId = serverId;
+            words.text = QStringLiteral("words of line %1").arg(i);
+            words.at = Timestamp::fromMillis(1704067200000 + qint64(i * chatCount + c) * 60'000);
+            lines.push_back(std::move(words));
+        }
+        chat.updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(lines));
+            return conversation.copyWith(changes);
+        });
+    }
+}
+
+void arrivingLine(benchmark::State& state) {
+    for (auto _ : state) {
+        Subject subject;
+        fillChats(*subject.chat);
+        ChatMediaPage shown(std::nullopt, ChatMediaPage::allTitle, *subject.chat, *subject.store, subject.sources());
+        shown.resize(window);
+        shown.show();
+        shown.grab();
+        const QString key = subject.chat->conversationWith(150).key();
+        const Conversation* one = subject.chat->conversation(key);
+        QElapsedTimer merge;
+        merge.start();
+        const std::vector<ChatMedia> merged = chat_media_items::merged({}, {one}, Timestamp::fromMillis(1704067200000));
+        mergeOneChatMs = msSince(merge);
+        benchmark::DoNotOptimize(merged.size());
+
+        const qint64 newest = qint64(chatCount) * linesPerChat + 1;
+        QElapsedTimer arrival;
+        arrival.start();
+        subject.chat->updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = conversation.lines().appended(pictureLine(newest, qint64(linesPerChat) * chatCount));
+            return conversation.copyWith(changes);
+        });
+        QCoreApplication::processEvents();
+        shown.grid()->viewport()->grab();
+        arrivalMs = msSince(arrival);
+        if (shown.grid()->tiles().item(0).serverId != newest) state.SkipWithError("the arriving picture is not the newest tile");
+        state.SetIterationTime(arrivalMs / 1000);
+    }
+}
+BENCHMARK(arrivingLine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return velto::runWidgetBenchmarks(argc, argv, [] {
         constexpr double goalMs = 200;
+        bool met = true;
         std::printf("\n%d pictures, %d px wide\n", pictureCount, window.width());
         velto::printAgainstFloor("first screen of tiles", "media page", page.firstScreenMs, "plain tiles",
                                  floorTiles.firstScreenMs, goalMs, "ms");
@@ -183,5 +269,18 @@ int main(int argc, char** argv) {
         std::printf("pictures decoded: %d for %d tiles on screen (%d of %d tiles on screen in the plain grid); decoded / on screen = %.2f\n",
                     page.decoded, page.onScreen, floorTiles.onScreen, pictureCount,
                     page.onScreen > 0 ? double(page.decoded) / page.onScreen : 0.0);
+        constexpr double frameMs = 16.7;
+        std::printf("\n%d chats of %d lines: one arriving line drawn in %.2f ms; merging one chat %.2f ms; "
+                    "goal %.2f ms (the merge and a frame)\n",
+                    chatCount, linesPerChat, arrivalMs, mergeOneChatMs, mergeOneChatMs + frameMs);
+        if (page.firstScreenMs > goalMs) {
+            std::printf("FAILED: the first screen of tiles took %.2f ms\n", page.firstScreenMs);
+            met = false;
+        }
+        if (arrivalMs <= 0 || arrivalMs > mergeOneChatMs + frameMs) {
+            std::printf("FAILED: an arriving line took %.2f ms to draw\n", arrivalMs);
+            met = false;
+        }
+        return met;
     });
 }

@@ -2,7 +2,8 @@
 // and encode in the same process, with the longest stall of the UI loop while the shrink runs
 // (target: no stall above 16 ms, since the shrink runs in a worker); and probing a video
 // through the runner against one bare ffprobe run of the same file; and stopping two endless
-// FFmpeg runs with cancelAll until both have ended (target: under 1 s).
+// FFmpeg runs with cancelAll until both have ended (target: under 1 s). It fails (exit code 1)
+// when a target is missed.
 #include "loop_stall.h"
 
 #include "ffmpeg/src/ffmpeg_operations.h"
@@ -51,9 +52,10 @@ const QByteArray& photo() {
 
 void bareScale(benchmark::State& state) {
     for (auto _ : state) {
+        const QByteArray& source = photo();
         QElapsedTimer took;
         took.start();
-        QImage picture = QImage::fromData(photo()).scaledToWidth(1500, Qt::SmoothTransformation);
+        QImage picture = QImage::fromData(source).scaledToWidth(1500, Qt::SmoothTransformation);
         QByteArray out;
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
@@ -68,7 +70,8 @@ BENCHMARK(bareScale)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 void shrink(benchmark::State& state) {
     for (auto _ : state) {
         QByteArray shrunk;
-        const LoopTiming timing = timedOnTheLoop([&] { shrunk = waitForTask(shrinkPicture(photo())); });
+        const QByteArray& source = photo();
+        const LoopTiming timing = timedOnTheLoop([&] { shrunk = waitForTask(shrinkPicture(source)); });
         shrinkSeconds = timing.seconds;
         longestStallMs = std::max(longestStallMs, timing.longestStallMs);
         state.SetIterationTime(shrinkSeconds);
@@ -152,6 +155,9 @@ BENCHMARK(cancelAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // Made before anything is timed: building the photo is not part of any figure.
+    photo();
+    video();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nshrink of a 4000x3000 JPEG: %.0f ms, bare QImage scale %.0f ms: %.2f times\n", shrinkSeconds * 1000,
@@ -160,5 +166,14 @@ int main(int argc, char** argv) {
     std::printf("probe of a video: %.1f ms, bare ffprobe run %.1f ms: %.2f times\n", probeSeconds * 1000,
                 bareProbeSeconds * 1000, probeSeconds / bareProbeSeconds);
     std::printf("cancelAll until two endless runs have ended: %.0f ms (target < 1000 ms)\n", cancelSeconds * 1000);
-    return 0;
+    bool met = true;
+    if (longestStallMs > 16) {
+        std::printf("FAILED: the UI loop stalled %.1f ms during a shrink\n", longestStallMs);
+        met = false;
+    }
+    if (cancelSeconds <= 0 || cancelSeconds >= 1) {
+        std::printf("FAILED: cancelAll took %.0f ms\n", cancelSeconds * 1000);
+        met = false;
+    }
+    return met ? 0 : 1;
 }

@@ -8,10 +8,12 @@
 #include <QListView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <type_traits>
 
 namespace velto {
 
-// Runs the benchmarks in an application of their own; `report` prints the figures after.
+// Runs the benchmarks in an application of their own; `report` prints the figures after, and
+// when it answers whether the goals were met, a miss is the program's failure.
 template <typename Report>
 int runWidgetBenchmarks(int argc, char** argv, Report report) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -28,8 +30,12 @@ int runWidgetBenchmarks(int argc, char** argv, Report report) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    report();
-    return 0;
+    if constexpr (std::is_same_v<decltype(report()), bool>) {
+        return report() ? 0 : 1;
+    } else {
+        report();
+        return 0;
+    }
 }
 
 // "what: subject S unit, floor F unit; subject / goal G unit = …, floor / goal = …, subject / floor = …"

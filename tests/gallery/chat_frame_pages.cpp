@@ -10,6 +10,8 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_folds.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -107,10 +109,32 @@ void putMedia() {
     });
 }
 
+// A video's poster: a dusky gradient with a boat.
+QByteArray samplePoster() {
+    static const QByteArray bytes = [] {
+        QImage still(320, 180, QImage::Format_RGB32);
+        QPainter painter(&still);
+        QLinearGradient dusk(0, 0, 0, 180);
+        dusk.setColorAt(0, QColor(90, 60, 140));
+        dusk.setColorAt(1, QColor(230, 140, 90));
+        painter.fillRect(still.rect(), dusk);
+        painter.setBrush(QColor(30, 30, 40));
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRectF(130, 120, 60, 14));
+        painter.end();
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "JPEG", 85);
+        return out;
+    }();
+    return bytes;
+}
+
 MediaTilePictures::Sources localPictures() {
     return {
         .file = [](ChatMedia item) -> QCoro::Task<QString> { co_return item.path; },
-        .posterNow = [](qint64) { return std::optional<QByteArray>(); },
+        .posterNow = [](qint64) { return std::optional<QByteArray>(samplePoster()); },
         .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
     };
 }

@@ -7,6 +7,7 @@
 #include "transcriber/src/transcription_error.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -54,7 +55,9 @@ struct ChunkedSetup : WhisperSetup {
 
     // Sound files the run may have left: cut pieces and the runner's copies of them.
     static QStringList leftWavs() {
-        return QDir(AppFolders::temporary()).entryList({QStringLiteral("*.wav")}, QDir::Files);
+        const QDir scratch(AppFolders::temporary());
+        return scratch.entryList({QStringLiteral("*.wav")}, QDir::Files) +
+               QDir(scratch.filePath(QStringLiteral("camera"))).entryList({QStringLiteral("*.wav")}, QDir::Files);
     }
 };
 
@@ -199,6 +202,30 @@ TEST(ChunkedTranscriber, BadRecordingsAnswerTheirFailure) {
         EXPECT_EQ(setup.leftWavs(), QStringList()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(recording + QStringLiteral(".wav"))) << c.name;
     }
+}
+
+TEST(ChunkedTranscriber, ARecordingOfUnknownLengthLeavesTheMembersFileBesideItAlone) {
+    ChunkedSetup setup;
+    setup.script->answer = [](const WhisperRequest&, const WavFacts&) {
+        return std::optional(WhisperResult{QString(), {{seconds(0), seconds(1), QStringLiteral("words")}}});
+    };
+    // Matroska written to a pipe says nothing of its length; the member keeps a WAV beside it.
+    const QString recording = setup.path(QStringLiteral("Talk.m4a"));
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(recording);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=duration=2", "-f", "matroska", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60'000));
+    ASSERT_EQ(waitForTask(setup.minute.secondsOf(recording)), std::nullopt);
+    const QString beside = recording + QStringLiteral(".wav");
+    writeFile(beside, "the member's own file");
+
+    const auto cues = waitForTask(setup.chunked.transcribeTimed(recording));
+    EXPECT_EQ(cues.size(), 1u);
+    EXPECT_TRUE(setup.cuts().empty());  // the whole file went in one run
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the member's own file");
+    EXPECT_EQ(setup.leftWavs(), QStringList());
 }
 
 TEST(ChunkedTranscriber, PreferredDeviceEngineWritesThePieceBeforeWhisper) {

@@ -5,7 +5,7 @@
 #include "media/src/camera_media_exception.h"
 #include "toolkit_core/src/debug_line.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <cmath>
 
 namespace velto {
@@ -20,6 +20,8 @@ double audioPitchFactor(bool keepPitch, double semitones, double speed) {
 }
 
 QStringList tempoChain(double value) {
+    // Halving or doubling never reaches 0.5..2 from zero, below it or from infinity.
+    if (!std::isfinite(value) || value <= 0) throw CameraMediaException(QStringLiteral("The speed must be above zero."));
     QStringList filters;
     if (nearOne(value)) return filters;
     while (value > 2) {
@@ -90,8 +92,13 @@ QCoro::Task<std::optional<QString>> mixCallRecording(QString first, QString seco
     const QStringList arguments{"-y", "-i", first, "-i", second, "-filter_complex",
                                 "amix=inputs=2:duration=longest:normalize=0", "-ac", "1", "-c:a", "libopus",
                                 "-b:a", "24k", "-application", "voip", output};
-    const bool mixed = co_await runFFmpeg(arguments);
-    if (mixed && QFileInfo::exists(output)) co_return output;
+    // FFmpeg succeeds on two empty sides with a file of headers alone, and the caller deletes
+    // both sides once it has a mix: only a mix that lasts counts.
+    if (co_await runFFmpeg(arguments)) {
+        const auto length = co_await videoLength(output);
+        if (length && length->count() > 0) co_return output;
+    }
+    QFile::remove(output);
     co_return std::nullopt;
 }
 

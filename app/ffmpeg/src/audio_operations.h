@@ -26,7 +26,8 @@ QCoro::Task<QString> editAudio(AudioEdit edit);
 // kept, multiplied by it when not.
 double audioPitchFactor(bool keepPitch, double semitones, double speed);
 
-// The "atempo" filters for a tempo change of `value` (each stage within 0.5 to 2).
+// The "atempo" filters for a tempo change of `value` (each stage within 0.5 to 2). Throws
+// CameraMediaException for a value that is not a finite number above zero.
 QStringList tempoChain(double value);
 // The filters that play a sound of `rate` Hz at `speed` with the pitch ratio `factor`.
 QStringList speedFilters(int rate, double speed, double factor);

@@ -6,11 +6,13 @@
 #include "media/src/camera_media_exception.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 
 namespace velto {
 
@@ -61,7 +63,7 @@ void report(const CaptionProgress& onProgress, double fraction, const QString& s
 }  // namespace
 
 QString captionWorkFolder(const QString& keyText) {
-    return AppFolders::temporary() + QStringLiteral("/camera/captions-") + fingerprint(keyText);
+    return QDir(AppFolders::temporaryChild(QStringLiteral("camera"))).filePath(QStringLiteral("captions-") + fingerprint(keyText));
 }
 
 QCoro::Task<QString> burnCaptions(QString path, QList<TimedWords> cues, std::chrono::microseconds from,
@@ -201,21 +203,11 @@ private:
     std::optional<QString> mode_;
 };
 
-}  // namespace
-
-QCoro::Task<QString> captionVideo(QString path, std::vector<CaptionEntry> entries, CaptionProgress onProgress,
-                                  std::function<QByteArray(const QString&)> picture, int top) {
-    entries = usableCaptions(std::move(entries));
-    if (entries.empty()) throw CameraMediaException(QStringLiteral("There are no captions to add."));
-    const auto length = co_await videoLength(path);
-    if (!length || length->count() <= 0)
-        throw CameraMediaException(QStringLiteral("Could not read how long the video is."));
-    const milliseconds total = *length;
+// Burns the parts into `folder` that earlier runs left undone, then joins them.
+QCoro::Task<QString> burnInFolder(QString path, std::vector<CaptionEntry> entries, CaptionProgress onProgress,
+                                  std::function<QByteArray(const QString&)> picture, int top, milliseconds total,
+                                  QString folder) {
     const std::vector<CaptionPart> parts = captionParts(total);
-
-    const QFileInfo source(path);
-    const QString folder = captionWorkFolder(
-        captionKeyText(path, source.size(), source.lastModified().toMSecsSinceEpoch(), top, entries));
     QDir().mkpath(folder);
     CaptionBurn burn(path, onProgress, std::move(picture), top, total, folder);
 
@@ -248,6 +240,38 @@ QCoro::Task<QString> captionVideo(QString path, std::vector<CaptionEntry> entrie
     auto readying = whatsappReady(joined);
     const QString result = co_await readying;
     QDir(folder).removeRecursively();
+    co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<QString> captionVideo(QString path, std::vector<CaptionEntry> entries, CaptionProgress onProgress,
+                                  std::function<QByteArray(const QString&)> picture, int top) {
+    entries = usableCaptions(std::move(entries));
+    if (entries.empty()) throw CameraMediaException(QStringLiteral("There are no captions to add."));
+    const auto length = co_await videoLength(path);
+    if (!length || length->count() <= 0)
+        throw CameraMediaException(QStringLiteral("Could not read how long the video is."));
+
+    const QFileInfo source(path);
+    const QString folder = captionWorkFolder(
+        captionKeyText(path, source.size(), source.lastModified().toMSecsSinceEpoch(), top, entries));
+    // Burns of one video and captions share a work folder: the second waits for the first, which
+    // would otherwise find and remove its parts.
+    static std::map<QString, SerialQueue> burnsByFolder;
+    SerialQueue& queue = burnsByFolder[folder];
+    const milliseconds total = *length;
+    auto burning = queue.submit<QString>([=]() { return burnInFolder(path, entries, onProgress, picture, top, total, folder); });
+    std::exception_ptr failure;
+    QString result;
+    try {
+        result = co_await burning;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const auto entry = burnsByFolder.find(folder); entry != burnsByFolder.end() && entry->second.isIdle())
+        burnsByFolder.erase(entry);
+    if (failure) std::rethrow_exception(failure);
     co_return result;
 }
 

@@ -2,6 +2,10 @@
 
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <QDir>
 #include <atomic>
@@ -45,11 +49,22 @@ QString fingerprint(const QString& text) {
 }
 
 QString fresh(const QString& extension) {
-    static std::atomic<qint64> counter{0};
-    const QString folder = QDir(AppFolders::temporary()).filePath(QStringLiteral("camera"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(
-        QStringLiteral("%1-%2.%3").arg(Clock::nowUtc().millis()).arg(counter++).arg(extension));
+    // A random start and the process id keep two instances started in one millisecond apart;
+    // the file is made here, exclusively, so FFmpeg's "-y" only ever overwrites our own file.
+    static std::atomic<quint32> counter{QRandomGenerator::system()->generate()};
+    const QString folder = AppFolders::temporaryChild(QStringLiteral("camera"));
+    const qint64 process = QCoreApplication::applicationPid();
+    QString path;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        path = QDir(folder).filePath(QStringLiteral("%1-%2-%3.%4")
+                                         .arg(Clock::nowUtc().millis())
+                                         .arg(process)
+                                         .arg(counter++)
+                                         .arg(extension));
+        if (!folder.isEmpty() && AppFolders::createNewFile(path)) return path;
+    }
+    debugLine(QStringLiteral("fresh: cannot make a result file in %1").arg(folder));
+    return path;
 }
 
 QString secondsText(std::chrono::milliseconds time) {

@@ -23,7 +23,8 @@ QString lastError(const QString& log);
 // 64-bit FNV-1a of the UTF-8 bytes, as signed lower-case hexadecimal ("-340d631b7bdddcdb" for "").
 QString fingerprint(const QString& text);
 
-// A new result name {temp}/camera/{ms}-{n}.{extension}; the folder is made on every call.
+// A new result file {temp}/camera/{ms}-{pid}-{n}.{extension}, made empty and exclusively (a
+// name already taken, or a link there, is skipped); the folder is made on every call.
 QString fresh(const QString& extension);
 
 // Whole milliseconds as seconds with exactly three decimals ("61.500").

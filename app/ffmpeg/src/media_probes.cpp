@@ -33,12 +33,13 @@ QCoro::Task<QList<QByteArray>> videoFrames(QString path, int count, int width) {
     auto length = co_await videoLength(path);
     if (!length || length->count() <= 0) co_return frames;
     try {
-        const QString folder = AppFolders::temporary() + QStringLiteral("/check_frames");
-        QDir().mkpath(folder);
+        const QString folder = AppFolders::temporaryChild(QStringLiteral("check_frames"));
+        if (folder.isEmpty()) co_return frames;
         for (int i = 1; i <= count; ++i) {
             const milliseconds position(length->count() * i / (count + 1));
             const QString output =
                 QStringLiteral("%1/%2_%3.jpg").arg(folder).arg(Clock::nowUtc().micros()).arg(i);
+            if (!AppFolders::createNewFile(output)) continue;
             const QStringList arguments{"-y", "-ss", secondsText(position), "-i", path, "-an", "-frames:v", "1",
                                         "-vf", QStringLiteral("scale=%1:-2").arg(width), "-q:v", "4", output};
             FFmpegSession session = co_await FFmpegRunner::instance().run(arguments);

@@ -6,7 +6,6 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace velto {
 
@@ -110,8 +109,13 @@ QCoro::Task<std::optional<QString>> mixCallVideo(QString video, QString otherSou
     const QStringList arguments{"-y", "-i", video, "-i", otherSound, "-filter_complex",
                                 "[0:a][1:a]amix=inputs=2:duration=longest:normalize=0[a]", "-map", "0:v",
                                 "-map", "[a]", "-c:v", "copy", "-ac", "1", "-c:a", "aac", "-b:a", "64k", output};
-    const bool mixed = co_await runFFmpeg(arguments);
-    if (mixed && QFileInfo::exists(output)) co_return output;
+    // FFmpeg succeeds on two empty sides with a file of headers alone, and the caller deletes
+    // both sides once it has a mix: only a mix that lasts counts.
+    if (co_await runFFmpeg(arguments)) {
+        const auto length = co_await videoLength(output);
+        if (length && length->count() > 0) co_return output;
+    }
+    QFile::remove(output);
     co_return std::nullopt;
 }
 

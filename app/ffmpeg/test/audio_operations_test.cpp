@@ -9,6 +9,8 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QFileInfo>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -41,6 +43,14 @@ TEST(TempoChain, KeepsEveryStageWithinHalfToDouble) {
     EXPECT_EQ(tempoChain(2), QStringList({"atempo=2.0000"}));
     EXPECT_EQ(tempoChain(0.5), QStringList({"atempo=0.5000"}));
     EXPECT_EQ(tempoChain(1.0004), QStringList());
+    for (double speed : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        try {
+            tempoChain(speed);
+            ADD_FAILURE() << speed;
+        } catch (const CameraMediaException& error) {
+            EXPECT_EQ(error.message(), "The speed must be above zero.") << speed;
+        }
+    }
     EXPECT_DOUBLE_EQ(audioPitchFactor(true, 0, 2), 0.5);
     EXPECT_DOUBLE_EQ(audioPitchFactor(false, 0, 2), 2);
 }
@@ -85,6 +95,13 @@ TEST(AudioOperations, CallMixIsMonoOpusAndFailuresSayTheirSentence) {
     }
     const QString wav = waitForTask(audioPreviewWav(high));
     EXPECT_EQ(waitForTask(sampleRate(wav)), 44100);
+
+    // Two empty sides: FFmpeg succeeds with a file of headers alone, which is no mix.
+    const QString emptyFirst = media.make("empty one.wav", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0"});
+    const QString emptySecond = media.make("empty two.wav", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0"});
+    EXPECT_EQ(waitForTask(mixCallRecording(emptyFirst, emptySecond)), std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(emptyFirst));
+    EXPECT_TRUE(QFileInfo::exists(emptySecond));
 
     const QString graphOut = media.path("graph.wav");
     waitForTask(runAudioGraph({low, low}, "[0:a][1:a]concat=n=2:v=0:a=1[out]", graphOut));

@@ -195,3 +195,30 @@ TEST(BurnCaptions, SaysWhyItCannot) {
         EXPECT_EQ(error.message(), "Could not read the video size.");
     }
 }
+
+TEST(BurnCaptions, TwoBurnsOfOneVideoAtOnceBothGiveTheCaptionedVideo) {
+    GeneratedMedia media;
+    const QString video = media.video("twice.mp4", 2.0, "320x240");
+    const QList<TimedWords> cues{{milliseconds(800), milliseconds(1500), "Hello there"}};
+    auto both = [&]() -> QCoro::Task<QStringList> {
+        // Started together: the second finds the first's work folder.
+        auto first = burnCaptions(video, cues);
+        auto second = burnCaptions(video, cues);
+        const QString one = co_await first;
+        const QString two = co_await second;
+        co_return QStringList{one, two};
+    };
+    const QStringList results = waitForTask(both());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_NE(results[0], results[1]);
+    const int top = captionStripTop(320, 240);
+    const QImage source = frameAt(media, video, "1.200", "source.png");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(double(waitForTask(videoLength(results[i])).value_or(milliseconds(0)).count()), 2000, 150);
+        const QImage burnt = frameAt(media, results[i], "1.200", QStringLiteral("burnt%1.png").arg(i));
+        ASSERT_EQ(burnt.size(), QSize(320, 240));
+        EXPECT_GT(difference(source, burnt, top, 240, 110, 210), 40);
+    }
+    EXPECT_EQ(cameraFolderEntries(), 0);
+}

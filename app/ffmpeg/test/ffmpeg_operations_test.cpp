@@ -2,9 +2,11 @@
 #include "generated_media.h"
 
 #include "ffmpeg/src/media_probes.h"
+#include "platform/test/private_temporary.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace velto;
+using velto::testing_support::PrivateTemporary;
 using std::chrono::milliseconds;
 
 TEST(LastError, PicksTheLastLineThatSpeaksOfAFault) {
@@ -47,8 +50,26 @@ TEST(Fresh, GivesDistinctNamesInTheCameraFolder) {
     EXPECT_TRUE(first.endsWith(".mp4"));
     EXPECT_TRUE(QDir(QFileInfo(first).path()).exists());
     EXPECT_EQ(QFileInfo(first).dir().dirName(), "camera");
+    // The process id keeps two instances apart; the name is taken at once, as an empty file.
+    EXPECT_TRUE(QFileInfo(first).fileName().contains(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid())));
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_EQ(QFileInfo(first).size(), 0);
     EXPECT_EQ(secondsText(milliseconds(61500)), "61.500");
     EXPECT_EQ(secondsText(milliseconds(0)), "0.000");
+}
+
+TEST(Fresh, ResultsAndFramesGoToThePrivateFolderOnly) {
+    GeneratedMedia media;  // made first: its own folder is in the system temporary folder
+    const QString video = media.video("clip.mp4", 1.0);
+    PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+
+    const QString result = fresh("mp4");
+    EXPECT_TRUE(result.startsWith(AppFolders::temporary() + "/camera/"));
+    EXPECT_EQ(waitForTask(videoFrames(video, 2, 80)).size(), 2);
+    EXPECT_EQ(places.systemEntries(), QStringList());
+    EXPECT_EQ(places.privateFiles(), QStringList({"camera/" + QFileInfo(result).fileName()}));  // frames went with their use
+    EXPECT_EQ(testing_support::modeOf(AppFolders::temporary() + "/check_frames"), testing_support::ownerOnlyMode);
 }
 
 TEST(RotationOf, ReadsTheTagThenTheDisplayMatrix) {

@@ -2,10 +2,17 @@
 
 #include "toolkit_core/src/clock.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 namespace velto {
+
+QString MediaNames::plain(const QString& name, const QString& fallback) {
+    const QString plain = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (plain.isEmpty() || plain == QLatin1String(".") || plain == QLatin1String("..")) return fallback;
+    return plain;
+}
 
 QString MediaNames::stamp(const QDateTime& time) {
     const QDate date = time.date();

@@ -15,6 +15,10 @@ public:
     static QString clean(const QString& path, const QString& kind, std::optional<QDateTime> at = std::nullopt);
     // 20240307_090503, in the time's own zone.
     static QString stamp(const QDateTime& time);
+    // A name from outside (a sender, a peer, a thread's name) reduced to its last part, so
+    // joined to a folder it stays there: "../../x.txt" and "/etc/x" give "x.txt" and "x";
+    // `fallback` when nothing is left.
+    static QString plain(const QString& name, const QString& fallback = QStringLiteral("file"));
 };
 
 // The MIME type of a file name or path; "application/octet-stream" when unknown.

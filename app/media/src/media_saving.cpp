@@ -49,26 +49,27 @@ QCoro::Task<> saveStep(const QString& path, bool video) {
     }
 }
 
-// The share file's name from outside is reduced to a plain name, so it stays in the folder.
-QString plainName(const QString& name) {
-    QString plain = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    if (plain.isEmpty() || plain == QLatin1String(".") || plain == QLatin1String("..")) plain = defaultShareName;
-    return plain;
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<QString>> shareOutside(std::optional<QByteArray> bytes, std::optional<QString> mime,
                                                  std::optional<QString> name, std::optional<QString> text) {
     const QString trimmed = text.value_or(QString()).trimmed();
     if (trimmed.isEmpty() && !bytes) co_return media_saving::nothingToShare;
+    // Asked first, so a share that cannot happen leaves no copy behind.
+    if (!ShareSheet::available()) throw CameraMediaException(ShareSheet::unavailable);
     std::vector<SharedFile> files;
+    QString copy;
     if (bytes) {
-        const QString file = QDir(AppFolders::temporary()).filePath(plainName(name.value_or(defaultShareName)));
-        writeBytes(file, *bytes);
-        files.push_back({file, mime});
+        copy = QDir(AppFolders::temporary()).filePath(MediaNames::plain(name.value_or(defaultShareName), defaultShareName));
+        writeBytes(copy, *bytes);
+        files.push_back({copy, mime});
     }
-    co_await ShareSheet::open(std::move(files), trimmed);
+    try {
+        co_await ShareSheet::open(std::move(files), trimmed);
+    } catch (...) {
+        if (!copy.isEmpty()) QFile::remove(copy);
+        throw;
+    }
     co_return std::nullopt;
 }
 

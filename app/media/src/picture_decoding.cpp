@@ -97,18 +97,35 @@ QCoro::Task<std::optional<QImage>> decodePictureFile(QString path, PictureBound 
 }
 
 QCoro::Task<QByteArray> fetchPicture(QString url, QMap<QString, QString> headers,
-                                     std::function<void(qint64, qint64)> onProgress) {
+                                     std::function<void(qint64, qint64)> onProgress, qint64 cap) {
     QByteArray body;  // before the stream, which reports into it until it goes
     std::unique_ptr<LaneStream> stream = co_await SharedHttp::client().get(QUrl(url), headers);
     if (stream->status() >= 400)
         throw std::runtime_error(QString::fromLatin1("picture answered %1").arg(stream->status()).toStdString());
     const qint64 expected = stream->length();
+    if (expected > cap) throw std::runtime_error("picture is too large");
     if (onProgress) onProgress(0, expected);
-    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), [&body, raw = stream.get(), expected, onProgress] {
-        body += raw->readAvailable();
-        if (onProgress) onProgress(body.size(), expected);
-    });
-    QByteArray rest = co_await stream->readAll();
+    // A server may send more than it announced, or announce nothing: the body stops at the cap.
+    bool tooLarge = false;
+    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(),
+                     [&body, &tooLarge, raw = stream.get(), expected, onProgress, cap] {
+                         if (tooLarge) return;
+                         body += raw->readAvailable();
+                         if (body.size() > cap) {
+                             tooLarge = true;
+                             body.clear();
+                             raw->cancel();
+                             return;
+                         }
+                         if (onProgress) onProgress(body.size(), expected);
+                     });
+    QByteArray rest;
+    try {
+        rest = co_await stream->readAll();
+    } catch (...) {
+        if (!tooLarge) throw;  // the cap cancelled the stream: that is the failure to report
+    }
+    if (tooLarge || body.size() + rest.size() > cap) throw std::runtime_error("picture is too large");
     body += rest;
     co_return body;
 }

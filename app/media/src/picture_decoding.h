@@ -42,8 +42,10 @@ QCoro::Task<std::optional<QImage>> decodePictureFile(QString path, PictureBound 
 bool jpegIsWhole(const QByteArray& bytes);
 
 // Downloads a picture with the request headers through the app's HTTP client; `onProgress`
-// hears (bytes so far, bytes expected or -1). Throws on a transport failure or a refusal.
+// hears (bytes so far, bytes expected or -1). Throws on a transport failure, a refusal, or a
+// body past `cap` bytes (announced or not), which is cut off there.
 QCoro::Task<QByteArray> fetchPicture(QString url, QMap<QString, QString> headers,
-                                     std::function<void(qint64, qint64)> onProgress = {});
+                                     std::function<void(qint64, qint64)> onProgress = {},
+                                     qint64 cap = maxPictureFileBytes);
 
 }  // namespace velto

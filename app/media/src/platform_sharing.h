@@ -22,6 +22,7 @@ public:
     static inline Backend backend;
     static inline const QString unavailable = QStringLiteral("Sharing with other apps is not available on this computer.");
 
+    static bool available() { return bool(backend); }
     // Opens the sheet with the files and the text (either may be empty) and completes when it
     // closes. Throws CameraMediaException(unavailable) without a backend.
     static QCoro::Task<> open(std::vector<SharedFile> files, QString text);

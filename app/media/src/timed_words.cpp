@@ -2,6 +2,8 @@
 
 #include "platform/src/json.h"
 
+#include <cstdlib>
+
 namespace velto {
 
 using std::chrono::duration_cast;
@@ -28,6 +30,9 @@ std::optional<TimedWords> TimedWords::fromJson(const Json& value) {
     auto end = json::integer(value, "end");
     const Json* text = json::member(value, "text");
     if (!start || !end || !text || !text->is_string()) return std::nullopt;
+    // Cues come from other members; past this (about 31 years) a time would overflow in µs.
+    constexpr qint64 latestMillis = 1'000'000'000'000;
+    if (std::abs(*start) > latestMillis || std::abs(*end) > latestMillis) return std::nullopt;
     return TimedWords(milliseconds(*start), milliseconds(*end), json::toText(*text));
 }
 

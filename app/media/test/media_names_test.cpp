@@ -46,3 +46,13 @@ TEST(MediaNames, KeepsMeaningfulNamesAndDatesTheRest) {
     for (const auto& c : cases) EXPECT_EQ(MediaNames::clean(c.path, c.kind, at), c.name) << c.path;
     EXPECT_EQ(MediaNames::stamp(QDateTime(QDate(999, 1, 1), QTime(0, 0))), "9990101_000000");
 }
+
+TEST(MediaNames, NamesFromOutsideArePlain) {
+    const std::pair<QString, QString> cases[] = {
+        {"../../x.txt", "x.txt"}, {"/etc/x", "x"},  {"C:\\a\\b.png", "b.png"},
+        {"..", "file"},           {"", "file"},     {"Talk.m4a", "Talk.m4a"},
+        {"Yourself - ../../../etc/cron.d/job.txt", "job.txt"},
+    };
+    for (const auto& [name, plain] : cases) EXPECT_EQ(MediaNames::plain(name), plain) << name.toStdString();
+    EXPECT_EQ(MediaNames::plain("/", "export.txt"), "export.txt");
+}

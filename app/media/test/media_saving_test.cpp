@@ -3,11 +3,13 @@
 #include "media/src/media_saving.h"
 #include "media/src/platform_sharing.h"
 #include "platform/src/app_folders.h"
+#include "platform/test/private_temporary.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,9 +82,26 @@ TEST_F(MediaSavingTest, ShareFileNameFromOutsideStaysInTheTemporaryFolder) {
     EXPECT_EQ(shares[0].files[0].path, QDir(AppFolders::temporary()).filePath("escape.txt"));
 }
 
-TEST_F(MediaSavingTest, WithoutAShareSheetSharingFailsWithASentence) {
+TEST_F(MediaSavingTest, AShareThatFailsLeavesNoCopy) {
+    const QString copy = QDir(AppFolders::temporary()).filePath("left.txt");
     ShareSheet::backend = {};
-    EXPECT_EQ(failureOf(shareOutside(QByteArray("x"))), ShareSheet::unavailable);
+    EXPECT_EQ(failureOf(shareOutside(QByteArray("x"), std::nullopt, QString("left.txt"))), ShareSheet::unavailable);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    ShareSheet::backend = [](std::vector<SharedFile>, QString) -> QCoro::Task<> {
+        throw CameraMediaException("The share sheet closed.");
+        co_return;
+    };
+    EXPECT_EQ(failureOf(shareOutside(QByteArray("x"), std::nullopt, QString("left.txt"))), "The share sheet closed.");
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(MediaSavingTest, ShareCopiesGoToThePrivateFolder) {
+    testing_support::PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    waitForTask(shareOutside(QByteArray("x"), std::nullopt, QString("note.txt")));
+    EXPECT_EQ(places.systemEntries(), QStringList());
+    EXPECT_EQ(places.privateFiles(), QStringList({"note.txt"}));
 }
 
 TEST_F(MediaSavingTest, GallerySaveAsksForPermissionAndTriesOnceMore) {

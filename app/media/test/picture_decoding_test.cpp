@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -41,12 +43,45 @@ QByteArray pngClaiming(quint32 width, quint32 height) {
     return png;
 }
 
+// Answers every request with `size` bytes, with or without a length in its header.
+class BodyServer {
+public:
+    BodyServer(qint64 size, bool announced) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, size, announced] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, size, announced] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n";
+                if (announced) head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+                socket->write(head + "\r\n" + QByteArray(size, 'p'));
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/picture.png").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+};
+
 }  // namespace
+
+TEST(PictureDecoding, ANetworkPicturePastTheCapFails) {
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "not announced");
+        BodyServer server(64 * 1024, announced);
+        EXPECT_EQ(waitForTask(fetchPicture(server.url(), {}, {}, 128 * 1024)).size(), 64 * 1024);
+        BodyServer large(64 * 1024, announced);
+        EXPECT_THROW(waitForTask(fetchPicture(large.url(), {}, {}, 16 * 1024)), std::runtime_error);
+    }
+}
 
 TEST(PictureDecoding, WhatCannotBeDrawnAnswersNone) {
     const QByteArray jpeg = encoded(64, 48, "JPEG");
     QByteArray noise(4096, 0);
-    for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+    QRandomGenerator seeded(61);  // the same bytes every run, so a failure can be repeated
+    for (char& byte : noise) byte = char(seeded.bounded(256));
     struct Case {
         const char* what;
         QByteArray bytes;

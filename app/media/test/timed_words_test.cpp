@@ -38,6 +38,11 @@ TEST(TimedWords, ReadsOnlyIntegerTimesAndStringText) {
         {R"({"start":0,"end":1000,"text":null})", false},
         {R"([0,1000,"a"])", false},
         {R"("cue")", false},
+        // Times from other members stay below 10^12 ms, where microseconds cannot overflow.
+        {R"({"start":0,"end":1000000000000,"text":"a"})", true},
+        {R"({"start":0,"end":10000000000000,"text":"a"})", false},
+        {R"({"start":-10000000000000,"end":0,"text":"a"})", false},
+        {R"({"start":9223372036854775807,"end":0,"text":"a"})", false},
     };
     for (const auto& c : cases) {
         auto value = json::parse(c.json);

@@ -11,6 +11,7 @@
 #include "account/src/ui/intruder_selfies.h"
 #include "account/src/ui/sign_in_page.h"
 #include "e2e/src/device_keys.h"
+#include "ffmpeg/src/ffmpeg_operations.h"
 #include "media/src/ui/inline_video.h"
 #include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
@@ -28,8 +29,6 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 namespace velto {
@@ -47,15 +46,19 @@ QWidget* recoveryVideo(const QByteArray& bytes, const QString& type, QWidget* pa
     setup.label = QStringLiteral("Their video");
     setup.maxHeight = 220;
     setup.preload = true;
-    setup.load = [bytes, type]() -> QCoro::Task<std::optional<QString>> {
-        const QString path = QDir::temp().filePath(QStringLiteral("recovery-%1%2")
-                                                       .arg(QDateTime::currentMSecsSinceEpoch() * 1000)
-                                                       .arg(type == QLatin1String("video/webm") ? ".webm" : ".mp4"));
+    // Their video decrypted: the file goes with its player.
+    auto written = std::make_shared<QString>();
+    setup.load = [bytes, type, written]() -> QCoro::Task<std::optional<QString>> {
+        const QString path = fresh(type == QLatin1String("video/webm") ? QStringLiteral("webm") : QStringLiteral("mp4"));
         QFile file(path);
+        *written = path;
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) co_return std::nullopt;
         co_return path;
     };
     auto* video = new InlineVideo(std::move(setup), parent);
+    QObject::connect(video, &QObject::destroyed, [written] {
+        if (!written->isEmpty()) QFile::remove(*written);
+    });
     video->setFixedHeight(220);
     return video;
 }

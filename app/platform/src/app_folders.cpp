@@ -3,17 +3,33 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace velto {
 
 namespace {
 
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions othersAny = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 // VELTO_HOME is read on every call, so a test that points it elsewhere is followed at once.
-QString folder(const QString& homeChild, QStandardPaths::StandardLocation location) {
+QString rootFolder(const QString& homeChild, QStandardPaths::StandardLocation location) {
     const QString home = qEnvironmentVariable("VELTO_HOME");
-    const QString path = home.isEmpty() ? QStandardPaths::writableLocation(location)
-                                        : QDir(home).filePath(homeChild);
+    if (!home.isEmpty()) return QDir(home).filePath(homeChild);
+    const QString standard = QStandardPaths::writableLocation(location);
+    if (standard.isEmpty() || location != QStandardPaths::CacheLocation) return standard;
+    return QDir(standard).filePath(homeChild);
+}
+
+QString folder(const QString& homeChild, QStandardPaths::StandardLocation location) {
+    const QString path = rootFolder(homeChild, location);
     if (path.isEmpty()) {
         debugLine(QStringLiteral("app folders: no place for %1").arg(homeChild));
         return {};
@@ -25,10 +41,58 @@ QString folder(const QString& homeChild, QStandardPaths::StandardLocation locati
     return QDir(path).absolutePath();
 }
 
+bool isPrivateFolder(const QFileInfo& info) {
+    if (info.isSymLink() || !info.isDir()) return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid()) return false;
+    if (info.permissions() & othersAny) return false;
+#endif
+    return true;
+}
+
 }  // namespace
 
 QString AppFolders::support() { return folder(QStringLiteral("support"), QStandardPaths::AppDataLocation); }
 
-QString AppFolders::temporary() { return folder(QStringLiteral("tmp"), QStandardPaths::TempLocation); }
+QString AppFolders::temporary() {
+    const QString path = rootFolder(QStringLiteral("tmp"), QStandardPaths::CacheLocation);
+    if (path.isEmpty()) {
+        debugLine(QStringLiteral("app folders: no place for tmp"));
+        return {};
+    }
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(parent) || !ensurePrivateFolder(path)) {
+        debugLine(QStringLiteral("app folders: cannot create %1").arg(path));
+        return {};
+    }
+    return QDir(path).absolutePath();
+}
+
+bool AppFolders::ensurePrivateFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (isPrivateFolder(info)) return true;
+    if (info.isSymLink() || info.isFile()) {
+        // A link is removed itself, never what it points at.
+        if (!QFile::remove(path)) return false;
+    } else if (info.exists()) {
+        // An open folder may hold names planted by others: it is emptied, not reused.
+        debugLine(QStringLiteral("app folders: %1 is open to others, made anew").arg(path));
+        if (!QDir(path).removeRecursively()) return false;
+    }
+    if (!QDir().mkdir(path, ownerOnly)) return false;
+    return isPrivateFolder(QFileInfo(path));
+}
+
+QString AppFolders::temporaryChild(const QString& name) {
+    const QString root = temporary();
+    if (root.isEmpty()) return {};
+    const QString path = QDir(root).filePath(name);
+    return ensurePrivateFolder(path) ? path : QString();
+}
+
+bool AppFolders::createNewFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "platform/src/app_folders.h"
 #include "platform/src/secure_store.h"
+#include "platform/test/private_temporary.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
@@ -7,31 +8,13 @@
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velto;
 
-namespace {
-
-// Sets an environment variable for one test and puts the old value back afterwards.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value.toUtf8());
-    }
-    ~EnvOverride() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
-}  // namespace
+using testing_support::EnvOverride;
+using testing_support::PrivateTemporary;
 
 TEST(AppFolders, AnInstanceWithAHomeOfItsOwnKeepsItsSecretsApart) {
     {
@@ -70,6 +53,7 @@ TEST(AppFolders, WithoutOverrideUsesTheStandardPlaces) {
     QTemporaryDir places;
     EnvOverride data("XDG_DATA_HOME", QDir(places.path()).filePath("data"));
     EnvOverride temp("TMPDIR", places.path());
+    EnvOverride cache("XDG_CACHE_HOME", QDir(places.path()).filePath("cache"));
     EnvOverride home("VELTO_HOME", QString());
     const QString support = AppFolders::support();
     const QString temporary = AppFolders::temporary();
@@ -77,7 +61,76 @@ TEST(AppFolders, WithoutOverrideUsesTheStandardPlaces) {
     EXPECT_TRUE(support.startsWith(QDir(places.path()).filePath("data")));
     EXPECT_TRUE(QFileInfo(support).isDir());
     EXPECT_EQ(support, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath());
-    EXPECT_EQ(temporary, QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absolutePath());
+    EXPECT_EQ(temporary, QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("tmp"));
+}
+
+TEST(AppFolders, ScratchGoesToAPrivateFolderOutsideTheSharedOne) {
+    PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    const QString temporary = AppFolders::temporary();
+    EXPECT_TRUE(temporary.startsWith(places.cacheFolder() + "/"));
+    EXPECT_EQ(testing_support::modeOf(temporary), testing_support::ownerOnlyMode);
+    EXPECT_TRUE(places.systemEntries().isEmpty());
+
+    const QString child = AppFolders::temporaryChild("camera");
+    EXPECT_EQ(child, temporary + "/camera");
+    EXPECT_EQ(testing_support::modeOf(child), testing_support::ownerOnlyMode);
+}
+
+TEST(AppFolders, APlantedLinkOrAnOpenFolderIsReplacedByAPrivateOne) {
+    PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    const QString path = AppFolders::temporary();
+    const QString elsewhere = QDir(places.systemFolder()).filePath("planted");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile planted(elsewhere + "/keep.txt");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases{
+        {"link to another folder", [&] { ASSERT_TRUE(QFile::link(elsewhere, path)); }},
+        {"folder open to others", [&] {
+             ASSERT_TRUE(QDir().mkdir(path));
+             QFile(path + "/planted").open(QIODevice::WriteOnly);
+             QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+         }},
+        {"plain file", [&] { QFile(path).open(QIODevice::WriteOnly); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFileInfo before(path);
+        if (before.isSymLink() || before.isFile()) QFile::remove(path);
+        else QDir(path).removeRecursively();
+        c.plant();
+        EXPECT_EQ(AppFolders::temporary(), path);
+        const QFileInfo made(path);
+        EXPECT_FALSE(made.isSymLink());
+        EXPECT_TRUE(made.isDir());
+        EXPECT_EQ(testing_support::modeOf(path), testing_support::ownerOnlyMode);
+        EXPECT_TRUE(QDir(path).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt"));  // what a link pointed at is left alone
+    }
+}
+
+TEST(AppFolders, ANewFileIsNeverMadeThroughALink) {
+    PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    const QString target = QDir(places.systemFolder()).filePath("member.txt");
+    QFile member(target);
+    ASSERT_TRUE(member.open(QIODevice::WriteOnly));
+    member.write("mine");
+    member.close();
+    const QString name = AppFolders::temporary() + "/result.mp4";
+    ASSERT_TRUE(QFile::link(target, name));
+
+    EXPECT_FALSE(AppFolders::createNewFile(name));
+    ASSERT_TRUE(member.open(QIODevice::ReadOnly));
+    EXPECT_EQ(member.readAll(), "mine");
+    EXPECT_TRUE(AppFolders::createNewFile(AppFolders::temporary() + "/other.mp4"));
 }
 
 TEST(AppFolders, UnusableHomeGivesNoFolder) {

@@ -1,17 +1,19 @@
 #include "transcriber/src/minute_transcriber.h"
 
 #include "platform/src/app_folders.h"
+#include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/transcription_error.h"
 #include "transcriber/src/whisper_transcriber.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 
 namespace velto {
 
@@ -24,9 +26,19 @@ using std::chrono::milliseconds;
 // FFmpeg's form: seconds with exactly three decimals.
 QString secondsText(milliseconds time) { return QString::number(double(time.count()) / 1000.0, 'f', 3); }
 
-QString pieceFileName(milliseconds from) {
-    return QDir(AppFolders::temporary())
-        .filePath(QStringLiteral("piece_%1_%2.wav").arg(Clock::nowUtc().micros()).arg(from.count()));
+// Made here, exclusively, so FFmpeg's "-y" only ever overwrites a file of ours; none when no
+// name could be taken.
+std::optional<QString> newPieceFile(milliseconds from) {
+    const QString folder = AppFolders::temporary();
+    if (folder.isEmpty()) return std::nullopt;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString path = QDir(folder).filePath(QStringLiteral("piece_%1_%2_%3.wav")
+                                                       .arg(Clock::nowUtc().micros() + attempt)
+                                                       .arg(QCoreApplication::applicationPid())
+                                                       .arg(from.count()));
+        if (AppFolders::createNewFile(path)) return path;
+    }
+    return std::nullopt;
 }
 
 // A cue of the piece, tidied and clamped to it, moved to the recording's time; none when
@@ -71,7 +83,12 @@ QCoro::Task<std::optional<MinuteTranscriber::Cues>> MinuteTranscriber::transcrib
         const std::optional<QString> reason = co_await whisper_.problem();
         if (reason) co_return std::nullopt;
     }
-    const QString pieceFile = pieceFileName(from);
+    const std::optional<QString> newPiece = newPieceFile(from);
+    if (!newPiece) {
+        debugLine(QStringLiteral("transcribe piece at %1 s: no scratch file").arg(secondsText(from)));
+        co_return std::nullopt;
+    }
+    const QString pieceFile = *newPiece;
     const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-ss"), secondsText(from), QStringLiteral("-t"),
                                 secondsText(length), QStringLiteral("-i"), path, QStringLiteral("-vn"),
                                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
@@ -130,16 +147,12 @@ QCoro::Task<MinuteTranscriber::Cues> MinuteTranscriber::whisperCues(QString piec
 }
 
 QCoro::Task<std::optional<double>> MinuteTranscriber::secondsOf(QString path) {
-    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+(?:\\.\\d+)?)"));
     try {
-        // FFmpeg ends with an error for want of an output; the log still names the length.
-        auto probing = run_({QStringLiteral("-i"), path});
-        const FFmpegSession probe = co_await probing;
-        const QRegularExpressionMatch match = duration.match(probe.log);
-        if (!match.hasMatch()) co_return std::nullopt;
-        const double seconds =
-            match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
-        if (seconds > 0) co_return seconds;
+        // The probe's own field: the log's "Duration:" text can be faked by a tag or a file name.
+        const MediaInformation information = co_await FFmpegRunner::instance().probe(path);
+        bool ok = false;
+        const double seconds = json::text(information.format, "duration").toDouble(&ok);
+        if (ok && std::isfinite(seconds) && seconds > 0) co_return seconds;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("length of: ") + QString::fromUtf8(error.what()));
     }

@@ -40,7 +40,7 @@ public:
     // piece file never outlives the call.
     QCoro::Task<std::optional<Cues>> transcribePiece(QString path, std::chrono::milliseconds from,
                                                      std::chrono::milliseconds length);
-    // The recording's length as FFmpeg reports it; none when it cannot tell.
+    // The recording's length as ffprobe reads it from the container; none when it cannot tell.
     QCoro::Task<std::optional<double>> secondsOf(QString path);
     // True when `output` was written and is not empty.
     QCoro::Task<bool> encodeM4a(QString input, QString output, int bitRate);

@@ -1,10 +1,12 @@
 #include "transcriber/src/whisper_engine.h"
 
 #include "toolkit_core/src/debug_line.h"
+#include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "transcriber/src/transcription_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace velto {
@@ -27,19 +29,21 @@ QString WhisperGgmlEngine::modelPath(const QString& modelName) const {
     return QDir(modelFolder_).filePath(QStringLiteral("ggml-%1.bin").arg(modelName));
 }
 
-QCoro::Task<QString> WhisperGgmlEngine::convertedCopy(QString path) {
-    const QString wavPath = path + QStringLiteral(".wav");
+QCoro::Task<std::optional<QString>> WhisperGgmlEngine::convertedCopy(QString path) {
+    // A name of our own in the private folder: never the recording's neighbour, which may be
+    // a file of the member's.
+    const QString wavPath = fresh(QStringLiteral("wav"));
     const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), path, QStringLiteral("-vn"),
                                 QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
                                 QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), wavPath};
     try {
         const FFmpegSession conversion = co_await FFmpegRunner::instance().run(arguments);
-        if (conversion.succeeded() && QFileInfo(wavPath).isFile()) co_return wavPath;
+        if (conversion.succeeded() && QFileInfo(wavPath).size() > 0) co_return wavPath;
     } catch (const FFmpegMissingException& error) {
         debugLine(QStringLiteral("whisper wav: ") + QString::fromUtf8(error.what()));
     }
-    // The runner then tries the recording as it is.
-    co_return path;
+    QFile::remove(wavPath);
+    co_return std::nullopt;
 }
 
 QCoro::Task<WhisperResult> WhisperGgmlEngine::run(QString path, QString language, QString modelName, bool timed,
@@ -47,12 +51,22 @@ QCoro::Task<WhisperResult> WhisperGgmlEngine::run(QString path, QString language
     if (!runner_) runner_ = createRunner_();
     WhisperRequest request;
     request.modelPath = modelPath(modelName);
-    request.wavPath = co_await convertedCopy(path);
+    const std::optional<QString> converted = co_await convertedCopy(path);
+    // Without a copy the runner tries the recording as it is.
+    request.wavPath = converted.value_or(path);
     request.language = languageFor(modelName, language);
     request.timed = timed;
     request.onProgress = std::move(onProgress);
-    auto running = runner_->run(std::move(request));
-    std::optional<WhisperResult> result = co_await running;
+    std::optional<WhisperResult> result;
+    std::exception_ptr failure;
+    try {
+        auto running = runner_->run(std::move(request));
+        result = co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (converted && !QFile::remove(*converted)) debugLine(QStringLiteral("whisper wav: cannot remove ") + *converted);
+    if (failure) std::rethrow_exception(failure);
     if (!result) throw TranscriptionStateError(unreadable);
     co_return std::move(*result);
 }

@@ -8,6 +8,7 @@
 #include "transcriber/src/whisper_runner.h"
 
 #include <QString>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -35,7 +36,9 @@ public:
 
 private:
     QCoro::Task<WhisperResult> run(QString path, QString language, QString modelName, bool timed, Progress onProgress);
-    QCoro::Task<QString> convertedCopy(QString path);
+    // The recording as 16 kHz mono WAV in a fresh scratch file, which the caller removes; none
+    // when FFmpeg cannot convert it.
+    QCoro::Task<std::optional<QString>> convertedCopy(QString path);
 
     QString modelFolder_;
     WhisperRunnerFactory createRunner_;

@@ -115,30 +115,15 @@ QCoro::Task<> WhisperTranscriber::throwWhenNotReady() {
     if (reason) throw TranscriptionStateError(*reason);
 }
 
-void WhisperTranscriber::removeConvertedCopy(const QString& path) {
-    const QString wavPath = path + QStringLiteral(".wav");
-    if (QFile::exists(wavPath) && !QFile::remove(wavPath))
-        debugLine(QStringLiteral("whisper wav: cannot remove ") + wavPath);
-}
-
 template <typename T>
-QCoro::Task<T> WhisperTranscriber::read(QString path, std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run) {
+QCoro::Task<T> WhisperTranscriber::read(std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run) {
     co_await throwWhenNotReady();
-    std::optional<T> answer;
-    std::exception_ptr failure;
-    try {
-        auto running = run(engine());
-        answer = co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    removeConvertedCopy(path);
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*answer);
+    auto running = run(engine());
+    co_return co_await running;
 }
 
 QCoro::Task<QString> WhisperTranscriber::transcribe(QString path, Progress onProgress) {
-    auto reading = read<QString>(path, [&](WhisperGgmlEngine& engine) {
+    auto reading = read<QString>([&](WhisperGgmlEngine& engine) {
         return engine.transcribe(path, settings_.language(), modelName(TranscriptionModel::base), onProgress);
     });
     const QString text = co_await reading;
@@ -146,7 +131,7 @@ QCoro::Task<QString> WhisperTranscriber::transcribe(QString path, Progress onPro
 }
 
 QCoro::Task<std::vector<TimedWords>> WhisperTranscriber::transcribeTimed(QString path, Progress onProgress) {
-    return read<std::vector<TimedWords>>(path, [this, path, onProgress](WhisperGgmlEngine& engine) {
+    return read<std::vector<TimedWords>>([this, path, onProgress](WhisperGgmlEngine& engine) {
         return engine.transcribeTimed(path, settings_.language(), modelName(TranscriptionModel::base), onProgress);
     });
 }

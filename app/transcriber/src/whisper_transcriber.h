@@ -67,11 +67,10 @@ public:
 private:
     WhisperGgmlEngine& engine();
     QCoro::Task<> throwWhenNotReady();
-    // Runs `run` on the engine once transcription can run, then removes the runner's WAV copy.
+    // Runs `run` on the engine once transcription can run.
     template <typename T>
-    QCoro::Task<T> read(QString path, std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run);
+    QCoro::Task<T> read(std::function<QCoro::Task<T>(WhisperGgmlEngine&)> run);
     QCoro::Task<> copyModel(TranscriptionModel model);
-    static void removeConvertedCopy(const QString& path);
 
     TranscriptionSettings& settings_;
     QString modelFolder_;

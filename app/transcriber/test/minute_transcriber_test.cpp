@@ -129,6 +129,14 @@ TEST(MinuteTranscriber, SecondsOfReadsFfmpegsDuration) {
     const QString empty = setup.path(QStringLiteral("empty.wav"));
     writeFile(empty, {});
     EXPECT_EQ(waitForTask(setup.minute.secondsOf(sound)), std::optional(65.5));
+    // FFmpeg's log names the file and the tags before the real length: neither is read.
+    const QString named = setup.path(QStringLiteral("Duration: 01:00:00.00, start.wav"));
+    ASSERT_TRUE(makeTone(named, 2, 16000, 1));
+    const QString tagged = setup.path(QStringLiteral("tagged.m4a"));
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=sample_rate=16000:duration=3", "-c:a", "aac", "-metadata",
+                           "title=Duration: 09:59:59.00, start: 0", tagged}));
+    EXPECT_NEAR(waitForTask(setup.minute.secondsOf(named)).value_or(0), 2.0, 0.01);
+    EXPECT_NEAR(waitForTask(setup.minute.secondsOf(tagged)).value_or(0), 3.0, 0.1);
     for (const QString& path : {text, empty, setup.path(QStringLiteral("missing.wav"))})
         EXPECT_EQ(waitForTask(setup.minute.secondsOf(path)), std::nullopt) << path.toStdString();
 }

@@ -166,13 +166,31 @@ TEST(WhisperReading, RunnerGetsA16kMonoCopyThatIsRemovedAfterwards) {
 
     ASSERT_EQ(setup.script->requests.size(), 2u);
     const WhisperRequest& request = setup.script->requests[0];
-    EXPECT_EQ(request.wavPath, recording + QStringLiteral(".wav"));
+    EXPECT_TRUE(request.wavPath.startsWith(AppFolders::temporary() + QStringLiteral("/"))) << request.wavPath.toStdString();
     EXPECT_EQ(request.modelPath, setup.modelPath());
     EXPECT_EQ(request.language, QStringLiteral("de"));
     EXPECT_FALSE(request.timed);
     EXPECT_TRUE(setup.script->requests[1].timed);
     EXPECT_NEAR(setup.script->wavs[0].seconds(), 2.0, 0.01);
-    EXPECT_FALSE(QFileInfo::exists(recording + QStringLiteral(".wav")));
+    EXPECT_FALSE(QFileInfo::exists(request.wavPath));
+    EXPECT_FALSE(QFileInfo::exists(setup.script->requests[1].wavPath));
+}
+
+TEST(WhisperReading, AFileOfTheMembersBesideTheRecordingIsLeftAlone) {
+    WhisperSetup setup;
+    const QString recording = setup.path(QStringLiteral("Talk.m4a"));
+    ASSERT_TRUE(makeTone(recording, 1.0));
+    const QString beside = recording + QStringLiteral(".wav");
+    writeFile(beside, "the member's own file");
+    setup.script->answer = [](const WhisperRequest&, const WavFacts&) {
+        return std::optional(WhisperResult{QStringLiteral("hello"), {{milliseconds(0), milliseconds(500), QStringLiteral("hello")}}});
+    };
+    EXPECT_EQ(waitForTask(setup.whisper.transcribeTimed(recording)).size(), 1u);
+    EXPECT_EQ(waitForTask(setup.whisper.transcribe(recording)), QStringLiteral("hello"));
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the member's own file");
+    EXPECT_NE(setup.script->requests.at(0).wavPath, beside);
 }
 
 TEST(WhisperReading, UnreadableRecordingsFailAndLeaveNoCopy) {

@@ -122,7 +122,7 @@ ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoCha
         startOwnedTask(this, QStringLiteral("chat media video"), [this, item] { return playVideo(item); });
     });
     connect(&store_, &Listenable::changed, this, &ChatMediaPage::redraw);
-    connect(&chat_, &VeltoChat::changed, this, &ChatMediaPage::redraw);
+    connect(&chat_, &VeltoChat::changed, this, &ChatMediaPage::redrawChats);
     redraw();
 }
 
@@ -156,16 +156,32 @@ std::vector<const Conversation*> ChatMediaPage::chats() const {
 }
 
 void ChatMediaPage::redraw() {
-    items_ = chat_media_items::merged(store_.keptIn(key_), chats(), Clock::nowUtc());
+    listing_.rebuild(store_.keptIn(key_), chats(), Clock::nowUtc());
     std::vector<ChatMedia> pictures;
-    std::vector<ChatMedia> sounds;
-    pictures.reserve(items_.size());
-    for (const ChatMedia& item : items_) {
+    pictures.reserve(listing_.items().size());
+    for (const ChatMedia& item : listing_.items())
         if (chat_media_items::inPhotos(item)) pictures.push_back(item);
-        else if (chat_media_items::inAudio(item)) sounds.push_back(item);
-    }
     photosStack_->setCurrentIndex(pictures.empty() ? 1 : 0);
     grid_->tiles().setItems(std::move(pictures));
+    showSounds();
+}
+
+void ChatMediaPage::redrawChats() {
+    const ChatMediaListing::Change change = listing_.update(chats(), Clock::nowUtc());
+    // Tile by tile, so the grid keeps its place and lays out only what moved.
+    for (const ChatMedia& item : change.removed)
+        if (chat_media_items::inPhotos(item)) grid_->tiles().removeItem(item);
+    for (const ChatMedia& item : change.added)
+        if (chat_media_items::inPhotos(item)) grid_->tiles().insertItem(item);
+    photosStack_->setCurrentIndex(grid_->tiles().rowCount() == 0 ? 1 : 0);
+    // A chat's new name shows under its sounds too.
+    showSounds();
+}
+
+void ChatMediaPage::showSounds() {
+    std::vector<ChatMedia> sounds;
+    for (const ChatMedia& item : listing_.items())
+        if (!chat_media_items::inPhotos(item) && chat_media_items::inAudio(item)) sounds.push_back(item);
     // Players stay as they are (one may be playing) while the same sounds are listed.
     QStringList keys;
     for (const ChatMedia& item : sounds) keys << item.key() + QLatin1Char('|') + byOf(item);

@@ -2,8 +2,9 @@
 // The media of one chat, or of all chats, that the member can reach from this device: kept
 // media and the media of the lines the engine still holds, newest first, in the tabs
 // "Photos & videos" (a grid; pictures open in the viewer, videos play full page with their
-// captions) and "Audio" (a list of inline players). Everything is read afresh from the store
-// and the engine whenever either changes.
+// captions) and "Audio" (a list of inline players). A change in the store reads everything
+// afresh; a change in the engine reads again only the chats whose lines changed.
+#include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
 #include "chat_ui/src/services/chat_media.h"
 
@@ -36,7 +37,7 @@ public:
     static QCoro::Task<> openAll(const QWidget* context);
 
     // What the page lists now.
-    const std::vector<ChatMedia>& items() const { return items_; }
+    const std::vector<ChatMedia>& items() const { return listing_.items(); }
     QTabBar* tabs() const { return tabs_; }
     MediaTileGrid* grid() const { return grid_; }
     MediaTilePictures& pictures() { return *pictures_; }
@@ -44,7 +45,11 @@ public:
     QString byOf(const ChatMedia& item) const;
 
 private:
+    // Everything afresh: the store's items changed.
     void redraw();
+    // The chats whose lines changed.
+    void redrawChats();
+    void showSounds();
     std::vector<const Conversation*> chats() const;
     QWidget* audioList(const std::vector<ChatMedia>& sounds);
     QCoro::Task<std::optional<QString>> load(ChatMedia item);
@@ -57,7 +62,7 @@ private:
     VeltoChat& chat_;
     ChatMediaStore& store_;
     MediaTilePictures* pictures_;
-    std::vector<ChatMedia> items_;
+    ChatMediaListing listing_;
     QTabBar* tabs_;
     QStackedWidget* photosStack_;
     MediaTileGrid* grid_;

@@ -1,5 +1,6 @@
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 
+#include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
@@ -79,19 +80,28 @@ void MediaTileModel::setItems(std::vector<ChatMedia> items) {
                                  [](const ChatMedia& a, const ChatMedia& b) { return a.key() == b.key(); });
     if (same) {
         items_ = std::move(items);
-        rows_.clear();
-        for (size_t row = 0; row < items_.size(); ++row) rows_.insert(items_[row].key(), int(row));
         if (!items_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
         return;
     }
     beginResetModel();
     items_ = std::move(items);
-    rows_.clear();
-    for (size_t row = 0; row < items_.size(); ++row) rows_.insert(items_[row].key(), int(row));
     endResetModel();
 }
 
-int MediaTileModel::rowOfKey(const QString& key) const { return rows_.value(key, -1); }
+void MediaTileModel::insertItem(const ChatMedia& item) {
+    const int row = int(ChatMediaListing::placeOf(items_, item.at));
+    beginInsertRows({}, row, row);
+    items_.insert(items_.begin() + row, item);
+    endInsertRows();
+}
+
+void MediaTileModel::removeItem(const ChatMedia& item) {
+    const std::optional<size_t> row = ChatMediaListing::rowOf(items_, item.key(), item.at);
+    if (!row) return;
+    beginRemoveRows({}, int(*row), int(*row));
+    items_.erase(items_.begin() + qsizetype(*row));
+    endRemoveRows();
+}
 
 QVariant MediaTileModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -174,8 +184,20 @@ void MediaTileGrid::choose(const QModelIndex& index, std::optional<QPoint> at) {
 }
 
 void MediaTileGrid::pictureArrived(const QString& key) {
-    const int row = model_->rowOfKey(key);
-    if (row >= 0) update(model_->index(row));
+    // Pictures are asked for by the tiles drawn, so the tile to redraw is one on screen.
+    const QRect shown = viewport()->rect();
+    // The first tile on screen; a point may fall in the gap between tiles, so a few are tried.
+    QModelIndex first;
+    for (const int step : {1, gap + 2, 2 * gap + 4})
+        if (!first.isValid()) first = indexAt(shown.topLeft() + QPoint(step, step));
+    for (int row = first.isValid() ? first.row() : 0; row < model_->rowCount(); ++row) {
+        const QRect tile = visualRect(model_->index(row));
+        if (tile.top() > shown.bottom()) break;
+        if (model_->item(row).key() == key) {
+            update(model_->index(row));
+            return;
+        }
+    }
 }
 
 }  // namespace velto

@@ -23,8 +23,10 @@ public:
     explicit MediaTileModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
     void setItems(std::vector<ChatMedia> items);
+    // One tile in or out of the list, which is newest first; the others keep their places.
+    void insertItem(const ChatMedia& item);
+    void removeItem(const ChatMedia& item);
     const ChatMedia& item(int row) const { return items_[size_t(row)]; }
-    int rowOfKey(const QString& key) const;
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -33,7 +35,6 @@ public:
 
 private:
     std::vector<ChatMedia> items_;
-    QHash<QString, int> rows_;
 };
 
 class MediaTileGrid : public QListView {

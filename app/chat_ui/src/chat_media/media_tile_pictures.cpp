@@ -4,6 +4,8 @@
 #include "media/src/picture_decoding.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <algorithm>
+
 namespace velto {
 
 MediaTilePictures::Sources MediaTilePictures::storeSources(ChatMediaStore& store) {
@@ -18,18 +20,31 @@ MediaTilePictures::Sources MediaTilePictures::storeSources(ChatMediaStore& store
 
 MediaTilePictures::MediaTilePictures(Sources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {}
 
+void MediaTilePictures::put(const QString& key, Tile tile) {
+    while (tiles_.size() >= maxTiles && !tiles_.contains(key)) {
+        const auto oldest = std::min_element(tiles_.cbegin(), tiles_.cend(),
+                                             [](const Held& a, const Held& b) { return a.used < b.used; });
+        tiles_.erase(oldest);
+    }
+    Held& held = tiles_[key];
+    held.tile = std::move(tile);
+    held.used = ++uses_;
+}
+
 const MediaTilePictures::Tile& MediaTilePictures::tile(const ChatMedia& item) {
     const QString key = item.key();
-    if (auto found = tiles_.find(key); found != tiles_.end()) return *found;
-    Tile& entry = *tiles_.insert(key, Tile{});
-    if (item.isVideo()) {
-        // A video tile draws at once (a dark box until its poster is decoded).
-        entry.state = State::shown;
-        lookAgain(item);
-        return entry;
+    if (auto found = tiles_.find(key); found != tiles_.end()) {
+        found->used = ++uses_;
+        return found->tile;
     }
-    startOwnedTask(this, QStringLiteral("chat media tile"), [this, item]() -> QCoro::Task<> { return fetch(item); });
-    return entry;
+    Tile fresh;
+    // A video tile draws at once (a dark box until its poster is decoded).
+    if (item.isVideo()) fresh.state = State::shown;
+    put(key, std::move(fresh));
+    if (item.isVideo()) lookAgain(item);
+    else startOwnedTask(this, QStringLiteral("chat media tile"), [this, item]() -> QCoro::Task<> { return fetch(item); });
+    // Looked up again: the work started may have answered already.
+    return tiles_.find(key)->tile;
 }
 
 void MediaTilePictures::retry(const ChatMedia& item) {
@@ -40,13 +55,13 @@ void MediaTilePictures::retry(const ChatMedia& item) {
 
 void MediaTilePictures::lookAgain(const ChatMedia& item) {
     // A tile holds on to the poster it got.
-    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->image.isNull()) return;
+    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->tile.image.isNull()) return;
     startOwnedTask(this, QStringLiteral("chat media poster"), [this, item]() -> QCoro::Task<> { return fetchPoster(item); });
 }
 
 QCoro::Task<QString> MediaTilePictures::file(ChatMedia item) {
-    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->path.isEmpty())
-        co_return found->path;
+    if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->tile.path.isEmpty())
+        co_return found->tile.path;
     co_return co_await guarded(this, sources_.file(std::move(item)));
 }
 
@@ -70,7 +85,7 @@ QCoro::Task<> MediaTilePictures::fetch(ChatMedia item) {
     } catch (const std::exception&) {
         result.state = State::failed;
     }
-    tiles_.insert(key, std::move(result));
+    put(key, std::move(result));
     emit changed(key);
 }
 
@@ -92,8 +107,8 @@ QCoro::Task<> MediaTilePictures::fetchPoster(ChatMedia item) {
     }
     if (!image || image->isNull()) co_return;
     auto found = tiles_.find(key);
-    if (found == tiles_.end() || !found->image.isNull()) co_return;
-    found->image = *image;
+    if (found == tiles_.end() || !found->tile.image.isNull()) co_return;
+    found->tile.image = *image;
     emit changed(key);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of the media grid's tiles: a picture's file fetched from the chat media store
 // and decoded at tile size in a background worker, or a video's poster still. A tile is asked
-// for only when the grid draws it, so only visible tiles are fetched and decoded; what was
-// fetched stays for the life of the page, and only "Try again" fetches a picture anew.
+// for only when the grid draws it, so only visible tiles are fetched and decoded. The tiles
+// drawn last stay (a few hundred: some screens' worth); one scrolled far away is fetched again
+// when it comes back, and "Try again" fetches a failed picture anew.
 #include "chat_ui/src/services/chat_media.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ public:
 
     // Pictures are decoded this wide, whatever their size.
     static constexpr int decodeWidth = 300;
+    // Tiles kept: at about 270 kB a picture, some 80 MB.
+    static constexpr int maxTiles = 300;
 
     enum class State { fetching, shown, failed, undecodable };
     struct Tile {
@@ -51,16 +54,25 @@ public:
     void lookAgain(const ChatMedia& item);
     // Pictures decoded so far (the bench, tests).
     int decodes() const { return decodes_; }
+    // Tiles held now, never more than maxTiles.
+    int held() const { return int(tiles_.size()); }
 
 signals:
     void changed(const QString& key);
 
 private:
+    struct Held {
+        Tile tile;
+        quint64 used = 0;
+    };
     QCoro::Task<> fetch(ChatMedia item);
     QCoro::Task<> fetchPoster(ChatMedia item);
+    // Keeps the tile as the newest, letting the longest unused go past maxTiles.
+    void put(const QString& key, Tile tile);
 
     Sources sources_;
-    QHash<QString, Tile> tiles_;
+    QHash<QString, Held> tiles_;
+    quint64 uses_ = 0;
     int decodes_ = 0;
 };
 

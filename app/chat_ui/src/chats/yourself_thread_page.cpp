@@ -3,7 +3,9 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/friend_colours.h"
+#include "media/src/media_names.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "platform/src/app_folders.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
@@ -198,7 +200,7 @@ QCoro::Task<> YourselfThreadPage::exportThread() {
     std::exception_ptr failure;
     try {
         const QString text = yourselfThreadText(thread_.name, VeltoChat::instance().yourself().linesIn(id_), Clock::nowUtc());
-        const QString path = QDir::temp().filePath(name);
+        const QString path = QDir(AppFolders::temporary()).filePath(MediaNames::plain(name, QStringLiteral("Yourself.txt")));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(file.errorString().toStdString());
         if (file.write(text.toUtf8()) < 0 || !file.flush()) throw std::runtime_error(file.errorString().toStdString());

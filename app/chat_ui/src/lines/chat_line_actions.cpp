@@ -8,7 +8,9 @@
 #include "chat_ui/src/line_media/chat_location_dialog.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/line_players.h"
 #include "chat_ui/src/lines/media_fetch.h"
+#include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
@@ -304,6 +306,11 @@ QCoro::Task<> ChatLineList::loadEarlier() {
 }
 
 QCoro::Task<> ChatLineList::play(ChatLine line, bool voice) {
+    // A voice note plays in its line (a key on its row, a screen reader's press).
+    if (InlineAudio* player = voice ? players_->voicePlayerOf(line.id) : nullptr) {
+        player->toggle();
+        co_return;
+    }
     const auto path = co_await guarded(this, MediaFetch::playable(line, voice, MediaFetch::storePlayable(),
                                                                    [this](const QString& text) { say(text); }));
     if (!path) co_return;

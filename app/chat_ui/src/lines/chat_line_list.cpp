@@ -5,6 +5,8 @@
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/line_players.h"
+#include "chat_ui/src/lines/media_fetch.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/lines/transcript_rows.h"
@@ -52,6 +54,10 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
+    players_ = new LinePlayers(view_->viewport(), [this](ChatLine line, bool voice) {
+        return MediaFetch::playable(std::move(line), voice, MediaFetch::storePlayable(), [this](const QString& text) { say(text); });
+    });
+    connect(players_, &LinePlayers::resized, view_, &ChatLineView::relayout);
 
     auto* stackHost = new QWidget(this);
     stack_ = new QStackedLayout(stackHost);
@@ -189,6 +195,7 @@ RowContext ChatLineList::rowContext() {
     context.albums = &model_->albums();
     context.lineById = [this](const QString& id) { return model_->lineById(id); };
     context.transcripts = transcripts_;
+    context.players = players_;
     context.original = [this](const ChatReply& reply) { return model_->original(reply); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();

@@ -23,6 +23,7 @@ namespace velto {
 
 class ChatLineModel;
 class ChatLineView;
+class LinePlayers;
 class LocalTranscripts;
 class SplitTranscripts;
 class TranscriptRows;
@@ -64,6 +65,8 @@ public:
     LineListState& state() { return state_; }
     ChatLineModel& lines() { return *model_; }
     ChatLineView& view() { return *view_; }
+    // The players of the video lines and voice notes on screen.
+    LinePlayers& players() { return *players_; }
     // Where pictures come from; the chat media store unless replaced (tests, the gallery).
     void usePictures(PictureLoader& pictures);
     // The page's handle of the chat, which the views other features add to lines are given;
@@ -150,6 +153,7 @@ private:
     QMetaObject::Connection transcriptsChanged_;
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
+    LinePlayers* players_ = nullptr;
     // The newest line when it is a location of mine; none before the first arrangement.
     std::optional<QString> newestOwnLocation_;
 };

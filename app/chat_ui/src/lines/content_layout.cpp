@@ -2,6 +2,8 @@
 
 #include "chat_simple/src/models/chat_albums.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
+#include "chat_ui/src/lines/line_players.h"
+#include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "words/src/distance_words.h"
@@ -179,6 +181,8 @@ void placeVideoTile(RowLayout& layout, const ChatLine& line, const RowContext& c
 }
 
 RowBlock videoBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
+    // Played in the line: the player widget of a row on screen.
+    if (context.players) return widgetBlock(context.players->video(line, ink), maxWidth);
     const QString label = bubble_words::mediaLabel(*line.attachment);
     const QFont font = rowFont(context, context.theme->text.bodySmall);
     const double width = std::min(280.0, maxWidth);
@@ -226,7 +230,10 @@ void placeCell(RowLayout& layout, const ChatLine& line, const RowContext& contex
 
 std::optional<RowBlock> contentBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
     RowColumn column;
-    if (line.audio) {
+    if (line.audio && context.players) {
+        column.add(widgetBlock(context.players->voice(line, ink), maxWidth));
+        column.gap(4);
+    } else if (line.audio) {
         column.add(playerBlock(line, bubble_words::voiceLabel(*line.audio), RowAction::playVoice, context, ink, maxWidth));
         column.gap(4);
     }

@@ -24,6 +24,7 @@ class QWidget;
 namespace velto {
 
 class TranscriptRows;
+class LinePlayers;
 class PictureLoader;
 
 // What a touch on a part of a row asks for.
@@ -114,6 +115,8 @@ struct RowContext {
     std::function<QWidget*(const ChatLine&)> cardOf;
     // Transcripts written on this device and shared ones; none leaves their status lines out.
     TranscriptRows* transcripts = nullptr;
+    // The players of video lines and voice notes; none draws them as tiles to open.
+    LinePlayers* players = nullptr;
 };
 
 RowLayout layoutRow(const RowEntry& row, const RowContext& context, int width);

@@ -35,6 +35,7 @@ struct ChatMedia {
     bool isPicture() const { return kind == QLatin1String("image"); }
     bool isVideo() const { return kind == QLatin1String("video"); }
     bool isSound() const { return kind == QLatin1String("audio") || voice; }
+    bool operator==(const ChatMedia&) const = default;
 
     // The line's voice note or attachment; none when the line has none. Peer and group come
     // from `peer` and `group` (the caller looks the conversation up).

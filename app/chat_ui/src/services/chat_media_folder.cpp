@@ -1,5 +1,8 @@
 #include "chat_ui/src/services/chat_media_folder.h"
 
+#include "platform/src/app_folders.h"
+#include "platform/src/json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +52,13 @@ ChatMediaFolder::ChatMediaFolder(QString supportFolder, QString temporaryFolder)
 
 QString ChatMediaFolder::secureFolder() const { return QDir(temporary_).filePath(QStringLiteral("velto_chat_secure")); }
 
+QString ChatMediaFolder::scratchFolder(bool secure) const {
+    if (temporary_.isEmpty()) return {};
+    if (!AppFolders::ensurePrivateFolder(temporary_)) return {};
+    if (secure && !AppFolders::ensurePrivateFolder(secureFolder())) return {};
+    return secure ? secureFolder() : temporary_;
+}
+
 QString ChatMediaFolder::ensuredFolder() const {
     QDir().mkpath(folder_);
     return folder_;
@@ -60,23 +70,19 @@ QString ChatMediaFolder::filePath(const QString& name) const {
 }
 
 std::optional<QString> ChatMediaFolder::readIndex() const {
-    const auto bytes = readWholeFile(QDir(folder_).filePath(indexName));
+    const QString path = QDir(folder_).filePath(indexName);
+    auto bytes = readWholeFile(path);
+    // The rename replaces the index in one step, so a ".tmp" alone is a whole index written by a
+    // run that stopped before renaming it; beside an index it may be cut short, and is ignored.
+    if (!bytes && !QFileInfo::exists(path)) bytes = readWholeFile(path + QStringLiteral(".tmp"));
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
 }
 
 void ChatMediaFolder::writeIndex(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
     const QString target = filePath(indexName);
-    const QString temporary = target + QStringLiteral(".tmp");
-    try {
-        writeWholeFile(temporary, bytes);
-        QFile::remove(target);
-        if (QFile::rename(temporary, target)) return;
-    } catch (const std::runtime_error&) {
-    }
-    QFile::remove(temporary);
-    writeWholeFile(target, bytes);
+    if (!json::writeFileAtomically(target, text.toUtf8()))
+        throw std::runtime_error(QStringLiteral("%1 could not be written").arg(target).toStdString());
 }
 
 QCoro::Task<std::optional<QByteArray>> ChatMediaFolder::read(QString name) const {
@@ -104,18 +110,29 @@ std::optional<QString> ChatMediaFolder::pathOf(const QString& name) const {
 }
 
 QCoro::Task<QString> ChatMediaFolder::scratch(QString name, QByteArray bytes, bool secure) {
-    const QString folder = secure ? secureFolder() : temporary_;
-    if (secure) QDir().mkpath(folder);
+    const QString folder = scratchFolder(secure);
+    if (folder.isEmpty()) throw std::runtime_error("no private scratch folder");
     const QString path = QDir(folder).filePath(scratchPrefix + QFileInfo(name).fileName());
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == bytes.size()) co_return path;
+    const QFileInfo existing(path);
+    if (!existing.isSymLink() && existing.isFile() && existing.size() == bytes.size()) co_return path;
+    // Made anew and exclusively: whatever stood at the name (a link above all) is not written through.
+    QFile::remove(path);
+    if (!AppFolders::createNewFile(path)) throw std::runtime_error(QStringLiteral("%1 could not be made").arg(path).toStdString());
     co_await writeOffTheLoop(path, std::move(bytes));
     co_return path;
 }
 
 void ChatMediaFolder::wipeSecure() { QDir(secureFolder()).removeRecursively(); }
 
+void ChatMediaFolder::wipeScratch() {
+    const QDir scratch(temporary_);
+    for (const QString& name : scratch.entryList({scratchPrefix + QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(scratch.filePath(name));
+}
+
 void ChatMediaFolder::clear() {
     QDir(folder_).removeRecursively();
+    wipeScratch();
     wipeSecure();
 }
 

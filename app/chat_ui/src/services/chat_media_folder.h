@@ -15,10 +15,11 @@ public:
     // The folder "chat_media" under `supportFolder`; scratch copies go under `temporaryFolder`.
     ChatMediaFolder(QString supportFolder, QString temporaryFolder);
 
-    // The contents of "index.json"; none when it does not exist.
+    // The contents of "index.json", or of "index.json.tmp" when a run stopped before renaming
+    // it; none when neither exists.
     std::optional<QString> readIndex() const;
-    // Writes "index.json.tmp" and renames it over "index.json"; when that fails, writes
-    // "index.json" directly. Throws when even that fails.
+    // Writes "index.json.tmp" and renames it over "index.json", so the old index stays whole
+    // until the new one is. Throws when that fails.
     void writeIndex(const QString& text);
     // None when the file does not exist.
     QCoro::Task<std::optional<QByteArray>> read(QString name) const;
@@ -32,10 +33,14 @@ public:
     std::optional<QString> pathOf(const QString& name) const;
     // The path of a scratch copy "velto_chat_<name>" holding `bytes`, in the secure scratch
     // folder for hidden media; a copy of the same length already there is not written again.
+    // Both folders are private to this user (checked before each use); throws when they cannot
+    // be made so or the copy cannot be written.
     QCoro::Task<QString> scratch(QString name, QByteArray bytes, bool secure);
     // Deletes the secure scratch folder with what it holds.
     void wipeSecure();
-    // Deletes the whole chat media folder, then the secure scratch folder.
+    // Deletes the plain scratch copies.
+    void wipeScratch();
+    // Deletes the whole chat media folder, then every scratch copy.
     void clear();
 
     QString folder() const { return folder_; }
@@ -43,6 +48,8 @@ public:
 
 private:
     QString ensuredFolder() const;
+    // The private folder scratch copies go to; empty when it cannot be made private.
+    QString scratchFolder(bool secure) const;
     QString filePath(const QString& name) const;
 
     QString folder_;

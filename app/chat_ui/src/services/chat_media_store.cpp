@@ -101,9 +101,11 @@ void ChatMediaStore::writeIndex() {
 }
 
 bool ChatMediaStore::keeps(const ChatMedia& media) const {
+    // A hidden line or selfie never reaches the disk in clear, even one kept only here.
+    if (media.hidden) return false;
     // Media of a line kept only here exist nowhere else.
     if (media.serverId < 0) return true;
-    if (!keepMedia_ || media.hidden || media.serverId == 0) return false;
+    if (!keepMedia_ || media.serverId == 0) return false;
     if (media.kind != QLatin1String("image") && media.kind != QLatin1String("video") && media.kind != QLatin1String("audio"))
         return false;
     return !expired(media, Clock::nowUtc());
@@ -361,6 +363,8 @@ QCoro::Task<> ChatMediaStore::clear(bool everything) {
             if (media.serverId >= 0) keys.append(key);
         drop(keys);
         posterQueued_.clear();
+        folder_->wipeScratch();
+        folder_->wipeSecure();
         co_return;
     }
     writeTimer_.cancel();

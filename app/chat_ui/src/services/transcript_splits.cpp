@@ -47,11 +47,15 @@ class TemporaryCopy {
 public:
     TemporaryCopy(const QByteArray& bytes, const QString& extension) {
         const QDir folder(AppFolders::temporary());
-        // Named by the time in microseconds; two copies made in the same microsecond take the next one.
-        for (qint64 micros = Clock::nowUtc().micros();; ++micros) {
+        // Named by the time in microseconds; two copies made in the same microsecond take the next
+        // one. Made exclusively, so nothing planted at the name is written through.
+        const qint64 start = Clock::nowUtc().micros();
+        bool made = false;
+        for (qint64 micros = start; !made && micros < start + 64; ++micros) {
             path_ = folder.filePath(QStringLiteral("split_%1.%2").arg(micros).arg(plainExtension(extension)));
-            if (!QFile::exists(path_)) break;
+            made = AppFolders::createNewFile(path_);
         }
+        if (!made) throw std::runtime_error("could not make a file in " + folder.path().toStdString());
         QFile out(path_);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
             throw std::runtime_error("could not write " + path_.toStdString() + ": " + out.errorString().toStdString());

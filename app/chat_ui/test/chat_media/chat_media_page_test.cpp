@@ -3,6 +3,7 @@
 #include "chat_simple/test/chat_engine_fixture.h"
 #include "chat_ui/src/chat_media/chat_media_button.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
+#include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 #include "chat_ui/src/services/chat_media_store.h"
@@ -98,6 +99,53 @@ TEST(ChatMediaItems, WhatIsNeverListed) {
     ChatMedia keptHidden = kept(8, QStringLiteral("kept hidden.png"), 1);
     keptHidden.hidden = true;
     EXPECT_TRUE(chat_media_items::merged({keptHidden}, {}, at(100)).empty());
+}
+
+TEST(ChatMediaListing, EachUpdateGivesWhatAFullMergeWouldAndOnlyWhatChanged) {
+    const Timestamp now = at(1000);
+    std::vector<ChatLine> first, second;
+    for (int i = 1; i <= 6; ++i) first.push_back(mediaLine(i, QStringLiteral("image"), QStringLiteral("a%1.png").arg(i), i * 10));
+    for (int i = 7; i <= 9; ++i) second.push_back(mediaLine(i, QStringLiteral("image"), QStringLiteral("b%1.png").arg(i), i * 10 - 65));
+    Conversation u5 = chatWith(QStringLiteral("u5"), first);
+    Conversation u6 = chatWith(QStringLiteral("u6"), second);
+    const std::vector<ChatMedia> keptItems{kept(3, QStringLiteral("kept.png"), 30)};
+    ChatMediaListing listing;
+    listing.rebuild(keptItems, {&u5, &u6}, now);
+    EXPECT_EQ(listing.items(), chat_media_items::merged(keptItems, {&u5, &u6}, now));
+
+    const ChatLine renamed = mediaLine(2, QStringLiteral("image"), QStringLiteral("renamed.png"), 20);
+    ChatLine expiring = mediaLine(12, QStringLiteral("image"), QStringLiteral("soon gone.png"), 5);
+    expiring.editExtras().expiresAt = at(1500);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList added, removed;
+        Timestamp now;
+    };
+    const std::vector<Step> steps{
+        {"a line arrives", [&] { first.push_back(mediaLine(10, QStringLiteral("image"), QStringLiteral("new.png"), 75)); }, {"new.png"}, {}, now},
+        {"a line changes", [&] { first[1] = renamed; }, {"renamed.png"}, {"a2.png"}, now},
+        {"a line goes", [&] { first.erase(first.begin()); }, {}, {"a1.png"}, now},
+        {"its kept twin changes nothing", [&] { first.erase(first.begin() + 1); }, {}, {}, now},
+        {"a line that expires later", [&] { second.push_back(expiring); }, {"soon gone.png"}, {}, now},
+        {"its end comes", [] {}, {}, {"soon gone.png"}, at(2000)},
+        {"a chat goes", [&] { second.clear(); }, {}, {"b7.png", "b8.png", "b9.png"}, at(2000)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        u5 = chatWith(QStringLiteral("u5"), first);
+        // An unchanged chat keeps its lines, as the engine's snapshots do.
+        if (u6.lines().size() != qsizetype(second.size())) u6 = chatWith(QStringLiteral("u6"), second);
+        std::vector<const Conversation*> chats{&u5};
+        if (!second.empty()) chats.push_back(&u6);
+        const ChatMediaListing::Change change = listing.update(chats, step.now);
+        EXPECT_EQ(namesOf(change.added), step.added);
+        QStringList removed = namesOf(change.removed);
+        removed.sort();
+        EXPECT_EQ(removed, step.removed);
+        EXPECT_EQ(namesOf(listing.items()), namesOf(chat_media_items::merged(keptItems, chats, step.now)));
+    }
 }
 
 class ChatMediaPageTest : public ChatEngineTest {
@@ -212,6 +260,48 @@ TEST_F(ChatMediaPageTest, TheGridIsLaidOutOnceWhetherOrNotItsScrollBarShows) {
     auto few = show(QStringLiteral("u6"), QStringLiteral("Bo"));
     ASSERT_FALSE(few->grid()->verticalScrollBar()->isVisible());
     EXPECT_EQ(few->grid()->tileSize(), page.grid()->tileSize());
+}
+
+TEST_F(ChatMediaPageTest, AnArrivingLineIsOneNewTileAndTheGridKeepsItsPlace) {
+    std::vector<ChatLine> lines;
+    for (int i = 1; i <= 400; ++i) lines.push_back(mediaLine(i, QStringLiteral("image"), QStringLiteral("p%1.png").arg(i), i));
+    putLines(*chat, QStringLiteral("u5"), lines);
+    auto page = show(std::nullopt, ChatMediaPage::allTitle);
+    MediaTileGrid* grid = page->grid();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    const int scrolled = grid->verticalScrollBar()->value();
+    int inserted = 0, reset = 0;
+    QObject::connect(&grid->tiles(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(&grid->tiles(), &QAbstractItemModel::modelReset, [&] { ++reset; });
+    lines.push_back(mediaLine(401, QStringLiteral("image"), QStringLiteral("p401.png"), 401));
+    putLines(*chat, QStringLiteral("u5"), lines);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(grid->tiles().rowCount(), 401);
+    EXPECT_EQ(grid->tiles().item(0).name, QStringLiteral("p401.png"));
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_NEAR(grid->verticalScrollBar()->value(), scrolled, grid->tileSize() + MediaTileGrid::gap);
+}
+
+TEST_F(ChatMediaPageTest, ScrollingThroughThousandsOfPicturesKeepsTheTilesHeldAtTheirBound) {
+    std::vector<ChatLine> lines;
+    for (int i = 1; i <= 5000; ++i) lines.push_back(mediaLine(i, QStringLiteral("image"), QStringLiteral("p%1.png").arg(i), i));
+    putLines(*chat, QStringLiteral("u5"), lines);
+    auto page = show(QStringLiteral("u5"), QStringLiteral("Ann"));
+    MediaTileGrid* grid = page->grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += grid->viewport()->height()) {
+        bar->setValue(value);
+        grid->viewport()->repaint();
+        ASSERT_LE(page->pictures().held(), MediaTilePictures::maxTiles);
+    }
+    EXPECT_GT(fetched.size(), MediaTilePictures::maxTiles);  // every screen was drawn
+    // A tile scrolled far away and back is fetched again.
+    const qsizetype before = fetched.size();
+    bar->setValue(0);
+    grid->viewport()->repaint();
+    ScreenProbe(page.get()).waitFor([&] { return fetched.size() > before; }, std::chrono::milliseconds(500));
+    EXPECT_GT(fetched.size(), before);
 }
 
 TEST_F(ChatMediaPageTest, ThePageOfAllChatsReadsTheLinesOfListedChatsOnly) {

@@ -3,7 +3,9 @@
 #include "chat_ui/src/services/chat_media_store.h"
 #include "chat_ui/test/services/fake_media_source.h"
 #include "e2e/src/velto_e2e.h"
+#include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
+#include "platform/test/private_temporary.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "tests/support/wait_on_events.h"
@@ -204,6 +206,37 @@ TEST_F(ChatMediaStoreTest, HiddenPicturesStayInMemoryAndTheirScratchCopyIsSecure
     EXPECT_EQ(scratch, store->folder().secureFolder() + QStringLiteral("/velto_chat_a41_selfie-send-1.png"));
 }
 
+TEST_F(ChatMediaStoreTest, AViewOncePictureKeptOnlyHereNeverReachesTheMediaFolder) {
+    auto store = makeStore();
+    SentFile viewOnce = sentPicture(QStringLiteral("here"), -4, "view once");
+    viewOnce.hidden = true;
+    source.sentListener(viewOnce);
+    SentFile selfie = sentPicture(QStringLiteral("here"), -5, "selfie");
+    selfie.name = QStringLiteral("selfie-send-2.png");
+    source.sentListener(selfie);
+    time.advance(600ms);
+    ChatLine line = pictureLine(-4);
+    line.hidden = true;
+    EXPECT_EQ(waitForTask(store->bytes(line)), "view once");  // from memory
+    EXPECT_TRUE(waitForTask(store->file(line)).startsWith(store->folder().secureFolder() + "/"));
+    const QStringList inFolder = QDir(mediaPath(QString())).entryList(QDir::Files);
+    EXPECT_TRUE(inFolder.filter(QStringLiteral("-4")).isEmpty()) << inFolder.join(", ").toStdString();
+    EXPECT_TRUE(inFolder.filter(QStringLiteral("-5")).isEmpty()) << inFolder.join(", ").toStdString();
+}
+
+TEST_F(ChatMediaStoreTest, AMediumKeptOnlyHereSurvivesACrashBeforeTheIndexRename) {
+    {
+        auto store = makeStore();
+        source.sentListener(sentPicture(QStringLiteral("here"), -3, "own bytes"));
+        waitForKept(*store, -3);
+    }
+    // What a run stopped between removing the old index and renaming the new one left.
+    ASSERT_TRUE(QFile::rename(mediaPath(QStringLiteral("index.json")), mediaPath(QStringLiteral("index.json.tmp"))));
+    auto store = makeStore();
+    EXPECT_TRUE(store->has(-3));
+    EXPECT_EQ(waitForTask(store->bytes(pictureLine(-3))), "own bytes");
+}
+
 TEST_F(ChatMediaStoreTest, APosterTheServiceLacksIsAskedForOncePerRun) {
     auto store = makeStore();
     EXPECT_EQ(waitForTask(store->poster(41, QStringLiteral("key"), true)), std::nullopt);
@@ -246,29 +279,83 @@ TEST(ChatMediaNames, KeptFileNamesFollowTheNameThenTheMediaType) {
     EXPECT_EQ(unsafe.safeName(), "a_b_c_d_e_f_g_h_i_j_k.png");
 }
 
-TEST(ChatMediaFolderTest, AnIndexWriteCutShortLeavesThePreviousIndexAndScratchCopiesAreWrittenOnce) {
+TEST(ChatMediaFolderTest, AnIndexWriteCutAtAnyStepLeavesAWholeIndex) {
+    struct Case {
+        const char* step;
+        std::optional<QByteArray> index, temporary;
+        QString read;
+    };
+    const std::vector<Case> cases{
+        {"writing the new one", QByteArray("{\"version\":1}"), QByteArray("{\"ver"), "{\"version\":1}"},
+        {"written, not renamed", QByteArray("{\"version\":1}"), QByteArray("{\"version\":2}"), "{\"version\":1}"},
+        {"old one removed, not renamed", std::nullopt, QByteArray("{\"version\":2}"), "{\"version\":2}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        QTemporaryDir dir;
+        ChatMediaFolder folder(dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp")));
+        folder.writeIndex(QStringLiteral("{}"));
+        QFile::remove(folder.folder() + QStringLiteral("/index.json"));
+        const auto put = [&](const QString& name, const std::optional<QByteArray>& bytes) {
+            if (!bytes) return;
+            QFile file(folder.folder() + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*bytes);
+        };
+        put(QStringLiteral("index.json"), c.index);
+        put(QStringLiteral("index.json.tmp"), c.temporary);
+        EXPECT_EQ(folder.readIndex(), c.read);
+        folder.writeIndex(QStringLiteral("{\"version\":3}"));
+        EXPECT_EQ(folder.readIndex(), QStringLiteral("{\"version\":3}"));
+        EXPECT_FALSE(QFileInfo::exists(folder.folder() + QStringLiteral("/index.json.tmp")));
+    }
+}
+
+TEST(ChatMediaFolderTest, ScratchCopiesAreWrittenOnceInAPrivateFolderAndGoAtClear) {
     QTemporaryDir dir;
     ChatMediaFolder folder(dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp")));
-    folder.writeIndex(QStringLiteral("{\"version\":1}"));
-    // A crash between the two steps leaves only the temporary file behind.
-    QFile stale(folder.folder() + QStringLiteral("/index.json.tmp"));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("{\"ver");
-    stale.close();
-    EXPECT_EQ(folder.readIndex(), QStringLiteral("{\"version\":1}"));
-
-    QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
     const QString path = waitForTask(folder.scratch(QStringLiteral("a1_x.png"), "12345", false));
     const QDateTime written = QFileInfo(path).lastModified();
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     EXPECT_EQ(waitForTask(folder.scratch(QStringLiteral("a1_x.png"), "54321", false)), path);  // same length: kept
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     EXPECT_EQ(path, dir.filePath(QStringLiteral("tmp/velto_chat_a1_x.png")));
+    const QString secure = waitForTask(folder.scratch(QStringLiteral("a2_y.png"), "hidden", true));
+    EXPECT_EQ(testing_support::modeOf(dir.filePath(QStringLiteral("tmp"))), testing_support::ownerOnlyMode);
+    EXPECT_EQ(testing_support::modeOf(folder.secureFolder()), testing_support::ownerOnlyMode);
+
+    // A link planted at a copy's name is replaced, not written through.
+    const QString member = dir.filePath(QStringLiteral("member.txt"));
+    QFile memberFile(member);
+    ASSERT_TRUE(memberFile.open(QIODevice::WriteOnly));
+    memberFile.write("mine");
+    memberFile.close();
+    const QString planted = dir.filePath(QStringLiteral("tmp/velto_chat_a3_z.png"));
+    ASSERT_TRUE(QFile::link(member, planted));
+    EXPECT_EQ(waitForTask(folder.scratch(QStringLiteral("a3_z.png"), "abcd", false)), planted);
+    EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    ASSERT_TRUE(memberFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(memberFile.readAll(), "mine");
 
     folder.clear();
     EXPECT_FALSE(QDir(folder.folder()).exists());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(secure));
+    EXPECT_FALSE(QFileInfo::exists(planted));
     folder.writeIndex(QStringLiteral("{}"));
     EXPECT_EQ(folder.readIndex(), QStringLiteral("{}"));
+}
+
+TEST(ChatMediaFolderTest, TheStoresScratchLandsInThePrivateFolderNotTheSharedOne) {
+    testing_support::PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    ChatMediaFolder folder(AppFolders::support(), AppFolders::temporary());
+    waitForTask(folder.scratch(QStringLiteral("a1_x.png"), "12345", false));
+    waitForTask(folder.scratch(QStringLiteral("a2_y.png"), "hidden", true));
+    EXPECT_EQ(places.systemEntries(), QStringList());
+    EXPECT_EQ(places.privateFiles(), QStringList({"velto_chat_a1_x.png", "velto_chat_secure/velto_chat_a2_y.png"}));
+    folder.clear();
+    EXPECT_EQ(places.privateFiles(), QStringList());
 }
 
 }  // namespace

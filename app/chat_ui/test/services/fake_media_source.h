@@ -25,7 +25,8 @@ public:
     }
     QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64, QString) override {
         ++posterAsks;
-        co_return std::nullopt;
+        std::optional<QByteArray> answer = poster;  // a copy: co_return would move the member away
+        co_return answer;
     }
     QCoro::Task<> uploadPoster(qint64, QByteArray, QString) override { co_return; }
     void listen(GoneListener gone, SentListener sent) override {
@@ -35,6 +36,7 @@ public:
 
     int downloads = 0;
     int posterAsks = 0;
+    std::optional<QByteArray> poster;  // what every poster download answers
     std::shared_ptr<Completion<>> hold;
     GoneListener goneListener;
     SentListener sentListener;

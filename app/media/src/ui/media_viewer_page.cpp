@@ -63,7 +63,7 @@ QToolButton* controlButton(const QString& icon, const QString& label, QWidget* p
 
 QCoro::Task<> MediaViewerPage::open(const QWidget* context, std::vector<ViewableMedia> items, Options options) {
     Navigator* navigator = Navigator::of(context);
-    if (!navigator) co_return;
+    if (!navigator || items.empty()) co_return;
     auto route = PageRoute::of([items = std::move(items), options] { return new MediaViewerPage(items, options); });
     co_await navigator->push(std::move(route));
 }
@@ -157,6 +157,7 @@ void MediaViewerPage::resolve(int index) {
 }
 
 void MediaViewerPage::showItem() {
+    if (items_.empty()) return;  // built straight with nothing to show: an empty black page
     const ViewableMedia& item = items_[size_t(at_)];
     const ViewerTitle title = viewerTitle(at_, int(items_.size()), item.name);
     bar_->setTitle(title.spoken, title.name, title.counter);

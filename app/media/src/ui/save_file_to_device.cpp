@@ -1,5 +1,6 @@
 #include "media/src/ui/save_file_to_device.h"
 
+#include "media/src/media_names.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ QCoro::Task<std::optional<QString>> SaveFileDialog::choose(QString suggestedName
 }
 
 QCoro::Task<std::optional<QString>> saveFileToDevice(FileToSave file, SaveKind, QString, QString name) {
-    std::optional<QString> target = co_await SaveFileDialog::choose(name);
+    // The name comes from the sender: only its last part is offered.
+    std::optional<QString> target = co_await SaveFileDialog::choose(MediaNames::plain(name));
     if (!target || target->isEmpty()) co_return std::nullopt;
     writeFileTo(file, *target);
     co_return media_saving::saved;

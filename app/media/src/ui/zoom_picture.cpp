@@ -1,7 +1,9 @@
 #include "media/src/ui/zoom_picture.h"
 
 #include <QMouseEvent>
+#include <QLineF>
 #include <QNativeGestureEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@ ZoomPicture::ZoomPicture(const std::function<QWidget*(QWidget*)>& child, std::fu
                          QWidget* parent)
     : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
 void ZoomPicture::resizeEvent(QResizeEvent* event) {
@@ -72,7 +75,31 @@ bool ZoomPicture::event(QEvent* event) {
             return true;
         }
     }
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        pinch(static_cast<QTouchEvent*>(event));
+        return true;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+void ZoomPicture::pinch(QTouchEvent* event) {
+    const QList<QEventPoint>& points = event->points();
+    const bool twoFingers = points.size() == 2 && event->type() != QEvent::TouchEnd && event->type() != QEvent::TouchCancel;
+    if (!twoFingers) {
+        pinchSpan_.reset();
+        return;
+    }
+    const QPointF first = points[0].position(), second = points[1].position();
+    const double span = QLineF(first, second).length();
+    // Each step scales by how far the fingers moved apart since the last one.
+    if (pinchSpan_ && *pinchSpan_ > 0 && span > 0) zoomBy(span / *pinchSpan_, (first + second) / 2);
+    pinchSpan_ = span;
 }
 
 void ZoomPicture::mousePressEvent(QMouseEvent* event) {

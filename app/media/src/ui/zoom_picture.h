@@ -3,6 +3,7 @@
 // eight times, and panned by dragging only while zoomed in (a drag at rest goes to the pager).
 // It tells `onZoomed` each time it turns zoomed in or back out.
 #include <QTransform>
+#include <QTouchEvent>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -38,12 +39,15 @@ protected:
 private:
     void apply();
     void check();
+    // Two fingers on a touch screen zoom around their midpoint.
+    void pinch(QTouchEvent* event);
 
     QWidget* child_;
     std::function<void(bool)> onZoomed_;
     QTransform transform_;
     bool zoomed_ = false;
     std::optional<QPointF> dragFrom_;
+    std::optional<double> pinchSpan_;  // the fingers' distance at the last touch step
 };
 
 }  // namespace velto

@@ -175,6 +175,17 @@ TEST_F(MediaViewerTest, SavingThroughTheDialog) {
     EXPECT_TRUE(QFile::exists(*choice));
 }
 
+TEST_F(MediaViewerTest, TheSaveDialogSuggestsOnlyThePlainName) {
+    QStringList suggested;
+    SaveFileDialog::chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
+        suggested << name;
+        co_return std::nullopt;
+    };
+    for (const QString& name : {QStringLiteral("../../x.txt"), QStringLiteral("/etc/x")})
+        waitForTask(saveFileToDevice(FileToSave{QString(), QByteArray("x")}, SaveKind::file, QStringLiteral("text/plain"), name));
+    EXPECT_EQ(suggested, QStringList({"x.txt", "x"}));
+}
+
 TEST_F(MediaViewerTest, AFailedActionEndsInOneBannerSentence) {
     open({picture("f.jpg")});
     probe.click("Share");  // no share sheet on this platform
@@ -197,6 +208,28 @@ TEST_F(MediaViewerTest, WhileZoomedSwipingIsLockedAndAnArrowClearsTheZoom) {
     probe.click("Next", QAccessible::Button);
     EXPECT_EQ(viewer->at(), 1);
     EXPECT_FALSE(viewer->isZoomed());
+}
+
+TEST_F(MediaViewerTest, ATwoFingerPinchZoomsThePicture) {
+    MediaViewerPage* viewer = open({picture("p.jpg")});
+    auto* zoom = qobject_cast<ZoomPicture*>(viewer->pager()->page(0));
+    ASSERT_NE(zoom, nullptr);
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(zoom, screen).press(0, QPoint(100, 200)).press(1, QPoint(200, 200));
+    QTest::touchEvent(zoom, screen).move(0, QPoint(50, 200)).move(1, QPoint(250, 200));  // twice as far apart
+    EXPECT_NEAR(zoom->transformation().m11(), 2.0, 0.01);
+    EXPECT_TRUE(viewer->isZoomed());
+    QTest::touchEvent(zoom, screen).release(0, QPoint(50, 200)).release(1, QPoint(250, 200));
+}
+
+TEST_F(MediaViewerTest, AnEmptyListOpensNothing) {
+    QWidget* before = nav.current()->widget();
+    EXPECT_EQ(open({}), nullptr);
+    EXPECT_EQ(nav.current()->widget(), before);
+    MediaViewerPage page({}, {});  // built straight, it shows nothing and does not fail
+    page.resize(400, 600);
+    page.show();
+    time.advance(milliseconds(0));
 }
 
 TEST_F(MediaViewerTest, AVideoPlaysInTheViewer) {

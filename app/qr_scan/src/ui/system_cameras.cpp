@@ -1,6 +1,7 @@
 // The computer's cameras through Qt Multimedia: stills are captured to a temporary file and the
 // preview paints the frames of a video sink.
 #include "qr_scan/src/ui/qr_camera.h"
+#include "platform/src/app_folders.h"
 
 #include "toolkit_core/src/tasks.h"
 
@@ -68,7 +69,8 @@ public:
 
     QCoro::Task<QString> takePicture() override {
         auto saved = std::make_shared<Completion<QString>>();
-        const QString path = QDir::temp().filePath(QStringLiteral("velto_qr_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
+        // The still may show a member's screen: into the private folder, under a name of our own.
+        const QString path = QDir(AppFolders::temporary()).filePath(QStringLiteral("velto_qr_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
         auto done = QObject::connect(&capture_, &QImageCapture::imageSaved,
                                      [saved](int, const QString& fileName) { saved->complete(fileName); });
         auto failed = QObject::connect(&capture_, &QImageCapture::errorOccurred,
