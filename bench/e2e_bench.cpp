@@ -1,6 +1,7 @@
 // Measures the sealed formats and the OpenSSL primitives under them, then prints for lock and
 // unlock the ratio of our time to the sum of the primitive times the operation needs (the
-// floor); the aim is to stay within 1.3 of it.
+// floor); the aim is to stay within 1.3 of it. A recipient's public key needs importing only
+// once, so the floor's ECDH runs on an imported key; the import's own cost is printed apart.
 #include "e2e/src/crypto.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/tasks.h"
@@ -66,19 +67,22 @@ void sealFile25MiB(benchmark::State& state) {
 }
 BENCHMARK(sealFile25MiB)->Unit(benchmark::kMillisecond)->UseRealTime();  // the work runs on a worker thread
 
-// The primitives, on keys already imported where an operation imports once per call anyway.
+// The primitives, each alone, on keys already imported.
 void primitiveKeygen(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(crypto::generate());
 }
 BENCHMARK(primitiveKeygen)->Unit(benchmark::kMicrosecond);
 
+void primitiveImportPublic(benchmark::State& state) {
+    const QByteArray point = DeviceKeyPair::generate().publicKey();
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::importPublic(point));
+}
+BENCHMARK(primitiveImportPublic)->Unit(benchmark::kMicrosecond);
+
 void primitiveEcdh(benchmark::State& state) {
     crypto::Key own = crypto::generate();
-    const QByteArray peer = DeviceKeyPair::generate().publicKey();
-    for (auto _ : state) {
-        crypto::Key peerKey = crypto::importPublic(peer);
-        benchmark::DoNotOptimize(crypto::ecdh(own.get(), peerKey.get()));
-    }
+    crypto::Key peer = crypto::importPublic(DeviceKeyPair::generate().publicKey());
+    for (auto _ : state) benchmark::DoNotOptimize(crypto::ecdh(own.get(), peer.get()));
 }
 BENCHMARK(primitiveEcdh)->Unit(benchmark::kMicrosecond);
 
@@ -117,14 +121,15 @@ void primitiveVerify(benchmark::State& state) {
 }
 BENCHMARK(primitiveVerify)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean time per iteration (ns) for the ratios.
+// Keeps each benchmark's mean processor time per iteration (ns) for the ratios: on a shared
+// machine the wall time also counts the turns other programs take.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / double(run.iterations);
+            nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / double(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -145,8 +150,12 @@ int main(int argc, char** argv) {
         const double floor = t["primitiveKeygen"] + t["primitiveSign"] + t["primitiveGcmSeal32"] + devices * perDevice;
         std::printf("  %-10s %.2f\n", name.c_str(), t[name] / floor);
     }
+    // The throwaway key comes new with every text: unlocking imports it each time.
     if (t.count("unlock"))
         std::printf("  %-10s %.2f\n", "unlock",
-                    t["unlock"] / (t["primitiveEcdh"] + t["primitiveHkdf"] + 2 * t["primitiveGcmOpen32"]));
+                    t["unlock"] / (t["primitiveImportPublic"] + t["primitiveEcdh"] + t["primitiveHkdf"] +
+                                   2 * t["primitiveGcmOpen32"]));
+    std::printf("public key import: %.1f us (%.2f of an ECDH); in no lock floor, once in unlock's\n",
+                t["primitiveImportPublic"] / 1000, t["primitiveImportPublic"] / t["primitiveEcdh"]);
     return 0;
 }

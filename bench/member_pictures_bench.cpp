@@ -1,7 +1,10 @@
 // Drawing 1,000 member pictures restored from their files against drawing 1,000 initials
-// discs in the same run: the steady draw (pictures decoded and kept) as a ratio to the discs,
-// and the first show from the files, with the longest stall of the UI loop while the
-// pictures are read and decoded off it. Run by hand: `build/bench/member_pictures_bench`.
+// discs in the same run: the steady draw (pictures decoded and kept) as a ratio to the discs;
+// and the first show from the files: a page of 1,000 avatars in a scrolled list, 50 of them
+// on screen, painted by Qt as a window is. It gives the time until the 50 on screen show their
+// pictures, the time until all 1,000 have (the list moves on by a screen once the one shown
+// is complete), and the longest stall of the UI loop meanwhile.
+// Run by hand: `build/bench/member_pictures_bench`.
 #include "account/src/services/member_presences.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -16,7 +19,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,6 +32,8 @@ using namespace velto;
 namespace {
 
 constexpr int kAvatars = 1000;
+constexpr int kColumns = 10;
+constexpr int kOnScreen = 50;
 constexpr qint64 kFirstPictureId = 1;
 constexpr qint64 kFirstDiscId = 5001;
 
@@ -95,34 +103,73 @@ double drawAll(const std::vector<std::unique_ptr<MemberPicture>>& shown) {
     return took.nsecsElapsed() / 1e9;
 }
 
-int showingPictures(const std::vector<std::unique_ptr<MemberPicture>>& shown) {
-    int count = 0;
-    for (const auto& avatar : shown) count += avatar->showsPicture() ? 1 : 0;
-    return count;
-}
-
 double pictureDrawSeconds = 0;
 double discDrawSeconds = 0;
 double firstShowSeconds = 0;
+double firstScreenMs = 0;
 double firstShowStallMs = 0;
 int picturesShown = 0;
 
+// The list page: avatars in rows of kColumns, in a window kOnScreen of them high.
+struct ListPage {
+    QScrollArea window;
+    std::vector<MemberPicture*> avatars;
+    std::vector<bool> showed;
+
+    explicit ListPage(qint64 firstId) {
+        auto* rows = new QWidget;
+        auto* grid = new QGridLayout(rows);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(8);
+        for (int i = 0; i < kAvatars; ++i) {
+            MemberPictureOptions options;
+            options.userId = firstId + i;
+            options.name = QStringLiteral("Member %1").arg(i);
+            options.radius = 20;
+            auto* avatar = new MemberPicture(options, world().sources());
+            grid->addWidget(avatar, i / kColumns, i % kColumns);
+            avatars.push_back(avatar);
+        }
+        showed.assign(kAvatars, false);
+        window.setWidget(rows);
+        window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.resize(rows->sizeHint().width() + window.verticalScrollBar()->sizeHint().width() + 2,
+                      kOnScreen / kColumns * 48);
+    }
+    // Whether each avatar drew its picture at least once, counted as it happens.
+    int countShown() {
+        int count = 0;
+        for (int i = 0; i < kAvatars; ++i) {
+            if (avatars[i]->showsPicture()) showed[i] = true;
+            count += showed[i] ? 1 : 0;
+        }
+        return count;
+    }
+    bool screenComplete() {
+        const QRect seen(QPoint(0, window.verticalScrollBar()->value()), window.viewport()->size());
+        for (int i = 0; i < kAvatars; ++i)
+            if (seen.intersects(avatars[i]->geometry()) && !showed[i]) return false;
+        return true;
+    }
+};
+
 void firstShowFromFiles(benchmark::State& state) {
+    world();  // the files, written before the clock starts
     for (auto _ : state) {
-        std::vector<std::unique_ptr<MemberPicture>> shown;
+        // Making a thousand widgets is no picture's work: the clock starts as the page shows.
+        auto page = std::make_unique<ListPage>(kFirstPictureId);
         const LoopTiming timing = timedOnTheLoop([&] {
-            shown = avatars(kFirstPictureId);
             QElapsedTimer waited;
             waited.start();
-            // Each avatar is drawn until its picture shows, as a list repaints what changed.
-            while (showingPictures(shown) < kAvatars && waited.elapsed() < 60000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                QImage canvas(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
-                for (const auto& avatar : shown)
-                    if (!avatar->showsPicture()) avatar->render(&canvas);
+            page->window.show();
+            QScrollBar* scroll = page->window.verticalScrollBar();
+            while (page->countShown() < kAvatars && waited.elapsed() < 60000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                if (firstScreenMs == 0 && page->screenComplete()) firstScreenMs = waited.nsecsElapsed() / 1e6;
+                if (page->screenComplete()) scroll->setValue(scroll->value() + page->window.viewport()->height());
             }
         });
-        picturesShown = showingPictures(shown);
+        picturesShown = page->countShown();
         firstShowSeconds = timing.seconds;
         firstShowStallMs = timing.longestStallMs;
         state.SetIterationTime(timing.seconds);
@@ -157,8 +204,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nfirst show of %d pictures from their files: %.0f ms (%d shown), longest UI loop stall %.1f ms (the draws included)\n",
-                kAvatars, firstShowSeconds * 1000, picturesShown, firstShowStallMs);
+    std::printf("\nfirst show of %d pictures from their files: the %d on screen in %.0f ms (target <= 200), all in %.0f ms "
+                "(%d shown), longest UI loop stall %.1f ms (target < 16; the paints included)\n",
+                kAvatars, kOnScreen, firstScreenMs, firstShowSeconds * 1000, picturesShown, firstShowStallMs);
     std::printf("drawing %d pictures: %.1f ms, %d initials discs: %.1f ms: %.2f times\n", kAvatars,
                 pictureDrawSeconds * 1000, kAvatars, discDrawSeconds * 1000, pictureDrawSeconds / discDrawSeconds);
     return 0;

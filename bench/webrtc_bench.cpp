@@ -1,7 +1,10 @@
 // Measures two peer connections on GStreamer's webrtcbin over 127.0.0.1: the control channel's
 // message rate (texts sent back to back until the far side has them all) and its ping-pong
-// time, and the round trip of the audio stream as its RTCP reports give it.
+// time, and the round trip of the audio stream as its RTCP reports give it; then the
+// ping-pong as a ratio to that round trip. Waits run the event loop as the app does, woken by
+// each event: QTest::qWaitFor sleeps 10 ms between its passes, which a ping-pong would measure.
 #include "platform/src/json.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
@@ -9,10 +12,18 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 
 using namespace velto;
 
 namespace {
+
+using namespace std::chrono_literals;
+using testing_support::waitOnEvents;
+
+double pingPongMs = -1;
+double audioRoundTripMs = -1;
 
 struct Pair {
     GstWebRtc rtc{GstWebRtc::loopbackTest()};
@@ -45,9 +56,9 @@ struct Pair {
         const auto answer = waitForTask(b->createAnswer());
         waitForTask(b->setLocalDescription(answer));
         waitForTask(a->setRemoteDescription(answer));
-        return QTest::qWaitFor([this] {
+        return waitOnEvents([this] {
             return ctlA->readyState() == RtcDataChannelState::open && ctlB->readyState() == RtcDataChannelState::open;
-        }, 10000);
+        }, 10s);
     }
 };
 
@@ -66,7 +77,7 @@ void BM_ControlChannelRate(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < messages; ++i) pair.ctlA->send(QStringLiteral("sig 0123456789abcdef {\"type\":\"video\",\"n\":%1}").arg(i));
-        if (!QTest::qWaitFor([&] { return heard == messages; }, 30000)) state.SkipWithError("texts were lost");
+        if (!waitOnEvents([&] { return heard == messages; }, 30s)) state.SkipWithError("texts were lost");
         seconds = clock.nsecsElapsed() / 1e9;
     }
     state.counters["messages_per_s"] = messages / seconds;
@@ -82,12 +93,14 @@ void BM_ControlChannelRate(benchmark::State& state) {
     for (int i = 0; i < pings; ++i) {
         const int before = echoes;
         pair.ctlA->send(QStringLiteral("bye-ack 0123456789abcdef"));
-        if (!QTest::qWaitFor([&] { return echoes > before; }, 5000)) {
+        if (!waitOnEvents([&] { return echoes > before; }, 5s)) {
             std::printf("control channel ping-pong: an echo did not come back\n");
             return;
         }
     }
-    std::printf("control channel ping-pong: %.2f ms\n", clock.nsecsElapsed() / 1e6 / pings);
+    pingPongMs = clock.nsecsElapsed() / 1e6 / pings;
+    state.counters["ping_pong_ms"] = pingPongMs;
+    std::printf("control channel ping-pong: %.2f ms\n", pingPongMs);
 }
 BENCHMARK(BM_ControlChannelRate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -107,8 +120,9 @@ void BM_AudioRoundTrip(benchmark::State& state) {
         }, 15000);
         if (!reported) state.SkipWithError("no receiver report gave a round trip");
     }
-    state.counters["audio_rtt_ms"] = roundTrip * 1000;
-    std::printf("audio round trip (RTCP): %.2f ms\n", roundTrip * 1000);
+    audioRoundTripMs = roundTrip * 1000;
+    state.counters["audio_rtt_ms"] = audioRoundTripMs;
+    std::printf("audio round trip (RTCP): %.2f ms\n", audioRoundTripMs);
 }
 BENCHMARK(BM_AudioRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -119,5 +133,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (pingPongMs > 0 && audioRoundTripMs > 0)
+        std::printf("\nping-pong against the audio round trip: %.2f ms / %.2f ms = %.2f (target <= 3)\n", pingPongMs,
+                    audioRoundTripMs, pingPongMs / audioRoundTripMs);
     return 0;
 }

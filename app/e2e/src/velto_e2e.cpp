@@ -1,6 +1,7 @@
 #include "e2e/src/velto_e2e.h"
 
 #include "e2e/src/crypto.h"
+#include "e2e/src/imported_keys.h"
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/strict_utf8.h"
@@ -31,15 +32,15 @@ int base64Value(char16_t c) {
     return -1;
 }
 
-crypto::Key importSender(const DeviceKeyPair& pair) {
-    crypto::Key key = crypto::importPair(pair.publicKey(), pair.privateKey());
+ImportedKeys::Shared importSender(const DeviceKeyPair& pair) {
+    ImportedKeys::Shared key = ImportedKeys::shared().pair(pair.publicKey(), pair.privateKey());
     if (!key) throw E2eError(QStringLiteral("Not a key pair."));
     return key;
 }
 
 // The wrapping key for one device: ECDH of our key with the peer's point, then HKDF.
 QByteArray agreeWith(evp_pkey_st* own, const QByteArray& peerPublic, const QByteArray& info, const QByteArray& salt) {
-    crypto::Key peer = crypto::importPublic(peerPublic);
+    ImportedKeys::Shared peer = ImportedKeys::shared().publicKey(peerPublic);
     if (!peer) throw E2eError(QStringLiteral("Not a public key."));
     auto secret = crypto::ecdh(own, peer.get());
     if (!secret) throw E2eError(QStringLiteral("Not a public key."));
@@ -66,7 +67,8 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
     auto ephemeral = bytesMember(body, "e");
     auto nonce = bytesMember(body, "n");
     auto sealed = bytesMember(body, "c");
-    crypto::Key own = crypto::importPair(pair.publicKey(), pair.privateKey());
+    ImportedKeys::Shared own = ImportedKeys::shared().pair(pair.publicKey(), pair.privateKey());
+    // The throwaway point is new with every text, so it is imported here and not kept.
     crypto::Key peer = ephemeral ? crypto::importPublic(*ephemeral) : nullptr;
     if (!nonce || !sealed || !own || !peer || entry->size() < crypto::nonceSize)
         return nothing("unlock", "members do not fit", whyNot);
@@ -116,7 +118,7 @@ QByteArray VeltoE2e::randomBytes(int count) { return crypto::randomBytes(count);
 
 QByteArray VeltoE2e::agree(const DeviceKeyPair& pair, const QByteArray& peerPublic, const QByteArray& info,
                            const QByteArray& salt) {
-    crypto::Key own = importSender(pair);
+    ImportedKeys::Shared own = importSender(pair);
     return agreeWith(own.get(), peerPublic, info, salt);
 }
 
@@ -261,7 +263,7 @@ bool VeltoE2e::verifySender(const QString& text, const QByteArray& publicKey) {
 }
 
 QByteArray VeltoE2e::sign(const QByteArray& data, const DeviceKeyPair& pair) {
-    crypto::Key key = importSender(pair);
+    ImportedKeys::Shared key = importSender(pair);
     auto signature = crypto::sign(key.get(), data);
     if (!signature) throw E2eError(QStringLiteral("Cannot sign."));
     return *signature;

@@ -84,12 +84,12 @@ QCoro::Task<PictureBytes> MemberPictures::load(qint64 userId) {
     }
     if (fresh(userId) || !account_.signedIn()) co_return now(userId);
 
-    co_await takeFetchTurn();
+    co_await fetches_.take();
     if (!self) co_return std::nullopt;
     auto fetching = fetch(userId);
     const std::optional<PictureBytes> answer = co_await fetching;  // never fails
     if (!self) co_return std::nullopt;
-    endFetchTurn();
+    fetches_.end();
     // Any failure but "no picture" keeps the old answer and its age, so the next ask tries again.
     if (!answer) co_return now(userId);
     record(userId, *answer);
@@ -111,24 +111,24 @@ QCoro::Task<std::optional<PictureBytes>> MemberPictures::fetch(qint64 userId) {
     co_return std::nullopt;
 }
 
-QCoro::Task<> MemberPictures::takeFetchTurn() {
-    if (fetching_ < kFetchesAtOnce) {
-        ++fetching_;
+QCoro::Task<> MemberPictures::Turns::take() {
+    if (taken < limit) {
+        ++taken;
         co_return;
     }
     auto turn = std::make_shared<Completion<void>>();
-    waitingToFetch_.push_back(turn);
-    auto waiting = turn->wait();
-    co_await waiting;  // the ending fetch hands its turn over
+    waiting.push_back(turn);
+    auto waitingForTurn = turn->wait();
+    co_await waitingForTurn;  // the ending holder hands its turn over
 }
 
-void MemberPictures::endFetchTurn() {
-    if (waitingToFetch_.empty()) {
-        --fetching_;
+void MemberPictures::Turns::end() {
+    if (waiting.empty()) {
+        --taken;
         return;
     }
-    const std::shared_ptr<Completion<void>> next = waitingToFetch_.front();
-    waitingToFetch_.pop_front();
+    const std::shared_ptr<Completion<void>> next = waiting.front();
+    waiting.pop_front();
     next->complete();
 }
 
@@ -143,10 +143,14 @@ QCoro::Task<PictureBytes> MemberPictures::kept(qint64 userId) {
 
 QCoro::Task<> MemberPictures::restore(qint64 userId) {
     QPointer<MemberPictures> self(this);
+    co_await reads_.take();
+    if (!self) co_return;
     auto reading = files_.read(userId);
     const std::optional<MemberPictureFiles::Read> file = co_await reading;
+    if (!self) co_return;
+    reads_.end();
     // A fetch that finished during the read wins.
-    if (!self || pictures_.contains(userId)) co_return;
+    if (pictures_.contains(userId)) co_return;
     if (file) {
         put(userId, file->bytes.isEmpty() ? PictureBytes() : PictureBytes(file->bytes), file->modified);
         co_return;

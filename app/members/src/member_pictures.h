@@ -33,8 +33,10 @@ class MemberPictures : public QObject {
 public:
     static constexpr std::chrono::seconds kFreshWithPicture{600};
     static constexpr std::chrono::seconds kFreshWithout{86400};
-    // Fetches running at once; a long list's avatars wait their turn.
+    // Fetches, and file reads, running at once; a long list's avatars wait their turn, and
+    // their answers reach the UI loop a few at a time.
     static constexpr int kFetchesAtOnce = 4;
+    static constexpr int kReadsAtOnce = 4;
     static const QString kNoPictureMarks;
 
     MemberPictures(VeltoAccount& account, Preferences& prefs, MemberPictureFiles files = MemberPictureFiles());
@@ -72,8 +74,14 @@ private:
     QCoro::Task<PictureBytes> load(qint64 userId);
     QCoro::Task<> restore(qint64 userId);
     QCoro::Task<std::optional<PictureBytes>> fetch(qint64 userId);
-    QCoro::Task<> takeFetchTurn();
-    void endFetchTurn();
+    // At most `limit` holders of a turn; the others wait in the order they asked.
+    struct Turns {
+        int limit = 1;
+        int taken = 0;
+        std::deque<std::shared_ptr<Completion<void>>> waiting{};
+        QCoro::Task<> take();
+        void end();
+    };
     QCoro::Task<> takeNews(MemberPictureChange change);
     QCoro::Task<> recheck(qint64 userId);
     void put(qint64 userId, PictureBytes bytes, Timestamp checkedAt);
@@ -92,8 +100,8 @@ private:
     QHash<qint64, PendingLoad> loads_;
     std::optional<QHash<qint64, Timestamp>> marks_;
     QHash<qint64, Timestamp> announced_;
-    int fetching_ = 0;
-    std::deque<std::shared_ptr<Completion<void>>> waitingToFetch_;
+    Turns fetches_{kFetchesAtOnce};
+    Turns reads_{kReadsAtOnce};
 };
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 // candidates handed across by the test, a negotiated data channel on both sides, Opus audio
 // from a test source, and a restart that rebuilds both elements.
 #include "platform/src/json.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_translation.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
@@ -17,6 +18,8 @@ qint64 audioBytesReceived(const RtcStatsReport& report) {
     for (const Json& entry : report.ofType(QStringLiteral("inbound-rtp"))) total += json::integerOr(entry, "bytesReceived");
     return total;
 }
+
+bool endsWith(const QStringList& texts, const QString& last) { return !texts.isEmpty() && texts.last() == last; }
 
 // One side: a connection with a microphone track and the negotiated channel "ctl" (id 7).
 struct Side {
@@ -113,6 +116,40 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     a.connection->close();
     b.connection->close();
     EXPECT_EQ(a.connection->connectionState(), RtcPeerConnectionState::closed);
+}
+
+// Both sides send as fast as the channel takes texts, with the audio running: every text
+// arrives once and in order. The last text of each side marks its end, so whatever came
+// twice shows before it.
+TEST(GstPeerConnection, TenThousandTextsArriveOnceAndInOrder) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return a.opened == 1 && b.opened == 1; },
+                                              std::chrono::milliseconds(kMediaWaitMs)));
+
+    constexpr int kTexts = 10000;
+    QStringList fromA, fromB;
+    for (int i = 0; i < kTexts; ++i) {
+        // Sizes from a few bytes to a few hundred, some beyond ASCII.
+        fromA.append(QStringLiteral("a%1 ").arg(i) + QString(i % 300, QChar(u'x')));
+        fromB.append(QStringLiteral("b%1 \u00e9\u263a ").arg(i) + QString(i % 7, QChar(u'\u00fc')));
+    }
+    fromA.append(QStringLiteral("a end"));
+    fromB.append(QStringLiteral("b end"));
+    for (int i = 0; i <= kTexts; ++i) {
+        a.ctl->send(fromA[i]);
+        b.ctl->send(fromB[i]);
+    }
+    ASSERT_TRUE(testing_support::waitOnEvents(
+        [&] { return endsWith(b.heard, fromA.last()) && endsWith(a.heard, fromB.last()); }, std::chrono::seconds(60)))
+        << b.heard.size() << " " << a.heard.size();
+    EXPECT_EQ(b.heard, fromA);
+    EXPECT_EQ(a.heard, fromB);
 }
 
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {

@@ -22,25 +22,39 @@ const QImage* AvatarImages::image(const QByteArray& bytes, int width) {
     const Key key = keyOf(bytes, width);
     if (Decoded* found = decoded_.object(key); found && found->bytes.isSharedWith(bytes))
         return found->image.isNull() ? nullptr : &found->image;
-    if (!decoding_.contains(key)) decode(key, bytes, width);
+    if (!decoding_.contains(key)) {
+        decoding_.insert(key, bytes);
+        waiting_.push_back(Asked{key, bytes});
+        startDecodes();
+    }
     return nullptr;
 }
 
-void AvatarImages::decode(Key key, QByteArray bytes, int width) {
-    decoding_.insert(key, bytes);
-    auto work = [](AvatarImages* self, Key key, QByteArray bytes, int width) -> QCoro::Task<> {
+void AvatarImages::startDecodes() {
+    while (running_ < kDecodesAtOnce && !waiting_.empty()) {
+        Asked next = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++running_;
+        decode(std::move(next));
+    }
+}
+
+void AvatarImages::decode(Asked asked) {
+    auto work = [](AvatarImages* self, Asked asked) -> QCoro::Task<> {
         PictureBound bound;
-        bound.cacheWidth = width;
-        auto decoding = decodePicture(bytes, bound);
+        bound.cacheWidth = asked.key.width;
+        auto decoding = decodePicture(asked.bytes, bound);
         const std::optional<QImage> image = co_await decoding;
-        self->decoding_.remove(key);
-        auto* entry = new Decoded{bytes, image.value_or(QImage())};
+        --self->running_;
+        self->decoding_.remove(asked.key);
+        auto* entry = new Decoded{asked.bytes, image.value_or(QImage())};
         // The bytes count too: an entry keeps them alive after the cache of answers moved on.
-        const qsizetype kilobytes = std::max<qsizetype>(1, (entry->image.sizeInBytes() + bytes.size()) / 1024);
-        self->decoded_.insert(key, entry, kilobytes);
-        emit self->ready(key);
+        const qsizetype kilobytes = std::max<qsizetype>(1, (entry->image.sizeInBytes() + asked.bytes.size()) / 1024);
+        self->decoded_.insert(asked.key, entry, kilobytes);
+        emit self->ready(asked.key);
+        self->startDecodes();
     };
-    startTask(QStringLiteral("avatar picture"), work(this, key, std::move(bytes), width));
+    startTask(QStringLiteral("avatar picture"), work(this, std::move(asked)));
 }
 
 }  // namespace velto

@@ -1,12 +1,15 @@
 #pragma once
-// Member pictures decoded for avatars: off the UI loop, at the width they are drawn at, and
-// kept in a bounded cache so a long list never holds more than a few screens of them. A
-// picture that no codec reads is remembered as broken, and drawn as the initials disc.
+// Member pictures decoded for avatars: off the UI loop, at the width they are drawn at, a few
+// at a time in the order they were asked for (so the first painted come first, each drawn as
+// it comes), and kept in a bounded cache so a long list never holds more than a few screens
+// of them. A picture that no codec reads is remembered as broken, and drawn as the initials
+// disc.
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <deque>
 
 namespace velto {
 
@@ -15,6 +18,7 @@ class AvatarImages : public QObject {
 public:
     // Decoded pictures kept, with the bytes they came from, in kilobytes.
     static constexpr int kKeptKilobytes = 48 * 1024;
+    static constexpr int kDecodesAtOnce = 3;
 
     struct Key {
         quintptr bytes = 0;  // the bytes object: the cache entry holds it, so it stays unique
@@ -37,10 +41,17 @@ private:
         QByteArray bytes;
         QImage image;  // null when broken
     };
-    void decode(Key key, QByteArray bytes, int width);
+    struct Asked {
+        Key key;
+        QByteArray bytes;
+    };
+    void startDecodes();
+    void decode(Asked asked);
 
     QCache<Key, Decoded> decoded_{kKeptKilobytes};
-    QHash<Key, QByteArray> decoding_;
+    QHash<Key, QByteArray> decoding_;  // asked for, waiting or running
+    std::deque<Asked> waiting_;
+    int running_ = 0;
 };
 
 size_t qHash(const AvatarImages::Key& key, size_t seed = 0);

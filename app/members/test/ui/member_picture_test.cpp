@@ -250,5 +250,25 @@ TEST_F(MemberPictureTest, PostMarksNeedThePostsHook) {
                 near(image.pixelColor(past.toPoint() - QPoint(3, 3)), primary, 30));
 }
 
+// Many pictures asked for at once are decoded a few at a time: every one still comes, each
+// announced once, and a broken one stays the initials disc.
+TEST(AvatarImages, EveryAskedPictureComesThoughOnlyAFewDecodeAtOnce) {
+    AvatarImages& images = AvatarImages::instance();
+    std::vector<QByteArray> asked;
+    for (int i = 0; i < 4 * AvatarImages::kDecodesAtOnce; ++i) asked.push_back(png(QColor::fromHsv(i * 20, 200, 200)));
+    asked.push_back(QByteArray("GIF89a-broken"));
+    QList<AvatarImages::Key> ready;
+    QObject::connect(&images, &AvatarImages::ready, &images, [&](AvatarImages::Key key) { ready.append(key); });
+    for (const QByteArray& bytes : asked) EXPECT_EQ(images.image(bytes, 30), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready.size() == int(asked.size()); })) << ready.size();
+    for (const QByteArray& bytes : asked) EXPECT_EQ(ready.count(AvatarImages::keyOf(bytes, 30)), 1);
+    for (size_t i = 0; i + 1 < asked.size(); ++i) {
+        const QImage* image = images.image(asked[i], 30);
+        ASSERT_TRUE(image) << i;
+        EXPECT_EQ(image->width(), 30);
+    }
+    EXPECT_EQ(images.image(asked.back(), 30), nullptr);
+}
+
 }  // namespace
 }  // namespace velto

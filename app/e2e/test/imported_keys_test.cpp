@@ -1,0 +1,73 @@
+#include "e2e/src/crypto.h"
+#include "e2e/src/device_key_pair.h"
+#include "e2e/src/imported_keys.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace velto {
+namespace {
+
+TEST(imported_keys, ServesTheSameKeyAsAFreshImportAndNeverAnotherKeys) {
+    ImportedKeys keys(8);
+    const DeviceKeyPair own = DeviceKeyPair::generate();
+    const DeviceKeyPair peer = DeviceKeyPair::generate();
+    const DeviceKeyPair other = DeviceKeyPair::generate();
+
+    const ImportedKeys::Shared cachedPeer = keys.publicKey(peer.publicKey());
+    ASSERT_TRUE(cachedPeer);
+    EXPECT_EQ(keys.publicKey(peer.publicKey()), cachedPeer);  // the second ask is served from the cache
+    const crypto::Key freshOwn = crypto::importPair(own.publicKey(), own.privateKey());
+    const crypto::Key freshPeer = crypto::importPublic(peer.publicKey());
+    EXPECT_EQ(crypto::ecdh(freshOwn.get(), cachedPeer.get()), crypto::ecdh(freshOwn.get(), freshPeer.get()));
+
+    const ImportedKeys::Shared cachedOwn = keys.pair(own.publicKey(), own.privateKey());
+    ASSERT_TRUE(cachedOwn);
+    EXPECT_EQ(keys.pair(own.publicKey(), own.privateKey()), cachedOwn);
+    EXPECT_EQ(crypto::ecdh(cachedOwn.get(), freshPeer.get()), crypto::ecdh(freshOwn.get(), freshPeer.get()));
+    const QByteArray data("a short chat line");
+    const auto signature = crypto::sign(cachedOwn.get(), data);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(crypto::verify(crypto::importPublic(own.publicKey()).get(), data, *signature));
+
+    // Another point, the same point as a pair, or the same point with another scalar: never the kept key.
+    const ImportedKeys::Shared otherPeer = keys.publicKey(other.publicKey());
+    ASSERT_TRUE(otherPeer);
+    EXPECT_NE(otherPeer, cachedPeer);
+    EXPECT_EQ(crypto::publicBytes(otherPeer.get()), other.publicKey());
+    EXPECT_NE(keys.pair(own.publicKey(), own.privateKey()), keys.publicKey(own.publicKey()));
+    EXPECT_EQ(crypto::privateBytes(keys.publicKey(own.publicKey()).get()), QByteArray());
+    QByteArray changedScalar = own.privateKey();
+    changedScalar[31] = char(changedScalar[31] ^ 1);
+    const ImportedKeys::Shared changed = keys.pair(own.publicKey(), changedScalar);
+    if (changed) {
+        EXPECT_EQ(crypto::privateBytes(changed.get()), changedScalar);
+    }
+    EXPECT_NE(changed, cachedOwn);
+    EXPECT_EQ(crypto::privateBytes(keys.pair(own.publicKey(), own.privateKey()).get()), own.privateKey());
+
+    // What does not import is not kept.
+    const qsizetype before = keys.size();
+    EXPECT_FALSE(keys.publicKey(QByteArray(65, '\x07')));
+    EXPECT_FALSE(keys.pair(own.publicKey(), QByteArray()));
+    EXPECT_EQ(keys.size(), before);
+}
+
+TEST(imported_keys, StaysBoundedAndLetsTheLeastRecentlyUsedGo) {
+    ImportedKeys keys(4);
+    std::vector<QByteArray> points;
+    for (int i = 0; i < 6; ++i) points.push_back(DeviceKeyPair::generate().publicKey());
+    std::vector<ImportedKeys::Shared> first;
+    for (int i = 0; i < 4; ++i) first.push_back(keys.publicKey(points[i]));
+    EXPECT_EQ(keys.publicKey(points[0]), first[0]);  // now the most recently used
+    keys.publicKey(points[4]);
+    keys.publicKey(points[5]);
+    EXPECT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys.publicKey(points[0]), first[0]);  // kept
+    EXPECT_NE(keys.publicKey(points[1]), first[1]);  // let go, imported anew
+    EXPECT_EQ(crypto::publicBytes(first[1].get()), points[1]);  // a key already handed out stays usable
+    EXPECT_EQ(keys.size(), 4);
+}
+
+}  // namespace
+}  // namespace velto
