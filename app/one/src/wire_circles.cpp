@@ -1,11 +1,12 @@
 // The circles' slots: the names the chat engine gives circle chats, the engine's refresh and
 // sign-out of the circles, the circles of the chats list and the new chat sheet, the circles the
-// chat picker offers and records in, the location row of a friend's page, and the
-// trusted-friend prompt after every new friendship.
+// chat picker offers and records in, the trusted-friend and colour cards and the location row of
+// a friend's page, and the trusted-friend prompt after every new friendship.
 #include "account/src/services/friend_requests.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/groups/circle_words.h"
 #include "one/src/service_wiring.h"
 #include "account/src/services/mutual_locations.h"
@@ -15,6 +16,7 @@
 #include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_card.h"
+#include "ui/src/velto_folds.h"
 #include "zavevid/src/ui/location_share_tile.h"
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -68,6 +70,12 @@ void logFor(const QList<qint64>& people, const QString& kind, const QString& tex
     startTask(QStringLiteral("circle log"), VeltoCircles::instance().logFor(people, kind, text));
 }
 
+// A friend's colour on their page; none on the member's own page or a stranger's.
+QWidget* colourCardFor(QWidget* parent, qint64 userId) {
+    if (userId == VeltoChat::instance().me() || !VeltoZavevid::instance().byId(userId)) return nullptr;
+    return new FriendColourCard(userId, VeltoFolds::instance(), std::nullopt, parent);
+}
+
 // The location card of a mutual friend's page.
 QWidget* locationCard(QWidget* parent, qint64 userId, const QString& name) {
     auto* tile = new LocationShareTile(MutualLocations::instance(), userId, name);
@@ -99,7 +107,7 @@ SubsystemWiring circlesWiring() {
                 std::function<void(const QList<qint64>&, const QString&, const QString&)>(logFor)),
             set("MemberProfilePage::cards", MemberProfilePage::cards,
                 std::vector<MemberProfilePage::CardBuilder>{
-                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); }}),
+                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); }, colourCardFor}),
             set("MemberPageHooks::locationCard", MemberPageHooks::locationCard, MemberPageHooks::CardFor(locationCard)),
             set("FriendRequests::onNewFriend", FriendRequests::onNewFriend,
                 std::function<void(qint64, const QString&)>(welcomeNewFriend)),
