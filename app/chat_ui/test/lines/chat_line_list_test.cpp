@@ -1,6 +1,8 @@
 // The line list over a real chat engine signed in against the local test service.
 #include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_simple/src/server/chat_style.h"
+#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -43,9 +46,9 @@ protected:
         waitForPictures();
     }
 
-    // The list of chat u5 in a window of that width.
-    void open(int width = 1000) {
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+    // The list of that chat (u5 unless told) in a window of that width.
+    void open(int width = 1000, const QString& key = QStringLiteral("u5")) {
+        list = std::make_unique<ChatLineList>(*chat, key);
         list->usePictures(pictures);
         list->resize(width, 700);
         list->show();
@@ -536,4 +539,25 @@ TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
     EXPECT_TRUE(wordsOf(layoutOf("q1")).contains("You shared your location with " + name + "."));
     EXPECT_TRUE(wordsOf(layoutOf("q2")).first().startsWith("You asked "));
     VeltoChatHooks::shareMyLocation = {};
+}
+
+TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
+    chat->group(9);
+    ChatLine theirs = lineOf("g1", 10, 110);
+    theirs.fromUserId = 33;
+    chat->addLine(QStringLiteral("g9"), theirs);
+    VeltoFriendColours::instance().choose(33, 4);
+    ChatLineHooks::personColour = FriendColours::of;
+    const auto guard = qScopeGuard([] { ChatLineHooks::personColour = nullptr; });
+    open(1000, QStringLiteral("g9"));
+    const QColor theirColour = *FriendColours::of(list.get(), 33);
+    const QString author = chat->authorOf(*chat->conversation(QStringLiteral("g9")), theirs);
+    ASSERT_FALSE(author.isEmpty());
+    bool named = false;
+    for (const RowPiece& piece : layoutOf("g1").pieces) {
+        if (piece.kind != RowPiece::Kind::words || piece.text != author) continue;
+        named = true;
+        EXPECT_EQ(piece.ink, theirColour);
+    }
+    EXPECT_TRUE(named) << "the sender's name is over the line";
 }
