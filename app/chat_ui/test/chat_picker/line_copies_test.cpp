@@ -91,6 +91,7 @@ TEST_F(LineCopiesTest, ATargetThatRefusesIsNamedApartAndAMoveKeepsTheOriginal) {
         {false, "Copying… | Copied to Yourself (On This Device). Not copied to Jon."},
         {true, "Moving… | Copied to Yourself (On This Device). Not copied to Jon, so the original stays."},
     };
+    waitForTask(chat->send("u43", "hello Jon"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move ? "move" : "copy");
         said.clear();

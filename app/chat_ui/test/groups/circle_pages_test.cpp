@@ -233,9 +233,9 @@ TEST_F(CircleFanOutTest, ALineThatReachedNobodyStaysFailedAndGoesToEachOnceWhenS
         const std::optional<ChatLine> line = waitForTask(chat->send(key, QStringLiteral("Lunch?")));
         ASSERT_TRUE(line);
         settle([&] { return fanOut->idle() && chat->conversation(key)->lines().size() == 1 &&
-                            chat->conversation(key)->lines().front().status == ChatStatus::failed; });
-        ASSERT_EQ(chat->conversation(key)->lines().size(), 1u);
-        EXPECT_EQ(chat->conversation(key)->lines().front().status, ChatStatus::failed);
+                            chat->conversation(key)->lines()[0].status == ChatStatus::failed; });
+        ASSERT_EQ(chat->conversation(key)->lines().size(), 1);
+        EXPECT_EQ(chat->conversation(key)->lines()[0].status, ChatStatus::failed);
         EXPECT_TRUE(sentEvents(circle.id).isEmpty());
 
         banners.clear();

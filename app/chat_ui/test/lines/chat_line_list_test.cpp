@@ -1,8 +1,6 @@
 // The line list over a real chat engine signed in against the local test service.
 #include "chat_simple/test/chat_engine_fixture.h"
-#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_simple/src/server/chat_style.h"
-#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -542,15 +540,21 @@ TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
 }
 
 TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
-    chat->group(9);
+    GroupInfo group;
+    group.id = 9;
+    group.name = QStringLiteral("Lake crew");
+    chat->applyGroup(group);
     ChatLine theirs = lineOf("g1", 10, 110);
     theirs.fromUserId = 33;
+    theirs.fromName = QStringLiteral("Dana");
     chat->addLine(QStringLiteral("g9"), theirs);
-    VeltoFriendColours::instance().choose(33, 4);
-    ChatLineHooks::personColour = FriendColours::of;
+    const QColor theirColour(0xFF8E24AA);
+    ChatLineHooks::personColour = [theirColour](const QWidget*, qint64 userId) -> std::optional<QColor> {
+        if (userId == 33) return theirColour;
+        return std::nullopt;
+    };
     const auto guard = qScopeGuard([] { ChatLineHooks::personColour = nullptr; });
     open(1000, QStringLiteral("g9"));
-    const QColor theirColour = *FriendColours::of(list.get(), 33);
     const QString author = chat->authorOf(*chat->conversation(QStringLiteral("g9")), theirs);
     ASSERT_FALSE(author.isEmpty());
     bool named = false;
