@@ -1,9 +1,14 @@
-// The Chat place with 1,000 chats of one line each: building the page to its first painted
-// frame, and one typed search filtering the list, against painting 1,000 plain rows of a list
-// view in the same run. The engine is the app's, signed out, filled in memory. Run by hand:
-// `build/bench/chats_list_bench`.
+// The Chat place with 1,000 chats of one line each, 50 of them pinned, 200 circles and 1,000
+// friends without a chat: building the page to its first painted frame, one typed search
+// filtering the list, and the rebuild after one arriving line, against painting 1,000 plain rows
+// of a list view in the same run (the goal: within a frame of them); and the New chat sheet of
+// 2,000 friends against a bare list of them. The engine is the app's, signed out, filled in
+// memory. Run by hand: `build/bench/chats_list_bench`.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/new_chat_sheet.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
 
@@ -20,6 +25,17 @@ using namespace velto;
 namespace {
 
 constexpr int kChats = 1000;
+constexpr int kPins = 50;
+constexpr int kCircles = 200;
+constexpr int kFriends = 1000;
+constexpr int kSheetFriends = 2000;
+
+QList<ListedFriend> friendsFrom(int first, int count) {
+    QList<ListedFriend> friends;
+    for (int i = first; i < first + count; ++i)
+        friends.append(ListedFriend{i, QStringLiteral("Friend number %1").arg(i), QStringLiteral("T%1").arg(i), true});
+    return friends;
+}
 
 void fillEngine() {
     VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend number %1").arg(userId); };
@@ -33,6 +49,16 @@ void fillEngine() {
         line.at = Timestamp::fromMillis(1704067200000 + qint64(i) * 60000);
         engine.addLine(Conversation::keyFor(i), line);
     }
+    for (int i = 1; i <= kPins; ++i)
+        if (!ChatPins::instance().contains(Conversation::keyFor(i))) ChatPins::instance().toggle(Conversation::keyFor(i));
+    ChatsListSources::circles = [] {
+        QList<ListedCircle> circles;
+        for (int i = 1; i <= kCircles; ++i)
+            circles.append(ListedCircle{i, QStringLiteral("Circle %1").arg(i), Timestamp::fromMillis(1704067200000 + qint64(i) * 90000), 4});
+        return circles;
+    };
+    // Friends with whom no chat exists yet.
+    ChatsListSources::friends = [] { return friendsFrom(kChats + 1, kFriends); };
 }
 
 // Paints the widget once, as the first frame does; the seconds from `started`.
@@ -50,6 +76,9 @@ QTemporaryDir& dir() {
 double firstFrameSeconds = 0;
 double searchSeconds = 0;
 double plainRowsSeconds = 0;
+double arrivingLineSeconds = 0;
+double sheetSeconds = 0;
+double bareSheetSeconds = 0;
 
 void chatsToFirstFrame(benchmark::State& state) {
     Preferences prefs(dir().filePath("preferences.json"));
@@ -79,6 +108,59 @@ void typedSearch(benchmark::State& state) {
 }
 BENCHMARK(typedSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+void arrivingLine(benchmark::State& state) {
+    Preferences prefs(dir().filePath("preferences.json"));
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 900);
+    QElapsedTimer warming;
+    warming.start();
+    paintedAfter(page, warming);
+    qint64 minute = 100000;
+    int chat = kPins + 1;
+    for (auto _ : state) {
+        ChatLine line;
+        line.id = QStringLiteral("new%1").arg(minute);
+        line.text = QStringLiteral("Just now");
+        line.serverId = minute;
+        line.at = Timestamp::fromMillis(1704067200000 + ++minute * 60000);
+        QElapsedTimer started;
+        started.start();
+        VeltoChat::instance().addLine(Conversation::keyFor(chat++), line);
+        arrivingLineSeconds = paintedAfter(page, started);
+        state.SetIterationTime(arrivingLineSeconds);
+    }
+}
+BENCHMARK(arrivingLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void newChatSheet(benchmark::State& state) {
+    const QList<ListedFriend> friends = friendsFrom(1, kSheetFriends);
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        NewChatSheet sheet(friends);
+        sheet.resize(420, 900);
+        sheetSeconds = paintedAfter(sheet, started);
+        state.SetIterationTime(sheetSeconds);
+    }
+}
+BENCHMARK(newChatSheet)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void bareFriendsList(benchmark::State& state) {
+    QStringList rows;
+    for (const ListedFriend& person : friendsFrom(1, kSheetFriends)) rows << person.label;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        QStringListModel model(rows);
+        QListView view;
+        view.setModel(&model);
+        view.resize(420, 900);
+        bareSheetSeconds = paintedAfter(view, started);
+        state.SetIterationTime(bareSheetSeconds);
+    }
+}
+BENCHMARK(bareFriendsList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kChats; ++i) rows << QStringLiteral("Friend number %1").arg(i);
@@ -103,7 +185,11 @@ int main(int argc, char** argv) {
     fillEngine();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%d chats to the first frame: %.1f ms; a typed search to its frame: %.1f ms; %d plain rows: %.1f ms\n",
-                kChats, firstFrameSeconds * 1000, searchSeconds * 1000, kChats, plainRowsSeconds * 1000);
+    std::printf("\n%d chats, %d pinned, %d circles and %d friends to the first frame: %.1f ms; a typed search to its frame: "
+                "%.1f ms; one arriving line to its frame: %.1f ms; %d plain rows: %.1f ms\n",
+                kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
+                plainRowsSeconds * 1000);
+    std::printf("the New chat sheet of %d friends to its first frame: %.1f ms; a bare list of them: %.1f ms\n", kSheetFriends,
+                sheetSeconds * 1000, bareSheetSeconds * 1000);
     return 0;
 }

@@ -1,7 +1,11 @@
-// The Chat place with a pinned chat, unseen marks, a draft, threads, a circle and a friend to
-// start a chat with; the Yourself page and the System Messages log. The samples are lines of
+// The Chat place with a pinned chat, unseen marks, a draft, pictures and a blocked friend, an
+// unfolded thread, circles and a friend to start a chat with; its row menus and the New chat
+// sheet; the Yourself page and its System Messages and locate logs. The samples are lines of
 // the app's chat engine, signed out, so nothing is fetched.
+#include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chat_actions.h"
+#include "members/src/member_pictures.h"
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_simple/src/server/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
@@ -20,6 +24,8 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "ui/src/velto_folds.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
 
@@ -36,6 +42,27 @@ ChatLine sampleLine(const QString& id, const QString& text, qint64 minutesAgo, b
     line.fromMe = !unseen;
     line.threads = std::move(threads);
     return line;
+}
+
+// Many circles: the New chat sheet keeps them in its one scrolling list with the friends.
+constexpr int kManyCircles = 12;
+
+// A round two-tone picture, as a member might have set.
+QByteArray samplePicture(const QColor& back, const QColor& front) {
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(back);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(front);
+    painter.drawEllipse(QRectF(28, 14, 40, 40));
+    painter.drawEllipse(QRectF(14, 58, 68, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 void fillSamples() {
@@ -74,8 +101,19 @@ void fillSamples() {
     quietly.send = false;
     waitForTask(engine.setMuted("u501", true, quietly));
     ChatDrafts::instance().setCurrent("u504", "Don't forget the", false);
+    // Pictures for two of them, a block on another, and the trip thread unfolded.
+    waitForTask(MemberPictures::instance().remember(501, samplePicture(QColor(0xFF2E7D32), QColor(0xFFFFF59D))));
+    waitForTask(MemberPictures::instance().remember(503, samplePicture(QColor(0xFF6A1B9A), QColor(0xFFF8BBD0))));
+    BlockedMembers::instance().remember(503, std::nullopt);
+    Preferences::instance().setTextList(ChatsPage::openThreadsKey, {QStringLiteral("u502")});
+    VeltoChatHooks::yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
+    engine.addLine("self", sampleLine("loc-g1", "Located from Office laptop: near the station", 90, false, {ChatThread::veltoLocate}));
+    engine.addLine("self", sampleLine("loc-g2", "Find device: rang for 30 seconds", 10, false, {ChatThread::veltoLocate}));
     ChatsListSources::circles = [] {
-        return QList<ListedCircle>{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
+        QList<ListedCircle> circles{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
+        for (int i = 1; i <= kManyCircles; ++i)
+            circles.append(ListedCircle{100 + i, QStringLiteral("Circle %1").arg(i), Clock::nowUtc().plusMillis(-qint64(3000 + i) * 60000), i % 6 + 1, {}});
+        return circles;
     };
     ChatsListSources::friends = [names] {
         return QList<ListedFriend>{ListedFriend{505, names.value(505), QStringLiteral("PIN 4411"), true}};
@@ -108,6 +146,21 @@ QWidget* systemLog(QWidget* host) {
     return new YourselfThreadPage(ChatThread::system, host);
 }
 
+QWidget* locateLog(QWidget* host) {
+    fillSamples();
+    return new YourselfThreadPage(ChatThread::veltoLocate, host);
+}
+
+// The menu of a chat row: a person's, with their picture and colour.
+void openPersonMenu(QWidget* page) {
+    if (const Conversation* chat = VeltoChat::instance().conversation("u501")) {
+        const Conversation shown = *chat;
+        startTask(QStringLiteral("gallery"), ChatActions::openRowMenu(page, shown));
+    }
+}
+
+void openYourselfMenu(QWidget* page) { startTask(QStringLiteral("gallery"), ChatActions::openYourselfMenu(page)); }
+
 QWidget* colourCards(QWidget* host) {
     fillSamples();
     VeltoFriendColours::instance().choose(501, 3);
@@ -123,7 +176,9 @@ QWidget* colourCards(QWidget* host) {
 // The sheet over the Chat place, with the add-a-friend pill.
 void openNewChat(QWidget* page) {
     VeltoChatHooks::addFriend = [](QWidget*) -> QCoro::Task<> { co_return; };
-    QList<ListedFriend> friends{{501, "Ana Lima", QStringLiteral("PIN 2210")}, {502, "Jonas"}, {505, "Priya", QStringLiteral("PIN 4411")}};
+    QList<ListedFriend> friends{{501, "Ana Lima", QStringLiteral("PIN 2210")}, {502, "Jonas"},
+                                {503, QString::fromUtf8("\u05E0\u05E2\u05DE\u05D4 \u05DB\u05D4\u05DF")},
+                                {505, "Priya", QStringLiteral("PIN 4411")}};
     Navigator::of(page)->open(veltoSheetRoute([friends](QWidget* parent) -> QWidget* { return new NewChatSheet(friends, parent); },
                                               {.dragHandle = true, .scrollable = true}, page));
 }
@@ -136,5 +191,8 @@ void openNewChat(QWidget* page) {
     {"new-chat-sheet", chatPlace, gallery::windowHeight, openNewChat},
     {"yourself", yourselfPage, gallery::windowHeight},
     {"system-messages-log", systemLog, gallery::windowHeight},
+    {"yourself-locate-log", locateLog, gallery::windowHeight},
+    {"chat-row-menu", chatPlace, gallery::windowHeight, openPersonMenu},
+    {"yourself-menu", chatPlace, gallery::windowHeight, openYourselfMenu},
     {"colour-cards", colourCards, gallery::windowHeight},
 });

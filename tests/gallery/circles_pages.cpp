@@ -19,6 +19,7 @@
 #include "chat_ui/src/groups/circle_people_page.h"
 #include "chat_ui/src/groups/new_group_page.h"
 #include "gallery.h"
+#include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
@@ -40,7 +41,9 @@
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -148,7 +151,37 @@ QList<PickRow> sampleRows() {
             circleRow(9, QStringLiteral("Climbing"), {101, 102, 103})};
 }
 
+// A picture as a member might have set: a face-like disc on a colour.
+QByteArray samplePicture(const QColor& back, const QColor& front) {
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(back);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(front);
+    painter.drawEllipse(QRectF(28, 14, 40, 40));
+    painter.drawEllipse(QRectF(14, 58, 68, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Ann and Cat have pictures, Ben is blocked: the lists show both.
+void picturesAndABlock() {
+    static const bool done = [] {
+        waitForTask(MemberPictures::instance().remember(101, samplePicture(QColor(0xFF1565C0), QColor(0xFFFFE082))));
+        waitForTask(MemberPictures::instance().remember(103, samplePicture(QColor(0xFFAD1457), QColor(0xFFB2EBF2))));
+        BlockedMembers::instance().remember(102, std::nullopt);
+        return true;
+    }();
+    (void)done;
+}
+
 QWidget* pickerPage(QWidget* host) {
+    picturesAndABlock();
     auto* picker = new PeoplePicker(sampleRows(), {QStringLiteral("feed"), QStringLiteral("u103")});
     picker->toggle(picker->rows()[1]);
     return new PeoplePickerPage(picker, PickPageParts{QStringLiteral("Send to…"), QStringLiteral("Send")}, host);
@@ -162,6 +195,7 @@ QWidget* pickerNoMatch(QWidget* host) {
 }
 
 QWidget* membersPanel(QWidget* host) {
+    picturesAndABlock();
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
     auto* page = new PageFrame(QStringLiteral("Contacts"), host);
     auto* search = new TextController({}, page);
@@ -256,6 +290,10 @@ void askAboutCat(QWidget*) {
                                        QStringLiteral("Cat")));
 }
 
+void openCircleMenu(QWidget* page) {
+    if (auto* circle = qobject_cast<CirclePage*>(page)) startTask(QStringLiteral("gallery"), circle->openMenu());
+}
+
 // Opens every fold of the page, as a member who tapped their headers sees it.
 void openFolds(QWidget* page) {
     for (auto* card : page->findChildren<VeltoFoldCard*>()) {
@@ -277,6 +315,7 @@ void openFolds(QWidget* page) {
 
 [[maybe_unused]] const bool circlePages = gallery::addPages("chat_groups", {
     {"circle-page", circlePage, gallery::windowHeight},
+    {"circle-menu", circlePage, gallery::windowHeight, openCircleMenu},
     {"circle-people", circlePeople, gallery::windowHeight},
     {"new-circle", newCircle, gallery::windowHeight},
 });

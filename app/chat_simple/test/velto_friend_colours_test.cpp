@@ -137,7 +137,10 @@ TEST(VeltoFriendColours, ChosenFriendWithoutPlaceTakesItFromTheHolder) {
 TEST(VeltoFriendColours, ServerColourIsAdoptedUntilChosen) {
     FakeApp app;
     std::vector<std::optional<int>> published;
-    VeltoFriendColours::publishMine = [&](std::optional<int> place) { published.push_back(place); };
+    VeltoFriendColours::publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
+        published.push_back(place);
+        co_return;
+    };
     VeltoFriendColours colours(app.sources(), 7);
     colours.adoptServerMine(3, false);
     EXPECT_EQ(colours.mine(), 3);

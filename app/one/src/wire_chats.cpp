@@ -1,8 +1,10 @@
 // The chats list's slots: the friend colour store over the chat engine and this device's
-// preferences, the colour of a person in member pictures, the end handlers of the timed
-// per-person switches (calls to voicemail, appearing offline to one person), the friends the
-// list and the new chat sheet offer, the sheet's add-a-friend pill, and the quick-actions
-// button of the member screens on the person rows.
+// preferences, the colour of a person in member pictures and over chat lines, a group sender's
+// picture, the member's own colour published to and read from the profile, the colour changes
+// member pages redraw on, the end handlers of the timed per-person switches (calls to voicemail,
+// appearing offline to one person), the friends the list and the new chat sheet offer, the
+// sheet's add-a-friend pill, and the quick-actions button of the member screens on the person
+// rows.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -11,13 +13,19 @@
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "chat_ui/src/lines/chat_line_list.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
+#include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_quick_actions.h"
+#include "profile/src/velto_profile.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timers.h"
+#include "toolkit/src/theme.h"
+#include "zavevid/src/ui/listed_pictures.h"
 #include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
@@ -69,6 +77,33 @@ void startTimedEnds() {
     VeltoAccount::watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
 }
 
+// Member pages redraw on colour changes through this; it passes on the store's once the account
+// has loaded (the store reads the engine, which must not be made before the process's storage).
+Listenable& colourChanges() {
+    static Listenable* changes = new Listenable;
+    return *changes;
+}
+
+// The member's own colour follows the service's profile on every read of it.
+void followColours() {
+    MemberPageHooks::friendColours = &colourChanges();
+    VeltoAccount::watchers.push_back([](VeltoAccount&) {
+        QObject::connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, &colourChanges(), &Listenable::changed);
+        VeltoProfile& profile = VeltoProfile::instance();
+        QObject::connect(&profile, &VeltoProfile::changed, &colourChanges(),
+                         [] { FriendColours::readProfile(VeltoProfile::instance().profile()); });
+        FriendColours::readProfile(profile.profile());
+    });
+}
+
+// A group sender's picture over their lines, as the lists draw it.
+bool linePicture(QPainter& painter, const QRectF& box, qint64 userId, const QString& name) {
+    const QPaintDevice* device = painter.device();
+    const QWidget* widget = dynamic_cast<const QWidget*>(device);
+    const ColorScheme& scheme = Theme::of(widget).scheme;
+    return ListedPictures::instance().paintMember(painter, box, userId, name, scheme, device ? device->devicePixelRatioF() : 1.0);
+}
+
 QList<ListedFriend> listedFriends() {
     QList<ListedFriend> friends;
     for (const VeltoFriend& person : VeltoZavevid::instance().zavevid())
@@ -95,6 +130,19 @@ SubsystemWiring chatsWiring() {
                 set("MemberPicture::personColour", MemberPicture::personColour,
                     std::function<std::optional<QColor>(qint64)>(
                         [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
+                set("ChatLineHooks::personColour", ChatLineHooks::personColour,
+                    std::function<std::optional<QColor>(const QWidget*, qint64)>(FriendColours::of)),
+                set("ChatLineHooks::memberPicture", ChatLineHooks::memberPicture,
+                    std::function<bool(QPainter&, const QRectF&, qint64, const QString&)>(linePicture)),
+                set("ChatLineHooks::watchPictures", ChatLineHooks::watchPictures,
+                    std::function<void(QObject*, std::function<void()>)>([](QObject* receiver, std::function<void()> changed) {
+                        QObject::connect(&ListedPictures::instance(), &ListedPictures::changed, receiver, std::move(changed));
+                    })),
+                set("VeltoFriendColours::publishMine", VeltoFriendColours::publishMine,
+                    std::function<QCoro::Task<>(std::optional<int>)>(
+                        [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); })),
+                HookSlot{QStringLiteral("MemberPageHooks::friendColours"), followColours,
+                         [] { return !MemberPageHooks::friendColours.isNull(); }},
                 HookSlot{QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
                          [] { return !ChatTimedEnds::instance().handlers.empty(); }},
                 set("ChatsListSources::friends", ChatsListSources::friends, std::function<QList<ListedFriend>()>(listedFriends)),

@@ -1,11 +1,12 @@
 // The circles' slots: the names the chat engine gives circle chats, the engine's refresh and
 // sign-out of the circles, the circles of the chats list and the new chat sheet, the circles the
-// chat picker offers and records in, the location row of a friend's page, and the
-// trusted-friend prompt after every new friendship.
+// chat picker offers and records in, the trusted-friend and colour cards and the location row of
+// a friend's page, and the trusted-friend prompt after every new friendship.
 #include "account/src/services/friend_requests.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/groups/circle_words.h"
 #include "one/src/service_wiring.h"
 #include "account/src/services/mutual_locations.h"
@@ -69,6 +70,12 @@ void logFor(const QList<qint64>& people, const QString& kind, const QString& tex
     startTask(QStringLiteral("circle log"), VeltoCircles::instance().logFor(people, kind, text));
 }
 
+// A friend's colour on their page; none on the member's own page or a stranger's.
+QWidget* colourCardFor(QWidget* parent, qint64 userId) {
+    if (userId == VeltoChat::instance().me() || !VeltoZavevid::instance().byId(userId)) return nullptr;
+    return new FriendColourCard(userId, VeltoFolds::instance(), std::nullopt, parent);
+}
+
 // The location card of a mutual friend's page.
 QWidget* locationCard(QWidget* parent, qint64 userId, const QString& name) {
     return new LocationCard(VeltoFolds::instance(), MutualLocations::instance(), userId, name, parent);
@@ -99,7 +106,7 @@ SubsystemWiring circlesWiring() {
                 std::function<void(const QList<qint64>&, const QString&, const QString&)>(logFor)),
             set("MemberProfilePage::cards", MemberProfilePage::cards,
                 std::vector<MemberProfilePage::CardBuilder>{
-                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); }}),
+                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); }, colourCardFor}),
             set("MemberPageHooks::locationCard", MemberPageHooks::locationCard, MemberPageHooks::CardFor(locationCard)),
             set("FriendRequests::onNewFriend", FriendRequests::onNewFriend,
                 std::function<void(qint64, const QString&)>(welcomeNewFriend)),

@@ -92,7 +92,6 @@ inline const std::vector<Entry>& rows() {
         {"MemberPageHooks::chatListenable", State::waits, "chat add-ons"},
         {"MemberPageHooks::shareProfileInChats", State::waits, "chat add-ons"},
         {"MemberPageHooks::memberControls", State::filled, "chats list (chat actions card)"},
-        {"MemberPageHooks::friendColours", State::waits, "chats list (friend colours)"},
         {"MemberPageHooks::showPictures", State::filled, "media viewer"},
         {"MemberPageHooks::pickLinkedContact", State::waits, "contacts add-on"},
         {"MemberPageHooks::openLinkedContact", State::waits, "contacts add-on"},

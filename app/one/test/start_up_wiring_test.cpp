@@ -9,7 +9,6 @@
 #include "account/src/ui/friend_recovery_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/services/chat_media_store.h"
@@ -44,8 +43,6 @@ const std::vector<WaitingSlot>& waitingSlots() {
         VELTO_WAITING(PinQrPage::sessionCodeTest, "session share"),
         VELTO_WAITING(PinQrPage::joinScannedSession, "session share"),
         VELTO_WAITING(PinQrPage::sessionScanner, "session share"),
-        // No call of the account service writes the member's preferred colour yet.
-        VELTO_WAITING(VeltoFriendColours::publishMine, "own profile (the preferred colour)"),
         VELTO_WAITING(MemberPicture::ringWhen, "posts"),
         VELTO_WAITING(MemberPicture::badgeWhen, "posts"),
         VELTO_WAITING(MemberPicture::posts, "posts"),

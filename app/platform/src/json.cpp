@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -62,6 +64,21 @@ std::optional<double> number(const Json& object, std::string_view key) {
     const Json* value = member(object, key);
     if (!value || !value->is_number()) return std::nullopt;
     return value->get<double>();
+}
+
+std::optional<qint64> wholeNumber(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const quint64 big = value.get<quint64>();
+        if (big > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(big);
+    }
+    if (value.is_number_integer()) return value.get<qint64>();
+    if (!value.is_number_float()) return std::nullopt;
+    const double whole = std::trunc(value.get<double>());
+    // 2^63 is the first double past the largest qint64; -2^63 itself fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(whole) || whole >= limit || whole < -limit) return std::nullopt;
+    return qint64(whole);
 }
 
 double numberOr(const Json& object, std::string_view key, double fallback) {

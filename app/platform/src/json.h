@@ -33,6 +33,9 @@ std::optional<qint64> integer(const Json& object, std::string_view key);
 qint64 integerOr(const Json& object, std::string_view key, qint64 fallback = 0);
 // Any JSON number, integer or not.
 std::optional<double> number(const Json& object, std::string_view key);
+// A JSON number as a whole number, its fraction dropped; none for anything else and for a number
+// that 64 bits cannot hold (NaN, infinite, or too large either way).
+std::optional<qint64> wholeNumber(const Json& value);
 double numberOr(const Json& object, std::string_view key, double fallback = 0);
 bool flag(const Json& object, std::string_view key, bool fallback = false);
 // The strings of a list member, skipping entries that are not strings.

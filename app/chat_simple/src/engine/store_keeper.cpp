@@ -22,8 +22,9 @@ StoreKeeper::StoreKeeper(ConversationBook& book, QString path, Engine engine, QO
 qint64 StoreKeeper::integerField(const Json& head, std::string_view key) {
     const Json* value = json::member(head, key);
     if (!value) return 0;
-    if (!value->is_number()) throw std::runtime_error(std::string("the chat store's ") + std::string(key) + " is no number");
-    return value->is_number_integer() || value->is_number_unsigned() ? value->get<qint64>() : qint64(value->get<double>());
+    const std::optional<qint64> whole = json::wholeNumber(*value);
+    if (!whole) throw std::runtime_error(std::string("the chat store's ") + std::string(key) + " is no whole number");
+    return *whole;
 }
 
 const Json& StoreKeeper::listField(const Json& head, std::string_view key) {

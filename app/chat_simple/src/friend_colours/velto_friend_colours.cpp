@@ -3,6 +3,7 @@
 #include "chat_simple/src/friend_colours/feminine_names.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QVector>
 #include <algorithm>
@@ -177,7 +178,8 @@ void VeltoFriendColours::chooseMine(int place, bool publish) {
         mine_ = place;
         rank(true);
     }
-    if (publish && publishMine) publishMine(place == noPlace ? std::nullopt : std::optional<int>(place));
+    if (publish && publishMine)
+        startTask(QStringLiteral("your colour"), publishMine(place == noPlace ? std::nullopt : std::optional<int>(place)));
 }
 
 void VeltoFriendColours::adoptServerMine(int colour, bool changed) {

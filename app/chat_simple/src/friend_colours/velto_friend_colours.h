@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <random>
 
 namespace velto {
@@ -47,8 +48,9 @@ public:
     // The process-wide store, made from `wiring` on first use.
     static VeltoFriendColours& instance();
     static inline std::function<Sources()> wiring;
-    // Publishes the own place (none for 16) as the member's preferred colour on the service.
-    static inline std::function<void(std::optional<int> place)> publishMine;
+    // Publishes the own place (none for 16) as the member's preferred colour on the service; a
+    // refusal reaches whoever awaits it.
+    static inline std::function<QCoro::Task<>(std::optional<int> place)> publishMine;
 
     std::optional<int> placeOf(qint64 userId) const;
     std::optional<qint64> holderOf(int place) const;

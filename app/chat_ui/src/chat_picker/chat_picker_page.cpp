@@ -10,6 +10,8 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
+#include "zavevid/src/ui/circle_picture.h"
+#include "zavevid/src/velto_circles.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,6 +29,15 @@ QString iconOf(const PickableChat& chat) {
     if (chat.isHere()) return QStringLiteral("phonelink_lock");
     if (chat.isGroup()) return QStringLiteral("groups");
     return QStringLiteral("bubble_chart");
+}
+
+// The circle a "circle:" row stands for.
+std::optional<qint64> circleIdOf(const PickableChat& chat) {
+    if (!chat.isCircle()) return std::nullopt;
+    bool ok = false;
+    const qint64 id = chat.key.mid(int(QStringLiteral("circle:").size())).toLongLong(&ok);
+    if (!ok || id < 1) return std::nullopt;
+    return id;
 }
 
 QString circleLine(const PickableChat& chat) {
@@ -96,6 +107,8 @@ QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
         picture.name = chat.title;
         picture.radius = 18;
         layout->addWidget(new MemberPicture(picture, row));
+    } else if (const std::optional<qint64> circle = circleIdOf(chat)) {
+        layout->addWidget(new CirclePicture(VeltoCircles::instance(), *circle, 18, row));
     } else {
         const QColor tint = chat.thread ? chat.thread->colour() : theme.scheme.primary;
         layout->addWidget(new VeltoIcon(iconOf(chat), 26, tint, row));
@@ -108,7 +121,10 @@ QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
     tick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     // A long name is cut at a narrow width rather than widening the page.
     tick->setMinimumWidth(1);
-    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(tick);
+    // A person's name in their colour, as every list draws it.
+    std::optional<QColor> colour;
+    if (person && MemberPicture::personColour) colour = MemberPicture::personColour(chat.userId);
+    theme.text.bodyLarge.withColour(colour.value_or(theme.scheme.onSurface)).applyTo(tick);
     words->addWidget(tick, 0, Qt::AlignLeft);
     if (chat.isCircle()) {
         auto* line = new QLabel(circleLine(chat), row);

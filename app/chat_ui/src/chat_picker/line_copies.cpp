@@ -7,6 +7,7 @@
 #include "ui/src/velto_text_dialog.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace velto {
 
@@ -51,11 +52,17 @@ QCoro::Task<std::optional<PickableChat>> newThreadTarget(QWidget* context, Velto
     co_return PickableChat{key, chatName + QStringLiteral(" \u203A ") + thread.name, userId, {}, thread};
 }
 
-// The copy targets sent to, then the refile or the removal a move ends with; the sentence to say.
-QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line, bool move, std::vector<PickableChat> picked) {
+// "A, B" of the targets' titles.
+QString titlesOf(const std::vector<PickableChat>& targets) {
     QStringList titles;
-    for (const PickableChat& target : picked) titles << target.title;
-    const QString names = titles.join(QStringLiteral(", "));
+    for (const PickableChat& target : targets) titles << target.title;
+    return titles.join(QStringLiteral(", "));
+}
+
+// The copy targets sent to, then the refile or the removal a move ends with; the sentence to say.
+// Only the targets that got a copy are named as done; a move takes the line away only when every
+// copy went.
+QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line, bool move, std::vector<PickableChat> picked) {
     std::optional<PickableChat> refile;
     std::vector<PickableChat> copies;
     for (const PickableChat& target : picked) {
@@ -64,18 +71,42 @@ QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line,
         else
             copies.push_back(target);
     }
-    int sent = 0;
+    std::vector<PickableChat> went;
+    std::vector<PickableChat> missed;
+    std::exception_ptr lastFailure;
     if (!copies.empty()) {
         const std::optional<QByteArray> bytes = co_await copyBytesOf(line);
-        for (const PickableChat& target : copies)
-            if (co_await sendCopyOf(*chat, line, target, bytes)) ++sent;
+        for (const PickableChat& target : copies) {
+            bool sent = false;
+            try {
+                sent = co_await sendCopyOf(*chat, line, target, bytes);
+            } catch (...) {
+                lastFailure = std::current_exception();
+            }
+            (sent ? went : missed).push_back(target);
+        }
     }
+    // Nothing went and something failed: say why.
+    if (went.empty() && lastFailure && !refile) std::rethrow_exception(lastFailure);
+    const QString missedWords = missed.empty() ? QString()
+                                               : (move ? QStringLiteral(" Not moved to ") : QStringLiteral(" Not copied to ")) +
+                                                     titlesOf(missed) + QLatin1Char('.');
     if (refile) {
         const bool taken = co_await chat->moveToThread(handle.key, line.id, refile->thread);
-        co_return QStringLiteral("Moved to ") + names + (taken ? QStringLiteral(".") : QStringLiteral(" on this device."));
+        std::vector<PickableChat> moved{*refile};
+        moved.insert(moved.end(), went.begin(), went.end());
+        co_return QStringLiteral("Moved to ") + titlesOf(moved) + (taken ? QStringLiteral(".") : QStringLiteral(" on this device.")) +
+            missedWords;
     }
-    if (!move) co_return sent > 0 ? QStringLiteral("Copied to ") + names + QStringLiteral(".") : QStringLiteral("Nothing was copied.");
-    if (sent == 0) co_return QStringLiteral("Nothing was moved.");
+    const QString names = titlesOf(went);
+    if (!move) {
+        if (went.empty()) co_return QStringLiteral("Nothing was copied.");
+        co_return QStringLiteral("Copied to ") + names + QStringLiteral(".") + missedWords;
+    }
+    if (went.empty()) co_return QStringLiteral("Nothing was moved.");
+    if (!missed.empty())
+        co_return QStringLiteral("Copied to ") + names + QStringLiteral(". Not copied to ") + titlesOf(missed) +
+            QStringLiteral(", so the original stays.");
     if (line.fromMe) {
         const bool gone = co_await chat->deleteLine(handle.key, line.id);
         if (gone) co_return QStringLiteral("Moved to ") + names + QStringLiteral(".");
@@ -83,6 +114,23 @@ QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line,
     }
     chat->removeHere(handle.key, {line.id});
     co_return QStringLiteral("Moved to ") + names + QStringLiteral(". They keep theirs.");
+}
+
+QSet<QString> lineIdsOf(const VeltoChat& chat, const QString& key) {
+    QSet<QString> ids;
+    if (const Conversation* conversation = chat.conversation(key))
+        for (const ChatLine& held : conversation->lines()) ids.insert(held.id);
+    return ids;
+}
+
+// Whether the newest of my lines in the chat that was not there before was turned down.
+bool newCopyFailed(const VeltoChat& chat, const QString& key, const QSet<QString>& before) {
+    const Conversation* conversation = chat.conversation(key);
+    if (!conversation) return false;
+    std::optional<ChatStatus> newest;
+    for (const ChatLine& held : conversation->lines())
+        if (held.fromMe && !before.contains(held.id)) newest = held.status;
+    return newest == ChatStatus::failed;
 }
 
 }  // namespace
@@ -199,8 +247,12 @@ QCoro::Task<std::optional<qint64>> sendCopyTo(VeltoChat& chat, ChatLine line, Pi
 }
 
 QCoro::Task<bool> sendCopyOf(VeltoChat& chat, ChatLine line, PickableChat target, std::optional<QByteArray> bytes) {
+    if (target.userId > 0) chat.conversationWith(target.userId);
+    const QString key = target.key;
+    const QSet<QString> before = lineIdsOf(chat, key);
     const std::optional<qint64> sent = co_await sendCopyTo(chat, std::move(line), std::move(target), std::move(bytes));
-    co_return sent.has_value();
+    // The engine keeps a copy the service turned down as a failed line of that chat: it did not go.
+    co_return sent.has_value() && !newCopyFailed(chat, key, before);
 }
 
 }  // namespace velto

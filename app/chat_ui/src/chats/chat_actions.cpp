@@ -105,8 +105,12 @@ QCoro::Task<> ChatActions::run(QWidget* context, Conversation chat, QString valu
     if (value == QLatin1String("pin")) {
         ChatPins::instance().toggle(chat.key());
     } else if (value == QLatin1String("mute")) {
-        const std::optional<QString> text = co_await askMuteChat(context, chat.key(), !chat.fields().muted);
-        if (text) say(page, *text);
+        try {
+            const std::optional<QString> text = co_await askMuteChat(context, chat.key(), !chat.fields().muted);
+            if (text) say(page, *text);
+        } catch (const std::exception& error) {
+            say(page, QStringLiteral("Not changed. ") + friendlyError(error));
+        }
     } else if (value == QLatin1String("calls")) {
         co_await toggleCalls(context, chat);
     } else if (value == QLatin1String("offline") && offline) {

@@ -71,6 +71,8 @@ QVariant ChatsListModel::data(const QModelIndex& index, int role) const {
     for (const ChatsRowMark& mark : words.marks) marks << mark.words;
     if (role == Qt::ToolTipRole) return marks.isEmpty() ? QVariant() : QVariant(marks.join(QStringLiteral(", ")));
     QStringList parts{words.title};
+    // The pill after the name is read with it.
+    if (!words.blocked.isEmpty()) parts << words.blocked;
     parts << marks;
     if (!words.subtitle.isEmpty()) parts << words.subtitle;
     if (words.unseen > 0) parts << QString::number(words.unseen) + QStringLiteral(" unseen");

@@ -12,6 +12,7 @@
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/chats_row_delegate.h"
 #include "chat_ui/src/chats/chats_row_quick_actions.h"
+#include "chat_ui/src/chats/chats_row_words.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "platform/src/preferences.h"
@@ -27,6 +28,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "ui/src/velto_search_field.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,6 +85,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     auto* rows = new ChatsRowDelegate(model_, list_);
     list_->setItemDelegate(rows);
     connect(rows, &ChatsRowDelegate::menuPressed, this, &ChatsPage::openRowMenu);
+    connect(rows, &ChatsRowDelegate::picturePressed, this, &ChatsPage::openMember);
+    // Pictures come in and are decoded after the rows first paint; blocks change the pill.
+    connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, list_->viewport(), qOverload<>(&QWidget::update));
     quickActions_ = new ChatsRowQuickActions(list_, this, model_, *rows);
     rows->setQuickActions(quickActions_);
     list_->setFrameShape(QFrame::NoFrame);
@@ -149,6 +155,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
     if (ChatsListSources::watchFriends) ChatsListSources::watchFriends(this, [this] { rebuild(); });
+    if (ChatsListSources::watchCircles) ChatsListSources::watchCircles(this, [this] { rebuild(); });
     startServices();
     rebuild();
 }
@@ -169,6 +176,7 @@ void ChatsPage::startServices() {
     if (ChatsListSources::loadFriends) startTask(QStringLiteral("friends"), ChatsListSources::loadFriends());
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
     startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
+    if (ChatsListSources::loadCircles) startTask(QStringLiteral("circles"), ChatsListSources::loadCircles());
 }
 
 void ChatsPage::loadOpenThreads() {
@@ -318,6 +326,13 @@ QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
     // The circle page answers the person picked on its people page: their chat opens.
     if (picked && picked->toLongLong() > 0)
         co_await chatsPages::openChat(this, VeltoChat::instance().conversationWith(picked->toLongLong()).key());
+}
+
+void ChatsPage::openMember(int row) {
+    if (row < 0 || row >= model_.rowCount() || !FriendRequests::openMember) return;
+    const ChatsRowWords words = chatsRowWords(model_, model_.rowAt(row), this);
+    if (words.userId < 1) return;
+    if (Navigator* navigator = Navigator::of(this)) FriendRequests::openMember(*navigator, words.userId);
 }
 
 void ChatsPage::openRowMenu(int row) {

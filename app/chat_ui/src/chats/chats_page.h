@@ -65,6 +65,8 @@ private:
     QCoro::Task<> newGroup(bool circle);
     QCoro::Task<> openCircle(qint64 circleId);
     void openRowMenu(int row);
+    // The member page of the person whose picture leads the row.
+    void openMember(int row);
     void tapped(const Conversation& chat);
     void placeNewChat();
     // Scrolling towards the end folds the button to its icon; back towards the start unfolds it.

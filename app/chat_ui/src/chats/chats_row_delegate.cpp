@@ -6,6 +6,7 @@
 #include "members/src/member_initials.h"
 #include "members/src/ui/avatar_painting.h"
 #include "toolkit/src/theme.h"
+#include "zavevid/src/ui/listed_pictures.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_icons.h"
 
@@ -23,6 +24,7 @@ constexpr int kAvatar = 40;
 constexpr int kMark = 18;
 constexpr int kMenuButton = 40;
 constexpr int kSubMenuButton = 30;
+constexpr int kChatIcon = 24;
 
 bool indented(ChatsRowKind kind) { return kind == ChatsRowKind::thread || kind == ChatsRowKind::threadsLink; }
 
@@ -41,7 +43,69 @@ void paintBadge(QPainter& painter, const QRect& box, int count, const ColorSchem
     painter.drawText(pill, Qt::AlignCenter, text);
 }
 
+// The picture, icon or mark that leads a row.
+void paintLeading(QPainter& painter, const QRect& disc, ChatsRowKind kind, const ChatsRowWords& words, const ColorScheme& scheme) {
+    const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    switch (kind) {
+    case ChatsRowKind::threadsLink:
+    case ChatsRowKind::startHeading:
+        return;
+    case ChatsRowKind::circle:
+        ListedPictures::instance().paintCircle(painter, disc, words.circleId, scheme, pixelRatio);
+        return;
+    case ChatsRowKind::thread:
+    case ChatsRowKind::chat:
+        if (kind == ChatsRowKind::thread || words.group) {
+            painter.save();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.primaryContainer.value_or(scheme.primary));
+            painter.drawEllipse(disc);
+            painter.restore();
+            const double inset = disc.width() * 0.22;
+            VeltoIcons::paint(painter, QRectF(disc).adjusted(inset, inset, -inset, -inset),
+                              kind == ChatsRowKind::thread ? QStringLiteral("tag") : QStringLiteral("group"),
+                              scheme.onPrimaryContainer.value_or(scheme.onPrimary));
+            return;
+        }
+        break;
+    case ChatsRowKind::yourself:
+    case ChatsRowKind::friendRow:
+        break;
+    }
+    if (words.userId > 0) {
+        ListedPictures::instance().paintMember(painter, disc, words.userId, words.initialsOf, scheme, pixelRatio);
+        return;
+    }
+    avatar::paintInitialsDisc(painter, disc, memberInitials(words.initialsOf), words.colour.value_or(scheme.primary));
+}
+
+// "Draft: " and the saved count in red and bold, the text itself as the other lines are.
+void paintDraftLine(QPainter& painter, const QRect& line, const std::vector<ChatsRowRun>& runs, const QFont& font,
+                    const QColor& ink) {
+    QFont marked = font;
+    marked.setBold(true);
+    int left = line.left();
+    for (const ChatsRowRun& run : runs) {
+        const int room = line.right() - left;
+        if (room <= 0) break;
+        const QFontMetrics metrics(run.marked ? marked : font);
+        const QString shown = metrics.elidedText(run.text, Qt::ElideRight, room);
+        painter.setFont(run.marked ? marked : font);
+        painter.setPen(run.marked ? QColor(kDraftRed) : ink);
+        painter.drawText(QRect(left, line.top(), room, line.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        left += metrics.horizontalAdvance(shown);
+        if (shown != run.text) break;
+    }
+}
+
 }  // namespace
+
+QRect ChatsRowDelegate::pictureBox(const QRect& box, ChatsRowKind kind) {
+    int left = box.left() + kPad;
+    if (indented(kind)) left += kAvatar / 2 + kPad;
+    const int side = indented(kind) ? 28 : kAvatar;
+    return {left, box.center().y() - side / 2, side, side};
+}
 
 ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
     : QStyledItemDelegate(view), model_(model), view_(view) {}
@@ -71,6 +135,15 @@ bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
         if (press) pressOnButton_ = onButton;
         if (onButton) {
             if (event->type() == QEvent::MouseButtonRelease && pressOnButton_) emit menuPressed(index.row());
+            return true;
+        }
+        const ChatsRowKind kind = model_.rowAt(index.row()).kind;
+        const bool person = kind == ChatsRowKind::chat || kind == ChatsRowKind::friendRow;
+        const bool onPicture = mouse->button() == Qt::LeftButton && person &&
+                               pictureBox(option.rect, kind).contains(mouse->position().toPoint());
+        if (press) pressOnPicture_ = onPicture;
+        if (onPicture) {
+            if (event->type() == QEvent::MouseButtonRelease && pressOnPicture_) emit picturePressed(index.row());
             return true;
         }
     }
@@ -106,18 +179,15 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     int left = box.left() + kPad;
     if (indented(row.kind)) {
         left += kAvatar / 2;
-        painter->setPen(QPen(scheme.outline, 1.5));
-        painter->drawLine(left, box.top(), left, box.bottom());
+        // A threads link holds its line only while its threads hang under it.
+        if (row.kind == ChatsRowKind::thread || words.open) {
+            painter->setPen(QPen(scheme.outline, 1.5));
+            painter->drawLine(left, box.top(), left, box.bottom());
+        }
         left += kPad;
     }
-    const int avatar = indented(row.kind) ? 28 : kAvatar;
-    const QRect disc(left, box.center().y() - avatar / 2, avatar, avatar);
-    if (row.kind != ChatsRowKind::threadsLink) {
-        const QColor colour = words.colour.value_or(
-            words.userId > 0 ? avatar::discColour(words.userId, scheme.dark) : scheme.primary);
-        const QString initials = row.kind == ChatsRowKind::thread ? QStringLiteral("#") : memberInitials(words.initialsOf);
-        avatar::paintInitialsDisc(*painter, disc, initials, colour);
-    }
+    const QRect disc = pictureBox(box, row.kind);
+    paintLeading(*painter, disc, row.kind, words, scheme);
     left = disc.right() + kPad;
 
     // The row-menu button ends the row; the time and the badge stand before it; the words take
@@ -135,6 +205,7 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(small);
     painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
     int right = (menu.isNull() ? box.right() : menu.left()) - kPad;
+    if (words.chatIcon) right -= kChatIcon + kPad;
     int trailing = 0;
     const std::optional<QSize> quick = quickActions_ ? quickActions_->buttonOn(index.row()) : std::nullopt;
     if (quick) {
@@ -160,29 +231,60 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     QFont title = option.font;
     title.setBold(true);
-    painter->setFont(title);
-    painter->setPen(words.colour.value_or(row.kind == ChatsRowKind::threadsLink ? scheme.primary : scheme.onSurface));
     const QFontMetrics titleMetrics(title);
     const int titleTop = words.subtitle.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : text.top();
-    // The marks stand right after the name, which gives way to them when it is long.
-    const int marksWidth = int(words.marks.size()) * (kMark + 2);
-    const QString name = titleMetrics.elidedText(words.title, Qt::ElideRight, std::max(0, text.width() - marksWidth));
-    painter->drawText(QRect(text.left(), titleTop, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-    int markLeft = text.left() + titleMetrics.horizontalAdvance(name) + 4;
+    int titleLeft = text.left();
+    int titleWidth = text.width();
+    if (row.kind == ChatsRowKind::threadsLink) {
+        const QRectF fold(titleLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
+        VeltoIcons::paint(*painter, fold, words.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), scheme.primary);
+        titleLeft += kMark + 4;
+        titleWidth = std::max(0, titleWidth - kMark - 4);
+    }
+    painter->setFont(title);
+    painter->setPen(words.colour.value_or(row.kind == ChatsRowKind::threadsLink ? scheme.primary : scheme.onSurface));
+    // The blocked pill and the marks stand right after the name, which gives way to them.
+    QFont pillFont = option.font;
+    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
+    const int pillWidth = ListedPictures::blockedPillWidth(words.blocked, pillFont);
+    const int marksWidth = int(words.marks.size()) * (kMark + 2) + (pillWidth > 0 ? pillWidth + 8 : 0);
+    const QString name = titleMetrics.elidedText(words.title, Qt::ElideRight, std::max(0, titleWidth - marksWidth));
+    painter->drawText(QRect(titleLeft, titleTop, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    int markLeft = titleLeft + titleMetrics.horizontalAdvance(name) + 4;
+    if (pillWidth > 0) {
+        markLeft += 4;
+        markLeft += ListedPictures::paintBlockedPill(*painter, markLeft, titleTop + titleMetrics.height() / 2, words.blocked, pillFont) + 4;
+    }
     for (const ChatsRowMark& mark : words.marks) {
         const QRectF at(markLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
         VeltoIcons::paint(*painter, at, mark.icon, mark.colour);
         markLeft += kMark + 2;
     }
+    if (!words.titleNote.isEmpty() && markLeft + 8 < titleLeft + titleWidth) {
+        QFont note = option.font;
+        note.setWeight(QFont::DemiBold);
+        painter->setFont(note);
+        painter->setPen(scheme.primary);
+        const int noteLeft = markLeft + 4;
+        const int noteWidth = titleLeft + titleWidth - noteLeft;
+        painter->drawText(QRect(noteLeft, titleTop, noteWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(note).elidedText(words.titleNote, Qt::ElideRight, noteWidth));
+    }
     if (!words.subtitle.isEmpty()) {
         QFont body = option.font;
         body.setBold(words.bold);
-        painter->setFont(body);
-        painter->setPen(words.draft ? QColor(kDraftRed) : scheme.onSurfaceVariant.value_or(scheme.onSurface));
-        const QFontMetrics bodyMetrics(body);
-        painter->drawText(QRect(text.left(), titleTop + titleMetrics.height() + 2, text.width(), bodyMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          bodyMetrics.elidedText(words.subtitle, Qt::ElideRight, text.width()));
+        const QRect line(text.left(), titleTop + titleMetrics.height() + 2, text.width(), QFontMetrics(body).height());
+        if (words.draft)
+            paintDraftLine(*painter, line, words.draftRuns, option.font, scheme.onSurfaceVariant.value_or(scheme.onSurface));
+        else {
+            painter->setFont(body);
+            painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(body).elidedText(words.subtitle, Qt::ElideRight, text.width()));
+        }
+    }
+    if (words.chatIcon) {
+        const QRect end(box.right() - kPad - kChatIcon, box.center().y() - kChatIcon / 2, kChatIcon, kChatIcon);
+        VeltoIcons::paint(*painter, end, QStringLiteral("chat_bubble_outline"), scheme.onSurfaceVariant.value_or(scheme.onSurface));
     }
     painter->restore();
 }

@@ -1,9 +1,12 @@
 #pragma once
-// Paints one row of the chats list: the avatar disc, the name in its colour, the one-line
-// words (the draft line in red), the time, the unseen badge and, on the rows of a chat, the
-// row-menu button at the end. A person's row leaves room before that button for their
-// quick-actions button (a widget laid over the row), which carries the unseen count; the time
-// stands under it. Long names, emoji and right-to-left text are elided within the row.
+// Paints one row of the chats list: the person's or circle's picture (a group's icon), the name
+// in its colour with a blocked pill, the one-line words (the draft line's labels in red), the
+// time, the unseen badge and, on the rows of a chat, the row-menu button at the end. A person's
+// row leaves room before that button for their quick-actions button (a widget laid over the
+// row), which carries the unseen count; the time stands under it. Long names, emoji and
+// right-to-left text are elided within the row.
+#include "chat_ui/src/chats_core/chats_order.h"
+
 #include <QStyledItemDelegate>
 
 namespace velto {
@@ -29,10 +32,14 @@ public:
     void setQuickActions(const ChatsRowQuickActions* quickActions) { quickActions_ = quickActions; }
     // True when the last press in the list was on a row-menu button: that click is the
     // button's, not the row's.
-    bool lastPressOnButton() const { return pressOnButton_; }
+    bool lastPressOnButton() const { return pressOnButton_ || pressOnPicture_; }
+    // Where the picture or icon that leads a row of that kind stands in `box`.
+    static QRect pictureBox(const QRect& box, ChatsRowKind kind);
 
 signals:
     void menuPressed(int row);
+    // The person's picture of a chat or friend row was tapped.
+    void picturePressed(int row);
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -43,6 +50,7 @@ private:
     QWidget* view_;
     const ChatsRowQuickActions* quickActions_ = nullptr;
     bool pressOnButton_ = false;
+    bool pressOnPicture_ = false;
 };
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_simple/src/server/chat_pins.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
@@ -10,6 +11,7 @@
 #include "chat_ui/src/chats/yourself_words.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 namespace velto {
 
@@ -19,10 +21,18 @@ namespace {
 
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
 
-QString draftOf(const QString& key) {
+std::vector<ChatsRowRun> draftOf(const QString& key) {
     const ChatDrafts& drafts = ChatDrafts::instance();
-    return chatsDraftLine(drafts.currentText(key), int(drafts.saved(key).size()));
+    return chatsDraftRuns(drafts.currentText(key), int(drafts.saved(key).size()));
 }
+
+QString joined(const std::vector<ChatsRowRun>& runs) {
+    QString text;
+    for (const ChatsRowRun& run : runs) text += run.text;
+    return text;
+}
+
+QString blockedOf(qint64 userId) { return ListedPictures::blockedWords(BlockedMembers::instance(), userId); }
 
 void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
     VeltoChat& engine = VeltoChat::instance();
@@ -30,17 +40,20 @@ void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* con
     words.marks = chatsRowMarks(chat);
     words.initialsOf = words.title;
     const bool group = chat.groupId() >= 1;
+    words.group = group;
     if (!group) {
         words.userId = chat.userId();
         words.colour = FriendColours::of(context, chat.userId());
+        words.blocked = blockedOf(chat.userId());
     }
     const ChatLine* latest = chat.latestOf(std::nullopt);
     words.unseen = chat.unseenOf(std::nullopt);
     words.bold = words.unseen > 0;
     if (latest) words.when = chatsWhen(latest->at, Clock::nowUtc());
-    const QString draft = draftOf(chat.key());
-    if (!draft.isEmpty()) {
-        words.subtitle = draft;
+    std::vector<ChatsRowRun> draft = draftOf(chat.key());
+    if (!draft.empty()) {
+        words.subtitle = joined(draft);
+        words.draftRuns = std::move(draft);
         words.draft = true;
         words.bold = false;
         return;
@@ -62,6 +75,7 @@ void fillYourself(ChatsRowWords& words, const Conversation& chat, const QWidget*
     words.initialsOf = words.title;
     words.userId = VeltoChat::instance().me();
     words.colour = FriendColours::mine(context);
+    words.titleNote = VeltoChatHooks::yourselfSubtitle;
     const ChatLine* latest = nullptr;
     const ChatLines& lines = chat.lines();
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
@@ -98,6 +112,8 @@ void fillThread(ChatsRowWords& words, const Conversation& chat, const QString& t
 void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) {
     const QList<ChatThread> threads = chat.madeThreads();
     words.title = threads.size() == 1 ? QStringLiteral("1 thread") : QString::number(threads.size()) + QStringLiteral(" threads");
+    words.open = open;
+    // The unseen count shows only while the threads are folded away.
     if (open) return;
     for (const ChatThread& thread : threads) words.unseen += chat.unseenOf(thread.id);
 }
@@ -130,17 +146,19 @@ QString chatsWhen(Timestamp at, Timestamp now) {
     return chatDate(at, now);
 }
 
-QString chatsDraftLine(const QString& currentText, int savedCount) {
+std::vector<ChatsRowRun> chatsDraftRuns(const QString& currentText, int savedCount) {
     QString text = currentText.trimmed();
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (text.isEmpty()) {
         if (savedCount <= 0) return {};
-        return savedCount == 1 ? QStringLiteral("1 draft saved") : QString::number(savedCount) + QStringLiteral(" drafts saved");
+        return {{savedCount == 1 ? QStringLiteral("1 draft saved") : QString::number(savedCount) + QStringLiteral(" drafts saved"), true}};
     }
-    QString line = QStringLiteral("Draft: ") + text;
-    if (savedCount > 0) line += QStringLiteral("  ·  ") + QString::number(savedCount) + QStringLiteral(" saved");
-    return line;
+    std::vector<ChatsRowRun> runs{{QStringLiteral("Draft: "), true}, {text, false}};
+    if (savedCount > 0) runs.push_back({QStringLiteral("  ·  ") + QString::number(savedCount) + QStringLiteral(" saved"), true});
+    return runs;
 }
+
+QString chatsDraftLine(const QString& currentText, int savedCount) { return joined(chatsDraftRuns(currentText, savedCount)); }
 
 ChatsRowWords chatsRowWords(const ChatsListModel& model, const ChatsRow& row, const QWidget* context) {
     ChatsRowWords words;
@@ -156,12 +174,13 @@ ChatsRowWords chatsRowWords(const ChatsListModel& model, const ChatsRow& row, co
         if (chat) fillThread(words, *chat, row.threadId);
         break;
     case ChatsRowKind::threadsLink:
-        if (chat) fillThreadsLink(words, *chat, false);
+        if (chat) fillThreadsLink(words, *chat, row.open);
         break;
     case ChatsRowKind::circle:
         if (const ListedCircle* circle = model.circleOf(row)) {
             words.title = circle->name;
             words.initialsOf = circle->name;
+            words.circleId = circle->id;
             words.subtitle = !circle->lastWords.isEmpty()
                                  ? circle->lastWords
                                  : QStringLiteral("Circle · ") + QString::number(circle->memberCount) +
@@ -178,6 +197,8 @@ ChatsRowWords chatsRowWords(const ChatsListModel& model, const ChatsRow& row, co
             words.initialsOf = friendRow->label;
             words.userId = friendRow->userId;
             words.colour = FriendColours::of(context, friendRow->userId);
+            words.blocked = blockedOf(friendRow->userId);
+            words.chatIcon = true;
             QStringList parts;
             if (friendRow->subtitle) parts << *friendRow->subtitle;
             parts << (friendRow->mutual ? QStringLiteral("Velto One friend") : QStringLiteral("Waiting for their yes"));

@@ -186,8 +186,9 @@ QCoro::Task<> YourColourCard::pick(int slot) {
     std::exception_ptr failure;
     if (VeltoFriendColours::publishMine) {
         try {
-            VeltoFriendColours::publishMine(slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(slot));
-        } catch (...) {
+            auto publishing = VeltoFriendColours::publishMine(slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(slot));
+            co_await publishing;
+        } catch (const std::exception&) {
             failure = std::current_exception();
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The colour of a person as every screen draws it: the slot the friend colour store gives
 // them, in the palette of the current light or dark theme; the member's own colour; the edge
-// colours of a group; the colour looks of one-to-one, group and Yourself chats. attach() wires
-// the store to the chat engine, the member pictures and the service at start-up.
+// colours of a group; the colour looks of one-to-one, group and Yourself chats; the member's own
+// colour as the service's profile holds it.
 #include "ui/src/velto_colours.h"
 
 #include <QColor>
@@ -13,6 +13,8 @@
 class QWidget;
 
 namespace velto {
+
+struct ServerProfile;
 
 class FriendColours {
 public:
@@ -27,6 +29,11 @@ public:
     static QList<QColor> groupEdge(const QWidget* context, const QList<qint64>& memberIds);
     static QList<QColor> groupBar(const QWidget* context, const QList<qint64>& memberIds);
     static QColor yourselfBar(const QWidget* context);
+
+    // The member's own colour as the service keeps it, read on every change of the profile: the
+    // first server profile seen, and a later change of its colour, set this device's colour
+    // without publishing it back. Without a server profile it only forgets having seen one.
+    static void readProfile(const std::optional<ServerProfile>& profile);
 
     static VeltoChatLook chatLook(const QWidget* context, qint64 userId);
     static VeltoChatLook yourselfLook(const QWidget* context);

@@ -3,19 +3,20 @@
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
-#include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_action.h"
 #include "ui/src/velto_button.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "ui/src/velto_sheet.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QFrame>
+#include <QAbstractListModel>
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include <QListView>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,10 +24,109 @@ namespace velto {
 
 namespace {
 
+constexpr int kRowHeight = 64;
+constexpr int kInset = 16;
+constexpr int kPicture = 40;
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     return line;
+}
+
+QString circleWords(const ListedCircle& circle) {
+    return QStringLiteral("Circle · ") + QString::number(circle.memberCount) +
+           (circle.memberCount == 1 ? QStringLiteral(" person") : QStringLiteral(" people"));
+}
+
+}  // namespace
+
+// The sheet's rows, circles first, then the friends; the view paints only those in sight.
+class NewChatRows : public QAbstractListModel {
+public:
+    NewChatRows(QList<ListedFriend> friends, QObject* parent) : QAbstractListModel(parent), friends_(std::move(friends)) {}
+
+    void setCircles(QList<ListedCircle> circles) {
+        beginResetModel();
+        circles_ = std::move(circles);
+        endResetModel();
+    }
+    const QList<ListedCircle>& circles() const { return circles_; }
+    const ListedCircle* circleAt(int row) const { return row < circles_.size() ? &circles_[row] : nullptr; }
+    const ListedFriend* friendAt(int row) const {
+        const qsizetype at = row - circles_.size();
+        return at >= 0 && at < friends_.size() ? &friends_[at] : nullptr;
+    }
+    // The code a tap on the row closes the sheet with.
+    qint64 answerAt(int row) const {
+        if (const ListedCircle* circle = circleAt(row)) return newChatAnswer::circle(circle->id);
+        const ListedFriend* person = friendAt(row);
+        return person ? person->userId : 0;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(circles_.size() + friends_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+            if (const ListedCircle* circle = circleAt(index.row())) return circle->name;
+            if (const ListedFriend* person = friendAt(index.row())) return person->label;
+        }
+        if (role == Qt::AccessibleDescriptionRole) {
+            if (const ListedCircle* circle = circleAt(index.row())) return circleWords(*circle);
+            if (const ListedFriend* person = friendAt(index.row())) return person->subtitle.value_or(QString());
+        }
+        return {};
+    }
+
+private:
+    QList<ListedFriend> friends_;
+    QList<ListedCircle> circles_;
+};
+
+namespace {
+
+void paintRow(const RowPaint& paint, const NewChatRows& rows) {
+    const ColorScheme& scheme = paint.theme.scheme;
+    QPainter& painter = paint.painter;
+    const QRect box = paint.rect;
+    if (paint.selected || paint.hovered)
+        painter.fillRect(box, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 20));
+    const QRectF disc(box.left() + kInset, box.center().y() - kPicture / 2.0, kPicture, kPicture);
+    const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QString title;
+    QString line;
+    std::optional<QColor> colour;
+    if (const ListedCircle* circle = rows.circleAt(paint.index.row())) {
+        ListedPictures::instance().paintCircle(painter, disc, circle->id, scheme, pixelRatio);
+        title = circle->name;
+        line = circleWords(*circle);
+    } else if (const ListedFriend* person = rows.friendAt(paint.index.row())) {
+        ListedPictures::instance().paintMember(painter, disc, person->userId, person->label, scheme, pixelRatio);
+        title = person->label;
+        line = person->subtitle.value_or(QString());
+        colour = FriendColours::of(nullptr, person->userId);
+    }
+    const int left = int(disc.right()) + kInset;
+    const int width = std::max(0, box.right() - kInset - left);
+    QFont titleFont = painter.font();
+    titleFont.setWeight(QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const int titleTop = line.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : box.center().y() - titleMetrics.height();
+    painter.setFont(titleFont);
+    painter.setPen(colour.value_or(scheme.onSurface));
+    painter.drawText(QRect(left, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title, Qt::ElideRight, width));
+    if (line.isEmpty()) return;
+    QFont small = painter.font();
+    small.setWeight(QFont::Normal);
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    const QFontMetrics smallMetrics(small);
+    painter.setFont(small);
+    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    painter.drawText(QRect(left, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(line, Qt::ElideRight, width));
 }
 
 }  // namespace
@@ -54,72 +154,46 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     if (VeltoChatHooks::addFriend) pill(QStringLiteral("Add friend"), QStringLiteral("person_add"), newChatAnswer::addFriend);
     layout->addLayout(pills);
     layout->addWidget(divider(this));
-    circlesLayout_ = new QVBoxLayout;
-    circlesLayout_->setContentsMargins({});
-    circlesLayout_->setSpacing(0);
-    layout->addLayout(circlesLayout_);
-    circlesDivider_ = divider(this);
-    layout->addWidget(circlesDivider_);
+
+    const bool noFriends = friends.isEmpty();
+    rows_ = new NewChatRows(std::move(friends), this);
+    list_ = new QListView(this);
+    list_->setAccessibleName(QStringLiteral("Circles and friends"));
+    list_->setModel(rows_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setMouseTracking(true);
+    QPalette colours = list_->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(colours);
+    list_->setItemDelegate(new PaintingDelegate([this](const RowPaint& paint) { paintRow(paint, *rows_); },
+                                                [](const QModelIndex&, int) { return kRowHeight; }, list_));
+    const auto pick = [this](const QModelIndex& index) {
+        if (const qint64 code = rows_->answerAt(index.row())) answer(code);
+    };
+    connect(list_, &QListView::clicked, this, pick);
+    connect(list_, &QListView::activated, this, pick);
+    // Pictures come in and are decoded after the rows first paint.
+    connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    layout->addWidget(list_, 1);
+    if (noFriends) layout->addWidget(new VeltoNoZavevidYet(false, {16, 16, 16, 16}, this));
     redrawCircles();
     if (ChatsListSources::watchCircles) ChatsListSources::watchCircles(this, [this] { redrawCircles(); });
     if (ChatsListSources::loadCircles) startTask(QStringLiteral("new chat"), ChatsListSources::loadCircles());
-
-    if (friends.isEmpty()) {
-        layout->addWidget(new VeltoNoZavevidYet(false, {16, 16, 16, 16}, this));
-        return;
-    }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget(scroll);
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins({});
-    rowsLayout->setSpacing(0);
-    for (const ListedFriend& person : friends) {
-        const qint64 userId = person.userId;
-        const QString name = person.label;
-        VeltoMenuItem item{.leading = [userId, name](QWidget* parent) -> QWidget* {
-                               return new MemberPicture(MemberPictureOptions{.userId = userId, .name = name}, parent);
-                           },
-                           .title = name,
-                           .subtitle = person.subtitle.value_or(QString()),
-                           .onTap = [this, userId] { answer(userId); },
-                           .popsWithValue = false};
-        rowsLayout->addWidget(new VeltoMenuTile(std::move(item), {}, rows));
-    }
-    rowsLayout->addStretch();
-    scroll->setWidget(rows);
-    layout->addWidget(scroll, 1);
 }
 
+NewChatSheet::~NewChatSheet() = default;
+
 void NewChatSheet::redrawCircles() {
-    while (QLayoutItem* old = circlesLayout_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    const QList<ListedCircle> circles = ChatsListSources::circles ? ChatsListSources::circles() : QList<ListedCircle>();
-    for (const ListedCircle& circle : circles) {
-        const qint64 id = circle.id;
-        VeltoMenuItem item{.leading = [](QWidget* parent) -> QWidget* {
-                               return new VeltoIconCircle(QStringLiteral("bubble_chart"), parent->palette().color(QPalette::Highlight),
-                                                          40, {}, parent);
-                           },
-                           .title = circle.name,
-                           .subtitle = QStringLiteral("Circle · ") + QString::number(circle.memberCount) +
-                                       (circle.memberCount == 1 ? QStringLiteral(" person") : QStringLiteral(" people")),
-                           .onTap = [this, id] { answer(newChatAnswer::circle(id)); },
-                           .popsWithValue = false};
-        auto* tile = new VeltoMenuTile(std::move(item), {}, this);
-        tile->setObjectName(QStringLiteral("circle"));
-        tile->setAccessibleName(circle.name);
-        circlesLayout_->addWidget(tile);
-    }
-    circlesDivider_->setVisible(!circles.isEmpty());
+    rows_->setCircles(ChatsListSources::circles ? ChatsListSources::circles() : QList<ListedCircle>());
+    // Without friends the list holds only the circles, above the word about adding friends.
+    list_->setVisible(rows_->rowCount() > 0);
 }
 
 QStringList NewChatSheet::circles() const {
     QStringList names;
-    for (const QWidget* tile : findChildren<QWidget*>(QStringLiteral("circle"))) names << tile->accessibleName();
+    for (const ListedCircle& circle : rows_->circles()) names << circle.name;
     return names;
 }
 

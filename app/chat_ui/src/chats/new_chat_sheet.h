@@ -1,6 +1,7 @@
 #pragma once
 // The sheet of the chats list's "New chat" button: pills that start a group or a circle or add a
-// friend, the circles to open, then every friend to start a chat with. It only chooses: it
+// friend, then one list of the circles to open and every friend to start a chat with, whose
+// rows are painted as they come into view. It only chooses: it
 // closes with a code, and the chats page acts on the code once the sheet is gone.
 #include "chat_ui/src/chats_core/chats_order.h"
 
@@ -9,9 +10,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
+class QListView;
 
 namespace velto {
+
+class NewChatRows;
 
 namespace newChatAnswer {
 inline constexpr qint64 newGroup = -1;
@@ -28,6 +31,7 @@ class NewChatSheet : public QWidget {
     Q_OBJECT
 public:
     explicit NewChatSheet(QList<ListedFriend> friends, QWidget* parent = nullptr);
+    ~NewChatSheet() override;
     // The pills' labels, left to right.
     QStringList pills() const;
     // The circles' names as listed.
@@ -38,8 +42,8 @@ public:
 private:
     void redrawCircles();
 
-    QVBoxLayout* circlesLayout_;
-    QWidget* circlesDivider_;
+    NewChatRows* rows_;
+    QListView* list_;
 };
 
 // The friends by their label in lower case, as the sheet lists them.

@@ -4,6 +4,7 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "media/src/media_names.h"
+#include "chat_ui/src/lines/small_chat_views.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "platform/src/app_folders.h"
 #include "toolkit/src/text_controller.h"
@@ -23,7 +24,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -92,27 +94,18 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     searchLayout->addWidget(close);
     searchRow_->hide();
 
-    log_ = new QListWidget(this);
+    // The log is drawn on the page's surface, newest at the bottom.
+    log_ = new QScrollArea(this);
     log_->setAccessibleName(thread_.name);
     log_->setFrameShape(QFrame::NoFrame);
-    log_->setWordWrap(true);
-    log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    log_->setSpacing(4);
-    log_->setContentsMargins(8, 8, 8, 8);
-    // The log is drawn on the page's surface in the theme's ink, light or dark.
-    const ColorScheme& scheme = Theme::of(this).scheme;
-    QPalette colours = log_->palette();
-    colours.setColor(QPalette::Base, scheme.surface);
-    colours.setColor(QPalette::Text, scheme.onSurface);
-    log_->setPalette(colours);
-    log_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(log_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QListWidgetItem* item = log_->itemAt(at);
-        if (!item) return;
-        const int index = item->data(Qt::UserRole).toInt();
-        const std::vector<ChatLine> lines = shownLines();
-        if (index >= 0 && size_t(index) < lines.size()) copyLine(lines[size_t(index)]);
-    });
+    log_->setWidgetResizable(true);
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = new QWidget(log_);
+    rows_ = new QVBoxLayout(rows);
+    rows_->setContentsMargins(8, 8, 8, 8);
+    rows_->setSpacing(4);
+    log_->setWidget(rows);
+    connect(log_->verticalScrollBar(), &QScrollBar::rangeChanged, log_, [this](int, int max) { log_->verticalScrollBar()->setValue(max); });
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
@@ -158,34 +151,39 @@ QString YourselfThreadPage::emptyText() const { return empty_->isHidden() ? QStr
 
 void YourselfThreadPage::redraw() {
     const std::vector<ChatLine> lines = shownLines();
-    log_->clear();
-    const bool searched = searching_ && !yourselfSearchTerms(search_->text()).isEmpty();
+    while (QLayoutItem* old = rows_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    cards_.clear();
+    const QStringList terms = searching_ ? yourselfSearchTerms(search_->text()) : QStringList{};
     if (lines.empty()) {
-        empty_->setText(searched ? QStringLiteral("Nothing here says \"") + search_->text().trimmed() + QStringLiteral("\".")
-                                 : QStringLiteral("Nothing logged yet. Sign-ins, contact backups, sharing sessions and "
-                                                  "other account news show here."));
+        empty_->setText(!terms.isEmpty() ? QStringLiteral("Nothing here says \"") + search_->text().trimmed() + QStringLiteral("\".")
+                                         : QStringLiteral("Nothing logged yet. Sign-ins, contact backups, sharing sessions and "
+                                                          "other account news show here."));
         log_->hide();
         empty_->show();
         return;
     }
     empty_->hide();
     log_->show();
+    rows_->addStretch(1);
+    QWidget* holder = rows_->parentWidget();
     const Timestamp now = Clock::nowUtc();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine& line = lines[i];
         if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) {
-            auto* day = new QListWidgetItem(chatDay(line.at, now), log_);
-            day->setTextAlignment(Qt::AlignCenter);
-            day->setFlags(Qt::ItemIsEnabled);
-            day->setData(Qt::UserRole, -1);
+            auto* day = new QLabel(chatDay(line.at, now), holder);
+            day->setAlignment(Qt::AlignCenter);
+            rows_->addWidget(day);
         }
         QString detail = chatClock(line.at);
         const QString device = deviceOf(line);
         if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
-        auto* card = new QListWidgetItem(line.text + QLatin1Char('\n') + detail, log_);
-        card->setData(Qt::UserRole, int(i));
+        auto* card = new LogLineCard(line.text, detail, terms, [this, line] { copyLine(line); }, false, holder);
+        rows_->addWidget(card);
+        cards_.push_back(card);
     }
-    log_->scrollToBottom();
 }
 
 void YourselfThreadPage::copyLine(const ChatLine& line) {

@@ -12,10 +12,12 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace velto {
 
+class LogLineCard;
 class TextController;
 
 // The thread's text as exported: a heading, the time of export, then every line.
@@ -33,7 +35,8 @@ public:
     TextController& search() { return *search_; }
     // The lines shown now, after the search.
     std::vector<ChatLine> shownLines() const;
-    QListWidget* log() const { return log_; }
+    // One card per shown line, oldest first; the day labels stand between them.
+    const std::vector<LogLineCard*>& cards() const { return cards_; }
     QString emptyText() const;
     // Writes the text file and hands it to the save dialog.
     QCoro::Task<> exportThread();
@@ -47,7 +50,9 @@ private:
     bool searching_ = false;
     TextController* search_;
     QWidget* searchRow_;
-    QListWidget* log_;
+    QScrollArea* log_;
+    QVBoxLayout* rows_;
+    std::vector<LogLineCard*> cards_;
     QLabel* empty_;
 };
 

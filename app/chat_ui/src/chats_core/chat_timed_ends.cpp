@@ -2,12 +2,12 @@
 
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
+#include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace velto {
 
@@ -76,9 +76,10 @@ void ChatTimedEnds::takeDocument(const Json& document) {
         const QString kind = QString::fromStdString(kindText);
         for (const auto& [idText, value] : inner.items()) {
             const std::optional<qint64> userId = userIdOf(idText);
-            if (!userId || !value.is_number()) continue;
-            const qint64 millis = value.is_number_float() ? qint64(std::trunc(value.get<double>())) : value.get<qint64>();
-            const Timestamp end = Timestamp::fromMillis(millis);
+            // A damaged end (not a number, or none that 64 bits hold) drops its entry alone.
+            const std::optional<qint64> millis = json::wholeNumber(value);
+            if (!userId || !millis) continue;
+            const Timestamp end = Timestamp::fromMillis(*millis);
             KindEnds* ends = kindOf(kind);
             if (!ends) ends = &ends_.emplace_back(KindEnds{kind, {}});
             auto& list = ends->ends;

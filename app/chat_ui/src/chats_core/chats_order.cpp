@@ -39,7 +39,7 @@ void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const 
     list.rows.push_back({ChatsRowKind::chat, index, {}, -1, -1, QStringLiteral("c:") + key});
     const QList<ChatThread> threads = conversation.madeThreads();
     if (threads.isEmpty()) return;
-    list.rows.push_back({ChatsRowKind::threadsLink, index, {}, -1, -1, QStringLiteral("l:") + key});
+    list.rows.push_back({ChatsRowKind::threadsLink, index, {}, -1, -1, QStringLiteral("l:") + key, input.openThreads.contains(key)});
     if (!input.openThreads.contains(key) && query.isEmpty()) return;
     const bool chatMatches = query.isEmpty() || input.nameOf(conversation).toLower().contains(query);
     for (const ChatThread& thread : threads) {

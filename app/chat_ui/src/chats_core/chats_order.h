@@ -54,6 +54,7 @@ struct ChatsRow {
     int friendIndex = -1;   // index into the input's friends
     // Stays the same for the same entry across rebuilds, so the list moves rows instead of redrawing all.
     QString identity;
+    bool open = false;  // a threads link whose threads are unfolded
 };
 
 enum class ChatsEmpty { none, noUnread, nothing, loadingFriends, noMatch };

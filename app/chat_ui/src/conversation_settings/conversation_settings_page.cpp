@@ -74,7 +74,7 @@ ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& cha
     column->addWidget(bar);
     column->addWidget(scroll_, 1);
 
-    connect(&chat_, &VeltoChat::changed, this, &ConversationSettingsPage::redraw);
+    connect(&chat_, &VeltoChat::changed, this, &ConversationSettingsPage::chatChanged);
     redraw();
     startOwnedTask(this, QStringLiteral("chat settings"), [this] { return read(); });
 }
@@ -107,7 +107,16 @@ qint64 ConversationSettingsPage::disappearHours() const {
     return 48;
 }
 
+ConversationSettingsPage::Drawn ConversationSettingsPage::drawnNow() const {
+    return {people_.labelOf(userId_), disappearHours(), people_.byId(userId_).has_value()};
+}
+
+void ConversationSettingsPage::chatChanged() {
+    if (drawnNow() != drawn_) redraw();
+}
+
 void ConversationSettingsPage::redraw() {
+    drawn_ = drawnNow();
     // The field keeps its text in the page; it takes the focus back when it had it.
     const bool typing = focusWidget() && cards_->parentWidget()->isAncestorOf(focusWidget()) &&
                         focusWidget()->objectName() == QLatin1String("displayNameField");

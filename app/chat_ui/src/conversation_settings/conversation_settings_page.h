@@ -50,6 +50,16 @@ public:
     QCoro::Task<> refuse(QString label, QString key, bool on);
 
 private:
+    // What the cards show of the engine: a change of anything else leaves them (and an open
+    // drop-down or the name being typed) as they are.
+    struct Drawn {
+        QString label;
+        qint64 disappearHours = 0;
+        bool known = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawnNow() const;
+    void chatChanged();
     QCoro::Task<> read();
     void redraw();
     QWidget* nameCard(QWidget* parent);
@@ -70,6 +80,7 @@ private:
     std::optional<QString> problem_;
     bool busy_ = false;
     std::unique_ptr<TextController> name_;
+    Drawn drawn_;
     QScrollArea* scroll_;
     QVBoxLayout* cards_;
 };

@@ -28,6 +28,12 @@ const QColor kSlate(0xFF455A64);
 
 QString errorWords(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
+// Said after a bulk action's banner when some members could not be changed.
+QString notChangedWords(int failures) {
+    if (failures == 0) return {};
+    return QStringLiteral(" Not changed for ") + QString::number(failures) + QStringLiteral(": try again later.");
+}
+
 }  // namespace
 
 QCoro::Task<> CirclePage::act(QString value) {
@@ -84,27 +90,27 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
     if (!how) co_return;
     const QList<qint64> members = found->members;
     const HowLong length = *how;
-    auto failures = std::make_shared<int>(0);
-    co_await run([services = services_, id = circleId_, members, length, failures]() -> QCoro::Task<> {
+    co_await runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
         QList<qint64> done;
+        int failures = 0;
         for (qint64 member : members) {
             try {
-                auto hiding = ChatActions::appearOfflineTo(member, true, length);
+                auto hiding = services.appearOfflineTo(member, true, length);
                 co_await hiding;
                 done.append(member);
             } catch (const std::exception& error) {
-                ++*failures;
+                ++failures;
                 debugLine(QStringLiteral("circle appear offline to ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
             }
         }
-        if (done.isEmpty()) co_return;
-        const QString text = QStringLiteral("Appeared offline to each") + howLongWords(length.forHow);
-        auto logging = services.circles.log(id, QStringLiteral("appear_offline"), text, done);
-        co_await logging;
+        if (!done.isEmpty()) {
+            const QString text = QStringLiteral("Appeared offline to each") + howLongWords(length.forHow);
+            auto logging = services.circles.log(id, QStringLiteral("appear_offline"), text, done);
+            co_await logging;
+        }
+        co_return QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.") +
+            notChangedWords(failures);
     });
-    QString banner = QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.");
-    if (*failures > 0) banner += QStringLiteral(" Not changed for ") + QString::number(*failures) + QStringLiteral(": try again later.");
-    say(banner);
 }
 
 QCoro::Task<> CirclePage::appearOnlineAll() {
@@ -119,7 +125,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
         for (qint64 member : members) {
             if (!services.offline.toPeer(member).value_or(false)) continue;
             try {
-                auto showing = ChatActions::appearOfflineTo(member, false, std::nullopt);
+                auto showing = services.appearOfflineTo(member, false, std::nullopt);
                 co_await showing;
                 shown.append(member);
             } catch (const std::exception& error) {
@@ -140,45 +146,58 @@ QCoro::Task<> CirclePage::blockAll() {
     if (!length) co_return;
     const qint64 hours = length->count() / 3600;
     const QList<qint64> members = found->members;
-    co_await run([services = services_, id = circleId_, members, hours]() -> QCoro::Task<> {
+    co_await runReporting([services = services_, id = circleId_, members, hours]() -> QCoro::Task<QString> {
         QList<qint64> blocked;
+        int failures = 0;
+        std::exception_ptr lastFailure;
         for (qint64 member : members) {
             try {
                 const std::optional<int> until = hours > 0 ? std::optional<int>(int(hours)) : std::nullopt;
                 auto blocking = services.blocked.block(member, until);
                 co_await blocking;
                 blocked.append(member);
-            } catch (const std::exception&) {
-                // Someone who could not be blocked is left out of the history entry.
+            } catch (const std::exception& error) {
+                ++failures;
+                lastFailure = std::current_exception();
+                debugLine(QStringLiteral("circle block ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
             }
         }
-        if (blocked.isEmpty()) co_return;
+        // Nobody blocked: the service's own sentence, never a word of success.
+        if (blocked.isEmpty()) std::rethrow_exception(lastFailure);
         const QString text = hours > 0 ? QStringLiteral("Blocked each for ") + circleHoursWords(hours)
                                        : QStringLiteral("Blocked each until I unblock them");
         auto logging = services.circles.log(id, QStringLiteral("blocked"), text, blocked);
         co_await logging;
-    }, QStringLiteral("Blocked. They are not told about the circle."));
+        co_return QStringLiteral("Blocked. They are not told about the circle.") + notChangedWords(failures);
+    });
 }
 
 QCoro::Task<> CirclePage::unblockAll() {
     const std::optional<FriendCircle> found = circle();
     if (!found || busy_) co_return;
     const QList<qint64> members = found->members;
-    co_await run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
+    co_await runReporting([services = services_, id = circleId_, members]() -> QCoro::Task<QString> {
         QList<qint64> unblocked;
+        int failures = 0;
+        std::exception_ptr lastFailure;
         for (qint64 member : members) {
             if (!services.blocked.isBlocked(member)) continue;
             try {
                 co_await services.blocked.unblock(member);
                 unblocked.append(member);
-            } catch (const std::exception&) {
-                // Left blocked, and out of the history entry.
+            } catch (const std::exception& error) {
+                ++failures;
+                lastFailure = std::current_exception();
+                debugLine(QStringLiteral("circle unblock ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
             }
         }
-        if (unblocked.isEmpty()) co_return;
-        auto logging = services.circles.log(id, QStringLiteral("unblocked"), QStringLiteral("Unblocked each"), unblocked);
-        co_await logging;
-    }, QStringLiteral("Unblocked."));
+        if (unblocked.isEmpty() && lastFailure) std::rethrow_exception(lastFailure);
+        if (!unblocked.isEmpty()) {
+            auto logging = services.circles.log(id, QStringLiteral("unblocked"), QStringLiteral("Unblocked each"), unblocked);
+            co_await logging;
+        }
+        co_return QStringLiteral("Unblocked.") + notChangedWords(failures);
+    });
 }
 
 QCoro::Task<> CirclePage::deleteCircle() {

@@ -53,7 +53,8 @@ void CircleFanOut::boxChanged() {
     const Conversation* box = services_.chat.conversation(boxKey());
     if (!box) return;
     for (const ChatLine& line : box->lines()) {
-        if (seen_.contains(line.id)) continue;
+        // A line that reached nobody waits, marked failed, for the member to send it again.
+        if (seen_.contains(line.id) || line.status == ChatStatus::failed) continue;
         seen_.insert(line.id);
         ++queued_;
         startTask(QStringLiteral("circle send"), runStep(line.id));
@@ -67,6 +68,8 @@ QCoro::Task<> CircleFanOut::runStep(QString lineId) {
         co_await step;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("circle send: ") + QString::fromUtf8(error.what()));
+        // Broke off before the line was sent to anyone: it stays for the member to send again.
+        if (staged(lineId)) keepFailed({lineId});
     }
     --queued_;
 }
@@ -111,8 +114,8 @@ QCoro::Task<> CircleFanOut::sendOn(QString lineId) {
     if (carriesMedia(*line) && reachable > 0)
         say(QStringLiteral("Sending to each of the ") + QString::number(reachable) + QStringLiteral("\u2026"));
 
+    const ChatLine head = *line;
     try {
-        const ChatLine head = *line;
         auto sendingHead = sendLine(head, send);
         co_await sendingHead;
         const QList<ChatLine> rest = albumOf(head);
@@ -120,16 +123,24 @@ QCoro::Task<> CircleFanOut::sendOn(QString lineId) {
             auto sendingMore = sendLine(more, send);
             co_await sendingMore;
         }
-    } catch (...) {
-        removeHandled(send);
-        throw;
+    } catch (const std::exception& error) {
+        // Whoever was not reached yet counts as not sent to.
+        debugLine(QStringLiteral("circle send broke off: ") + QString::fromUtf8(error.what()));
+        for (qint64 member : send.members)
+            if (!send.sent.contains(member) && !send.offline.contains(member)) send.failed.insert(member);
+        if (send.handled.isEmpty()) send.handled.append(head);
     }
-    removeHandled(send);
     send.failed -= send.sent;
     send.offline -= send.sent;
     QList<qint64> got;
     for (qint64 member : send.members)
         if (send.sent.contains(member)) got.append(member);
+    QStringList handledIds;
+    for (const ChatLine& each : send.handled) handledIds << each.id;
+    if (got.isEmpty() && !send.failed.isEmpty())
+        keepFailed(handledIds);
+    else if (!handledIds.isEmpty())
+        services_.chat.removeHere(boxKey(), handledIds);
     // VeltoCircles::log keeps what it cannot send and never fails.
     if (!got.isEmpty()) {
         auto logging = services_.circles.log(circleId_, QStringLiteral("sent"), circleSentWords(send.handled), got);
@@ -140,6 +151,8 @@ QCoro::Task<> CircleFanOut::sendOn(QString lineId) {
 
 QCoro::Task<> CircleFanOut::sendLine(ChatLine line, Send& send) {
     seen_.insert(line.id);
+    // Handled from here on, so that whatever happens to the copies the box is settled for it.
+    send.handled.append(line);
     std::optional<QByteArray> bytes;
     try {
         auto reading = copyBytesOf(line);
@@ -150,7 +163,6 @@ QCoro::Task<> CircleFanOut::sendLine(ChatLine line, Send& send) {
     if (carriesMedia(line) && !bytes) {
         for (qint64 member : send.members)
             if (!send.offline.contains(member)) send.failed.insert(member);
-        send.handled.append(line);
         co_return;
     }
     const QHash<qint64, qint64> heads = album_.value(line.extras().addTo);
@@ -190,13 +202,18 @@ QCoro::Task<> CircleFanOut::sendLine(ChatLine line, Send& send) {
             co_await remembering;
         }
     }
-    send.handled.append(line);
 }
 
-void CircleFanOut::removeHandled(const Send& send) {
-    QStringList ids;
-    for (const ChatLine& line : send.handled) ids << line.id;
-    if (!ids.isEmpty()) services_.chat.removeHere(boxKey(), ids);
+void CircleFanOut::keepFailed(const QStringList& lineIds) {
+    for (const QString& id : lineIds) {
+        services_.chat.updateLine(boxKey(), id, [](const ChatLine& held) -> std::optional<ChatLine> {
+            ChatLine failed = held;
+            failed.status = ChatStatus::failed;
+            return failed;
+        });
+        // Sent again by the member, it is taken in hand anew.
+        seen_.remove(id);
+    }
 }
 
 void CircleFanOut::say(const QString& text) const {

@@ -2,7 +2,8 @@
 // What is written to a circle goes to each of its people in the member's own chat with them.
 // The circle page writes into the circle's box on this device; this watches the box, sends each
 // new line (an album as its head and the lines added to it) to every member in turn, one line
-// after another, skips people this account appears offline to, empties the box, records one
+// after another, skips people this account appears offline to, empties the box (a line that
+// reached nobody stays there, marked failed, to be sent again), records one
 // "sent" entry in the circle's history and says in one banner what happened. It outlives the
 // page that made it until the sends it queued are done.
 #include "chat_simple/src/models/chat_line.h"
@@ -63,7 +64,8 @@ private:
     QCoro::Task<> runStep(QString lineId);
     QCoro::Task<> sendOn(QString lineId);
     QCoro::Task<> sendLine(ChatLine line, Send& send);
-    void removeHandled(const Send& send);
+    // Marks box lines that reached nobody failed and lets them be taken in hand again.
+    void keepFailed(const QStringList& lineIds);
     void say(const QString& text) const;
     static QString banner(const Send& send, qsizetype got);
 

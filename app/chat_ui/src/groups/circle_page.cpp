@@ -241,14 +241,22 @@ QCoro::Task<> CirclePage::openPeople() {
 }
 
 QCoro::Task<> CirclePage::run(std::function<QCoro::Task<>()> action, QString done) {
+    co_await runReporting([action = std::move(action), done]() -> QCoro::Task<QString> {
+        auto acting = action();
+        co_await acting;
+        co_return done;
+    });
+}
+
+QCoro::Task<> CirclePage::runReporting(std::function<QCoro::Task<QString>()> action) {
     if (busy_) co_return;
     busy_ = true;
     if (more_) more_->setEnabled(false);
     QPointer<CirclePage> self(this);
-    QString banner = done;
+    QString banner;
     try {
         auto acting = action();
-        co_await acting;
+        banner = co_await acting;
     } catch (const std::exception& error) {
         banner = groupFailure(error);
     }

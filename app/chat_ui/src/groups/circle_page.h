@@ -3,6 +3,7 @@
 // with them (CircleFanOut), above it the circle's history, and in its menu the circle's people,
 // its name and picture, acting on everyone at once and deleting it. It hosts the conversation
 // page in circle mode. It closes with a user id when a person was picked on the people page.
+#include "chat_ui/src/chats/chat_actions.h"
 #include "zavevid/src/friend_circle.h"
 
 #include <QPointer>
@@ -37,6 +38,9 @@ public:
         AppearOffline& offline;
         BlockedMembers& blocked;
         std::function<QString(qint64 userId)> labelOf;
+        // Appearing offline (or online again) to one member, as the chat actions do it.
+        std::function<QCoro::Task<>(qint64 userId, bool on, std::optional<HowLong> how)> appearOfflineTo =
+            ChatActions::appearOfflineTo;
     };
 
     CirclePage(Services services, qint64 circleId, QWidget* parent = nullptr);
@@ -67,6 +71,9 @@ private:
     void say(const QString& text);
     // One action at a time; a second one while busy is dropped. `done` is the banner after it.
     QCoro::Task<> run(std::function<QCoro::Task<>()> action, QString done = {});
+    // The same for an action that gives its own banner (none when empty). A failure shows its
+    // sentence instead; nothing is shown once the page is gone.
+    QCoro::Task<> runReporting(std::function<QCoro::Task<QString>()> action);
 
     QCoro::Task<> rename();
     QCoro::Task<> changePicture();

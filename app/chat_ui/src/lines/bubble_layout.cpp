@@ -386,15 +386,17 @@ RowBlock reactionChips(const ChatLine& line, const RowContext& context, double w
     return flowBlock(std::move(chips), 6, width);
 }
 
-// A member's picture: a round tint with the first letter of the name.
+// A member's picture, painted from the member pictures; their initial on their colour without one.
 void placeSenderPicture(RowLayout& layout, const ChatLine& line, const RowContext& context, const QPointF& at) {
-    const QString name = context.authorOf ? context.authorOf(line) : QString();
-    const QColor colour = authorColour(line, context);
-    const QRectF circle(at, QSizeF(32, 32));
-    layout.pieces.push_back(boxPiece(circle, colour, 16));
-    RowPiece initial = wordsPiece(circle, name.left(1).toUpper(), rowFont(context, TextStyle(14, 700)), Qt::white, 1);
-    initial.align = Qt::AlignCenter;
-    layout.pieces.push_back(initial);
+    RowPiece picture;
+    picture.kind = RowPiece::Kind::member;
+    picture.rect = QRectF(at, QSizeF(32, 32));
+    picture.fill = authorColour(line, context);
+    picture.text = context.authorOf ? context.authorOf(line) : QString();
+    picture.font = rowFont(context, TextStyle(14, 700));
+    picture.userId = line.fromUserId;
+    layout.pieces.push_back(picture);
+    const QRectF circle = picture.rect;
     if (line.fromUserId >= 1 && context.openMember) layout.hits.push_back(HitArea{circle, RowAction::openMember, line.id, {}});
 }
 

@@ -73,6 +73,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     });
     usePictures(*pictures_);
     useTranscripts(LocalTranscripts::instance(), SplitTranscripts::instance());
+    if (ChatLineHooks::watchPictures) ChatLineHooks::watchPictures(view_->viewport(), [this] { view_->viewport()->update(); });
 }
 
 ChatLineList::~ChatLineList() = default;
@@ -205,9 +206,8 @@ RowContext ChatLineList::rowContext() {
         if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
         return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
     };
-    context.friendColour = [this](qint64 userId) -> std::optional<QColor> {
-        return VeltoFriendPalette::inContext(this, int(std::llabs(userId) % 17));
-    };
+    if (ChatLineHooks::personColour)
+        context.friendColour = [this](qint64 userId) { return ChatLineHooks::personColour(this, userId); };
     context.isEdited = [this](const ChatLine& line) { return chat_.isEdited(line); };
     context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
     context.pictures = pictures_;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 class QLabel;
 class QStackedLayout;
 
@@ -45,6 +47,14 @@ struct ChatLineHooks {
     static inline std::function<void(const QWidget* context)> openDataSaverSettings;
     // The member page of a group member, opened from their picture or name over a line.
     static inline std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
+    // A person's colour, as the chats list and the chat's title draw them; the theme's primary
+    // colour while it is empty.
+    static inline std::function<std::optional<QColor>(const QWidget* context, qint64 userId)> personColour;
+    // Paints a member's picture in the circle of the box (a group sender over their lines); false
+    // when it has none to show, and the initials are drawn instead. `watchPictures` calls
+    // `changed` on `receiver` whenever a picture arrives, so the rows paint again.
+    static inline std::function<bool(QPainter& painter, const QRectF& box, qint64 userId, const QString& name)> memberPicture;
+    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchPictures;
 };
 
 // The conversation page that answers someone's video note with one of the member's: the newest

@@ -45,7 +45,7 @@ struct HitArea {
 
 struct RowPiece {
     // A widget piece is a live view that another feature made; the list keeps it over its place.
-    enum class Kind { box, words, icon, picture, spinner, widget };
+    enum class Kind { box, words, icon, picture, spinner, widget, member };
     Kind kind = Kind::box;
     QRectF rect;
     QColor fill, ink, border;
@@ -63,6 +63,7 @@ struct RowPiece {
     double opacity = 1;
     std::optional<double> share;  // a spinner drawn as a ring filled this far, 0 to 1
     QPointer<QWidget> widget;
+    qint64 userId = 0;  // a member piece's person: their picture, else their initials on `fill`
     // Words: their lines once painted, kept with the layout.
     mutable std::shared_ptr<QTextLayout> laidOut;
 };

@@ -1,5 +1,6 @@
 #include "chat_ui/src/lines/row_painter.h"
 
+#include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "ui/src/velto_icons.h"
@@ -39,6 +40,18 @@ void paintBox(QPainter& painter, const RowPiece& piece) {
                                                          -piece.borderWidth / 2),
                                      piece.radii));
     }
+}
+
+// A member's picture when the hook has one, else their initial on their colour.
+void paintMember(QPainter& painter, const RowPiece& piece) {
+    if (ChatLineHooks::memberPicture && ChatLineHooks::memberPicture(painter, piece.rect, piece.userId, piece.text)) return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(piece.fill);
+    painter.drawEllipse(piece.rect);
+    QFont font = piece.font;
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(piece.rect, Qt::AlignCenter, piece.text.left(1).toUpper());
 }
 
 void paintPicture(QPainter& painter, const RowPiece& piece, PictureLoader* pictures) {
@@ -93,6 +106,7 @@ void paintRow(QPainter& painter, const RowLayout& layout, const QPointF& origin,
         case RowPiece::Kind::picture: paintPicture(painter, piece, pictures); break;
         case RowPiece::Kind::spinner: paintSpinner(painter, piece); break;
         case RowPiece::Kind::widget: break;  // the widget draws itself
+        case RowPiece::Kind::member: paintMember(painter, piece); break;
         }
     }
     painter.restore();

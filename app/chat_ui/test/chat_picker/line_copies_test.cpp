@@ -82,6 +82,32 @@ TEST_F(LineCopiesTest, APictureCopiedToTwoChatsIsFetchedOnceAndNamesBoth) {
     EXPECT_TRUE(holdsFile("here", "lake.png"));
 }
 
+TEST_F(LineCopiesTest, ATargetThatRefusesIsNamedApartAndAMoveKeepsTheOriginal) {
+    struct Case {
+        bool move;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {false, "Copying… | Copied to Yourself (On This Device). Not copied to Jon."},
+        {true, "Moving… | Copied to Yourself (On This Device). Not copied to Jon, so the original stays."},
+    };
+    waitForTask(chat->send("u43", "hello Jon"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move ? "move" : "copy");
+        said.clear();
+        const std::optional<ChatLine> sent = waitForTask(chat->send("u42", c.move ? "move me" : "copy me"));
+        ASSERT_TRUE(sent);
+        ScreenProbe probe(root.get());
+        ASSERT_TRUE(probe.waitFor([&] { return lineOf("u42", sent->id)->serverId > 0; }));
+        const ChatLine line = *lineOf("u42", sent->id);
+        // The copy kept on this device goes; the service turns down Jon's.
+        service.injectFault("POST", "/api/messages", ServiceFault::answer(400, Json{{"error", "no"}}).times(1));
+        ASSERT_TRUE(copyOrMove("u42", line, c.move, {"Jon", "Yourself (On This Device)"}));
+        EXPECT_EQ(said.join(" | ").toStdString(), c.said.toStdString());
+        EXPECT_TRUE(lineOf("u42", line.id)) << "the original stays";
+    }
+}
+
 TEST_F(LineCopiesTest, MovingTheirLineIntoAThreadOfTheSameChatOnlyFilesItHere) {
     const ChatThread thread = chat->addThread("u42", "Trip");
     ChatLine theirs;

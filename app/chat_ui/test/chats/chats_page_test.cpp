@@ -1,18 +1,25 @@
 // The chats page offscreen on the app's chat engine with nobody signed in: its rows in order,
 // an arriving line moving one row, search and the unread filter, the clear-all banners, and
 // the Yourself thread log with its export.
+#include "account/src/services/server_profile.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "account/src/services/blocked_members.h"
+#include "members/src/member_pictures.h"
+#include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/chats_row_delegate.h"
+#include "chat_ui/src/chats/chats_row_words.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
+#include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/chats_core/chat_timed_ends.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/animations.h"
@@ -22,6 +29,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_folds.h"
@@ -30,6 +38,11 @@
 #include "ui/src/velto_menu_sheet.h"
 #include <QTest>
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -217,6 +230,34 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
 }
 
+TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
+    VirtualTime time;
+    const QString system = QStringLiteral("system");
+    engine().yourself();
+    ChatLine signIn = lineAt(QStringLiteral("sys1"), 5, false, {system});
+    signIn.text = QStringLiteral("New sign-in on a laptop");
+    engine().addLine(QStringLiteral("self"), signIn);
+    Navigator root;
+    YourselfThreadPage* page = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return page = new YourselfThreadPage(system, &root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible() && !page->cards().empty(); }));
+    const QImage plain = page->cards().back()->grab().toImage();
+    page->setSearching(true);
+    page->search().setText(QStringLiteral("laptop"));
+    ASSERT_EQ(page->cards().size(), 1u);
+    LogLineCard* card = page->cards().back();
+    EXPECT_NE(card->grab().toImage(), plain) << "the search term is marked";
+
+    QGuiApplication::clipboard()->clear();
+    QContextMenuEvent held(QContextMenuEvent::Mouse, card->rect().center(), card->mapToGlobal(card->rect().center()));
+    QApplication::sendEvent(card, &held);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), signIn.text);
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Copied."));
+}
+
 TEST_F(ChatsPageTest, AGroupOffersPinMuteAndClearAFriendEveryRow) {
     const auto titles = [](const std::vector<VeltoMenuItem>& rows) {
         QStringList out;
@@ -260,6 +301,218 @@ TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
     EXPECT_EQ(store.placeOf(2), 5);
     EXPECT_EQ(store.placeOf(3), 4);
+}
+
+TEST_F(ChatsPageTest, PickingMyColourAwaitsItsPublishingAndSaysWhenItStaysOnThisDevice) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    std::vector<std::optional<int>> published;
+    bool refuse = false;
+    VeltoFriendColours::publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
+        published.push_back(place);
+        co_await delay(std::chrono::milliseconds(0));
+        if (refuse) throw std::runtime_error("no connection");
+    };
+    const auto guard = qScopeGuard([] { VeltoFriendColours::publishMine = nullptr; });
+    Navigator root;
+    YourColourCard* card = nullptr;
+    root.open(PageRoute::of([&] { return card = new YourColourCard(VeltoFolds::instance(), true, &root); }));
+    root.show();
+    const int free = store.holderOf(11) ? 12 : 11;
+    const struct {
+        bool refuse;
+        int slot;
+        QString banner;
+    } cases[] = {
+        {true, free, "You are " + FriendColours::nameOf(free) + " on this device; it could not be saved online."},
+        {false, VeltoFriendColours::noPlace, "You are Gold now."},
+    };
+    for (const auto& c : cases) {
+        refuse = c.refuse;
+        published.clear();
+        waitForTask(card->pick(c.slot));
+        EXPECT_EQ(NotificationBar::lastLoggedText(), c.banner);
+        EXPECT_EQ(store.mine(), c.slot) << "taken on this device either way";
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published.front(), c.slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(c.slot));
+    }
+}
+
+TEST_F(ChatsPageTest, TheProfilesColourBecomesMineWithoutBeingSentBack) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    int publishes = 0;
+    VeltoFriendColours::publishMine = [&](std::optional<int>) -> QCoro::Task<> {
+        ++publishes;
+        co_return;
+    };
+    const auto guard = qScopeGuard([] { VeltoFriendColours::publishMine = nullptr; });
+    ServerProfile profile;
+    FriendColours::readProfile(std::nullopt);
+    profile.preferredColour = 9;
+    FriendColours::readProfile(profile);  // the first profile seen; a choice made here wins
+    profile.preferredColour = 10;
+    FriendColours::readProfile(profile);  // changed on another device: taken even so
+    EXPECT_EQ(store.mine(), 10);
+    store.chooseMine(1, false);
+    FriendColours::readProfile(profile);  // the same colour again: the choice here stays
+    EXPECT_EQ(store.mine(), 1);
+    profile.preferredColour.reset();
+    FriendColours::readProfile(profile);
+    EXPECT_EQ(store.mine(), VeltoFriendColours::noPlace);
+    EXPECT_EQ(publishes, 0);
+}
+
+TEST_F(ChatsPageTest, ARenamedCircleShowsAtOnce) {
+    QString name = QStringLiteral("Climbing");
+    QObject circles;
+    ChatsListSources::circles = [&name] { return QList<ListedCircle>{{5, name, {}, 1}}; };
+    ChatsListSources::watchCircles = [&circles](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(&circles, &QObject::objectNameChanged, receiver, std::move(changed));
+    };
+    const auto guard = qScopeGuard([] {
+        ChatsListSources::circles = nullptr;
+        ChatsListSources::watchCircles = nullptr;
+    });
+    ChatsPage page(nullptr, {}, prefs);
+    const auto listsCircle = [&](const QString& wanted) {
+        const QStringList shown = rows(page);
+        return std::any_of(shown.begin(), shown.end(), [&](const QString& row) { return row.startsWith(wanted); });
+    };
+    EXPECT_TRUE(listsCircle(QStringLiteral("Climbing")));
+    name = QStringLiteral("Bouldering");
+    circles.setObjectName(QStringLiteral("renamed"));  // the circles say they changed; nothing else does
+    EXPECT_TRUE(listsCircle(QStringLiteral("Bouldering")));
+    EXPECT_FALSE(listsCircle(QStringLiteral("Climbing")));
+}
+
+TEST_F(ChatsPageTest, AMuteThatFailsSaysSo) {
+    VeltoChat::MuteOptions quietly;
+    quietly.send = false;
+    waitForTask(engine().setMuted(QStringLiteral("u3"), true, quietly));
+    VeltoChat::hooks.markChanged = [](const QString&, const QString&) { throw std::runtime_error("no settings sync"); };
+    const auto guard = qScopeGuard([] { VeltoChat::hooks.markChanged = nullptr; });
+    Navigator root;
+    QWidget* page = nullptr;
+    root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
+    root.show();
+    NotificationBar::log(QStringLiteral("before"));
+    waitForTask(ChatActions::run(page, *engine().conversation(QStringLiteral("u3")), QStringLiteral("mute"), std::nullopt));
+    EXPECT_TRUE(NotificationBar::lastLoggedText().startsWith(QStringLiteral("Not changed. "))) << NotificationBar::lastLoggedText().toStdString();
+    waitForTask(engine().setMuted(QStringLiteral("u3"), false, quietly));
+}
+
+TEST(ChatsRowWordsTest, TheDraftLineMarksItsLabelsAndNotItsText) {
+    const struct {
+        QString current;
+        int saved;
+        std::vector<ChatsRowRun> runs;
+    } cases[] = {
+        {"", 0, {}},
+        {"  see you\nsoon ", 0, {{"Draft: ", true}, {"see you soon", false}}},
+        {"hi", 2, {{"Draft: ", true}, {"hi", false}, {"  \u00B7  2 saved", true}}},
+        {"", 1, {{"1 draft saved", true}}},
+        {"", 3, {{"3 drafts saved", true}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chatsDraftRuns(c.current, c.saved), c.runs) << c.current.toStdString();
+        QString joined;
+        for (const ChatsRowRun& run : c.runs) joined += run.text;
+        EXPECT_EQ(chatsDraftLine(c.current, c.saved), joined);
+    }
+}
+
+TEST_F(ChatsPageTest, TheThreadsLinkYourselfAndDraftRowsSayWhatTheyShow) {
+    const ChatThread trip = engine().addThread(QStringLiteral("u2"), QStringLiteral("Trip"));
+    engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("t1"), 25, true, {trip.id}));
+    VeltoChatHooks::yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
+    ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QStringLiteral("see you"), false);
+    const auto guard = qScopeGuard([] {
+        VeltoChatHooks::yourselfSubtitle.clear();
+        ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QString(), false);
+    });
+    ChatsPage page(nullptr, {}, prefs);
+    const auto wordsOf = [&](ChatsRowKind kind, const QString& key = {}) -> std::optional<ChatsRowWords> {
+        for (int i = 0; i < page.model().rowCount(); ++i) {
+            const ChatsRow& row = page.model().rowAt(i);
+            const Conversation* chat = page.model().conversationOf(row);
+            if (row.kind == kind && (key.isEmpty() || (chat && chat->key() == key))) return chatsRowWords(page.model(), row, &page);
+        }
+        return std::nullopt;
+    };
+    const struct {
+        bool open;
+        int unseen;
+    } folds[] = {{false, 1}, {true, 0}};
+    for (const auto& fold : folds) {
+        if (fold.open) page.toggleThreads(QStringLiteral("u2"));
+        const std::optional<ChatsRowWords> link = wordsOf(ChatsRowKind::threadsLink);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->title, QStringLiteral("1 thread"));
+        EXPECT_EQ(link->open, fold.open);
+        EXPECT_EQ(link->unseen, fold.unseen) << "the badge shows only while the threads are folded";
+    }
+    page.toggleThreads(QStringLiteral("u2"));
+
+    // Signed out, the list has no Yourself row: its words come from a list that holds one.
+    ChatsList withYourself;
+    withYourself.conversations = {engine().yourself()};
+    withYourself.rows = {{ChatsRowKind::yourself, 0, {}, -1, -1, QStringLiteral("c:self")}};
+    ChatsListModel yourselfModel;
+    yourselfModel.setList(withYourself, {}, {});
+    const ChatsRowWords yourself = chatsRowWords(yourselfModel, yourselfModel.rowAt(0), &page);
+    EXPECT_EQ(yourself.title, QStringLiteral("Yourself"));
+    EXPECT_EQ(yourself.titleNote, QStringLiteral("Lists, Scans, Doc Signing"));
+
+    const std::optional<ChatsRowWords> drafted = wordsOf(ChatsRowKind::chat, QStringLiteral("u3"));
+    ASSERT_TRUE(drafted);
+    EXPECT_TRUE(drafted->draft);
+    EXPECT_EQ(drafted->draftRuns, (std::vector<ChatsRowRun>{{"Draft: ", true}, {"see you", false}}));
+}
+
+TEST_F(ChatsPageTest, RowsDrawThePicturesAndTheBlockedPill) {
+    VirtualTime time;
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(0xFF0000));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    waitForTask(MemberPictures::instance().remember(2, png));
+    // Nobody else's rows here use member 4, who stays blocked on this device.
+    engine().conversationWith(4);
+    engine().addLine(QStringLiteral("u4"), lineAt(QStringLiteral("m4"), 5, false));
+    BlockedMembers::instance().remember(4, std::nullopt);
+    const auto guard = qScopeGuard([] { MemberPictures::instance().forget(2); });
+    Navigator root;
+    ChatsPage* shown = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return shown = new ChatsPage(nullptr, {}, prefs, &root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return shown && shown->isVisible(); }));
+    EXPECT_TRUE(rows(*shown).contains(QStringLiteral("Friend 4, Blocked, You: words of m4"))) << rows(*shown).join(" | ").toStdString();
+
+    QListView* list = shown->list();
+    const auto rowOf = [&](const QString& key) {
+        for (int i = 0; i < shown->model().rowCount(); ++i)
+            if (const Conversation* chat = shown->model().conversationOf(shown->model().rowAt(i)); chat && chat->key() == key) return i;
+        return -1;
+    };
+    const auto pixelAt = [&](QPoint at) { return list->viewport()->grab().toImage().pixelColor(at); };
+    const int friend2 = rowOf(QStringLiteral("u2"));
+    ASSERT_GE(friend2, 0);
+    const QRect picture = ChatsRowDelegate::pictureBox(list->visualRect(shown->model().index(friend2)), ChatsRowKind::chat);
+    // Decoded off the UI loop: the initials show first, the picture once it is ready.
+    EXPECT_TRUE(probe.waitFor([&] { return pixelAt(picture.center()) == QColor(0xFF0000); })) << pixelAt(picture.center()).name().toStdString();
+
+    const int friend4 = rowOf(QStringLiteral("u4"));
+    ASSERT_GE(friend4, 0);
+    const QRect row4 = list->visualRect(shown->model().index(friend4));
+    const QImage shot = list->viewport()->grab().toImage();
+    int pillPixels = 0;
+    for (int x = row4.left() + 60; x < row4.right(); ++x)
+        for (int y = row4.top(); y < row4.center().y(); ++y)
+            if (shot.pixelColor(x, y) == QColor(0xD32F2F)) ++pillPixels;
+    EXPECT_GT(pillPixels, 50) << "the red pill follows the name";
 }
 
 TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -68,6 +69,33 @@ TEST_F(ChatTimedEndsTest, APassedEndFiresRightAfterLoadAndClearingTheLastWritesA
     EXPECT_EQ(ended, std::vector<qint64>{12});
     EXPECT_FALSE(ends.end("voicemail", 12));
     EXPECT_EQ(account.documentOf(5).dump(), "{}");
+}
+
+TEST_F(ChatTimedEndsTest, ADamagedEndDropsItsEntryAndTheRestLoad) {
+    const qint64 later = time.now().millis() + 3600'000;
+    const struct {
+        const char* name;
+        Json damaged;
+    } cases[] = {
+        {"NaN", Json(std::numeric_limits<double>::quiet_NaN())},
+        {"past 64 bits", Json(1e300)},
+        {"past 64 bits below", Json(-1e300)},
+        {"infinite", Json(std::numeric_limits<double>::infinity())},
+        {"an unsigned past 64 bits", Json(std::numeric_limits<quint64>::max())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatTimedEnds fresh{account.account()};
+        account.userId = 0;
+        account.documentOf(6) = Json::object();
+        account.documentOf(6)["offline"]["21"] = c.damaged;
+        account.documentOf(6)["offline"]["22"] = later;
+        account.userId = 6;
+        fresh.start();
+        EXPECT_FALSE(fresh.end("offline", 21));
+        ASSERT_TRUE(fresh.end("offline", 22));
+        EXPECT_EQ(fresh.end("offline", 22)->millis(), later);
+    }
 }
 
 TEST_F(ChatTimedEndsTest, AFailingOrMissingHandlerIsRetriedEveryMinuteWithOneLinePerTry) {

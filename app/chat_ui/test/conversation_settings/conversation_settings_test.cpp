@@ -10,8 +10,10 @@
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/velto_folds.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace velto::testing {
 namespace {
@@ -131,6 +133,29 @@ TEST_F(ConversationSettingsTest, RefusingCallsUntilTurnedOffSendsZeroHoursAndSay
     settle();
     EXPECT_EQ(changesSent().size(), 1u);
     EXPECT_TRUE(probe.shows(QStringLiteral("Their pokes reach you")));
+}
+
+TEST_F(ConversationSettingsTest, ALineInAnotherChatLeavesAnOpenChoiceAndTheNameBeingTypedAlone) {
+    openFolds();
+    open();
+    QPointer<QComboBox> box;
+    for (QComboBox* each : page->findChildren<QComboBox*>())
+        if (each->isVisibleTo(page)) box = each;
+    ASSERT_TRUE(box);
+    QPointer<QLineEdit> field = page->findChild<QLineEdit*>(QStringLiteral("displayNameField"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->setCursorPosition(1);
+    box->showPopup();
+    ASSERT_TRUE(box->view()->isVisible());
+
+    chat->conversationWith(9);
+    chat->addLine(QStringLiteral("u9"), lineOf(QStringLiteral("elsewhere"), 10, 900));
+    settle();
+    ASSERT_TRUE(box && field) << "the cards were made anew";
+    EXPECT_TRUE(box->view()->isVisible()) << "the drop-down stays open";
+    EXPECT_EQ(field->cursorPosition(), 1);
+    box->hidePopup();
 }
 
 TEST_F(ConversationSettingsTest, UsingTheirOwnNameSendsNullAndEmptiesTheField) {

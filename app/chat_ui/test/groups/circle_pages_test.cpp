@@ -205,6 +205,50 @@ TEST_F(CircleFanOutTest, ATextThatFailsForOneIsCountedAndTheOthersGetIt) {
     EXPECT_EQ(sent.first().members(), (QList<qint64>{802, 803}));
 }
 
+TEST_F(CircleFanOutTest, ALineThatReachedNobodyStaysFailedAndGoesToEachOnceWhenSentAgain) {
+    struct Case {
+        QString name;
+        std::function<void()> breakIt;
+    };
+    auto throwing = std::make_shared<bool>(false);
+    const std::vector<Case> cases{
+        {"refused by the service",
+         [this] { service.injectFault("POST", "/api/messages", ServiceFault::answer(400, Json{{"error", "no"}}).times(2)); }},
+        {"broken off before any copy", [throwing] { *throwing = true; }},
+    };
+    CircleFanOut::transcriptWriting = [throwing](const ChatLine&) -> bool {
+        if (!*throwing) return false;
+        *throwing = false;
+        throw std::runtime_error("no transcript state");
+    };
+    qint64 next = 901;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QList<qint64> members{next, next + 1};
+        next += 10;
+        const FriendCircle circle = make(c.name, members);
+        const QString key = box(circle.id);
+        auto fanOut = fanOutFor(circle.id);
+        c.breakIt();
+        const std::optional<ChatLine> line = waitForTask(chat->send(key, QStringLiteral("Lunch?")));
+        ASSERT_TRUE(line);
+        settle([&] { return fanOut->idle() && chat->conversation(key)->lines().size() == 1 &&
+                            chat->conversation(key)->lines()[0].status == ChatStatus::failed; });
+        ASSERT_EQ(chat->conversation(key)->lines().size(), 1);
+        EXPECT_EQ(chat->conversation(key)->lines()[0].status, ChatStatus::failed);
+        EXPECT_TRUE(sentEvents(circle.id).isEmpty());
+
+        banners.clear();
+        waitForTask(chat->retry(key, line->id));
+        settle([&] { return fanOut->idle() && chat->conversation(key)->lines().empty(); });
+        EXPECT_TRUE(chat->conversation(key)->lines().empty());
+        for (qint64 member : members) EXPECT_EQ(messagesTo(member).size(), 1) << member;
+        ASSERT_FALSE(banners.isEmpty());
+        EXPECT_EQ(banners.last(), QStringLiteral("Sent to 2 people, each in your own chat with them."));
+    }
+    CircleFanOut::transcriptWriting = nullptr;
+}
+
 class CirclePagesTest : public CircleTest {};
 
 TEST_F(CirclePagesTest, ThePageShowsTheHistoryAndItsMenuFollowsTheCircle) {
@@ -232,6 +276,92 @@ TEST_F(CirclePagesTest, ThePageShowsTheHistoryAndItsMenuFollowsTheCircle) {
     EXPECT_TRUE(page->showsCircle());
     waitForTask(circles->remove(circle.id));
     settle([&] { return !page->showsCircle(); });
+}
+
+TEST_F(CirclePagesTest, ThePageClosedWhileAppearingOfflineSaysNothingAfterItsClose) {
+    const FriendCircle circle = make("Climbing", {501, 502});
+    auto firstAnswer = std::make_shared<Completion<>>();
+    auto asked = std::make_shared<QList<qint64>>();
+    CirclePage::Services services = pageServicesFor();
+    services.appearOfflineTo = [firstAnswer, asked](qint64 userId, bool, std::optional<HowLong>) -> QCoro::Task<> {
+        asked->append(userId);
+        if (asked->size() == 1) co_await firstAnswer->wait();
+    };
+    CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
+    ASSERT_TRUE(page);
+    startTask(QStringLiteral("test"), page->act(QStringLiteral("offline")));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find(QStringLiteral("1 hour")) != nullptr; }));
+    ASSERT_TRUE(probe.click(QStringLiteral("1 hour")));
+    settle([&] { return asked->size() == 1; });
+
+    NotificationBar::log(QStringLiteral("before the close"));
+    Navigator::close(page);
+    settle([&] { return !root->findChild<CirclePage*>(); });
+    firstAnswer->complete();
+    settle([&] { return asked->size() == 2; });
+    testing::waitForCalls();
+    EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("before the close"));
+    // The members still were all asked, and the history says so.
+    settle([&] { return circles->eventsOf(circle.id).size() == 2; });
+    EXPECT_EQ(circles->eventsOf(circle.id).last().members(), (QList<qint64>{501, 502}));
+}
+
+TEST_F(CirclePagesTest, BlockingEveryoneCountsWhoWasNotBlockedAndNeverSaysSuccessForNobody) {
+    blocked->watch(*account);
+    struct Case {
+        QString name;
+        int refused;
+        QString banner;
+        QList<qint64> logged;
+    };
+    const std::vector<Case> cases{
+        {"Some", 1, "Blocked. They are not told about the circle. Not changed for 1: try again later.", {612}},
+        {"All", 2, "Not allowed now.", {}},
+        {"None", 0, "Blocked. They are not told about the circle.", {631, 632}},
+    };
+    qint64 next = 611;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QList<qint64> members{next, next + 1};
+        next += 10;
+        const FriendCircle circle = make(c.name, members);
+        CirclePage* page = open<CirclePage>([this, circle] { return new CirclePage(pageServicesFor(), circle.id); });
+        ASSERT_TRUE(page);
+        service.clearFaults();
+        if (c.refused > 0)
+            service.injectFault("POST", "/api/blocks", ServiceFault::answer(403, Json{{"error", "Not allowed now."}}).times(c.refused));
+        startTask(QStringLiteral("test"), page->act(QStringLiteral("block")));
+        ScreenProbe probe(root.get());
+        ASSERT_TRUE(probe.waitFor([&] { return probe.find(QStringLiteral("Turn on"), QAccessible::Button) != nullptr; }));
+        ASSERT_TRUE(probe.click(QStringLiteral("Turn on"), QAccessible::Button));
+        settle([&] { return !page->busy() && NotificationBar::lastLoggedText() == c.banner; });
+        EXPECT_EQ(NotificationBar::lastLoggedText(), c.banner);
+        QList<qint64> logged;
+        for (const CircleEvent& each : circles->eventsOf(circle.id))
+            if (each.kind == QLatin1String("blocked")) logged = each.members();
+        EXPECT_EQ(logged, c.logged);
+        for (qint64 member : members) EXPECT_EQ(blocked->isBlocked(member), c.logged.contains(member)) << member;
+        Navigator::close(page);
+        settle([&] { return !root->findChild<CirclePage*>(); });
+    }
+    service.clearFaults();
+}
+
+TEST_F(CirclePagesTest, UnblockingEveryoneCountsWhoStaysBlocked) {
+    blocked->watch(*account);
+    const FriendCircle circle = make("Blocked", {641, 642});
+    for (qint64 member : circle.members) waitForTask(blocked->block(member));
+    CirclePage* page = open<CirclePage>([this, circle] { return new CirclePage(pageServicesFor(), circle.id); });
+    ASSERT_TRUE(page);
+    service.injectFault("DELETE", "/api/blocks/:id", ServiceFault::answer(403, Json{{"error", "Not allowed now."}}).times(1));
+    startTask(QStringLiteral("test"), page->act(QStringLiteral("unblock")));
+    const QString banner = QStringLiteral("Unblocked. Not changed for 1: try again later.");
+    settle([&] { return !page->busy() && NotificationBar::lastLoggedText() == banner; });
+    EXPECT_EQ(NotificationBar::lastLoggedText(), banner);
+    EXPECT_TRUE(blocked->isBlocked(641));
+    EXPECT_FALSE(blocked->isBlocked(642));
+    service.clearFaults();
 }
 
 TEST_F(CirclePagesTest, TakingSomeoneOffTwiceAsksTheServiceOnce) {

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -43,9 +44,9 @@ protected:
         waitForPictures();
     }
 
-    // The list of chat u5 in a window of that width.
-    void open(int width = 1000) {
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+    // The list of that chat (u5 unless told) in a window of that width.
+    void open(int width = 1000, const QString& key = QStringLiteral("u5")) {
+        list = std::make_unique<ChatLineList>(*chat, key);
         list->usePictures(pictures);
         list->resize(width, 700);
         list->show();
@@ -536,4 +537,31 @@ TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
     EXPECT_TRUE(wordsOf(layoutOf("q1")).contains("You shared your location with " + name + "."));
     EXPECT_TRUE(wordsOf(layoutOf("q2")).first().startsWith("You asked "));
     VeltoChatHooks::shareMyLocation = {};
+}
+
+TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
+    GroupInfo group;
+    group.id = 9;
+    group.name = QStringLiteral("Lake crew");
+    chat->applyGroup(group);
+    ChatLine theirs = lineOf("g1", 10, 110);
+    theirs.fromUserId = 33;
+    theirs.fromName = QStringLiteral("Dana");
+    chat->addLine(QStringLiteral("g9"), theirs);
+    const QColor theirColour(0xFF8E24AA);
+    ChatLineHooks::personColour = [theirColour](const QWidget*, qint64 userId) -> std::optional<QColor> {
+        if (userId == 33) return theirColour;
+        return std::nullopt;
+    };
+    const auto guard = qScopeGuard([] { ChatLineHooks::personColour = nullptr; });
+    open(1000, QStringLiteral("g9"));
+    const QString author = chat->authorOf(*chat->conversation(QStringLiteral("g9")), theirs);
+    ASSERT_FALSE(author.isEmpty());
+    bool named = false;
+    for (const RowPiece& piece : layoutOf("g1").pieces) {
+        if (piece.kind != RowPiece::Kind::words || piece.text != author) continue;
+        named = true;
+        EXPECT_EQ(piece.ink, theirColour);
+    }
+    EXPECT_TRUE(named) << "the sender's name is over the line";
 }

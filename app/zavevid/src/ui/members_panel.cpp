@@ -2,8 +2,8 @@
 
 #include "account/src/services/friend_requests.h"
 #include "api_client/src/api_exception.h"
-#include "members/src/member_initials.h"
-#include "members/src/ui/avatar_painting.h"
+#include "account/src/services/blocked_members.h"
+#include "members/src/ui/member_picture.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
@@ -16,6 +16,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_text_dialog.h"
+#include "zavevid/src/ui/listed_pictures.h"
 #include "zavevid/src/ui/pick_row_tile.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -35,16 +36,26 @@ void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
     QPainter& painter = paint.painter;
     const QRect box = paint.rect;
     const QRect disc(box.left() + 8, box.center().y() - 20, 40, 40);
-    avatar::paintInitialsDisc(painter, disc, memberInitials(row.name), avatar::discColour(row.userId, scheme.dark));
+    const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    ListedPictures::instance().paintMember(painter, disc, row.userId, row.name, scheme, pixelRatio);
     const int left = disc.right() + 16;
     const int width = std::max(0, box.right() - 8 - left);
     QFont title = painter.font();
     title.setWeight(QFont::Medium);
     const QFontMetrics titleMetrics(title);
+    // A blocked member's pill follows the name, which gives way to it.
+    const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), row.userId);
+    QFont pillFont = painter.font();
+    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
+    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
+    const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
+    const std::optional<QColor> colour = MemberPicture::personColour ? MemberPicture::personColour(row.userId) : std::nullopt;
+    const QRect titleBox(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height());
     painter.setFont(title);
-    painter.setPen(scheme.onSurface);
-    painter.drawText(QRect(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(row.name, Qt::ElideRight, width));
+    painter.setPen(colour.value_or(scheme.onSurface));
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (pillWidth > 0)
+        ListedPictures::paintBlockedPill(painter, left + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked, pillFont);
     QFont small = painter.font();
     small.setWeight(QFont::Normal);
     small.setPointSizeF(small.pointSizeF() * 0.9);
@@ -146,6 +157,8 @@ QWidget* MembersPanel::body() {
             [this](const RowPaint& paint) { paintMember(paint, model_.rowAt(paint.index.row())); },
             [](const QModelIndex&, int) { return kRowHeight; }, view));
         view->setFixedHeight(std::min(model_.rowCount(), kMostRowsShown) * kRowHeight + 2);
+        // Pictures come in and are decoded after the rows first paint.
+        connect(&ListedPictures::instance(), &ListedPictures::changed, view->viewport(), qOverload<>(&QWidget::update));
         const auto openAt = [this](const QModelIndex& index) {
             const MemberPanelRow row = model_.rowAt(index.row());
             startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });

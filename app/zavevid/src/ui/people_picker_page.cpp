@@ -1,7 +1,7 @@
 #include "zavevid/src/ui/people_picker_page.h"
 
-#include "members/src/member_initials.h"
-#include "members/src/ui/avatar_painting.h"
+#include "account/src/services/blocked_members.h"
+#include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
@@ -12,6 +12,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,8 +42,13 @@ void paintLeading(const RowPaint& paint, const PickRow& row, const QRect& disc) 
                           row.colour.value_or(scheme.primary));
         return;
     }
-    if (row.userId > 0 && !row.icon) {
-        avatar::paintInitialsDisc(painter, disc, memberInitials(row.name), avatar::discColour(row.userId, scheme.dark));
+    const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (row.userId > 0 && !row.icon && !row.isCircle()) {
+        ListedPictures::instance().paintMember(painter, disc, row.userId, row.name, scheme, pixelRatio);
+        return;
+    }
+    if (row.circleId > 0 && !row.icon) {
+        ListedPictures::instance().paintCircle(painter, disc, row.circleId, scheme, pixelRatio);
         return;
     }
     painter.setPen(Qt::NoPen);
@@ -92,10 +98,21 @@ void paintRow(const RowPaint& paint, const PickListModel& model) {
     // A row with options has its options line under it in place of a second line.
     const std::optional<QString> line = row.options ? std::nullopt : row.line();
     const int titleTop = line ? box.center().y() - titleMetrics.height() : box.center().y() - titleMetrics.height() / 2;
+    // A blocked person's pill follows the name, which gives way to it.
+    const QString blocked = row.isPerson() ? ListedPictures::blockedWords(BlockedMembers::instance(), row.userId) : QString();
+    QFont pillFont = painter.font();
+    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
+    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
+    const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
+    std::optional<QColor> colour = row.colour;
+    if (!colour && row.isPerson() && MemberPicture::personColour) colour = MemberPicture::personColour(row.userId);
     painter.setFont(title);
-    painter.setPen(row.colour.value_or(scheme.onSurface));
-    painter.drawText(QRect(textLeft, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(row.name, Qt::ElideRight, width));
+    painter.setPen(colour.value_or(scheme.onSurface));
+    const QRect titleBox(textLeft, titleTop, width, titleMetrics.height());
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (pillWidth > 0)
+        ListedPictures::paintBlockedPill(painter, textLeft + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked,
+                                         pillFont);
     if (!line) return;
     QFont small = painter.font();
     small.setWeight(QFont::Normal);
@@ -176,6 +193,9 @@ PeoplePickerList::PeoplePickerList(PeoplePicker& picker, QString emptyText, std:
         },
         view_));
     view_->installEventFilter(this);
+    // Pictures come in and are decoded after the rows first paint.
+    connect(&ListedPictures::instance(), &ListedPictures::changed, view_->viewport(), qOverload<>(&QWidget::update));
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, view_->viewport(), qOverload<>(&QWidget::update));
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
     column->addWidget(view_, 1);
     empty_ = new QLabel(this);

@@ -1,15 +1,21 @@
 // The people picker as a member uses it: the order of what is shown, circle rows that tick and
 // untick their members, the button that counts the ticks and waits for a change, the search,
 // and a single pick that ends the page at once.
+#include "account/src/services/blocked_members.h"
+#include "members/src/member_pictures.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/tasks.h"
 #include "zavevid/src/ui/people_picker_page.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QListView>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -159,6 +165,42 @@ TEST_F(PeoplePickerPageTest, ASinglePickShowsNoCirclesAndEndsWithTheTappedRow) {
     ASSERT_TRUE(probe.waitFor([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->answer && outcome->answer->size() == 1);
     EXPECT_EQ(outcome->answer->first().key, "u2");
+}
+
+TEST_F(PeoplePickerPageTest, APersonWithAPictureShowsItAndABlockedOneCarriesThePill) {
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(QColor(0x00C000));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    waitForTask(MemberPictures::instance().remember(1, png));
+    BlockedMembers::instance().remember(2, std::nullopt);
+    const auto guard = qScopeGuard([] { MemberPictures::instance().forget(1); });
+    auto outcome = start({});
+    auto* list = nav.findChild<PeoplePickerList*>();
+    ASSERT_NE(list, nullptr);
+    const auto rowRect = [&](const QString& name) {
+        for (int i = 0; i < list->view()->model()->rowCount(); ++i) {
+            const QModelIndex index = list->view()->model()->index(i, 0);
+            if (index.data(Qt::DisplayRole).toString() == name) return list->view()->visualRect(index);
+        }
+        return QRect();
+    };
+    const QRect ann = rowRect(QStringLiteral("Ann"));
+    ASSERT_FALSE(ann.isNull());
+    const QPoint middle(ann.left() + 16 + 20, ann.center().y());
+    const auto pixel = [&](QPoint at) { return list->view()->viewport()->grab().toImage().pixelColor(at); };
+    // Decoded off the UI loop at the drawn size: the picture shows once it is ready.
+    EXPECT_TRUE(probe.waitFor([&] { return pixel(middle) == QColor(0x00C000); })) << pixel(middle).name().toStdString();
+
+    const QRect bo = rowRect(QStringLiteral("Bo"));
+    const QImage shot = list->view()->viewport()->grab().toImage();
+    int red = 0;
+    for (int x = bo.left() + 72; x < bo.right(); ++x)
+        for (int y = bo.top(); y <= bo.bottom(); ++y)
+            if (shot.pixelColor(x, y) == QColor(0xD32F2F)) ++red;
+    EXPECT_GT(red, 50) << "the blocked pill follows the name";
 }
 
 }  // namespace

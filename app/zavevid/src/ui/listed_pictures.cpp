@@ -1,0 +1,123 @@
+#include "zavevid/src/ui/listed_pictures.h"
+
+#include "account/src/services/blocked_members.h"
+#include "members/src/chosen_pictures.h"
+#include "members/src/member_initials.h"
+#include "members/src/member_pictures.h"
+#include "members/src/ui/avatar_images.h"
+#include "members/src/ui/avatar_painting.h"
+#include "members/src/ui/member_picture.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/velto_when.h"
+#include "zavevid/src/velto_circles.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+const QColor kBlockRed(0xFFD32F2F);
+constexpr int kPillHeight = 20;
+constexpr int kPillPad = 8;
+constexpr int kPillIcon = 14;
+constexpr int kPillGap = 4;
+
+int pixelsOf(const QRectF& box, double pixelRatio) { return int(std::ceil(box.width() * pixelRatio)); }
+
+}  // namespace
+
+ListedPictures::ListedPictures(Sources sources, QObject* parent) : QObject(parent), sources_(sources) {
+    if (sources_.pictures) connect(sources_.pictures, &MemberPictures::changes, this, &ListedPictures::changed);
+    if (sources_.chosen) connect(sources_.chosen, &ChosenPictures::changed, this, &ListedPictures::changed);
+    if (sources_.circles) connect(sources_.circles, &VeltoCircles::changed, this, &ListedPictures::changed);
+    connect(&AvatarImages::instance(), &AvatarImages::ready, this, &ListedPictures::changed);
+}
+
+ListedPictures& ListedPictures::instance() {
+    static ListedPictures* shared =
+        new ListedPictures({&MemberPictures::instance(), &ChosenPictures::instance(), &VeltoCircles::instance()});
+    return *shared;
+}
+
+void ListedPictures::askIfStale(qint64 userId) {
+    if (userId < 1 || !sources_.pictures || sources_.pictures->known(userId)) return;
+    const Timestamp now = Clock::nowUtc();
+    const auto asked = askedAt_.constFind(userId);
+    const qint64 every = std::chrono::duration_cast<std::chrono::microseconds>(MemberPicture::kAskEvery).count();
+    if (asked != askedAt_.constEnd() && now.micros() - asked->micros() < every) return;
+    askedAt_.insert(userId, now);
+    // The answer comes back through the cache's changes.
+    startTask(QStringLiteral("listed picture"), [](QCoro::Task<PictureBytes> asking) -> QCoro::Task<> {
+        co_await asking;
+    }(sources_.pictures->of(userId)));
+}
+
+bool ListedPictures::paintMember(QPainter& painter, const QRectF& box, qint64 userId, const QString& name,
+                                 const ColorScheme& scheme, double pixelRatio) {
+    PictureBytes bytes = sources_.chosen ? sources_.chosen->of(userId) : std::nullopt;
+    if (!bytes && sources_.pictures) bytes = sources_.pictures->now(userId);
+    askIfStale(userId);
+    if (bytes) {
+        if (const QImage* image = AvatarImages::instance().image(*bytes, pixelsOf(box, pixelRatio))) {
+            avatar::paintPicture(painter, box, *image);
+            return true;
+        }
+    }
+    const std::optional<QColor> colour = MemberPicture::personColour ? MemberPicture::personColour(userId) : std::nullopt;
+    avatar::paintInitialsDisc(painter, box, memberInitials(name), colour.value_or(avatar::discColour(userId, scheme.dark)));
+    return false;
+}
+
+bool ListedPictures::paintCircle(QPainter& painter, const QRectF& box, qint64 circleId, const ColorScheme& scheme,
+                                 double pixelRatio) {
+    if (sources_.circles)
+        if (const std::optional<QByteArray> bytes = sources_.circles->pictureOf(circleId))
+            if (const QImage* image = AvatarImages::instance().image(*bytes, pixelsOf(box, pixelRatio))) {
+                avatar::paintPicture(painter, box, *image);
+                return true;
+            }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.primaryContainer.value_or(scheme.primary));
+    painter.drawEllipse(box);
+    painter.restore();
+    const double inset = box.width() * 0.2;
+    VeltoIcons::paint(painter, box.adjusted(inset, inset, -inset, -inset), QStringLiteral("bubble_chart"),
+                      scheme.onPrimaryContainer.value_or(scheme.onPrimary));
+    return false;
+}
+
+QString ListedPictures::blockedWords(const BlockedMembers& blocks, qint64 userId) {
+    if (userId < 1 || !blocks.isBlocked(userId)) return {};
+    const std::optional<Timestamp> end = blocks.until(userId);
+    return end ? QStringLiteral("Blocked till ") + velto_when::chatWhen(end) : QStringLiteral("Blocked");
+}
+
+int ListedPictures::blockedPillWidth(const QString& words, const QFont& font) {
+    if (words.isEmpty()) return 0;
+    return kPillPad + kPillIcon + kPillGap + QFontMetrics(font).horizontalAdvance(words) + kPillPad;
+}
+
+int ListedPictures::paintBlockedPill(QPainter& painter, int left, int middle, const QString& words, const QFont& font) {
+    const int width = blockedPillWidth(words, font);
+    if (width == 0) return 0;
+    painter.save();
+    const QRectF pill(left, middle - kPillHeight / 2.0, width, kPillHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBlockRed);
+    painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
+    VeltoIcons::paint(painter, QRectF(pill.left() + kPillPad, middle - kPillIcon / 2.0, kPillIcon, kPillIcon),
+                      QStringLiteral("block"), Qt::white);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pill.adjusted(kPillPad + kPillIcon + kPillGap, 0, -kPillPad, 0), Qt::AlignLeft | Qt::AlignVCenter, words);
+    painter.restore();
+    return width;
+}
+
+}  // namespace velto

@@ -1,0 +1,60 @@
+#pragma once
+// Pictures of people and circles in long lists, painted by the lists' delegates rather than made
+// as one element per row: a member's picture as their MemberPicture shows it (the one the viewer
+// chose for them, else their own), decoded off the UI loop at the drawn size, else their initials
+// in their colour; a circle's picture, else its mark; and the blocked pill that follows a name.
+// A picture not known or stale is asked for again, at most every ten minutes; changed() asks the
+// lists to repaint when one arrives or is decoded.
+#include "toolkit_core/src/timestamp.h"
+
+#include <QHash>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace velto {
+
+class BlockedMembers;
+class ChosenPictures;
+class MemberPictures;
+class VeltoCircles;
+struct ColorScheme;
+
+class ListedPictures : public QObject {
+    Q_OBJECT
+public:
+    struct Sources {
+        MemberPictures* pictures = nullptr;
+        ChosenPictures* chosen = nullptr;
+        VeltoCircles* circles = nullptr;  // none: circles show their mark
+    };
+
+    explicit ListedPictures(Sources sources, QObject* parent = nullptr);
+    // Over the app's member pictures, chosen pictures and circles.
+    static ListedPictures& instance();
+
+    // The member in the circle of `box`; true when their picture (not the initials) was painted.
+    bool paintMember(QPainter& painter, const QRectF& box, qint64 userId, const QString& name, const ColorScheme& scheme,
+                     double pixelRatio);
+    // True when the circle's own picture was painted.
+    bool paintCircle(QPainter& painter, const QRectF& box, qint64 circleId, const ColorScheme& scheme, double pixelRatio);
+
+    // "Blocked", or "Blocked till " and the end, while the member is blocked; else empty.
+    static QString blockedWords(const BlockedMembers& blocks, qint64 userId);
+    // The red pill of those words, its left edge at `left` and centred on `middle`; its width.
+    static int paintBlockedPill(QPainter& painter, int left, int middle, const QString& words, const QFont& font);
+    static int blockedPillWidth(const QString& words, const QFont& font);
+
+signals:
+    void changed();
+
+private:
+    void askIfStale(qint64 userId);
+
+    Sources sources_;
+    QHash<qint64, Timestamp> askedAt_;
+};
+
+}  // namespace velto
