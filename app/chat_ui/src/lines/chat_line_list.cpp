@@ -101,11 +101,19 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
     if (found != extras_.end()) {
         for (const QPointer<QWidget>& widget : found->decorations) delete widget.data();
         delete found->card.data();
+        delete found->map.data();
     }
-    LineExtras extras{line, {}, {}};
+    LineExtras extras{line, {}, {}, {}};
     QWidget* host = view_->viewport();
     for (const ChatLineBuilder& decoration : VeltoChatExtensions::activeBubbleDecorations()) {
         if (QWidget* made = decoration(host, handle_, line)) extras.decorations.emplace_back(made);
+    }
+    if (line.location && !line.location->withheld && VeltoChatHooks::mapPreview) {
+        const ChatLocation& place = *line.location;
+        const std::optional<double> accuracy = place.accuracy ? std::optional<double>(double(*place.accuracy)) : std::nullopt;
+        extras.map = VeltoChatHooks::mapPreview(host, QPointF(place.latitude, place.longitude), accuracy);
+        // A tap on the map opens the full map, as on the rest of the card.
+        if (extras.map) extras.map->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     if (!line.hidden) {
         for (const ChatLineBuilder& card : VeltoChatExtensions::lineCards) {
@@ -117,6 +125,7 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
     }
     for (const QPointer<QWidget>& widget : extras.decorations) widget->hide();
     if (extras.card) extras.card->hide();
+    if (extras.map) extras.map->hide();
     return *extras_.insert(line.id, std::move(extras));
 }
 
@@ -124,6 +133,7 @@ void ChatLineList::dropExtras() {
     for (const LineExtras& extras : std::as_const(extras_)) {
         for (const QPointer<QWidget>& widget : extras.decorations) delete widget.data();
         delete extras.card.data();
+        delete extras.map.data();
     }
     extras_.clear();
 }
@@ -206,7 +216,7 @@ RowContext ChatLineList::rowContext() {
     context.pictures = pictures_;
     context.now = Clock::nowUtc();
     context.windowWidth = window() ? window()->width() : width();
-    context.callDetails = bool(ChatLineHooks::showCallDetails);
+    context.callDetails = bool(VeltoChatHooks::callDetails);
     context.openMember = bool(ChatLineHooks::openMember);
     context.shareLocation = bool(VeltoChatHooks::shareMyLocation);
     if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::lineCards.empty()) {
@@ -219,6 +229,7 @@ RowContext ChatLineList::rowContext() {
         };
         context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
     }
+    if (VeltoChatHooks::mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
     return context;
 }
 
