@@ -21,7 +21,7 @@ public:
         ValueNotifier<bool>* shown = nullptr;
         TextController* controller = nullptr;
         QWidget* field = nullptr;      // the text box, which gets the focus back with the keyboard
-        std::function<void()> onChanged;  // after each change the pad makes
+        std::function<void()> onChanged{};  // after each change the pad makes
         VeltoTextHistory* history = nullptr;
     };
     explicit VeltoTrackpadSwitch(Parts parts, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/lines/velto_trackpad_switch.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "tests/support/screen_probe.h"
 
@@ -86,6 +87,7 @@ TEST(SmallChatViews, MenuRowAndComposerPlusAnswerTheirTaps) {
 }
 
 TEST(VeltoTrackpadSwitch, OpensThePadAndGivesTheBoxBackWithTheKeyboard) {
+    VirtualTime time;
     QWidget host;
     auto* column = new QVBoxLayout(&host);
     TextController text(QStringLiteral("Some words"));

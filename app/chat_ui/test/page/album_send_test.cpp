@@ -1,5 +1,6 @@
 // An album going up part by part: each part shows once, in its send's bubble while the send
 // runs and as a row of the list once it ended, and the bubble lays the parts in a media grid.
+#include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"

@@ -4,6 +4,7 @@
 #include "chat_page_fixture.h"
 
 #include "account/src/services/appear_offline.h"
+#include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"

@@ -57,7 +57,9 @@ TEST_F(ComposerSlotTest, ABlockOrAppearingOfflineStandsInPlaceOfTheBox) {
             return false;
         };
         EXPECT_EQ(area->boxRow()->isVisible(), slot.shown.isEmpty());
-        if (!slot.shown.isEmpty()) EXPECT_TRUE(inSlot(slot.shown));
+        if (!slot.shown.isEmpty()) {
+            EXPECT_TRUE(inSlot(slot.shown));
+        }
         EXPECT_EQ(inSlot("Unblock to reply"), slot.blocked);
         EXPECT_EQ(inSlot("You can read, but not reply"), slot.offline && !slot.blocked);
     }

@@ -29,7 +29,7 @@ QString percentDown(double share) { return QString::number(qint64(std::floor(sha
 
 namespace {
 
-const QColor darkBox(0xFF21, 0x21, 0x21);
+const QColor darkBox(0x21, 0x21, 0x21);
 
 // A picture area with rounded corners: the picture cropped to cover (or a dark box with a
 // movie icon), a veil, a white ring of the share in the middle with its percentage, or the
