@@ -32,6 +32,7 @@ void VeltoTrackpadSwitch::redraw() {
         button->setMinimumHeight(44);
         connect(button, &QPushButton::clicked, this, [this] { parts_.shown->setValue(true); });
         column_->addWidget(button, 0, Qt::AlignRight);
+        button->show();
         shownView_ = button;
         return;
     }
@@ -51,6 +52,7 @@ void VeltoTrackpadSwitch::redraw() {
     };
     auto* pad = new VeltoTrackpad(parts_.controller, parts_.field, std::move(options), this);
     column_->addWidget(pad);
+    pad->show();
     shownView_ = pad;
 }
 
