@@ -7,6 +7,7 @@
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@ namespace velto {
 namespace {
 
 TEST(DataSaverNote, ItsChangeOpensTheSettingsPageThatStartUpNames) {
+    VirtualTime time;
     VeltoChatHooks::Scope hooks;
     for (const HookSlot& slot : chatPageWiring().hookSlots) {
         if (slot.name == QLatin1String("VeltoChatHooks::openDataSaverSettings")) slot.fill();
