@@ -1,10 +1,13 @@
-// Measures the line list of one chat of 50,000 lines against the floor of a plain Qt list of
-// as many one-line text rows, built and driven the same way in the same run: opening it to its
-// first painted frame (goal: under 150 ms), the longest frame while scrolling through it (goal:
-// under 16 ms), appending a received line while it shows the newest one (goal: under 2 ms)
-// and the memory the open list adds (goal: under 60 MB). Each figure is printed beside the
-// floor and as ratios. Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display
-// is named).
+// Measures the line list of one chat of 50,000 lines (texts with replies and reactions,
+// pictures, albums and request lines) against the floor of a plain Qt list of as many one-line
+// text rows, built and driven the same way in the same run: opening it to its first painted
+// frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
+// appending a received line while it shows the newest one (goal: under 2 ms), the memory the
+// open list adds (goal: under 60 MB) and a jump to its first line (goal: under 150 ms). Each
+// figure is printed beside the floor and as ratios. Typing into its search is measured at
+// 10,000 and 50,000 lines against a bare arrangement of the visible rows in the same run: the
+// slowest key, from the key to the rows drawn, within one frame (16 ms) of it.
+// Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -35,9 +39,20 @@ struct Figures {
     double longestFrameMs = 0;
     double appendMs = 0;
     double memoryMb = 0;
+    double jumpMs = 0;
 };
 Figures lines;
 Figures floorRows;
+
+// Typing into the search of a chat of that many lines: the slowest key, and the slowest bare
+// arrangement of the visible rows in the same list.
+struct SearchFigures {
+    int count = 0;
+    double slowestKeyMs = 0;
+    double bareRowsMs = 0;
+};
+std::vector<SearchFigures> searches;
+const QString typed = QStringLiteral("number 4217");
 
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -55,6 +70,15 @@ double medianOf(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+ChatAttachment fileNamed(const QString& name, const QString& kind = QStringLiteral("image")) {
+    ChatAttachment file;
+    file.kind = kind;
+    file.name = name;
+    return file;
+}
+
+// A mix of what chats hold: mostly texts, some with replies and reactions, pictures, albums of
+// three, and selfie and reaction requests.
 ChatLine lineOf(int index) {
     ChatLine line;
     line.fromMe = index % 3 == 0;
@@ -66,6 +90,29 @@ ChatLine lineOf(int index) {
     line.serverId = index + 1;
     if (line.fromMe) line.deliveredAt = line.at.plusSeconds(2);
     if (index % 11 == 0 && index > 0) line.replyTo = ChatReply::of(lineOf(index - 1));
+    if (index % 5 == 0) line.reactions = {{5, QStringLiteral("👍"), 1}, {7, QStringLiteral("❤️"), 1}};
+    const int inFifty = index % 50;
+    if (inFifty == 13) {
+        line.text.clear();
+        line.attachment = fileNamed(QStringLiteral("photo-%1.jpg").arg(index));
+    } else if (inFifty >= 30 && inFifty <= 32) {
+        // An album of three pictures from one sender, seconds apart.
+        line.fromMe = false;
+        line.id = QStringLiteral("a") + QString::number(index + 1);
+        line.text = inFifty == 32 ? QStringLiteral("From the trip, number %1").arg(index) : QString();
+        line.at = Timestamp::fromMillis(1704067200000 + qint64(index - inFifty + 30) * 40'000 + (inFifty - 30) * 1000);
+        line.attachment = fileNamed(QStringLiteral("trip-%1.jpg").arg(index));
+    } else if (index % 97 == 0) {
+        line.fromMe = false;
+        line.id = QStringLiteral("q") + QString::number(index + 1);
+        line.ping = true;
+        line.text = QStringLiteral("Selfie request");
+    } else if (index % 101 == 0) {
+        line.fromMe = false;
+        line.id = QStringLiteral("p") + QString::number(index + 1);
+        line.text.clear();
+        line.attachment = fileNamed(QStringLiteral("reaction-picture-%1.jpg").arg(index));
+    }
     return line;
 }
 
@@ -77,15 +124,15 @@ struct Subject {
     PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
                             .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
 
-    Subject() {
+    explicit Subject(int count = lineCount) {
         VeltoChat::Setup setup;
         setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
         setup.storePath = QDir(folder.path()).filePath(QStringLiteral("velto_chat.json"));
         chat = std::make_unique<VeltoChat>(std::move(setup));
         chat->conversationWith(5);
         std::vector<ChatLine> all;
-        all.reserve(lineCount);
-        for (int i = 0; i < lineCount; ++i) all.push_back(lineOf(i));
+        all.reserve(count);
+        for (int i = 0; i < count; ++i) all.push_back(lineOf(i));
         chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
             ConversationChanges changes;
             changes.lines = ChatLines(std::move(all));
@@ -129,10 +176,49 @@ void lineList(benchmark::State& state) {
             times.push_back(msSince(took));
         }
         lines.appendMs = medianOf(times);
+
+        QElapsedTimer jump;
+        jump.start();
+        list.highlight(lineOf(0).id);
+        view.viewport()->grab();
+        lines.jumpMs = msSince(jump);
         state.SetIterationTime(lines.openMs / 1000);
     }
 }
 BENCHMARK(lineList)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Types the search a key at a time into an open list, each key timed to its drawn rows, and
+// times bare arrangements of the visible rows in between.
+void searchTyping(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        Subject subject(count);
+        ChatLineList list(*subject.chat, QStringLiteral("u5"));
+        list.usePictures(subject.pictures);
+        list.resize(window);
+        list.show();
+        list.grab();
+        list.openSearch();
+        auto* field = list.findChild<QLineEdit*>();
+        SearchFigures figures{count, 0, 0};
+        for (int key = 1; key <= typed.size(); ++key) {
+            QElapsedTimer took;
+            took.start();
+            field->setText(typed.left(key));
+            list.view().viewport()->grab();
+            figures.slowestKeyMs = std::max(figures.slowestKeyMs, msSince(took));
+
+            QElapsedTimer bare;
+            bare.start();
+            list.view().relayout();
+            list.view().viewport()->grab();
+            figures.bareRowsMs = std::max(figures.bareRowsMs, msSince(bare));
+        }
+        searches.push_back(figures);
+        state.SetIterationTime(figures.slowestKeyMs / 1000);
+    }
+}
+BENCHMARK(searchTyping)->Arg(10'000)->Arg(50'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
@@ -190,5 +276,10 @@ int main(int argc, char** argv) {
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
         report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
         report("memory added", lines.memoryMb, floorRows.memoryMb, 60, "MB");
+        std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f\n", lines.jumpMs, lines.jumpMs / 150);
+        for (const SearchFigures& search : searches) {
+            std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms (goal: at most 16)\n",
+                        search.count, search.slowestKeyMs, search.bareRowsMs, search.slowestKeyMs - search.bareRowsMs);
+        }
     });
 }

@@ -1,5 +1,7 @@
 // The composer's sending pieces: waiting files over the box, sends in progress, status lines on
 // bubble colours, the drafts sheet and the Send later chooser.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/chat_drafts.h"
 #include "chat_ui/src/page/chat_page_services.h"
@@ -70,7 +72,8 @@ QWidget* composerWithFiles(QWidget* host) {
 
 SendingItem sampleAlbum() {
     std::vector<SendingPart> parts;
-    for (int index = 0; index < 4; ++index) {
+    // Six parts: the grid shows four, the last standing for three.
+    for (int index = 0; index < 6; ++index) {
         auto part = std::make_shared<ChatSendingPart>();
         part->thumb = samplePicture(QColor::fromHsv(index * 70, 160, 220), QColor::fromHsv(index * 70 + 40, 200, 120));
         parts.push_back(part);
@@ -178,6 +181,22 @@ void openDelayPicker(QWidget* shown) {
 
 QWidget* plainFriendChat(QWidget* host) { return new ChatPageView(friendChat(), host); }
 
+// A friend's chat whose composer slot holds the bar of a block or of appearing offline; each
+// on a friend of its own, so the other pages keep their box.
+QWidget* blockedFriendChat(QWidget* host) {
+    VeltoChatPage page = friendChat();
+    page.userId = 4251;
+    BlockedMembers::instance().remember(page.userId, std::nullopt);
+    return new ChatPageView(page, host);
+}
+
+QWidget* offlineFriendChat(QWidget* host) {
+    VeltoChatPage page = friendChat();
+    page.userId = 4252;
+    AppearOffline::instance().remember(page.userId, true);
+    return new ChatPageView(page, host);
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool chatComposerPages = gallery::addPages("chat_composer", {
@@ -186,4 +205,6 @@ QWidget* plainFriendChat(QWidget* host) { return new ChatPageView(friendChat(), 
     {"status-lines", statusLines, 0},
     {"drafts-sheet", plainFriendChat, gallery::windowHeight, openDrafts},
     {"delay-picker", plainFriendChat, gallery::windowHeight, openDelayPicker},
+    {"composer-blocked-bar", blockedFriendChat, gallery::windowHeight},
+    {"composer-appear-offline-bar", offlineFriendChat, gallery::windowHeight},
 });

@@ -6,6 +6,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/group_records.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -237,11 +238,20 @@ void searchForTheLake(QWidget* page) {
     waitForPictures(page);
 }
 
+// The locked line while its key is looked for on the member's other devices.
+void lookForTheKey(QWidget* page) {
+    auto* list = qobject_cast<ChatLineList*>(page);
+    if (!list) return;
+    list->state().lookingForKeys = true;
+    list->highlight(QStringLiteral("k1"));
+    waitForPictures(page);
+}
+
 // The small views: log cards (one faded, one with marked terms), the data-saver note, menu
 // rows and the composer's plus.
 QWidget* smallViews(QWidget* host) {
-    ChatLineHooks::dataSaverOn = [] { return true; };
-    ChatLineHooks::openDataSaverSettings = [](const QWidget*) {};
+    VeltoChatHooks::dataSaverOn = [] { return true; };
+    VeltoChatHooks::openDataSaverSettings = [](QWidget*) -> QCoro::Task<> { co_return; };
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
     column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, [] {}, false, page));
@@ -252,8 +262,8 @@ QWidget* smallViews(QWidget* host) {
     column->addWidget(new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [] {}}, page));
     column->addWidget(chatComposerPlus([] {}, page), 0, Qt::AlignLeft);
     column->addStretch(1);
-    ChatLineHooks::dataSaverOn = {};
-    ChatLineHooks::openDataSaverSettings = {};
+    VeltoChatHooks::dataSaverOn = {};
+    VeltoChatHooks::openDataSaverSettings = {};
     return page;
 }
 
@@ -265,4 +275,5 @@ QWidget* smallViews(QWidget* host) {
     {"group-invitation", [](QWidget* host) { return listOf("g3", host); }, gallery::windowHeight, waitForPictures},
     {"search-context", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, searchForTheLake},
     {"small-views", smallViews, gallery::windowHeight},
+    {"locked-line-looking", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, lookForTheKey},
 });

@@ -13,7 +13,8 @@ from velto_driver import (UiTestCase, _wait_until, bring_to_front, choose_in_pro
 
 ANNA, BEN = "Anna Berg", "Ben Cole"
 QUESTION, ANSWER = "Lake at noon?", "Yes, see you there"
-TICKS = ("Seen", "Delivered", "Sent")
+# A line Ben has read or received; "Sent" alone would pass before it ever reached him.
+TICKS = ("Seen", "Delivered")
 
 
 def said(words):
@@ -22,7 +23,7 @@ def said(words):
 
 
 def own_line_with_tick(words):
-    """A check for the member's own line that reads one of the ticks after its time."""
+    """A check for the member's own line that reads a delivered or seen tick after its time."""
     return lambda row: row.startswith(f"You: {words}, ") and row.rsplit(", ", 1)[-1] in TICKS
 
 

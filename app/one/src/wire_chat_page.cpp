@@ -26,6 +26,13 @@ void openSettings(QWidget* context) {
     }(navigator));
 }
 
+// The settings page over the context, for the data saver's "Change"; done once it is closed.
+QCoro::Task<> openDataSaverSettings(QWidget* context) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator || !RouteRegistry::has(shellPages::settings)) co_return;
+    co_await RouteRegistry::push(navigator, shellPages::settings);
+}
+
 // The page of the chat with that key ("self", "here", "u<friend>" or "g<group>") and thread.
 QWidget* conversationPage(const RouteSettings& settings, QWidget* parent) {
     const QVariantMap arguments = settings.arguments.toMap();
@@ -60,6 +67,8 @@ SubsystemWiring chatPageWiring() {
                     QStringLiteral("Lists, Scans, Doc Signing")),
                 set("VeltoChatHooks::openSettings", VeltoChatHooks::openSettings,
                     std::function<void(QWidget*)>(openSettings)),
+                set("VeltoChatHooks::openDataSaverSettings", VeltoChatHooks::openDataSaverSettings,
+                    std::function<QCoro::Task<>(QWidget*)>(openDataSaverSettings)),
                 HookSlot{QStringLiteral("RouteRegistry::conversation"),
                          [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
                          [] { return RouteRegistry::has(chatsPages::conversation); }},

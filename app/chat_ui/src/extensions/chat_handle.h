@@ -40,6 +40,11 @@ struct ChatHandle {
     std::function<void(const ChatLine& line)> deleteLine{};
     ChatComposerState* composer = nullptr;
     std::function<QCoro::Task<>(bool confirm)> startVideoMessage{};
+    // Records a video note that answers the line; empty where no video note can be recorded.
+    std::function<QCoro::Task<>(ChatLine line)> answerVideoNote{};
+    // The page itself while it is open, else none. A line's views come and go with its row, so
+    // work they start for the member (taking and sending a selfie) runs on the page instead.
+    std::function<QWidget*()> page{};
 
     // The engine the handle reads its conversation from; the process-wide one when none.
     VeltoChat* chat = nullptr;

@@ -45,6 +45,7 @@ struct VeltoChatHooks::Scope::Saved {
     decltype(VeltoChatHooks::transcribeVoicemails) transcribeVoicemails = VeltoChatHooks::transcribeVoicemails;
     decltype(VeltoChatHooks::transcribeRange) transcribeRange = VeltoChatHooks::transcribeRange;
     decltype(VeltoChatHooks::dataSaverOn) dataSaverOn = VeltoChatHooks::dataSaverOn;
+    decltype(VeltoChatHooks::openDataSaverSettings) openDataSaverSettings = VeltoChatHooks::openDataSaverSettings;
     decltype(VeltoChatHooks::sharedWaiting) sharedWaiting = VeltoChatHooks::sharedWaiting;
     decltype(VeltoChatHooks::sendShared) sendShared = VeltoChatHooks::sendShared;
     decltype(VeltoChatHooks::chatShown) chatShown = VeltoChatHooks::chatShown;
@@ -78,6 +79,7 @@ VeltoChatHooks::Scope::~Scope() {
     transcribeVoicemails = s.transcribeVoicemails;
     transcribeRange = s.transcribeRange;
     dataSaverOn = s.dataSaverOn;
+    openDataSaverSettings = s.openDataSaverSettings;
     sharedWaiting = s.sharedWaiting;
     sendShared = s.sendShared;
     chatShown = s.chatShown;

@@ -89,6 +89,8 @@ public:
     static inline std::function<bool()> transcribeVoicemails;
     static inline std::function<QCoro::Task<QString>(QString path, double start, double length)> transcribeRange;
     static inline std::function<bool()> dataSaverOn;
+    // The settings page where the data saver is changed; completes when it is closed.
+    static inline std::function<QCoro::Task<>(Context)> openDataSaverSettings;
     static inline std::optional<ChatShared> sharedWaiting;
     static inline std::function<QCoro::Task<>(Context, ChatHandle, QStringList files)> sendShared;
     static inline std::function<void(const ChatHandle&, bool shown)> chatShown;

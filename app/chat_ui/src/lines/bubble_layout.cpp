@@ -136,10 +136,12 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
         if (QWidget* card = context.cardOf(line)) return widgetBlock(card, width);
     }
     if (line.text == bubble_words::lockedText) {
+        const bool looking = context.state && context.state->lookingForKeys;
         RowColumn locked;
-        locked.add(iconWordsBlock(QStringLiteral("lock"), 28, line.text.mid(3), rowFont(context, context.theme->text.bodyLarge), ink, width));
-        locked.add(wordsBlock(QStringLiteral("Tap the lock to restore."), rowFont(context, context.theme->text.bodySmall),
-                              context.theme->scheme.primary, width));
+        locked.add(iconWordsBlock(looking ? QStringLiteral("lock_open") : QStringLiteral("lock"), 28, line.text.mid(3),
+                                  rowFont(context, context.theme->text.bodyLarge), ink, width));
+        locked.add(wordsBlock(looking ? QStringLiteral("Looking\u2026") : QStringLiteral("Tap the lock to restore."),
+                              rowFont(context, context.theme->text.bodySmall), context.theme->scheme.primary, width));
         RowBlock block = locked.asBlock();
         const auto place = block.place;
         block.place = [=](RowLayout& layout, const QRectF& box) {

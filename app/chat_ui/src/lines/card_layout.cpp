@@ -7,6 +7,9 @@
 #include "words/src/speed_words.h"
 #include "words/src/velto_when.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace velto {
 
 namespace {
@@ -20,7 +23,8 @@ QColor withAlpha(QColor colour, double alpha) {
 
 RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowContext& context, const QColor& ink, double width) {
     const bool live = !place.withheld && place.isLive(context.now);
-    const double height = place.withheld ? 130 : 72;
+    const QPointer<QWidget> map = !place.withheld && context.mapOf ? context.mapOf(line) : nullptr;
+    const double height = place.withheld ? 130 : map ? 120 : 72;
     const QFont small = rowFont(context, context.theme->text.bodySmall);
     return RowBlock{QSizeF(width, height), 0, true, [=](RowLayout& layout, const QRectF& box) {
                         RowPiece band = boxPiece(box, withAlpha(ink, 0.08), 0);
@@ -33,6 +37,12 @@ RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowConte
                                                         QStringLiteral("Share your live location to see theirs"), small, ink, 2);
                             words.align = Qt::AlignHCenter | Qt::AlignTop;
                             layout.pieces.push_back(words);
+                        } else if (map) {
+                            RowPiece preview;
+                            preview.kind = RowPiece::Kind::widget;
+                            preview.rect = box;
+                            preview.widget = map;
+                            layout.pieces.push_back(preview);
                         } else {
                             layout.pieces.push_back(iconPiece(QRectF(box.center().x() - 20, box.center().y() - 20, 40, 40),
                                                               QStringLiteral("location_on"), ink));

@@ -1,8 +1,11 @@
 // What the touches on the rows of the line list do.
 #include "chat_ui/src/lines/chat_line_list.h"
 
+#include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/album_viewer.h"
 #include "chat_ui/src/line_media/chat_location_dialog.h"
@@ -89,7 +92,9 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     case RowAction::sendDelayedNow: emit sendDelayedNowRequested(line.id); break;
     case RowAction::cancelDelayed: emit cancelDelayedRequested(line.id); break;
     case RowAction::callDetails:
-        if (ChatLineHooks::showCallDetails) ChatLineHooks::showCallDetails(this, line);
+        if (VeltoChatHooks::callDetails) {
+            runTask(QStringLiteral("call details"), [this, line] { return VeltoChatHooks::callDetails(this, handle_, line); });
+        }
         break;
     case RowAction::transcript: {
         const auto action = TranscribeAction(area.detail.toInt());
@@ -130,6 +135,8 @@ void ChatLineList::tapReaction(const ChatLine& line, const QString& emoji, bool 
     }
     if (line.serverId == 0) return;
     runTask(QStringLiteral("tap reaction"), [this, id = line.id, emoji]() -> QCoro::Task<> {
+        const bool may = co_await guarded(this, mayShowOnline(QStringLiteral("react")));
+        if (!may) co_return;
         try {
             co_await guarded(this, chat_.tapReaction(key_, id, emoji));
         } catch (const std::exception&) {
@@ -270,10 +277,20 @@ QCoro::Task<> ChatLineList::answerInvite(bool accept) {
     view_->relayout();
 }
 
+QCoro::Task<bool> ChatLineList::mayShowOnline(QString doing) {
+    const Conversation* shown = model_->conversation();
+    if (!shown || shown->isSelf() || shown->isHere() || shown->groupId() >= 1 || shown->userId() < 1) co_return true;
+    const qint64 userId = shown->userId();
+    if (!VeltoChat::hooks.hidesFrom || !VeltoChat::hooks.hidesFrom(userId)) co_return true;
+    co_return co_await appearOnlineFirst(this, userId, std::move(doing), chat_.nameOf(*shown), AppearOffline::instance());
+}
+
 QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMine) {
     const Conversation* chat = model_->conversation();
     if (state_.answering || !chat) co_return;
     const qint64 friendId = chat->userId();
+    const bool may = co_await guarded(this, mayShowOnline(QStringLiteral("answer")));
+    if (!may || state_.answering) co_return;
     state_.answering = true;
     view_->relayout();
     try {
@@ -344,7 +361,7 @@ QCoro::Task<> ChatLineList::openFile(ChatLine line, bool share) {
     try {
         path = co_await guarded(this, ChatMediaStore::instance().file(line));
         if (path.isEmpty()) throw std::runtime_error("not on the server");
-        for (const auto& opener : ChatLineHooks::fileOpeners) {
+        for (const ChatFileOpener& opener : VeltoChatExtensions::fileOpeners) {
             const bool done = co_await guarded(this, opener(this, line.attachment->name, path, line));
             if (done) {
                 opened = true;
@@ -368,8 +385,9 @@ QCoro::Task<> ChatLineList::openFile(ChatLine line, bool share) {
 }
 
 QCoro::Task<> ChatLineList::lookForKeys() {
-    if (looking_) co_return;
-    looking_ = true;
+    if (state_.lookingForKeys) co_return;
+    state_.lookingForKeys = true;
+    view_->relayout();
     say(QStringLiteral("Looking for this message's key on your other devices…"));
     int count = 0;
     try {
@@ -377,7 +395,8 @@ QCoro::Task<> ChatLineList::lookForKeys() {
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("look for keys: ") + QString::fromUtf8(error.what()));
     }
-    looking_ = false;
+    state_.lookingForKeys = false;
+    view_->relayout();
     say(bubble_words::keysFoundText(count));
 }
 

@@ -108,11 +108,19 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
     if (found != extras_.end()) {
         for (const QPointer<QWidget>& widget : found->decorations) delete widget.data();
         delete found->card.data();
+        delete found->map.data();
     }
-    LineExtras extras{line, {}, {}};
+    LineExtras extras{line, {}, {}, {}};
     QWidget* host = view_->viewport();
     for (const ChatLineBuilder& decoration : VeltoChatExtensions::activeBubbleDecorations()) {
         if (QWidget* made = decoration(host, handle_, line)) extras.decorations.emplace_back(made);
+    }
+    if (line.location && !line.location->withheld && VeltoChatHooks::mapPreview) {
+        const ChatLocation& place = *line.location;
+        const std::optional<double> accuracy = place.accuracy ? std::optional<double>(double(*place.accuracy)) : std::nullopt;
+        extras.map = VeltoChatHooks::mapPreview(host, QPointF(place.latitude, place.longitude), accuracy);
+        // A tap on the map opens the full map, as on the rest of the card.
+        if (extras.map) extras.map->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     if (!line.hidden) {
         for (const ChatLineBuilder& card : VeltoChatExtensions::lineCards) {
@@ -124,6 +132,7 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
     }
     for (const QPointer<QWidget>& widget : extras.decorations) widget->hide();
     if (extras.card) extras.card->hide();
+    if (extras.map) extras.map->hide();
     return *extras_.insert(line.id, std::move(extras));
 }
 
@@ -131,6 +140,7 @@ void ChatLineList::dropExtras() {
     for (const LineExtras& extras : std::as_const(extras_)) {
         for (const QPointer<QWidget>& widget : extras.decorations) delete widget.data();
         delete extras.card.data();
+        delete extras.map.data();
     }
     extras_.clear();
 }
@@ -213,7 +223,7 @@ RowContext ChatLineList::rowContext() {
     context.pictures = pictures_;
     context.now = Clock::nowUtc();
     context.windowWidth = window() ? window()->width() : width();
-    context.callDetails = bool(ChatLineHooks::showCallDetails);
+    context.callDetails = bool(VeltoChatHooks::callDetails);
     context.openMember = bool(ChatLineHooks::openMember);
     context.shareLocation = bool(VeltoChatHooks::shareMyLocation);
     if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::lineCards.empty()) {
@@ -226,6 +236,7 @@ RowContext ChatLineList::rowContext() {
         };
         context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
     }
+    if (VeltoChatHooks::mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
     return context;
 }
 

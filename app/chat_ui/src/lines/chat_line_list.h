@@ -37,14 +37,6 @@ class VeltoChat;
 
 // The slots other subsystems fill at start-up; an empty one turns its part off.
 struct ChatLineHooks {
-    // Openers of a line's file (a shared conversation); each answers true when it handled it.
-    using FileOpener = std::function<QCoro::Task<bool>(const QWidget* context, QString name, QString path, ChatLine line)>;
-    static inline std::vector<FileOpener> fileOpeners;
-    // The details sheet of a call line.
-    static inline std::function<void(const QWidget* context, const ChatLine& line)> showCallDetails;
-    // Whether the data saver keeps videos small, and the settings page that changes it.
-    static inline std::function<bool()> dataSaverOn;
-    static inline std::function<void(const QWidget* context)> openDataSaverSettings;
     // The member page of a group member, opened from their picture or name over a line.
     static inline std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
     // A person's colour, as the chats list and the chat's title draw them; the theme's primary
@@ -119,6 +111,7 @@ private:
         ChatLine line;
         std::vector<QPointer<QWidget>> decorations;
         QPointer<QWidget> card;
+        QPointer<QWidget> map;  // the map preview of a location
     };
     LineExtras& extrasOf(const ChatLine& line);
     void dropExtras();
@@ -128,6 +121,9 @@ private:
     void touchedContent(const ChatLine& line, RowAction action);
     void tapReaction(const ChatLine& line, const QString& emoji, bool secondary);
     QCoro::Task<> pokeBack();
+    // Whether something that shows the member online may reach the friend of this chat: at once
+    // unless the member appears offline to them, else once they agreed to appear online.
+    QCoro::Task<bool> mayShowOnline(QString doing);
     void tapLine(const ChatLine& line);
     void tapQuote(const ChatLine& line);
     void pick(const ChatLine& line);
@@ -156,7 +152,6 @@ private:
     QLabel* emptyText_ = nullptr;
     VeltoButton* emptyEarlier_ = nullptr;
     Timer expiry_;
-    bool looking_ = false;
     QMetaObject::Connection picturesChanged_;
     TranscriptRows* transcripts_ = nullptr;
     std::optional<TranscriptCommands> transcriptCommands_;

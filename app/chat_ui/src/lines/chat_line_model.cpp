@@ -20,6 +20,9 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     if (line.hidden && !line.fromMe && !line.extras().revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
     const QString who = line.fromMe ? QStringLiteral("You") : (author.isEmpty() && conversation ? conversation->name() : author);
     QString spoken = who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);
+    // The flame mark of a self-destructing line, as its bubble shows it.
+    if (const std::optional<Timestamp>& expiresAt = line.extras().expiresAt)
+        spoken += QStringLiteral(", Self-destructs ") + bubble_words::selfDestructLeft(*expiresAt, Clock::nowUtc());
     const QString state = lineStateWords(line);
     if (!state.isEmpty()) spoken += QStringLiteral(", ") + state;
     return spoken;
@@ -96,7 +99,8 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
 }
 
 ChatLineModel::Inputs ChatLineModel::inputsNow() const {
-    return {state_.searching, state_.threadId, state_.searchView, searchTerms(state_.searching, state_.searchText)};
+    return {state_.searching, state_.threadId, state_.searchView, searchTerms(state_.searching, state_.searchText),
+            state_.sentLines ? state_.sentLines() : QSet<QString>()};
 }
 
 void ChatLineModel::refresh() {
@@ -162,7 +166,7 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
 
 bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const {
     if (!shownBeforeSearch(conversation, line, now, inputs_.threadId)) return false;
-    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || matchesTerms(line, inputs_.terms);
+    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || searchTexts_.matches(line, inputs_.terms);
 }
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
@@ -187,7 +191,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     }
     takeAlbums(albumsOf(stretch.lines), goneHeads);
     const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
-    std::vector<LineRowItem> front = itemsOf(arrangeStretch(stretch.lines, albums_, {}, before, stretch.positions));
+    std::vector<LineRowItem> front = itemsOf(arrangeStretch(stretch.lines, albums_, inputs_.sentIds, before, stretch.positions));
     // The old copy stays until its rows have been compared with the new ones.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
@@ -195,7 +199,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
 }
 
 void ChatLineModel::arrangeAll(Conversation next, Timestamp now) {
-    VisibleLines visible = visibleLines(next, now, inputs_.terms, inputs_.threadId, inputs_.view);
+    VisibleLines visible = visibleLines(next, now, inputs_.terms, inputs_.threadId, inputs_.view, &searchTexts_);
     nextExpiry_ = visible.nextExpiry;
     albums_ = albumsOf(visible.lines);
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
@@ -209,7 +213,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now) {
     std::vector<const ChatLine*> newest(visible.lines.begin() + cut, visible.lines.end());
     std::vector<qsizetype> positions(visible.positions.begin() + cut, visible.positions.end());
     const ChatLine* before = cut > 0 ? visible.lines[size_t(cut - 1)] : nullptr;
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, {}, before, positions));
+    std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, inputs_.sentIds, before, positions));
     if (cut > 0) {
         visible.lines.resize(size_t(cut));
         visible.positions.resize(size_t(cut));
@@ -233,7 +237,7 @@ void ChatLineModel::arrangeOlder() {
     const ChatLine* before = cut > 0 ? older_.lines[size_t(cut - 1)] : nullptr;
     const std::vector<const ChatLine*> stretch(older_.lines.begin() + cut, older_.lines.end());
     const std::vector<qsizetype> positions(older_.positions.begin() + cut, older_.positions.end());
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, {}, before, positions));
+    std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, inputs_.sentIds, before, positions));
     older_.lines.resize(size_t(cut));
     older_.positions.resize(size_t(cut));
     if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});

@@ -58,6 +58,7 @@ private:
         std::optional<QString> threadId;
         SearchView view = SearchView::only;
         QStringList terms;
+        QSet<QString> sentIds;
         bool operator==(const Inputs&) const = default;
     };
     Inputs inputsNow() const;
@@ -95,6 +96,8 @@ private:
     void indexNewLines() const;
     void reindex() const;
     mutable QHash<QString, qsizetype> byId_;
+    // The lowered words of the lines the search went through, and its last result.
+    mutable SearchTexts searchTexts_;
     mutable QHash<qint64, qsizetype> byServerId_;
     // The lines [indexedFrom_, indexedTo_) are in the indexes.
     mutable qsizetype indexedFrom_ = 0;

@@ -79,6 +79,55 @@ bool matchesTerms(const ChatLine& line, const QStringList& terms) {
     return true;
 }
 
+namespace {
+
+bool sameStorage(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
+// Every match of `now` is a match of `before`: each earlier term lies within a term of now.
+bool narrows(const QStringList& before, const QStringList& now) {
+    if (before.isEmpty()) return false;
+    for (const QString& term : before) {
+        if (std::none_of(now.begin(), now.end(), [&](const QString& grown) { return grown.contains(term); })) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
+    Entry& entry = entries_[line.id];
+    const QString& transcript = line.extras().transcript;
+    if (!sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript) || entry.lowered.isNull()) {
+        entry.text = line.text;
+        entry.transcript = transcript;
+        entry.lowered = (line.text + QLatin1Char('\n') + transcript).toLower();
+        entry.search = 0;
+    }
+    return entry;
+}
+
+void SearchTexts::startSearch(const QStringList& terms) {
+    narrowing_ = narrows(terms_, terms);
+    terms_ = terms;
+    ++search_;
+}
+
+bool SearchTexts::matches(const ChatLine& line, const QStringList& terms) {
+    if (terms.isEmpty()) return false;
+    if (terms != terms_) startSearch(terms);
+    Entry& entry = entryOf(line);
+    if (entry.search == search_) return entry.matched;
+    // A line that did not match the previous terms, and has not changed since, cannot match these.
+    const bool rechecks = !(narrowing_ && entry.search == search_ - 1 && !entry.matched);
+    bool matched = false;
+    if (rechecks) {
+        matched = std::all_of(terms.begin(), terms.end(), [&](const QString& term) { return entry.lowered.contains(term); });
+    }
+    entry.search = search_;
+    entry.matched = matched;
+    return matched;
+}
+
 bool sameRun(const ChatLine& a, const ChatLine& b) { return continuesRun(a, b, velto_when::sameChatDay(a.at, b.at)); }
 
 bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, Timestamp now,
@@ -88,7 +137,7 @@ bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, T
 }
 
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
-                          const std::optional<QString>& threadId, SearchView view) {
+                          const std::optional<QString>& threadId, SearchView view, SearchTexts* texts) {
     VisibleLines result;
     const ChatLines& all = conversation.lines();
     std::vector<const ChatLine*> shown;
@@ -111,7 +160,7 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
     }
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (!matchesTerms(*shown[i], terms)) continue;
+        if (!(texts ? texts->matches(*shown[i], terms) : matchesTerms(*shown[i], terms))) continue;
         if (view == SearchView::only) {
             marked[i] = true;
             continue;

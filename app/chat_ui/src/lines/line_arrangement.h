@@ -31,10 +31,15 @@ struct LineListState {
     QSet<QString> revealing;
     bool answering = false;
     bool loadingEarlier = false;
+    // The keys of locked lines are being looked for on the member's other devices.
+    bool lookingForKeys = false;
     std::optional<QSet<QString>> picked;
     // Set by the page: whether a line's bubble keeps its pictures back until a request of
     // theirs is answered (its card says how).
     std::function<bool(const ChatLine& line)> withholdsMedia;
+    // Set by the page: the lines that sends in progress already became and still draw in their
+    // own bubbles, which the list leaves out until the send ends.
+    std::function<QSet<QString>()> sentLines;
 };
 
 // One row of the list. Line rows point into the conversation the rows were built from, which
@@ -63,6 +68,34 @@ struct ArrangedRows {
 QStringList searchTerms(bool searching, const QString& text);
 // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
 bool matchesTerms(const ChatLine& line, const QStringList& terms);
+// The lower-case words the search looks through, kept per line while its words stay the same,
+// and what the last search found, so a term that grows by a key only rechecks the lines that
+// matched before. The line model keeps one for its chat.
+class SearchTexts {
+public:
+    // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
+    bool matches(const ChatLine& line, const QStringList& terms);
+
+private:
+    struct Entry {
+        // The words the lowered copy was made from: held, so their storage stays theirs, and
+        // compared by storage to tell a changed line at once.
+        QString text;
+        QString transcript;
+        QString lowered;
+        quint64 search = 0;   // the search its match was found for
+        bool matched = false;
+    };
+    Entry& entryOf(const ChatLine& line);
+    void startSearch(const QStringList& terms);
+
+    QHash<QString, Entry> entries_;
+    QStringList terms_;
+    quint64 search_ = 0;
+    // Whatever the current terms match, the previous ones matched too.
+    bool narrowing_ = false;
+};
+
 // Whether b (the later line) continues the run of a.
 bool sameRun(const ChatLine& a, const ChatLine& b);
 
@@ -74,7 +107,7 @@ struct VisibleLines {
     std::optional<Timestamp> nextExpiry;
 };
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
-                          const std::optional<QString>& threadId, SearchView view);
+                          const std::optional<QString>& threadId, SearchView view, SearchTexts* texts = nullptr);
 // Whether a line is shown before any search: not expired, and in the open thread (or in none
 // that a member made).
 bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, Timestamp now,

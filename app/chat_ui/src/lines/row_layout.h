@@ -114,6 +114,8 @@ struct RowContext {
     // words. Either may be empty.
     std::function<std::vector<QWidget*>(const ChatLine&)> decorationsOf;
     std::function<QWidget*(const ChatLine&)> cardOf;
+    // The map preview drawn in a location's card, or none; empty without a map.
+    std::function<QWidget*(const ChatLine&)> mapOf;
     // Transcripts written on this device and shared ones; none leaves their status lines out.
     TranscriptRows* transcripts = nullptr;
     // The players of video lines and voice notes; none draws them as tiles to open.

@@ -1,9 +1,10 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 
 #include "chat_ui/src/lines/bubble_words.h"
-#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_composer_icons.h"
 #include "ui/src/velto_icons.h"
 
@@ -19,7 +20,7 @@
 namespace velto {
 
 DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
-    if (!ChatLineHooks::dataSaverOn || !ChatLineHooks::dataSaverOn()) {
+    if (!VeltoChatHooks::dataSaverOn || !VeltoChatHooks::dataSaverOn()) {
         // Hidden by itself, it stays hidden when its page shows and takes no room in a layout.
         setVisible(false);
         return;
@@ -34,7 +35,7 @@ DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
     words->setWordWrap(true);
     theme.text.bodySmall.withColour(colour).applyTo(words);
     row->addWidget(words, 1, Qt::AlignVCenter);
-    if (ChatLineHooks::openDataSaverSettings) {
+    if (VeltoChatHooks::openDataSaverSettings) {
         auto* change = new QPushButton(QStringLiteral("Change"), this);
         change->setFlat(true);
         change->setMinimumHeight(28);
@@ -42,7 +43,9 @@ DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
         font.setUnderline(true);
         change->setFont(font);
         change->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colour.name()));
-        connect(change, &QPushButton::clicked, this, [this] { ChatLineHooks::openDataSaverSettings(this); });
+        connect(change, &QPushButton::clicked, this, [this] {
+            startOwnedTask(this, QStringLiteral("data saver settings"), [this] { return VeltoChatHooks::openDataSaverSettings(this); });
+        });
         row->addWidget(change, 0, Qt::AlignVCenter);
     }
 }

@@ -1,6 +1,7 @@
 #include "chat_ui/src/page/chat_page_bars.h"
 
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_action.h"
@@ -186,10 +187,14 @@ std::vector<QWidget*> barButtons(QWidget* context, const ChatHandle& handle, con
         QWidget* circle = trayCircle(item, 40, [run = item.run] {
             if (run) startTask(QStringLiteral("tray item"), run());
         });
-        if (item.isDim()) {
+        if (item.dim) {
+            // An entry that needs words is dim while the box is empty, and follows the typing.
             auto* faded = new QGraphicsOpacityEffect(circle);
             faded->setOpacity(0.45);
             circle->setGraphicsEffect(faded);
+            const auto follow = [faded, dim = item.dim] { faded->setEnabled(dim()); };
+            follow();
+            if (handle.composerText) QObject::connect(handle.composerText.get(), &TextController::changed, circle, follow);
         }
         buttons.push_back(circle);
     }

@@ -21,14 +21,17 @@
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_arrangement.h"
+#include "chat_ui/src/services/local_transcripts.h"
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "chat_ui/src/page/jump/line_jump.h"
 #include "chat_ui/src/page/picking/picked_lines.h"
 #include "chat_ui/src/page/pins/pins_threads.h"
+#include "chat_ui/src/page/sending/chat_sending.h"
 #include "chat_ui/src/page/title/chat_title.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "e2e/src/device_keys.h"
+#include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/clock.h"
@@ -39,7 +42,9 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/velto_colours.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -86,6 +91,11 @@ void ChatPageView::buildFrame() {
     connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, redrawAll);
     connect(&ChatBarChoice::instance(), &Listenable::changed, this, redrawAll);
     connect(&ChatStyle::instance(), &ChatStyle::changed, this, redrawAll);
+    // The title's name, the tray's entries and the transcript actions follow these.
+    const auto redrawTop = [this] { redrawFrame(); };
+    connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, this, redrawTop);
+    connect(&ChatSending::instance(), &Listenable::changed, this, redrawTop);
+    connect(&LocalTranscripts::instance(), &Listenable::changed, this, redrawTop);
     // While lines are picked, Ctrl+A picks every shown line, Delete asks to delete the picks
     // and Escape ends picking.
     const auto pickingKey = [this](QKeySequence keys, std::function<void()> run) {
@@ -218,7 +228,20 @@ QCoro::Task<> ChatPageView::openChatMenu() {
     ShowMenuSheet menu;
     menu.items = chat_page_bars::chatMenuItems(Theme::of(this), facts, VeltoChatExtensions::chatMenuItems, handle());
     menu.title = topBar_ ? static_cast<VeltoAppBar*>(topBar_)->title() : QString();
-    if (page.isFriend() && page.userId > 0) menu.titleColour = FriendColours::of(this, page.userId);
+    if (page.isFriend() && page.userId > 0) {
+        menu.titleColour = FriendColours::of(this, page.userId);
+        menu.leading = [userId = page.userId, name = menu.title.value_or(QString())](QWidget* parent) -> QWidget* {
+            MemberPictureOptions options;
+            options.userId = userId;
+            options.name = name;
+            options.radius = 24;
+            return new MemberPicture(options, parent);
+        };
+    } else if (page.isGroup()) {
+        menu.leading = [](QWidget* parent) -> QWidget* {
+            return new VeltoIconCircle(QStringLiteral("group"), Theme::of(parent).scheme.secondary, 48, {}, parent);
+        };
+    }
     const std::optional<QString> value = co_await showVeltoMenuSheet<QString>(this, std::move(menu));
     if (!value || !self) co_return;
     co_await self->runChatMenu(*value);

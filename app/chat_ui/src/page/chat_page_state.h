@@ -47,6 +47,8 @@ public:
     bool searching = false;
     std::optional<QSet<QString>> picked;  // the picked line ids while lines are being selected
     bool loadingEarlier = false;
+    // A friend request from the title is on its way; the title's button is redrawn often.
+    bool askingFriend = false;
 
     // Counts redraws; the screen follows it.
     ValueNotifier<int> changes;

@@ -8,6 +8,7 @@
 #include "chat_ui/src/line_menu/line_actions.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/cards/request_cards.h"
@@ -21,6 +22,7 @@
 #include "chat_ui/src/page/sending/chat_sending_bubble.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "platform/src/preferences.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -30,6 +32,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/velto_dialog.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -180,7 +183,11 @@ const ChatHandle& ChatPageView::handle() {
         handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
             if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
         };
+        handle.answerVideoNote = [state](ChatLine line) -> QCoro::Task<> {
+            if (state->videoMessage) co_await state->videoMessage(std::move(line), false);
+        };
     }
+    handle.page = [self]() -> QWidget* { return self.data(); };
     handle.chat = &state->chat;
     handle_ = std::move(handle);
     return *handle_;
@@ -222,6 +229,9 @@ QWidget* ChatPageView::makeLineList() {
         const Conversation* conversation = chat->conversation(key);
         return conversation && withholdsMedia(*conversation, line, RequestHooks::now());
     };
+    // An album part that went stays in its send's bubble until the send ends, then takes its row.
+    list->state().sentLines = [key = state_->key] { return ChatSending::instance().sentLines(key); };
+    bindTo(list, &ChatSending::instance(), &Listenable::changed, [list] { list->lines().refresh(); });
     return list;
 }
 
@@ -229,6 +239,8 @@ void ChatPageView::open() {
     VeltoChat& chat = state_->chat;
     const VeltoChatPage& page = state_->page;
     connect(composer_->boxRow()->box(), &ComposerTextBox::focusChanged, this, &ChatPageView::boxFocusChanged);
+    // A stranger's chat learns their public nickname, which the title then shows.
+    if (page.isFriend() && page.userId > 0) startTask(QStringLiteral("learn stranger"), VeltoZavevid::instance().learn(page.userId));
     if (!page.isCircle()) prefs_.setText(VeltoChatPage::openKey, page.openValue());
 
     ensureConversation();
@@ -380,7 +392,11 @@ void ChatPageView::takeShared() {
     if (!VeltoChatHooks::sharedWaiting || VeltoChatHooks::sharedWaiting->key != state_->key) return;
     const ChatShared shared = *VeltoChatHooks::sharedWaiting;
     VeltoChatHooks::sharedWaiting.reset();
-    if (!shared.text.isEmpty()) state_->composerText->setText(shared.text);
+    // What was shared joins a draft that waits rather than replacing it.
+    if (!shared.text.isEmpty()) {
+        const QString draft = state_->composerText->text();
+        state_->composerText->setText(draft.isEmpty() ? shared.text : draft + QLatin1Char('\n') + shared.text);
+    }
     if (!shared.files.isEmpty() && VeltoChatHooks::sendShared) {
         startTask(QStringLiteral("send shared"), VeltoChatHooks::sendShared(this, handle(), shared.files));
         return;
@@ -520,6 +536,8 @@ std::vector<ChatTrayItem> ChatPageView::trayItems() {
 }
 
 QCoro::Task<> ChatPageView::openTray() {
+    // The tray's gated entries follow the chat interface, which may still be loading.
+    co_await guarded(this, ChatStyle::instance().load());
     const ChatHandle trayHandle = handle();
     std::vector<ChatTrayItem> items = trayItems();
     co_await showChatTray(this, trayHandle, std::move(items));

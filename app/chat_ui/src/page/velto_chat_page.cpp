@@ -1,5 +1,7 @@
 #include "chat_ui/src/page/velto_chat_page.h"
 
+#include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/conversation.h"
 #include "chat_ui/src/page/chat_page_view.h"
@@ -83,6 +85,9 @@ void VeltoChatPage::reopen(Navigator* navigator) { reopen(navigator, Preferences
 QCoro::Task<> VeltoChatPage::openRecording(QWidget* context, qint64 userId, bool video) {
     QPointer<QWidget> shown(context);
     const QString label = VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+    const QString doing = video ? QStringLiteral("send a video message") : QStringLiteral("send a voice note");
+    const bool may = co_await appearOnlineFirst(context, userId, doing, label, AppearOffline::instance());
+    if (!may || !shown) co_return;
     const bool confirmed = co_await confirmRecording(context, label, video);
     if (!confirmed || !shown) co_return;
     VeltoChatPage page;

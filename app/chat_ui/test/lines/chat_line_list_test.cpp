@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -564,4 +565,71 @@ TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
         EXPECT_EQ(piece.ink, theirColour);
     }
     EXPECT_TRUE(named) << "the sender's name is over the line";
+}
+
+TEST_F(ChatLinesTest, RowsUseTheOpenersCallDetailsAndMapThatOtherFeaturesGive) {
+    VeltoChatHooks::Scope hooks;
+    VeltoChatExtensions::Scope extensions;
+    QStringList opened;
+    VeltoChatExtensions::fileOpeners.push_back([&](QWidget*, QString name, QString, ChatLine) -> QCoro::Task<bool> {
+        opened << name;
+        co_return true;
+    });
+    QStringList details;
+    VeltoChatHooks::callDetails = [&](QWidget*, ChatHandle handle, ChatLine line) -> QCoro::Task<> {
+        details << handle.key + "/" + line.id;
+        co_return;
+    };
+    VeltoChatHooks::mapPreview = [](QWidget* parent, QPointF at, std::optional<double> accuracy) -> QWidget* {
+        auto* map = new QLabel(QStringLiteral("Map of %1,%2 within %3").arg(at.x()).arg(at.y()).arg(accuracy.value_or(0)), parent);
+        map->setObjectName(QStringLiteral("map preview"));
+        return map;
+    };
+
+    ChatLine shared = lineOf("s1", 0, 100);
+    shared.text.clear();
+    const QString sharedPath = files.filePath(QStringLiteral("Trip.veltochat"));
+    QFile file(sharedPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    ChatAttachment snapshot;
+    snapshot.kind = QStringLiteral("file");
+    snapshot.name = QStringLiteral("Trip.veltochat");
+    snapshot.path = sharedPath;
+    shared.attachment = snapshot;
+    ChatLine call = lineOf("c1", 20, 101);
+    call.text = QStringLiteral("Voice call");
+    call.call = ChatCall{QStringLiteral("k1"), QStringLiteral("ended"), false, false, 64};
+    ChatLine place = lineOf("l1", 40, 102);
+    place.text.clear();
+    ChatLocation where;
+    where.latitude = 52.5;
+    where.longitude = 13.25;
+    where.accuracy = 40;
+    place.location = where;
+    putLines(*chat, "u5", {shared, call, place});
+    open();
+    list->view().viewport()->grab();
+
+    const auto press = [&](const QString& lineId, RowAction action) {
+        const RowLayout& layout = layoutOf(lineId);
+        const auto hit = std::find_if(layout.hits.begin(), layout.hits.end(), [&](const HitArea& area) { return area.action == action; });
+        ASSERT_NE(hit, layout.hits.end()) << lineId.toStdString();
+        const QRect row = list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0));
+        QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (hit->rect.center() + QPointF(0, row.top())).toPoint());
+    };
+    press("s1", RowAction::readShare);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return !opened.isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(opened, QStringList{"Trip.veltochat"});
+    press("c1", RowAction::callDetails);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return !details.isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(details, QStringList{"u5/c1"});
+
+    // The map stands in the location card's band, inside the location's row.
+    auto* map = list->findChild<QLabel*>(QStringLiteral("map preview"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->text(), "Map of 52.5,13.25 within 40");
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_TRUE(list->view().visualRect(list->lines().model()->index(rowOf("l1"), 0)).contains(map->geometry()));
 }

@@ -193,3 +193,29 @@ TEST(LineListEmpty, SentenceByKindOfChat) {
     EXPECT_FALSE(emptyListLoadsEarlier(chatWithKey("self", 0), plain));
     EXPECT_FALSE(emptyListLoadsEarlier(chatWithKey("u5", 0), searching));
 }
+
+TEST(SearchTexts, FindWhatAFreshSearchFindsAsTermsGrowShrinkAndLinesChange) {
+    std::vector<ChatLine> lines;
+    for (const char* text : {"Lunch at the LAKE", "lake house", "lark", "Lakes and rivers", "nothing"}) {
+        ChatLine line;
+        line.id = QString::fromLatin1(text).left(6);
+        line.text = QString::fromLatin1(text);
+        lines.push_back(line);
+    }
+    lines[2].editExtras().transcript = QStringLiteral("a lake in the voice note");
+    SearchTexts texts;
+    const auto expectSame = [&](const QStringList& terms) {
+        for (const ChatLine& line : lines) {
+            EXPECT_EQ(texts.matches(line, terms), matchesTerms(line, terms)) << terms.join(' ').toStdString() << " / " << line.text.toStdString();
+        }
+    };
+    for (const QStringList& terms : std::vector<QStringList>{{"l"}, {"la"}, {"lak"}, {"lake"}, {"lakes"}, {"lake"}, {"la"},
+                                                             {"la", "house"}, {"la", "h"}, {}}) {
+        expectSame(terms);
+    }
+    // A line that did not match gets words that do while the term grows.
+    expectSame({"riv"});
+    lines[4].text = QStringLiteral("rivers too");
+    expectSame({"rive"});
+    expectSame({"river"});
+}

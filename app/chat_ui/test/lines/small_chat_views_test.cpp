@@ -1,9 +1,15 @@
-#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/lines/small_chat_views.h"
+#include "chat_ui/src/lines/velto_trackpad_switch.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
 #include "tests/support/screen_probe.h"
 
 #include <QContextMenuEvent>
 #include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -12,14 +18,16 @@ namespace {
 
 // Sets the data-saver hooks for one test and puts them back.
 struct DataSaverHooks {
-    DataSaverHooks(std::function<bool()> on, std::function<void(const QWidget*)> open) {
-        ChatLineHooks::dataSaverOn = std::move(on);
-        ChatLineHooks::openDataSaverSettings = std::move(open);
+    DataSaverHooks(std::function<bool()> on, std::function<void(QWidget*)> open) {
+        VeltoChatHooks::dataSaverOn = std::move(on);
+        if (open) {
+            VeltoChatHooks::openDataSaverSettings = [open](QWidget* context) -> QCoro::Task<> {
+                open(context);
+                co_return;
+            };
+        }
     }
-    ~DataSaverHooks() {
-        ChatLineHooks::dataSaverOn = {};
-        ChatLineHooks::openDataSaverSettings = {};
-    }
+    VeltoChatHooks::Scope restore;
 };
 
 }  // namespace
@@ -44,7 +52,7 @@ TEST(DataSaverNote, ShowsOnlyWhileTheSaverIsOnAndOffersChangeWithItsHook) {
         delete note;
     }
     int opened = 0;
-    DataSaverHooks hooks([] { return true; }, [&](const QWidget*) { ++opened; });
+    DataSaverHooks hooks([] { return true; }, [&](QWidget*) { ++opened; });
     auto* note = new DataSaverNote(Qt::black, &host);
     note->show();
     ScreenProbe probe(note);
@@ -76,4 +84,27 @@ TEST(SmallChatViews, MenuRowAndComposerPlusAnswerTheirTaps) {
     probe.press(Qt::Key_Return);
     EXPECT_EQ(taps, 11);
     EXPECT_TRUE(plus->toolTip() == "More ways to add and send");
+}
+
+TEST(VeltoTrackpadSwitch, OpensThePadAndGivesTheBoxBackWithTheKeyboard) {
+    VirtualTime time;
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    TextController text(QStringLiteral("Some words"));
+    auto* field = new QLineEdit(&host);
+    column->addWidget(field);
+    ValueNotifier<bool> shown(false);
+    auto* pad = new VeltoTrackpadSwitch({.shown = &shown, .controller = &text, .field = field}, &host);
+    column->addWidget(pad);
+    host.show();
+    ScreenProbe probe(&host);
+    ASSERT_TRUE(probe.click("Touch pad"));
+    EXPECT_TRUE(shown.value());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Keyboard") != nullptr; }));
+    EXPECT_FALSE(probe.find("Touch pad"));
+    ASSERT_TRUE(probe.click("Keyboard"));
+    EXPECT_FALSE(shown.value());
+    Deferred::drain();
+    EXPECT_TRUE(probe.find("Touch pad"));
+    EXPECT_EQ(host.focusWidget(), field);
 }

@@ -11,6 +11,9 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace velto::testing {
 namespace {
 
@@ -34,6 +37,51 @@ TEST(PendingAttachmentTile, ShowsEachKindOfFileByItsName) {
     }
     EXPECT_EQ(pendingExtension("README"), "");
     EXPECT_EQ(pendingExtension("a.b.MKV"), "mkv");
+}
+
+TEST_F(ChatPageTest, WaitingPicturesDecodeOnceAtTileSizeAndTheirTilesOutliveOtherChanges) {
+    ChatPageView* page = openPage(friendPage(42));
+    ChatComposerState& composer = *page->state().composer;
+    ChatComposerStatus* status = page->findChild<ChatComposerStatus*>();
+    ASSERT_TRUE(status);
+    const auto photo = [](const QString& name) {
+        QImage image(3000, 2000, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        PendingAttachment file;
+        file.name = name;
+        file.bytes = bytes;
+        return file;
+    };
+    composer.attach({photo("one.png")});
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] {
+        return status->pendingTray() && !status->pendingTray()->tiles().empty() &&
+               !status->pendingTray()->tiles().front()->pictureSize().isEmpty();
+    }));
+    PendingAttachmentTile* first = status->pendingTray()->tiles().front();
+    EXPECT_EQ(first->pictureSize(), QSize(200, 133));
+
+    // Other changes of the composer and of the chats leave the tiles as they are.
+    composer.setSecure(true);
+    chat->conversationWith(43);
+    settle();
+    ASSERT_TRUE(status->pendingTray());
+    EXPECT_EQ(status->pendingTray()->tiles().front(), first);
+
+    // A second file makes the row again; the first picture is not decoded anew.
+    composer.attach({photo("two.png")});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(status->pendingTray());
+    const std::vector<PendingAttachmentTile*> tiles = status->pendingTray()->tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    const auto named = [&](const QString& name) {
+        return *std::find_if(tiles.begin(), tiles.end(), [&](PendingAttachmentTile* tile) { return tile->accessibleName() == name; });
+    };
+    EXPECT_EQ(named("one.png")->pictureSize(), QSize(200, 133));
 }
 
 TEST_F(ChatPageTest, WaitingFilesShowAsTilesThatCanBeRemovedOnce) {

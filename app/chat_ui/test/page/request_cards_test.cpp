@@ -6,6 +6,10 @@
 #include "chat_ui/src/page/cards/request_cards.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace velto::testing {
 namespace {
@@ -161,6 +165,112 @@ TEST_F(RequestActionsTest, AReactionPictureWithoutWordsShowsItsCardAndKeepsItsPi
     put({picture, plain, answer(picture, "selfie-video-99.mp4")});
     EXPECT_FALSE(probe.shows("Look (records you)"));
     EXPECT_TRUE(drawsMedia(*list, picture.id));
+}
+
+
+class RequestCardButtonsTest : public ChatPageTest {
+protected:
+    void SetUp() override {
+        VeltoChatExtensions::lineCards.push_back(
+            [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) { return requestCardWidget(parent, handle, line); });
+    }
+    void put(const QString& key, std::vector<ChatLine> lines) {
+        chat->updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(lines));
+            return conversation.copyWith(changes);
+        });
+        settle();
+    }
+    // My lines in the chat with a file whose name starts so.
+    int mineNamed(const QString& key, const QString& start) {
+        int count = 0;
+        if (const Conversation* now = chat->conversation(key)) {
+            for (const ChatLine& line : now->lines()) count += line.fromMe && line.attachment && line.attachment->name.startsWith(start);
+        }
+        return count;
+    }
+};
+
+TEST_F(RequestCardButtonsTest, WatchAndReplyRecordsAVideoNoteAnsweringTheirs) {
+    QTemporaryDir files;
+    const QString path = QDir(files.path()).filePath("video-message-1.mp4");
+    QFile video(path);
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write("their video");
+    video.close();
+    std::vector<std::optional<QByteArray>> answered;
+    VeltoChatHooks::recordVideoMessage = [&](QWidget*, std::optional<QByteArray> theirs,
+                                             std::optional<QString>) -> QCoro::Task<std::optional<QByteArray>> {
+        answered.push_back(theirs);
+        co_return std::nullopt;
+    };
+    ChatPageView* view = openPage(friendPage(5));
+    ChatLine note = fileLine("their-note", 50, "video-message-1.mp4", "video");
+    note.attachment = [&] {
+        ChatAttachment file = *note.attachment;
+        file.path = path;
+        return file;
+    }();
+    put(view->state().key, {note});
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.click("Watch and reply"));
+    ASSERT_TRUE(probe.waitFor([&] { return !answered.empty(); }));
+    EXPECT_EQ(answered.size(), 1u);
+}
+
+// What may happen to a selfie request's row while its camera is open.
+enum class WhileTaking { nothing, lineChanges, listRebuilds, rowScrollsAway, pageCloses };
+
+TEST_F(RequestCardButtonsTest, ASelfieTakenWhileItsRowChangedIsStillSentAndSaid) {
+    for (const WhileTaking what : {WhileTaking::nothing, WhileTaking::lineChanges, WhileTaking::listRebuilds,
+                                   WhileTaking::rowScrollsAway, WhileTaking::pageCloses}) {
+        SCOPED_TRACE(int(what));
+        VeltoChatHooks::takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+            co_await delay(std::chrono::seconds(3));
+            co_return QByteArray("selfie");
+        };
+        ChatPageView* view = openPage(friendPage(5));
+        const QString key = view->state().key;
+        const ChatLine request = poke("ask", 60, "Selfie request");
+        put(key, {request});
+        ScreenProbe probe(root.get());
+        const int before = mineNamed(key, "selfie-ping-");
+        NotificationBar::log(QStringLiteral("before the selfie"));
+        ASSERT_TRUE(probe.click("Send a selfie"));
+        settle();
+        ChatLineList* list = view->lineList();
+        switch (what) {
+        case WhileTaking::nothing: break;
+        case WhileTaking::lineChanges: {
+            ChatLine changed = request;
+            changed.reactions = {{5, QStringLiteral("👍"), 1}};
+            put(key, {changed});
+            break;
+        }
+        case WhileTaking::listRebuilds: list->rebuildLineViews(); break;
+        case WhileTaking::rowScrollsAway: {
+            std::vector<ChatLine> lines{request};
+            for (int i = 0; i < 60; ++i) lines.push_back(poke(QStringLiteral("after%1").arg(i), 61 + i, QStringLiteral("line %1").arg(i)));
+            put(key, lines);
+            list->view().scrollToBottom();
+            settle();
+            break;
+        }
+        case WhileTaking::pageCloses: root->pop(); break;
+        }
+        time.advance(std::chrono::seconds(3));
+        settle(std::chrono::milliseconds(1500));
+        if (what == WhileTaking::pageCloses) {
+            EXPECT_EQ(mineNamed(key, "selfie-ping-"), before);
+            continue;
+        }
+        ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::lastLoggedText() == "Selfie sent."; }))
+            << NotificationBar::lastLoggedText().toStdString();
+        EXPECT_EQ(mineNamed(key, "selfie-ping-"), before + 1);
+        root->pop();
+        settle();
+    }
 }
 
 }  // namespace

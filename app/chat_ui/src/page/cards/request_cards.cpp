@@ -307,20 +307,27 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     if (!card.button.isEmpty()) {
         auto* button = new VeltoButton(VeltoButton::Kind::filled, card.button, card.icon, box);
         button->setMinimumHeight(40);
-        QPointer<QWidget> context(parent);
-        QObject::connect(button, &QPushButton::clicked, box, [context, handle, name, line, kind = card.kind, box] {
-            auto actions = std::make_shared<RequestActions>(box, handle, name);
-            const auto run = [actions, line, kind]() -> QCoro::Task<> {
+        QObject::connect(button, &QPushButton::clicked, box, [handle, name, line, kind = card.kind, box] {
+            // The card goes whenever its row changes or scrolls away; the answer belongs to the
+            // page, and ends only with it.
+            QWidget* page = handle.page ? handle.page() : nullptr;
+            QWidget* owner = page ? page : box;
+            auto actions = std::make_shared<RequestActions>(owner, handle, name);
+            const auto run = [actions, handle, line, kind]() -> QCoro::Task<> {
                 switch (kind) {
                 case RequestCard::Kind::reactionPictures: co_await actions->viewReactionPictures(line); break;
+                case RequestCard::Kind::videoNote:
+                    if (handle.answerVideoNote) co_await handle.answerVideoNote(line);
+                    break;
                 case RequestCard::Kind::countdownRequest: co_await actions->sendSelfie(line); break;
                 case RequestCard::Kind::instantRequest:
                 case RequestCard::Kind::instantAnswer: co_await actions->sendInstant(line); break;
                 case RequestCard::Kind::selfieVideo: co_await actions->viewOnce(line); break;
-                default: break;
+                case RequestCard::Kind::oneMoreReaction:
+                case RequestCard::Kind::none: break;
                 }
             };
-            startOwnedTask(box, QStringLiteral("selfie card"), run);
+            startOwnedTask(owner, QStringLiteral("selfie card"), run);
         });
         column->addWidget(button);
     }

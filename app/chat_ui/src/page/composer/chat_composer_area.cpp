@@ -1,5 +1,8 @@
 #include "chat_ui/src/page/composer/chat_composer_area.h"
 
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/blocked_members.h"
+#include "account/src/ui/member_state_bars.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_box.h"
@@ -15,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -46,6 +50,10 @@ ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Acti
     boxRow_ = new ChatComposerBox(handle_, state_.composer, composerHint(state_), state_.page.isHere(),
                                   {actions_.send, actions_.openTray, [this] { leave(); }, actions_.fullScreen}, this);
     column->addWidget(boxRow_);
+    if (state_.page.isFriend() && state_.page.userId > 0) {
+        connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, &ChatComposerArea::rebuild);
+        connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatComposerArea::rebuild);
+    }
     rebuild();
 }
 
@@ -59,6 +67,9 @@ void ChatComposerArea::leave() {
 }
 
 void ChatComposerArea::rebuild() {
+    // A bar that takes the box's place takes its focus too, so the keyboard stays in the slot.
+    const QWidget* focused = window()->focusWidget();
+    const bool slotFocused = focused && (boxRow_->isAncestorOf(focused) || (notice_ && notice_->isAncestorOf(focused)));
     while (QLayoutItem* item = banners_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -73,10 +84,14 @@ void ChatComposerArea::rebuild() {
         notice_ = groupClosed();
     else if (conversation && conversation->readOnlyGroup())
         notice_ = closedNotice(QStringLiteral("Only admins post here."), QStringLiteral("campaign"));
+    if (!notice_) notice_ = friendBar();
     if (notice_) {
         addBanner(notice_);
         status_->hide();
         boxRow_->hide();
+        if (slotFocused) {
+            if (auto* button = notice_->findChild<QPushButton*>()) button->setFocus();
+        }
         return;
     }
 
@@ -120,6 +135,20 @@ QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon
     row->addWidget(label);
     row->addStretch();
     return notice;
+}
+
+QWidget* ChatComposerArea::friendBar() {
+    const VeltoChatPage& page = state_.page;
+    if (!page.isFriend() || page.userId < 1) return nullptr;
+    const Conversation* conversation = state_.chat.conversation(state_.key);
+    const QString name = conversation ? state_.chat.nameOf(*conversation)
+                         : VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId)
+                                                    : QString();
+    if (BlockedMembers::instance().isBlocked(page.userId))
+        return new BlockedBar(BlockedMembers::instance(), page.userId, name, true, this);
+    if (AppearOffline::instance().hidesFrom(page.userId))
+        return new AppearOfflineBar(AppearOffline::instance(), page.userId, name, this);
+    return nullptr;
 }
 
 QWidget* ChatComposerArea::groupClosed() {

@@ -1,8 +1,9 @@
 #pragma once
 // The composer area under a conversation page's lines: a notice instead of the composer where
-// the member cannot write in a group, else the edit and reply banners above the status row and
-// the box row, or above an extension's bar when one stands in place of the box. The box row
-// stays while the rest follows the page state.
+// the member cannot write in a group, the blocked bar while a friend is blocked, the
+// appear-offline bar while the member appears offline to them, else the edit and reply banners
+// above the status row and the box row, or above an extension's bar when one stands in place
+// of the box. The box row stays while the rest follows the page state.
 #include "chat_ui/src/extensions/chat_handle.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ public:
 private:
     QWidget* closedNotice(const QString& text, const QString& icon);
     QWidget* groupClosed();
+    // The blocked or appear-offline bar that stands in place of the composer for a friend, or none.
+    QWidget* friendBar();
     QWidget* replyBanner(const ChatLine& line);
     void leave();
     void addBanner(QWidget* banner);

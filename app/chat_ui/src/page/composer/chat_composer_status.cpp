@@ -81,7 +81,7 @@ void ComposerChip::paintEvent(QPaintEvent*) {
 ChatComposerStatus::ChatComposerStatus(ChatHandle handle, ChatComposerState* composer, std::function<void()> onSend,
                                        QWidget* parent)
     : QWidget(parent), handle_(std::move(handle)), composer_(composer), onSend_(std::move(onSend)),
-      column_(new QVBoxLayout(this)) {
+      column_(new QVBoxLayout(this)), pictures_(new PendingPictures(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
     connect(composer_, &Listenable::changed, this, &ChatComposerStatus::rebuild);
@@ -95,8 +95,13 @@ QStringList ChatComposerStatus::chipTexts() const { return chipTexts_; }
 bool ChatComposerStatus::showsSomething() const { return shows_; }
 
 void ChatComposerStatus::rebuild() {
+    // The waiting files' tray is made again only when the files change: every change of any
+    // chat comes here, and the member may be typing.
+    std::vector<quint64> waiting;
+    for (const PendingAttachment& file : composer_->pending()) waiting.push_back(file.id);
+    PendingAttachmentsTray* kept = pending_ && pending_->ids() == waiting ? pending_ : nullptr;
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
+        if (QWidget* widget = item->widget(); widget && widget != kept) {
             widget->hide();
             widget->deleteLater();
         }
@@ -104,6 +109,7 @@ void ChatComposerStatus::rebuild() {
     }
     chipTexts_.clear();
     pending_ = nullptr;
+    pictures_->keepOnly(composer_->pending());
 
     const Conversation* conversation = handle_.conversation();
     const bool here = conversation && conversation->isHere();
@@ -131,7 +137,7 @@ void ChatComposerStatus::rebuild() {
                 if (self) startTask(QStringLiteral("attach more"), run(self, handle));
             };
         }
-        pending_ = new PendingAttachmentsTray(composer_, onSend_, attachMore, this);
+        pending_ = kept ? kept : new PendingAttachmentsTray(composer_, onSend_, attachMore, this, pictures_);
         column_->addWidget(pending_);
         pending_->show();
     }

@@ -16,6 +16,7 @@ namespace velto {
 
 class ChatComposerState;
 class PendingAttachmentsTray;
+class PendingPictures;
 class VeltoIcon;
 
 // A chip of the status row: an icon and a text that can be pressed, and a close control.
@@ -49,6 +50,7 @@ private:
     QVBoxLayout* column_;
     QStringList chipTexts_;
     PendingAttachmentsTray* pending_ = nullptr;
+    PendingPictures* pictures_;
     bool shows_ = false;
 };
 

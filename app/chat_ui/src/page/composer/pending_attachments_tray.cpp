@@ -2,7 +2,9 @@
 
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/sending/chat_status_line.h"
+#include "media/src/picture_decoding.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_pulse.h"
 
@@ -43,21 +45,50 @@ bool isPendingVideo(const QString& name) {
     return videos.contains(pendingExtension(name));
 }
 
+std::optional<QImage> PendingPictures::pictureOf(const PendingAttachment& file) {
+    if (const auto found = pictures_.constFind(file.id); found != pictures_.constEnd()) return *found;
+    if (decoding_.contains(file.id)) return std::nullopt;
+    const QByteArray bytes = isPendingPicture(file.name) ? file.bytes : file.poster.value_or(QByteArray());
+    decoding_.insert(file.id);
+    const quint64 id = file.id;
+    startOwnedTask(this, QStringLiteral("pending picture"), [this, bytes, id]() -> QCoro::Task<> {
+        const std::optional<QImage> image = co_await guarded(this, decodePicture(bytes, PictureBound{.cacheWidth = decodeWidth}));
+        // A file dropped while it decoded keeps nothing.
+        if (!decoding_.remove(id)) co_return;
+        pictures_.insert(id, image.value_or(QImage()));
+        emit decoded(id);
+    });
+    return std::nullopt;
+}
+
+void PendingPictures::keepOnly(const std::vector<PendingAttachment>& pending) {
+    QSet<quint64> waiting;
+    for (const PendingAttachment& file : pending) waiting.insert(file.id);
+    for (auto it = pictures_.begin(); it != pictures_.end();) it = waiting.contains(it.key()) ? std::next(it) : pictures_.erase(it);
+    for (auto it = decoding_.begin(); it != decoding_.end();) it = waiting.contains(*it) ? std::next(it) : decoding_.erase(it);
+}
+
 PendingAttachmentTile::PendingAttachmentTile(const PendingAttachment& file, std::function<void()> onRemove,
-                                             QWidget* parent)
-    : QWidget(parent), name_(file.name), length_(file.length) {
+                                             QWidget* parent, PendingPictures* pictures)
+    : QWidget(parent), id_(file.id), name_(file.name), length_(file.length) {
     setFixedSize(tileSide, tileSide);
     setAccessibleName(file.name);
     if (isPendingPicture(file.name)) {
         look_ = Look::picture;
-        picture_.loadFromData(file.bytes);
     } else if (isPendingVideo(file.name)) {
         look_ = file.poster ? Look::videoPoster : Look::videoIcon;
-        if (file.poster) picture_.loadFromData(*file.poster);
     } else {
         look_ = Look::file;
     }
-    if (!picture_.isNull()) picture_ = picture_.scaledToWidth(200, Qt::SmoothTransformation);
+    if (look_ == Look::picture || look_ == Look::videoPoster) {
+        if (!pictures) pictures = new PendingPictures(this);
+        connect(pictures, &PendingPictures::decoded, this, [this, pictures, file](quint64 id) {
+            if (id != id_) return;
+            picture_ = pictures->pictureOf(file).value_or(QImage());
+            update();
+        });
+        picture_ = pictures->pictureOf(file).value_or(QImage());
+    }
 
     auto* remove = new QToolButton(this);
     remove->setGeometry(tileSide - 48 + 14, -14, 48, 48);
@@ -114,9 +145,10 @@ void PendingAttachmentTile::paintEvent(QPaintEvent*) {
 }
 
 PendingAttachmentsTray::PendingAttachmentsTray(ChatComposerState* composer, std::function<void()> onSend,
-                                               std::function<void()> onAttachMore, QWidget* parent)
+                                               std::function<void()> onAttachMore, QWidget* parent, PendingPictures* pictures)
     : QWidget(parent) {
     const std::vector<PendingAttachment>& pending = composer->pending();
+    for (const PendingAttachment& file : pending) ids_.push_back(file.id);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (pending.empty()) return;
@@ -131,7 +163,7 @@ PendingAttachmentsTray::PendingAttachmentsTray(ChatComposerState* composer, std:
         const quint64 id = file.id;
         row->addWidget(new PendingAttachmentTile(file, [owner, id] {
             if (owner) owner->detach(id);
-        }, strip));
+        }, strip, pictures));
     }
     // The tiles stay 8 apart from the left on a wide page.
     row->addStretch();

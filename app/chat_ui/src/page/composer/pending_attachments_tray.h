@@ -4,8 +4,13 @@
 // drops it, then Send and Attach More when the caller gives them.
 #include "chat_ui/src/page/composer/pending_attachment.h"
 
+#include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -16,18 +21,44 @@ QString pendingExtension(const QString& name);
 bool isPendingPicture(const QString& name);
 bool isPendingVideo(const QString& name);
 
+// The pictures of the waiting files as their tiles draw them: each decoded once, off the UI
+// loop, at the tile's size, however large the photo. The composer status keeps them across its
+// redraws.
+class PendingPictures : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The file's picture (or its video's poster) once decoded; the first ask starts decoding it.
+    std::optional<QImage> pictureOf(const PendingAttachment& file);
+    // Forgets the pictures of files that no longer wait.
+    void keepOnly(const std::vector<PendingAttachment>& pending);
+    // The width the pictures are decoded at.
+    static constexpr int decodeWidth = 200;
+
+signals:
+    void decoded(quint64 id);
+
+private:
+    QHash<quint64, QImage> pictures_;  // a null picture: the bytes do not decode
+    QSet<quint64> decoding_;
+};
+
 class PendingAttachmentTile : public QWidget {
     Q_OBJECT
 public:
     enum class Look { picture, videoPoster, videoIcon, file };
-    PendingAttachmentTile(const PendingAttachment& file, std::function<void()> onRemove, QWidget* parent = nullptr);
+    // `pictures`: where the tile's picture comes from; the tile decodes its own when none.
+    PendingAttachmentTile(const PendingAttachment& file, std::function<void()> onRemove, QWidget* parent = nullptr,
+                          PendingPictures* pictures = nullptr);
     Look look() const { return look_; }
+    QSize pictureSize() const { return picture_.size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Look look_;
+    quint64 id_;
     QString name_;
     QImage picture_;
     std::optional<std::chrono::milliseconds> length_;
@@ -37,8 +68,13 @@ class PendingAttachmentsTray : public QWidget {
     Q_OBJECT
 public:
     PendingAttachmentsTray(ChatComposerState* composer, std::function<void()> onSend, std::function<void()> onAttachMore,
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, PendingPictures* pictures = nullptr);
     std::vector<PendingAttachmentTile*> tiles() const;
+    // The files the tray was made for, by id.
+    const std::vector<quint64>& ids() const { return ids_; }
+
+private:
+    std::vector<quint64> ids_;
 };
 
 }  // namespace velto

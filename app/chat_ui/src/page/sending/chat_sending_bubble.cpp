@@ -1,5 +1,6 @@
 #include "chat_ui/src/page/sending/chat_sending_bubble.h"
 
+#include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/content_layout.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
@@ -28,7 +29,7 @@ QString percentDown(double share) { return QString::number(qint64(std::floor(sha
 
 namespace {
 
-const QColor darkBox(0xFF21, 0x21, 0x21);
+const QColor darkBox(0x21, 0x21, 0x21);
 
 // A picture area with rounded corners: the picture cropped to cover (or a dark box with a
 // movie icon), a veil, a white ring of the share in the middle with its percentage, or the
@@ -193,27 +194,39 @@ void ChatSendingBubble::build() {
 }
 
 QWidget* ChatSendingBubble::album() {
-    auto* grid = new QWidget(this);
-    auto* cells = new QGridLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(4);
+    // The parts as the media grid an album line draws: four cells at most, the last one
+    // standing for the rest with "+" and their number.
     const int count = int(item_->parts.size());
-    const int side = count == 1 ? 240 : 118;
+    const MediaGridLayout layout = mediaGrid(count);
+    auto* grid = new QWidget(this);
+    grid->setFixedSize(layout.size.toSize());
     std::vector<std::pair<bool, bool>> drawn;  // each part's sent and failed state as drawn
-    for (int index = 0; index < count; ++index) {
-        const SendingPart& part = item_->parts[size_t(index)];
-        drawn.emplace_back(part->line.has_value(), part->failed);
+    for (const SendingPart& part : item_->parts) drawn.emplace_back(part->line.has_value(), part->failed);
+    for (size_t index = 0; index < layout.cells.size(); ++index) {
+        const SendingPart& part = item_->parts[index];
+        const QRect cell = layout.cells[index].toRect();
         QWidget* tile = nullptr;
         if (part->line) {
-            tile = new SentPart(*part->line, QSize(side, side), *pictures_, grid);
+            tile = new SentPart(*part->line, cell.size(), *pictures_, grid);
         } else {
-            auto* going = new SendingPicture(QSize(side, side), 56, 10, &part->progress, grid);
+            auto* going = new SendingPicture(cell.size(), 56, 12, &part->progress, grid);
             going->setPicture(part->isVideo ? std::nullopt : part->thumb);
             going->setFailed(part->failed);
             going->setAccessibleName(part->failed ? QStringLiteral("Not sent") : QStringLiteral("Sending"));
             tile = going;
         }
-        cells->addWidget(tile, index / 2, index % 2);
+        tile->move(cell.topLeft());
+        const bool last = index + 1 == layout.cells.size();
+        if (last && layout.extra > 0) {
+            const QString more = QStringLiteral("+") + QString::number(layout.extra + 1);
+            auto* cover = new QLabel(more, tile);
+            cover->setGeometry(QRect(QPoint(0, 0), cell.size()));
+            cover->setAlignment(Qt::AlignCenter);
+            cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cover->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,138);border-radius:12px;"
+                                                "font-size:32px;font-weight:bold}"));
+            tile->setAccessibleName(tile->accessibleName() + QStringLiteral(", ") + more + QStringLiteral(" more"));
+        }
     }
     // A part's outcome comes through the list's notice; a part that went shows its line.
     connect(&ChatSending::instance(), &Listenable::changed, grid, [this, drawn] {

@@ -12,7 +12,6 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -48,6 +47,24 @@ QString rgba(const QColor& colour, double alpha = 1.0) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF() * alpha);
 }
 
+// Sends the friend request of the page's chat. It belongs to the page, whose title bar (and the
+// button in it) is made anew on every redraw while the request is on its way.
+QCoro::Task<> askFriend(QPointer<ChatPageView> page, qint64 userId) {
+    ChatPageState& state = page->state();
+    state.askingFriend = true;
+    state.redraw();
+    try {
+        const QString answer = co_await guarded(page, VeltoZavevid::instance().ask(userId));
+        co_await guarded(page, FriendRequests::instance().refresh());
+        page->say(answer == QLatin1String("accepted") ? QStringLiteral("You are Velto One friends now.")
+                                                      : QStringLiteral("Friend request sent."));
+    } catch (const std::exception& error) {
+        page->say(QString::fromUtf8(error.what()));
+    }
+    state.askingFriend = false;
+    state.redraw();
+}
+
 // The friend-request button, a compact tonal one: "Request sent" and off while a request waits
 // or is on its way. Where the bar leaves it less room than its words need (a narrow window), it
 // shows only its icon; the words stay its tooltip and accessible name.
@@ -57,7 +74,7 @@ public:
     static constexpr int padding = 12;
     static constexpr int iconSize = 18;
 
-    AskButton(qint64 userId, QWidget* parent) : QPushButton(parent), userId_(userId) {
+    AskButton(ChatPageView& page, qint64 userId, QWidget* parent) : QPushButton(parent), page_(&page), userId_(userId) {
         const Theme& theme = Theme::of(parent);
         const ColorScheme& s = theme.scheme;
         const QColor fill = s.secondaryContainer.value_or(s.secondary);
@@ -88,7 +105,11 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         connect(&FriendRequests::instance(), &FriendRequests::changed, this, &AskButton::follow);
-        connect(this, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("friend request"), [this] { return ask(); }); });
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (!page_ || page_->state().askingFriend) return;
+            QPointer<ChatPageView> page = page_;
+            startOwnedTask(page, QStringLiteral("friend request"), [page, userId = userId_] { return askFriend(page, userId); });
+        });
         follow();
     }
 
@@ -144,38 +165,22 @@ private:
     }
     void follow() {
         const bool pending = FriendRequests::instance().sentTo(userId_).has_value();
+        const bool asking = page_ && page_->state().askingFriend;
         label_ = pending ? QStringLiteral("Request sent") : QStringLiteral("Send Friend Request");
         setToolTip(label_);
-        setAccessibleName(label_);
-        setEnabled(!pending && !asking_);
+        // A screen reader hears that the request is on its way while the button is off for it.
+        setAccessibleName(asking ? QStringLiteral("Sending friend request") : label_);
+        setEnabled(!pending && !asking);
         updateGeometry();
         choose();
         showWords();
     }
-    QCoro::Task<> ask() {
-        QPointer<AskButton> self(this);
-        asking_ = true;
-        follow();
-        try {
-            const QString answer = co_await VeltoZavevid::instance().ask(userId_);
-            co_await FriendRequests::instance().refresh();
-            if (self)
-                NotificationBar::show(self, answer == QLatin1String("accepted") ? QStringLiteral("You are Velto One friends now.")
-                                                                                 : QStringLiteral("Friend request sent."));
-        } catch (const std::exception& error) {
-            if (self) NotificationBar::show(self, QString::fromUtf8(error.what()));
-        }
-        if (!self) co_return;
-        asking_ = false;
-        follow();
-    }
-
+    QPointer<ChatPageView> page_;
     qint64 userId_;
     QString wordsStyle_;
     QString iconStyle_;
     QString label_;
     bool compact_ = false;
-    bool asking_ = false;
 };
 
 }  // namespace
@@ -235,7 +240,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     if (kind.isFriend() && kind.userId > 0) {
         row->addWidget(new BlockedBadge(BlockedMembers::instance(), kind.userId, {}, area));
         if (!VeltoZavevid::instance().isFriend(kind.userId)) {
-            auto* ask = new AskButton(kind.userId, area);
+            auto* ask = new AskButton(page, kind.userId, area);
             row->addWidget(ask);
             ask->watchArea();
         }

@@ -1,0 +1,137 @@
+// Measures what lines arriving in a chat cost the composer while large photos wait in it: the
+// composer's status row (its tray of waiting files and its chips) over a chat engine with three
+// 12-megapixel photos waiting, against the same run with none waiting. 100 lines arrive, each
+// followed by the frame it makes; goal: the median arriving line within 10 % of the run without
+// photos. Run by hand: `build/bench/composer_bench` (offscreen unless a display is named).
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/composer/chat_composer_status.h"
+#include "platform/src/preferences.h"
+#include "widget_bench.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+constexpr int arrivals = 100;
+constexpr int photos = 3;
+
+// Texts travel as they are: no sealing is measured here.
+class PlainKeys : public MessageKeys {
+public:
+    QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+    QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
+    QString open(const QString& text, std::optional<qint64> = std::nullopt) const override { return text; }
+    QString openWithin(const QString& line, std::optional<qint64> = std::nullopt) const override { return line; }
+    bool isUnreadable(const QString&) const override { return false; }
+};
+
+double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A 12-megapixel photo as a camera gives it, with enough detail that it does not shrink to nothing.
+QByteArray largePhoto(int seed) {
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = qRgb((x + seed * 40) & 255, (y * 3) & 255, (x ^ y) & 255);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+ChatLine arriving(int index) {
+    ChatLine line;
+    line.id = QStringLiteral("r%1").arg(index);
+    line.serverId = index + 1;
+    line.text = QStringLiteral("A chat line, number %1").arg(index);
+    line.at = Timestamp::fromMillis(1704067200000 + qint64(index) * 40'000);
+    return line;
+}
+
+// The median time from a line's arrival to the frame after it, with that many photos waiting.
+double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
+    QTemporaryDir folder;
+    Preferences prefs(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
+    ApiClient draftsApi(SharedHttp::client(), QUrl(QStringLiteral("http://127.0.0.1:9")), std::chrono::seconds(1));
+    PlainKeys keys;
+    ChatDrafts drafts(prefs, draftsApi, keys, [] { return DraftsAccount{}; });
+    VeltoChat::Setup setup;
+    setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+    setup.storePath = QDir(folder.path()).filePath(QStringLiteral("velto_chat.json"));
+    VeltoChat chat(std::move(setup));
+    chat.conversationWith(5);
+    ChatPageServices::Scope services(ChatPageServices{&chat, &drafts, &prefs});
+
+    ChatComposerState composer;
+    std::vector<PendingAttachment> files;
+    for (int i = 0; i < waiting; ++i) files.push_back(PendingAttachment{pictures[size_t(i)], QStringLiteral("photo-%1.jpg").arg(i)});
+    if (!files.empty()) composer.attach(std::move(files));
+    ChatHandle handle{QStringLiteral("u5"), {}, {}, {}, {}};
+    handle.chat = &chat;
+    QWidget window;
+    window.resize(420, 300);
+    auto* status = new ChatComposerStatus(handle, &composer, [] {}, &window);
+    status->resize(420, 200);
+    window.show();
+    // The pictures of the waiting files come in before the lines start arriving.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    window.grab();
+
+    std::vector<double> times;
+    for (int i = 0; i < arrivals; ++i) {
+        QElapsedTimer took;
+        took.start();
+        chat.addLine(QStringLiteral("u5"), arriving(i));
+        QCoreApplication::processEvents();
+        window.grab();
+        times.push_back(msSince(took));
+    }
+    return medianOf(times);
+}
+
+double withPhotos = 0;
+double withoutPhotos = 0;
+
+void composerWithPhotos(benchmark::State& state) {
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < photos; ++i) pictures.push_back(largePhoto(i));
+    for (auto _ : state) {
+        withoutPhotos = arrivingLine(0, pictures);
+        withPhotos = arrivingLine(photos, pictures);
+        state.SetIterationTime(withPhotos / 1000);
+    }
+}
+BENCHMARK(composerWithPhotos)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return velto::runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\n%d lines arriving, %d photos of 12 megapixels waiting\n", arrivals, photos);
+        std::printf("arriving line: with photos %.3f ms, without %.3f ms; with / without = %.3f (goal: at most 1.10)\n",
+                    withPhotos, withoutPhotos, withoutPhotos > 0 ? withPhotos / withoutPhotos : 0.0);
+    });
+}
