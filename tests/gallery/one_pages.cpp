@@ -2,27 +2,35 @@
 // Chat and Map pages stand in for the places' own pages), the settings page with its cards
 // closed and opened, and the bottom bar with its counts.
 #include "account/src/services/velto_account.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
+#include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
+#include "profile/src/velto_profile.h"
 #include "platform/src/secure_store.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/bottom_bar.h"
+#include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/unread_filter.h"
 #include "ui/src/velto_folds.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -59,22 +67,18 @@ QWidget* rootScreen(QWidget* host) {
     return new VeltoOneApp(signedOutAccount(), host);
 }
 
-// The places' own pages are not in this build; a titled page stands in for each.
-void registerSamplePlaces() {
-    for (const auto& [id, title, empty] : std::vector<std::tuple<QString, QString, QString>>{
-             {"chat", "Chats", "Your chats show here."}, {"map", "Map", "Friends' locations show here."}}) {
-        RouteRegistry::add(VeltoOne::pageName(id), [title, empty](const RouteSettings&, QWidget* parent) {
-            auto* page = new PageFrame(title, parent);
-            page->showEmpty(empty);
-            return page;
-        });
-    }
+// The home as start-up builds it: the real chats list in the Chat place, and the profile icon of
+// the start-up wiring as its bar's action.
+void registerHomePlaces() {
+    chatsPages::registerPages();
     VeltoOne::keepPlacesThatShow();
+    for (const HookSlot& slot : recoveryWiring().hookSlots)
+        if (slot.name == "ZavevidHome::makeProfileIcon") slot.fill();
 }
 
 QWidget* signedInHome(QWidget* host) {
     VeltoOne::appName = "Velto One";
-    registerSamplePlaces();
+    registerHomePlaces();
     return ZavevidBottomBar::wrap([](QWidget* parent) { return new ZavevidHome(VeltoChat::instance(), samplePrefs(), parent); },
                                   host);
 }
@@ -113,7 +117,40 @@ QWidget* settingsOpened(QWidget* host) {
     folds.load();
     folds.set("profile.your_colour", true);
     folds.set("zavevid.settings.attached_videos", true);
-    return new SettingsPage(folds, prefs, ChatMediaStore::instance(), host);
+    return new SettingsPage(folds, prefs, ChatMediaStore::instance(), VeltoProfile::instance(), host);
+}
+
+// The chats page's unseen filter with its menu open.
+QWidget* unseenFilter(QWidget* host) {
+    auto* page = new PageFrame("Chats", host);
+    static auto* prefs = new Preferences(QString());
+    static auto* filter = new UnreadFilter(*prefs);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new UnreadFilterButton(12, *filter, []() -> QCoro::Task<> { co_return; }, "Mark every chat as seen", page));
+    page->bodyLayout()->addLayout(row);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void openUnseenMenu(QWidget* page) {
+    if (auto* button = page->findChild<UnreadFilterButton*>()) startTask("unseen filter menu", button->openMenu());
+}
+
+// A page the member came back to from one they opened: Back and Forward are both on.
+QWidget* backAndForward(QWidget* host) {
+    NavHistory::instance().attachNavigator(Navigator::of(host));
+    auto* page = new PageFrame("Friends", host);
+    page->showEmpty("Your friends show here.");
+    return page;
+}
+
+void openAndComeBack(QWidget* page) {
+    Navigator* navigator = Navigator::of(page);
+    navigator->open(PageRoute::of([] { return new PageFrame("Robin"); }));
+    QCoreApplication::processEvents();
+    navigator->pop();
+    Deferred::drain();
 }
 
 }  // namespace
@@ -121,8 +158,10 @@ QWidget* settingsOpened(QWidget* host) {
 [[maybe_unused]] const bool shellPages = gallery::addPages("one", {
     {"root-screen", rootScreen, gallery::windowHeight},
     {"home", signedInHome, gallery::windowHeight, untilHomeShows},
-    {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), ChatMediaStore::instance(), host); },
+    {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), ChatMediaStore::instance(), VeltoProfile::instance(), host); },
      gallery::windowHeight},
     {"settings-opened", settingsOpened, gallery::windowHeight},
     {"bottom-bar", bottomBars, 0},
+    {"unseen-filter-menu", unseenFilter, gallery::windowHeight, openUnseenMenu},
+    {"back-and-forward", backAndForward, 300, openAndComeBack},
 });

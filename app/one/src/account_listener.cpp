@@ -4,7 +4,6 @@
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "notifications/src/velto_notifications.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
@@ -42,7 +41,6 @@ AccountListener::Steps AccountListener::appSteps() {
                 static const bool chatServicesInstalled = [] {
                     installCalls();
                     ChatMediaStore::instance().install();
-                    afterStart([] { startTask(QStringLiteral("video captions"), VideoCaptions::instance().load()); });
                     return true;
                 }();
                 (void)chatServicesInstalled;

@@ -1,5 +1,6 @@
 #include "one/src/push_handlers.h"
 
+#include "account/src/services/friend_recovery.h"
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/velto_account_gate.h"
@@ -35,7 +36,8 @@ PushHandlers::Steps PushHandlers::appSteps() {
         .answerSilentPing = [](PushData data) { return VeltoSecretPings::instance().answerFromPush(jsonOf(data)); },
         .showChatNotice = [](PushData data) { return ChatNotifications::instance().showFromPush(jsonOf(data)); },
         .findDevicePushed = {},
-        .refreshRecovery = {},
+        // A failed read is only logged; the carried notice shows either way.
+        .refreshRecovery = [] { startTask(QStringLiteral("recovery asks"), FriendRecovery::instance().refresh()); },
         .locatePushed = {},
         .showCarried =
             [](const QString& kind, const PushData& data, const QString& key) {

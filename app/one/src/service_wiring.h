@@ -7,9 +7,14 @@
 // one line in the list of tables in service_wiring.cpp.
 #include "one/src/wiring_table.h"
 
+#include <functional>
+#include <qcoro/qcorotask.h>
+
 #include <vector>
 
 namespace velto {
+
+class AppLifecycle;
 
 // Every subsystem's table, in the order start-up fills them.
 std::vector<SubsystemWiring> subsystemWirings();
@@ -18,8 +23,22 @@ std::vector<SubsystemWiring> subsystemWirings();
 // calls do nothing).
 void wireServices();
 
-// The transcription settings load, the model installs after the first frame and is freed
-// while the app is hidden; the app's start-up calls it once.
+// The whole wiring as the app's start-up runs it before the first frame: the pages of the route
+// registry, the places this build shows, every subsystem's table, the create place and the page
+// hooks filled from the registry.
+void wireStartUp();
+
+// What start-up leaves until 3 s after the first frame, so the first screens are not slowed.
+struct AfterStartSteps {
+    std::function<QCoro::Task<>()> loadCaptions;
+    std::function<QCoro::Task<>()> installModel;
+    // The caption settings and the default transcription model.
+    static AfterStartSteps app();
+};
+
+// The transcription settings load, the after-start steps run 3 s after the first frame and the
+// model is freed while the app is hidden; the app's start-up calls it once.
+void followLifecycleWithTranscriber(AppLifecycle& lifecycle, AfterStartSteps steps);
 void followLifecycleWithTranscriber();
 
 // The tables, one per subsystem.

@@ -1,10 +1,16 @@
 #include "one/src/settings_page.h"
 
+#include "chat_simple/src/server/chat_style.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/services/chat_media_store.h"
+#include "chat_ui/src/services/video_captions.h"
 #include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/velto_one.h"
+#include "profile/src/ui/profile_picture.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "profile/src/velto_profile.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/ui/toggle_switch.h"
@@ -16,7 +22,10 @@
 #include "security/src/ui/device_approval_card.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rebuild.h"
+#include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_name_text.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 
@@ -24,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -55,7 +65,7 @@ QWidget* switchRow(const QString& title, const QString& line, bool on, QWidget* 
     auto* toggle = new ToggleSwitch(on, row);
     toggle->setAccessibleName(title);
     toggle->setAccessibleDescription(line);
-    QObject::connect(toggle, &ToggleSwitch::toggled, row, std::move(onToggle));
+    if (onToggle) QObject::connect(toggle, &ToggleSwitch::toggled, row, std::move(onToggle));
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
@@ -119,9 +129,23 @@ QString SettingsPage::sizeText(qint64 bytes) {
     return QString::number(bytes / (unit * unit * unit), 'f', 2) + QStringLiteral(" GB");
 }
 
-SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, QWidget* parent)
-    : PageFrame(QStringLiteral("Settings"), parent), folds_(folds), prefs_(prefs), media_(media) {
+SettingsPage::MediaChanges SettingsPage::MediaChanges::of(ChatMediaStore& media) {
+    return {.setKeep = [&media](bool on) { return media.setKeep(on); }, .clear = [&media] { return media.clear(); }};
+}
+
+SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, VeltoProfile& profile, QWidget* parent)
+    : SettingsPage(folds, prefs, media, profile, MediaChanges::of(media), parent) {}
+
+SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, VeltoProfile& profile,
+                           MediaChanges changes, QWidget* parent)
+    : PageFrame(QStringLiteral("Settings"), parent),
+      folds_(folds),
+      prefs_(prefs),
+      media_(media),
+      profile_(profile),
+      changes_(std::move(changes)) {
     setObjectName("settingsPage");
+    connect(&profile_, &VeltoProfile::changed, this, [this] { profileChanges_.setValue(profileChanges_.value() + 1); });
     setReadableWidth(true);
     folds_.load();
     closeNewFolds();
@@ -129,9 +153,12 @@ SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore
     bodyLayout()->addWidget(new Rebuild(&AttachedVideoSize::current(), [this](QWidget*) { return buildList(body()); },
                                         nullptr, body()));
     bodyLayout()->addStretch();
-    // The kept media are read once the page is on screen; the media card follows the store.
+    // The settings are read once the page is on screen; the media card follows the store.
     AppLifecycle::instance().afterFirstFrame([page = QPointer<SettingsPage>(this)] {
-        if (page) startTask(QStringLiteral("settings"), page->media_.load());
+        if (!page) return;
+        startTask(QStringLiteral("settings"), ChatStyle::instance().load());
+        startTask(QStringLiteral("settings"), page->media_.load());
+        startTask(QStringLiteral("settings"), VideoCaptions::instance().load());
     });
 }
 
@@ -148,6 +175,8 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.s);
+    column->addWidget(heading(QStringLiteral("Account"), list));
+    column->addWidget(new Rebuild(&profileChanges_, [this, list](QWidget*) { return profileCard(list); }, nullptr, list));
     column->addWidget(heading(QStringLiteral("Chats"), list));
     column->addWidget(new YourColourCard(folds_, std::nullopt, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
@@ -160,6 +189,43 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     return list;
 }
 
+// The member's picture and name; one button, named by its words, that opens the own profile.
+QWidget* SettingsPage::profileCard(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    const QString line = QStringLiteral("Profile, privacy and login");
+    const QString name = profile_.displayName();
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(name.isEmpty() ? line : name + QStringLiteral(", ") + line);
+    auto* row = new QHBoxLayout(button);
+    const int pad = theme.metrics.spacing.m;
+    row->setContentsMargins(pad, pad, pad, pad);
+    row->setSpacing(pad);
+    row->addWidget(new ProfilePicture(22, profile_, button), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    if (!name.isEmpty()) texts->addWidget(new VeltoNameText(name, std::nullopt, std::nullopt, button));
+    auto* under = new QLabel(line, button);
+    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(under);
+    texts->addWidget(under);
+    row->addLayout(texts, 1);
+    row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 24, s.onSurfaceVariant.value_or(s.onSurface), button), 0,
+                   Qt::AlignVCenter);
+    button->setMinimumHeight(row->sizeHint().height());
+    for (auto* inside : button->findChildren<QWidget*>()) inside->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(button, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settings"), [this] { return openProfile(); }); });
+    return new VeltoCard(button, QMargins(), QMargins(), parent);
+}
+
+QCoro::Task<> SettingsPage::openProfile() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    VeltoProfile& profile = profile_;
+    co_await guarded(this, navigator->push(PageRoute::of([&profile] { return new VeltoProfilePage(false, profile); })));
+}
+
 QWidget* SettingsPage::mediaCard(QWidget* parent) {
     const int count = media_.count();
     const QString size = sizeText(media_.totalBytes());
@@ -167,26 +233,31 @@ QWidget* SettingsPage::mediaCard(QWidget* parent) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QWidget* keep = switchRow(QStringLiteral("Keep media on this device"), QStringLiteral("Opens chats faster. Not your gallery."),
-                              media_.keepMedia(), body, [this](bool on) {
-                                  apply([this, on] { startTask(QStringLiteral("settings"), media_.setKeep(on)); },
-                                        QStringLiteral("Keep media on this device: ") + onOff(on) + QLatin1Char('.'));
-                              });
+                              media_.keepMedia(), body, nullptr);
+    auto* keepSwitch = keep->findChild<ToggleSwitch*>();
+    connect(keepSwitch, &ToggleSwitch::toggled, body, [this, shown = QPointer<ToggleSwitch>(keepSwitch)](bool on) {
+        apply([this, on] { return changes_.setKeep(on); },
+              QStringLiteral("Keep media on this device: ") + onOff(on) + QLatin1Char('.'), [shown, on] {
+                  // The store kept its switch; so does the row.
+                  if (shown) shown->setOn(!on);
+              });
+    });
     keep->setToolTip(QStringLiteral("Photos, videos and recordings you send and receive are kept in ") + VeltoOne::appName +
                      QStringLiteral("'s own storage, so each is fetched once. Guarantee read messages and selfies are "
                                     "never kept; a message deleted or disappeared takes its media with it. Off: nothing "
                                     "more is kept, and what is kept stays until you clear it."));
     column->addWidget(keep);
+    if (viewAllMedia) {
+        auto* viewAll = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View all"), QStringLiteral("photo_library"), body);
+        connect(viewAll, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("settings"), viewAllMedia(this)); });
+        column->addWidget(viewAll);
+    }
     auto* clear = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Clear"), QStringLiteral("delete"), body);
     const auto enable = [clear, this, count] { clear->setEnabled(!clearing_.value() && count > 0); };
     connect(&clearing_, &Listenable::changed, clear, enable);
     enable();
     connect(clear, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settings"), [this] { return clearMedia(); }); });
     column->addWidget(clear);
-    if (viewAllMedia) {
-        auto* viewAll = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View all"), QStringLiteral("photo_library"), body);
-        connect(viewAll, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("settings"), viewAllMedia(this)); });
-        column->addWidget(viewAll);
-    }
     const QString summary = (media_.keepMedia() ? QStringLiteral("Kept") : QStringLiteral("Not kept")) +
                             QStringLiteral(" · ") + QString::number(count) +
                             (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) + QStringLiteral(", ") + size;
@@ -206,9 +277,16 @@ QCoro::Task<> SettingsPage::clearMedia() {
     const bool sure = co_await guarded(this, std::move(asking));
     if (!sure) co_return;
     clearing_.setValue(true);
-    co_await guarded(this, media_.clear());
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, changes_.clear());
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     clearing_.setValue(false);
-    NotificationBar::show(this, QStringLiteral("Media cleared from this device."));
+    NotificationBar::show(this, failure ? friendlyError(failure) : QStringLiteral("Media cleared from this device."));
 }
 
 QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
@@ -221,7 +299,11 @@ QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
     for (AttachedVideoSize::Value value : {AttachedVideoSize::saver, AttachedVideoSize::smaller, AttachedVideoSize::original}) {
         column->addWidget(radioRow(AttachedVideoSize::label(value), AttachedVideoSize::description(value), value == chosen,
                                    group, body, [this, value] {
-                                       apply([this, value] { AttachedVideoSize::set(value, prefs_); },
+                                       apply(
+                                           [this, value]() -> QCoro::Task<> {
+                                               AttachedVideoSize::set(value, prefs_);
+                                               co_return;
+                                           },
                                              QStringLiteral("Attached videos: ") + AttachedVideoSize::label(value) +
                                                  QLatin1Char('.'));
                                    }));
@@ -236,9 +318,20 @@ QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
                              std::nullopt, false, parent);
 }
 
-void SettingsPage::apply(const std::function<void()>& change, const QString& text) {
-    change();
-    NotificationBar::show(this, text);
+void SettingsPage::apply(std::function<QCoro::Task<>()> change, const QString& text, std::function<void()> undo) {
+    startOwnedTask(this, QStringLiteral("settings"),
+                   [this, change = std::move(change), text, undo = std::move(undo)]() -> QCoro::Task<> {
+                       try {
+                           co_await guarded(this, change());
+                       } catch (const OwnerGone&) {
+                           throw;
+                       } catch (...) {
+                           if (undo) undo();
+                           NotificationBar::show(this, friendlyError(std::current_exception()));
+                           co_return;
+                       }
+                       NotificationBar::show(this, text);
+                   });
 }
 
 }  // namespace velto

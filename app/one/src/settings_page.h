@@ -14,6 +14,7 @@ namespace velto {
 class ChatMediaStore;
 class Preferences;
 class VeltoFolds;
+class VeltoProfile;
 
 class SettingsPage : public PageFrame {
     Q_OBJECT
@@ -23,7 +24,17 @@ public:
     // A byte count as the media card says it (units of 1024): "1023 bytes", "1 KB", "1.0 MB", "1.00 GB".
     static QString sizeText(qint64 bytes);
 
-    SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, QWidget* parent = nullptr);
+    // The changes the media card makes to the store; a test may stand in a store that refuses.
+    struct MediaChanges {
+        std::function<QCoro::Task<>(bool on)> setKeep;
+        std::function<QCoro::Task<>()> clear;
+        static MediaChanges of(ChatMediaStore& media);
+    };
+
+    SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, VeltoProfile& profile,
+                 QWidget* parent = nullptr);
+    SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore& media, VeltoProfile& profile,
+                 MediaChanges changes, QWidget* parent = nullptr);
 
     // Opens the media of all chats on this device; while empty the media card offers no "View all".
     static inline std::function<QCoro::Task<>(const QWidget* context)> viewAllMedia;
@@ -31,16 +42,22 @@ public:
 private:
     void closeNewFolds();
     QWidget* buildList(QWidget* parent);
+    QWidget* profileCard(QWidget* parent);
     QWidget* mediaCard(QWidget* parent);
     QWidget* attachedVideosCard(QWidget* parent);
+    QCoro::Task<> openProfile();
     QCoro::Task<> clearMedia();
-    // Runs the change; then, while the page is still shown, says `text` in the banner.
-    void apply(const std::function<void()>& change, const QString& text);
+    // Waits for the change; then, while the page is still shown, says `text` in the banner, or
+    // the failure's sentence and runs `undo` when the change was refused.
+    void apply(std::function<QCoro::Task<>()> change, const QString& text, std::function<void()> undo = {});
 
     VeltoFolds& folds_;
     Preferences& prefs_;
     ChatMediaStore& media_;
+    VeltoProfile& profile_;
+    MediaChanges changes_;
     ValueNotifier<bool> clearing_{false};
+    ValueNotifier<int> profileChanges_{0};
 };
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include "chat_ui/src/services/chat_media_store.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
+#include "profile/src/velto_profile.h"
 #include "ui/src/velto_folds.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -22,7 +23,8 @@ void registerPages() {
         return new ZavevidHome(VeltoChat::instance(), Preferences::instance(), parent);
     });
     RouteRegistry::add(settings, [](const RouteSettings&, QWidget* parent) {
-        return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), ChatMediaStore::instance(), parent);
+        return new SettingsPage(VeltoFolds::instance(), Preferences::instance(), ChatMediaStore::instance(),
+                                VeltoProfile::instance(), parent);
     });
     chatsPages::registerPages();
     groupPages::registerPages();

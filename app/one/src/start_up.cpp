@@ -28,17 +28,21 @@ QCoro::Task<> startNotifications() {
 
 }  // namespace
 
-void runVeltoOne() {
-    // Made before the window shows, so it sees the first frame and every state change.
-    AppLifecycle::instance();
-    VeltoOneApp::installThemes();
-
+void wireStartUp() {
     shellPages::registerPages();
     accountPages::registerSignInPage();
     VeltoOne::keepPlacesThatShow();
     wireServices();
     addCreatePlace();
     shellPages::fillPageHooks();
+}
+
+void runVeltoOne() {
+    // Made before the window shows, so it sees the first frame and every state change.
+    AppLifecycle::instance();
+    VeltoOneApp::installThemes();
+
+    wireStartUp();
     followLifecycleWithTranscriber();
     TextSize::load();
 

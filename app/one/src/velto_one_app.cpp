@@ -63,10 +63,11 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     // Touch and hold anywhere shows the magnifier.
     layout->addWidget(new VeltoHoldLoupe(navigator_, 500, this));
-    // Every route sits in the text size and the drop layer, with the home's bar under it and,
-    // once signed in, the pinned chips above it.
-    RouteRegistry::setWrapper([](RouteRegistry::PageMaker page) {
-        return TextSize::apply([page = std::move(page)](QWidget* parent) {
+    // Every page sits in the text size and the drop layer; all but the full-screen ones have
+    // the home's bar under them and, once signed in, the pinned chips and the recovery asks.
+    navigator_->setPageWrapper([](const PageRoute& route, PageRoute::PageMaker page) {
+        return TextSize::apply([page = std::move(page), fullScreen = route.isFullScreen()](QWidget* parent) -> QWidget* {
+            if (fullScreen) return new WebDropLayer(page(parent), parent);
             QWidget* barred = ZavevidBottomBar::wrap([page](QWidget* column) { return new SignedInLayer(page, column); }, parent);
             return new WebDropLayer(barred, parent);
         });
@@ -91,6 +92,6 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
         RouteSettings{QStringLiteral("account gate"), {}}));
 }
 
-VeltoOneApp::~VeltoOneApp() { RouteRegistry::setWrapper(nullptr); }
+VeltoOneApp::~VeltoOneApp() = default;
 
 }  // namespace velto

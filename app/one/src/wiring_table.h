@@ -2,6 +2,7 @@
 // The start-up wiring of one subsystem: a table of the hook slots it fills, each named after the
 // class that reads it, with the filler and a way to see whether the slot holds something now.
 // service_wiring.cpp lists every subsystem's table; the start-up test reads the slots through it.
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,7 +24,7 @@ struct SubsystemWiring {
 namespace wiring {
 
 // Whether a slot holds something: a function or a list that is not empty, a text that is not
-// empty, an optional that has a value, a switch that is on.
+// empty, an optional that has a value, an object that is there, a switch that is on.
 template <typename Signature>
 bool holds(const std::function<Signature>& slot) {
     return bool(slot);
@@ -35,6 +36,10 @@ bool holds(const std::vector<T>& slot) {
 template <typename T>
 bool holds(const std::optional<T>& slot) {
     return slot.has_value();
+}
+template <typename T>
+bool holds(const QPointer<T>& slot) {
+    return !slot.isNull();
 }
 inline bool holds(const QString& slot) { return !slot.isEmpty(); }
 inline bool holds(bool slot) { return slot; }

@@ -140,5 +140,31 @@ TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) 
     EXPECT_EQ(tap.taken, QStringList({"wait for the app", "open 7"}));
 }
 
+// The app's own steps reach every feature this build has; the find-device, call and locate
+// features are not built, so their steps stay empty.
+TEST(PushHandlers, TheAppStepsReachEveryFeatureThisBuildHas) {
+    const PushHandlers::Steps app = PushHandlers::appSteps();
+    struct Case {
+        const char* step;
+        bool filled;
+        bool expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"answerFindDevice", bool(app.answerFindDevice), false},
+             {"showCall", bool(app.showCall), false},
+             {"answerSilentPing", bool(app.answerSilentPing), true},
+             {"showChatNotice", bool(app.showChatNotice), true},
+             {"findDevicePushed", bool(app.findDevicePushed), false},
+             {"refreshRecovery", bool(app.refreshRecovery), true},
+             {"locatePushed", bool(app.locatePushed), false},
+             {"showCarried", bool(app.showCarried), true},
+             {"chatPushed", bool(app.chatPushed), true},
+             {"refreshFriends", bool(app.refreshFriends), true},
+             {"friendRequestsPushed", bool(app.friendRequestsPushed), true},
+             {"openChat", bool(app.openChat), true},
+         })
+        EXPECT_EQ(c.filled, c.expected) << c.step;
+}
+
 }  // namespace
 }  // namespace velto

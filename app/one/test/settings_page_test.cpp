@@ -1,15 +1,21 @@
 // The settings page offscreen: the media card's size words, a choice that is already made, and
 // the fold states it closes on a first visit and keeps across a restart.
+#include "api_client/src/api_exception.h"
 #include "chat_ui/src/services/chat_media_store.h"
 #include "chat_ui/test/services/fake_media_source.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/settings_page.h"
 #include "platform/src/preferences.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "profile/src/velto_profile.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
@@ -60,13 +66,29 @@ struct SettingsPageTest : testing::Test {
         Deferred::drain();
     }
 
-    SettingsPage* open(VeltoFolds& folds) {
+    SettingsPage* open(VeltoFolds& folds, std::optional<SettingsPage::MediaChanges> changes = std::nullopt) {
         root = std::make_unique<Navigator>();
         root->resize(420, 900);
         SettingsPage* page = nullptr;
-        root->open(PageRoute::of([&] { return page = new SettingsPage(folds, *prefs, *media, root.get()); }));
+        root->open(PageRoute::of([&] {
+            return page = new SettingsPage(folds, *prefs, *media, VeltoProfile::instance(),
+                                           changes.value_or(SettingsPage::MediaChanges::of(*media)), root.get());
+        }));
         root->show();
         return page;
+    }
+    // One picture kept in the store.
+    void keepPicture(qint64 serverId) {
+        ChatLine line;
+        line.id = "l" + QString::number(serverId);
+        line.serverId = serverId;
+        ChatAttachment picture;
+        picture.kind = "image";
+        picture.name = "cat.png";
+        picture.mime = "image/png";
+        line.attachment = picture;
+        waitForTask(media->bytes(line));
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return media->has(serverId); }, std::chrono::seconds(30)));
     }
 
     VirtualTime time;
@@ -161,6 +183,65 @@ TEST_F(SettingsPageTest, TheMediaCardSaysWhatIsKeptAndClearsItAfterAsking) {
     probe.click("Media on this device");
     EXPECT_FALSE(cardOf(page, "zavevid.settings.media")->isOpen());
     EXPECT_TRUE(probe.shows("Kept · 0 items, 0 bytes"));
+}
+
+// A change the store refuses is not confirmed: the member reads why, and the switch goes back.
+TEST_F(SettingsPageTest, ARefusedChangeSaysWhyAndAClearThatFailsLeavesClearOn) {
+    keepPicture(43);
+    SettingsPage::MediaChanges refusing{
+        .setKeep = [](bool) -> QCoro::Task<> { throw ApiException(ApiError::server, "refused", 500); },
+        .clear = []() -> QCoro::Task<> { throw std::runtime_error("disk gone"); },
+    };
+    VeltoFolds folds(*prefs);
+    open(folds, refusing);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.click("Media on this device"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Keep media on this device") != nullptr; }));
+
+    auto* keep = qobject_cast<ToggleSwitch*>(probe.widget("Keep media on this device"));
+    ASSERT_NE(keep, nullptr);
+    ASSERT_TRUE(keep->isOn());
+    probe.click("Keep media on this device");
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::currentWidget() != nullptr; }));
+    EXPECT_FALSE(NotificationBar::showing("Keep media on this device: off."));
+    EXPECT_TRUE(NotificationBar::showing(friendlyError(ApiException(ApiError::server, "refused", 500))));
+    EXPECT_TRUE(keep->isOn()) << "the store kept its switch";
+    EXPECT_TRUE(media->keepMedia());
+
+    probe.click("Clear", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Clear media on this device?"); }));
+    ScreenProbe(root->findChild<VeltoDialogFrame*>()).click("Clear", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::showing(friendlyError(std::runtime_error("disk gone"))); }));
+    EXPECT_FALSE(NotificationBar::showing("Media cleared from this device."));
+    QWidget* clear = probe.widget("Clear", QAccessible::Button);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled()) << "the failed clearing is over";
+}
+
+TEST_F(SettingsPageTest, TheAccountCardOpensTheProfileAndTheMediaCardViewsBeforeClearing) {
+    keepPicture(44);
+    auto was = std::exchange(SettingsPage::viewAllMedia, [](const QWidget*) -> QCoro::Task<> { co_return; });
+    VeltoFolds folds(*prefs);
+    SettingsPage* page = open(folds);
+    ScreenProbe probe(root.get());
+    QStringList headings;
+    for (const QString& text : probe.texts())
+        if (QStringList{"Account", "Chats", "Media & data", "About"}.contains(text)) headings << text;
+    EXPECT_EQ(headings, (QStringList{"Account", "Chats", "Media & data", "About"}));
+
+    ASSERT_TRUE(probe.click("Media on this device"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Clear", QAccessible::Button) != nullptr; }));
+    QStringList buttons;
+    for (auto* button : cardOf(page, "zavevid.settings.media")->findChildren<VeltoButton*>())
+        if (button->isVisibleTo(page)) buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"View all", "Clear"}));
+
+    const QString name = VeltoProfile::instance().displayName();
+    ASSERT_TRUE(probe.click(name.isEmpty() ? QString("Profile, privacy and login") : name + ", Profile, privacy and login",
+                            QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return qobject_cast<VeltoProfilePage*>(root->current()->widget()) != nullptr; }));
+    root->pop();
+    SettingsPage::viewAllMedia = std::move(was);
 }
 
 TEST_F(SettingsPageTest, TheMediaCardReadsWhatAnEarlierRunKept) {

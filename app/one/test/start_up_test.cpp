@@ -4,6 +4,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "one/src/account_listener.h"
+#include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
@@ -12,6 +13,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,24 +53,27 @@ TEST(StartUp, TheAccountListenerActsOncePerChangeOfMemberOrDeviceToken) {
     EXPECT_TRUE(steps[3].startsWith("start " + QString::number(robin.userId) + "|"));
 }
 
-TEST(StartUp, WorkLeftForAfterTheFirstFrameRunsThreeSecondsAfterIt) {
+TEST(StartUp, CaptionsAndTheTranscriptionModelLoadThreeSecondsAfterTheFirstFrame) {
     VirtualTime time;
     AppLifecycle lifecycle;
     ASSERT_FALSE(lifecycle.firstFrameDone()) << "no window is on screen";
-    int runs = 0;
-    afterStart(lifecycle, [&] { ++runs; });
+    QStringList ran;
+    followLifecycleWithTranscriber(lifecycle, {
+                                                  .loadCaptions = [&]() -> QCoro::Task<> { ran << "captions"; co_return; },
+                                                  .installModel = [&]() -> QCoro::Task<> { ran << "model"; co_return; },
+                                              });
     time.advance(10s);
     QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 0) << "nothing before the first frame";
+    EXPECT_TRUE(ran.isEmpty()) << "nothing before the first frame";
 
     lifecycle.markFirstFrameForTest();
     QCoreApplication::processEvents();
     time.advance(2900ms);
-    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(ran.isEmpty());
     time.advance(100ms);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran, QStringList({"captions", "model"}));
     time.advance(1min);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran.size(), 2) << "once";
 }
 
 }  // namespace

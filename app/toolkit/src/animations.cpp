@@ -11,6 +11,15 @@ bool& flag() {
 
 bool Animations::enabled() { return flag(); }
 
-void Animations::setEnabled(bool on) { flag() = on; }
+void Animations::setEnabled(bool on) {
+    if (flag() == on) return;
+    flag() = on;
+    emit changes().changed();
+}
+
+Listenable& Animations::changes() {
+    static auto* changes = new Listenable;
+    return *changes;
+}
 
 }  // namespace velto

@@ -34,7 +34,9 @@ MenuRoute::MenuRoute(ContentBuilder content, QRect anchor, RouteSettings setting
 
 MenuRoute::MenuRoute(ContentBuilder content, Placement placement, MenuLook look, RouteSettings settings)
     : ModalRoute(std::move(content), true, Qt::transparent, std::move(settings)), placement_(std::move(placement)),
-      look_(look) {}
+      look_(look) {
+    setFades(true);
+}
 
 std::unique_ptr<MenuRoute> MenuRoute::at(QPoint point, std::vector<MenuEntry> entries) {
     return std::make_unique<MenuRoute>([entries] { return entryList(entries); }, QRect(point, QSize(0, 0)));

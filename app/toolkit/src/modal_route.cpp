@@ -1,4 +1,5 @@
 #include "toolkit/src/modal_route.h"
+#include "toolkit/src/fade.h"
 #include "toolkit/src/navigator.h"
 #include <QEvent>
 #include <QKeyEvent>
@@ -81,7 +82,13 @@ void ModalRoute::layout(const QRect& area) {
 
 // The focus moves as it does into a popup, so the page's text field keeps its selection for the
 // menu or dialog opened over it.
+void ModalRoute::leaving() {
+    if (fades_) fade::outPicture(widget(), kFade);
+}
+
 void ModalRoute::shown() {
+    // The content takes the focus at once, while it is still fading in.
+    if (fades_) fade::in(widget(), kFade);
     if (!content_) return;
     if (content_->focusProxy()) {
         content_->setFocus(Qt::PopupFocusReason);

@@ -7,6 +7,7 @@
 // proxy when it has one, else its first field or button.
 #include "toolkit/src/route.h"
 #include <QColor>
+#include <chrono>
 #include <functional>
 
 namespace velto {
@@ -16,6 +17,9 @@ class ModalRoute : public Route {
 public:
     using ContentBuilder = std::function<QWidget*()>;
     ModalRoute(ContentBuilder content, bool dismissible, QColor barrierColour, RouteSettings settings = {});
+
+    // How long a fading route takes to appear and to go.
+    static constexpr std::chrono::milliseconds kFade{150};
 
     bool isModal() const override { return true; }
     bool isDismissible() const { return dismissible_; }
@@ -39,6 +43,9 @@ protected:
     QWidget* build(QWidget* host) override;
     void layout(const QRect& area) override;
     void shown() override;
+    void leaving() override;
+    // Menus and sheets fade in when pushed and out when they close.
+    void setFades(bool fades) { fades_ = fades; }
     // Where the content goes inside the navigator's area.
     virtual QRect placeContent(const QRect& area, QWidget* content) const = 0;
     // Wraps the content in the route's own frame (a sheet's rounded surface); plain by default.
@@ -56,6 +63,7 @@ private:
     QString barrierLabel_;
     QWidget* content_ = nullptr;
     QWidget* framed_ = nullptr;
+    bool fades_ = false;
 };
 
 }  // namespace velto

@@ -19,7 +19,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent), overlay_(new Overlay(th
 Navigator::~Navigator() {
     // Waiting pushers learn that their routes are gone.
     while (!routes_.empty()) {
-        auto route = takeTop();
+        auto route = takeTop(false);
         route->completion()->complete(Route::Result());
     }
 }
@@ -60,11 +60,12 @@ void Navigator::mount(Route* route) {
     route->shown();
 }
 
-std::unique_ptr<Route> Navigator::takeTop() {
+std::unique_ptr<Route> Navigator::takeTop(bool leaving) {
     auto route = std::move(routes_.back());
     routes_.pop_back();
     route->active_ = false;
     if (route->widget_) {
+        if (leaving) route->leaving();
         route->widget_->hide();
         route->widget_->deleteLater();  // a pop often starts inside one of the page's own clicks
         route->widget_ = nullptr;

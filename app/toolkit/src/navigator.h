@@ -7,6 +7,7 @@
 #include "toolkit/src/navigator_observer.h"
 #include "toolkit/src/route.h"
 #include <QWidget>
+#include <functional>
 #include <qcoro/qcorotask.h>
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ public:
     static Navigator* of(const QWidget* context);
 
     Overlay* overlay() const { return overlay_; }
+
+    // Lays every page route pushed here into what all the app's pages share (the root screen's
+    // text size, bar and chips): it makes the page with the maker, under a parent of its own.
+    // Dialogs, sheets and menus are not laid into it. Without one a page stands alone.
+    using PageWrapper = std::function<QWidget*(const PageRoute& route, PageRoute::PageMaker page)>;
+    void setPageWrapper(PageWrapper wrapper) { pageWrapper_ = std::move(wrapper); }
+    const PageWrapper& pageWrapper() const { return pageWrapper_; }
 
     // Pushes the route and completes with the value it is popped with (none when popped
     // without a value or removed).
@@ -69,12 +77,14 @@ protected:
 
 private:
     void mount(Route* route);
-    std::unique_ptr<Route> takeTop();
+    // `leaving` is false while the navigator itself goes: its routes go without a last look.
+    std::unique_ptr<Route> takeTop(bool leaving = true);
     void restack();
 
     std::vector<std::unique_ptr<Route>> routes_;
     std::vector<NavigatorObserver*> observers_;
     Overlay* overlay_;
+    PageWrapper pageWrapper_;
 };
 
 }  // namespace velto

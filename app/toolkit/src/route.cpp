@@ -1,4 +1,5 @@
 #include "toolkit/src/route.h"
+#include "toolkit/src/inherited.h"
 #include "toolkit/src/navigator.h"
 
 namespace velto {
@@ -26,10 +27,25 @@ std::unique_ptr<PageRoute> PageRoute::of(std::function<QWidget*()> builder, Rout
                                        std::move(settings));
 }
 
-std::unique_ptr<PageRoute> PageRoute::recreate() const { return std::make_unique<PageRoute>(builder_, settings()); }
+std::unique_ptr<PageRoute> PageRoute::recreate() const {
+    auto route = std::make_unique<PageRoute>(builder_, settings());
+    route->fullScreen_ = fullScreen_;
+    route->fullScreenDialog_ = fullScreenDialog_;
+    return route;
+}
 
 QWidget* PageRoute::build(QWidget* host) {
-    QWidget* page = builder_(settings());
+    // The maker may run again later (the text size rebuilds its child), so it holds copies.
+    PageMaker make = [builder = builder_, settings = settings()](QWidget* parent) {
+        BuildingUnder place(parent);
+        QWidget* page = builder(settings);
+        if (!page) page = new QWidget;
+        if (page->parentWidget() != parent) page->setParent(parent);
+        return page;
+    };
+    BuildingUnder place(host);
+    const Navigator::PageWrapper& wrapper = navigator()->pageWrapper();
+    QWidget* page = wrapper ? wrapper(*this, std::move(make)) : make(host);
     page->setParent(host);
     page->setAutoFillBackground(true);
     return page;

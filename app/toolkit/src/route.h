@@ -52,6 +52,8 @@ protected:
     virtual void layout(const QRect& area);
     // Called once the widget is shown on push (a modal route gives its content the focus here).
     virtual void shown() {}
+    // Called as the route leaves, just before its widget is hidden and deleted.
+    virtual void leaving() {}
 
 private:
     friend class Navigator;
@@ -63,20 +65,28 @@ private:
     std::shared_ptr<Completion<Result>> completion_ = std::make_shared<Completion<Result>>();
 };
 
-// A full page built by a builder; re-creatable from its builder and settings.
+// A full page built by a builder; re-creatable from its builder and settings. The navigator
+// lays every page into its page wrapper (the app's text size, bar and chips).
 class PageRoute : public Route {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*(const RouteSettings&)>;
+    // Makes the page under `parent`, so that it reads the theme and text scale in effect there.
+    using PageMaker = std::function<QWidget*(QWidget* parent)>;
     explicit PageRoute(Builder builder, RouteSettings settings = {});
     static std::unique_ptr<PageRoute> of(std::function<QWidget*()> builder, RouteSettings settings = {});
 
-    // A fresh route with the same builder and settings, for replacing this one.
+    // A fresh route with the same builder, settings and look, for replacing this one.
     std::unique_ptr<PageRoute> recreate() const;
     const Builder& builder() const { return builder_; }
 
+    // A page over the whole window (a full-screen video): the wrapper gives it the text size
+    // but no bar and no chips around it.
+    void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
+    bool isFullScreen() const { return fullScreen_ || fullScreenDialog_; }
+
     // A page that stands for a dialog over the whole window (an editor's form); the history
-    // does not offer such a page again once it is closed.
+    // does not offer such a page again once it is closed. It is full screen too.
     void setFullScreenDialog(bool dialog) { fullScreenDialog_ = dialog; }
     bool isFullScreenDialog() const { return fullScreenDialog_; }
 
@@ -85,6 +95,7 @@ protected:
 
 private:
     Builder builder_;
+    bool fullScreen_ = false;
     bool fullScreenDialog_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "toolkit/src/route_registry.h"
 
+#include "toolkit/src/inherited.h"
 #include "toolkit/src/navigator.h"
 
 namespace velto {
@@ -7,14 +8,13 @@ namespace velto {
 namespace {
 struct Registry {
     QHash<QString, RouteRegistry::Builder> builders;
-    RouteRegistry::Wrapper wrapper;
 };
 Registry& registry() {
     static Registry r;
     return r;
 }
 
-// The page laid into the wrapper, for a route.
+// The page of a registered route, made under the place it is built for.
 QWidget* wrapped(const QString& name, const QVariant& arguments) {
     auto it = registry().builders.constFind(name);
     if (it == registry().builders.constEnd()) return nullptr;
@@ -29,9 +29,7 @@ void RouteRegistry::add(const QString& name, Builder builder) { registry().build
 
 bool RouteRegistry::has(const QString& name) { return registry().builders.contains(name); }
 
-void RouteRegistry::setWrapper(Wrapper wrapper) { registry().wrapper = std::move(wrapper); }
-
-QWidget* RouteRegistry::wrap(PageMaker page) { return registry().wrapper ? registry().wrapper(std::move(page)) : page(nullptr); }
+QWidget* RouteRegistry::wrap(PageMaker page) { return page(BuildingUnder::current()); }
 
 QWidget* RouteRegistry::make(const QString& name, const QVariant& arguments, QWidget* parent) {
     auto it = registry().builders.constFind(name);
@@ -52,14 +50,8 @@ QCoro::Task<std::optional<QVariant>> RouteRegistry::push(Navigator* navigator, c
     co_return co_await pushed;
 }
 
-RouteRegistry::Scope::Scope() : builders_(std::move(registry().builders)), wrapper_(std::move(registry().wrapper)) {
-    registry().builders.clear();
-    registry().wrapper = nullptr;
-}
+RouteRegistry::Scope::Scope() : builders_(std::move(registry().builders)) { registry().builders.clear(); }
 
-RouteRegistry::Scope::~Scope() {
-    registry().builders = std::move(builders_);
-    registry().wrapper = std::move(wrapper_);
-}
+RouteRegistry::Scope::~Scope() { registry().builders = std::move(builders_); }
 
 }  // namespace velto

@@ -23,16 +23,13 @@ class RouteRegistry {
 public:
     // Makes the page under `parent`, so that it reads the theme and text scale in effect there.
     using Builder = std::function<QWidget*(const RouteSettings& settings, QWidget* parent)>;
-    using PageMaker = std::function<QWidget*(QWidget* parent)>;
-    // Lays every registered page into what all pages share (the root screen's text size): it
-    // makes the page with the maker, under a parent of its own. The page alone when none is set.
-    using Wrapper = std::function<QWidget*(PageMaker page)>;
+    using PageMaker = PageRoute::PageMaker;
 
     // A second builder for a name replaces the first.
     static void add(const QString& name, Builder builder);
     static bool has(const QString& name);
-    static void setWrapper(Wrapper wrapper);
-    // A page made by the maker, laid into the wrapper: for a first page that is not registered.
+    // For a page route's builder: the page made under the place the navigator builds it for
+    // (inside its page wrapper), so it reads the text size there from its first line on.
     static QWidget* wrap(PageMaker page);
 
     // The page of that name under `parent`, not wrapped: for a page shown inside another one
@@ -45,7 +42,7 @@ public:
     static QCoro::Task<std::optional<QVariant>> push(Navigator* navigator, const QString& name,
                                                      QVariant arguments = {});
 
-    // For tests: forgets every builder and the wrapper; restores them when it goes.
+    // For tests: forgets every builder; restores them when it goes.
     class Scope {
     public:
         Scope();
@@ -55,7 +52,6 @@ public:
 
     private:
         QHash<QString, Builder> builders_;
-        Wrapper wrapper_;
     };
 };
 

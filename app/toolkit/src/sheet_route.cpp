@@ -66,7 +66,9 @@ SheetRoute::SheetRoute(ContentBuilder content, double maxHeightShare, bool dismi
     : SheetRoute(std::move(content), SheetLook{.maxHeightShare = maxHeightShare}, dismissible, std::move(settings)) {}
 
 SheetRoute::SheetRoute(ContentBuilder content, SheetLook look, bool dismissible, RouteSettings settings)
-    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {}
+    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {
+    setFades(true);
+}
 
 std::unique_ptr<SheetRoute> SheetRoute::make(ContentBuilder content, double maxHeightShare) {
     return std::make_unique<SheetRoute>(std::move(content), maxHeightShare);

@@ -20,14 +20,26 @@ const Theme& Theme::of(const QWidget* context) {
     return app();
 }
 
-void Theme::provide(QWidget* widget, const Theme& theme) { provideInherited(widget, theme); }
+void Theme::provide(QWidget* widget, const Theme& theme) {
+    provideInherited(widget, theme);
+    emit changes().changed();
+}
 
 void Theme::setAppThemes(const Theme& light, const Theme& dark) {
     appThemes().light = light;
     appThemes().dark = dark;
 }
 
-void Theme::setDarkMode(bool dark) { appThemes().darkMode = dark; }
+void Theme::setDarkMode(bool dark) {
+    if (appThemes().darkMode == dark) return;
+    appThemes().darkMode = dark;
+    emit changes().changed();
+}
+
+Listenable& Theme::changes() {
+    static auto* changes = new Listenable;
+    return *changes;
+}
 
 const Theme& Theme::app() { return appThemes().darkMode ? appThemes().dark : appThemes().light; }
 

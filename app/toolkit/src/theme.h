@@ -4,6 +4,7 @@
 // given a theme of its own. The app's two themes come from the kit's AppTheme.
 #include "toolkit/src/style_metrics.h"
 #include "toolkit/src/text_style.h"
+#include "toolkit_core/src/listenable.h"
 #include <QColor>
 #include <QMargins>
 #include <optional>
@@ -132,6 +133,9 @@ struct Theme {
     static void setAppThemes(const Theme& light, const Theme& dark);
     static void setDarkMode(bool dark);
     static const Theme& app();
+    // Changes whenever a theme is given to a subtree or the app's light or dark mode switches,
+    // for what draws through style sheets set once (the scroll bars).
+    static Listenable& changes();
 };
 
 // A plain scheme for tests and for the time before the app sets its own themes.

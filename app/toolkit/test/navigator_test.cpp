@@ -1,10 +1,13 @@
 #include "toolkit_core/src/deferred.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/dialog_route.h"
+#include "toolkit/src/fade.h"
 #include "toolkit/src/menu_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/overlay.h"
 #include "toolkit/src/sheet_route.h"
 #include "toolkit/src/still_shown.h"
+#include "toolkit_core/src/clock.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -181,6 +184,59 @@ TEST_F(NavFixture, MenuEntryClosesTheMenuWithItsValueAndStaysInTheWindow) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(out.done);
     EXPECT_EQ(out.value, QString("delete"));
+}
+
+// Menus and sheets fade in over 150 ms on an ease-out-cubic curve, and a picture of them fades
+// out as they close; dialogs and pages do not fade. The menu takes the focus at once.
+TEST_F(NavFixture, MenusAndSheetsFadeInAndOutOnTheClock) {
+    using namespace std::chrono_literals;
+    VirtualTime time;
+    const auto fadingPicture = [&] { return nav.findChild<QWidget*>("fadingPicture"); };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Route>()> make;
+        bool fades;
+    };
+    const std::vector<Case> cases{
+        {"a menu", [] { return MenuRoute::at(QPoint(200, 200), {{"Copy", "copy"}}); }, true},
+        {"a sheet", [] { return SheetRoute::make([] { return new QPushButton("Share"); }, 0.5); }, true},
+        {"a dialog", [] { return DialogRoute::make([] { return new QPushButton("Yes"); }); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nav.open(c.make());
+        QWidget* barrier = nav.current()->widget();
+        if (!c.fades) {
+            EXPECT_DOUBLE_EQ(fade::opacityOf(barrier), 1.0);
+            nav.pop();
+            EXPECT_EQ(fadingPicture(), nullptr);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(fade::opacityOf(barrier), 0.0);
+        QWidget* focused = nav.window()->focusWidget();
+        EXPECT_TRUE(focused && (focused == barrier || barrier->isAncestorOf(focused))) << "the focus is on it at once";
+        time.advance(80ms);  // five frames
+        EXPECT_NEAR(fade::opacityOf(barrier), fade::easeOutCubic(80.0 / 150), 1e-6);
+        time.advance(70ms);
+        EXPECT_DOUBLE_EQ(fade::opacityOf(barrier), 1.0);
+        EXPECT_EQ(barrier->graphicsEffect(), nullptr) << "drawn plainly once in";
+
+        nav.pop();
+        QWidget* picture = fadingPicture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NEAR(fade::opacityOf(picture), 1.0, 0.01);
+        time.advance(80ms);
+        EXPECT_NEAR(fade::opacityOf(picture), 1.0 - fade::easeOutCubic(80.0 / 150), 1e-6);
+        time.advance(70ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(fadingPicture(), nullptr);
+    }
+
+    AnimationsOff still;
+    nav.open(MenuRoute::at(QPoint(200, 200), {{"Copy", "copy"}}));
+    EXPECT_DOUBLE_EQ(fade::opacityOf(nav.current()->widget()), 1.0) << "nothing fades with animations off";
+    nav.pop();
+    EXPECT_EQ(fadingPicture(), nullptr);
 }
 
 TEST_F(NavFixture, StillShownIsFalseAfterThePageIsPoppedDuringAWait) {

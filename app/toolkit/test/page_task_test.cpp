@@ -3,6 +3,8 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit/src/dialog_route.h"
+#include "toolkit/src/screen_settings.h"
 
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -137,21 +140,73 @@ TEST_F(RegistryTest, ANameWithoutABuilderOpensNothing) {
     EXPECT_EQ(nav.depth(), 1);
 }
 
-TEST_F(RegistryTest, RoutesAreLaidIntoTheWrapperAndPagesInsidePagesAreNot) {
-    RouteRegistry::add("friends", [](const RouteSettings&, QWidget* parent) { return new QLabel("Friends", parent); });
-    QWidget* madeUnder = nullptr;
-    RouteRegistry::setWrapper([&](RouteRegistry::PageMaker page) {
+// The navigator lays every page into its wrapper, however the page's route was made, and each
+// page reads the wrapper's text scale from its first line on.
+namespace {
+// A page that keeps the text scale it read while it was being made.
+struct ScaledLabel : QLabel {
+    explicit ScaledLabel(QWidget* parent = nullptr) : QLabel("page", parent), madeAt(ScreenSettings::of(this).textScale) {}
+    double madeAt;
+};
+ScaledLabel* scaledPageIn(QWidget* route) {
+    for (QObject* child : route->findChildren<QObject*>())
+        if (auto* page = dynamic_cast<ScaledLabel*>(child)) return page;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(RegistryTest, EveryPageIsLaidIntoTheNavigatorsWrapperOnceAndBuiltInItsSettings) {
+    RouteRegistry::add("friends", [](const RouteSettings&, QWidget* parent) { return new ScaledLabel(parent); });
+    QStringList frames;
+    nav.setPageWrapper([&](const PageRoute& route, PageRoute::PageMaker page) {
         auto* frame = new QWidget;
-        frame->setObjectName("frame");
-        madeUnder = page(frame);
+        frame->setObjectName(route.isFullScreen() ? "full screen frame" : "frame");
+        ScreenSettings larger;
+        larger.textScale = 1.5;
+        ScreenSettings::provide(frame, larger);
+        auto* layout = new QVBoxLayout(frame);
+        layout->addWidget(page(frame));
+        frames << frame->objectName();
         return frame;
     });
-    nav.open(RouteRegistry::route("friends"));
-    EXPECT_EQ(nav.current()->widget()->objectName(), "frame");
-    ASSERT_NE(madeUnder, nullptr);
-    EXPECT_EQ(madeUnder->parentWidget(), nav.current()->widget());
+    auto bare = PageRoute::of([] { return new ScaledLabel; });
+    auto selfWrapped = PageRoute::of([] { return RouteRegistry::wrap([](QWidget* parent) { return new ScaledLabel(parent); }); });
+    auto fullScreen = PageRoute::of([] { return new ScaledLabel; });
+    fullScreen->setFullScreen(true);
+    auto dialogPage = PageRoute::of([] { return new ScaledLabel; });
+    dialogPage->setFullScreenDialog(true);
+    struct Case {
+        const char* what;
+        std::unique_ptr<Route> route;
+        const char* frame;
+    };
+    Case cases[] = {
+        {"a page made without a parent", std::move(bare), "frame"},
+        {"a page that lays itself into the wrapper", std::move(selfWrapped), "frame"},
+        {"a registered page", RouteRegistry::route("friends"), "frame"},
+        {"a full-screen page", std::move(fullScreen), "full screen frame"},
+        {"a full-screen dialog's page", std::move(dialogPage), "full screen frame"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames.clear();
+        nav.open(std::move(c.route));
+        QWidget* shown = nav.current()->widget();
+        EXPECT_EQ(shown->objectName(), c.frame);
+        EXPECT_EQ(frames.size(), 1) << "laid into the wrapper once";
+        EXPECT_EQ(shown->parentWidget(), &nav);
+        ScaledLabel* page = scaledPageIn(shown);
+        ASSERT_NE(page, nullptr);
+        EXPECT_DOUBLE_EQ(page->madeAt, 1.5);
+        nav.pop();
+    }
 
+    frames.clear();
+    nav.open(DialogRoute::make([] { return new QLabel("A question"); }));
+    EXPECT_TRUE(frames.isEmpty()) << "a dialog is not a page";
+    nav.pop();
     QWidget holder;
     QWidget* inner = RouteRegistry::make("friends", {}, &holder);
-    EXPECT_EQ(inner->parentWidget(), &holder);
+    EXPECT_EQ(inner->parentWidget(), &holder) << "a page inside a page is not wrapped";
+    EXPECT_TRUE(frames.isEmpty());
 }

@@ -122,7 +122,9 @@ void NavHistory::forward(const QWidget* context) {
     Ahead entry = ahead_.back();
     ahead_.pop_back();
     if (entry.route) {
-        entry.route->navigator->open(std::make_unique<PageRoute>(entry.route->builder, entry.route->settings));
+        auto page = std::make_unique<PageRoute>(entry.route->builder, entry.route->settings);
+        page->setFullScreen(entry.route->fullScreen);
+        entry.route->navigator->open(std::move(page));
         notify();
         return;
     }
@@ -146,7 +148,7 @@ void NavHistory::didPop(Route* route, Route*, const std::optional<QVariant>& res
     }
     // A page that answered with a value (a picker) is done with; it is not offered again.
     if (result && result->isValid()) return;
-    ahead_.push_back(Ahead{AheadRoute{nav, page->builder(), page->settings()}, {}});
+    ahead_.push_back(Ahead{AheadRoute{nav, page->builder(), page->settings(), page->isFullScreen()}, {}});
     notify();
 }
 

@@ -58,6 +58,7 @@ private:
         QPointer<Navigator> navigator;
         PageRoute::Builder builder;
         RouteSettings settings;
+        bool fullScreen = false;
     };
     struct Ahead {
         std::optional<AheadRoute> route;  // a page to open again

@@ -49,6 +49,11 @@ void AppScrollBehavior::install() {
     installed() = new AppScrollBehavior;
     installed()->setParent(qApp);
     qApp->installEventFilter(installed());
+    // The bars' sheet holds the theme's colours: a light or dark switch draws them again.
+    connect(&Theme::changes(), &Listenable::changed, installed(), [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(widget); area && area->isVisible()) apply(area);
+    });
 }
 
 bool AppScrollBehavior::isInstalled() { return bool(installed()); }

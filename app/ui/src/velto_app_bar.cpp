@@ -203,10 +203,22 @@ VeltoAppBar::VeltoAppBar(AppBarParts parts, QWidget* parent) : QWidget(parent), 
     fit();
 }
 
+namespace {
+constexpr const char* profileIconMark = "veltoProfileIcon";
+}  // namespace
+
+void AppBarProfileIcon::mark(QWidget* icon) { icon->setProperty(profileIconMark, true); }
+
+bool AppBarProfileIcon::is(const QWidget* widget) { return widget && widget->property(profileIconMark).toBool(); }
+
 void VeltoAppBar::addHints() {
     if (!parts_.hints || !showHints) return;
-    for (QWidget* action : actions_)
-        if (qobject_cast<AppBarProfileIcon*>(action)) return;
+    for (QWidget* action : actions_) {
+        if (AppBarProfileIcon::is(action)) return;
+        // An action may hold the icon inside a frame of its own.
+        for (const QWidget* inside : action->findChildren<QWidget*>())
+            if (AppBarProfileIcon::is(inside)) return;
+    }
     auto* hints = new BarAction("help_outline", "Show hints", [this] {
         if (showHints) showHints(window());
     }, this);

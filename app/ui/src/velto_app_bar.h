@@ -50,12 +50,11 @@ private:
     int width_;
 };
 
-// What the member's own profile icon is, so the bar knows not to add the hints action next to
-// it (the profile icon has its own menu).
-class AppBarProfileIcon : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
+// Marks the member's own profile icon, so a bar knows not to add the hints action next to it
+// (the profile icon has its own menu). The icon lives above the kit and marks itself.
+struct AppBarProfileIcon {
+    static void mark(QWidget* icon);
+    static bool is(const QWidget* widget);
 };
 
 // One action as fitting sees it.

@@ -95,7 +95,9 @@ TEST_F(KitScreen, ShowHintsIsAddedAfterTheLastActionUnlessAProfileIconIsThere) {
     hints->run();
     EXPECT_EQ(hook.shown, 1);
 
-    auto* profile = new VeltoAppBar({.title = "Chats", .actions = {new AppBarProfileIcon(home)}}, home);
+    auto* icon = new QWidget(home);
+    AppBarProfileIcon::mark(icon);
+    auto* profile = new VeltoAppBar({.title = "Chats", .actions = {icon}}, home);
     EXPECT_EQ(profile->actions().size(), 1u);
     auto* off = new VeltoAppBar({.hints = false, .title = "Chats"}, home);
     EXPECT_TRUE(off->actions().empty());

@@ -4,7 +4,9 @@
 #include "kit_screen.h"
 #include "screen_probe.h"
 #include "platform/src/preferences.h"
+#include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
+#include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/open_in_maps.h"
 #include "ui/src/pinned_chips.h"
@@ -275,6 +277,40 @@ TEST_F(Chrome, AListInAPopupMenuHasNoScrollBarWhileInADialogItHasTheKitsOne) {
     auto* marked = new NoScrollbars(list(nullptr), home);
     marked->show();
     EXPECT_EQ(marked->findChild<QListWidget*>()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(Chrome, ScrollBarsTakeTheNewThemesInkAfterALightOrDarkSwitch) {
+    AppScrollBehavior::install();
+    const auto ink = [](const Theme& theme) {
+        QColor thumb = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        thumb.setAlphaF(0.55f);
+        return thumb.name(QColor::HexArgb);
+    };
+    ASSERT_NE(ink(AppTheme::light()), ink(AppTheme::dark()));
+    const auto shownList = [](QWidget* parent) {
+        auto* rows = new QListWidget(parent);
+        for (int i = 0; i < 100; ++i) rows->addItem(QString("Row %1").arg(i));
+        return rows;
+    };
+    const auto barSheet = [](QListWidget* rows) { return rows->verticalScrollBar()->styleSheet(); };
+
+    // A subtree given the dark theme, as the media viewer is.
+    QWidget frame;
+    Theme::provide(&frame, AppTheme::light());
+    QListWidget* inFrame = shownList(&frame);
+    frame.show();
+    EXPECT_TRUE(barSheet(inFrame).contains(ink(AppTheme::light())));
+    Theme::provide(&frame, AppTheme::dark());
+    EXPECT_TRUE(barSheet(inFrame).contains(ink(AppTheme::dark()))) << "the dark theme's ink";
+
+    // The app's own switch between its light and dark themes.
+    QListWidget* alone = shownList(nullptr);
+    alone->show();
+    Theme::setDarkMode(!Theme::app().isDark());
+    EXPECT_TRUE(barSheet(alone).contains(ink(Theme::app())));
+    Theme::setDarkMode(!Theme::app().isDark());
+    EXPECT_TRUE(barSheet(alone).contains(ink(Theme::app())));
+    delete alone;
 }
 
 TEST(FullScreen, ReleasedMoreOftenThanTakenStaysAtZero) {

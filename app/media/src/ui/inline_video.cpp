@@ -201,6 +201,7 @@ QCoro::Task<> InlineVideo::fullScreen() {
     auto route = PageRoute::of([this, player, cues] {
         return new FullScreenVideo(player, [this] { toggle(); }, [cues] { return cues; });
     });
+    route->setFullScreen(true);
     co_await guarded(this, navigator->push(std::move(route)));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/src/overlays/velto_hints.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_status_pills.h"
 
@@ -79,6 +80,7 @@ QWidget* headerRow(VeltoProfile& profile, QWidget* parent) {
 VeltoProfileIcon::VeltoProfileIcon(VeltoProfileIconParts parts, VeltoProfile& profile, VeltoAccount& account,
                                    AppearOffline& offline, QWidget* parent)
     : QToolButton(parent), parts_(std::move(parts)), profile_(profile), account_(account), offline_(offline) {
+    AppBarProfileIcon::mark(this);
     setAutoRaise(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

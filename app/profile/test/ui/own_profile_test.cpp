@@ -20,6 +20,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_pulse.h"
 
 #include <QApplication>
@@ -144,6 +145,22 @@ TEST_F(OwnProfileTest, TheMenuNumbersItsRowsAfterTheShellsEntriesAndSignedOutItO
 
     finish(account->logOut());
     EXPECT_EQ(full.toolTip(), "Sign up or log in");
+}
+
+// The profile icon's menu has "Show Hints" already, so a bar that carries the icon adds none.
+TEST_F(OwnProfileTest, ABarWithTheProfileIconHasNoHintsActionAndABarWithoutItKeepsIt) {
+    auto was = std::exchange(VeltoAppBar::showHints, [](QWidget*) {});
+    QWidget page;
+    auto* icon = new VeltoProfileIcon(VeltoProfileIconParts{}, *profile, *account, *offline, &page);
+    auto* withIcon = new VeltoAppBar({.title = "Chats", .actions = {icon}}, &page);
+    ASSERT_EQ(withIcon->actions().size(), 1u);
+    EXPECT_EQ(withIcon->actions().front(), icon);
+    auto* plain = new VeltoAppBar({.title = "Map", .actions = {new QLabel("Filter", &page)}}, &page);
+    ASSERT_EQ(plain->actions().size(), 2u);
+    auto* hints = qobject_cast<BarAction*>(plain->actions().back());
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->label(), "Show hints");
+    VeltoAppBar::showHints = std::move(was);
 }
 
 TEST_F(OwnProfileTest, ThePinsCardOffersOneMorePinUntilNoneAreLeftAndKeepsTheOthersFolded) {

@@ -147,8 +147,9 @@ QCoro::Task<> DeviceApprovalCard::readLargeFiles() {
 }
 
 QCoro::Task<> DeviceApprovalCard::open(std::function<QWidget*()> page) {
-    std::unique_ptr<PageRoute> route = PageRoute::of(std::move(page));
-    auto pushing = Navigator::of(this)->push(std::move(route));
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;  // the card is not on any navigator (nothing to open the page on)
+    auto pushing = navigator->push(PageRoute::of(std::move(page)));
     co_await guarded(this, std::move(pushing));
     co_await readBackup();
 }

@@ -7,6 +7,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
@@ -16,6 +17,7 @@
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -272,11 +274,53 @@ RecoveryAsks::RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources sources
     connect(&recovery_, &FriendRecovery::changed, this, &RecoveryAsks::rebuild);
     if (sources_.watchFriends) sources_.watchFriends(this, [this] { rebuild(); });
     rebuild();
-    reads_ = Timer::periodic(kReadEvery, [this] { startOwnedTask(this, QStringLiteral("recovery asks"), [this] { return read(); }); }, this);
-    startOwnedTask(this, QStringLiteral("recovery asks"), [this] { return read(); });
+    standingBars().push_back(this);
+    // Inside a page it reads only while that page is in front; alone it reads from the start.
+    if (parent) parent->installEventFilter(this);
+    if (!parent || parent->isVisible()) comeToFront();
 }
 
-RecoveryAsks::~RecoveryAsks() = default;
+RecoveryAsks::~RecoveryAsks() { std::erase(standingBars(), this); }
+
+bool RecoveryAsks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent()) {
+        if (event->type() == QEvent::Show) comeToFront();
+        if (event->type() == QEvent::Hide) reads_.cancel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<RecoveryAsks*>& RecoveryAsks::standingBars() {
+    static std::vector<RecoveryAsks*> bars;
+    return bars;
+}
+
+std::optional<Timestamp> RecoveryAsks::lastRead() const {
+    std::optional<Timestamp> last;
+    for (const RecoveryAsks* bar : standingBars()) {
+        if (&bar->recovery_ == &recovery_ && bar->readAt_ && (!last || *bar->readAt_ > *last)) last = bar->readAt_;
+    }
+    return last;
+}
+
+void RecoveryAsks::comeToFront() {
+    // Every page has a bar, but they stand for one: a page coming to the front goes on with
+    // the minute of the reads before it rather than starting one of its own.
+    const std::optional<Timestamp> last = lastRead();
+    const Timestamp due = last ? last->plusSeconds(kReadEvery.count()) : Clock::nowUtc();
+    const qint64 waitMillis = due.millis() - Clock::nowUtc().millis();
+    if (waitMillis <= 0) {
+        readNow();
+        return;
+    }
+    reads_ = Timer::singleShot(std::chrono::milliseconds(waitMillis), [this] { readNow(); }, this);
+}
+
+void RecoveryAsks::readNow() {
+    readAt_ = Clock::nowUtc();
+    reads_ = Timer::singleShot(kReadEvery, [this] { readNow(); }, this);
+    startOwnedTask(this, QStringLiteral("recovery asks"), [this] { return read(); });
+}
 
 QCoro::Task<> RecoveryAsks::read() {
     try {

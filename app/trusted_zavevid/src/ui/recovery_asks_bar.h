@@ -3,15 +3,18 @@
 // card per reset running about the member (with the means to stop it), then one card per ask
 // from a friend who cannot log in and wants this member, one of their trusted friends, to
 // confirm it is them. With nothing open the bar takes no room. It reads the asks at once and
-// every 60 s while it stands.
+// every 60 s while its page is in front; the bars of stacked pages share that minute.
 #include "account/src/services/friend_recovery.h"
 #include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -49,7 +52,15 @@ public:
 signals:
     void cardsChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static std::vector<RecoveryAsks*>& standingBars();
+    // The latest read of any bar over the same asks.
+    std::optional<Timestamp> lastRead() const;
+    void comeToFront();
+    void readNow();
     void rebuild();
     QCoro::Task<> read();
 
@@ -59,6 +70,7 @@ private:
     QList<QWidget*> ownerCards_;
     QHash<qint64, QWidget*> askCards_;  // kept across reads, so a video is fetched once
     Timer reads_;
+    std::optional<Timestamp> readAt_;
 };
 
 // The page under the bar; the bar stands above it only while it has cards.

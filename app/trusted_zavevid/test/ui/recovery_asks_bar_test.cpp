@@ -56,7 +56,7 @@ protected:
         auto sent = finish(asking->send(RecoveryRequest{{}, handle, number, "brand-new-pw", {"VIDEO", "video/mp4"}}));
         ASSERT_TRUE(sent->value.has_value());
     }
-    RecoveryAsks* showBar() {
+    RecoveryAsksSources sources() {
         RecoveryAsksSources sources;
         sources.isFriend = [this](qint64 userId) { return friends->isFriend(userId); };
         sources.picture = [](qint64, const QString& name, double, QWidget* parent) -> QWidget* {
@@ -66,8 +66,11 @@ protected:
             onlineAsks.append(QString::number(userId) + " " + action);
             co_return mayShowOnline;
         };
+        return sources;
+    }
+    RecoveryAsks* showBar() {
         QObject::connect(recovery.get(), &FriendRecovery::changed, [this] { ++reads; });
-        shell = new RecoveryAsksShell(new QLabel("The page"), *recovery, sources, page);
+        shell = new RecoveryAsksShell(new QLabel("The page"), *recovery, sources(), page);
         shell->resize(480, 900);
         shell->show();
         EXPECT_TRUE(testing_support::waitUntil([&] { return reads > 0; }));
@@ -119,6 +122,39 @@ TEST_F(RecoveryAsksTest, WithNothingOpenTheBarTakesNoRoomAndItReadsAgainEveryMin
     ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", "/api/recovery/zavevid/asks") == 3; }));
     settleEventLoop();
     EXPECT_TRUE(bar->hasCards()) << "a failed read leaves what was shown";
+}
+
+// Every page of the app stands in a shell of its own; together they are one bar.
+TEST_F(RecoveryAsksTest, StackedPagesReadTheAsksOnceAMinuteAndShowTheSameCardsAfterGoingBack) {
+    const QString asks = "/api/recovery/zavevid/asks";
+    const auto pushPage = [&] {
+        RecoveryAsksShell* made = nullptr;
+        nav.open(PageRoute::of([&] { return made = new RecoveryAsksShell(new QLabel("A page"), *recovery, sources()); }));
+        return made;
+    };
+    RecoveryAsksShell* first = pushPage();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", asks) == 1; }));
+    pushPage();
+    RecoveryAsksShell* third = pushPage();
+    settleEventLoop();
+    EXPECT_EQ(callsTo("GET", asks), 1) << "a page coming to the front goes on with the minute of the reads";
+
+    startReset("sam", samNumber);
+    time.advance(RecoveryAsks::kReadEvery);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return third->bar()->hasCards(); }));
+    EXPECT_EQ(callsTo("GET", asks), 2);
+    time.advance(RecoveryAsks::kReadEvery);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", asks) == 3; }));
+
+    nav.pop();
+    nav.pop();
+    ASSERT_EQ(nav.current()->widget(), first);
+    EXPECT_TRUE(first->bar()->hasCards()) << "the page below shows the asks as they stand now";
+    EXPECT_EQ(titles(), QStringList{"Someone is resetting your password"});
+    settleEventLoop();
+    EXPECT_EQ(callsTo("GET", asks), 3);
+    time.advance(RecoveryAsks::kReadEvery);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", asks) == 4; }));
 }
 
 TEST_F(RecoveryAsksTest, TheOwnerCardComesFirstAndAsksFromMembersWhoAreNoFriendsNeverShow) {

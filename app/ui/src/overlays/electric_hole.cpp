@@ -126,6 +126,7 @@ ElectricHole::ElectricHole(double cutout, double glow, bool hasCutout, QWidget* 
     : QWidget(parent), cutout_(cutout), glow_(glow), hasCutout_(hasCutout), timer_(new WidgetTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
+    connect(&Animations::changes(), &Listenable::changed, this, &ElectricHole::follow);
 }
 
 void ElectricHole::setShape(double cutout, double glow, bool hasCutout) {
@@ -147,17 +148,25 @@ double ElectricHole::flicker(double t) {
     return 0.8;
 }
 
-void ElectricHole::showEvent(QShowEvent*) {
-    if (!Animations::enabled()) return;
-    startedMs_ = Clock::nowUtc().millis() - qint64(clock_ * loopMs);
-    timer_->startPeriodic(16, [this] { tick(); });
-}
+void ElectricHole::showEvent(QShowEvent*) { follow(); }
 
 void ElectricHole::hideEvent(QHideEvent*) { timer_->cancel(); }
 
+void ElectricHole::follow() {
+    if (!isVisible() || !Animations::enabled()) {
+        timer_->cancel();  // stands still where it is
+        return;
+    }
+    if (timer_->isActive()) return;
+    // The loop goes on from where it stood: a pause takes no time off it.
+    lastTickMs_ = Clock::nowUtc().millis();
+    timer_->startPeriodic(16, [this] { tick(); });
+}
+
 void ElectricHole::tick() {
-    if (!Animations::enabled()) return;  // stands still where it is
-    clock_ = double((Clock::nowUtc().millis() - startedMs_) % loopMs) / loopMs;
+    const qint64 now = Clock::nowUtc().millis();
+    clock_ = std::fmod(clock_ + double(now - lastTickMs_) / loopMs, 1.0);
+    lastTickMs_ = now;
     update();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The animated glowing lens the selfie frame paints over the front camera: a halo, glows, a
 // streak, turning arcs and flickering lightning around a dark lens, on a 6.8 s loop. It stands
-// still (at the loop's current point) while animations are off.
+// still (at the loop's current point) while animations are off or it is hidden, and goes on
+// from there when they are turned on again.
 #include <QWidget>
 
 namespace velto {
@@ -26,12 +27,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Starts or stops the loop as the lens is shown and the animations switch is turned.
+    void follow();
     void tick();
 
     double cutout_, glow_;
     bool hasCutout_;
     double clock_ = 0;
-    qint64 startedMs_ = 0;
+    qint64 lastTickMs_ = 0;
     WidgetTimer* timer_;
 };
 

@@ -93,7 +93,9 @@ int DoubleTapTextMenu::rank(Kind kind) {
 }
 
 std::vector<TextMenuItem> DoubleTapTextMenu::itemsOf(std::vector<TextMenuItem> items, const TextValue& value,
-                                                     const TextMenuActions& actions) {
+                                                     const TextMenuActions& actions, bool readOnly) {
+    if (readOnly)
+        std::erase_if(items, [](const TextMenuItem& i) { return i.kind == Kind::cut || i.kind == Kind::paste; });
     auto has = [&](Kind kind) {
         return std::any_of(items.begin(), items.end(), [kind](const TextMenuItem& i) { return i.kind == kind; });
     };
@@ -102,11 +104,11 @@ std::vector<TextMenuItem> DoubleTapTextMenu::itemsOf(std::vector<TextMenuItem> i
     const bool validRange = s.base >= 0 && s.extent >= 0 && s.end() <= length;
     if (validRange && !s.isCollapsed()) {
         if (!has(Kind::copy)) items.push_back({Kind::copy, "Copy", actions.copy});
-        if (!has(Kind::cut)) items.push_back({Kind::cut, "Cut", actions.cut});
+        if (!readOnly && !has(Kind::cut)) items.push_back({Kind::cut, "Cut", actions.cut});
     }
     if (length > 0 && !(s.start() == 0 && s.end() == length) && !has(Kind::selectAll))
         items.push_back({Kind::selectAll, "Select all", actions.selectAll});
-    if (!has(Kind::paste)) items.push_back({Kind::paste, "Paste", actions.paste});
+    if (!readOnly && !has(Kind::paste)) items.push_back({Kind::paste, "Paste", actions.paste});
     std::stable_sort(items.begin(), items.end(),
                      [](const TextMenuItem& a, const TextMenuItem& b) { return rank(a.kind) < rank(b.kind); });
     return items;
@@ -127,7 +129,7 @@ std::vector<TextMenuItem> DoubleTapTextMenu::itemsOf(QWidget* field) {
         }
     }
     const TextValue value{TextFieldAccess::text(field), TextFieldAccess::selection(field)};
-    return itemsOf(std::move(offered), value, actionsOf(field));
+    return itemsOf(std::move(offered), value, actionsOf(field), TextFieldAccess::isReadOnly(field));
 }
 
 void DoubleTapTextMenu::open(QWidget* field, QPoint global) {

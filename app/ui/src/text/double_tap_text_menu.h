@@ -43,9 +43,10 @@ public:
     static DoubleTapTextMenu* attach(QWidget* field);
 
     static int rank(TextMenuItem::Kind kind);
-    // The offered items with the missing ones added for the value, sorted by rank (stable).
+    // The offered items with the missing ones added for the value, sorted by rank (stable). A
+    // read-only field has no Cut and no Paste, offered or not.
     static std::vector<TextMenuItem> itemsOf(std::vector<TextMenuItem> offered, const TextValue& value,
-                                             const TextMenuActions& actions);
+                                             const TextMenuActions& actions, bool readOnly = false);
     // The items for the field as it stands now.
     static std::vector<TextMenuItem> itemsOf(QWidget* field);
     // Opens the menu for the field at the screen point.

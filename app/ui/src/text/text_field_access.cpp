@@ -67,6 +67,7 @@ void select(QWidget* field, TextSelection s) {
 }
 
 void setValue(QWidget* field, const TextValue& value) {
+    if (isReadOnly(field)) return;  // what the member may only read stays as it is
     if (auto* l = qobject_cast<QLineEdit*>(field)) {
         l->setText(value.text);
         // As the member's edit, so a controller bound to the field takes it over.

@@ -20,7 +20,8 @@ bool isReadOnly(const QWidget* field);
 QString text(const QWidget* field);
 TextSelection selection(const QWidget* field);
 void select(QWidget* field, TextSelection selection);
-// Replaces the field's text and selection, as an edit of the member's.
+// Replaces the field's text and selection, as an edit of the member's; a read-only field is
+// left alone.
 void setValue(QWidget* field, const TextValue& value);
 
 // Laid out and shown: the layout questions below have answers.

@@ -4,7 +4,9 @@
 #include "toolkit_core/src/clock.h"
 #include "ui/src/overlays/electric_hole.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
+#include <QImage>
 #include <QLabel>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -22,12 +24,53 @@ TEST(SelfiePlan, WithoutCutOutTheLensStandsAtTheTopMiddle) {
     EXPECT_DOUBLE_EQ(plan.cutout, 7);
     EXPECT_DOUBLE_EQ(plan.lensRadius(), 7);
     EXPECT_DOUBLE_EQ(plan.glow, 22.4);
-    EXPECT_DOUBLE_EQ(2.6 * plan.glow, 58.24);
     EXPECT_DOUBLE_EQ(plan.band, 56.4);
     EXPECT_EQ(plan.insets, QMarginsF(12, 56.4, 12, 12));
     EXPECT_NEAR(plan.blackBar, 42.2128, 1e-9);
     EXPECT_NEAR(plan.wordSize, 23.688, 1e-9);
-    EXPECT_NEAR(1.05 * plan.glow, 23.52, 1e-9) << "the words' inner ends";
+}
+
+// Where the frame draws its product words' ink in the band over the lens: the leftmost and
+// rightmost pink column on each side of the lens, or none.
+struct WordInk {
+    std::optional<std::pair<int, int>> left, right;
+};
+WordInk wordInkOf(VeltoSelfieFrame& frame) {
+    const QImage picture = frame.grab().toImage();
+    const SelfiePlan& plan = *frame.plan();
+    WordInk ink;
+    for (int x = 0; x < picture.width(); ++x) {
+        bool pink = false;
+        for (int y = 0; y < int(plan.band) && !pink; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            pink = c.red() > 150 && c.green() < 130 && c.blue() > 150;
+        }
+        if (!pink) continue;
+        auto& side = x < plan.centre.x() ? ink.left : ink.right;
+        side = side ? std::pair(side->first, x) : std::pair(x, x);
+    }
+    return ink;
+}
+
+TEST(SelfieFrame, DrawsItsWordsBesideTheLensAndLeavesOutWhatWouldTouchTheEdge) {
+    VirtualTime time;
+    AnimationsOff still;
+    VeltoSelfieFrame frame(new QLabel("Camera"), true);
+    frame.resize(400, 800);
+    ASSERT_TRUE(frame.plan());
+    const WordInk ink = wordInkOf(frame);
+    const SelfiePlan plan = *frame.plan();  // drawn at the new size
+    ASSERT_DOUBLE_EQ(plan.centre.x(), 200);
+    ASSERT_TRUE(ink.left && ink.right) << "Velto left of the lens, Rorid right of it";
+    EXPECT_LE(ink.left->second, plan.centre.x() - 1.05 * plan.glow + 1) << "Velto ends clear of the glow";
+    EXPECT_GE(ink.right->first, plan.centre.x() + 1.05 * plan.glow - 1) << "Rorid starts clear of the glow";
+    EXPECT_GT(ink.left->first, 8);
+    EXPECT_LT(ink.right->second, 400 - 8);
+
+    frame.resize(150, 800);
+    const WordInk narrow = wordInkOf(frame);
+    EXPECT_FALSE(narrow.left) << "no room for Velto";
+    EXPECT_FALSE(narrow.right) << "no room for Rorid";
 }
 
 TEST(SelfiePlan, ACircularCutOutAtTheTopTakesTheLens) {
@@ -103,6 +146,33 @@ TEST(SelfieFrame, TheStatusBarReturnsOnlyAfterTheLastFrameIsOff) {
     }
     settleEventLoop();
     EXPECT_EQ(told.size(), 2u) << "on and off within one frame never reaches the platform";
+}
+
+TEST(ElectricHole, MovesOnceAnimationsAreTurnedOnAndGoesOnFromWhereItStood) {
+    VirtualTime time;
+    AnimationsOff still;
+    ElectricHole hole(7, 22.4, false);
+    hole.resize(58, 58);
+    hole.show();
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(hole.clock(), 0) << "shown while animations are off";
+
+    Animations::setEnabled(true);
+    time.advance(std::chrono::milliseconds(ElectricHole::loopMs / 4));
+    EXPECT_NEAR(hole.clock(), 0.25, 0.01) << "it started with the switch";
+
+    Animations::setEnabled(false);
+    time.advance(std::chrono::seconds(3));
+    EXPECT_NEAR(hole.clock(), 0.25, 0.01);
+    Animations::setEnabled(true);
+    time.advance(std::chrono::milliseconds(ElectricHole::loopMs / 4));
+    EXPECT_NEAR(hole.clock(), 0.5, 0.01) << "the pause took nothing off the loop";
+
+    hole.hide();
+    time.advance(std::chrono::seconds(2));
+    hole.show();
+    time.advance(std::chrono::milliseconds(ElectricHole::loopMs / 4));
+    EXPECT_NEAR(hole.clock(), 0.75, 0.01) << "nor did being hidden";
 }
 
 TEST(ElectricHole, StandsStillWithoutAnimationsAndFlickersFourTimesALoop) {

@@ -7,6 +7,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/double_tap_text_menu.h"
+#include "ui/src/text/text_field_access.h"
 #include "ui/src/text/text_selector_dialog.h"
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,6 +72,7 @@ TEST(TextMenuItems, AddedWhereMissingAndAlwaysInOneOrder) {
         std::vector<TextMenuItem> offered;
         TextValue value;
         QStringList want;
+        bool readOnly = false;
     } cases[] = {
         {"empty field", {}, {"", TextSelection::collapsed(0)}, {"Paste"}},
         {"caret only", {}, {"words", TextSelection::collapsed(2)}, {"Paste", "Select all"}},
@@ -80,9 +82,40 @@ TEST(TextMenuItems, AddedWhereMissingAndAlwaysInOneOrder) {
          {{Kind::other, "Undo", {}}, {Kind::paste, "Paste here", {}}, {Kind::other, "Delete", {}}},
          {"words", {1, 3}},
          {"Cut", "Copy", "Paste here", "Select all", "Undo", "Delete"}},
+        {"read-only, part selected", {}, {"words", {1, 3}}, {"Copy", "Select all"}, true},
+        {"read-only, caret only", {}, {"words", TextSelection::collapsed(2)}, {"Select all"}, true},
+        {"read-only drops what edits, offered or not",
+         {{Kind::cut, "Cut", {}}, {Kind::paste, "Paste", {}}, {Kind::copy, "Copy", {}}},
+         {"words", {0, 5}},
+         {"Copy"},
+         true},
     };
     for (Case& c : cases)
-        EXPECT_EQ(labels(DoubleTapTextMenu::itemsOf(c.offered, c.value, none)), c.want) << c.what;
+        EXPECT_EQ(labels(DoubleTapTextMenu::itemsOf(c.offered, c.value, none, c.readOnly)), c.want) << c.what;
+}
+
+// The shown password and the select-text dialog are read-only fields: the menu over them copies
+// but never cuts, and nothing writes into them.
+TEST(TextMenuItems, AReadOnlyFieldOffersNoCutOrPasteAndKeepsItsText) {
+    QLineEdit shown("hunter2");
+    shown.setReadOnly(true);
+    shown.setSelection(0, 4);
+    const QStringList items = labels(DoubleTapTextMenu::itemsOf(&shown));
+    EXPECT_TRUE(items.contains("Copy"));
+    EXPECT_FALSE(items.contains("Cut"));
+    EXPECT_FALSE(items.contains("Paste"));
+    TextFieldAccess::setValue(&shown, {"", TextSelection::collapsed(0)});
+    EXPECT_EQ(shown.text(), "hunter2");
+
+    QPlainTextEdit dialogText("Some words to pick from");
+    dialogText.setReadOnly(true);
+    QTextCursor c = dialogText.textCursor();
+    c.setPosition(0);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    dialogText.setTextCursor(c);
+    EXPECT_FALSE(labels(DoubleTapTextMenu::itemsOf(&dialogText)).contains("Cut"));
+    TextFieldAccess::setValue(&dialogText, {"", TextSelection::collapsed(0)});
+    EXPECT_EQ(dialogText.toPlainText(), "Some words to pick from");
 }
 
 TEST_F(MenuTest, ADoubleTapSelectsTheWordAndOpensTheMenuAfterItsWait) {
