@@ -21,7 +21,21 @@ const QString DeviceKeys::groupKeyMagic = QStringLiteral("BWGKEY1 ");
 
 DeviceKeys::DeviceKeys(SecureStore& store, DeviceKeysCalls& calls, QObject* parent)
     : QObject(parent), store_(store), calls_(calls), ready_(std::make_shared<Completion<>>()),
+      opened_(maxOpenedTexts, maxWaitingBodies, lockedText, unprovedText), groups_(calls, groupKeysEngine()),
       alive_(std::make_shared<bool>(true)) {}
+
+GroupKeys::Engine DeviceKeys::groupKeysEngine() {
+    GroupKeys::Engine engine;
+    engine.check = [this] { return check(); };
+    engine.keyStillHeldFor = [this](qint64 a) { keyStillHeldFor(a); };
+    engine.devices = [this](qint64 groupId) { return groupDevices(groupId); };
+    engine.deviceId = [this] { return deviceId(); };
+    engine.sender = [this] { return sender(); };
+    engine.heldFor = [this] { return heldFor_; };
+    engine.readStored = [this](qint64 a) { return secureText(groupKeysKey(a)); };
+    engine.writeStored = [this](qint64 a, QString value) { return secureWrite(groupKeysKey(a), std::move(value)); };
+    return engine;
+}
 
 DeviceKeys::~DeviceKeys() { *alive_ = false; }
 
@@ -129,13 +143,12 @@ QCoro::Task<> DeviceKeys::checkSignedIn(qint64 a) {
         auto making = keyPair(a);
         DeviceKeyPair pair = co_await making;
         if (a != heldFor_) {
-            openedTexts_.clear();
+            opened_.forgetOpened();
             deviceLists_.clear();
             auto reading = keptKeys(a);
             hold(co_await reading);
-            auto readingGroups = readGroupKeys(a);
+            auto readingGroups = groups_.readFor(a);
             co_await readingGroups;
-            groupSenders_.clear();
         }
         devicePair_ = pair;
         heldFor_ = a;
@@ -164,11 +177,10 @@ void DeviceKeys::forgetAccount() {
     devicePair_.reset();
     heldFor_ = 0;
     hold(std::nullopt);
-    groupKeys_.clear();
-    groupSenders_.clear();
+    groups_.clear();
     checkedFor_ = 0;
     setNeedsApproval(false);
-    openedTexts_.clear();
+    opened_.forgetOpened();
     deviceLists_.clear();
     resetReady();
     emit changed();
@@ -326,12 +338,9 @@ QCoro::Task<> DeviceKeys::keep(qint64 a, AccountKeys keys) {
         keys = keys.mergedWith(*accountKeys_);
     if (devicePair_ && heldFor_ == a) keys = keys.withDevice(deviceId(), *devicePair_);
     hold(keys);
-    if (!keys.groups().empty()) {
-        for (const auto& [name, key] : keys.groups()) groupKeys_[name] = key;
-        auto storing = keepGroupKeys();
-        co_await storing;
-    }
-    openedTexts_.clear();
+    auto storing = groups_.takeAll(keys.groups());
+    co_await storing;
+    opened_.forgetOpened();
     deviceLists_.clear();
     const QString stored = QString::fromLatin1(keys.encode().toBase64(QByteArray::Base64UrlEncoding));
     auto writing = secureWrite(accountKey(a), stored);
@@ -375,7 +384,7 @@ QCoro::Task<> DeviceKeys::acceptNewIdentity(qint64 userId) {
                                VeltoE2e::b64(list->identity) + u' ' + QString::number(list->version));
     co_await writing;
     deviceLists_.erase(userId);
-    shownFailures_.clear();
+    opened_.forgetFailures();
     if (changedIdentities_.erase(userId)) emit changed();
 }
 

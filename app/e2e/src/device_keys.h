@@ -12,6 +12,8 @@
 #include "e2e/src/device_keys_approval_code.h"
 #include "e2e/src/device_keys_calls.h"
 #include "e2e/src/device_keys_errors.h"
+#include "e2e/src/group_keys.h"
+#include "e2e/src/opened_texts.h"
 #include "e2e/src/lock_sender.h"
 #include "e2e/src/signed_device_list.h"
 #include "e2e/src/velto_e2e.h"
@@ -106,7 +108,7 @@ public:
 
     // Group keys.
     void groupChanged(qint64 groupId);
-    const std::map<QString, QString>& groupKeys() const { return groupKeys_; }
+    const std::map<QString, QString>& groupKeys() const { return groups_.keys(); }
 
     // Backups and new-device approval.
     QCoro::Task<KeyBackupState> backupState();
@@ -133,12 +135,6 @@ private:
     struct ListEntry {
         Timestamp at;
         std::optional<SignedDeviceList> list;
-    };
-    struct GroupSender {
-        Timestamp at;
-        std::set<QString> devices;
-        QString id;
-        QString key;
     };
     struct Proof {
         std::optional<qint64> userId;
@@ -195,17 +191,13 @@ private:
     std::optional<QString> unlock(const QString& sealed) const;
     QCoro::Task<Proof> provedSender(QString sealed);
     QCoro::Task<bool> prepareOne(QString sealed, bool groupKeyMessage);
-    void remember(const QString& sealed, const QString& text, qint64 sender);
     QCoro::Task<> fetchMissingKeys();
     QCoro::Task<> fetchMissingKeysNow();
     QCoro::Task<> openWaiting();
 
     // Group keys.
-    QCoro::Task<> ensureGroupKey(qint64 a, qint64 groupId);
+    GroupKeys::Engine groupKeysEngine();
     QCoro::Task<PublicKeyMap> groupDevices(qint64 groupId);
-    QCoro::Task<> takeGroupKey(QString text, QString senderDevice);
-    QCoro::Task<> keepGroupKeys();
-    QCoro::Task<> readGroupKeys(qint64 a);
 
     // Backups and approval.
     QCoro::Task<std::optional<QString>> ownDefaultPin();
@@ -228,20 +220,14 @@ private:
     std::optional<QString> checkCode_;
     std::map<qint64, ListEntry> deviceLists_;
 
-    QHash<QString, QString> openedTexts_;
-    QHash<QString, qint64> provedSenders_;
-    QHash<QString, QString> shownFailures_;
-    QHash<QString, int> proofTries_;
-    QStringList waitingBodies_;  // in arrival order, each once
+    OpenedTexts opened_;
     Timestamp lastKeySearch_;
     std::shared_ptr<Completion<>> keySearch_;
     int keySearchFailures_ = 0;
     int openedBySearch_ = 0;
     int lateOpened_ = 0;
 
-    std::map<QString, QString> groupKeys_;
-    std::map<qint64, GroupSender> groupSenders_;
-    std::map<qint64, std::shared_ptr<Completion<>>> groupChecks_;
+    GroupKeys groups_;
 
     int background_ = 0;
     std::shared_ptr<bool> alive_;

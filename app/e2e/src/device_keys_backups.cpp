@@ -16,7 +16,7 @@ const QString signInFirst = QStringLiteral("Sign in first.");
 
 AccountKeys DeviceKeys::bundleToHandOut() const {
     const AccountKeys withPair = accountKeys_->withDevice(deviceId(), *devicePair_);
-    return AccountKeys(withPair.identity(), withPair.devices(), groupKeys_, withPair.retired());
+    return AccountKeys(withPair.identity(), withPair.devices(), groups_.keys(), withPair.retired());
 }
 
 QCoro::Task<KeyBackupState> DeviceKeys::backupState() {

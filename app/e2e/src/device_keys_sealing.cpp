@@ -121,28 +121,35 @@ QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text
 QCoro::Task<QString> DeviceKeys::lockForGroup(qint64 groupId, QString text) {
     if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
     const qint64 a = signedIn().userId;
-    auto previous = groupChecks_[groupId];
-    auto mine = std::make_shared<Completion<>>();
-    groupChecks_[groupId] = mine;
-    if (previous) {
-        try {
-            auto settled = previous->wait();
-            co_await settled;
-        } catch (...) {
-            // Only that it settled matters here.
+    auto locking = groups_.lock(a, groupId, std::move(text));
+    co_return co_await locking;
+}
+
+void DeviceKeys::groupChanged(qint64 groupId) { groups_.changed(groupId); }
+
+QCoro::Task<PublicKeyMap> DeviceKeys::groupDevices(qint64 groupId) {
+    auto fetching = calls_.group(groupId);
+    const Json answer = co_await fetching;
+    PublicKeyMap devices;
+    if (auto members = json::list(answer, "members")) {
+        for (const Json& member : *members) {
+            if (!member.is_object() || json::text(member, "status") != u"member") continue;
+            const Json* id = json::member(member, "userId");
+            if (!id || !json::isInteger(*id)) continue;
+            try {
+                auto listing = verified(id->get<qint64>());
+                if (auto list = co_await listing)
+                    for (const auto& [device, key] : list->devices) devices[device] = key;
+            } catch (const IdentityChanged&) {
+                // Left out until the member's new key is accepted.
+            }
         }
     }
-    try {
-        auto ensuring = ensureGroupKey(a, groupId);
-        co_await ensuring;
-        mine->complete();
-    } catch (...) {
-        mine->fail(std::current_exception());
-        throw;
-    }
-    keyStillHeldFor(a);
-    const GroupSender& key = groupSenders_.at(groupId);
-    co_return VeltoE2e::lockGroup(text, groupId, key.key, key.id, sender());
+    auto listingOwn = verified(signedIn().userId);
+    if (auto own = co_await listingOwn)
+        for (const auto& [device, key] : own->devices) devices[device] = key;
+    if (devicePair_) devices[deviceId()] = devicePair_->publicKey();
+    co_return devices;
 }
 
 QCoro::Task<bool> DeviceKeys::canLockFor(qint64 userId) {
@@ -167,11 +174,11 @@ QCoro::Task<> DeviceKeys::prepare(Json value) {
 
 // Opens and proves one sealed text; an error while proving passes on for its first two tries.
 QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
-    if (openedTexts_.contains(sealed)) co_return true;
+    if (opened_.has(sealed)) co_return true;
     const std::optional<QString> text = unlock(sealed);
     if (!text) {
         if (!VeltoE2e::groupKeyOf(sealed)) {
-            if (!waitingBodies_.contains(sealed)) waitingBodies_.append(sealed);
+            opened_.wait(sealed);
             runInBackground(QStringLiteral("missing keys"), [this] { return fetchMissingKeys(); });
         }
         co_return false;
@@ -181,45 +188,33 @@ QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
         auto proving = provedSender(sealed);
         proof = co_await proving;
     } catch (...) {
-        const int tries = ++proofTries_[sealed];
+        const int tries = opened_.proofFailed(sealed);
         if (tries < 3) throw;
         debugLine(QStringLiteral("locked message sender not proved after %1 tries: ").arg(tries) +
                   errorText(std::current_exception()));
-        proofTries_.remove(sealed);
-        shownFailures_[sealed] = unprovedText;
+        opened_.proofEnded(sealed);
+        opened_.failed(sealed, unprovedText);
         co_return false;
     }
-    proofTries_.remove(sealed);
+    opened_.proofEnded(sealed);
     if (!proof.userId) {
-        shownFailures_[sealed] = proof.failure;
+        opened_.failed(sealed, proof.failure);
         co_return false;
     }
-    remember(sealed, *text, *proof.userId);
+    opened_.remember(sealed, *text, *proof.userId);
     if (groupKeyMessage) {
         auto sent = VeltoE2e::senderOf(sealed);
-        auto taking = takeGroupKey(*text, sent ? sent->deviceId : QString());
+        auto taking = groups_.take(*text, sent ? sent->deviceId : QString());
         co_await taking;
     }
     co_return true;
 }
 
-void DeviceKeys::remember(const QString& sealed, const QString& text, qint64 sender) {
-    if (openedTexts_.size() > maxOpenedTexts) {
-        openedTexts_.clear();
-        provedSenders_.clear();
-        shownFailures_.clear();
-    }
-    openedTexts_.insert(sealed, text);
-    provedSenders_.insert(sealed, sender);
-    shownFailures_.remove(sealed);
-}
-
 std::optional<QString> DeviceKeys::unlock(const QString& sealed) const {
     if (auto group = VeltoE2e::groupKeyOf(sealed)) {
-        auto key = groupKeys_.find(QString::number(group->groupId) + u'.' + group->senderDeviceId + u'.' +
-                                   group->keyId);
-        if (key == groupKeys_.end()) return std::nullopt;
-        return VeltoE2e::unlockGroup(sealed, key->second);
+        const std::optional<QString> key = groups_.keyOf(group->groupId, group->senderDeviceId, group->keyId);
+        if (!key) return std::nullopt;
+        return VeltoE2e::unlockGroup(sealed, *key);
     }
     if (!devicePair_) return std::nullopt;
     // Each key is one try; a body that no key opens gets one line, with the first try's reason.
@@ -289,11 +284,7 @@ QCoro::Task<DeviceKeys::Proof> DeviceKeys::provedSender(QString sealed) {
 
 QString DeviceKeys::open(const QString& text, std::optional<qint64> from) const {
     if (!text.startsWith(VeltoE2e::magic)) return text;
-    if (auto failure = shownFailures_.find(text); failure != shownFailures_.end()) return *failure;
-    auto opened = openedTexts_.find(text);
-    if (opened == openedTexts_.end()) return lockedText;
-    if (!from || *from < 1 || *from == provedSenders_.value(text)) return *opened;
-    return unprovedText;
+    return opened_.open(text, from);
 }
 
 QString DeviceKeys::openWithin(const QString& line, std::optional<qint64> from) const {
@@ -313,7 +304,7 @@ QCoro::Task<> DeviceKeys::fetchMissingKeys() {
     const int n = std::min(keySearchFailures_, 5);
     const qint64 waitMinutes = std::min<qint64>(qint64(1) << (n + 1), 60);
     if (Clock::nowUtc() < lastKeySearch_.plusSeconds(waitMinutes * 60)) co_return;
-    if (waitingBodies_.size() > maxWaitingBodies) waitingBodies_.clear();
+    opened_.trimWaiting();
     lastKeySearch_ = Clock::nowUtc();
     auto search = keySearch_ = std::make_shared<Completion<>>();
     auto alive = alive_;
@@ -368,17 +359,17 @@ QCoro::Task<> DeviceKeys::fetchMissingKeysNow() {
 
 // Opens the bodies that waited for missing keys; a body that still does not open is dropped.
 QCoro::Task<> DeviceKeys::openWaiting() {
-    const QStringList bodies = std::exchange(waitingBodies_, {});
+    const QStringList bodies = opened_.takeWaiting();
     for (const QString& sealed : bodies) {
         const std::optional<QString> text = unlock(sealed);
         if (!text) continue;
         auto proving = provedSender(sealed);
         const Proof proof = co_await proving;
         if (!proof.userId) {
-            shownFailures_[sealed] = proof.failure;
+            opened_.failed(sealed, proof.failure);
             continue;
         }
-        remember(sealed, *text, *proof.userId);
+        opened_.remember(sealed, *text, *proof.userId);
         ++openedBySearch_;
     }
     if (openedBySearch_ > 0) {

@@ -75,16 +75,24 @@ QCoro::Task<QString> ChatDownloads::saveAttachment(ChatLine line, std::optional<
     if (!folder.mkpath(QStringLiteral("."))) throw std::runtime_error("The folder for chat files couldn't be made.");
     // The name comes from the sender: reduced to a plain name, it can only land in this folder.
     const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
-    const QString partPath = path + QStringLiteral(".part");
-    const QString token = engine_.token();
     // Everything awaited under it ends quietly once the member signed out or the engine went.
     const QObject* scope = engine_.accountScope();
     // Before the stream, which writes into it until the stream goes.
-    QFile part(partPath);
-    bool written = true;
+    QFile part(path + QStringLiteral(".part"));
+    auto starting = startDownload(line.serverId, engine_.token(), scope);
+    const std::shared_ptr<LaneStream> stream = co_await starting;
+    auto writing = writeToPart(stream, part, scope);
+    co_await writing;
+    auto opening = openPart(part, fileKey.value_or(fileKeyOf(line)));
+    co_await opening;
+    QFile::remove(path);
+    if (!part.rename(path)) throw std::runtime_error("The chat file couldn't be written.");
+    co_return path;
+}
 
+QCoro::Task<std::shared_ptr<LaneStream>> ChatDownloads::startDownload(qint64 serverId, QString token, const QObject* scope) {
     HttpRequest request;
-    request.url = service_.api().uri(QStringLiteral("/api/messages/%1/attachment").arg(line.serverId));
+    request.url = service_.api().uri(QStringLiteral("/api/messages/%1/attachment").arg(serverId));
     request.headers = ApiClient::identityHeaders();
     request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     std::shared_ptr<LaneStream> stream;
@@ -104,9 +112,13 @@ QCoro::Task<QString> ChatDownloads::saveAttachment(ChatLine line, std::optional<
         service_.api().body(answer, token);  // throws the failure of the status
         throw service_.api().unexpected();
     }
+    co_return stream;
+}
 
+QCoro::Task<> ChatDownloads::writeToPart(std::shared_ptr<LaneStream> stream, QFile& part, const QObject* scope) {
     // The body goes to disk piece by piece as it arrives, so a large file never sits in memory.
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("The chat file couldn't be written.");
+    bool written = true;
     const auto writeArrived = [&part, &written, arriving = stream.get()] {
         const QByteArray piece = arriving->readAvailable();
         written = written && part.write(piece) >= 0;
@@ -126,35 +138,32 @@ QCoro::Task<QString> ChatDownloads::saveAttachment(ChatLine line, std::optional<
         part.remove();
         throw std::runtime_error("The chat file couldn't be written.");
     }
+}
 
+QCoro::Task<> ChatDownloads::openPart(QFile& part, QString key) {
     // A sealed file is authenticated as a whole, so it is opened in one piece.
-    const QString key = fileKey.value_or(fileKeyOf(line));
     bool sealed = !key.isEmpty();
     if (!sealed && part.open(QIODevice::ReadOnly)) {
         sealed = VeltoE2e::isSealedFile(part.read(VeltoE2e::fileMagic.size()));
         part.close();
     }
-    if (sealed) {
-        if (!part.open(QIODevice::ReadOnly)) throw std::runtime_error("The chat file couldn't be read.");
-        QByteArray bytes = part.readAll();
-        part.close();
-        std::optional<QByteArray> opened;
-        try {
-            auto opening = openFile(std::move(bytes), key);
-            opened = co_await opening;
-        } catch (...) {
-            part.remove();
-            throw;
-        }
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(*opened) != opened->size()) {
-            part.remove();
-            throw std::runtime_error("The chat file couldn't be written.");
-        }
-        part.close();
+    if (!sealed) co_return;
+    if (!part.open(QIODevice::ReadOnly)) throw std::runtime_error("The chat file couldn't be read.");
+    QByteArray bytes = part.readAll();
+    part.close();
+    std::optional<QByteArray> opened;
+    try {
+        auto opening = openFile(std::move(bytes), key);
+        opened = co_await opening;
+    } catch (...) {
+        part.remove();
+        throw;
     }
-    QFile::remove(path);
-    if (!part.rename(path)) throw std::runtime_error("The chat file couldn't be written.");
-    co_return path;
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(*opened) != opened->size()) {
+        part.remove();
+        throw std::runtime_error("The chat file couldn't be written.");
+    }
+    part.close();
 }
 
 QCoro::Task<std::optional<QByteArray>> ChatDownloads::downloadPoster(qint64 serverId, QString fileKey) {

@@ -5,13 +5,17 @@
 #include "chat_simple/src/server/message_service.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
+
+class LaneStream;
 
 class ChatDownloads {
 public:
@@ -41,6 +45,12 @@ public:
 
 private:
     static QCoro::Task<QByteArray> openFile(QByteArray bytes, QString key);
+    // The answer stream of a line's file once it started well; a failure of its status throws.
+    QCoro::Task<std::shared_ptr<LaneStream>> startDownload(qint64 serverId, QString token, const QObject* scope);
+    // Writes the stream's body into `part`; a failure removes it.
+    static QCoro::Task<> writeToPart(std::shared_ptr<LaneStream> stream, QFile& part, const QObject* scope);
+    // Opens `part` in place when it came sealed.
+    static QCoro::Task<> openPart(QFile& part, QString key);
 
     ConversationBook& book_;
     MessageService& service_;

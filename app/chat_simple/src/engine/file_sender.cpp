@@ -77,22 +77,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
     const Conversation conversation = *found;
     const qint64 size = bytes.size();
 
-    if (conversation.isHere()) {
-        const FileType type = typeOf(name);
-        ChatLine line;
-        line.id = lines_.localId();
-        line.text = options.caption.trimmed();
-        line.at = Clock::nowUtc();
-        line.fromMe = true;
-        line.serverId = lines_.localServerId();
-        line.attachment = ChatAttachment{type.kind, name, type.mime, size};
-        if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
-        line.editExtras().addTo = options.addTo;
-        engine_.keepHere(conversation, line);
-        engine_.sent(SentFile{key, line.serverId, bytes, name, type.mime, type.kind, false, false});
-        if (options.onProgress) options.onProgress(size, size);
-        co_return line;
-    }
+    if (conversation.isHere()) co_return keepFileHere(conversation, bytes, name, options);
 
     // Ends quietly once the member signed out or the engine went: nothing after it may touch
     // the engine or another account's chats.
@@ -133,12 +118,7 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
         real = attachment;
     }
 
-    AttachmentSendOptions sendOptions;
-    if (options.replyTo && options.replyTo->serverId != 0) sendOptions.replyTo = options.replyTo->serverId;
-    sendOptions.addTo = options.addTo;
-    sendOptions.hidden = options.hidden;
-    sendOptions.thread = engine_.selfThread(conversation);
-    sendOptions.onProgress = options.onProgress;
+    const AttachmentSendOptions sendOptions = attachmentOptions(conversation, options);
     const QString clientId = options.clientId.value_or(DeviceId::generate());
     auto uploading = guarded(scope, service_.sendAttachment(to, body, upload, uploadName, clientId, engine_.token(), sendOptions));
     const SentMessage answer = co_await uploading;
@@ -149,6 +129,35 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
                               line->attachment->kind, false, options.hidden});
     }
     co_return line;
+}
+
+AttachmentSendOptions FileSender::attachmentOptions(const Conversation& conversation, const FileSendOptions& options) const {
+    AttachmentSendOptions sendOptions;
+    if (options.replyTo && options.replyTo->serverId != 0) sendOptions.replyTo = options.replyTo->serverId;
+    sendOptions.addTo = options.addTo;
+    sendOptions.hidden = options.hidden;
+    sendOptions.thread = engine_.selfThread(conversation);
+    sendOptions.onProgress = options.onProgress;
+    return sendOptions;
+}
+
+ChatLine FileSender::keepFileHere(const Conversation& conversation, const QByteArray& bytes, const QString& name,
+                                  const FileSendOptions& options) {
+    const qint64 size = bytes.size();
+    const FileType type = typeOf(name);
+    ChatLine line;
+    line.id = lines_.localId();
+    line.text = options.caption.trimmed();
+    line.at = Clock::nowUtc();
+    line.fromMe = true;
+    line.serverId = lines_.localServerId();
+    line.attachment = ChatAttachment{type.kind, name, type.mime, size};
+    if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
+    line.editExtras().addTo = options.addTo;
+    engine_.keepHere(conversation, line);
+    engine_.sent(SentFile{conversation.key(), line.serverId, bytes, name, type.mime, type.kind, false, false});
+    if (options.onProgress) options.onProgress(size, size);
+    return line;
 }
 
 std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessage& answer, const QString& caption,

@@ -64,6 +64,11 @@ public:
                                      bool hidden, SharedPart<ChatAttachment> real, const std::optional<ChatLine>& replyTo);
 
 private:
+    // The line of a file sent to the chat kept on this device only.
+    ChatLine keepFileHere(const Conversation& conversation, const QByteArray& bytes, const QString& name,
+                          const FileSendOptions& options);
+    AttachmentSendOptions attachmentOptions(const Conversation& conversation, const FileSendOptions& options) const;
+
     ConversationBook& book_;
     MessageService& service_;
     LineSender& lines_;

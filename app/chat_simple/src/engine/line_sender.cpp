@@ -74,6 +74,33 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     if (conversation.isSelf() && !line.threads.contains(ChatThread::otherDevices)) co_return;
     const int attempt = ++attempts_[lineId];
 
+    TextSendOptions options = optionsFor(conversation, line, attempt);
+    const MessageTarget to = targetOf(conversation, engine_.me());
+    try {
+        if (!line.extras().sendAt) {
+            if (conversation.groupId() >= 1 &&
+                (line.extras().audience == QLatin1String("pair") || line.extras().audience == QLatin1String("private"))) {
+                options.audience = line.extras().audience;
+            }
+            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
+            settleSent(key, conversation, line, sent);
+        } else {
+            const auto left = std::chrono::milliseconds((line.extras().sendAt->micros() - Clock::nowUtc().micros()) / 1000);
+            const ScheduledSend scheduled =
+                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
+            settleDelayed(key, lineId, scheduled);
+        }
+        attempts_.remove(lineId);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failed(key, lineId, attempt, std::current_exception());
+    }
+    engine_.notify();
+    engine_.keep();
+}
+
+TextSendOptions LineSender::optionsFor(const Conversation& conversation, const ChatLine& line, int attempt) const {
     TextSendOptions options;
     if (conversation.isSelf()) {
         options.thread = MessageThreadRef{ChatThread::otherDevices, engine_.otherDevicesName()};
@@ -85,60 +112,47 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     options.addTo = line.extras().addTo;
     if (!line.clientId.isEmpty()) options.clientId = line.clientId;
     options.once = attempt > 1;
-    const MessageTarget to = targetOf(conversation, engine_.me());
-    try {
-        if (!line.extras().sendAt) {
-            if (conversation.groupId() >= 1 &&
-                (line.extras().audience == QLatin1String("pair") || line.extras().audience == QLatin1String("private"))) {
-                options.audience = line.extras().audience;
-            }
-            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
-            if (sent.id > 0) {
-                book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
-                const ChatLineExtras& asked = line.extras();
-                if (conversation.groupId() >= 1 && (sent.audience != asked.audience || sent.audienceWith != asked.audienceWith)) {
-                    book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
-                        ChatLine changed = settled;
-                        changed.editExtras().audience = sent.audience;
-                        changed.editExtras().audienceWith = sent.audienceWith;
-                        return changed;
-                    });
-                }
-            } else if (sent.scheduled) {
-                const ScheduledSend scheduled = *sent.scheduled;
-                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
-                    ChatLine changed = waiting;
-                    changed.status = ChatStatus::scheduled;
-                    changed.editExtras().scheduledId = scheduled.scheduledId;
-                    changed.held = scheduled.held.value_or(QStringLiteral("held"));
-                    changed.heldDetail = scheduled.detail;
-                    return changed;
-                });
-            }
-        } else {
-            const auto left = std::chrono::milliseconds((line.extras().sendAt->micros() - Clock::nowUtc().micros()) / 1000);
-            const ScheduledSend scheduled =
-                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
-            if (scheduled.sent && scheduled.id > 0) {
-                book_.settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
-            } else {
-                book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
-                    ChatLine changed = waiting;
-                    changed.status = ChatStatus::scheduled;
-                    changed.editExtras().scheduledId = scheduled.scheduledId;
-                    changed.editExtras().sendAt = scheduled.sendAt ? scheduled.sendAt : waiting.extras().sendAt;
-                    return changed;
-                });
-            }
+    return options;
+}
+
+void LineSender::settleSent(const QString& key, const Conversation& conversation, const ChatLine& line, const TextSent& sent) {
+    const QString& lineId = line.id;
+    if (sent.id > 0) {
+        book_.settle(key, lineId, sent.id, sent.sentAt, sent.held);
+        const ChatLineExtras& asked = line.extras();
+        if (conversation.groupId() >= 1 && (sent.audience != asked.audience || sent.audienceWith != asked.audienceWith)) {
+            book_.putLine(key, lineId, [&](const ChatLine& settled) -> std::optional<ChatLine> {
+                ChatLine changed = settled;
+                changed.editExtras().audience = sent.audience;
+                changed.editExtras().audienceWith = sent.audienceWith;
+                return changed;
+            });
         }
-        attempts_.remove(lineId);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failed(key, lineId, attempt, std::current_exception());
+    } else if (sent.scheduled) {
+        const ScheduledSend scheduled = *sent.scheduled;
+        book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+            ChatLine changed = waiting;
+            changed.status = ChatStatus::scheduled;
+            changed.editExtras().scheduledId = scheduled.scheduledId;
+            changed.held = scheduled.held.value_or(QStringLiteral("held"));
+            changed.heldDetail = scheduled.detail;
+            return changed;
+        });
     }
-    engine_.notify();
-    engine_.keep();
+}
+
+void LineSender::settleDelayed(const QString& key, const QString& lineId, const ScheduledSend& scheduled) {
+    if (scheduled.sent && scheduled.id > 0) {
+        book_.settle(key, lineId, scheduled.id, std::nullopt, std::nullopt);
+        return;
+    }
+    book_.putLine(key, lineId, [&](const ChatLine& waiting) -> std::optional<ChatLine> {
+        ChatLine changed = waiting;
+        changed.status = ChatStatus::scheduled;
+        changed.editExtras().scheduledId = scheduled.scheduledId;
+        changed.editExtras().sendAt = scheduled.sendAt ? scheduled.sendAt : waiting.extras().sendAt;
+        return changed;
+    });
 }
 
 void LineSender::failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error) {

@@ -54,6 +54,10 @@ public:
     void forget() { attempts_.clear(); }
 
 private:
+    TextSendOptions optionsFor(const Conversation& conversation, const ChatLine& line, int attempt) const;
+    // Settles the line with what the service answered to a send, or to a delayed send.
+    void settleSent(const QString& key, const Conversation& conversation, const ChatLine& line, const TextSent& sent);
+    void settleDelayed(const QString& key, const QString& lineId, const ScheduledSend& scheduled);
     void failed(const QString& key, const QString& lineId, int attempt, std::exception_ptr error);
 
     ConversationBook& book_;

@@ -139,6 +139,10 @@ QCoro::Task<> MessageSync::openSocket(bool takePlace) {
         co_return;
     }
     if (!socketIsCurrent(generation)) co_return;
+    pingWhileAlive(generation);
+}
+
+void MessageSync::pingWhileAlive(qint64 generation) {
     socketPingTimer_ = Timer::periodic(pingEvery, [this, generation] {
         if (!socketIsCurrent(generation)) return;
         if (Clock::nowUtc() <= lastFrameAt_.plusSeconds(deadAfterSeconds)) {

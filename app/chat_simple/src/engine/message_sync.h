@@ -87,6 +87,8 @@ public:
 private:
     QCoro::Task<> openSocket(bool takePlace);
     bool socketIsCurrent(qint64 generation) const;
+    // Pings the socket of this generation while frames keep coming; a silent one is taken down.
+    void pingWhileAlive(qint64 generation);
     QCoro::Task<> onFrame(qint64 generation, SocketFrame frame);
     void onConnected(const QString& connectionId);
     QCoro::Task<> onMessagesFrame(qint64 generation, SocketFrame::Messages frame);

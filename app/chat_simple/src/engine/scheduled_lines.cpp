@@ -67,85 +67,10 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
         const Timestamp now = Clock::nowUtc();
         std::set<qint64> listedIds;
         for (const PendingScheduled& pending : listed) {
-            const qint64 scheduledId = pending.scheduled.scheduledId;
-            listedIds.insert(scheduledId);
-            if (pending.audio) continue;
-            QString key;
-            if (pending.groupId >= 1) {
-                key = Conversation::keyForGroup(pending.groupId);
-                if (!book_.find(key)) continue;
-            } else if (pending.to >= 1) {
-                key = engine_.chatWith(pending.to);
-            } else {
-                continue;
-            }
-            const Conversation conversation = *book_.find(key);
-            const ChatLine* match = nullptr;
-            for (const ChatLine& line : conversation.lines()) {
-                if (!line.fromMe) continue;
-                if (line.extras().scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.clientId == pending.clientId)) match = &line;
-            }
-            if (!match) {
-                Conversation target = conversation;
-                if (pending.threadId && !conversation.threadById(*pending.threadId)) {
-                    const QString name = pending.threadName.trimmed();
-                    QList<ChatThread> threads = conversation.fields().threads;
-                    threads.append(ChatThread{*pending.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
-                    ConversationChanges changes;
-                    changes.threads = threads;
-                    target = book_.put(conversation.copyWith(changes));
-                }
-                ChatLine line;
-                line.id = QStringLiteral("sched") + QString::number(scheduledId);
-                line.text = pending.body;
-                line.at = pending.createdAt;
-                line.fromMe = true;
-                line.status = ChatStatus::scheduled;
-                if (pending.replyTo >= 1) {
-                    const ChatLine* quoted = nullptr;
-                    for (const ChatLine& held : target.lines()) {
-                        if (held.serverId == pending.replyTo) quoted = &held;
-                    }
-                    if (quoted) line.replyTo = ChatReply::of(*quoted);
-                }
-                line.editExtras().sendAt = pending.scheduled.sendAt;
-                line.editExtras().scheduledId = scheduledId;
-                line.held = pending.scheduled.held;
-                line.heldDetail = pending.scheduled.detail;
-                if (pending.threadId) line.threads = {*pending.threadId};
-                line.hidden = pending.hidden;
-                line.editExtras().addTo = pending.addTo;
-                line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
-                line.clientId = pending.clientId;
-                book_.add(target, line);
-                changed = true;
-                continue;
-            }
-            if (match->status != ChatStatus::scheduled) continue;
-            const ChatLineExtras& schedule = match->extras();
-            if (match->text == pending.body && schedule.scheduledId == scheduledId && schedule.sendAt == pending.scheduled.sendAt) continue;
-            const QString matchId = match->id;
-            book_.putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
-                ChatLine taken = line;
-                taken.text = pending.body;
-                taken.editExtras().scheduledId = scheduledId;
-                taken.editExtras().sendAt = pending.scheduled.sendAt;
-                return taken;
-            });
-            changed = true;
+            listedIds.insert(pending.scheduled.scheduledId);
+            if (takeListed(pending)) changed = true;
         }
-        // Waiting lines the service no longer lists before their time were cancelled elsewhere.
-        for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
-            const bool removed = book_.changeLines(
-                conversation,
-                [&](const ChatLine& line) {
-                    return line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1 &&
-                           known.count(line.extras().scheduledId) && !listedIds.count(line.extras().scheduledId) &&
-                           (!line.extras().sendAt || now < *line.extras().sendAt) && !line.audio;
-                },
-                [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-            changed = changed || removed;
-        }
+        if (dropCancelled(known, listedIds, now)) changed = true;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -155,6 +80,95 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
         engine_.notify();
         engine_.keep();
     }
+}
+
+bool ScheduledLines::takeListed(const PendingScheduled& pending) {
+    if (pending.audio) return false;
+    const qint64 scheduledId = pending.scheduled.scheduledId;
+    QString key;
+    if (pending.groupId >= 1) {
+        key = Conversation::keyForGroup(pending.groupId);
+        if (!book_.find(key)) return false;
+    } else if (pending.to >= 1) {
+        key = engine_.chatWith(pending.to);
+    } else {
+        return false;
+    }
+    const Conversation conversation = *book_.find(key);
+    const ChatLine* match = nullptr;
+    for (const ChatLine& line : conversation.lines()) {
+        if (!line.fromMe) continue;
+        if (line.extras().scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.clientId == pending.clientId)) match = &line;
+    }
+    if (!match) {
+        addListed(conversation, pending);
+        return true;
+    }
+    if (match->status != ChatStatus::scheduled) return false;
+    const ChatLineExtras& schedule = match->extras();
+    if (match->text == pending.body && schedule.scheduledId == scheduledId && schedule.sendAt == pending.scheduled.sendAt) return false;
+    const QString matchId = match->id;
+    book_.putLine(key, matchId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+        ChatLine taken = line;
+        taken.text = pending.body;
+        taken.editExtras().scheduledId = scheduledId;
+        taken.editExtras().sendAt = pending.scheduled.sendAt;
+        return taken;
+    });
+    return true;
+}
+
+void ScheduledLines::addListed(const Conversation& conversation, const PendingScheduled& pending) {
+    const qint64 scheduledId = pending.scheduled.scheduledId;
+    Conversation target = conversation;
+    if (pending.threadId && !conversation.threadById(*pending.threadId)) {
+        const QString name = pending.threadName.trimmed();
+        QList<ChatThread> threads = conversation.fields().threads;
+        threads.append(ChatThread{*pending.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
+        ConversationChanges changes;
+        changes.threads = threads;
+        target = book_.put(conversation.copyWith(changes));
+    }
+    ChatLine line;
+    line.id = QStringLiteral("sched") + QString::number(scheduledId);
+    line.text = pending.body;
+    line.at = pending.createdAt;
+    line.fromMe = true;
+    line.status = ChatStatus::scheduled;
+    if (pending.replyTo >= 1) {
+        const ChatLine* quoted = nullptr;
+        for (const ChatLine& held : target.lines()) {
+            if (held.serverId == pending.replyTo) quoted = &held;
+        }
+        if (quoted) line.replyTo = ChatReply::of(*quoted);
+    }
+    line.editExtras().sendAt = pending.scheduled.sendAt;
+    line.editExtras().scheduledId = scheduledId;
+    line.held = pending.scheduled.held;
+    line.heldDetail = pending.scheduled.detail;
+    if (pending.threadId) line.threads = {*pending.threadId};
+    line.hidden = pending.hidden;
+    line.editExtras().addTo = pending.addTo;
+    line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
+    line.clientId = pending.clientId;
+    book_.add(target, line);
+}
+
+bool ScheduledLines::dropCancelled(const std::set<qint64>& known, const std::set<qint64>& listedIds, Timestamp now) {
+    // Waiting lines the service no longer lists before their time were cancelled elsewhere.
+    bool changed = false;
+    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
+        const bool removed = book_.changeLines(
+            conversation,
+            [&](const ChatLine& line) {
+                return line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1 &&
+                       known.count(line.extras().scheduledId) && !listedIds.count(line.extras().scheduledId) &&
+                       (!line.extras().sendAt || now < *line.extras().sendAt) && !line.audio;
+            },
+            [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+        changed = changed || removed;
+    }
+    return changed;
 }
 
 QCoro::Task<> ScheduledLines::followDue() {

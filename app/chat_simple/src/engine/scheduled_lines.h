@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
+#include <set>
 
 namespace velto {
 
@@ -53,6 +54,12 @@ public:
 private:
     void armCheck();
     QCoro::Task<> mergeOnce();
+    // Adds a listed line not held here yet, or takes a changed text or time into the one that is;
+    // whether a line changed.
+    bool takeListed(const PendingScheduled& pending);
+    void addListed(const Conversation& conversation, const PendingScheduled& pending);
+    // Removes the waiting lines known before the listing that it no longer holds.
+    bool dropCancelled(const std::set<qint64>& known, const std::set<qint64>& listedIds, Timestamp now);
 
     ConversationBook& book_;
     ChatCalls& service_;

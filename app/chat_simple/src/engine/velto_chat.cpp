@@ -42,6 +42,8 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     transport_->onDedupes = learnDedupes;
     calls_ = setup_.calls ? setup_.calls : messageService_.get();
     sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
+    receiver_ = std::make_unique<LineReceiver>(book_, *messageService_, *seals_, *calls_,
+                                               LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine());
     sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
     scheduled_ = std::make_unique<ScheduledLines>(book_, *calls_, scheduledEngine());
     fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
@@ -49,6 +51,128 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
     transcripts_ = std::make_unique<ChatTranscripts>(book_, *calls_, transcriptsEngine(), this);
+    settings_ = std::make_unique<ChatSettings>(book_, *calls_, setup_.notifications, settingsEngine(), this);
+    live_ = std::make_unique<LiveLocationWatch>(book_, *calls_, showingLiveKeys, liveEngine(), this);
+    system_ = std::make_unique<SystemMessages>(book_, *calls_, systemEngine(), this);
+}
+
+SystemMessages::Engine VeltoChat::systemEngine() {
+    SystemMessages::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.deviceId = [this] { return deviceId(); };
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.yourself = [this]() -> const Conversation& { return yourself(); };
+    engine.announceLocate = [this] { return hooks.announceLocateEvents && setup_.showNotice; };
+    engine.showNotice = [this](const QString& title, const QString& body) {
+        startTask(QStringLiteral("locate notice"), setup_.showNotice(title, body));
+    };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+LiveLocationWatch::Engine VeltoChat::liveEngine() {
+    LiveLocationWatch::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.token = [this] { return token(); };
+    engine.openKey = [this] { return openKey_; };
+    engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
+    engine.updateLine = [this](const QString& key, const QString& lineId,
+                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
+    return engine;
+}
+
+ChatSettings::Engine VeltoChat::settingsEngine() {
+    ChatSettings::Engine engine;
+    engine.token = [this] { return token(); };
+    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
+    engine.markChanged = [](const QString& kind, const QString& key) {
+        if (hooks.markChanged) hooks.markChanged(kind, key);
+    };
+    engine.refreshFriends = [] {
+        if (hooks.refreshFriends) startTask(QStringLiteral("friends"), hooks.refreshFriends());
+    };
+    engine.rememberAppearOffline = [](qint64 userId, bool hidden) {
+        if (hooks.rememberAppearOffline) hooks.rememberAppearOffline(userId, hidden);
+    };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+MessageSync::Engine VeltoChat::syncEngine() {
+    MessageSync::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    if (setup_.prepare) engine.prepare = [this](Json value) { return setup_.prepare(std::move(value)); };
+    engine.read = [this](const Json& messages) { return receiver_->parsed(messages); };
+    engine.noteSealed = [this](const QList<ServerMessage>& messages) { receiver_->noteSealed(messages); };
+    engine.take = [this](QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
+        receiver_->take(std::move(messages), pageCursor, backlog);
+    };
+    engine.receive = [this](const QList<ServerMessage>& messages) { receiver_->receive(messages); };
+    engine.holding = [this] { return holding_; };
+    engine.probes = [](const std::vector<Json>& probes) {
+        if (hooks.probes) hooks.probes(probes);
+    };
+    engine.pollEvery = [this] { return pollEvery; };
+    engine.notify = [this] { notifyListeners(); };
+    return engine;
+}
+
+LineReceiver::Engine VeltoChat::receiverEngine() {
+    LineReceiver::Engine engine;
+    engine.me = [this] { return me(); };
+    engine.signedIn = [this] { return signedIn(); };
+    engine.token = [this] { return token(); };
+    engine.openKey = [this] { return openKey_; };
+    engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
+    engine.noticesOn = [this] { return VeltoNotifications::available && setup_.notifications; };
+    engine.showNotice = [this](qint64 userId, qint64 messageId, const QString& words) {
+        startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, messageId, words));
+    };
+    engine.clearNotices = [this](qint64 userId) {
+        if (setup_.notifications) startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
+    };
+    engine.hold = [this] { hold(); };
+    engine.release = [this] { release(); };
+    engine.cursor = [this] { return sync_->cursor(); };
+    engine.reach = [this](qint64 cursor) { sync_->reach(cursor); };
+    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
+    engine.yourself = [this]() -> const Conversation& { return yourself(); };
+    engine.group = [this](qint64 groupId) -> const Conversation& { return group(groupId); };
+    engine.nameOf = [this](const Conversation& conversation) { return nameOf(conversation); };
+    engine.wordsFor = [](const ChatLine& line) { return wordsFor(line); };
+    engine.deviceName = [this] { return system_->deviceName(); };
+    engine.forget = [this](const QString& key) { forget(key); };
+    engine.cancelRetry = [this](const QString& lineId) { cancelRetry(lineId); };
+    engine.markSeen = [this](const QString& key) { startTask(QStringLiteral("chat seen"), markSeen(key)); };
+    engine.syncScheduled = [this] {
+        if (syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
+    };
+    engine.fetchSystemMessages = [this] { startTask(QStringLiteral("system messages"), fetchSystemMessages()); };
+    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts_->startJoinPieces(key, serverId); };
+    engine.transcriptCleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
+    engine.newsSound = [](const QStringList& keys) {
+        if (hooks.newsSound) hooks.newsSound(keys);
+    };
+    engine.pictureChanged = [](qint64 userId) {
+        if (hooks.pictureChanged) hooks.pictureChanged(userId);
+    };
+    engine.friendRequestCame = [](qint64 userId) {
+        if (hooks.friendRequestCame) hooks.friendRequestCame(userId);
+    };
+    engine.groupChanged = [](qint64 groupId) {
+        if (hooks.groupChanged) hooks.groupChanged(groupId);
+    };
+    engine.friendLabel = [](qint64 userId) { return hooks.friendLabel ? hooks.friendLabel(userId) : std::nullopt; };
+    engine.labelOf = [](qint64 userId) { return hooks.labelOf ? hooks.labelOf(userId) : QString(); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
 }
 
 FileSender::Engine VeltoChat::fileSenderEngine() {
@@ -60,7 +184,7 @@ FileSender::Engine VeltoChat::fileSenderEngine() {
     engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
     engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
     engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
-    engine.claimOwn = [this](qint64 serverId) { claimOwn(serverId); };
+    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
     engine.sent = [this](const SentFile& file) { tellSent(file); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
@@ -185,10 +309,7 @@ QCoro::Task<> VeltoChat::runStart() {
             AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
         }
         co_await keeper_->readBack();
-        startTask(QStringLiteral("chat mutes"), followMutes());
-        if (setup_.notifications) {
-            for (const QString& key : setup_.notifications->callsToVoicemail()) voicemailKeys_.insert(key);
-        }
+        settings_->followKept();
     }
     if (signedIn() && !syncing() && setup_.keysReady) {
         try {
@@ -210,7 +331,7 @@ QCoro::Task<> VeltoChat::runStart() {
     }
     startTask(QStringLiteral("chat groups"), runHook(loadGroups));
     startTask(QStringLiteral("system messages"), fetchSystemMessages());
-    startTask(QStringLiteral("this device"), learnDeviceName());
+    startTask(QStringLiteral("this device"), system_->learnDeviceName());
     startTask(QStringLiteral("chat style"), runHook(hooks.syncStyle));
     startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
 }
@@ -230,13 +351,11 @@ QCoro::Task<> VeltoChat::clear() {
     // A write under way ends before the store is emptied.
     co_await keeper_->endWrites();
     book_.clear();
-    pinners_.clear();
-    editedIds_.clear();
+    receiver_->clear();
     viewedOnce_.clear();
     sender_->forget();
-    applyTries_.clear();
     sync_->setCursor(0);
-    deviceName_.clear();
+    system_->forgetDeviceName();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
     book_.tellGone(QString(), std::nullopt);

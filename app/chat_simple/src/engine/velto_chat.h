@@ -9,29 +9,32 @@
 // Classes of their own, each over the book: the store keeper (store_keeper.h) writes the chat
 // store and reads it back; the line sender (line_sender.h) delivers own lines and tries them
 // again; the message sync (message_sync.h) keeps the background socket and polling and the
-// cursor, and hands each page to take(); the scheduled lines (scheduled_lines.h); the file
+// cursor, and hands each page to the line receiver (line_receiver.h), which routes and applies
+// the received messages; the scheduled lines (scheduled_lines.h); the file
 // sender (file_sender.h) sends files and albums; the downloads (chat_downloads.h) fetch files,
-// posters and own copies; the transcripts (chat_transcripts.h); and the batches of reaction
-// taps (tap_batches.h).
+// posters and own copies; the transcripts (chat_transcripts.h); the chat settings and mutes
+// (chat_settings.h); the live-location watch of the open chat (live_location_watch.h); the system
+// messages and this device's name (system_messages.h); and the batches of reaction taps
+// (tap_batches.h).
 //
 // The facade's own work is split by theme over several files: lifecycle and the notify hold
 // (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
 // (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp),
-// receiving a batch (velto_chat_receive.cpp), applying lines and control lines
-// (velto_chat_apply.cpp), own-device messages (velto_chat_own.cpp), group messages
-// (velto_chat_groups.cpp), preview words (velto_chat_words.cpp), system messages
-// (velto_chat_system.cpp), reactions (velto_chat_reactions.cpp), voice notes and locations
-// (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads and
-// voice-note titles (velto_chat_threads.cpp).
+// preview words (velto_chat_words.cpp), reactions (velto_chat_reactions.cpp), voice notes and
+// locations (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads
+// and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
+#include "chat_simple/src/engine/chat_settings.h"
 #include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/engine/line_sender.h"
+#include "chat_simple/src/engine/live_location_watch.h"
 #include "chat_simple/src/engine/message_sync.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
@@ -39,6 +42,7 @@
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/store_keeper.h"
+#include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/engine/tap_batches.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
@@ -172,7 +176,7 @@ public:
     std::function<bool()> keepRunningWhilePaused;
     qint64 cursor() const { return sync_->cursor(); }
     bool dedupes() const { return dedupes_; }
-    const QString& deviceName() const { return deviceName_; }
+    const QString& deviceName() const { return system_->deviceName(); }
 
     // Lifecycle.
     QCoro::Task<> start();
@@ -203,7 +207,6 @@ public:
     // Opens again the lines that arrived while no key of this device opened them (keys came
     // later: this device was approved, or a backup was restored), from the bodies kept with them.
     QCoro::Task<> openLockedLines();
-    QCoro::Task<> refreshReactions(QString key, qint64 serverId);
 
     // Views and names.
     const QList<Conversation>& conversations();
@@ -245,8 +248,8 @@ public:
     static std::optional<QString> sessionInvite(const QString& text);
 
     // System messages.
-    QCoro::Task<> fetchSystemMessages();
-    static std::optional<ChatLine> systemLineOf(const Json& event);
+    QCoro::Task<> fetchSystemMessages() { return system_->fetch(); }
+    static std::optional<ChatLine> systemLineOf(const Json& event) { return SystemMessages::lineOf(event); }
 
     // The file the store is kept in.
     const QString& storePath() const;
@@ -263,24 +266,24 @@ public:
     QCoro::Task<> openChat(QString key);
     void closeChat(const QString& key);
     // The chat keys a screen (`owner`) shows live locations for; an empty set withdraws it.
-    void showingLive(const void* owner, const QSet<QString>& keys);
+    void showingLive(const void* owner, const QSet<QString>& keys) { live_->showing(owner, keys); }
     // The union of the keys every screen shows live locations for.
     ValueNotifier<QSet<QString>> showingLiveKeys;
 
     // Chat settings and mutes
-    struct MuteOptions {
-        MuteOptions() {}
-        std::optional<std::chrono::milliseconds> forHow;
-        std::optional<Timestamp> until;
-        bool send = true;  // false: the change came from the service's marks
-    };
-    QCoro::Task<> setMuted(QString key, bool muted, MuteOptions options = {});
-    std::optional<Timestamp> muteEnd(const QString& key) const;
-    QCoro::Task<> setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours = {});
-    bool callsToVoicemail(const QString& key) const { return voicemailKeys_.contains(key); }
-    QCoro::Task<ConversationLimits> setSettings(qint64 userId, Json changes);
-    QCoro::Task<ConversationLimits> settings(qint64 userId);
-    QCoro::Task<> setAutoDelay(QString key, qint64 minutes);
+    using MuteOptions = ChatSettings::MuteOptions;
+    ChatSettings& chatSettings() { return *settings_; }
+    QCoro::Task<> setMuted(QString key, bool muted, MuteOptions options = {}) {
+        return settings_->setMuted(std::move(key), muted, std::move(options));
+    }
+    std::optional<Timestamp> muteEnd(const QString& key) const { return settings_->muteEnd(key); }
+    QCoro::Task<> setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours = {}) {
+        return settings_->setCallsToVoicemail(userId, on, hours);
+    }
+    bool callsToVoicemail(const QString& key) const { return settings_->callsToVoicemail(key); }
+    QCoro::Task<ConversationLimits> setSettings(qint64 userId, Json changes) { return settings_->setSettings(userId, std::move(changes)); }
+    QCoro::Task<ConversationLimits> settings(qint64 userId) { return settings_->settings(userId); }
+    QCoro::Task<> setAutoDelay(QString key, qint64 minutes) { return settings_->setAutoDelay(std::move(key), minutes); }
 
     // Editing, deleting and pinning lines
     QCoro::Task<bool> edit(QString key, QString lineId, QString text);
@@ -303,6 +306,7 @@ public:
     QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
 
     // Files and albums
+    FileSender& files() { return *fileSender_; }
     std::vector<std::function<void(const SentFile& file)>> sentFileListeners;
     // Chats whose composer is in selfie or media mode; the conversation page adds and removes its key.
     QSet<QString> selfieChats;
@@ -322,6 +326,7 @@ public:
     static bool isMedia(const QString& name) { return FileSender::isMedia(name); }
 
     // Downloads, posters and own copies
+    ChatDownloads& downloads() { return *downloads_; }
     QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
         return downloads_->downloadAttachment(std::move(line), std::move(fileKey));
     }
@@ -358,6 +363,7 @@ public:
     static QString soundMime(const QString& fileName);
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
+    ScheduledLines& scheduled() { return *scheduled_; }
     std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled_->merge(); };
     std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled_->followDue(); };
     QCoro::Task<bool> cancelDelayed(QString key, QString lineId) { return scheduled_->cancel(std::move(key), std::move(lineId)); }
@@ -381,6 +387,7 @@ public:
     GroupService& groups();
 
     // Threads, transcripts and voice-note titles
+    ChatTranscripts& transcripts() { return *transcripts_; }
     ChatThread addThread(const QString& key, const QString& name);
     void renameThread(const QString& key, const QString& threadId, const QString& name);
     QCoro::Task<bool> moveToThread(QString key, QString lineId, std::optional<ChatThread> thread);
@@ -421,7 +428,6 @@ private:
     QString otherDevicesName() const;
     std::optional<ChatThread> selfThread(const Conversation& conversation) const;
     std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
-    QCoro::Task<> learnDeviceName();
     static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
 
     // Sending: the local line; the line sender delivers it.
@@ -429,66 +435,22 @@ private:
     LineSender::Engine senderEngine();
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
-    // The sync: the socket and polling, over the transport; it hands its pages to take().
+    // The sync: the socket and polling, over the transport; it hands its pages to the receiver.
     MessageSync::Engine syncEngine();
+    LineReceiver::Engine receiverEngine();
 
-    // Receiving.
-    // The messages as the reader just gave them; which of their bodies came sealed is read
-    // from the keys' notes at once, before anything else is opened.
-    QList<ServerMessage> parsed(const Json& messages);
-    // `backlog`: the page belongs to the first catch-up from an empty cursor.
-    void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog);
-    // The ids of the messages that could not be applied.
-    std::vector<qint64> receive(const QList<ServerMessage>& messages);
-    // The lowest of these ids that is tried again, counting each try; none when all are given up.
-    std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
-    void noteSealed(const QList<ServerMessage>& messages);
-    struct Batch;
-    void route(const ServerMessage& message, Batch& batch);
-    void receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
-    void receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
-    void sendDeliveryReceipts(const QList<ServerMessage>& messages);
-    bool markDeleteRequest(const QString& key, qint64 requestId);
-    bool offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message);
-    bool serviceWrote(const ServerMessage& message) const;
-    static qint64 groupIdOf(const ServerMessage& message);
-
-    // Applying lines and control lines.
-    ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
-                      const QString& fromName = QString()) const;
-    SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
-    const ChatLine* lineBy(const Conversation& conversation, qint64 serverId) const;
-    Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
-    bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
-                     std::vector<std::pair<QString, qint64>>& staleReactions);
-    bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
-    std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
-    std::optional<QString> applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name);
-
-    // Own-device messages and clearing.
-    std::optional<bool> receiveYourself(const ServerMessage& message, const ChatSignal& signal);
-    static QString deviceIn(const std::optional<QString>& threadName);
-    static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
-    bool seenElsewhere(qint64 userId, qint64 upTo);
-    bool clearUpTo(const QString& key, qint64 upTo, bool deleteChat);
-
-    // Group messages.
+    // The conversation of a group, made empty when it is new.
     const Conversation& group(qint64 groupId);
-    bool receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
-                      std::vector<std::pair<QString, qint64>>& staleReactions);
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
-    void claimOwn(qint64 serverId);
     void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
     // Tells every sent-file listener; one that fails is a debug line.
     void tellSent(const SentFile& file) const;
 
-    // System messages.
-    QCoro::Task<> runSystemFetch();
-    void learnName(const std::vector<Json>& events);
-    void announceLocate(const std::vector<ChatLine>& fresh);
+    // System messages and this device's name.
+    SystemMessages::Engine systemEngine();
 
     Setup setup_;
     std::unique_ptr<SealWatch> seals_;
@@ -501,43 +463,29 @@ private:
     }};
     std::unique_ptr<StoreKeeper> keeper_;
     std::unique_ptr<LineSender> sender_;
+    std::unique_ptr<LineReceiver> receiver_;
     std::unique_ptr<MessageSync> sync_;
     bool initialised_ = false;
     // Lives as long as one signed-in account: clear() replaces it, so work awaited under
     // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
     std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
     bool dedupes_ = false;
-    OrderedMap<qint64, qint64> pinners_;
-    OrderedSet<qint64> editedIds_;
     std::optional<QString> openKey_;
     bool holding_ = false;
     Timer holdTimer_;
     std::vector<std::weak_ptr<const void>> conversationsSeen_;
     QList<Conversation> conversationsOrder_;
     CoalescedRun startRun_{[this] { return runStart(); }};
-    std::map<qint64, qint64> receiptsSent_;
-    std::set<qint64> claimedOwn_;
-    QString deviceName_;
-    CoalescedRun systemFetch_{[this] { return runSystemFetch(); }};
+    std::unique_ptr<SystemMessages> system_;
     OrderedSet<QString> viewedOnce_;
-    QSet<QString> voicemailKeys_;
-    QSet<qint64> sealedIds_;
-    QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
 
-    // Seen marks and the open chat
-    void watchLive();
-    QCoro::Task<> freshenOpenLive();
-    QCoro::Task<> reReadLocation(QString key, ChatLine line);
-    Timer liveWatchTimer_;
-    std::map<const void*, QSet<QString>> showingLiveBy_;
+    // The open chat's live locations
+    LiveLocationWatch::Engine liveEngine();
+    std::unique_ptr<LiveLocationWatch> live_;
 
     // Chat settings and mutes
-    QCoro::Task<> followMutes();
-    void armMute(const QString& key, Timestamp end);
-    void keepSettings(qint64 userId, const ConversationLimits& limits);
-    void keepVoicemail(const QString& key, bool on);
-    QHash<QString, Timestamp> muteEnds_;
-    std::map<QString, Timer> muteTimers_;
+    ChatSettings::Engine settingsEngine();
+    std::unique_ptr<ChatSettings> settings_;
 
     // Reactions, reveal and pokes
     // Sends the member's reactions that the line holds now; a failure shows the service's again.

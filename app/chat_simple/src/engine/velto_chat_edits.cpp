@@ -28,7 +28,7 @@ QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
             throw;
         }
     }
-    editedIds_.insert(serverId);
+    receiver_->marks().edited(serverId);
     updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, 
             if (error.status == 503) co_return QStringLiteral("Pinning is not available yet.");
             co_return error.message;
         }
-        applyPin(key, serverId, pinned, me());
+        receiver_->applyPin(key, serverId, pinned, me());
     }
     notifyListeners();
     keep();
@@ -89,7 +89,7 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
         const QList<MessagePin> pins = co_await calls_->pins(with, inGroup, token());
         std::set<qint64> pinnedIds;
         for (const MessagePin& entry : pins) {
-            pinners_.set(entry.messageId, entry.pinnedBy);
+            receiver_->marks().pinned(entry.messageId, entry.pinnedBy);
             pinnedIds.insert(entry.messageId);
         }
         const Conversation* conversation = book_.find(key);
@@ -120,7 +120,7 @@ QCoro::Task<> VeltoChat::answerDeleteRequest(qint64 userId, qint64 requestId, bo
     const QString key = Conversation::keyFor(userId);
     if (deleteToo) {
         forget(key);
-    } else if (markDeleteRequest(key, requestId)) {
+    } else if (receiver_->markDeleteRequest(key, requestId)) {
         notifyListeners();
         keep();
     }

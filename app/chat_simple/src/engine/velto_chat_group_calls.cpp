@@ -19,6 +19,17 @@ Conversation withStatus(const Conversation& conversation, const QString& status)
 
 }  // namespace
 
+const Conversation& VeltoChat::group(qint64 groupId) {
+    const QString key = Conversation::keyForGroup(groupId);
+    if (const Conversation* found = book_.find(key)) return *found;
+    ConversationFields fields;
+    fields.key = key;
+    fields.name = QStringLiteral("Group #") + QString::number(groupId);
+    fields.muted = true;
+    fields.groupId = groupId;
+    return book_.put(Conversation(std::move(fields)));
+}
+
 GroupService& VeltoChat::groups() {
     if (!groups_) groups_ = std::make_unique<GroupService>(*setup_.api, *seals_, [this] { return token(); });
     return *groups_;

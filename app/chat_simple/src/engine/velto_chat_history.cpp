@@ -32,12 +32,12 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         std::vector<qint64> untranscribed;
         for (const ServerMessage& message : page.messages) {
             lowest = std::min(lowest.value_or(message.id), message.id);
-            if (message.pinned) pinners_.set(message.id, message.pinnedBy);
+            if (message.pinned) receiver_->marks().pinned(message.id, message.pinnedBy);
             if (ChatSignals::isControl(message.body) || !known.insert(message.id).second) continue;
             // A line the member removed on this device stays removed, as on every other path.
             if (book_.isRemovedHere(key, message.id)) continue;
             const bool own = message.fromUserId == mine;
-            ChatLine line = lineFrom(conversation, message, own, message.fromName());
+            ChatLine line = receiver_->lineFrom(conversation, message, own, message.fromName());
             // History from others counts as read.
             if (!own) line.readAt = message.sentAt;
             const bool recorded = (line.audio && !line.audio->fileKey.isEmpty()) ||

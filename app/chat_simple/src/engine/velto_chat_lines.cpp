@@ -2,26 +2,13 @@
 // the conversation book's primitives.
 #include "chat_simple/src/engine/velto_chat.h"
 
+#include "chat_simple/src/models/locked_media.h"
+#include "chat_simple/src/server/velto_emoji.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 
 namespace velto {
-
-void VeltoChat::claimOwn(qint64 serverId) {
-    claimedOwn_.insert(serverId);
-    const Conversation* self = book_.find(QStringLiteral("self"));
-    if (!self) return;
-    book_.changeLines(
-        *self, [&](const ChatLine& line) { return line.serverId == serverId && !line.fromMe; },
-        [&](const ChatLine& line) -> std::optional<ChatLine> {
-            Json stored = line.toJson();
-            for (const char* key : {"fromName", "readAt", "status"}) stored.erase(key);
-            stored["id"] = json::fromText(QStringLiteral("s") + QString::number(serverId));
-            stored["fromMe"] = true;
-            return ChatLine::fromJson(stored).value_or(line);
-        });
-}
 
 void VeltoChat::tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const {
     for (const auto& listener : goneListeners) {
@@ -88,7 +75,7 @@ QCoro::Task<> VeltoChat::clearChat(QString key, bool deleteChat) {
     auto clearing = guarded(accountScope_.get(), calls_->clearChat(deleteChat, group, self, with, token()));
     // Lines that came while the service cleared stay unless they are within what it cleared.
     const qint64 upTo = co_await clearing;
-    if (clearUpTo(key, upTo, deleteChat)) {
+    if (receiver_->clearUpTo(key, upTo, deleteChat)) {
         notifyListeners();
         keep();
     }
@@ -105,6 +92,49 @@ void VeltoChat::forget(const QString& key) {
         book_.put(taken->copyWith(emptied));
     }
     book_.tellGone(key, std::nullopt);
+    notifyListeners();
+    keep();
+}
+
+QCoro::Task<> VeltoChat::openLockedLines() {
+    QStringList bodies;
+    for (const Conversation& conversation : book_.all()) {
+        for (const ChatLine& line : conversation.lines()) {
+            if (!line.extras().sealed.isEmpty()) bodies.append(line.extras().sealed);
+        }
+    }
+    if (bodies.isEmpty()) co_return;
+    // One body at a time: a sender that cannot be proved just now keeps only its own line locked.
+    for (const QString& body : bodies) {
+        if (!setup_.prepare) break;
+        try {
+            auto preparing = guarded(accountScope_.get(), setup_.prepare(json::fromText(body)));
+            co_await preparing;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            debugLine(QStringLiteral("locked line: ") + errorText(std::current_exception()));
+        }
+    }
+    const qint64 mine = me();
+    bool opened = false;
+    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
+        book_.changeLines(
+            conversation, [](const ChatLine& line) { return !line.extras().sealed.isEmpty(); },
+            [&](const ChatLine& line) -> std::optional<ChatLine> {
+                const qint64 from = line.fromMe ? mine : line.fromUserId > 0 ? line.fromUserId : conversation.userId();
+                const QString text = setup_.keys->openWithin(line.extras().sealed, from);
+                // A file's key inside the body would need the file's own parts made again: such a
+                // line stays as it is.
+                if (setup_.keys->isUnreadable(text) || LockedMedia::parse(text)) return line;
+                ChatLine open = line;
+                open.text = VeltoEmoji::colour(text);
+                open.editExtras().sealed.clear();
+                opened = true;
+                return open;
+            });
+    }
+    if (!opened) co_return;
     notifyListeners();
     keep();
 }

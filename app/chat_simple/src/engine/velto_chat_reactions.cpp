@@ -76,7 +76,7 @@ QCoro::Task<> VeltoChat::sendTaps(QString key, QString lineId) {
     }
     if (!failure) co_return;
     // The screen shows the service's reactions again, not the taps it did not take.
-    if (serverId > 0) co_await refreshReactions(key, serverId);
+    if (serverId > 0) co_await receiver_->refreshReactions(key, serverId);
     std::rethrow_exception(failure);
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
 QCoro::Task<> VeltoChat::ping(qint64 userId, QString body) {
     const SentMessage sent = co_await calls_->sendPing(userId, body, token(), std::nullopt, DeviceId::generate());
     const Conversation& conversation = conversationWith(userId);
-    if (sent.id <= 0 || lineBy(conversation, sent.id)) co_return;
+    if (sent.id <= 0 || book_.lineByServerId(conversation, sent.id)) co_return;
     ChatLine line;
     line.id = QStringLiteral("s") + QString::number(sent.id);
     line.text = body;

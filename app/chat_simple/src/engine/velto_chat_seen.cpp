@@ -1,5 +1,5 @@
 // Seen marks and the open chat: marking lines read and telling the service and the senders,
-// the chat open on screen, and the screens that show live locations.
+// and the chat open on screen, whose live locations the live-location watch keeps fresh.
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
@@ -11,11 +11,6 @@
 namespace velto {
 
 namespace {
-
-constexpr std::chrono::seconds liveWatchEvery{45};
-
-// The open chat's entry among the screens that show live locations.
-const int openChatToken = 0;
 
 // A hidden line from the other side shows its text only once revealed, so it is not seen before.
 bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !line.extras().revealedAt; }
@@ -100,68 +95,13 @@ QCoro::Task<> VeltoChat::openChat(QString key) {
     startTask(QStringLiteral("chat seen"), markSeen(key));
     if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await loadEarlier(key);
     notifyListeners();
-    watchLive();
-    showingLive(&openChatToken, {key});
+    live_->opened(key);
 }
 
 void VeltoChat::closeChat(const QString& key) {
     if (openKey_ != key) return;
     openKey_.reset();
-    liveWatchTimer_.cancel();
-    showingLive(&openChatToken, {});
-}
-
-void VeltoChat::showingLive(const void* owner, const QSet<QString>& keys) {
-    if (keys.isEmpty()) {
-        if (showingLiveBy_.erase(owner) == 0) return;
-    } else {
-        auto held = showingLiveBy_.find(owner);
-        if (held != showingLiveBy_.end() && held->second == keys) return;
-        showingLiveBy_[owner] = keys;
-    }
-    QSet<QString> all;
-    for (const auto& [screen, shown] : showingLiveBy_) all.unite(shown);
-    showingLiveKeys.setValue(all);
-}
-
-void VeltoChat::watchLive() {
-    liveWatchTimer_ = Timer::periodic(liveWatchEvery, [this] { startTask(QStringLiteral("live locations"), freshenOpenLive()); }, this);
-    startTask(QStringLiteral("live locations"), freshenOpenLive());
-}
-
-QCoro::Task<> VeltoChat::freshenOpenLive() {
-    if (!openKey_) {
-        liveWatchTimer_.cancel();
-        co_return;
-    }
-    const QString key = *openKey_;
-    const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
-    const Conversation* conversation = book_.find(key);
-    if (inFront == false || !signedIn() || !conversation) co_return;
-    const ChatLines lines = conversation->lines();
-    const Timestamp now = Clock::nowUtc();
-    for (const ChatLine& line : lines) {
-        const ChatLocation* place = line.location ? &*line.location : nullptr;
-        if (line.fromMe || !place || !place->live || place->withheld || !place->liveUntil || !(now < *place->liveUntil)) continue;
-        co_await reReadLocation(key, line);
-    }
-}
-
-QCoro::Task<> VeltoChat::reReadLocation(QString key, ChatLine line) {
-    if (line.serverId <= 0) co_return;
-    try {
-        const MessageLocation part = co_await calls_->location(line.serverId, token());
-        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
-            if (!held.location) return held;
-            ChatLine fresh = held;
-            fresh.location = held.location->withServer(part);
-            return fresh;
-        });
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
-    }
+    live_->closed();
 }
 
 }  // namespace velto

@@ -2,8 +2,6 @@
 // the store keeper (store_keeper.h) decides when to write and reads the file back.
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include <stdexcept>
-
 namespace velto {
 
 void VeltoChat::keep() { keeper_->keep(); }
@@ -29,12 +27,7 @@ Json VeltoChat::storeHead() const {
     head["me"] = me();
     head["cursor"] = sync_->cursor();
     head["dedupes"] = dedupes_;
-    Json pinned = Json::object();
-    for (const auto& [serverId, userId] : pinners_.entries()) pinned[std::to_string(serverId)] = userId;
-    head["pinnedBy"] = std::move(pinned);
-    Json edited = Json::array();
-    for (qint64 id : editedIds_.values()) edited.push_back(id);
-    head["edited"] = std::move(edited);
+    receiver_->marks().writeTo(head);
     Json removed = Json::array();
     for (const QString& mark : book_.removedMarks()) removed.push_back(json::fromText(mark));
     head["removedHere"] = std::move(removed);
@@ -48,17 +41,7 @@ void VeltoChat::takeStoreHead(const Json& head) {
     sync_->setCursor(StoreKeeper::integerField(head, "cursor"));
     const Json* dedupes = json::member(head, "dedupes");
     dedupes_ = dedupes && dedupes->is_boolean() && dedupes->get<bool>();
-    if (const Json* pinned = json::member(head, "pinnedBy")) {
-        if (!pinned->is_object()) throw std::runtime_error("the chat store's pinnedBy is no object");
-        for (auto it = pinned->begin(); it != pinned->end(); ++it) {
-            bool ok = false;
-            const qint64 serverId = QString::fromStdString(it.key()).toLongLong(&ok);
-            if (ok && json::isInteger(it.value())) pinners_.set(serverId, it.value().get<qint64>());
-        }
-    }
-    for (const Json& id : StoreKeeper::listField(head, "edited")) {
-        if (json::isInteger(id)) editedIds_.insert(id.get<qint64>());
-    }
+    receiver_->marks().takeFrom(head);
     for (const Json& mark : StoreKeeper::listField(head, "removedHere")) {
         if (mark.is_string()) book_.takeRemovedMark(json::toText(mark));
     }

@@ -160,7 +160,8 @@ std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& con
 }
 
 QString VeltoChat::otherDevicesName() const {
-    const QString name = deviceName_.isEmpty() ? otherDevicesTitle : otherDevicesTitle + QStringLiteral(" · from ") + deviceName_;
+    const QString& deviceName = system_->deviceName();
+    const QString name = deviceName.isEmpty() ? otherDevicesTitle : otherDevicesTitle + QStringLiteral(" · from ") + deviceName;
     return firstCodePoints(name, threadNameLength);
 }
 
@@ -185,26 +186,8 @@ QCoro::Task<GroupInfo> VeltoChat::groupDetails(qint64 groupId) {
     co_return details;
 }
 
-QCoro::Task<> VeltoChat::learnDeviceName() {
-    const qint64 mine = deviceId();
-    if (mine <= 0 || !deviceName_.isEmpty() || !signedIn()) co_return;
-    try {
-        const QList<UserDeviceInfo> devices = co_await guarded(accountScope_.get(), devicesOf(me()));
-        for (const UserDeviceInfo& device : devices) {
-            if (device.deviceId == mine) {
-                deviceName_ = device.label().trimmed();
-                break;
-            }
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
-    }
-}
+qint64 VeltoChat::pinnedBy(const ChatLine& line) const { return receiver_->marks().pinnedBy(line.serverId); }
 
-qint64 VeltoChat::pinnedBy(const ChatLine& line) const { return pinners_.value(line.serverId).value_or(0); }
-
-bool VeltoChat::isEdited(const ChatLine& line) const { return line.serverId != 0 && editedIds_.contains(line.serverId); }
+bool VeltoChat::isEdited(const ChatLine& line) const { return receiver_->marks().isEdited(line.serverId); }
 
 }  // namespace velto

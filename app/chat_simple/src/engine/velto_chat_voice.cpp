@@ -23,6 +23,16 @@ std::optional<QString> audioTitle(const QString& title) {
     return fitted;
 }
 
+// The voice note of a line kept on this device only.
+ChatAudio audioOf(const QString& mime, qint64 bytes, std::optional<qint64> seconds, const QString& title) {
+    ChatAudio audio;
+    audio.mime = mime;
+    audio.bytes = bytes;
+    audio.seconds = seconds;
+    audio.title = title;
+    return audio;
+}
+
 bool liveKind(const ChatLocation& location) { return location.liveMinutes != 0 || location.liveUntil.has_value(); }
 
 }  // namespace
@@ -52,12 +62,7 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
         line.at = Clock::nowUtc();
         line.fromMe = true;
         line.serverId = localServerId();
-        ChatAudio audio;
-        audio.mime = mime;
-        audio.bytes = bytes.size();
-        audio.seconds = seconds;
-        audio.title = fittedTitle.value_or(QString());
-        line.audio = audio;
+        line.audio = audioOf(mime, bytes.size(), seconds, fittedTitle.value_or(QString()));
         if (replyTo) line.replyTo = ChatReply::of(*replyTo);
         keepHere(conversation, line);
         tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
@@ -92,7 +97,7 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
     const std::optional<qint64> id = json::integer(answer, "id");
     if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), followScheduled());
     const qint64 serverId = id.value_or(0);
-    if (serverId > 0 && conversation.isSelf()) claimOwn(serverId);
+    if (serverId > 0 && conversation.isSelf()) receiver_->claimOwn(serverId);
     if (serverId > 0) tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
     // The note's line comes in through the receiving side.
     startTask(QStringLiteral("chat poll"), sync_->poll());

@@ -75,7 +75,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> VeltoCalls::open(QString callId,
         RtcDataChannelInit control;
         control.negotiated = true;
         control.id = controlChannelId;
-        watchControl(connection->createDataChannel(controlLabel, control), callId);
+        control_.watch(connection->createDataChannel(controlLabel, control), callId);
     } catch (...) {
         debugLine(QStringLiteral("call control channel: ") + failureText(std::current_exception()));
     }
@@ -86,7 +86,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> VeltoCalls::open(QString callId,
 void VeltoCalls::watchConnection(RtcPeerConnection& connection, const QString& callId) {
     connection.onIceCandidate = [this, callId](const std::optional<RtcIceCandidate>& candidate) { foundOne(callId, candidate); };
     connection.onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
-        if (channel->label() == wordsLabel) watchWords(std::move(channel));
+        if (channel->label() == wordsLabel) control_.watchWords(std::move(channel));
     };
     connection.onTrack = [this](const RtcTrackEvent& event) { theirTrack(event); };
     connection.onConnectionStateChange = [this, callId](RtcPeerConnectionState state) { connectionStateChanged(callId, state); };

@@ -1,175 +1,88 @@
-// The call's control channel "velto-ctl": a bye and its acknowledgement travel on it at once,
-// and video signals ahead of their chat copies. Also the words channel "bw-choose" and the
-// renegotiations that add or drop video during a call.
-#include "chat_advanced/src/services/calls/call_tries.h"
-#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/calls/call_control.h"
+
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QStringList>
 
 namespace velto {
 
-namespace {
-
-CallSignal signalOf(const QString& callId, const QString& type) {
-    CallSignal signal;
-    signal.call = callId;
-    signal.type = type;
-    return signal;
-}
-
-bool ridesOnControl(const QString& type) {
-    return type == QLatin1String("video-offer") || type == QLatin1String("video-answer") || type == QLatin1String("video");
-}
-
-}  // namespace
-
-bool VeltoCalls::controlOpen() const { return ctl_ && ctl_->readyState() == RtcDataChannelState::open; }
-
-void VeltoCalls::watchControl(std::shared_ptr<RtcDataChannel> channel, const QString& callId) {
+void CallControl::watch(std::shared_ptr<RtcDataChannel> channel, const QString& callId) {
     ctl_ = channel;
-    ctlCallId_ = callId;
-    channel->onOpen = [this] { notify(); };
+    callId_ = callId;
+    channel->onOpen = [this] { heard_.opened(); };
     channel->onMessage = [this, callId](const QString& text) {
-        if (ctlCallId_ == callId) heardOnControl(callId, text);
+        if (callId_ == callId) heard(callId, text);
     };
 }
 
-void VeltoCalls::heardOnControl(const QString& callId, const QString& text) {
+bool CallControl::open() const { return ctl_ && ctl_->readyState() == RtcDataChannelState::open; }
+
+void CallControl::heard(const QString& callId, const QString& text) {
     const QString sig = QStringLiteral("sig ") + callId + QLatin1Char(' ');
     if (text.startsWith(sig)) {
-        const QString body = text.mid(sig.size());
-        startOwnedTask(this, QStringLiteral("call control signal"), [this, callId, body] {
-            return signalChain_.submit<void>([this, callId, body]() -> QCoro::Task<> {
-                const std::optional<CallSignal> signal = CallSignal::fromJson(json::fromText(body));
-                if (!signal || signal->call != callId || !ridesOnControl(signal->type) || signal->id.isEmpty()) co_return;
-                if (seenIds_.contains(signal->id)) co_return;
-                rememberSeen(signal->id);
-                auto handling = guarded(this, on(*signal, peerUserId_, Clock::nowUtc()));
-                co_await handling;
-            });
-        });
+        heard_.signal(callId, text.mid(sig.size()));
         return;
     }
     const QStringList parts = text.trimmed().split(QLatin1Char(' '));
     if (parts.size() < 2 || parts[1] != callId) return;
     if (parts[0] == QLatin1String("bye")) {
-        CallSignal bye = signalOf(callId, QStringLiteral("bye"));
-        bye.reason = parts.size() > 2 ? parts[2] : QStringLiteral("hangup");
-        try {
-            onBye(bye, peerUserId_);
-        } catch (...) {
-            debugLine(QStringLiteral("call control bye: ") + failureText(std::current_exception()));
-        }
+        heard_.bye(callId, parts.size() > 2 ? parts[2] : QStringLiteral("hangup"));
     } else if (parts[0] == QLatin1String("bye-ack")) {
-        byeAnswered(callId, peerUserId_);
+        heard_.byeAck(callId);
     }
 }
 
-void VeltoCalls::sayControl(const QString& text) {
-    if (!controlOpen()) return;
-    lastCtlAt_ = Clock::nowUtc();
+void CallControl::say(const QString& text) {
+    if (!open()) return;
+    lastSaidAt_ = Clock::nowUtc();
     try {
         ctl_->send(text);
     } catch (...) {
-        debugLine(QStringLiteral("call control: ") + failureText(std::current_exception()));
+        debugLine(QStringLiteral("call control: ") + errorText(std::current_exception()));
     }
 }
 
-void VeltoCalls::watchWords(std::shared_ptr<RtcDataChannel> channel) {
-    // Call words are for call add-ons, and none is registered: what comes is not read.
-    words_ = std::move(channel);
+void CallControl::sayBye(const QString& text) {
+    byeAck_ = std::make_shared<Completion<>>();
+    say(text);
 }
 
-QCoro::Task<> VeltoCalls::signalFast(CallSignal signal) {
-    if (signal.id.isEmpty()) signal = signal.withNonce(CallSignalPost::newId());
-    if (controlOpen() && signal.call == callId_) {
-        sayControl(QStringLiteral("sig ") + signal.call + QLatin1Char(' ') + QString::fromUtf8(json::dump(signal.toJson())));
-        signalLater(signal);
-        co_return;
-    }
-    auto sending = guarded(this, post_->signal(signal, peerUserId_));
-    co_await sending;
+void CallControl::byeAcknowledged() {
+    if (byeAck_) byeAck_->complete();
 }
 
-void VeltoCalls::sendBye(const QString& callId, const QString& reason, qint64 to) {
-    if (to <= 0) return;
-    if (callId == callId_ && controlOpen()) {
-        byeAck_ = std::make_shared<Completion<>>();
-        sayControl(QStringLiteral("bye ") + callId + QLatin1Char(' ') + reason);
-    }
-    startOwnedTask(this, QStringLiteral("call bye"), [this, callId, reason, to] { return post_->sendBye(callId, reason, to); });
-}
-
-void VeltoCalls::ackBye(const QString& callId, qint64 fromUserId) {
-    if (callId == callId_) sayControl(QStringLiteral("bye-ack ") + callId);
-    post_->ackBye(callId, fromUserId);
-}
-
-void VeltoCalls::byeAnswered(const QString& callId, qint64 fromUserId) {
-    post_->byeAnswered(callId, fromUserId);
-    if (callId == callId_ && fromUserId == peerUserId_ && byeAck_) byeAck_->complete();
-}
-
-QCoro::Task<> VeltoCalls::onVideoOffer(CallSignal signal) {
-    const std::shared_ptr<RtcPeerConnection> connection = connection_;
-    if (!connection) co_return;
-    const QString id = signal.call;
-    try {
-        if (connection->signalingState() == RtcSignalingState::haveLocalOffer) {
-            if (outgoing_) co_return;  // the caller's own video offer wins
-            auto rolling = guarded(this, connection->setLocalDescription(RtcSessionDescription{QStringLiteral("rollback"), {}}));
-            co_await rolling;
+QCoro::Task<> CallControl::settle(const QObject* owner, std::chrono::milliseconds ackWait, std::chrono::milliseconds settleFor) {
+    const std::shared_ptr<Completion<>> ack = byeAck_;
+    if (ack && !ack->isCompleted()) {
+        try {
+            auto waiting = guarded(owner, ack->wait(ackWait));
+            co_await waiting;
+        } catch (const TimeoutException&) {
         }
-        const QString plain = CallTries::pick(signal.sdp, tryKind_);
-        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
-        co_await applying;
-        auto answering = guarded(this, connection->createAnswer());
-        const RtcSessionDescription answer = co_await answering;
-        auto setting = guarded(this, connection->setLocalDescription(answer));
-        co_await setting;
-        const std::optional<RtcSessionDescription> local = connection->localDescription();
-        const QString sdp = publicPart(local && !local->sdp.isEmpty() ? local->sdp : answer.sdp);
-        theirState(signal.reason.isEmpty() ? QStringLiteral("on") : signal.reason);
-        CallSignal reply = signalOf(id, QStringLiteral("video-answer"));
-        reply.sdp = CallTries::wrap(sdp, tryKind_);
-        auto sending = guarded(this, signalFast(reply));
-        co_await sending;
-        auto lan = guarded(this, sendLan());
-        co_await lan;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("video offer: ") + failureText(std::current_exception()));
-        CallSignal failed = signalOf(id, QStringLiteral("video-answer"));
-        failed.reason = QStringLiteral("failed");
-        startOwnedTask(this, QStringLiteral("call signal"), [this, failed] { return signalFast(failed); });
+    } else if (lastSaidAt_) {
+        const qint64 since = Clock::nowUtc().millis() - lastSaidAt_->millis();
+        if (since < settleFor.count()) {
+            auto settling = guarded(owner, delay(std::chrono::milliseconds(settleFor.count() - since)));
+            co_await settling;
+        }
     }
 }
 
-QCoro::Task<> VeltoCalls::onVideoAnswer(CallSignal signal) {
-    const std::shared_ptr<RtcPeerConnection> connection = connection_;
-    if (!connection || signal.sdp.isEmpty()) co_return;
-    auto applying = applyAnswer(connection, signal.sdp, QStringLiteral("video answer"));
-    co_await applying;
+void CallControl::close() {
+    if (ctl_) ctl_->close();
+    ctl_.reset();
+    callId_.reset();
 }
 
-void VeltoCalls::theirState(const QString& word) {
-    if (word == QLatin1String("on")) {
-        if (theirVideo_ != QLatin1String("on") && !videoOn_ && phase_ == CallPhase::connected) ++theirVideoStarts_;
-        theirVideoOn_ = true;
-        theirScreen_ = false;
-    } else if (word == QLatin1String("screen")) {
-        theirVideoOn_ = true;
-        theirScreen_ = true;
-    } else if (word == QLatin1String("off")) {
-        theirVideoOn_ = false;
-        theirScreen_ = false;
-    } else {
-        return;
-    }
-    theirVideo_ = word;
-    notify();
+void CallControl::forget() {
+    ctl_.reset();
+    callId_.reset();
+    lastSaidAt_.reset();
+    byeAck_.reset();
+    words_.reset();
 }
 
 }  // namespace velto

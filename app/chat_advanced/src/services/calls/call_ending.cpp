@@ -19,7 +19,7 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
     outcome_ = outcome;
     if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
     if (setup_.callEnded) setup_.callEnded();
-    if (callId_) putOver(*callId_);
+    if (callId_) known_.putOver(*callId_);
     notify();
     theyRecord_ = false;
     theyMuted_ = false;
@@ -30,7 +30,7 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
                              startedAt_,  connectedAt_, Clock::nowUtc(), outcome_, refusal_};
     }
     theirScreen_ = false;
-    words_.reset();
+    control_.dropWords();
     std::shared_ptr<RtcPeerConnection> connection = std::exchange(connection_, nullptr);
     std::shared_ptr<MediaStream> stream = std::exchange(localStream_, nullptr);
     theirStream_.reset();
@@ -44,27 +44,10 @@ QCoro::Task<> VeltoCalls::finish(QString callId, std::shared_ptr<RtcPeerConnecti
     try {
         if (stream)
             for (const auto& track : stream->getTracks()) track->stop();
-        // The bye on the control channel goes before the connection does: wait for its
-        // acknowledgement a little, or let the last text said on the channel leave.
-        const std::shared_ptr<Completion<>> ack = byeAck_;
-        if (ack && !ack->isCompleted()) {
-            try {
-                auto waiting = guarded(this, ack->wait(byeAckWait));
-                co_await waiting;
-            } catch (const TimeoutException&) {
-            }
-        } else if (lastCtlAt_) {
-            const qint64 since = Clock::nowUtc().millis() - lastCtlAt_->millis();
-            if (since < ctlSettle.count()) {
-                auto settling = guarded(this, delay(std::chrono::milliseconds(ctlSettle.count() - since)));
-                co_await settling;
-            }
-        }
-        if (callId_ == callId) {
-            if (ctl_) ctl_->close();
-            ctl_.reset();
-            ctlCallId_.reset();
-        }
+        // The bye on the control channel goes before the connection does.
+        auto settling = control_.settle(this, byeAckWait, ctlSettle);
+        co_await settling;
+        if (callId_ == callId) control_.close();
         if (connection) connection->close();
     } catch (const OwnerGone&) {
         throw;

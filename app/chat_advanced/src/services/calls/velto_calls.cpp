@@ -27,7 +27,8 @@ VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
     : QObject(parent),
       setup_(std::move(setup)),
       codec_(*setup_.keys, setup_.prepare),
-      post_(new CallSignalPost(codec_, setup_.post, this)) {}
+      post_(new CallSignalPost(codec_, setup_.post, this)),
+      control_(controlHeard()) {}
 
 VeltoCalls::~VeltoCalls() {
     if (connection_) connection_->close();
@@ -73,11 +74,7 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     storedRoute_.reset();
     triedAllWays_ = false;
     restarting_ = false;
-    ctl_.reset();
-    ctlCallId_.reset();
-    lastCtlAt_.reset();
-    byeAck_.reset();
-    words_.reset();
+    control_.forget();
     theirVideo_ = video ? QStringLiteral("on") : QString();
     if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
     if (setup_.busyWithCall) setup_.busyWithCall([this] { return inProgress(); });
@@ -85,19 +82,6 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
         observing_ = true;
         AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
     }
-}
-
-void VeltoCalls::forgetOld() {
-    std::erase_if(over_, [](const auto& entry) { return secondsSince(entry.second) > overKept.count(); });
-}
-
-void VeltoCalls::putOver(const QString& callId) {
-    if (!over_.contains(callId)) over_[callId] = Clock::nowUtc();
-}
-
-void VeltoCalls::rememberSeen(const QString& id) {
-    seenIds_.insert(id);
-    while (seenIds_.size() > seenKept) seenIds_.remove(seenIds_.values().front());
 }
 
 void VeltoCalls::signalLater(CallSignal signal) {
@@ -119,7 +103,7 @@ QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
         auto opening = guarded(this, open(id, video));
         const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
         RtcDataChannelInit announced;
-        watchWords(connection->createDataChannel(wordsLabel, announced));
+        control_.watchWords(connection->createDataChannel(wordsLabel, announced));
         RtcOfferOptions options;
         options.offerToReceiveAudio = true;
         options.offerToReceiveVideo = video;
@@ -207,10 +191,9 @@ void VeltoCalls::decline() {
 }
 
 QCoro::Task<> VeltoCalls::declineUnrung(qint64 fromUserId, QString callId) {
-    forgetOld();
-    if (over_.contains(callId) || fromUserId <= 0) co_return;
-    putOver(callId);
-    expected_.remove(callId);
+    if (known_.isOver(callId) || fromUserId <= 0) co_return;
+    known_.putOver(callId);
+    known_.unexpect(callId);
     try {
         auto sending = guarded(this, post_->sendBye(callId, QStringLiteral("declined"), fromUserId));
         co_await sending;
@@ -243,16 +226,13 @@ void VeltoCalls::reset() {
 }
 
 void VeltoCalls::expect(const QString& callId, bool answer) {
-    expected_.insert(callId, answer);
+    known_.expect(callId, answer);
     if (answer) settledHere(callId, QStringLiteral("answered"));
 }
 
-void VeltoCalls::unexpect(const QString& callId) { expected_.remove(callId); }
+void VeltoCalls::unexpect(const QString& callId) { known_.unexpect(callId); }
 
-bool VeltoCalls::isOver(const QString& callId) {
-    forgetOld();
-    return over_.contains(callId);
-}
+bool VeltoCalls::isOver(const QString& callId) { return known_.isOver(callId); }
 
 void VeltoCalls::didChangeAppLifecycleState(AppLifecycleState state) {
     if (state == AppLifecycleState::detached && inProgress()) hangUp();
@@ -260,12 +240,10 @@ void VeltoCalls::didChangeAppLifecycleState(AppLifecycleState state) {
 
 void VeltoCalls::settledHere(const QString& callId, const QString& word) {
     const qint64 me = setup_.me ? setup_.me() : 0;
-    if (me <= 0 || toldElsewhere_.contains(callId)) return;
-    toldElsewhere_.insert(callId);
-    while (toldElsewhere_.size() > toldKept) toldElsewhere_.remove(toldElsewhere_.values().front());
+    if (me <= 0 || !known_.tellOnce(callId)) return;
     // Our own copy of the announcement comes back to this device too; it is dropped as seen.
     const QString nonce = CallSignalPost::newId();
-    rememberSeen(nonce);
+    known_.rememberSeen(nonce);
     CallSignal told = signalOf(callId, QStringLiteral("elsewhere"));
     told.reason = word;
     told.id = nonce;
@@ -300,8 +278,8 @@ QCoro::Task<> VeltoCalls::openAndHandle(QString payload, qint64 fromUserId, Time
     const std::optional<CallSignal> signal = co_await opening;
     if (!signal) co_return;
     if (!signal->id.isEmpty()) {
-        if (seenIds_.contains(signal->id)) co_return;
-        rememberSeen(signal->id);
+        if (known_.seen(signal->id)) co_return;
+        known_.rememberSeen(signal->id);
     }
     auto handling = guarded(this, on(*signal, fromUserId, at));
     co_await handling;
@@ -361,12 +339,11 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
 
 QCoro::Task<> VeltoCalls::onOffer(CallSignal signal, qint64 fromUserId, Timestamp at) {
     const QString id = signal.call;
-    forgetOld();
-    if (over_.contains(id)) co_return;
+    if (known_.isOver(id)) co_return;
     std::optional<QString> settled;
-    if (!expected_.value(id, false) && hooks.settled) settled = hooks.settled(id);
+    if (!known_.answers(id) && hooks.settled) settled = hooks.settled(id);
     if (settled) {
-        putOver(id);
+        known_.putOver(id);
         if (*settled == QLatin1String("declined")) {
             settledHere(id, QStringLiteral("declined"));
             auto sending = guarded(this, post_->sendBye(id, QStringLiteral("declined"), fromUserId));
@@ -395,7 +372,7 @@ QCoro::Task<> VeltoCalls::onOffer(CallSignal signal, qint64 fromUserId, Timestam
         if (still(id, CallPhase::ringing)) end(QStringLiteral("Missed call from ") + peerName_ + QLatin1Char('.'), QStringLiteral("missed"));
     });
     if (hooks.onRing) hooks.onRing();
-    if (expected_.take(id)) startOwnedTask(this, QStringLiteral("call answer"), [this] { return accept(); });
+    if (known_.takeAnswer(id)) startOwnedTask(this, QStringLiteral("call answer"), [this] { return accept(); });
 }
 
 QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
@@ -432,7 +409,7 @@ QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
 
 void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
     ackBye(signal.call, fromUserId);
-    putOver(signal.call);
+    known_.putOver(signal.call);
     if (signal.call != callId_ || !inProgress()) return;
     const QString& reason = signal.reason;
     const bool ringing = phase_ == CallPhase::ringing;
@@ -458,10 +435,10 @@ void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
 void VeltoCalls::onElsewhere(const CallSignal& signal) {
     const bool ofThisCall = signal.call == callId_;
     if (!ofThisCall) {
-        putOver(signal.call);
+        known_.putOver(signal.call);
         return;
     }
-    if (phase_ != CallPhase::connecting && phase_ != CallPhase::connected && !outgoing_) putOver(signal.call);
+    if (phase_ != CallPhase::connecting && phase_ != CallPhase::connected && !outgoing_) known_.putOver(signal.call);
     if (outgoing_ || phase_ != CallPhase::ringing) return;
     // Another device of the member took the call: this one ends quietly, with no call log.
     end(signal.reason == QLatin1String("declined") ? QStringLiteral("Declined on another device.")

@@ -3,13 +3,14 @@
 // the call signals that arrive as "BWCALL1 " chat control lines (the chat engine's takers),
 // runs the phases of a call with their timers and ends it with a status sentence and an
 // outcome. The call screens read its state and redraw on changed().
+#include "chat_advanced/src/services/calls/call_control.h"
 #include "chat_advanced/src/services/calls/call_log.h"
 #include "chat_advanced/src/services/calls/call_phase.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/call_signal_post.h"
+#include "chat_advanced/src/services/calls/known_calls.h"
 #include "chat_advanced/src/services/calls/call_route.h"
-#include "chat_simple/src/engine/ordered_set.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
@@ -17,7 +18,6 @@
 #include "toolkit_core/src/timestamp.h"
 #include "webrtc/src/rtc_peer_connection.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -181,9 +181,6 @@ private:
     void notify() { Q_EMIT changed(); }
     bool still(const QString& id, CallPhase phase) const { return callId_ == id && phase_ == phase; }
     void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
-    void forgetOld();
-    void putOver(const QString& callId);
-    void rememberSeen(const QString& id);
     void settledHere(const QString& callId, const QString& word);
     void signalLater(CallSignal signal);
     static QString failureText(std::exception_ptr error);
@@ -230,11 +227,8 @@ private:
     void connected(const QString& callId);
     void dropped(const QString& why);
 
-    // The control channel and the call words (call_control.cpp).
-    void watchControl(std::shared_ptr<RtcDataChannel> channel, const QString& callId);
-    void heardOnControl(const QString& callId, const QString& text);
-    void sayControl(const QString& text);
-    void watchWords(std::shared_ptr<RtcDataChannel> channel);
+    // What the control channel hears, and what goes over it (velto_calls_signals.cpp).
+    CallControl::Heard controlHeard();
     QCoro::Task<> signalFast(CallSignal signal);
     void sendBye(const QString& callId, const QString& reason, qint64 to);
     void ackBye(const QString& callId, qint64 fromUserId);
@@ -252,6 +246,8 @@ private:
     Setup setup_;
     CallSignalCodec codec_;
     CallSignalPost* post_;  // a child
+    // The control channel and the words channel of the current call.
+    CallControl control_;
     SerialQueue signalChain_;
     bool observing_ = false;
 
@@ -297,18 +293,9 @@ private:
     bool restarting_ = false;
     std::shared_ptr<Completion<>> gathering_;
 
-    // The control channel and the words channel of the current call.
-    std::shared_ptr<RtcDataChannel> ctl_;
-    std::optional<QString> ctlCallId_;
-    std::optional<Timestamp> lastCtlAt_;
-    std::shared_ptr<Completion<>> byeAck_;
-    std::shared_ptr<RtcDataChannel> words_;
     QString theirVideo_;
 
-    std::map<QString, Timestamp> over_;
-    OrderedSet<QString> seenIds_;
-    QHash<QString, bool> expected_;
-    OrderedSet<QString> toldElsewhere_;
+    KnownCalls known_{overKept, seenKept, toldKept};
 };
 
 }  // namespace velto

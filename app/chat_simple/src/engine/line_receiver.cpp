@@ -1,13 +1,14 @@
 // Receiving a page of messages from the sync (message_sync.h): the backlog marks and the notice
 // hold, routing each message to its conversation through the takers, and what follows a batch
 // (one change notice, sounds, the store write, delivery receipts, reactions and notices).
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/line_receiver.h"
 
-#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/message_sync.h"
 #include "chat_simple/src/models/chat_signals.h"
-#include "notifications/src/velto_notifications.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QScopeGuard>
 
@@ -22,7 +23,7 @@ bool worthNotifying(const ServerMessage& message) { return !message.backlog && m
 
 }  // namespace
 
-struct VeltoChat::Batch {
+struct LineReceiver::Batch {
     QStringList changed;
     QStringList news;
     std::vector<std::pair<qint64, std::pair<qint64, QString>>> toNotify;
@@ -40,22 +41,31 @@ struct VeltoChat::Batch {
     }
 };
 
-bool VeltoChat::serviceWrote(const ServerMessage& message) const { return !sealedIds_.contains(message.id); }
+LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
+                           Engine engine)
+    : book_(book), reader_(reader), seals_(seals), calls_(calls), takers_(takers), engine_(std::move(engine)) {}
 
-void VeltoChat::noteSealed(const QList<ServerMessage>& messages) {
-    const std::vector<bool> sealed = seals_->lastSealed(size_t(messages.size()));
+void LineReceiver::clear() {
+    marks_.clear();
+    applyTries_.clear();
+}
+
+bool LineReceiver::serviceWrote(const ServerMessage& message) const { return !sealedIds_.contains(message.id); }
+
+void LineReceiver::noteSealed(const QList<ServerMessage>& messages) {
+    const std::vector<bool> sealed = seals_.lastSealed(size_t(messages.size()));
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (sealed[size_t(i)]) sealedIds_.insert(messages[i].id);
     }
 }
 
-QList<ServerMessage> VeltoChat::parsed(const Json& messages) {
-    QList<ServerMessage> list = messageService_->messagesIn(messages);
+QList<ServerMessage> LineReceiver::parsed(const Json& messages) {
+    QList<ServerMessage> list = reader_.messagesIn(messages);
     noteSealed(list);
     return list;
 }
 
-qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
+qint64 LineReceiver::groupIdOf(const ServerMessage& message) {
     if (message.groupId >= 1) return message.groupId;
     const ChatSignal signal = ChatSignal::of(message.body);
     if (const auto* invited = signal.as<ChatSignal::GroupInvite>()) return invited->groupId;
@@ -63,28 +73,7 @@ qint64 VeltoChat::groupIdOf(const ServerMessage& message) {
     return 0;
 }
 
-MessageSync::Engine VeltoChat::syncEngine() {
-    MessageSync::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
-    if (setup_.prepare) engine.prepare = [this](Json value) { return setup_.prepare(std::move(value)); };
-    engine.read = [this](const Json& messages) { return parsed(messages); };
-    engine.noteSealed = [this](const QList<ServerMessage>& messages) { noteSealed(messages); };
-    engine.take = [this](QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
-        take(std::move(messages), pageCursor, backlog);
-    };
-    engine.receive = [this](const QList<ServerMessage>& messages) { receive(messages); };
-    engine.holding = [this] { return holding_; };
-    engine.probes = [](const std::vector<Json>& probes) {
-        if (hooks.probes) hooks.probes(probes);
-    };
-    engine.pollEvery = [this] { return pollEvery; };
-    engine.notify = [this] { notifyListeners(); };
-    return engine;
-}
-
-void VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
+void LineReceiver::take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
     const bool full = messages.size() >= MessageSync::fullPage;
     if (backlog) {
         const Timestamp oldest = Clock::nowUtc().plusSeconds(-backlogAfterSeconds);
@@ -94,17 +83,18 @@ void VeltoChat::take(QList<ServerMessage> messages, qint64 pageCursor, bool back
             if (message.sentAt < oldest && shownAsLine) message.backlog = true;
         }
     }
-    if (full) hold();
+    if (full) engine_.hold();
     const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
     // The cursor does not pass a message that could not be applied yet: it comes again.
-    sync_->reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
+    engine_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
+    const qint64 cursor = engine_.cursor();
     for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
-        tried = tried.key() <= sync_->cursor() ? applyTries_.erase(tried) : std::next(tried);
+        tried = tried.key() <= cursor ? applyTries_.erase(tried) : std::next(tried);
     }
-    if (!full) release();
+    if (!full) engine_.release();
 }
 
-std::optional<qint64> VeltoChat::holdingBack(const std::vector<qint64>& failedIds) {
+std::optional<qint64> LineReceiver::holdingBack(const std::vector<qint64>& failedIds) {
     std::optional<qint64> held;
     for (const qint64 id : failedIds) {
         // A message that fails every time would hold the cursor for good and every later
@@ -119,7 +109,7 @@ std::optional<qint64> VeltoChat::holdingBack(const std::vector<qint64>& failedId
     return held;
 }
 
-std::vector<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
+std::vector<qint64> LineReceiver::receive(const QList<ServerMessage>& messages) {
     // What is noted as sealed belongs to this batch only.
     const auto forgetSealed = qScopeGuard([this] { sealedIds_.clear(); });
     Batch batch;
@@ -132,34 +122,37 @@ std::vector<qint64> VeltoChat::receive(const QList<ServerMessage>& messages) {
             failedIds.push_back(message.id);
         }
     }
-    const std::optional<bool> inFront = setup_.inFront ? setup_.inFront() : std::nullopt;
-    if (inFront == false && VeltoNotifications::available && setup_.notifications) {
-        for (const auto& [userId, shown] : batch.toNotify) {
-            const Conversation* chat = book_.find(Conversation::keyFor(userId));
-            if (chat && chat->fields().muted) continue;
-            startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, shown.first, shown.second));
-        }
-    }
-    if (batch.changed.isEmpty() && batch.staleReactions.empty()) return failedIds;
-    notifyListeners();
-    if (hooks.newsSound) {
-        QStringList sounding;
-        for (const QString& key : batch.news) {
-            const Conversation* chat = book_.find(key);
-            if (key != openKey_ && !(chat && chat->fields().muted)) sounding.append(key);
-        }
-        if (!sounding.isEmpty()) hooks.newsSound(sounding);
-    }
-    keep();
-    sendDeliveryReceipts(messages);
-    for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
-    if (openKey_ && batch.changed.contains(*openKey_)) startTask(QStringLiteral("chat seen"), markSeen(*openKey_));
+    afterBatch(messages, batch);
     return failedIds;
 }
 
-void VeltoChat::route(const ServerMessage& message, Batch& batch) {
-    const qint64 mine = me();
-    if (message.pinned) pinners_.set(message.id, message.pinnedBy);
+void LineReceiver::afterBatch(const QList<ServerMessage>& messages, const Batch& batch) {
+    const std::optional<bool> inFront = engine_.inFront();
+    if (inFront == false && engine_.noticesOn()) {
+        for (const auto& [userId, shown] : batch.toNotify) {
+            const Conversation* chat = book_.find(Conversation::keyFor(userId));
+            if (chat && chat->fields().muted) continue;
+            engine_.showNotice(userId, shown.first, shown.second);
+        }
+    }
+    if (batch.changed.isEmpty() && batch.staleReactions.empty()) return;
+    engine_.notify();
+    const std::optional<QString> openKey = engine_.openKey();
+    QStringList sounding;
+    for (const QString& key : batch.news) {
+        const Conversation* chat = book_.find(key);
+        if (key != openKey && !(chat && chat->fields().muted)) sounding.append(key);
+    }
+    if (!sounding.isEmpty()) engine_.newsSound(sounding);
+    engine_.keep();
+    sendDeliveryReceipts(messages);
+    for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
+    if (openKey && batch.changed.contains(*openKey)) engine_.markSeen(*openKey);
+}
+
+void LineReceiver::route(const ServerMessage& message, Batch& batch) {
+    const qint64 mine = engine_.me();
+    if (message.pinned) marks_.pinned(message.id, message.pinnedBy);
     const ChatSignal signal = ChatSignal::of(message.body);
     const qint64 groupId = groupIdOf(message);
     if (groupId >= 1) {
@@ -176,7 +169,7 @@ void VeltoChat::route(const ServerMessage& message, Batch& batch) {
     if (message.fromUserId >= 1) receiveFromFriend(message, signal, batch);
 }
 
-bool VeltoChat::offer(const std::vector<std::function<bool(const ServerMessage&)>>& takers, const ServerMessage& message) {
+bool LineReceiver::offer(const std::vector<Taker>& takers, const ServerMessage& message) {
     for (const auto& taker : takers) {
         // A failing taker is logged and the next one is asked, so one subsystem cannot lose the line.
         try {
@@ -188,8 +181,8 @@ bool VeltoChat::offer(const std::vector<std::function<bool(const ServerMessage&)
     return false;
 }
 
-void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
-    const qint64 mine = me();
+void LineReceiver::receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
+    const qint64 mine = engine_.me();
     if (const std::optional<bool> self = receiveYourself(message, signal)) {
         if (*self) {
             batch.change(QStringLiteral("self"));
@@ -200,7 +193,7 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
     const bool control = signal.isControl();
     if (message.toUserId >= 1 && message.toUserId != mine) {
         if (message.ping || control) return;
-        const Conversation& friendChat = conversationWith(message.toUserId);
+        const Conversation& friendChat = engine_.conversationWith(message.toUserId);
         const QString key = friendChat.key();
         const QString ownId = QStringLiteral("s") + QString::number(message.id);
         for (const ChatLine& line : friendChat.lines()) {
@@ -212,7 +205,12 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
         return;
     }
     if (!control) return;
-    if (offer(ownTakers, message)) return;
+    if (offer(takers_.own, message)) return;
+    applyOwnControl(message, signal, batch);
+}
+
+void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
+    const qint64 mine = engine_.me();
     // Lines about the member's own chats come from the service or the member's own devices:
     // the service sets the sender of these, so "by" must be the member too.
     std::visit(Cases{
@@ -228,10 +226,10 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
                        if (auto key = applyAudioTitle(titled.id, titled.title, std::nullopt)) batch.change(*key);
                    },
                    [&](const ScheduledSignal&) {
-                       if (!message.backlog && syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
+                       if (!message.backlog) engine_.syncScheduled();
                    },
                    [&](const ChatSignal::DeleteRequest& request) {
-                       if (request.ids.by == mine && request.ids.with > 0) forget(Conversation::keyFor(request.ids.with));
+                       if (request.ids.by == mine && request.ids.with > 0) engine_.forget(Conversation::keyFor(request.ids.with));
                    },
                    [&](const ClearSignal& cleared) {
                        if (cleared.by != mine) return;
@@ -244,7 +242,7 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
                    [&](const ChatSignal::DeleteAnswer& answer) {
                        if (answer.ids.by != mine || answer.ids.with <= 0) return;
                        const QString key = Conversation::keyFor(answer.ids.with);
-                       if (answer.deleted) forget(key);
+                       if (answer.deleted) engine_.forget(key);
                        else if (markDeleteRequest(key, answer.ids.id)) batch.change(key);
                    },
                    [&](const auto&) {
@@ -254,96 +252,106 @@ void VeltoChat::receiveOwn(const ServerMessage& message, const ChatSignal& signa
                signal.kind);
 }
 
-void VeltoChat::receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
+void LineReceiver::receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
     const qint64 from = message.fromUserId;
     const QString key = Conversation::keyFor(from);
     const bool control = signal.isControl();
     if (signal.as<ChatSignal::Picture>()) {
-        if (serviceWrote(message) && hooks.pictureChanged) hooks.pictureChanged(from);
+        if (serviceWrote(message)) engine_.pictureChanged(from);
         return;
     }
-    if (control && offer(otherTakers, message)) return;
+    if (control && offer(takers_.other, message)) return;
     if (applySignal(key, message, signal, batch.staleReactions)) {
         batch.change(key);
         return;
     }
-    const auto* friendRequest = signal.as<ChatSignal::FriendRequest>();
-    const auto* deleteRequest = signal.as<ChatSignal::DeleteRequest>();
-    const auto* deleteAnswer = signal.as<ChatSignal::DeleteAnswer>();
-    if (control && !friendRequest && !deleteRequest && !deleteAnswer) return;
-    // Requests and answers are the service's lines: one that a member sealed is forged.
-    if (control && !serviceWrote(message)) return;
-    const Conversation& chat = conversationWith(from);
-    const QString lineId = QStringLiteral("r") + QString::number(message.id);
-    if (book_.findLine(chat.key(), lineId)) return;
-    const Conversation conversation = chat;
-    const bool unread = worthNotifying(message);
-    if (deleteRequest || deleteAnswer || friendRequest) {
-        ChatLine line;
-        line.id = lineId;
-        line.at = message.sentAt;
-        line.serverId = message.id;
-        QString words;
-        if (deleteRequest) {
-            line.text = nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
-            line.editExtras().deleteRequestId = deleteRequest->ids.id;
-            words = line.text;
-        } else if (deleteAnswer) {
-            const bool both = deleteAnswer->deleted;
-            line.text = nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
-            line.notice = true;
-            line.readAt = message.sentAt;
-        } else {
-            line.text = QStringLiteral("They asked to be your Velto One friend.");
-            line.editExtras().friendRequestId = friendRequest->id;
-            line.readAt = message.sentAt;
-            words = QStringLiteral("Sent you a friend request");
-            if (!message.backlog && hooks.friendRequestCame) hooks.friendRequestCame(from);
-        }
-        book_.add(conversation, line);
-        batch.change(key);
-        if (unread && !words.isEmpty()) {
-            batch.announce(key);
-            batch.notify(from, message.id, words);
-        }
+    if (control) {
+        receiveServiceLine(message, signal, batch);
         return;
     }
+    const Conversation conversation = engine_.conversationWith(from);
+    if (book_.findLine(conversation.key(), QStringLiteral("r") + QString::number(message.id))) return;
     const Conversation threaded = threadOf(conversation, message);
     const ChatLine line = lineFrom(threaded, message, false);
     book_.add(threaded, line);
     batch.change(key);
-    if (unread) {
+    if (worthNotifying(message)) {
         batch.announce(key);
-        batch.notify(from, message.id, wordsFor(line));
+        batch.notify(from, message.id, engine_.wordsFor(line));
     }
-    if (!message.backlog) {
-        for (const auto& listener : lineListeners) {
-            try {
-                listener(key, message);
-            } catch (...) {
-                debugLine(QStringLiteral("line listener: ") + errorText(std::current_exception()));
-            }
+    if (!message.backlog) tellLineListeners(key, message);
+}
+
+void LineReceiver::receiveServiceLine(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
+    const qint64 from = message.fromUserId;
+    const QString key = Conversation::keyFor(from);
+    const auto* friendRequest = signal.as<ChatSignal::FriendRequest>();
+    const auto* deleteRequest = signal.as<ChatSignal::DeleteRequest>();
+    const auto* deleteAnswer = signal.as<ChatSignal::DeleteAnswer>();
+    if (!friendRequest && !deleteRequest && !deleteAnswer) return;
+    // Requests and answers are the service's lines: one that a member sealed is forged.
+    if (!serviceWrote(message)) return;
+    const Conversation& chat = engine_.conversationWith(from);
+    const QString lineId = QStringLiteral("r") + QString::number(message.id);
+    if (book_.findLine(chat.key(), lineId)) return;
+    const Conversation conversation = chat;
+    const bool unread = worthNotifying(message);
+    ChatLine line;
+    line.id = lineId;
+    line.at = message.sentAt;
+    line.serverId = message.id;
+    QString words;
+    if (deleteRequest) {
+        line.text = engine_.nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
+        line.editExtras().deleteRequestId = deleteRequest->ids.id;
+        words = line.text;
+    } else if (deleteAnswer) {
+        const bool both = deleteAnswer->deleted;
+        line.text = engine_.nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
+        line.notice = true;
+        line.readAt = message.sentAt;
+    } else {
+        line.text = QStringLiteral("They asked to be your Velto One friend.");
+        line.editExtras().friendRequestId = friendRequest->id;
+        line.readAt = message.sentAt;
+        words = QStringLiteral("Sent you a friend request");
+        if (!message.backlog) engine_.friendRequestCame(from);
+    }
+    book_.add(conversation, line);
+    batch.change(key);
+    if (unread && !words.isEmpty()) {
+        batch.announce(key);
+        batch.notify(from, message.id, words);
+    }
+}
+
+void LineReceiver::tellLineListeners(const QString& key, const ServerMessage& message) {
+    for (const auto& listener : takers_.lineListeners) {
+        try {
+            listener(key, message);
+        } catch (...) {
+            debugLine(QStringLiteral("line listener: ") + errorText(std::current_exception()));
         }
     }
 }
 
-void VeltoChat::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
-    if (!signedIn()) return;
+void LineReceiver::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
+    if (!engine_.signedIn()) return;
     QList<DeliveryRecord> records;
     for (const ServerMessage& message : messages) {
         records.append(DeliveryRecord{message.backlog, message.body, message.fromUserId, groupIdOf(message), message.id});
     }
-    for (const auto& [sender, id] : DeliveryReceipt::due(records, me())) {
+    for (const auto& [sender, id] : DeliveryReceipt::due(records, engine_.me())) {
         const auto sent = receiptsSent_.find(sender);
         if (sent != receiptsSent_.end() && sent->second >= id) continue;
         receiptsSent_[sender] = id;
         startTask(QStringLiteral("delivered"), [](ChatCalls& service, qint64 to, QString body, QString token) -> QCoro::Task<> {
             co_await service.send(to, body, token);
-        }(*calls_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), token()));
+        }(calls_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), engine_.token()));
     }
 }
 
-bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
+bool LineReceiver::markDeleteRequest(const QString& key, qint64 requestId) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
     return book_.changeLines(
@@ -355,9 +363,9 @@ bool VeltoChat::markDeleteRequest(const QString& key, qint64 requestId) {
         });
 }
 
-QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
+QCoro::Task<> LineReceiver::refreshReactions(QString key, qint64 serverId) {
     try {
-        const QList<ChatReaction> reactions = co_await calls_->reactions(serverId, token());
+        const QList<ChatReaction> reactions = co_await calls_.reactions(serverId, engine_.token());
         const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
         const bool changed = book_.changeLines(
@@ -368,8 +376,8 @@ QCoro::Task<> VeltoChat::refreshReactions(QString key, qint64 serverId) {
                 return updated;
             });
         if (changed) {
-            notifyListeners();
-            keep();
+            engine_.notify();
+            engine_.keep();
         }
     } catch (const OwnerGone&) {
         throw;

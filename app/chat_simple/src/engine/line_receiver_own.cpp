@@ -1,8 +1,7 @@
 // The member's own traffic: lines between their devices and the service's account notes in the
 // self chat, chats read on another device, and chats cleared or deleted there.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/line_receiver.h"
 
-#include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/clock.h"
 
@@ -15,31 +14,31 @@ const QString fromMark = QStringLiteral(" · from ");
 
 }  // namespace
 
-QString VeltoChat::deviceIn(const std::optional<QString>& threadName) {
+QString LineReceiver::deviceIn(const std::optional<QString>& threadName) {
     if (!threadName) return QString();
     const qsizetype at = threadName->indexOf(fromMark);
     return at < 0 ? QString() : threadName->mid(at + fromMark.size()).trimmed();
 }
 
-bool VeltoChat::awaitingSame(const ChatLine& line, const ServerMessage& message) {
+bool LineReceiver::awaitingSame(const ChatLine& line, const ServerMessage& message) {
     return line.fromMe && line.serverId == 0 &&
            (line.status == ChatStatus::sending || line.status == ChatStatus::scheduled) && line.text == message.body &&
            bool(line.attachment) == message.attachment.has_value() && bool(line.audio) == message.audio.has_value();
 }
 
-std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message, const ChatSignal& signal) {
+std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, const ChatSignal& signal) {
     if (signal.as<ChatSignal::SystemNews>()) {
-        startTask(QStringLiteral("system messages"), fetchSystemMessages());
+        engine_.fetchSystemMessages();
         return false;
     }
-    const qint64 mine = me();
+    const qint64 mine = engine_.me();
     if (message.ping || message.groupId >= 1 || !message.threadId) return std::nullopt;
     const QString& thread = *message.threadId;
     const bool security = thread == ChatThread::accountSecurity;
     if (!security && !ChatThread::betweenDevices(thread)) return std::nullopt;
     if (message.toUserId >= 1 && message.toUserId != mine) return std::nullopt;
     if (signal.isControl()) return std::nullopt;
-    const Conversation self = yourself();
+    const Conversation self = engine_.yourself();
     const QString number = QString::number(message.id);
     for (const ChatLine& line : self.lines()) {
         if (line.serverId == message.id || line.id == QStringLiteral("r") + number || line.id == QStringLiteral("s") + number ||
@@ -53,7 +52,8 @@ std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message, con
         line.threads = {ChatThread::accountSecurity};
     } else {
         const QString device = deviceIn(message.threadName);
-        const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName_.isEmpty() && device == deviceName_);
+        const QString deviceName = engine_.deviceName();
+        const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName.isEmpty() && device == deviceName);
         if (thisDevice) claimedOwn_.insert(message.id);
         line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);
         line.threads = {ChatThread::otherDevices};
@@ -62,8 +62,8 @@ std::optional<bool> VeltoChat::receiveYourself(const ServerMessage& message, con
     return true;
 }
 
-bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
-    const bool self = userId == me();
+bool LineReceiver::seenElsewhere(qint64 userId, qint64 upTo) {
+    const bool self = userId == engine_.me();
     const QString key = self ? selfKey : Conversation::keyFor(userId);
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
@@ -79,18 +79,16 @@ bool VeltoChat::seenElsewhere(qint64 userId, qint64 upTo) {
             read.readAt = now;
             return read;
         });
-    if (changed) keep();
+    if (changed) engine_.keep();
     if (self) return changed;
     const Conversation* after = book_.find(key);
-    if (after && after->unseen() == 0 && setup_.notifications) {
-        startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
-    }
+    if (after && after->unseen() == 0) engine_.clearNotices(userId);
     return changed;
 }
 
-bool VeltoChat::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
+bool LineReceiver::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
     if (deleteChat) {
-        forget(key);
+        engine_.forget(key);
         return false;
     }
     const Conversation* found = book_.find(key);
@@ -98,9 +96,24 @@ bool VeltoChat::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
     const Conversation conversation = *found;
     auto cleared = [&](const ChatLine& line) { return line.serverId > 0 && line.serverId <= upTo; };
     for (const ChatLine& line : conversation.lines()) {
-        if (cleared(line)) cancelRetry(line.id);
+        if (cleared(line)) engine_.cancelRetry(line.id);
     }
     return book_.changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
+}
+
+void LineReceiver::claimOwn(qint64 serverId) {
+    claimedOwn_.insert(serverId);
+    const Conversation* self = book_.find(selfKey);
+    if (!self) return;
+    book_.changeLines(
+        *self, [&](const ChatLine& line) { return line.serverId == serverId && !line.fromMe; },
+        [&](const ChatLine& line) -> std::optional<ChatLine> {
+            Json stored = line.toJson();
+            for (const char* key : {"fromName", "readAt", "status"}) stored.erase(key);
+            stored["id"] = json::fromText(QStringLiteral("s") + QString::number(serverId));
+            stored["fromMe"] = true;
+            return ChatLine::fromJson(stored).value_or(line);
+        });
 }
 
 }  // namespace velto

@@ -1,9 +1,8 @@
-// Chat settings and mutes: timed mutes with the timers that end them, calls to voicemail, the
-// automatic delay, and a friend chat's settings kept on the service.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/chat_settings.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -16,7 +15,18 @@ std::chrono::milliseconds leftUntil(Timestamp end) {
 
 }  // namespace
 
-QCoro::Task<> VeltoChat::setMuted(QString key, bool muted, MuteOptions options) {
+ChatSettings::ChatSettings(ConversationBook& book, ChatCalls& calls, ChatNotifications* notifications, Engine engine,
+                           QObject* owner)
+    : book_(book), calls_(calls), notifications_(notifications), engine_(std::move(engine)), owner_(owner) {}
+
+void ChatSettings::followKept() {
+    startTask(QStringLiteral("chat mutes"), followMutes());
+    if (notifications_) {
+        for (const QString& key : notifications_->callsToVoicemail()) voicemailKeys_.insert(key);
+    }
+}
+
+QCoro::Task<> ChatSettings::setMuted(QString key, bool muted, MuteOptions options) {
     const Conversation* conversation = book_.find(key);
     if (!conversation && options.send) co_return;
     std::optional<Timestamp> end;
@@ -32,29 +42,29 @@ QCoro::Task<> VeltoChat::setMuted(QString key, bool muted, MuteOptions options) 
         ConversationChanges changes;
         changes.muted = muted;
         book_.put(conversation->copyWith(changes));
-        notifyListeners();
-        keep();
+        engine_.notify();
+        engine_.keep();
     }
-    if (setup_.notifications) setup_.notifications->setMuted(key, muted, end);
-    if (options.send && hooks.markChanged) hooks.markChanged(QStringLiteral("mute"), key);
+    if (notifications_) notifications_->setMuted(key, muted, end);
+    if (options.send) engine_.markChanged(QStringLiteral("mute"), key);
 }
 
-void VeltoChat::armMute(const QString& key, Timestamp end) {
+void ChatSettings::armMute(const QString& key, Timestamp end) {
     muteEnds_.insert(key, end);
     muteTimers_[key] = Timer::singleShot(leftUntil(end), [this, key] {
         muteTimers_.erase(key);
         startTask(QStringLiteral("chat unmute"), setMuted(key, false));
-    }, this);
+    }, owner_);
 }
 
-std::optional<Timestamp> VeltoChat::muteEnd(const QString& key) const {
+std::optional<Timestamp> ChatSettings::muteEnd(const QString& key) const {
     const auto end = muteEnds_.constFind(key);
     return end == muteEnds_.cend() ? std::nullopt : std::optional<Timestamp>(*end);
 }
 
-QCoro::Task<> VeltoChat::followMutes() {
-    if (!setup_.notifications) co_return;
-    const QMap<QString, Timestamp> ends = setup_.notifications->muteEnds();
+QCoro::Task<> ChatSettings::followMutes() {
+    if (!notifications_) co_return;
+    const QMap<QString, Timestamp> ends = notifications_->muteEnds();
     for (auto it = ends.cbegin(); it != ends.cend(); ++it) {
         const QString key = it.key();
         if (!(Clock::nowUtc() < it.value())) {
@@ -68,37 +78,37 @@ QCoro::Task<> VeltoChat::followMutes() {
     }
 }
 
-QCoro::Task<> VeltoChat::setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours) {
+QCoro::Task<> ChatSettings::setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours) {
     Json changes = Json::object();
     changes["callsToVoicemail"] = on;
     if (on && hours) changes["callsToVoicemailHours"] = *hours;
     co_await setSettings(userId, std::move(changes));
 }
 
-QCoro::Task<ConversationLimits> VeltoChat::setSettings(qint64 userId, Json changes) {
-    const ConversationLimits limits = co_await calls_->setSettings(changes, userId, token());
+QCoro::Task<ConversationLimits> ChatSettings::setSettings(qint64 userId, Json changes) {
+    const ConversationLimits limits = co_await calls_.setSettings(changes, userId, engine_.token());
     keepSettings(userId, limits);
     // The member's own choice of disappearing time stands, whatever the answer says.
     const Json* hours = json::member(changes, "disappearHours");
     if (hours && hours->is_number_integer() && hours->get<qint64>() > 0) {
         ConversationChanges chosen;
         chosen.disappearHours = hours->get<qint64>();
-        book_.put(conversationWith(userId).copyWith(chosen));
+        book_.put(engine_.conversationWith(userId).copyWith(chosen));
     }
-    if (changes.contains("displayName") && hooks.refreshFriends) startTask(QStringLiteral("friends"), hooks.refreshFriends());
+    if (changes.contains("displayName")) engine_.refreshFriends();
     co_return limits;
 }
 
-QCoro::Task<ConversationLimits> VeltoChat::settings(qint64 userId) {
-    const ConversationLimits limits = co_await calls_->settings(userId, token());
+QCoro::Task<ConversationLimits> ChatSettings::settings(qint64 userId) {
+    const ConversationLimits limits = co_await calls_.settings(userId, engine_.token());
     keepSettings(userId, limits);
     co_return limits;
 }
 
-void VeltoChat::keepSettings(qint64 userId, const ConversationLimits& limits) {
-    const Conversation& conversation = conversationWith(userId);
+void ChatSettings::keepSettings(qint64 userId, const ConversationLimits& limits) {
+    const Conversation& conversation = engine_.conversationWith(userId);
     keepVoicemail(conversation.key(), limits.callsToVoicemail);
-    if (hooks.rememberAppearOffline) hooks.rememberAppearOffline(userId, limits.appearOffline);
+    engine_.rememberAppearOffline(userId, limits.appearOffline);
     ConversationChanges changes;
     changes.disappearHours = limits.disappearHours.value_or(conversation.fields().disappearHours);
     changes.autoDelayMinutes = limits.autoDelayMinutes.value_or(conversation.fields().autoDelayMinutes);
@@ -107,18 +117,18 @@ void VeltoChat::keepSettings(qint64 userId, const ConversationLimits& limits) {
     changes.noPings = limits.noPings;
     changes.refusalEnds = RefusalEnds{limits.noMessagesUntil, limits.noCallsUntil, limits.noPingsUntil};
     book_.put(conversation.copyWith(changes));
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-void VeltoChat::keepVoicemail(const QString& key, bool on) {
+void ChatSettings::keepVoicemail(const QString& key, bool on) {
     if (voicemailKeys_.contains(key) == on) return;
     if (on) voicemailKeys_.insert(key);
     else voicemailKeys_.remove(key);
-    if (setup_.notifications) setup_.notifications->setCallsToVoicemail(key, on);
+    if (notifications_) notifications_->setCallsToVoicemail(key, on);
 }
 
-QCoro::Task<> VeltoChat::setAutoDelay(QString key, qint64 minutes) {
+QCoro::Task<> ChatSettings::setAutoDelay(QString key, qint64 minutes) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) co_return;
     ConversationChanges changes;
@@ -126,8 +136,8 @@ QCoro::Task<> VeltoChat::setAutoDelay(QString key, qint64 minutes) {
     const bool friendChat = conversation->groupId() < 1 && conversation->userId() > 0;
     const qint64 userId = conversation->userId();
     book_.put(conversation->copyWith(changes));
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     if (friendChat) {
         Json setting = Json::object();
         setting["autoDelayMinutes"] = minutes;

@@ -1,9 +1,13 @@
-// System messages: the service's log of account events, shown as notices in the self chat.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/system_messages.h"
 
 #include "api_client/src/server_time.h"
+#include "chat_simple/src/models/user_device_info.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -34,7 +38,7 @@ std::optional<qint64> integerOrText(const Json* value) {
 
 }  // namespace
 
-std::optional<ChatLine> VeltoChat::systemLineOf(const Json& event) {
+std::optional<ChatLine> SystemMessages::lineOf(const Json& event) {
     const qint64 id = json::integerOr(event, "id", 0);
     const QString text = json::text(event, "text");
     if (id <= 0 || text.isEmpty()) return std::nullopt;
@@ -65,28 +69,26 @@ std::optional<ChatLine> VeltoChat::systemLineOf(const Json& event) {
     return line;
 }
 
-QCoro::Task<> VeltoChat::fetchSystemMessages() { co_await systemFetch_.run(); }
-
-QCoro::Task<> VeltoChat::runSystemFetch() {
+QCoro::Task<> SystemMessages::runFetch() {
     // The events may come back after the engine is gone.
-    QPointer<VeltoChat> alive(this);
-    if (!signedIn()) co_return;
-    const qint64 account = me();
+    QPointer<QObject> alive(owner_);
+    if (!engine_.signedIn()) co_return;
+    const qint64 account = engine_.me();
     qint64 after = 0;
-    for (const ChatLine& line : yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
+    for (const ChatLine& line : engine_.yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
     try {
         for (int page = 0; page < maxPages; ++page) {
-            const QList<Json> answer = co_await calls_->systemEvents(after, token());
+            const QList<Json> answer = co_await calls_.systemEvents(after, engine_.token());
             if (!alive) co_return;
             const std::vector<Json> events(answer.begin(), answer.end());
-            if (me() != account) co_return;  // never one account's events in another's chat
+            if (engine_.me() != account) co_return;  // never one account's events in another's chat
             std::vector<ChatLine> lines;
             for (const Json& event : events) {
-                if (auto line = systemLineOf(event)) lines.push_back(std::move(*line));
+                if (auto line = lineOf(event)) lines.push_back(std::move(*line));
             }
             if (lines.empty()) break;
             learnName(events);
-            const Conversation self = yourself();
+            const Conversation self = engine_.yourself();
             QSet<QString> held;
             for (const ChatLine& line : self.lines()) held.insert(line.id);
             std::vector<ChatLine> fresh;
@@ -104,8 +106,8 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
                 ConversationChanges changes;
                 changes.lines = ChatLines(std::move(all));
                 book_.put(self.copyWith(changes));
-                notifyListeners();
-                keep();
+                engine_.notify();
+                engine_.keep();
                 announceLocate(fresh);
             }
             if (events.size() < pageSize) break;
@@ -117,8 +119,8 @@ QCoro::Task<> VeltoChat::runSystemFetch() {
     }
 }
 
-void VeltoChat::learnName(const std::vector<Json>& events) {
-    const qint64 mine = deviceId();
+void SystemMessages::learnName(const std::vector<Json>& events) {
+    const qint64 mine = engine_.deviceId();
     if (mine <= 0) return;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         const QString name = json::text(*it, "deviceName").trimmed();
@@ -129,13 +131,32 @@ void VeltoChat::learnName(const std::vector<Json>& events) {
     }
 }
 
-void VeltoChat::announceLocate(const std::vector<ChatLine>& fresh) {
-    if (!hooks.announceLocateEvents || !setup_.showNotice) return;
+void SystemMessages::announceLocate(const std::vector<ChatLine>& fresh) {
+    if (!engine_.announceLocate()) return;
     const Timestamp since = Clock::nowUtc().plusSeconds(-freshLocateSeconds);
     for (const ChatLine& line : fresh) {
         if (line.threads.contains(ChatThread::veltoLocate) && !(line.at < since)) {
-            startTask(QStringLiteral("locate notice"), setup_.showNotice(QStringLiteral("Find device"), line.text));
+            engine_.showNotice(QStringLiteral("Find device"), line.text);
         }
+    }
+}
+
+QCoro::Task<> SystemMessages::learnDeviceName() {
+    const qint64 mine = engine_.deviceId();
+    if (mine <= 0 || !deviceName_.isEmpty() || !engine_.signedIn()) co_return;
+    try {
+        const QList<UserDeviceInfo> devices =
+            co_await guarded(engine_.accountScope(), calls_.devicesOf(engine_.me(), engine_.token()));
+        for (const UserDeviceInfo& device : devices) {
+            if (device.deviceId == mine) {
+                deviceName_ = device.label().trimmed();
+                break;
+            }
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
     }
 }
 

@@ -1,13 +1,9 @@
 // Applying received messages: the line made from a message, its quote and thread, and the
 // control lines that change earlier lines (receipts, edits, deletes, transcripts, reactions,
 // pins, thread moves, voice-note titles).
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/line_receiver.h"
 
 #include "chat_simple/src/models/chat_signals.h"
-#include "chat_simple/src/models/locked_media.h"
-#include "chat_simple/src/server/velto_emoji.h"
-#include "toolkit_core/src/owned_task.h"
-#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 
@@ -21,7 +17,7 @@ std::optional<ChatLine> withChange(const ChatLine& line, const std::function<voi
 
 }  // namespace
 
-ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
+ChatLine LineReceiver::lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
                              const QString& fromName) const {
     const bool inGroup = conversation.groupId() >= 1;
     ChatLine line;
@@ -60,61 +56,18 @@ ChatLine VeltoChat::lineFrom(const Conversation& conversation, const ServerMessa
     return line;
 }
 
-QCoro::Task<> VeltoChat::openLockedLines() {
-    QStringList bodies;
-    for (const Conversation& conversation : book_.all()) {
-        for (const ChatLine& line : conversation.lines()) {
-            if (!line.extras().sealed.isEmpty()) bodies.append(line.extras().sealed);
-        }
-    }
-    if (bodies.isEmpty()) co_return;
-    // One body at a time: a sender that cannot be proved just now keeps only its own line locked.
-    for (const QString& body : bodies) {
-        if (!setup_.prepare) break;
-        try {
-            auto preparing = guarded(accountScope_.get(), setup_.prepare(json::fromText(body)));
-            co_await preparing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("locked line: ") + errorText(std::current_exception()));
-        }
-    }
-    const qint64 mine = me();
-    bool opened = false;
-    for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
-        book_.changeLines(
-            conversation, [](const ChatLine& line) { return !line.extras().sealed.isEmpty(); },
-            [&](const ChatLine& line) -> std::optional<ChatLine> {
-                const qint64 from = line.fromMe ? mine : line.fromUserId > 0 ? line.fromUserId : conversation.userId();
-                const QString text = setup_.keys->openWithin(line.extras().sealed, from);
-                // A file's key inside the body would need the file's own parts made again: such a
-                // line stays as it is.
-                if (setup_.keys->isUnreadable(text) || LockedMedia::parse(text)) return line;
-                ChatLine open = line;
-                open.text = VeltoEmoji::colour(text);
-                open.editExtras().sealed.clear();
-                opened = true;
-                return open;
-            });
-    }
-    if (!opened) co_return;
-    notifyListeners();
-    keep();
-}
-
-SharedPart<ChatReply> VeltoChat::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {
+SharedPart<ChatReply> LineReceiver::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {
     if (!reply) return {};
     const ChatLine* quoted = lineBy(conversation, reply->id);
-    const bool fromMe = quoted ? quoted->fromMe : reply->fromUserId != 0 && reply->fromUserId == me();
+    const bool fromMe = quoted ? quoted->fromMe : reply->fromUserId != 0 && reply->fromUserId == engine_.me();
     return ChatReply::fromQuote(*reply, fromMe, quoted ? quoted->id : QString());
 }
 
-const ChatLine* VeltoChat::lineBy(const Conversation& conversation, qint64 serverId) const {
+const ChatLine* LineReceiver::lineBy(const Conversation& conversation, qint64 serverId) const {
     return book_.lineByServerId(conversation, serverId);
 }
 
-Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerMessage& message) {
+Conversation LineReceiver::threadOf(const Conversation& conversation, const ServerMessage& message) {
     if (!message.threadId || conversation.threadById(*message.threadId)) return conversation;
     const QString name = message.threadName.value_or(QString()).trimmed();
     QList<ChatThread> threads = conversation.fields().threads;
@@ -124,8 +77,8 @@ Conversation VeltoChat::threadOf(const Conversation& conversation, const ServerM
     return book_.put(conversation.copyWith(changes));
 }
 
-bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
-                            std::vector<std::pair<QString, qint64>>& staleReactions) {
+bool LineReceiver::applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal,
+                               StaleReactions& staleReactions) {
     const Conversation* found = book_.find(key);
     const std::optional<Conversation> conversation = found ? std::optional<Conversation>(*found) : std::nullopt;
     const Timestamp at = message.sentAt;
@@ -156,29 +109,8 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
                         });
                     });
             },
-            [&](const EditSignal& edit) -> bool {
-                if (edit.text) editedIds_.insert(edit.id);
-                if (!conversation) return false;
-                return book_.changeLines(
-                    *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit.id; },
-                    [&](const ChatLine& line) -> std::optional<ChatLine> {
-                        if (!edit.text) return std::nullopt;
-                        return withChange(line, [&](ChatLine& l) { l.text = *edit.text; });
-                    });
-            },
-            [&](const TranscriptSignal& transcript) -> bool {
-                if (seals_->isUnreadable(transcript.transcript)) return false;
-                // Pieces are put together by the service; the line takes the whole text so far from it.
-                if (transcript.isPiece()) {
-                    if (conversation) transcripts_->startJoinPieces(key, transcript.id);
-                    return false;
-                }
-                if (transcript.transcript.isEmpty()) emit transcriptCleared(transcript.id);
-                if (!conversation) return false;
-                return book_.changeLines(
-                    *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
-                    [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.editExtras().transcript = transcript.transcript; }); });
-            },
+            [&](const EditSignal& edit) { return applyEdit(conversation, edit); },
+            [&](const TranscriptSignal& transcript) { return applyTranscript(key, conversation, transcript); },
             [&](const ChatSignal::Reaction& reaction) -> bool {
                 staleReactions.emplace_back(key, reaction.id);
                 return false;
@@ -191,9 +123,35 @@ bool VeltoChat::applySignal(const QString& key, const ServerMessage& message, co
         signal.kind);
 }
 
-bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {
-    if (pinned) pinners_.set(serverId, by);
-    else pinners_.remove(serverId);
+bool LineReceiver::applyEdit(const std::optional<Conversation>& conversation, const EditSignal& edit) {
+    if (edit.text) marks_.edited(edit.id);
+    if (!conversation) return false;
+    return book_.changeLines(
+        *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit.id; },
+        [&](const ChatLine& line) -> std::optional<ChatLine> {
+            if (!edit.text) return std::nullopt;
+            return withChange(line, [&](ChatLine& l) { l.text = *edit.text; });
+        });
+}
+
+bool LineReceiver::applyTranscript(const QString& key, const std::optional<Conversation>& conversation,
+                                   const TranscriptSignal& transcript) {
+    if (seals_.isUnreadable(transcript.transcript)) return false;
+    // Pieces are put together by the service; the line takes the whole text so far from it.
+    if (transcript.isPiece()) {
+        if (conversation) engine_.joinTranscriptPieces(key, transcript.id);
+        return false;
+    }
+    if (transcript.transcript.isEmpty()) engine_.transcriptCleared(transcript.id);
+    if (!conversation) return false;
+    return book_.changeLines(
+        *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
+        [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.editExtras().transcript = transcript.transcript; }); });
+}
+
+bool LineReceiver::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {
+    if (pinned) marks_.pinned(serverId, by);
+    else marks_.unpinned(serverId);
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
     return book_.changeLines(
@@ -201,7 +159,7 @@ bool VeltoChat::applyPin(const QString& key, qint64 serverId, bool pinned, qint6
         [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.pinned = pinned; }); });
 }
 
-std::optional<QString> VeltoChat::applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey) {
+std::optional<QString> LineReceiver::applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey) {
     QStringList keys;
     if (inKey) keys.append(*inKey);
     else for (const Conversation& conversation : book_.all()) keys.append(conversation.key());
@@ -212,13 +170,13 @@ std::optional<QString> VeltoChat::applyAudioTitle(qint64 serverId, const QString
             *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.audio && line.audio->title != title; },
             [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.audio = l.audio->copyWith(title); }); });
         if (!changed) return std::nullopt;
-        keep();
+        engine_.keep();
         return key;
     }
     return std::nullopt;
 }
 
-std::optional<QString> VeltoChat::applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name) {
+std::optional<QString> LineReceiver::applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name) {
     for (const Conversation& candidate : std::vector<Conversation>(book_.all())) {
         if (candidate.groupId() >= 1 || !lineBy(candidate, serverId)) continue;
         Conversation conversation = candidate;
@@ -235,7 +193,7 @@ std::optional<QString> VeltoChat::applyThreadMove(qint64 serverId, std::optional
             [&](const ChatLine& line) {
                 return withChange(line, [&](ChatLine& l) { l.threads = threadId ? QStringList{*threadId} : QStringList(); });
             });
-        keep();
+        engine_.keep();
         return conversation.key();
     }
     return std::nullopt;

@@ -1,0 +1,34 @@
+#pragma once
+// What the chat engine remembers about sent lines beyond the lines themselves: who pinned a
+// line, and which lines were edited. Received control lines, history pages and the member's own
+// edits and pins write it; the screens read it through the engine; the chat store keeps it in
+// its head.
+#include "platform/src/json.h"
+#include "chat_simple/src/engine/ordered_set.h"
+
+#include <QtGlobal>
+
+namespace velto {
+
+class LineMarks {
+public:
+    // 0 when nobody is known to have pinned it.
+    qint64 pinnedBy(qint64 serverId) const { return pinners_.value(serverId).value_or(0); }
+    bool isEdited(qint64 serverId) const { return serverId != 0 && edited_.contains(serverId); }
+
+    void pinned(qint64 serverId, qint64 by) { pinners_.set(serverId, by); }
+    void unpinned(qint64 serverId) { pinners_.remove(serverId); }
+    void edited(qint64 serverId) { edited_.insert(serverId); }
+    void clear();
+
+    // The store head's "pinnedBy" and "edited" fields, written into and read from `head`; a
+    // "pinnedBy" that is no object throws.
+    void writeTo(Json& head) const;
+    void takeFrom(const Json& head);
+
+private:
+    OrderedMap<qint64, qint64> pinners_;
+    OrderedSet<qint64> edited_;
+};
+
+}  // namespace velto

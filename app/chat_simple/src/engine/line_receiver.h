@@ -1,0 +1,181 @@
+#pragma once
+// Takes the pages of messages the sync hands over and makes them lines: each message is routed
+// to the member's own, a friend's or a group conversation, offered to the other subsystems'
+// takers first when it is a control line, and its signal applied to the lines it is about
+// (receipts, edits, pins, transcripts, seen marks, clears). After a batch it gives one change
+// notice, the sounds and notices, the store write and the delivery receipts. The chat engine
+// (velto_chat.h) owns it and hands it what it needs through Engine.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_marks.h"
+#include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/models/chat_signal.h"
+#include "chat_simple/src/server/message_transport.h"
+#include "chat_simple/src/server/message_service.h"
+#include "chat_simple/src/server/server_message.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <set>
+#include <vector>
+
+namespace velto {
+
+class LineReceiver {
+public:
+    using Taker = std::function<bool(const ServerMessage& message)>;
+    using LineListener = std::function<void(const QString& key, const ServerMessage& message)>;
+
+    struct Engine {
+        std::function<qint64()> me;
+        std::function<bool()> signedIn;
+        std::function<QString()> token;
+        // The chat open on screen, if any.
+        std::function<std::optional<QString>()> openKey;
+        // Whether the app is in front; none when unknown.
+        std::function<std::optional<bool>()> inFront;
+        // Whether local notices can be shown; shows one for a friend's line; clears a friend's.
+        std::function<bool()> noticesOn;
+        std::function<void(qint64 userId, qint64 messageId, const QString& words)> showNotice;
+        std::function<void(qint64 userId)> clearNotices;
+        // Holds change notices while full pages of a backlog come, and lets them go.
+        std::function<void()> hold;
+        std::function<void()> release;
+        // The sync's cursor, and moving it on.
+        std::function<qint64()> cursor;
+        std::function<void(qint64 cursor)> reach;
+        // The conversations a message may make.
+        std::function<const Conversation&(qint64 userId)> conversationWith;
+        std::function<const Conversation&()> yourself;
+        std::function<const Conversation&(qint64 groupId)> group;
+        std::function<QString(const Conversation&)> nameOf;
+        std::function<QString(const ChatLine&)> wordsFor;
+        // This device's name as the member's other devices see it; empty while unknown.
+        std::function<QString()> deviceName;
+        std::function<void(const QString& key)> forget;
+        std::function<void(const QString& lineId)> cancelRetry;
+        // Work started on its own: the seen mark of the open chat, the scheduled lines, the
+        // system messages, the whole transcript of a line from its pieces.
+        std::function<void(const QString& key)> markSeen;
+        std::function<void()> syncScheduled;
+        std::function<void()> fetchSystemMessages;
+        std::function<void(const QString& key, qint64 serverId)> joinTranscriptPieces;
+        std::function<void(qint64 serverId)> transcriptCleared;
+        // Neighbours: the sound of new lines in these chats, a changed profile picture, a friend
+        // request as it came, a group's changed members, and members' labels (none for one who
+        // is no friend).
+        std::function<void(const QStringList& keys)> newsSound;
+        std::function<void(qint64 userId)> pictureChanged;
+        std::function<void(qint64 userId)> friendRequestCame;
+        std::function<void(qint64 groupId)> groupChanged;
+        std::function<std::optional<QString>(qint64 userId)> friendLabel;
+        std::function<QString(qint64 userId)> labelOf;
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    // The lists other subsystems fill; the engine owns them.
+    struct Takers {
+        const std::vector<Taker>& other;
+        const std::vector<Taker>& own;
+        const std::vector<LineListener>& lineListeners;
+    };
+
+    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
+                 Engine engine);
+
+    // The messages as the reader just gave them; which of their bodies came sealed is read
+    // from the keys' notes at once, before anything else is opened.
+    QList<ServerMessage> parsed(const Json& messages);
+    void noteSealed(const QList<ServerMessage>& messages);
+    // One page from the sync; `backlog`: it belongs to the first catch-up from an empty cursor.
+    void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog);
+    // The ids of the messages that could not be applied.
+    std::vector<qint64> receive(const QList<ServerMessage>& messages);
+
+    QCoro::Task<> refreshReactions(QString key, qint64 serverId);
+    // This device sent that own-device line: it shows as its own.
+    void claimOwn(qint64 serverId);
+    bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
+    // Marks the delete request answered "kept"; whether a line changed.
+    bool markDeleteRequest(const QString& key, qint64 requestId);
+    // Empties a chat up to that server id, or forgets it; whether lines changed.
+    bool clearUpTo(const QString& key, qint64 upTo, bool deleteChat);
+    ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
+                      const QString& fromName = QString()) const;
+
+    LineMarks& marks() { return marks_; }
+    const LineMarks& marks() const { return marks_; }
+    // Forgets what one account's messages left behind.
+    void clear();
+
+private:
+    struct Batch;
+    using StaleReactions = std::vector<std::pair<QString, qint64>>;
+
+    std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
+    void afterBatch(const QList<ServerMessage>& messages, const Batch& batch);
+    void route(const ServerMessage& message, Batch& batch);
+    bool offer(const std::vector<Taker>& takers, const ServerMessage& message);
+    bool serviceWrote(const ServerMessage& message) const;
+    static qint64 groupIdOf(const ServerMessage& message);
+    void sendDeliveryReceipts(const QList<ServerMessage>& messages);
+
+    // A friend's messages.
+    void receiveFromFriend(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
+    // The service's request and answer lines of a friend chat, and friend requests.
+    void receiveServiceLine(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
+    void tellLineListeners(const QString& key, const ServerMessage& message);
+
+    // The member's own messages.
+    void receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
+    void applyOwnControl(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
+    std::optional<bool> receiveYourself(const ServerMessage& message, const ChatSignal& signal);
+    static QString deviceIn(const std::optional<QString>& threadName);
+    static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
+    bool seenElsewhere(qint64 userId, qint64 upTo);
+
+    // Group messages, split by what the signal is.
+    bool receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId, StaleReactions& staleReactions);
+    Conversation withSenderName(const Conversation& conversation, const ServerMessage& message);
+    bool receiveGroupInvite(const Conversation& conversation, const ServerMessage& message, qint64 groupId);
+    bool receiveGroupRemoved(const Conversation& conversation, const ServerMessage& message);
+    bool receiveGroupLine(const Conversation& conversation, const ServerMessage& message);
+    bool receiveGroupNotice(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
+                            const ChatSignal::Notice& event, StaleReactions& staleReactions);
+    // A notice about one earlier line (reactions, transcripts, reveals, edits); none when it is about none.
+    std::optional<bool> applyLineNotice(const Conversation& conversation, const GroupNotice& notice, StaleReactions& staleReactions);
+    bool addGroupNoticeLine(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
+                            const GroupNotice& notice);
+
+    // Applying control lines to earlier lines.
+    SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
+    const ChatLine* lineBy(const Conversation& conversation, qint64 serverId) const;
+    Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
+    bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal, StaleReactions& staleReactions);
+    bool applyEdit(const std::optional<Conversation>& conversation, const EditSignal& edit);
+    bool applyTranscript(const QString& key, const std::optional<Conversation>& conversation, const TranscriptSignal& transcript);
+    std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
+    std::optional<QString> applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name);
+
+    ConversationBook& book_;
+    MessageService& reader_;
+    SealWatch& seals_;
+    ChatCalls& calls_;
+    Takers takers_;
+    Engine engine_;
+    LineMarks marks_;
+    // The messages of the batch under way whose bodies came sealed.
+    QSet<qint64> sealedIds_;
+    QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
+    // The highest id a delivery receipt went out for, by sender.
+    std::map<qint64, qint64> receiptsSent_;
+    // Own-device lines this device sent.
+    std::set<qint64> claimedOwn_;
+};
+
+}  // namespace velto

@@ -1,0 +1,83 @@
+#include "chat_simple/src/engine/live_location_watch.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::chrono::seconds watchEvery{45};
+
+// The open chat's entry among the screens that show live locations.
+const int openChatToken = 0;
+
+}  // namespace
+
+LiveLocationWatch::LiveLocationWatch(ConversationBook& book, ChatCalls& calls, ValueNotifier<QSet<QString>>& shownKeys,
+                                     Engine engine, QObject* owner)
+    : book_(book), calls_(calls), shownKeys_(shownKeys), engine_(std::move(engine)), owner_(owner) {}
+
+void LiveLocationWatch::opened(const QString& key) {
+    timer_ = Timer::periodic(watchEvery, [this] { startTask(QStringLiteral("live locations"), freshenOpen()); }, owner_);
+    startTask(QStringLiteral("live locations"), freshenOpen());
+    showing(&openChatToken, {key});
+}
+
+void LiveLocationWatch::closed() {
+    timer_.cancel();
+    showing(&openChatToken, {});
+}
+
+void LiveLocationWatch::showing(const void* screen, const QSet<QString>& keys) {
+    if (keys.isEmpty()) {
+        if (shownBy_.erase(screen) == 0) return;
+    } else {
+        auto held = shownBy_.find(screen);
+        if (held != shownBy_.end() && held->second == keys) return;
+        shownBy_[screen] = keys;
+    }
+    QSet<QString> all;
+    for (const auto& [owner, shown] : shownBy_) all.unite(shown);
+    shownKeys_.setValue(all);
+}
+
+QCoro::Task<> LiveLocationWatch::freshenOpen() {
+    const std::optional<QString> openKey = engine_.openKey();
+    if (!openKey) {
+        timer_.cancel();
+        co_return;
+    }
+    const QString key = *openKey;
+    const std::optional<bool> inFront = engine_.inFront();
+    const Conversation* conversation = book_.find(key);
+    if (inFront == false || !engine_.signedIn() || !conversation) co_return;
+    const ChatLines lines = conversation->lines();
+    const Timestamp now = Clock::nowUtc();
+    for (const ChatLine& line : lines) {
+        const ChatLocation* place = line.location ? &*line.location : nullptr;
+        if (line.fromMe || !place || !place->live || place->withheld || !place->liveUntil || !(now < *place->liveUntil)) continue;
+        co_await reRead(key, line);
+    }
+}
+
+QCoro::Task<> LiveLocationWatch::reRead(QString key, ChatLine line) {
+    if (line.serverId <= 0) co_return;
+    try {
+        const MessageLocation part = co_await calls_.location(line.serverId, engine_.token());
+        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+            if (!held.location) return held;
+            ChatLine fresh = held;
+            fresh.location = held.location->withServer(part);
+            return fresh;
+        });
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
+    }
+}
+
+}  // namespace velto

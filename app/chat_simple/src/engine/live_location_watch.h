@@ -1,0 +1,57 @@
+#pragma once
+// Keeps the friends' live locations in the open chat fresh: while a chat is open and the app is
+// in front, each live place still running is read again from the service every 45 s. It also
+// gathers which chats the screens show live locations for, the set the call engine's peer
+// links follow. The chat engine (velto_chat.h) owns it.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/server/message_transport.h"
+#include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class LiveLocationWatch {
+public:
+    struct Engine {
+        std::function<bool()> signedIn;
+        std::function<QString()> token;
+        // The chat open on screen, if any; whether the app is in front (none when unknown).
+        std::function<std::optional<QString>()> openKey;
+        std::function<std::optional<bool>()> inFront;
+        // Changes one line, tells listeners and keeps the store.
+        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change)>
+            updateLine;
+    };
+
+    // Publishes the shown keys into `shownKeys`; the timer stops with `owner`.
+    LiveLocationWatch(ConversationBook& book, ChatCalls& calls, ValueNotifier<QSet<QString>>& shownKeys, Engine engine,
+                      QObject* owner);
+
+    // The open chat: it is watched and counts as a screen that shows its live locations.
+    void opened(const QString& key);
+    void closed();
+    // The chat keys a screen (`screen`) shows live locations for; an empty set withdraws it.
+    void showing(const void* screen, const QSet<QString>& keys);
+
+private:
+    QCoro::Task<> freshenOpen();
+    QCoro::Task<> reRead(QString key, ChatLine line);
+
+    ConversationBook& book_;
+    ChatCalls& calls_;
+    ValueNotifier<QSet<QString>>& shownKeys_;
+    Engine engine_;
+    QObject* owner_;
+    Timer timer_;
+    std::map<const void*, QSet<QString>> shownBy_;
+};
+
+}  // namespace velto
