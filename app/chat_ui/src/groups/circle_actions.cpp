@@ -40,12 +40,13 @@ QCoro::Task<> CirclePage::act(QString value) {
     if (value == QLatin1String("people")) co_await openPeople();
     else if (value == QLatin1String("rename")) co_await rename();
     else if (value == QLatin1String("picture")) co_await changePicture();
-    else if (value == QLatin1String("unpicture"))
-        co_await run([services = services_, id = circleId_]() -> QCoro::Task<> {
+    else if (value == QLatin1String("unpicture")) {
+        auto running = run([services = services_, id = circleId_]() -> QCoro::Task<> {
             auto removing = services.circles.removePicture(id);
             co_await removing;
         }, QStringLiteral("Picture taken away."));
-    else if (value == QLatin1String("offline")) co_await appearOfflineAll();
+        co_await running;
+    } else if (value == QLatin1String("offline")) co_await appearOfflineAll();
     else if (value == QLatin1String("online")) co_await appearOnlineAll();
     else if (value == QLatin1String("block")) co_await blockAll();
     else if (value == QLatin1String("unblock")) co_await unblockAll();
@@ -60,10 +61,11 @@ QCoro::Task<> CirclePage::rename() {
     const std::optional<QString> name = co_await guarded(this, std::move(asking));
     if (!name || name->trimmed().isEmpty()) co_return;
     const QString next = name->trimmed();
-    co_await run([services = services_, id = circleId_, next]() -> QCoro::Task<> {
+    auto running = run([services = services_, id = circleId_, next]() -> QCoro::Task<> {
         auto changing = services.circles.change(id, next, std::nullopt);
         co_await changing;
     });
+    co_await running;
 }
 
 QCoro::Task<> CirclePage::changePicture() {
@@ -75,10 +77,11 @@ QCoro::Task<> CirclePage::changePicture() {
     const std::optional<QByteArray> bytes = co_await guarded(this, choosePicture(this, choice));
     if (!bytes) co_return;
     const QByteArray chosen = *bytes;
-    co_await run([services = services_, id = circleId_, chosen]() -> QCoro::Task<> {
+    auto running = run([services = services_, id = circleId_, chosen]() -> QCoro::Task<> {
         auto setting = services.circles.setPicture(id, ChosenPictures::shrink(chosen));
         co_await setting;
     }, QStringLiteral("Picture saved. Only you see it."));
+    co_await running;
 }
 
 QCoro::Task<> CirclePage::appearOfflineAll() {
@@ -90,7 +93,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
     if (!how) co_return;
     const QList<qint64> members = found->members;
     const HowLong length = *how;
-    co_await runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
+    auto reporting = runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
         QList<qint64> done;
         int failures = 0;
         for (qint64 member : members) {
@@ -111,6 +114,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
         co_return QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.") +
             notChangedWords(failures);
     });
+    co_await reporting;
 }
 
 QCoro::Task<> CirclePage::appearOnlineAll() {
@@ -120,7 +124,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
                              ? QStringLiteral("Done. You still appear offline to everyone, from your profile. They are not told about the circle.")
                              : QStringLiteral("You appear online to them again. They are not told about the circle.");
     const QList<qint64> members = found->members;
-    co_await run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
+    auto running = run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
         QList<qint64> shown;
         for (qint64 member : members) {
             if (!services.offline.toPeer(member).value_or(false)) continue;
@@ -136,6 +140,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
         auto logging = services.circles.log(id, QStringLiteral("appear_online"), QStringLiteral("Appeared online to each"), shown);
         co_await logging;
     }, done);
+    co_await running;
 }
 
 QCoro::Task<> CirclePage::blockAll() {
@@ -146,7 +151,7 @@ QCoro::Task<> CirclePage::blockAll() {
     if (!length) co_return;
     const qint64 hours = length->count() / 3600;
     const QList<qint64> members = found->members;
-    co_await runReporting([services = services_, id = circleId_, members, hours]() -> QCoro::Task<QString> {
+    auto reporting = runReporting([services = services_, id = circleId_, members, hours]() -> QCoro::Task<QString> {
         QList<qint64> blocked;
         int failures = 0;
         std::exception_ptr lastFailure;
@@ -170,13 +175,14 @@ QCoro::Task<> CirclePage::blockAll() {
         co_await logging;
         co_return QStringLiteral("Blocked. They are not told about the circle.") + notChangedWords(failures);
     });
+    co_await reporting;
 }
 
 QCoro::Task<> CirclePage::unblockAll() {
     const std::optional<FriendCircle> found = circle();
     if (!found || busy_) co_return;
     const QList<qint64> members = found->members;
-    co_await runReporting([services = services_, id = circleId_, members]() -> QCoro::Task<QString> {
+    auto reporting = runReporting([services = services_, id = circleId_, members]() -> QCoro::Task<QString> {
         QList<qint64> unblocked;
         int failures = 0;
         std::exception_ptr lastFailure;
@@ -198,6 +204,7 @@ QCoro::Task<> CirclePage::unblockAll() {
         }
         co_return QStringLiteral("Unblocked.") + notChangedWords(failures);
     });
+    co_await reporting;
 }
 
 QCoro::Task<> CirclePage::deleteCircle() {

@@ -241,11 +241,12 @@ QCoro::Task<> CirclePage::openPeople() {
 }
 
 QCoro::Task<> CirclePage::run(std::function<QCoro::Task<>()> action, QString done) {
-    co_await runReporting([action = std::move(action), done]() -> QCoro::Task<QString> {
+    auto reporting = runReporting([action = std::move(action), done]() -> QCoro::Task<QString> {
         auto acting = action();
         co_await acting;
         co_return done;
     });
+    co_await reporting;
 }
 
 QCoro::Task<> CirclePage::runReporting(std::function<QCoro::Task<QString>()> action) {
