@@ -3,6 +3,7 @@
 #include "gallery.h"
 #include "sample_chats.h"
 
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -139,9 +140,9 @@ ChatLineList* listOf(VeltoChat& chat, QWidget* host) {
 }
 
 QWidget* videoLines(QWidget* host) {
-    ChatLineHooks::dataSaverOn = [] { return true; };
+    VeltoChatHooks::dataSaverOn = [] { return true; };
     QWidget* page = listOf(videoChat(), host);
-    ChatLineHooks::dataSaverOn = {};
+    VeltoChatHooks::dataSaverOn = {};
     return page;
 }
 

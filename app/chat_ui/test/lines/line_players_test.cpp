@@ -1,6 +1,7 @@
 // Videos and voice notes playing in their lines, over a real chat engine against the local
 // test service, with players that run on the virtual clock.
 #include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -68,7 +69,7 @@ protected:
     }
     void TearDown() override {
         list.reset();
-        ChatLineHooks::dataSaverOn = {};
+        VeltoChatHooks::dataSaverOn = {};
         HiddenThumbnails::forget();
         if (chat) waitForTask(chat->stop());
     }
@@ -122,7 +123,7 @@ TEST_F(LinePlayersTest, AVideoPlaysInItsLineUnderItsPosterWithItsLinks) {
 
 TEST_F(LinePlayersTest, AHiddenThumbnailStaysHiddenInTheNextRunAndTheNoteShowsWithTheSaverOn) {
     source.poster = posterJpeg();
-    ChatLineHooks::dataSaverOn = [] { return true; };
+    VeltoChatHooks::dataSaverOn = [] { return true; };
     putLines(*chat, QStringLiteral("u5"), {videoLine(QStringLiteral("v1"), 10, 41)});
     open();
     ScreenProbe probe(list.get());
