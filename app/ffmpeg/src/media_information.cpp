@@ -10,7 +10,7 @@ MediaInformation MediaInformation::fromProbe(const Json& document) {
     if (auto streams = json::list(document, "streams"); streams && streams->is_array()) {
         for (const Json& properties : *streams) {
             if (!properties.is_object()) continue;
-            MediaStream stream;
+            ProbedStream stream;
             stream.type = json::text(properties, "codec_type");
             if (auto width = json::integer(properties, "width")) stream.width = int(*width);
             if (auto height = json::integer(properties, "height")) stream.height = int(*height);
@@ -22,7 +22,7 @@ MediaInformation MediaInformation::fromProbe(const Json& document) {
     return information;
 }
 
-const MediaStream* MediaInformation::firstStream(const QString& type) const {
+const ProbedStream* MediaInformation::firstStream(const QString& type) const {
     for (const auto& stream : streams)
         if (stream.type == type) return &stream;
     return nullptr;

@@ -9,7 +9,7 @@
 
 namespace velto {
 
-struct MediaStream {
+struct ProbedStream {
     QString type;  // "video", "audio", ...
     std::optional<int> width;
     std::optional<int> height;
@@ -19,11 +19,11 @@ struct MediaStream {
 
 struct MediaInformation {
     Json format = Json::object();
-    std::vector<MediaStream> streams;
+    std::vector<ProbedStream> streams;
 
     // From ffprobe's "-print_format json -show_format -show_streams" document.
     static MediaInformation fromProbe(const Json& document);
-    const MediaStream* firstStream(const QString& type) const;
+    const ProbedStream* firstStream(const QString& type) const;
 };
 
 }  // namespace velto

@@ -73,7 +73,7 @@ int rotationOf(const Json& properties) {
 QCoro::Task<std::optional<QSize>> videoDisplaySize(QString path) {
     try {
         MediaInformation information = co_await FFmpegRunner::instance().probe(path);
-        const MediaStream* video = information.firstStream(QStringLiteral("video"));
+        const ProbedStream* video = information.firstStream(QStringLiteral("video"));
         if (!video || !video->width || !video->height) co_return std::nullopt;
         if (rotationOf(video->properties) % 180 != 0) co_return QSize(*video->height, *video->width);
         co_return QSize(*video->width, *video->height);
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QSize>> videoDisplaySize(QString path) {
 QCoro::Task<std::optional<int>> sampleRate(QString path) {
     try {
         MediaInformation information = co_await FFmpegRunner::instance().probe(path);
-        const MediaStream* audio = information.firstStream(QStringLiteral("audio"));
+        const ProbedStream* audio = information.firstStream(QStringLiteral("audio"));
         if (!audio) co_return std::nullopt;
         bool ok = false;
         int rate = audio->sampleRate.toInt(&ok);

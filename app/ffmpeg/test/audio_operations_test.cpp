@@ -80,7 +80,7 @@ TEST(AudioOperations, CallMixIsMonoOpusAndFailuresSayTheirSentence) {
     ASSERT_TRUE(mix);
     EXPECT_TRUE(mix->endsWith(".ogg"));
     auto information = waitForTask(FFmpegRunner::instance().probe(*mix));
-    const MediaStream* audio = information.firstStream("audio");
+    const ProbedStream* audio = information.firstStream("audio");
     ASSERT_TRUE(audio);
     EXPECT_EQ(json::text(audio->properties, "codec_name"), "opus");
     EXPECT_EQ(json::integer(audio->properties, "channels"), 1);
