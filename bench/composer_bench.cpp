@@ -73,7 +73,7 @@ ChatLine arriving(int index) {
 double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
     QTemporaryDir folder;
     Preferences prefs(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
-    ApiClient draftsApi(SharedHttp::client(), QUrl(QStringLiteral("http://127.0.0.1:9")), std::chrono::seconds(1));
+    ApiClient draftsApi(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), std::chrono::seconds(1));
     PlainKeys keys;
     ChatDrafts drafts(prefs, draftsApi, keys, [] { return DraftsAccount{}; });
     VeltoChat::Setup setup;

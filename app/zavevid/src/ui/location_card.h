@@ -2,13 +2,14 @@
 // The "Location" fold card of a mutual friend's page: the location share tile under a summary
 // of where the two stand ("Sharing", "They asked", "Asked", "Not sharing"), redrawn when the
 // shares change. The tile itself lives on across redraws, so a press in it is never cut short.
+#include "zavevid/src/ui/location_share_tile.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace velto {
 
-class LocationShareTile;
 class MutualLocations;
 class VeltoFoldCard;
 class VeltoFolds;
