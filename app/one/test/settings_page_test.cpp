@@ -198,10 +198,13 @@ TEST_F(SettingsPageTest, ARefusedChangeSaysWhyAndAClearThatFailsLeavesClearOn) {
     ASSERT_TRUE(probe.click("Media on this device"));
     ASSERT_TRUE(probe.waitFor([&] { return probe.find("Keep media on this device") != nullptr; }));
 
-    auto* keep = qobject_cast<ToggleSwitch*>(probe.widget("Keep media on this device"));
+    ToggleSwitch* keep = nullptr;
+    for (auto* toggle : root->findChildren<ToggleSwitch*>()) {
+        if (toggle->accessibleName() == QStringLiteral("Keep media on this device")) keep = toggle;
+    }
     ASSERT_NE(keep, nullptr);
     ASSERT_TRUE(keep->isOn());
-    probe.click("Keep media on this device");
+    QTest::mouseClick(keep, Qt::LeftButton);
     ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::currentWidget() != nullptr; }));
     EXPECT_FALSE(NotificationBar::showing("Keep media on this device: off."));
     EXPECT_TRUE(NotificationBar::showing(friendlyError(ApiException(ApiError::server, "refused", 500))));

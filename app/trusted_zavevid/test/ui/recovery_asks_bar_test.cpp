@@ -150,7 +150,8 @@ TEST_F(RecoveryAsksTest, StackedPagesReadTheAsksOnceAMinuteAndShowTheSameCardsAf
     nav.pop();
     ASSERT_EQ(nav.current()->widget(), first);
     EXPECT_TRUE(first->bar()->hasCards()) << "the page below shows the asks as they stand now";
-    EXPECT_EQ(titles(), QStringList{"Someone is resetting your password"});
+    const QString sam = json::text(AccountBook::of(service)->byId(samId)->profile, "public_nickname", "sam");
+    EXPECT_EQ(titles(), QStringList{sam + " can't log in"});
     settleEventLoop();
     EXPECT_EQ(callsTo("GET", asks), 3);
     time.advance(RecoveryAsks::kReadEvery);
