@@ -119,14 +119,7 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     painter.drawText(QRect(left, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(title, Qt::ElideRight, width));
     if (line.isEmpty()) return;
-    QFont small = painter.font();
-    small.setWeight(QFont::Normal);
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    const QFontMetrics smallMetrics(small);
-    painter.setFont(small);
-    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
-    painter.drawText(QRect(left, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     smallMetrics.elidedText(line, Qt::ElideRight, width));
+    ListedPictures::paintSecondLine(painter, box, left, width, line, scheme);
 }
 
 }  // namespace

@@ -103,6 +103,18 @@ int ListedPictures::blockedPillWidth(const QString& words, const QFont& font) {
     return kPillPad + kPillIcon + kPillGap + QFontMetrics(font).horizontalAdvance(words) + kPillPad;
 }
 
+void ListedPictures::paintSecondLine(QPainter& painter, const QRect& box, int left, int width, const QString& line,
+                                     const ColorScheme& scheme) {
+    QFont small = painter.font();
+    small.setWeight(QFont::Normal);
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    const QFontMetrics smallMetrics(small);
+    painter.setFont(small);
+    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    painter.drawText(QRect(left, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(line, Qt::ElideRight, width));
+}
+
 int ListedPictures::paintBlockedPill(QPainter& painter, int left, int middle, const QString& words, const QFont& font) {
     const int width = blockedPillWidth(words, font);
     if (width == 0) return 0;

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -46,6 +47,10 @@ public:
     // The red pill of those words, its left edge at `left` and centred on `middle`; its width.
     static int paintBlockedPill(QPainter& painter, int left, int middle, const QString& words, const QFont& font);
     static int blockedPillWidth(const QString& words, const QFont& font);
+    // A row's second line: smaller and muted, from `left` across `width`, just under the middle
+    // of the row's box, elided at its end.
+    static void paintSecondLine(QPainter& painter, const QRect& box, int left, int width, const QString& line,
+                                const ColorScheme& scheme);
 
 signals:
     void changed();

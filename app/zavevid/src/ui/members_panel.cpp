@@ -56,14 +56,7 @@ void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, name);
     if (pillWidth > 0)
         ListedPictures::paintBlockedPill(painter, left + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked, pillFont);
-    QFont small = painter.font();
-    small.setWeight(QFont::Normal);
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    const QFontMetrics smallMetrics(small);
-    painter.setFont(small);
-    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
-    painter.drawText(QRect(left, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     smallMetrics.elidedText(row.subtitle(), Qt::ElideRight, width));
+    ListedPictures::paintSecondLine(painter, box, left, width, row.subtitle(), scheme);
 }
 
 QLabel* smallText(const QString& text, const QColor& colour, QWidget* parent) {

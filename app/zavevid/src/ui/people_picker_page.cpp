@@ -114,14 +114,7 @@ void paintRow(const RowPaint& paint, const PickListModel& model) {
         ListedPictures::paintBlockedPill(painter, textLeft + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked,
                                          pillFont);
     if (!line) return;
-    QFont small = painter.font();
-    small.setWeight(QFont::Normal);
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    const QFontMetrics smallMetrics(small);
-    painter.setFont(small);
-    painter.setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
-    painter.drawText(QRect(textLeft, box.center().y() + 2, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     smallMetrics.elidedText(*line, Qt::ElideRight, width));
+    ListedPictures::paintSecondLine(painter, box, textLeft, width, *line, scheme);
 }
 
 // The options line of a row: its summary, the button that opens or closes it, and the options.
