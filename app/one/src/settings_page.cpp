@@ -205,7 +205,7 @@ QWidget* SettingsPage::profileCard(QWidget* parent) {
     row->setSpacing(pad);
     row->addWidget(new ProfilePicture(22, profile_, button), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(theme.metrics.spacing.xxs);
     if (!name.isEmpty()) texts->addWidget(new VeltoNameText(name, std::nullopt, std::nullopt, button));
     auto* under = new QLabel(line, button);
     theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(under);

@@ -102,8 +102,9 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rows = new QWidget(log_);
     rows_ = new QVBoxLayout(rows);
-    rows_->setContentsMargins(8, 8, 8, 8);
-    rows_->setSpacing(4);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    rows_->setContentsMargins(spacing.s, spacing.s, spacing.s, spacing.s);
+    rows_->setSpacing(spacing.xs);
     log_->setWidget(rows);
     connect(log_->verticalScrollBar(), &QScrollBar::rangeChanged, log_, [this](int, int max) { log_->verticalScrollBar()->setValue(max); });
     empty_ = new QLabel(this);

@@ -93,7 +93,8 @@ LineVideo::LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMe
     setObjectName(QStringLiteral("chat-video-") + line_.id);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(2);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    column_->setSpacing(spacing.xxs);
     if (line_.serverId != 0) {
         hidden_ = HiddenThumbnails::hidden(prefs_, line_.serverId);
         poster_ = store_.posterNow(line_.serverId);
@@ -104,7 +105,7 @@ LineVideo::LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMe
     if (line_.serverId != 0 && !line_.hidden) {
         auto* links = new QHBoxLayout;
         links->setContentsMargins(0, 0, 0, 0);
-        links->setSpacing(4);
+        links->setSpacing(spacing.xs);
         auto* save = linkButton(QStringLiteral("Save"), QStringLiteral("download"), ink_, this);
         auto* share = linkButton(QStringLiteral("Share"), QStringLiteral("share"), ink_, this);
         connect(save, &QToolButton::clicked, this, [this] {
