@@ -125,6 +125,8 @@ struct Theme {
     StyleMetrics metrics;
 
     bool isDark() const { return scheme.dark; }
+    // Secondary text and icons: captions, second lines, hints beside a value.
+    QColor mutedText() const { return scheme.onSurfaceVariant.value_or(scheme.onSurface); }
 
     // The theme in effect at the widget: the nearest given one, else the app's current one.
     static const Theme& of(const QWidget* context);

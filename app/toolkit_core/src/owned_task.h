@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <utility>
 
 namespace velto {
 
@@ -38,6 +39,18 @@ QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
         throw;
     }
     if (!watched) throw OwnerGone{};
+}
+
+// A callback for a signal, a timer or a finished job that does nothing once `owner` is gone:
+//
+//     service.onChanged(guardedCallback(this, [this](const Row& row) { list_->update(row); }));
+//
+// Whatever `f` returns is dropped, so the callback fits any void slot.
+template <typename F>
+auto guardedCallback(const QObject* owner, F f) {
+    return [watched = QPointer<const QObject>(owner), f = std::move(f)](auto&&... args) mutable {
+        if (watched) std::invoke(f, std::forward<decltype(args)>(args)...);
+    };
 }
 
 // Starts `work` for `owner`: nothing starts when the owner is already gone, a failure is one

@@ -152,3 +152,16 @@ TEST(CoalescedRun, IdleWaitsForThePassesUnderWayWithoutAskingForOne) {
     EXPECT_TRUE(idle);
     EXPECT_EQ(passes, 2);
 }
+
+TEST(GuardedCallback, RunsWhileItsOwnerLivesAndNotAfter) {
+    auto owner = std::make_unique<QObject>();
+    QStringList heard;
+    auto callback = guardedCallback(owner.get(), [&](const QString& text, int count) {
+        heard << text.repeated(count);
+        return count;  // a result is dropped
+    });
+    callback(QStringLiteral("a"), 2);
+    owner.reset();
+    callback(QStringLiteral("b"), 1);
+    EXPECT_EQ(heard, QStringList({"aa"}));
+}
