@@ -3,12 +3,12 @@
 #include "gallery.h"
 #include "sample_chats.h"
 
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "media/src/fake_media_player.h"
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"

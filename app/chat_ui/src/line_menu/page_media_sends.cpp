@@ -1,5 +1,6 @@
 #include "chat_ui/src/line_menu/page_media_sends.h"
 
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -7,7 +8,6 @@
 #include "chat_ui/src/line_media/album_viewer.h"
 #include "chat_ui/src/line_menu/line_actions.h"
 #include "chat_ui/src/lines/chat_line_list.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"

@@ -1,5 +1,7 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/hooks/velto_chat_hooks.h"
@@ -10,8 +12,6 @@
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/lines/transcript_rows.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_splits.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"

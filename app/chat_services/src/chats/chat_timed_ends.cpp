@@ -1,4 +1,4 @@
-#include "chat_ui/src/chats_core/chat_timed_ends.h"
+#include "chat_services/src/chats/chat_timed_ends.h"
 
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"

@@ -1,4 +1,4 @@
-#include "chat_ui/src/services/chat_media_source.h"
+#include "chat_services/src/media/chat_media_source.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
 

@@ -1,4 +1,4 @@
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <algorithm>
 

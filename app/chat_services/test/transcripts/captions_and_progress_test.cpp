@@ -1,8 +1,8 @@
 // Video captions and transcript progress on the virtual clock, with the service's transcript
 // records played by a scripted fetch that counts its calls.
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_status_words.h"
-#include "chat_ui/src/services/video_captions.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_status_words.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 

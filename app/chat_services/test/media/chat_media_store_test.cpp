@@ -1,14 +1,14 @@
 // The chat media store over a real media folder in a temporary place, with the chat engine's
 // downloads played by a fake source that counts them and can hold them back.
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/test/services/fake_media_source.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/test/media/fake_media_source.h"
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "platform/test/private_temporary.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
-#include "tests/support/wait_on_events.h"
 
 #include <QDir>
 #include <QFile>

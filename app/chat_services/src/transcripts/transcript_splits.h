@@ -10,9 +10,9 @@
 // Senders start it for what they just sent (asSender), the line list for a received recording
 // it shows without a transcript (asReceiver), and the transcript commands to carry on, start
 // again or stop. Lines kept only on this device go to the local transcripts instead.
+#include "chat_services/src/transcripts/stop_signal.h"
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/server/transcript_records.h"
-#include "chat_ui/src/services/stop_signal.h"
 #include "media/src/timed_words.h"
 
 #include <QByteArray>

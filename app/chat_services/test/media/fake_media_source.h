@@ -1,7 +1,7 @@
 #pragma once
 // A chat engine for the chat media store's tests: chat "u5" is friend 5, "g9" group 9, line 41
 // is in "u5"; a download answers "bytes of <server id>", held while `hold` is set.
-#include "chat_ui/src/services/chat_media_source.h"
+#include "chat_services/src/media/chat_media_source.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <memory>

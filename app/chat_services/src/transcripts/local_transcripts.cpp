@@ -1,11 +1,11 @@
-#include "chat_ui/src/services/local_transcripts.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
 
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/stop_signal.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/src/services/stop_signal.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/deferred.h"
 

@@ -1,7 +1,7 @@
-#include "chat_ui/src/services/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
 
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"

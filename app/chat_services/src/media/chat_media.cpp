@@ -1,4 +1,4 @@
-#include "chat_ui/src/services/chat_media.h"
+#include "chat_services/src/media/chat_media.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_services/src/media/chat_media_store.h"
 
 #include "e2e/src/velto_e2e.h"
 #include "platform/src/app_folders.h"

@@ -1,4 +1,4 @@
-#include "chat_ui/src/services/chat_media_folder.h"
+#include "chat_services/src/media/chat_media_folder.h"
 
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"

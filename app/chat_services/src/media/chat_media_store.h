@@ -4,10 +4,10 @@
 // they are sent, media leave with their lines, the keep switch decides what is written, and
 // poster stills of videos are cached, fetched, made and shared. Nothing here fails to a
 // caller except a read of media that cannot be had; storage trouble is a debug line.
-#include "chat_ui/src/services/chat_media.h"
-#include "chat_ui/src/services/chat_media_folder.h"
-#include "chat_ui/src/services/chat_media_source.h"
-#include "chat_ui/src/services/lru_cache.h"
+#include "chat_services/src/media/chat_media.h"
+#include "chat_services/src/media/chat_media_folder.h"
+#include "chat_services/src/media/chat_media_source.h"
+#include "chat_services/src/media/lru_cache.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"

@@ -1,4 +1,4 @@
-#include "chat_ui/src/services/transcript_status_words.h"
+#include "chat_services/src/transcripts/transcript_status_words.h"
 
 #include <algorithm>
 

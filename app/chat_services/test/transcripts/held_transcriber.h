@@ -1,7 +1,7 @@
 #pragma once
 // A fake on-device transcriber for the transcript tests: it fills the transcriber slots while it
 // lives, records every ask, and holds each answer back until the test gives it.
-#include "chat_ui/src/services/local_transcripts.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
 
 #include <chrono>
 #include <memory>

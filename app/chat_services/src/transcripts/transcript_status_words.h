@@ -1,7 +1,7 @@
 #pragma once
 // The words, icon, busy mark and progress of a line's transcript status line, as the bubble's
 // progress line and the message menu show them.
-#include "chat_ui/src/services/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
 
 #include <QString>
 #include <optional>
