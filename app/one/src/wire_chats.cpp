@@ -12,7 +12,7 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/friend_flows.h"

@@ -14,7 +14,7 @@
 #include "chat_ui/src/chats/chats_row_quick_actions.h"
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"

@@ -4,7 +4,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/album_viewer.h"
 #include "chat_ui/src/line_menu/line_actions.h"
 #include "chat_ui/src/lines/chat_line_list.h"

@@ -7,7 +7,7 @@
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/album_viewer.h"
 #include "chat_ui/src/line_media/chat_location_dialog.h"
 #include "chat_ui/src/lines/chat_line_model.h"

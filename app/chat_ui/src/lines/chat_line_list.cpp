@@ -4,7 +4,7 @@
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"

@@ -18,7 +18,7 @@
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"

@@ -10,7 +10,7 @@
 #include "chat_simple/src/server/chat_style.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "notifications/src/velto_notifications.h"

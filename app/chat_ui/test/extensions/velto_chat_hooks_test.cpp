@@ -1,5 +1,5 @@
 // The chat hooks' banner helpers and the map preview's zoom.
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 
 #include "ui/src/notification_bar.h"
 

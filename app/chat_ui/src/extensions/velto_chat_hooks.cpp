@@ -1,4 +1,4 @@
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 
 #include "ui/src/notification_bar.h"
 
