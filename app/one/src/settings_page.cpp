@@ -2,7 +2,7 @@
 
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/video_captions.h"
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"

@@ -9,7 +9,7 @@
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chats/chat_actions.h"

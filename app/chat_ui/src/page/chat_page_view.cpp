@@ -1,8 +1,8 @@
 #include "chat_ui/src/page/chat_page_view.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_drafts.h"
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_drafts.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/line_menu/line_actions.h"

@@ -2,7 +2,7 @@
 // engine and a chat media store whose downloads a fake source plays.
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/test/media/fake_media_source.h"
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/chat_media/chat_media_button.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/chat_media_listing.h"

@@ -1,6 +1,6 @@
 // The line list over a real chat engine signed in against the local test service.
-#include "chat_simple/src/server/chat_style.h"
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/src/synced/chat_style.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"

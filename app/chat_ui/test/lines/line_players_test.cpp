@@ -2,7 +2,7 @@
 // test service, with players that run on the virtual clock.
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/test/media/fake_media_source.h"
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/chat_line_list.h"

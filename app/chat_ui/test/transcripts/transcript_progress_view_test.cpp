@@ -6,7 +6,7 @@
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_services/test/transcripts/held_transcriber.h"
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
