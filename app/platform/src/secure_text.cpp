@@ -1,4 +1,4 @@
-#include "account/src/services/secure_text.h"
+#include "platform/src/secure_text.h"
 
 #include "toolkit_core/src/debug_line.h"
 

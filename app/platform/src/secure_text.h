@@ -1,7 +1,8 @@
 #pragma once
-// The one way the account's secrets are read from and written to secure storage. A read never
-// fails (a broken store reads as nothing); a write fails when the value could not be stored.
-// Empty, "null" and "undefined" values read as absent, as older writers left them.
+// The one way secrets (the account's, the device keys') are read from and written to secure
+// storage. A read never fails (a broken store reads as nothing); a write fails when the value
+// could not be stored. Empty, "null" and "undefined" values read as absent, as older writers
+// left them.
 #include "platform/src/secure_store.h"
 
 #include <QString>
