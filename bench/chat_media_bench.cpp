@@ -8,11 +8,11 @@
 // media of one such chat in the same run (goal: within a frame, 16.7 ms, of that merge).
 // It fails (exit code 1) when a goal is missed.
 // Run by hand: `build/bench/chat_media_bench` (offscreen unless a display is named).
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "platform/src/preferences.h"
 #include "widget_bench.h"
 

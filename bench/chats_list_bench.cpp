@@ -5,7 +5,7 @@
 // 2,000 friends against a bare list of them. The engine is the app's, signed out, filled in
 // memory. Run by hand: `build/bench/chats_list_bench`.
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"

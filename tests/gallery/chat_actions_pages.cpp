@@ -3,7 +3,7 @@
 // samples are the app's chat engine, signed out, with the appear-offline state already known.
 #include "account/src/services/appear_offline.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions_card.h"
 #include "gallery.h"
 

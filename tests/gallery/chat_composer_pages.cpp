@@ -3,7 +3,7 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"

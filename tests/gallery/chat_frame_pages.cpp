@@ -1,10 +1,10 @@
 // The conversation page's frame for a friend, a group, Yourself and a circle's box; the chat
 // media page with its two tabs; and a friend chat's settings page.
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/conversation_settings/conversation_settings_page.h"
 #include "chat_ui/src/page/chat_page_view.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "gallery.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_app_bar.h"

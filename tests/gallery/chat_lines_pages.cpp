@@ -6,7 +6,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/group_records.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"

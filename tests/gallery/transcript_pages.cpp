@@ -6,12 +6,12 @@
 #include "gallery.h"
 #include "sample_chats.h"
 
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 

@@ -2,10 +2,10 @@
 // the in-memory secure store.
 #include "account/src/services/account_store.h"
 #include "account/src/services/kept_json.h"
-#include "account/src/services/secure_text.h"
 #include "account_test_support.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "platform/src/secure_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 

@@ -1,8 +1,8 @@
 // Life cycle, this device's identity, the account's device list and other members' lists.
 #include "e2e/src/device_keys.h"
 
-#include "account/src/services/secure_text.h"
 #include "platform/src/secure_store.h"
+#include "platform/src/secure_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 

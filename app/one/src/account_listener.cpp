@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/install_calls.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "notifications/src/velto_notifications.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"

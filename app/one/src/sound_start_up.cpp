@@ -4,8 +4,8 @@
 #include "one/src/account_listener.h"
 #include "one/src/service_wiring.h"
 
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/video_captions.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 #include "transcriber/src/transcription_settings.h"

@@ -4,7 +4,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/service_wiring.h"

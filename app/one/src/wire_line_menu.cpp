@@ -1,10 +1,10 @@
 // The message menu's and the chat picker's slots: the friends the picker offers and the media
 // bytes a copied line carries.
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "one/src/service_wiring.h"
 #include "zavevid/src/velto_zavevid.h"
 

@@ -4,7 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/push_handlers.h"
 #include "one/src/service_wiring.h"

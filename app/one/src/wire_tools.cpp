@@ -2,7 +2,7 @@
 // of a stretch of a recording, the voicemail setting, share-ready videos, and the viewer that
 // shows a member's pictures.
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/media_hooks.h"

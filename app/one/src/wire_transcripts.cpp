@@ -3,10 +3,10 @@
 // shared in pieces: a sent video note's, the banner when they wait for the battery, and freeing
 // the on-device model.
 // Nothing owns the battery check of transcribing yet, so its slot stays empty (allowed).
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_ui/src/groups/circle_fan_out.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_splits.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "one/src/service_wiring.h"
 #include "toolkit/src/navigator.h"

@@ -1,6 +1,6 @@
 // The data saver's "Change" under a chat video, with the hook slots start-up fills: it opens the
 // app's settings page.
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "one/src/service_wiring.h"
 #include "one/src/shell_pages.h"

@@ -1,6 +1,6 @@
 #include "silent_ping/src/velto_secret_pings.h"
 
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "silent_ping/src/secret_ping.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"

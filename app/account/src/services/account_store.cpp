@@ -1,7 +1,7 @@
 #include "account/src/services/account_store.h"
 
-#include "account/src/services/secure_text.h"
 #include "platform/src/preferences.h"
+#include "platform/src/secure_text.h"
 #include "toolkit_core/src/debug_line.h"
 
 namespace velto {

@@ -1,11 +1,11 @@
 #include "account/src/services/velto_account.h"
 
 #include "account/src/services/kept_json.h"
-#include "account/src/services/secure_text.h"
 #include "account/src/services/shared_sign_in.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
 #include "platform/src/preferences.h"
+#include "platform/src/secure_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"

@@ -17,12 +17,12 @@
 // messages and this device's name (system_messages.h); and the batches of reaction taps
 // (tap_batches.h).
 //
-// The facade's own work is split by theme over several files: lifecycle and the notify hold
-// (velto_chat.cpp), the store's head (velto_chat_store.cpp), views and names
-// (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending (velto_chat_send.cpp),
-// preview words (velto_chat_words.cpp), reactions (velto_chat_reactions.cpp), voice notes and
-// locations (velto_chat_voice.cpp), the member's groups (velto_chat_group_calls.cpp) and threads
-// and voice-note titles (velto_chat_threads.cpp).
+// The facade's own work is split by theme: lifecycle and the notify hold in velto_chat.cpp
+// beside this header, the rest in facade/: the store's head (velto_chat_store.cpp), views and
+// names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
+// (velto_chat_send.cpp), preview words (velto_chat_words.cpp), reactions
+// (velto_chat_reactions.cpp), voice notes and locations (velto_chat_voice.cpp), the member's
+// groups (velto_chat_group_calls.cpp) and threads and voice-note titles (velto_chat_threads.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"

@@ -1,7 +1,7 @@
 #include "chat_ui/src/chat_media/chat_media_button.h"
 
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/tasks.h"

@@ -2,8 +2,8 @@
 // Which media the chat media page lists: the items kept in the chat media store and the media
 // of the lines the engine still holds, merged by store key (a kept item wins) and newest first,
 // without hidden or expired media, files, and other people's reaction pictures.
+#include "chat_services/src/media/chat_media.h"
 #include "chat_simple/src/models/conversation.h"
-#include "chat_ui/src/services/chat_media.h"
 
 #include <vector>
 

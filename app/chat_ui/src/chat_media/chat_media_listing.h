@@ -3,8 +3,8 @@
 // once and read again only when that chat's lines change, so an arriving line costs one chat,
 // not every chat the page shows. The store's kept items still rebuild the whole list.
 // The order is chat_media_items::merged's: newest first, a kept item winning over its line.
+#include "chat_services/src/media/chat_media.h"
 #include "chat_simple/src/models/conversation.h"
-#include "chat_ui/src/services/chat_media.h"
 
 #include <QSet>
 #include <map>

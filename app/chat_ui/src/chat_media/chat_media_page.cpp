@@ -1,10 +1,10 @@
 #include "chat_ui/src/chat_media/chat_media_page.h"
 
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"

@@ -4,9 +4,9 @@
 // "Photos & videos" (a grid; pictures open in the viewer, videos play full page with their
 // captions) and "Audio" (a list of inline players). A change in the store reads everything
 // afresh; a change in the engine reads again only the chats whose lines changed.
+#include "chat_services/src/media/chat_media.h"
 #include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
-#include "chat_ui/src/services/chat_media.h"
 
 #include <QWidget>
 #include <optional>

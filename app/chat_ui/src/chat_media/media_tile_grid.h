@@ -4,7 +4,7 @@
 // the tiles on screen fetch and decode. A video tile shows its poster (or a dark box), a play
 // symbol and its size; a picture tile a spinner while fetching, the picture, or a
 // broken-picture symbol, with "Try again" in the middle after a failed fetch.
-#include "chat_ui/src/services/chat_media.h"
+#include "chat_services/src/media/chat_media.h"
 
 #include <QAbstractListModel>
 #include <QHash>

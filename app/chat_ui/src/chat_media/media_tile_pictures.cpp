@@ -1,6 +1,6 @@
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
 
-#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "media/src/picture_decoding.h"
 #include "toolkit_core/src/owned_task.h"
 

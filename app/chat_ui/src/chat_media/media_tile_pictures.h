@@ -4,7 +4,7 @@
 // for only when the grid draws it, so only visible tiles are fetched and decoded. The tiles
 // drawn last stay (a few hundred: some screens' worth); one scrolled far away is fetched again
 // when it comes back, and "Try again" fetches a failed picture anew.
-#include "chat_ui/src/services/chat_media.h"
+#include "chat_services/src/media/chat_media.h"
 
 #include <QHash>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_pins.h"
+#include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"

@@ -2,7 +2,7 @@
 // The chats list as a model over the rows that buildChatsList gives: the view paints only the
 // rows in sight, and a rebuild that only moved one row (a line arrived in that chat) moves it
 // instead of resetting the list.
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <QAbstractListModel>
 

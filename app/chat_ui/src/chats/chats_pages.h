@@ -1,7 +1,7 @@
 #pragma once
 // The names of the chats list's pages in the route registry, the page of the conversation
 // they open, and the hook slots through which the list reads the friends list and circles.
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <QString>
 #include <functional>

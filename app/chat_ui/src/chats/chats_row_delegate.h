@@ -5,7 +5,7 @@
 // row leaves room before that button for their quick-actions button (a widget laid over the
 // row), which carries the unseen count; the time stands under it. Long names, emoji and
 // right-to-left text are elided within the row.
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <QStyledItemDelegate>
 

@@ -3,7 +3,7 @@
 // friend, then one list of the circles to open and every friend to start a chat with, whose
 // rows are painted as they come into view. It only chooses: it
 // closes with a code, and the chats page acts on the code once the sheet is gone.
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <QList>
 #include <QWidget>

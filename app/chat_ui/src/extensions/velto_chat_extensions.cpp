@@ -1,7 +1,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 
 #include "chat_simple/src/models/chat_attachment.h"
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "toolkit_core/src/clock.h"
 
 namespace velto {

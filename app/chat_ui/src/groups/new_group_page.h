@@ -4,7 +4,7 @@
 // ("g" and the id) so the chats list opens that chat; going back answers nothing. Given the
 // circles it makes a circle instead: a name and ticked friends only, closing with "c" and the
 // new circle's id.
-#include "chat_ui/src/chats_core/chats_order.h"
+#include "chat_services/src/chats/chats_order.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "chat_ui/src/line_media/chat_location_dialog.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"

@@ -1,7 +1,7 @@
 #include "chat_ui/src/line_media/video_links.h"
 
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/src/services/video_captions.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "media/src/media_saving.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "platform/src/preferences.h"

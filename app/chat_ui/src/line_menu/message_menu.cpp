@@ -1,6 +1,6 @@
 #include "chat_ui/src/line_menu/message_menu.h"
 
-#include "chat_ui/src/services/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
 
 namespace velto {
 

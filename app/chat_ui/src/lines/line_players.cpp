@@ -1,10 +1,10 @@
 #include "chat_ui/src/lines/line_players.h"
 
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/small_chat_views.h"
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/src/services/video_captions.h"
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"

@@ -1,7 +1,7 @@
 #include "chat_ui/src/lines/media_fetch.h"
 
 #include "api_client/src/api_exception.h"
-#include "chat_ui/src/services/chat_media_store.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "ui/src/friendly_error.h"
 
 namespace velto {

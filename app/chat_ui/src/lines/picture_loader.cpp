@@ -1,7 +1,7 @@
 #include "chat_ui/src/lines/picture_loader.h"
 
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
-#include "chat_ui/src/services/chat_media_store.h"
 #include "media/src/picture_decoding.h"
 #include "toolkit_core/src/owned_task.h"
 

@@ -1,9 +1,9 @@
 #include "chat_ui/src/lines/transcript_rows.h"
 
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"

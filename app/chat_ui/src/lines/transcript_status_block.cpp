@@ -1,12 +1,12 @@
 #include "chat_ui/src/lines/transcript_status_block.h"
 
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/transcript_status_words.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/content_layout.h"
 #include "chat_ui/src/lines/transcript_rows.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/transcript_status_words.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
 
 namespace velto {

@@ -1,7 +1,7 @@
 #include "chat_ui/src/page/chat_page_services.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/synced/chat_drafts.h"
 #include "platform/src/preferences.h"
 
 namespace velto {

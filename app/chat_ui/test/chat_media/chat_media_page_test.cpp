@@ -1,13 +1,13 @@
 // The chat media page: which media it lists, from where, and what its tabs show, over a real
 // engine and a chat media store whose downloads a fake source plays.
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/test/media/fake_media_source.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/chat_media/chat_media_button.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/test/services/fake_media_source.h"
 #include "screen_probe.h"
 #include "ui/src/velto_app_bar.h"
 #include "words/src/velto_when.h"

@@ -1,6 +1,6 @@
 // The chat settings page of friend 5 over a real engine and the local test service: what it
 // reads, what each control sends (seen in the service's request log), and what it then shows.
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/conversation_settings/ask_who.h"
 #include "chat_ui/src/conversation_settings/conversation_settings_page.h"
 #include "chat_ui/src/conversation_settings/settings_words.h"

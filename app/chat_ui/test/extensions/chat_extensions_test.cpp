@@ -1,5 +1,5 @@
 // The seam's activity gate, its handles and the name of a recorded video note.
-#include "chat_simple/src/server/chat_style.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"

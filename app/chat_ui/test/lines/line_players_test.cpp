@@ -1,13 +1,13 @@
 // Videos and voice notes playing in their lines, over a real chat engine against the local
 // test service, with players that run on the virtual clock.
-#include "chat_simple/test/chat_engine_fixture.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/test/media/fake_media_source.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
-#include "chat_ui/src/services/chat_media_store.h"
-#include "chat_ui/test/services/fake_media_source.h"
 #include "media/src/fake_media_player.h"
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"

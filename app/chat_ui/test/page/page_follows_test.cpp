@@ -3,11 +3,11 @@
 // typing; a friend request outlives the redraws of the title; shared text joins a draft.
 #include "chat_page_fixture.h"
 
+#include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
-#include "chat_ui/src/services/local_transcripts.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"

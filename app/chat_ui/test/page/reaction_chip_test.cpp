@@ -1,6 +1,6 @@
 // The reaction chip's count, float and announcement, and the time words of status lines.
+#include "chat_services/src/transcripts/transcript_status_words.h"
 #include "chat_ui/src/page/reaction_chip.h"
-#include "chat_ui/src/services/transcript_status_words.h"
 #include "toolkit_core/src/clock.h"
 
 #include <QAccessible>

@@ -1,12 +1,12 @@
 // Shared transcription of recordings: a chat engine signed in against the local test service,
 // which hands out the pieces over real HTTP, with a fake transcriber whose answers the tests
 // hold back and release on the virtual clock.
-#include "chat_simple/test/chat_engine_fixture.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/video_captions.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
+#include "chat_services/test/transcripts/held_transcriber.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "platform/src/app_folders.h"
-#include "services/held_transcriber.h"
 #include "wait_for_calls.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 // The progress line of a recording shared in pieces, in the rows of a real line list over a
 // chat engine signed in against the local test service, with a fake transcriber on the virtual
 // clock; its buttons are pressed through the accessibility interface a screen reader uses.
-#include "chat_simple/test/chat_engine_fixture.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
+#include "chat_services/test/transcripts/held_transcriber.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
-#include "chat_ui/src/services/local_transcripts.h"
-#include "chat_ui/src/services/transcript_progress.h"
-#include "chat_ui/src/services/transcript_splits.h"
-#include "chat_ui/src/services/video_captions.h"
-#include "services/held_transcriber.h"
 #include "toolkit_core/src/deferred.h"
 #include "wait_for_calls.h"
 

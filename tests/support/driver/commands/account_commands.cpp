@@ -5,12 +5,12 @@
 // machines have no secret service for QtKeychain, and a restarted driver must find the token
 // and key again. It exists only in this test program; the app always uses the OS keychain.
 #include "account/src/services/kept_json.h"
-#include "account/src/services/secure_text.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "platform/src/secure_store.h"
+#include "platform/src/secure_text.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>

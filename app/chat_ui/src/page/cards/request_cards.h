@@ -6,7 +6,7 @@
 // a slot left empty switches its card's button off.
 #include "chat_simple/src/models/conversation.h"
 #include "chat_ui/src/extensions/chat_handle.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 
 #include <QByteArray>
 #include <functional>

@@ -3,7 +3,7 @@
 // sheet that lists them newest first, and its two actions. Opening a draft puts it in the box
 // (asking first when the box holds other words) and takes it off the list; deleting asks.
 // Every change goes through ChatDrafts, which stores and syncs.
-#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_ui/src/extensions/chat_handle.h"
 
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "chat_ui/src/page/composer/composer_extras.h"
 
 #include "chat_simple/src/models/conversation.h"
-#include "chat_simple/src/server/chat_drafts.h"
+#include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "chat_ui/src/hooks/velto_chat_hooks.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "platform/src/preferences.h"

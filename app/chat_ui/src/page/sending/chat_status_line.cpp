@@ -1,6 +1,6 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 
-#include "chat_ui/src/services/transcript_status_words.h"
+#include "chat_services/src/transcripts/transcript_status_words.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "ui/src/velto_icons.h"

@@ -1,0 +1,143 @@
+#include "chat_services/src/chats/chats_order.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+QString quoted(const QString& query) { return QStringLiteral("\"") + query + QStringLiteral("\""); }
+
+Timestamp latestAt(const Conversation& conversation) {
+    const ChatLine* latest = conversation.latest();
+    return latest ? latest->at : Timestamp{};
+}
+
+// The circles that pass the search, newest event first.
+std::vector<int> sortedCircles(const ChatsListInput& input, const QString& query) {
+    std::vector<int> circles;
+    if (input.unreadOnly) return circles;
+    for (int i = 0; i < input.circles.size(); ++i)
+        if (query.isEmpty() || input.circles[i].name.toLower().contains(query)) circles.push_back(i);
+    std::stable_sort(circles.begin(), circles.end(),
+                     [&](int a, int b) { return input.circles[b].lastAt < input.circles[a].lastAt; });
+    return circles;
+}
+
+struct Merged {
+    enum Kind { chat, circle } kind;
+    int index;
+};
+
+void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const QString& query) {
+    const Conversation& conversation = list.conversations[index];
+    const QString& key = conversation.key();
+    if (conversation.isSelf()) {
+        list.rows.push_back({ChatsRowKind::yourself, index, {}, -1, -1, QStringLiteral("c:") + key});
+        return;
+    }
+    list.rows.push_back({ChatsRowKind::chat, index, {}, -1, -1, QStringLiteral("c:") + key});
+    const QList<ChatThread> threads = conversation.madeThreads();
+    if (threads.isEmpty()) return;
+    list.rows.push_back({ChatsRowKind::threadsLink, index, {}, -1, -1, QStringLiteral("l:") + key, input.openThreads.contains(key)});
+    if (!input.openThreads.contains(key) && query.isEmpty()) return;
+    const bool chatMatches = query.isEmpty() || input.nameOf(conversation).toLower().contains(query);
+    for (const ChatThread& thread : threads) {
+        if (!chatMatches && !thread.name.toLower().contains(query)) continue;
+        list.rows.push_back({ChatsRowKind::thread, index, thread.id, -1, -1, QStringLiteral("t:") + key + QLatin1Char('/') + thread.id});
+    }
+}
+
+}  // namespace
+
+QString chatsQuery(const QString& search) { return search.trimmed().toLower(); }
+
+ChatsList buildChatsList(const ChatsListInput& input) {
+    ChatsList list;
+    const QString query = chatsQuery(input.search);
+
+    // The chats that pass the search and the unread filter, in the engine's order.
+    for (const Conversation& conversation : input.listed) {
+        if (!query.isEmpty() && !input.nameOf(conversation).toLower().contains(query)) continue;
+        if (input.unreadOnly && conversation.unseen() <= 0) continue;
+        list.conversations.push_back(conversation);
+    }
+    const QList<Conversation>& kept = list.conversations;
+    const bool yourselfFirst = !kept.isEmpty() && kept.first().isSelf();
+
+    // Yourself first when it leads, then the pins in their stored order, then the rest.
+    std::vector<int> ordered;
+    if (yourselfFirst) ordered.push_back(0);
+    QSet<int> pinned;
+    for (const QString& key : input.pins) {
+        if (key == QLatin1String("self")) continue;
+        for (int i = 0; i < kept.size(); ++i)
+            if (kept[i].key() == key && !pinned.contains(i)) {
+                pinned.insert(i);
+                ordered.push_back(i);
+            }
+    }
+    const size_t head = ordered.size();
+    for (int i = yourselfFirst ? 1 : 0; i < kept.size(); ++i)
+        if (!pinned.contains(i)) ordered.push_back(i);
+
+    // Circles slot in by their last event, never above Yourself or a pin; a circle as new as a
+    // chat comes first.
+    const std::vector<int> circles = sortedCircles(input, query);
+    std::vector<Merged> merged;
+    for (size_t i = 0; i < head; ++i) merged.push_back({Merged::chat, ordered[i]});
+    size_t nextCircle = 0;
+    for (size_t i = head; i < ordered.size(); ++i) {
+        const Timestamp at = latestAt(kept[ordered[i]]);
+        while (nextCircle < circles.size() && !(input.circles[circles[nextCircle]].lastAt < at))
+            merged.push_back({Merged::circle, circles[nextCircle++]});
+        merged.push_back({Merged::chat, ordered[i]});
+    }
+    for (; nextCircle < circles.size(); ++nextCircle) merged.push_back({Merged::circle, circles[nextCircle]});
+
+    // Zavevid with no chat that holds a line.
+    std::vector<int> offered;
+    if (!input.unreadOnly)
+        for (int i = 0; i < input.friends.size(); ++i) {
+            const ListedFriend& friendRow = input.friends[i];
+            if (input.friendsWithChats.contains(friendRow.userId)) continue;
+            if (query.isEmpty() || friendRow.label.toLower().contains(query)) offered.push_back(i);
+        }
+
+    if (ordered.empty() && input.unreadOnly) {
+        list.empty = ChatsEmpty::noUnread;
+        list.emptyText = query.isEmpty() ? QStringLiteral("No unread chats.")
+                                         : QStringLiteral("No unread chats match ") + quoted(query) + QLatin1Char('.');
+        return list;
+    }
+    if (merged.empty() && offered.empty()) {
+        if (!query.isEmpty()) {
+            list.empty = ChatsEmpty::noMatch;
+            list.emptyText = QStringLiteral("No chats match ") + quoted(query) + QLatin1Char('.');
+        } else if (input.friendsLoading) {
+            list.empty = ChatsEmpty::loadingFriends;
+            list.emptyText = QStringLiteral("Loading your Velto One friends…");
+        } else {
+            list.empty = ChatsEmpty::nothing;
+        }
+        return list;
+    }
+
+    for (const Merged& entry : merged) {
+        if (entry.kind == Merged::circle) {
+            list.rows.push_back({ChatsRowKind::circle, -1, {}, entry.index, -1,
+                                 QStringLiteral("o:") + QString::number(input.circles[entry.index].id)});
+        } else {
+            addChatRows(list, input, entry.index, query);
+        }
+    }
+    if (!offered.empty()) {
+        list.rows.push_back({ChatsRowKind::startHeading, -1, {}, -1, -1, QStringLiteral("h")});
+        for (int index : offered)
+            list.rows.push_back({ChatsRowKind::friendRow, -1, {}, -1, index,
+                                 QStringLiteral("f:") + QString::number(input.friends[index].userId)});
+    }
+    return list;
+}
+
+}  // namespace velto

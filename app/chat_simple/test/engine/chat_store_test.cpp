@@ -1,0 +1,182 @@
+#include "chat_simple/test/engine/chat_engine_fixture.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+// The store on the fake service and the virtual clock: a write is due only when the clock says so.
+class ChatStoreTest : public ChatEngineFakeTest {
+protected:
+    static std::vector<ChatLine> numbered(int count, qint64 firstServerId = 1) {
+        std::vector<ChatLine> lines;
+        for (int i = 0; i < count; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(firstServerId + i), i, firstServerId + i));
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatStoreTest, WrittenStoreReadsBackWithItsHeadInOrder) {
+    writeStore(R"({"version":2,"me":7,"cursor":41,"dedupes":true,"pinnedBy":{"12":7,"x":3,"13":"t"},)"
+               R"("edited":[5,"6"],"removedHere":["u5:9"],"viewedOnce":["v1"],)"
+               R"("conversations":[{"key":"u5","name":"","userId":5,"lines":[]},{"name":"no key"},)"
+               R"({"key":"self","name":"Yourself","lines":[]}]})");
+    auto chat = restoredEngine();
+    EXPECT_EQ(chat->cursor(), 41);
+    EXPECT_TRUE(chat->dedupes());
+    ChatLine pinned = lineOf("r12", 1, 12);
+    EXPECT_EQ(chat->pinnedBy(pinned), 7);
+    EXPECT_EQ(chat->pinnedBy(lineOf("r13", 1, 13)), 0);
+    EXPECT_TRUE(chat->isEdited(lineOf("r5", 1, 5)));
+    EXPECT_FALSE(chat->isEdited(lineOf("r6", 1, 6)));
+    ASSERT_TRUE(chat->conversation("u5"));
+    ASSERT_TRUE(chat->conversation("self"));
+
+    // A line that was removed here is never taken again.
+    chat->addLine("u5", lineOf("r9", 3, 9));
+    EXPECT_TRUE(chat->conversation("u5")->lines().empty());
+    chat->addLine("u5", lineOf("r10", 3, 10));
+    waitForTask(chat->keepNow());
+    EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":7,"cursor":41,"dedupes":true,"pinnedBy":{"12":7},)"
+                                       R"("edited":[5],"removedHere":["u5:9"],"viewedOnce":["v1"],"conversations":[{"key":"u5")"));
+
+    auto again = restoredEngine();
+    ASSERT_TRUE(again->conversation("u5"));
+    ASSERT_EQ(again->conversation("u5")->lines().size(), 1);
+    EXPECT_EQ(again->conversation("u5")->lines()[0], chat->conversation("u5")->lines()[0]);
+}
+
+TEST_F(ChatStoreTest, LongChatsAreCutToTheirLastLinesExceptLocalOnes) {
+    const ChatLines lines(numbered(501, 100));
+    for (const char* key : {"u5", "here", "circle:3"}) {
+        ConversationFields fields;
+        fields.key = key;
+        fields.historyDone = true;
+        fields.lines = lines;
+        const Json stored = *json::parse(ChatStore::encode(Conversation(fields)));
+        const bool local = QString(key) != "u5";
+        EXPECT_EQ(stored["lines"].size(), local ? 501u : 500u) << key;
+        if (!local) {
+            EXPECT_EQ(stored["historyBefore"], 101);
+            EXPECT_FALSE(stored.contains("historyDone"));
+            EXPECT_EQ(stored["lines"][0]["id"], "r101");
+        }
+    }
+}
+
+TEST_F(ChatStoreTest, RestoredLongChatIsCutByItsNextWrite) {
+    ConversationFields fields;
+    fields.key = "u5";
+    fields.userId = 5;
+    fields.lines = ChatLines(numbered(501));
+    writeStore(QByteArray(R"({"version":2,"me":7,"conversations":[)") + json::dump(Conversation(fields).toJson()) + "]}");
+    auto chat = restoredEngine();
+    EXPECT_EQ(chat->conversation("u5")->lines().size(), 501);
+    waitForTask(chat->keepNow());
+    EXPECT_EQ((*json::parse(storeText()))["conversations"][0]["lines"].size(), 500u);
+}
+
+TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWrite) {
+    struct Case {
+        QByteArray text;
+        bool logged;
+    };
+    for (const Case& c : {Case{R"({"version":2,"me":42,"cursor":9,"conversations":[{"key":"u5","name":"","lines":[]}]})", false},
+                          Case{R"({"version":2,"cursor":9,"conversations":[{"key":"u5","name":"","lines":[]}]})", false},
+                          Case{"not json", true}}) {
+        writeStore(c.text);
+        DebugLineCapture lines;
+        int told = 0;
+        account->userId = 43;
+        auto chat = makeEngine();
+        QObject::connect(chat.get(), &VeltoChat::changed, [&] { ++told; });
+        startOnFake(*chat);
+        EXPECT_FALSE(chat->conversation("u5")) << c.text.constData();
+        EXPECT_EQ(chat->cursor(), 0);
+        EXPECT_EQ(lines.contains("chat kept: "), c.logged) << c.text.constData();
+        waitForTask(chat->stop());
+        chat->conversationWith(6);
+        putLines(*chat, "u6", {lineOf("r1", 1, 1)});
+        waitForTask(chat->keepNow());
+        EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":43,"cursor":0,)")) << c.text.constData();
+    }
+}
+
+TEST_F(ChatStoreTest, OlderFormGivesOneFriendChatPerThread) {
+    writeStore(R"({"threads":[{"peer":5,"unread":2,"lines":[)"
+               R"({"id":1,"fromUserId":5,"sentAt":"2024-01-01T00:00:01","body":"a"},)"
+               R"({"id":2,"fromUserId":7,"sentAt":"2024-01-01T00:00:02","body":"b"},)"
+               R"({"id":3,"fromUserId":5,"sentAt":"2024-01-01T00:00:03","body":"c"},)"
+               R"({"id":4,"fromUserId":5,"sentAt":"2024-01-01T00:00:04"}]}],"me":7})");
+    auto chat = restoredEngine();
+    const Conversation* friendChat = chat->conversation("u5");
+    ASSERT_TRUE(friendChat);
+    ASSERT_EQ(friendChat->lines().size(), 4);
+    EXPECT_EQ(friendChat->lines()[0].id, "r1");
+    EXPECT_EQ(friendChat->lines()[0].readAt, at(1));
+    EXPECT_EQ(friendChat->lines()[1].id, "s2");
+    EXPECT_TRUE(friendChat->lines()[1].fromMe);
+    EXPECT_TRUE(friendChat->lines()[1].readAt);
+    EXPECT_FALSE(friendChat->lines()[2].readAt);
+    EXPECT_FALSE(friendChat->lines()[3].readAt);
+    EXPECT_EQ(friendChat->lines()[3].text, "");
+    EXPECT_EQ(friendChat->unseen(), 2);
+}
+
+TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    putLines(*chat, "u5", {lineOf("r1", 1, 1)});
+    time.advance(std::chrono::milliseconds(1000));
+    chat->addLine("u5", lineOf("r2", 2, 2));
+    time.advance(std::chrono::milliseconds(499));
+    EXPECT_FALSE(QFile::exists(storePath()));
+    time.advance(std::chrono::milliseconds(1));
+    // The write runs off the event loop; its end comes back as an event.
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->keepPending(); }));
+    ASSERT_TRUE(QFile::exists(storePath()));
+    const QByteArray first = storeText();
+    EXPECT_TRUE(first.contains("\"r2\""));
+    QFile::remove(storePath());
+    time.advance(std::chrono::seconds(5));
+    EXPECT_FALSE(chat->keepPending());
+    EXPECT_FALSE(QFile::exists(storePath()));
+}
+
+TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    putLines(*chat, "u5", {lineOf("r1", 1, 1)});
+    chat->didChangeAppLifecycleState(AppLifecycleState::hidden);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(storePath()); }));
+
+    putLines(*chat, "u5", {lineOf("r2", 1, 2)});
+    waitForTask(chat->clear());
+    time.advance(std::chrono::seconds(5));
+    EXPECT_FALSE(chat->keepPending());
+    EXPECT_FALSE(QFile::exists(storePath()));
+    EXPECT_FALSE(chat->conversation("u5"));
+}
+
+TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
+    auto chat = makeEngine();
+    chat->conversationWith(5);
+    ChatLine tricky = lineOf("r1", 1, 1);
+    tricky.text = QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n");
+    putLines(*chat, "u5", {tricky});
+    waitForTask(chat->keepNow());
+    const QByteArray text = storeText();
+    auto again = restoredEngine();
+    ASSERT_TRUE(again->conversation("u5"));
+    EXPECT_EQ(again->conversation("u5")->lines()[0].text, tricky.text);
+
+    DebugLineCapture lines;
+    writeStore(text.left(text.size() - 3));
+    auto broken = restoredEngine();
+    EXPECT_FALSE(broken->conversation("u5"));
+    EXPECT_TRUE(lines.contains("chat kept: "));
+}
