@@ -2,11 +2,11 @@
 // Chat and Map pages stand in for the places' own pages), the settings page with its cards
 // closed and opened, and the bottom bar with its counts.
 #include "account/src/services/velto_account.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
-#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/chats/chats_pages.h"
 #include "gallery.h"
 #include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
@@ -15,8 +15,8 @@
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
 #include "platform/src/preferences.h"
-#include "platform/src/secure_store.h"
 #include "profile/src/velto_profile.h"
+#include "platform/src/secure_store.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/app_lifecycle.h"

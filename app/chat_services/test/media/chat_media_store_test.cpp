@@ -6,9 +6,9 @@
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "platform/test/private_temporary.h"
-#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "tests/support/wait_on_events.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Transcripts written on this device, with a fake transcriber whose answers the tests hold back
 // and release, and a fake chat that records the transcripts set.
 #include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/test/transcripts/held_transcriber.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/video_captions.h"
-#include "chat_services/test/transcripts/held_transcriber.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"

@@ -2,8 +2,8 @@
 #include "chat_simple/src/models/locked_media.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/test/server/server_test_support.h"
-#include "e2e/src/velto_e2e.h"
 #include "routes/message_store.h"
+#include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 

@@ -1,8 +1,8 @@
 // The message client against the local test service: the sealing rule, the request shapes of
 // the sends, the reading of their answers, streamed uploads and receiving.
-#include "api_client/src/app_in_front.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/test/server/server_test_support.h"
+#include "api_client/src/app_in_front.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QWebSocket>

@@ -1,7 +1,7 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 
-#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/bubble_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"

@@ -4,8 +4,8 @@
 #include "line_menu_fixture.h"
 
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/lines/location_request.h"
+#include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
 
 namespace velto::testing {

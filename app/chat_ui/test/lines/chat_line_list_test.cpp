@@ -1,6 +1,6 @@
 // The line list over a real chat engine signed in against the local test service.
-#include "chat_simple/src/synced/chat_style.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
+#include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -8,9 +8,9 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/wait_on_events.h"
-#include "toolkit_core/src/clock.h"
 
 #include <QAccessible>
 #include <QBuffer>

@@ -1,10 +1,10 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/lines/velto_trackpad_switch.h"
-#include "tests/support/screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "tests/support/screen_probe.h"
 
 #include <QContextMenuEvent>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "chat_ui/src/page/composer/chat_composer_status.h"
 
-#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/page/chat_page_services.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/chat_drafts_sheet.h"
 #include "chat_ui/src/page/composer/pending_attachments_tray.h"
