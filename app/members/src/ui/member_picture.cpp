@@ -279,7 +279,7 @@ void MemberPicture::paintFace(QPainter& painter, const QRectF& box) {
         waitFor(AvatarImages::keyOf(*bytes, width));
         if (const QImage* image = AvatarImages::instance().image(*bytes, width)) {
             waitFor(std::nullopt);
-            avatar::paintPicture(painter, box, *image);
+            avatar::paintRoundPicture(painter, box, *image);
             drewPicture_ = true;
             return;
         }
