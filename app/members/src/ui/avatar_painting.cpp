@@ -33,9 +33,22 @@ QString presenceWord(MemberPresence presence) {
     return {};
 }
 
-// How much of a device pixel centred at (x, y) the circle covers, its rim antialiased.
+// How much of the device pixel centred at (x, y) the circle covers: whole inside, none outside,
+// and on the rim the share of a 4 by 4 grid of points in it, as Qt's antialiasing measures it.
 double coverageAt(double x, double y, const QPointF& centre, double radius) {
-    return std::clamp(radius - std::hypot(x - centre.x(), y - centre.y()) + 0.5, 0.0, 1.0);
+    const double dx = x - centre.x();
+    const double dy = y - centre.y();
+    const double distance = dx * dx + dy * dy;
+    if (distance <= (radius - 0.75) * (radius - 0.75)) return 1;
+    if (distance >= (radius + 0.75) * (radius + 0.75)) return 0;
+    int inside = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double sx = dx + (i - 1.5) / 4;
+            const double sy = dy + (j - 1.5) / 4;
+            inside += sx * sx + sy * sy <= radius * radius ? 1 : 0;
+        }
+    return inside / 16.0;
 }
 
 // The painter's scale to device pixels, when it only moves and evenly scales.
@@ -169,7 +182,12 @@ void paintRoundPicture(QPainter& painter, const QRectF& box, const QImage& round
             return;
         }
     }
-    paintPicture(painter, box, round);
+    // Already round: scaled into the box, with no clip to cut its rim a second time.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, round);
+    painter.restore();
 }
 
 double presenceRingWidth(double radius) { return std::clamp(0.14 * radius, 2.5, 5.0); }

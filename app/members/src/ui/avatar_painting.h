@@ -23,7 +23,7 @@ void paintPicture(QPainter& painter, const QRectF& box, const QImage& image);
 // draws with no clip and no scaling; safe off the UI loop.
 QImage roundPicture(const QImage& picture, int side);
 // A roundPicture() made for the box's device pixels, drawn as it stands; where the box does not
-// sit on whole device pixels, drawn as paintPicture() draws.
+// sit on whole device pixels, scaled into it.
 void paintRoundPicture(QPainter& painter, const QRectF& box, const QImage& round);
 
 // Presence as the rings show it: none for unknown.
