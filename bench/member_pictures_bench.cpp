@@ -3,7 +3,8 @@
 // and the first show from the files: a page of 1,000 avatars in a scrolled list, 50 of them
 // on screen, painted by Qt as a window is. It gives the time until the 50 on screen show their
 // pictures, the time until all 1,000 have (the list moves on by a screen once the one shown
-// is complete), and the longest stall of the UI loop meanwhile.
+// is complete), and the longest stall of the UI loop meanwhile. A window with text and a scroll
+// bar is painted first, as the program has by then, and the one-off cost of that is printed apart.
 // Run by hand: `build/bench/member_pictures_bench`.
 #include "account/src/services/member_presences.h"
 #include "account/src/services/velto_account.h"
@@ -20,10 +21,12 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -153,8 +156,26 @@ struct ListPage {
     }
 };
 
+double setUpMs = 0;
+
+// What the program does long before any list of avatars shows: a window with text and a scroll
+// bar, whose first paint loads Qt's fonts and style. Timed apart from the page.
+void paintAWindowFirst() {
+    QElapsedTimer took;
+    took.start();
+    QScrollArea window;
+    auto* text = new QLabel(QStringLiteral("Members\n\n\n\nof the list"));
+    window.setWidget(text);
+    window.resize(200, 40);
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    window.repaint();
+    setUpMs = took.nsecsElapsed() / 1e6;
+}
+
 void firstShowFromFiles(benchmark::State& state) {
     world();  // the files, written before the clock starts
+    paintAWindowFirst();
     for (auto _ : state) {
         // Making a thousand widgets is no picture's work: the clock starts as the page shows.
         auto page = std::make_unique<ListPage>(kFirstPictureId);
@@ -207,6 +228,7 @@ int main(int argc, char** argv) {
     std::printf("\nfirst show of %d pictures from their files: the %d on screen in %.0f ms (target <= 200), all in %.0f ms "
                 "(%d shown), longest UI loop stall %.1f ms (target < 16; the paints included)\n",
                 kAvatars, kOnScreen, firstScreenMs, firstShowSeconds * 1000, picturesShown, firstShowStallMs);
+    std::printf("Qt's one-off set-up of fonts and style, in a window painted before the page: %.0f ms\n", setUpMs);
     std::printf("drawing %d pictures: %.1f ms, %d initials discs: %.1f ms: %.2f times\n", kAvatars,
                 pictureDrawSeconds * 1000, kAvatars, discDrawSeconds * 1000, pictureDrawSeconds / discDrawSeconds);
     return 0;

@@ -10,8 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace velto;
 using velto::testing_support::PrivateTemporary;
@@ -56,6 +61,49 @@ TEST(Fresh, GivesDistinctNamesInTheCameraFolder) {
     EXPECT_EQ(QFileInfo(first).size(), 0);
     EXPECT_EQ(secondsText(milliseconds(61500)), "61.500");
     EXPECT_EQ(secondsText(milliseconds(0)), "0.000");
+}
+
+// Run only by the next test, as one of its children: makes result names and prints them.
+TEST(Fresh, NamesForAnotherProcess) {
+    const int count = qEnvironmentVariableIntValue("VELTO_FRESH_NAMES");
+    if (count < 1) GTEST_SKIP() << "a child of TwoProcessesStartedTogetherShareNoName";
+    // The test main gives each process a home of its own; the children share their parent's.
+    testing_support::EnvOverride home("VELTO_HOME", qEnvironmentVariable("VELTO_FRESH_HOME"));
+    for (int i = 0; i < count; ++i) std::printf("fresh: %s\n", qPrintable(fresh("mp4")));
+}
+
+TEST(Fresh, TwoProcessesStartedTogetherShareNoName) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    constexpr int kNamesEach = 200;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTO_FRESH_HOME"), home.path());
+    environment.insert(QStringLiteral("VELTO_FRESH_NAMES"), QString::number(kNamesEach));
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < 2; ++i) {
+        auto& child = children.emplace_back(std::make_unique<QProcess>());
+        child->setProcessEnvironment(environment);
+        child->setProgram(QCoreApplication::applicationFilePath());
+        child->setArguments({QStringLiteral("--gtest_filter=Fresh.NamesForAnotherProcess")});
+    }
+    for (auto& child : children) child->start();
+
+    QStringList names;
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0);
+        for (const QByteArray& line : child->readAllStandardOutput().split('\n'))
+            if (line.startsWith("fresh: ")) names << QString::fromUtf8(line.mid(7));
+    }
+    ASSERT_EQ(names.size(), 2 * kNamesEach);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    // Each name is its own file in the private folder of that home, made by its process.
+    for (const QString& name : names) {
+        EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(QDir(home.path()).path() + "/")) << name.toStdString();
+        EXPECT_EQ(QFileInfo(name).dir().dirName(), "camera") << name.toStdString();
+    }
+    EXPECT_EQ(QDir(QFileInfo(names.first()).path()).entryList(QDir::Files).size(), names.size());
 }
 
 TEST(Fresh, ResultsAndFramesGoToThePrivateFolderOnly) {

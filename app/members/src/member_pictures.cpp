@@ -78,18 +78,24 @@ QCoro::Task<> MemberPictures::runLoad(qint64 userId, PendingLoad pending) {
 QCoro::Task<PictureBytes> MemberPictures::load(qint64 userId) {
     if (userId < 1) co_return std::nullopt;
     QPointer<MemberPictures> self(this);
+    const quint64 generation = generation_;
     if (!pictures_.contains(userId)) {
         co_await restore(userId);
-        if (!self) co_return std::nullopt;
+        if (!self || generation != generation_) co_return std::nullopt;
     }
     if (fresh(userId) || !account_.signedIn()) co_return now(userId);
 
     co_await fetches_.take();
     if (!self) co_return std::nullopt;
+    if (generation != generation_) {
+        fetches_.end();
+        co_return std::nullopt;
+    }
     auto fetching = fetch(userId);
     const std::optional<PictureBytes> answer = co_await fetching;  // never fails
     if (!self) co_return std::nullopt;
     fetches_.end();
+    if (generation != generation_) co_return std::nullopt;
     // Any failure but "no picture" keeps the old answer and its age, so the next ask tries again.
     if (!answer) co_return now(userId);
     record(userId, *answer);
@@ -143,14 +149,15 @@ QCoro::Task<PictureBytes> MemberPictures::kept(qint64 userId) {
 
 QCoro::Task<> MemberPictures::restore(qint64 userId) {
     QPointer<MemberPictures> self(this);
+    const quint64 generation = generation_;
     co_await reads_.take();
     if (!self) co_return;
     auto reading = files_.read(userId);
     const std::optional<MemberPictureFiles::Read> file = co_await reading;
     if (!self) co_return;
     reads_.end();
-    // A fetch that finished during the read wins.
-    if (pictures_.contains(userId)) co_return;
+    // A fetch that finished during the read wins; a clear() during it drops what it read.
+    if (generation != generation_ || pictures_.contains(userId)) co_return;
     if (file) {
         put(userId, file->bytes.isEmpty() ? PictureBytes() : PictureBytes(file->bytes), file->modified);
         co_return;
@@ -189,7 +196,9 @@ void MemberPictures::forget(qint64 userId) {
 }
 
 void MemberPictures::clear() {
+    ++generation_;
     const QList<qint64> shown = pictures_.keys();
+    loads_.clear();  // the next ask fetches anew, not joining a load of the last account
     pictures_.clear();
     checkedAt_.clear();
     announced_.clear();

@@ -57,7 +57,8 @@ public:
     // Drops everything known of the member, file and mark included.
     void forget(qint64 userId);
     // Drops everything known of every member, files and marks included: what one account was
-    // shown is not what the next may see.
+    // shown is not what the next may see. Reads and fetches still running then keep nothing,
+    // and their callers hear none.
     void clear();
     // Whether a fetch is running for anyone.
     bool loading() const { return !loads_.isEmpty(); }
@@ -100,6 +101,8 @@ private:
     QHash<qint64, PendingLoad> loads_;
     std::optional<QHash<qint64, Timestamp>> marks_;
     QHash<qint64, Timestamp> announced_;
+    // Counts clear()s: an answer read or fetched across one belongs to the last account.
+    quint64 generation_ = 0;
     Turns fetches_{kFetchesAtOnce};
     Turns reads_{kReadsAtOnce};
 };

@@ -230,6 +230,36 @@ TEST_F(MemberPicturesTest, AListOfMembersFetchesAFewAtATime) {
     for (qint64 id = 1000; id < 1012; ++id) EXPECT_TRUE(pictures->known(id)) << id;
 }
 
+TEST_F(MemberPicturesTest, ReadsAndFetchesStillRunningWhenClearedKeepNothing) {
+    const QByteArray red = png(Qt::red);
+    setPicture(friendId, red);
+    finish(pictures->of(friendId));
+    ASSERT_EQ(fetches(), 1);
+
+    // A restart, then a clear while the file may still be read: nothing of it stays.
+    pictures = makePictures();
+    auto reading = pictures->kept(friendId);
+    pictures->clear();
+    finish(std::move(reading));
+    EXPECT_EQ(pictures->now(friendId), std::nullopt);
+
+    // A clear while the answer is on its way: the caller hears none, and nothing is kept.
+    finish(pictures->remember(friendId, red));
+    time.advance(MemberPictures::kFreshWithPicture + std::chrono::seconds(1));
+    service.injectFault("GET", "/api/users/:id/picture", ServiceFault::delayed(std::chrono::milliseconds(50)));
+    auto fetching = pictures->of(friendId);
+    ASSERT_TRUE(members_test::waitUntil([this] { return fetches() == 2; }));
+    pictures->clear();
+    EXPECT_EQ(finish(std::move(fetching)), std::nullopt);
+    EXPECT_EQ(pictures->now(friendId), std::nullopt);
+    EXPECT_FALSE(QFile::exists(fileOf(friendId)));
+    EXPECT_FALSE(pictures->loading());
+
+    // The next account's first ask goes to the service.
+    EXPECT_EQ(finish(pictures->of(friendId)), red);
+    EXPECT_EQ(fetches(), 3);
+}
+
 TEST_F(MemberPicturesTest, ForgetDropsTheAnswerFileAndMark) {
     finish(pictures->of(friendId));  // none, with a mark
     QSignalSpy changes(pictures.get(), &MemberPictures::changes);

@@ -59,6 +59,8 @@ const T* lookupAlong(const QWidget* widget, const QWidget*& top) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         top = w;
         for (QObject* child : w->children()) {
+            // Holders are never widgets; the cheap test spares a list of a thousand rows as many casts.
+            if (child->isWidgetType()) continue;
             if (auto* holder = dynamic_cast<detail::InheritedHolder<T>*>(child)) return &holder->value;
         }
     }

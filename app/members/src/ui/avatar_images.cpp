@@ -1,9 +1,12 @@
 #include "members/src/ui/avatar_images.h"
 
 #include "media/src/picture_decoding.h"
+#include "members/src/ui/avatar_painting.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QHashFunctions>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
@@ -41,9 +44,15 @@ void AvatarImages::startDecodes() {
 
 void AvatarImages::decode(Asked asked) {
     auto work = [](AvatarImages* self, Asked asked) -> QCoro::Task<> {
-        PictureBound bound;
-        bound.cacheWidth = asked.key.width;
-        auto decoding = decodePicture(asked.bytes, bound);
+        const int width = asked.key.width;
+        // Cut round off the UI loop too: drawing it then is a plain copy of its pixels.
+        QFuture<std::optional<QImage>> decoding = QtConcurrent::run([bytes = asked.bytes, width]() -> std::optional<QImage> {
+            PictureBound bound;
+            bound.cacheWidth = width;
+            const std::optional<QImage> decoded = decodePictureNow(bytes, bound);
+            if (!decoded) return std::nullopt;
+            return avatar::roundPicture(*decoded, width);
+        });
         const std::optional<QImage> image = co_await decoding;
         --self->running_;
         self->decoding_.remove(asked.key);

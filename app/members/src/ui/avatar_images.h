@@ -1,8 +1,8 @@
 #pragma once
-// Member pictures decoded for avatars: off the UI loop, at the width they are drawn at, a few
-// at a time in the order they were asked for (so the first painted come first, each drawn as
-// it comes), and kept in a bounded cache so a long list never holds more than a few screens
-// of them. A picture that no codec reads is remembered as broken, and drawn as the initials
+// Member pictures decoded for avatars: off the UI loop, at the width they are drawn at and cut
+// round (avatar::roundPicture), a few at a time in the order they were asked for (so the first
+// painted come first, each drawn as it comes), and kept in a bounded cache so a long list never
+// holds more than a few screens of them. A picture that no codec reads is remembered as broken, and drawn as the initials
 // disc.
 #include <QByteArray>
 #include <QCache>

@@ -33,6 +33,88 @@ QString presenceWord(MemberPresence presence) {
     return {};
 }
 
+// How much of the device pixel centred at (x, y) the circle covers: whole inside, none outside,
+// and on the rim the share of a 4 by 4 grid of points in it, as Qt's antialiasing measures it.
+double coverageAt(double x, double y, const QPointF& centre, double radius) {
+    const double dx = x - centre.x();
+    const double dy = y - centre.y();
+    const double distance = dx * dx + dy * dy;
+    if (distance <= (radius - 0.75) * (radius - 0.75)) return 1;
+    if (distance >= (radius + 0.75) * (radius + 0.75)) return 0;
+    int inside = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double sx = dx + (i - 1.5) / 4;
+            const double sy = dy + (j - 1.5) / 4;
+            inside += sx * sx + sy * sy <= radius * radius ? 1 : 0;
+        }
+    return inside / 16.0;
+}
+
+// The painter's scale to device pixels, when it only moves and evenly scales.
+std::optional<double> plainScale(const QPainter& painter) {
+    const QTransform toDevice = painter.deviceTransform();
+    const double scale = toDevice.m11();
+    if (toDevice.type() > QTransform::TxScale || scale <= 0 || scale != toDevice.m22()) return std::nullopt;
+    return scale;
+}
+
+// Draws an image made for `pixels` of the device, pixel for pixel.
+void blitDevicePixels(QPainter& painter, const QRect& pixels, const QImage& image) {
+    const QTransform toPainter = painter.deviceTransform().inverted();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(toPainter.mapRect(QRectF(pixels)), image);
+    painter.restore();
+}
+
+// The disc shaded from `from` at its top left to `to` at its bottom right. Qt's raster engine
+// hands an antialiased gradient fill of this size to its drawing threads and waits for them,
+// which on a busy machine made each disc of a list cost about half a millisecond of the UI
+// loop; so where the painter only moves or evenly scales, the disc is worked out here pixel by
+// pixel, its rim's coverage included, and drawn as one plain image.
+void paintShadedDisc(QPainter& painter, const QRectF& box, const QColor& from, const QColor& to) {
+    const std::optional<double> scale = plainScale(painter);
+    if (!scale || box.isEmpty()) {
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, from);
+        fill.setColorAt(1, to);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(box);
+        return;
+    }
+    const QRectF device = painter.deviceTransform().mapRect(box);
+    const QRect pixels(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+                       QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+    QImage disc(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre = device.center();
+    const double radius = device.width() / 2;
+    // The shade's share at a point: along the diagonal from the top left to the bottom right.
+    const double diagonal = device.width() * device.width() + device.height() * device.height();
+    const auto channel = [](int a, int b, double share) { return int(std::lround(a + (b - a) * share)); };
+    const QRgb top = from.rgb();
+    const QRgb bottom = to.rgb();
+    for (int row = 0; row < disc.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(disc.scanLine(row));
+        const double y = pixels.top() + row + 0.5;
+        for (int column = 0; column < disc.width(); ++column) {
+            const double x = pixels.left() + column + 0.5;
+            const double coverage = coverageAt(x, y, centre, radius);
+            if (coverage <= 0) {
+                line[column] = 0;
+                continue;
+            }
+            const double along = (x - device.left()) * device.width() + (y - device.top()) * device.height();
+            const double share = std::clamp(along / diagonal, 0.0, 1.0);
+            line[column] = qPremultiply(qRgba(channel(qRed(top), qRed(bottom), share),
+                                              channel(qGreen(top), qGreen(bottom), share),
+                                              channel(qBlue(top), qBlue(bottom), share), int(std::lround(255 * coverage))));
+        }
+    }
+    blitDevicePixels(painter, pixels, disc);
+}
+
 }  // namespace
 
 QColor discColour(qint64 userId, bool dark) {
@@ -45,12 +127,7 @@ QColor initialsInk(const QColor& disc) { return luminance(disc) > 0.6 ? QColor(0
 void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, blend(colour, Qt::white, 0.22));
-    fill.setColorAt(1, blend(colour, Qt::black, 0.14));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(box);
+    paintShadedDisc(painter, box, blend(colour, Qt::white, 0.22), blend(colour, Qt::black, 0.14));
     QFont font = painter.font();
     font.setPixelSize(std::max(1, int(std::lround(0.75 * box.width() / 2))));
     font.setWeight(QFont::Bold);
@@ -70,6 +147,46 @@ void paintPicture(QPainter& painter, const QRectF& box, const QImage& image) {
     const double side = std::min(image.width(), image.height());
     const QRectF source((image.width() - side) / 2, (image.height() - side) / 2, side, side);
     painter.drawImage(box, image, source);
+    painter.restore();
+}
+
+QImage roundPicture(const QImage& picture, int side) {
+    if (picture.isNull() || side < 1) return {};
+    const int square = std::min(picture.width(), picture.height());
+    QImage round = picture.copy((picture.width() - square) / 2, (picture.height() - square) / 2, square, square)
+                       .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(side / 2.0, side / 2.0);
+    for (int row = 0; row < side; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(round.scanLine(row));
+        for (int column = 0; column < side; ++column) {
+            const double coverage = coverageAt(column + 0.5, row + 0.5, centre, side / 2.0);
+            if (coverage >= 1) continue;
+            const QRgb pixel = line[column];
+            const auto part = [coverage](int value) { return int(std::lround(value * coverage)); };
+            line[column] = qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+        }
+    }
+    return round;
+}
+
+void paintRoundPicture(QPainter& painter, const QRectF& box, const QImage& round) {
+    if (plainScale(painter)) {
+        const QRectF device = painter.deviceTransform().mapRect(box);
+        const QRect pixels = device.toRect();
+        const bool onWholePixels = std::abs(device.left() - pixels.left()) < 0.01 &&
+                                   std::abs(device.top() - pixels.top()) < 0.01 &&
+                                   std::abs(device.width() - pixels.width()) < 0.01;
+        if (onWholePixels && round.width() == pixels.width() && round.height() == pixels.height()) {
+            blitDevicePixels(painter, pixels, round);
+            return;
+        }
+    }
+    // Already round: scaled into the box, with no clip to cut its rim a second time.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, round);
     painter.restore();
 }
 

@@ -19,6 +19,12 @@ QColor initialsInk(const QColor& disc);
 void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour);
 // The picture filling the circle of the box, cut to cover it.
 void paintPicture(QPainter& painter, const QRectF& box, const QImage& image);
+// The picture cut to its centre square, scaled to `side` pixels and masked round, so that it
+// draws with no clip and no scaling; safe off the UI loop.
+QImage roundPicture(const QImage& picture, int side);
+// A roundPicture() made for the box's device pixels, drawn as it stands; where the box does not
+// sit on whole device pixels, scaled into it.
+void paintRoundPicture(QPainter& painter, const QRectF& box, const QImage& round);
 
 // Presence as the rings show it: none for unknown.
 using Presence = std::optional<MemberPresence>;

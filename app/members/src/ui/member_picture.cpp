@@ -9,6 +9,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,50 @@ bool sameObject(const PictureBytes& a, const PictureBytes& b) {
 
 }  // namespace
 
+// Who hears of a picture: a cache's news of one member goes to that member's avatars, and a
+// finished decode repaints the avatars waiting for it, so a list of a thousand avatars costs a
+// look-up per picture rather than a thousand calls.
+class MemberPictureRoutes : public QObject {
+public:
+    // The routes of the avatars `pictures` feeds; they go with it.
+    static MemberPictureRoutes* of(MemberPictures* pictures) {
+        static QHash<const MemberPictures*, MemberPictureRoutes*> made;
+        if (MemberPictureRoutes* routes = made.value(pictures)) return routes;
+        auto* routes = new MemberPictureRoutes(pictures);
+        made.insert(pictures, routes);
+        connect(routes, &QObject::destroyed, [pictures] { made.remove(pictures); });
+        return routes;
+    }
+    void show(qint64 userId, MemberPicture* avatar) { showing_.insert(userId, avatar); }
+    void hide(qint64 userId, MemberPicture* avatar) { showing_.remove(userId, avatar); }
+
+    static void wait(AvatarImages::Key key, MemberPicture* avatar) { waiting().insert(key, avatar); }
+    static void stopWaiting(AvatarImages::Key key, MemberPicture* avatar) { waiting().remove(key, avatar); }
+
+private:
+    explicit MemberPictureRoutes(MemberPictures* pictures) : QObject(pictures) {
+        connect(pictures, &MemberPictures::changes, this, [this](qint64 userId) {
+            for (MemberPicture* avatar : showing_.values(userId)) avatar->theirPictureChanged();
+        });
+    }
+    static QMultiHash<AvatarImages::Key, MemberPicture*>& waiting() {
+        static auto* waiting = [] {
+            auto* made = new QMultiHash<AvatarImages::Key, MemberPicture*>();
+            connect(&AvatarImages::instance(), &AvatarImages::ready, &AvatarImages::instance(), [made](AvatarImages::Key key) {
+                for (MemberPicture* avatar : made->values(key)) {
+                    avatar->waitingFor_.reset();
+                    avatar->update();
+                }
+                made->remove(key);
+            });
+            return made;
+        }();
+        return *waiting;
+    }
+
+    QMultiHash<qint64, MemberPicture*> showing_;
+};
+
 MemberPictureSources MemberPictureSources::app() {
     MemberPictureSources sources;
     sources.pictures = &MemberPictures::instance();
@@ -49,14 +94,14 @@ MemberPicture::MemberPicture(MemberPictureOptions options, QWidget* parent)
     : MemberPicture(std::move(options), MemberPictureSources::app(), parent) {}
 
 MemberPicture::MemberPicture(MemberPictureOptions options, MemberPictureSources sources, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), sources_(std::move(sources)) {
+    : QWidget(parent),
+      options_(std::move(options)),
+      sources_(std::move(sources)),
+      routes_(MemberPictureRoutes::of(sources_.pictures)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(sources_.pictures, &MemberPictures::changes, this, &MemberPicture::theirPictureChanged);
+    routes_->show(options_.userId, this);
     connect(sources_.chosen, &ChosenPictures::changed, this, [this] {
         if (!options_.theirsOnly || options_.showKept) update();
-    });
-    connect(&AvatarImages::instance(), &AvatarImages::ready, this, [this](AvatarImages::Key key) {
-        if (key == waitingFor_) update();
     });
     if (options_.withStatus) {
         connect(sources_.presences, &MemberPresences::changed, this, &MemberPicture::statusChanged);
@@ -65,23 +110,34 @@ MemberPicture::MemberPicture(MemberPictureOptions options, MemberPictureSources 
         if (posts) connect(posts.data(), SIGNAL(changed()), this, SLOT(update()));
         if (badgeOpens()) setFocusPolicy(Qt::StrongFocus);
     }
-    load();
-    askAgain_ = Timer::periodic(std::chrono::duration_cast<std::chrono::milliseconds>(kAskEvery), [this] { load(); }, this);
     refreshLabel();
 }
 
-MemberPicture::~MemberPicture() = default;
+MemberPicture::~MemberPicture() {
+    waitFor(std::nullopt);
+    if (routes_) routes_->hide(options_.userId, this);
+}
 
 void MemberPicture::setUserId(qint64 userId) {
     if (userId == options_.userId) return;
+    if (routes_) routes_->hide(options_.userId, this);
     options_.userId = userId;
+    if (routes_) routes_->show(userId, this);
     copy_.reset();
-    load();
+    if (loading_) load();
     refreshLabel();
     update();
 }
 
 // ---- What is shown
+
+// An avatar built but never painted (far down a list, on a page not open) asks for nothing.
+void MemberPicture::startLoading() {
+    if (loading_) return;
+    loading_ = true;
+    load();
+    askAgain_ = Timer::periodic(std::chrono::duration_cast<std::chrono::milliseconds>(kAskEvery), [this] { load(); }, this);
+}
 
 void MemberPicture::load() {
     const qint64 userId = options_.userId;
@@ -94,9 +150,8 @@ void MemberPicture::load() {
     }
 }
 
-void MemberPicture::theirPictureChanged(qint64 userId) {
-    if (userId != options_.userId) return;
-    PictureBytes now = sources_.pictures->now(userId);
+void MemberPicture::theirPictureChanged() {
+    PictureBytes now = sources_.pictures->now(options_.userId);
     if (sameObject(now, copy_)) return;
     copy_ = std::move(now);  // none too: a removed picture turns into initials
     update();
@@ -187,6 +242,7 @@ void MemberPicture::refreshLabel() {
 // ---- Drawing
 
 void MemberPicture::paintEvent(QPaintEvent*) {
+    startLoading();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = square();
@@ -219,17 +275,28 @@ void MemberPicture::paintFace(QPainter& painter, const QRectF& box) {
     drewPicture_ = false;
     if (const PictureBytes bytes = shownBytes()) {
         const int width = int(std::ceil(box.width() * devicePixelRatioF()));
-        waitingFor_ = AvatarImages::keyOf(*bytes, width);
+        // Waiting before asking: a decode may end within the ask.
+        waitFor(AvatarImages::keyOf(*bytes, width));
         if (const QImage* image = AvatarImages::instance().image(*bytes, width)) {
-            avatar::paintPicture(painter, box, *image);
+            waitFor(std::nullopt);
+            avatar::paintRoundPicture(painter, box, *image);
             drewPicture_ = true;
             return;
         }
+    } else {
+        waitFor(std::nullopt);
     }
     const qint64 userId = options_.userId;
     std::optional<QColor> colour = personColour ? personColour(userId) : std::nullopt;
     avatar::paintInitialsDisc(painter, box, memberInitials(options_.name),
                               colour.value_or(avatar::discColour(userId, Theme::of(this).isDark())));
+}
+
+void MemberPicture::waitFor(std::optional<AvatarImages::Key> key) {
+    if (key == waitingFor_) return;
+    if (waitingFor_) MemberPictureRoutes::stopWaiting(*waitingFor_, this);
+    waitingFor_ = key;
+    if (key) MemberPictureRoutes::wait(*key, this);
 }
 
 void MemberPicture::paintPostBadge(QPainter& painter) {

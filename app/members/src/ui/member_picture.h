@@ -3,8 +3,10 @@
 // viewer chose for them, or an initials disc; with status on, also the presence half rings,
 // the post ring and badge and the battery badge. It draws at once from memory; pictures are
 // decoded off the UI loop at the drawn size, and a stale answer is asked for again through
-// the member pictures cache (shared by every avatar of that member), also every 600 s while
-// it is shown. Callers that need a tap wrap it; it handles only taps on its post badge.
+// the member pictures cache (shared by every avatar of that member) when it is first painted,
+// and every 600 s from then on, so a long list asks only for what is seen. News of a picture
+// reaches only the avatars of that member. Callers that need a tap wrap it; it handles only
+// taps on its post badge.
 #include "account/src/services/member_presences.h"
 #include "members/src/member_pictures.h"
 #include "members/src/ui/avatar_images.h"
@@ -23,6 +25,7 @@ namespace velto {
 
 class ChosenPictures;
 class MemberBatteries;
+class MemberPictureRoutes;
 
 struct MemberPictureOptions {
     bool showKept = false;    // the viewer's chosen picture, in use or not (wins over theirsOnly)
@@ -84,12 +87,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class MemberPictureRoutes;
     struct Rings {
         avatar::Presence reached;
         avatar::Presence online;
     };
     void load();
-    void theirPictureChanged(qint64 userId);
+    void startLoading();
+    void theirPictureChanged();
+    void waitFor(std::optional<AvatarImages::Key> key);
     void statusChanged();
     PictureBytes shownBytes() const;
     std::optional<Rings> rings() const;
@@ -109,9 +115,11 @@ private:
 
     MemberPictureOptions options_;
     MemberPictureSources sources_;
+    QPointer<MemberPictureRoutes> routes_;
     PictureBytes copy_;  // their own picture as last taken from the cache
     Timer askAgain_;
-    AvatarImages::Key waitingFor_;
+    std::optional<AvatarImages::Key> waitingFor_;  // the decode whose end repaints it
+    bool loading_ = false;  // asked for since first painted
     bool drewPicture_ = false;
 };
 

@@ -9,7 +9,11 @@
 #include "toolkit_core/src/clock.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace velto {
 namespace {
@@ -26,6 +30,27 @@ QByteArray png(QColor colour) {
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// The paint events each watched widget received.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    int of(QObject* widget) const { return paints_.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints_[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> paints_;
+};
+
+// The connections a signal has (QObject keeps the count to itself).
+struct SignalListeners : QObject {
+    static int of(const QObject& sender, const char* signal) { return (sender.*(&SignalListeners::receivers))(signal); }
+};
 
 bool near(QColor a, QColor b, int slack = 40) {
     return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack &&
@@ -252,6 +277,147 @@ TEST_F(MemberPictureTest, PostMarksNeedThePostsHook) {
 
 // Many pictures asked for at once are decoded a few at a time: every one still comes, each
 // announced once, and a broken one stays the initials disc.
+TEST_F(MemberPictureTest, AnAvatarAsksForItsPictureOnlyOnceItIsPainted) {
+    // A column of avatars in a window two of them high: those below the fold are built, not seen.
+    QScrollArea window;
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    std::vector<MemberPicture*> avatars;
+    constexpr qint64 kFirstId = 900001;
+    for (int i = 0; i < 12; ++i) {
+        avatars.push_back(new MemberPicture({.userId = kFirstId + i, .radius = 24}, sources()));
+        rows->addWidget(avatars.back());
+    }
+    window.setWidget(column);
+    window.resize(200, 2 * avatars.front()->sizeHint().height() + 20);
+    const auto asked = [this](qint64 userId) { return callsTo("GET", QStringLiteral("/api/users/%1/picture").arg(userId)); };
+    settleEventLoop();
+    for (qint64 id = kFirstId; id < kFirstId + 12; ++id) EXPECT_EQ(asked(id), 0) << id;
+
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return asked(kFirstId) == 1; }));
+    waitUntil([this] { return !pictures->loading(); });
+    EXPECT_EQ(asked(kFirstId + 11), 0);
+
+    window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return asked(kFirstId + 11) == 1; }));
+    EXPECT_EQ(asked(kFirstId), 1);
+}
+
+TEST_F(MemberPictureTest, APicturesNewsRepaintsOnlyTheAvatarsOfThatMember) {
+    constexpr qint64 kim = 900101;
+    constexpr qint64 sam = 900102;
+    const int newsListeners = SignalListeners::of(*pictures, SIGNAL(changes(qint64)));
+    const int decodeListeners = SignalListeners::of(AvatarImages::instance(), SIGNAL(ready(velto::AvatarImages::Key)));
+
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    PaintCounter paints;
+    std::vector<MemberPicture*> kims;
+    std::vector<MemberPicture*> sams;
+    for (int i = 0; i < 10; ++i) {
+        auto* avatar = new MemberPicture({.userId = i % 2 ? sam : kim, .radius = 24}, sources());
+        (i % 2 ? sams : kims).push_back(avatar);
+        paints.watch(avatar);
+        row->addWidget(avatar);
+    }
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return paints.of(sams.back()) > 0 && paints.of(kims.back()) > 0; }));
+    waitUntil([this] { return !pictures->loading(); });
+    settleEventLoop();
+    QHash<MemberPicture*, int> before;
+    for (MemberPicture* avatar : kims) before.insert(avatar, paints.of(avatar));
+    for (MemberPicture* avatar : sams) before.insert(avatar, paints.of(avatar));
+
+    finish(pictures->remember(kim, png(Qt::red)));
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::all_of(kims, &MemberPicture::showsPicture); }));
+    settleEventLoop();
+    for (MemberPicture* avatar : kims) EXPECT_GT(paints.of(avatar), before.value(avatar));
+    for (MemberPicture* avatar : sams) {
+        EXPECT_EQ(paints.of(avatar), before.value(avatar));
+        EXPECT_FALSE(avatar->showsPicture());
+    }
+    // However many avatars there are, the cache's news and the decodes have one listener for them all.
+    EXPECT_LE(SignalListeners::of(*pictures, SIGNAL(changes(qint64))), newsListeners + 1);
+    EXPECT_LE(SignalListeners::of(AvatarImages::instance(), SIGNAL(ready(velto::AvatarImages::Key))), decodeListeners + 1);
+}
+
+// The largest difference of any channel between two images of one size, apart for the pixels
+// both cover whole and for the rim, where two ways of antialiasing may differ a little.
+struct Differences {
+    int inside = 0;
+    int rim = 0;
+};
+Differences differencesOf(const QImage& a, const QImage& b) {
+    Differences largest;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            int& kept = qAlpha(p) == 255 && qAlpha(q) == 255 ? largest.inside : largest.rim;
+            kept = std::max(kept, difference);
+        }
+    return largest;
+}
+
+TEST(AvatarDrawing, HandDrawnDiscsAndRoundPicturesLookAsQtDrawsThem) {
+    const QColor colour = avatar::discColour(41, false);
+    // Yellow over blue in the centre square, and shading softly, so that resampling alone changes little.
+    QImage portrait(60, 90, QImage::Format_RGB32);
+    {
+        QPainter painter(&portrait);
+        QLinearGradient shade(QPointF(0, 15), QPointF(0, 75));
+        shade.setColorAt(0.3, Qt::yellow);
+        shade.setColorAt(0.7, Qt::blue);
+        painter.fillRect(portrait.rect(), shade);
+    }
+    for (const QRectF box : {QRectF(2, 2, 40, 40), QRectF(3.4, 2.8, 34.4, 34.4)}) {
+        const auto canvas = [] {
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage byQt = canvas();
+        {
+            QPainter painter(&byQt);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, QColor::fromRgbF(colour.redF() * 0.78f + 0.22f, colour.greenF() * 0.78f + 0.22f,
+                                                colour.blueF() * 0.78f + 0.22f));
+            fill.setColorAt(1, QColor::fromRgbF(colour.redF() * 0.86f, colour.greenF() * 0.86f, colour.blueF() * 0.86f));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawEllipse(box);
+        }
+        QImage byHand = canvas();
+        {
+            QPainter painter(&byHand);
+            avatar::paintInitialsDisc(painter, box, QString(), colour);
+        }
+        const Differences disc = differencesOf(byQt, byHand);
+        EXPECT_LE(disc.inside, 3) << box.x();
+        EXPECT_LE(disc.rim, 48) << box.x();
+
+        QImage cutByQt = canvas();
+        {
+            QPainter painter(&cutByQt);
+            avatar::paintPicture(painter, box, portrait);
+        }
+        QImage cutBefore = canvas();
+        {
+            QPainter painter(&cutBefore);
+            avatar::paintRoundPicture(painter, box, avatar::roundPicture(portrait, int(std::ceil(box.width()))));
+        }
+        const Differences cut = differencesOf(cutByQt, cutBefore);
+        EXPECT_LE(cut.inside, 3) << box.x();
+        EXPECT_LE(cut.rim, 80) << box.x();  // off whole pixels, the cut picture is scaled rim and all
+        EXPECT_TRUE(near(cutBefore.pixelColor(box.center().toPoint() - QPoint(0, 8)), Qt::yellow, 10)) << box.x();
+        EXPECT_TRUE(near(cutBefore.pixelColor(box.center().toPoint() + QPoint(0, 8)), Qt::blue, 10)) << box.x();
+    }
+}
+
 TEST(AvatarImages, EveryAskedPictureComesThoughOnlyAFewDecodeAtOnce) {
     AvatarImages& images = AvatarImages::instance();
     std::vector<QByteArray> asked;
