@@ -150,7 +150,7 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
     const Cues& parts = **words;
     const QString text = textOf(parts);
     if (text.isEmpty()) co_return;
-    co_await chat_.transcripts().set(key, line.serverId, text);
+    co_await chat_.setTranscript(key, line.serverId, text);
     if (videoNote) {
         // The captions exist at once, without asking the service.
         TranscriptState soFar;
@@ -166,7 +166,7 @@ QCoro::Task<> LocalTranscripts::writeAgain(QString key, ChatLine line) {
     ChatLine blank = line;
     blank.editExtras().transcript.clear();
     if (wants(blank)) {
-        co_await chat_.transcripts().reset(key, line.serverId);
+        co_await chat_.resetTranscript(key, line.serverId);
         triedLines_.remove(line.id);
         consider(key, blank);
         co_return;
@@ -203,7 +203,7 @@ QCoro::Task<> LocalTranscripts::rewrite(QString key, ChatLine line, Stop stop) {
     };
     const std::optional<QString> words = co_await unlessStopped(writtenWords(path, true, progress), stop);
     if (stop->isCompleted()) co_return;
-    if (words && !words->isEmpty()) co_await chat_.transcripts().set(key, line.serverId, *words);
+    if (words && !words->isEmpty()) co_await chat_.setTranscript(key, line.serverId, *words);
     else failedLines_.insert(line.id);
 }
 

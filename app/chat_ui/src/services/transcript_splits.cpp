@@ -135,7 +135,7 @@ SplitTranscripts::Chat SplitTranscripts::Chat::ofEngine(std::function<VeltoChat&
                 },
                 [engine](QString key, qint64 serverId, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
                     return engine().transcripts().setPiece(std::move(key), serverId, std::move(cues), start, std::move(text),
-                                                       unit, units);
+                                                           unit, units);
                 },
                 [engine](QString key, qint64 serverId) { return engine().transcripts().reset(std::move(key), serverId); },
                 std::move(bytes), std::move(readyWords)};
