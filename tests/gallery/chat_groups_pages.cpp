@@ -58,7 +58,7 @@ private:
         setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10));
         setup.keys = &keys_;
         engine_ = std::make_unique<VeltoChat>(std::move(setup));
-        const QString key = waitForTask(engine_->createGroup("Climbing crew", {Json(601), Json(602), Json(603)}, "moderated",
+        const QString key = waitForTask(engine_->memberGroups().create("Climbing crew", {Json(601), Json(602), Json(603)}, "moderated",
                                                              QStringLiteral("Welcome! Ropes on Thursdays.")));
         id = key.mid(1).toLongLong();
         for (Json& member : (*messagestore::group(service_, id))["members"]) {

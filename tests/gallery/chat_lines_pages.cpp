@@ -176,7 +176,7 @@ VeltoChat& sampleChat() {
         group.id = 3;
         group.name = QStringLiteral("Lake weekend");
         group.memberCount = 4;
-        made->applyGroup(group);
+        made->memberGroups().apply(group);
         made->updateConversation("g3", [](const Conversation& conversation) {
             ConversationChanges changes;
             changes.historyDone = true;

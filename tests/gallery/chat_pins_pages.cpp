@@ -66,7 +66,7 @@ QWidget* inThread(QWidget* host) {
     putChat();
     VeltoChat& chat = VeltoChat::instance();
     // Every look of the page is built anew: the thread is made once.
-    static const QString tripId = chat.addThread(chatKey, QStringLiteral("Lake trip")).id;
+    static const QString tripId = chat.threads().add(chatKey, QStringLiteral("Lake trip")).id;
     VeltoChatPage page;
     page.userId = 4343;
     page.threadId = tripId;

@@ -97,9 +97,9 @@ void fillSamples() {
     engine.addLine("self", signIn);
     engine.addLine("self", sampleLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
     if (!ChatPins::instance().contains("u502")) ChatPins::instance().toggle("u502");
-    VeltoChat::MuteOptions quietly;
+    ChatSettings::MuteOptions quietly;
     quietly.send = false;
-    waitForTask(engine.setMuted("u501", true, quietly));
+    waitForTask(engine.chatSettings().setMuted("u501", true, quietly));
     ChatDrafts::instance().setCurrent("u504", "Don't forget the", false);
     // Pictures for two of them, a block on another, and the trip thread unfolded.
     waitForTask(MemberPictures::instance().remember(501, samplePicture(QColor(0xFF2E7D32), QColor(0xFFFFF59D))));

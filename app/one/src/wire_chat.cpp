@@ -21,16 +21,16 @@ namespace {
 QMap<QString, std::optional<Timestamp>> mutedChats() {
     QMap<QString, std::optional<Timestamp>> muted;
     for (const QString& key : ChatNotifications::instance().mutedChats())
-        muted.insert(key, VeltoChat::instance().muteEnd(key));
+        muted.insert(key, VeltoChat::instance().chatSettings().muteEnd(key));
     return muted;
 }
 
 // The service's mute state, taken without sending a mark back.
 void takeMute(const QString& chatKey, bool muted, std::optional<Timestamp> until) {
-    VeltoChat::MuteOptions options;
+    ChatSettings::MuteOptions options;
     options.until = until;
     options.send = false;
-    startTask(QStringLiteral("chat mute"), VeltoChat::instance().setMuted(chatKey, muted, options));
+    startTask(QStringLiteral("chat mute"), VeltoChat::instance().chatSettings().setMuted(chatKey, muted, options));
 }
 
 }  // namespace

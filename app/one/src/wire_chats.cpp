@@ -69,7 +69,7 @@ VeltoFriendColours::Sources appColourSources() {
 void startTimedEnds() {
     ChatTimedEnds& ends = ChatTimedEnds::instance();
     ends.handlers[QStringLiteral("voicemail")] = [](qint64 userId) -> QCoro::Task<> {
-        co_await VeltoChat::instance().setCallsToVoicemail(userId, false);
+        co_await VeltoChat::instance().chatSettings().setCallsToVoicemail(userId, false);
     };
     ends.handlers[QStringLiteral("offline")] = [](qint64 userId) -> QCoro::Task<> {
         co_await AppearOffline::instance().setToPeer(userId, false);

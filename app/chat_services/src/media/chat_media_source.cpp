@@ -17,14 +17,14 @@ public:
         return VeltoChat::instance().keyOfServerId(serverId);
     }
     QCoro::Task<QByteArray> download(ChatLine line, bool voice, QString fileKey) override {
-        if (voice) return VeltoChat::instance().downloadAudio(std::move(line), std::move(fileKey));
-        return VeltoChat::instance().downloadAttachment(std::move(line), std::move(fileKey));
+        if (voice) return VeltoChat::instance().downloads().downloadAudio(std::move(line), std::move(fileKey));
+        return VeltoChat::instance().downloads().downloadAttachment(std::move(line), std::move(fileKey));
     }
     QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey) override {
-        return VeltoChat::instance().downloadPoster(serverId, std::move(fileKey));
+        return VeltoChat::instance().downloads().downloadPoster(serverId, std::move(fileKey));
     }
     QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) override {
-        return VeltoChat::instance().uploadPoster(serverId, std::move(bytes), std::move(fileKey));
+        return VeltoChat::instance().downloads().uploadPoster(serverId, std::move(bytes), std::move(fileKey));
     }
     void listen(GoneListener gone, SentListener sent) override {
         VeltoChat::instance().goneListeners.push_back(std::move(gone));

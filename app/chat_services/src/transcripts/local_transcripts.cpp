@@ -61,9 +61,9 @@ LocalTranscripts& LocalTranscripts::instance() {
         TranscriptProgress::instance(), VideoCaptions::instance(),
         Chat{[](ChatLine line, bool voice) { return ChatMediaStore::instance().file(std::move(line), voice); },
              [](QString key, qint64 serverId, QString text) {
-                 return VeltoChat::instance().setTranscript(std::move(key), serverId, std::move(text));
+                 return VeltoChat::instance().transcripts().set(std::move(key), serverId, std::move(text));
              },
-             [](QString key, qint64 serverId) { return VeltoChat::instance().resetTranscript(std::move(key), serverId); }});
+             [](QString key, qint64 serverId) { return VeltoChat::instance().transcripts().reset(std::move(key), serverId); }});
     return *transcripts;
 }
 

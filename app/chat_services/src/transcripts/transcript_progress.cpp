@@ -35,7 +35,7 @@ TranscriptProgress::TranscriptProgress(Preferences& preferences, VideoCaptions& 
 TranscriptProgress& TranscriptProgress::instance() {
     static TranscriptProgress* progress = [] {
         auto* made = new TranscriptProgress(Preferences::instance(), VideoCaptions::instance(),
-                                            [](qint64 serverId) { return VeltoChat::instance().transcriptSoFar(serverId); });
+                                            [](qint64 serverId) { return VeltoChat::instance().transcripts().soFar(serverId); });
         connect(&VeltoChat::instance(), &VeltoChat::transcriptCleared, made, &TranscriptProgress::cleared);
         return made;
     }();

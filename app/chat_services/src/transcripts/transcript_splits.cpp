@@ -129,15 +129,15 @@ SplitTranscripts::SplitTranscripts(TranscriptProgress& progress, VideoCaptions& 
 
 SplitTranscripts::Chat SplitTranscripts::Chat::ofEngine(std::function<VeltoChat&()> engine, std::function<QString()> token,
                                                         decltype(bytes) bytes, decltype(readyWords) readyWords) {
-    return Chat{[engine](qint64 serverId) { return engine().transcriptSoFar(serverId); },
+    return Chat{[engine](qint64 serverId) { return engine().transcripts().soFar(serverId); },
                 [engine, token](qint64 serverId, std::optional<qint64> seconds, qint64 units) {
                     return engine().messageService().nextTranscriptPiece(serverId, seconds, units, token());
                 },
                 [engine](QString key, qint64 serverId, QList<Json> cues, qint64 start, QString text, qint64 unit, qint64 units) {
-                    return engine().setTranscriptPiece(std::move(key), serverId, std::move(cues), start, std::move(text),
-                                                       unit, units);
+                    return engine().transcripts().setPiece(std::move(key), serverId, std::move(cues), start, std::move(text),
+                                                           unit, units);
                 },
-                [engine](QString key, qint64 serverId) { return engine().resetTranscript(std::move(key), serverId); },
+                [engine](QString key, qint64 serverId) { return engine().transcripts().reset(std::move(key), serverId); },
                 std::move(bytes), std::move(readyWords)};
 }
 

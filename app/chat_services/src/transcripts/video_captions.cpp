@@ -64,7 +64,7 @@ VideoCaptions::VideoCaptions(Preferences& preferences, FetchTranscript fetch, st
 
 VideoCaptions& VideoCaptions::instance() {
     static VideoCaptions* captions = new VideoCaptions(
-        Preferences::instance(), [](qint64 serverId) { return VeltoChat::instance().transcriptSoFar(serverId); },
+        Preferences::instance(), [](qint64 serverId) { return VeltoChat::instance().transcripts().soFar(serverId); },
         [] { startTask(QStringLiteral("transcript progress"), TranscriptProgress::instance().load()); });
     return *captions;
 }

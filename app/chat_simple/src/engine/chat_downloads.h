@@ -32,10 +32,10 @@ public:
     ChatDownloads(ConversationBook& book, MessageService& service, QString supportFolder, Engine engine)
         : book_(book), service_(service), supportFolder_(std::move(supportFolder)), engine_(std::move(engine)) {}
 
-    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey);
+    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {});
     QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey);
     // Streams a line's file into the "chat_files" folder under a plain name; the file's path.
-    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey);
+    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey = {});
     QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey);
     QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey);
     // Writes the bytes into the "selfies" folder and points the line's file at them.

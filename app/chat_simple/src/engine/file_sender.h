@@ -55,10 +55,10 @@ public:
     // The device's setting of which files are sealed.
     static std::function<QCoro::Task<bool>(QString, qint64)> deviceLocks();
 
-    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options);
+    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {});
     QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
                                                                 std::function<void(int index, std::exception_ptr error)> onFailure,
-                                                                bool stopOnFailure, AlbumSendOptions options);
+                                                                bool stopOnFailure, AlbumSendOptions options = {});
     // The line of a file or place the service took, unless it arrived already: added, told and kept.
     std::optional<ChatLine> fileSent(const QString& key, const SentMessage& answer, const QString& caption, qint64 addTo,
                                      bool hidden, SharedPart<ChatAttachment> real, const std::optional<ChatLine>& replyTo);

@@ -16,9 +16,8 @@ const int openChatToken = 0;
 
 }  // namespace
 
-LiveLocationWatch::LiveLocationWatch(ConversationBook& book, ChatCalls& calls, ValueNotifier<QSet<QString>>& shownKeys,
-                                     Engine engine, QObject* owner)
-    : book_(book), calls_(calls), shownKeys_(shownKeys), engine_(std::move(engine)), owner_(owner) {}
+LiveLocationWatch::LiveLocationWatch(ConversationBook& book, ChatCalls& calls, Engine engine, QObject* owner)
+    : book_(book), calls_(calls), engine_(std::move(engine)), owner_(owner) {}
 
 void LiveLocationWatch::opened(const QString& key) {
     timer_ = Timer::periodic(watchEvery, [this] { startTask(QStringLiteral("live locations"), freshenOpen()); }, owner_);

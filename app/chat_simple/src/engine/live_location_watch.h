@@ -31,15 +31,16 @@ public:
             updateLine;
     };
 
-    // Publishes the shown keys into `shownKeys`; the timer stops with `owner`.
-    LiveLocationWatch(ConversationBook& book, ChatCalls& calls, ValueNotifier<QSet<QString>>& shownKeys, Engine engine,
-                      QObject* owner);
+    // The timer stops with `owner`.
+    LiveLocationWatch(ConversationBook& book, ChatCalls& calls, Engine engine, QObject* owner);
 
     // The open chat: it is watched and counts as a screen that shows its live locations.
     void opened(const QString& key);
     void closed();
     // The chat keys a screen (`screen`) shows live locations for; an empty set withdraws it.
     void showing(const void* screen, const QSet<QString>& keys);
+    // The union of the keys every screen shows live locations for.
+    ValueNotifier<QSet<QString>>& shownKeys() { return shownKeys_; }
 
 private:
     QCoro::Task<> freshenOpen();
@@ -47,11 +48,11 @@ private:
 
     ConversationBook& book_;
     ChatCalls& calls_;
-    ValueNotifier<QSet<QString>>& shownKeys_;
     Engine engine_;
     QObject* owner_;
     Timer timer_;
     std::map<const void*, QSet<QString>> shownBy_;
+    ValueNotifier<QSet<QString>> shownKeys_;
 };
 
 }  // namespace velto

@@ -17,7 +17,6 @@ namespace velto {
 namespace {
 
 constexpr std::chrono::seconds keysWait{15};
-constexpr std::chrono::seconds holdFor{5};
 
 QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
     if (hook) co_await hook();
@@ -38,22 +37,77 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
         keep();
     };
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
-    transport_ = setup_.transport ? setup_.transport : messageService_.get();
-    transport_->onDedupes = learnDedupes;
-    calls_ = setup_.calls ? setup_.calls : messageService_.get();
-    sender_ = std::make_unique<LineSender>(book_, *transport_, senderEngine(), this);
-    receiver_ = std::make_unique<LineReceiver>(book_, *messageService_, *seals_, *calls_,
+    if (!setup_.transport) setup_.transport = messageService_.get();
+    setup_.transport->onDedupes = learnDedupes;
+    if (!setup_.calls) setup_.calls = messageService_.get();
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, senderEngine(), this);
+    receiver_ = std::make_unique<LineReceiver>(book_, *messageService_, *seals_, *setup_.calls,
                                                LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine());
-    sync_ = std::make_unique<MessageSync>(*transport_, syncEngine(), this);
-    scheduled_ = std::make_unique<ScheduledLines>(book_, *calls_, scheduledEngine());
+    sync_ = std::make_unique<MessageSync>(*setup_.transport, syncEngine(), this);
+    scheduled_ = std::make_unique<ScheduledLines>(book_, *setup_.calls, scheduledEngine());
     fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
     // The store lives in the support folder, so its folder is the support folder here and in tests.
     downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
-    transcripts_ = std::make_unique<ChatTranscripts>(book_, *calls_, transcriptsEngine(), this);
-    settings_ = std::make_unique<ChatSettings>(book_, *calls_, setup_.notifications, settingsEngine(), this);
-    live_ = std::make_unique<LiveLocationWatch>(book_, *calls_, showingLiveKeys, liveEngine(), this);
-    system_ = std::make_unique<SystemMessages>(book_, *calls_, systemEngine(), this);
+    transcripts_ = std::make_unique<ChatTranscripts>(book_, *setup_.calls, transcriptsEngine(), this);
+    settings_ = std::make_unique<ChatSettings>(book_, *setup_.calls, setup_.notifications, settingsEngine(), this);
+    live_ = std::make_unique<LiveLocationWatch>(book_, *setup_.calls, liveEngine(), this);
+    system_ = std::make_unique<SystemMessages>(book_, *setup_.calls, systemEngine(), this);
+    edits_ = std::make_unique<LineEdits>(book_, *setup_.calls, *receiver_, editsEngine());
+    reactions_ = std::make_unique<LineReactions>(book_, *setup_.calls, *receiver_, reactionsEngine(), this);
+    threads_ = std::make_unique<ChatThreads>(book_, *setup_.calls, threadsEngine());
+    memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
+}
+
+MemberGroups::Engine VeltoChat::groupsEngine() {
+    MemberGroups::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await loadEarlier(std::move(key)); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+LineEdits::Engine VeltoChat::editsEngine() {
+    LineEdits::Engine engine;
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.updateLine = [this](const QString& key, const QString& lineId,
+                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
+    engine.cancelRetry = [this](const QString& lineId) { sender_->cancelRetry(lineId); };
+    engine.forget = [this](const QString& key) { forget(key); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+LineReactions::Engine VeltoChat::reactionsEngine() {
+    LineReactions::Engine engine;
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
+    engine.openKey = [this] { return openKey_; };
+    engine.markSeen = [this](QString key) { return markSeen(std::move(key)); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+ChatThreads::Engine VeltoChat::threadsEngine() {
+    ChatThreads::Engine engine;
+    engine.token = [this] { return token(); };
+    engine.isAppearOfflineRefusal = [](const ApiException& error) {
+        return hooks.isAppearOfflineRefusal && hooks.isAppearOfflineRefusal(error);
+    };
+    engine.appearOfflineRefusedBy = [](qint64 userId) -> QCoro::Task<> {
+        if (hooks.appearOfflineRefusedBy) co_await hooks.appearOfflineRefusedBy(userId);
+    };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
 }
 
 SystemMessages::Engine VeltoChat::systemEngine() {
@@ -114,7 +168,7 @@ MessageSync::Engine VeltoChat::syncEngine() {
         receiver_->take(std::move(messages), pageCursor, backlog);
     };
     engine.receive = [this](const QList<ServerMessage>& messages) { receiver_->receive(messages); };
-    engine.holding = [this] { return holding_; };
+    engine.holding = [this] { return hold_.holding(); };
     engine.probes = [](const std::vector<Json>& probes) {
         if (hooks.probes) hooks.probes(probes);
     };
@@ -137,13 +191,13 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.clearNotices = [this](qint64 userId) {
         if (setup_.notifications) startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
     };
-    engine.hold = [this] { hold(); };
-    engine.release = [this] { release(); };
+    engine.hold = [this] { hold_.hold(); };
+    engine.release = [this] { hold_.release(); };
     engine.cursor = [this] { return sync_->cursor(); };
     engine.reach = [this](qint64 cursor) { sync_->reach(cursor); };
     engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
     engine.yourself = [this]() -> const Conversation& { return yourself(); };
-    engine.group = [this](qint64 groupId) -> const Conversation& { return group(groupId); };
+    engine.group = [this](qint64 groupId) -> const Conversation& { return memberGroups_->conversationOf(groupId); };
     engine.nameOf = [this](const Conversation& conversation) { return nameOf(conversation); };
     engine.wordsFor = [](const ChatLine& line) { return wordsFor(line); };
     engine.deviceName = [this] { return system_->deviceName(); };
@@ -153,7 +207,7 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.syncScheduled = [this] {
         if (syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
     };
-    engine.fetchSystemMessages = [this] { startTask(QStringLiteral("system messages"), fetchSystemMessages()); };
+    engine.fetchSystemMessages = [this] { startTask(QStringLiteral("system messages"), system_->fetch()); };
     engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts_->startJoinPieces(key, serverId); };
     engine.transcriptCleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
     engine.newsSound = [](const QStringList& keys) {
@@ -293,7 +347,7 @@ qint64 VeltoChat::deviceId() const {
 }
 
 void VeltoChat::notifyListeners() {
-    if (!holding_) emit changed();
+    if (!hold_.holding()) emit changed();
 }
 
 QCoro::Task<> VeltoChat::start() {
@@ -330,7 +384,7 @@ QCoro::Task<> VeltoChat::runStart() {
         }
     }
     startTask(QStringLiteral("chat groups"), runHook(loadGroups));
-    startTask(QStringLiteral("system messages"), fetchSystemMessages());
+    startTask(QStringLiteral("system messages"), system_->fetch());
     startTask(QStringLiteral("this device"), system_->learnDeviceName());
     startTask(QStringLiteral("chat style"), runHook(hooks.syncStyle));
     startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
@@ -339,7 +393,7 @@ QCoro::Task<> VeltoChat::runStart() {
 QCoro::Task<> VeltoChat::stop() {
     sender_->stop();
     co_await sync_->stop();
-    release();
+    hold_.release();
     sync_->renewSynced();
     notifyListeners();
 }
@@ -403,23 +457,6 @@ void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
         return;
     case AppLifecycleState::inactive:
         return;
-    }
-}
-
-void VeltoChat::hold() {
-    holdTimer_ = Timer::singleShot(holdFor, [this] { release(); }, this);
-    if (!holding_) {
-        holding_ = true;
-        emit changed();  // once, directly, so screens can show that a backlog is being taken
-    }
-}
-
-void VeltoChat::release() {
-    sync_->markSynced();
-    holdTimer_.cancel();
-    if (holding_) {
-        holding_ = false;
-        emit changed();
     }
 }
 

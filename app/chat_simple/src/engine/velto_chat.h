@@ -14,28 +14,37 @@
 // sender (file_sender.h) sends files and albums; the downloads (chat_downloads.h) fetch files,
 // posters and own copies; the transcripts (chat_transcripts.h); the chat settings and mutes
 // (chat_settings.h); the live-location watch of the open chat (live_location_watch.h); the system
-// messages and this device's name (system_messages.h); and the batches of reaction taps
-// (tap_batches.h).
+// messages and this device's name (system_messages.h); the member's groups (member_groups.h);
+// edits, deletes and pins of lines (line_edits.h); reactions, reveal and pokes (line_reactions.h);
+// and threads and voice-note titles (chat_threads.h). Screens and other subsystems reach them
+// through the accessors below (`chat.files()`, `chat.edits()`, ...). The chats list's order
+// (chats_order.h) and the hold of changed() while a backlog is taken (notify_hold.h) too.
 //
-// The facade's own work is split by theme: lifecycle and the notify hold in velto_chat.cpp
-// beside this header, the rest in facade/: the store's head (velto_chat_store.cpp), views and
-// names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
-// (velto_chat_send.cpp), preview words (velto_chat_words.cpp), reactions
-// (velto_chat_reactions.cpp), voice notes and locations (velto_chat_voice.cpp), the member's
-// groups (velto_chat_group_calls.cpp) and threads and voice-note titles (velto_chat_threads.cpp).
+// The facade's own work is split by theme: lifecycle and the wiring of the parts in
+// velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
+// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
+// (velto_chat_send.cpp), preview words (velto_chat_words.cpp), seen marks and the open chat
+// (velto_chat_seen.cpp), history paging (velto_chat_history.cpp) and voice notes and locations
+// (velto_chat_voice.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
+#include "chat_simple/src/engine/chats_order.h"
 #include "chat_simple/src/engine/chat_settings.h"
+#include "chat_simple/src/engine/chat_threads.h"
 #include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_edits.h"
+#include "chat_simple/src/engine/line_reactions.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/live_location_watch.h"
+#include "chat_simple/src/engine/member_groups.h"
 #include "chat_simple/src/engine/message_sync.h"
+#include "chat_simple/src/engine/notify_hold.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
@@ -43,7 +52,6 @@
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/store_keeper.h"
 #include "chat_simple/src/engine/system_messages.h"
-#include "chat_simple/src/engine/tap_batches.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -85,7 +93,8 @@ public:
         // The engine's own service client, and the keys that seal and open its bodies.
         std::unique_ptr<ApiClient> api;
         MessageKeys* keys = nullptr;
-        // Where the sync and the sender meet the service: the message service when none.
+        // Where the sync and the sender meet the service: the message service when none (the
+        // constructor fills it in then).
         MessageTransport* transport = nullptr;
         // Where the engine's other calls meet the service: the message service when none.
         ChatCalls* calls = nullptr;
@@ -170,7 +179,7 @@ public:
 
     // State other subsystems read or set.
     bool syncing() const { return sync_->running(); }
-    bool holding() const { return holding_; }
+    bool holding() const { return hold_.holding(); }
     const std::optional<QString>& openKey() const { return openKey_; }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
@@ -228,8 +237,6 @@ public:
     // The delivery info of a sent line, and the per-member info of a group line.
     QCoro::Task<MessageInfo> info(ChatLine line);
     QCoro::Task<GroupMessageInfo> groupInfo(ChatLine line);
-    // Loads the group, writes it into its conversation and gives it.
-    QCoro::Task<GroupInfo> groupDetails(qint64 groupId);
     qint64 pinnedBy(const ChatLine& line) const;
     bool isEdited(const ChatLine& line) const;
 
@@ -247,9 +254,8 @@ public:
     static QString wordsFor(const ChatLine& line);
     static std::optional<QString> sessionInvite(const QString& text);
 
-    // System messages.
-    QCoro::Task<> fetchSystemMessages() { return system_->fetch(); }
-    static std::optional<ChatLine> systemLineOf(const Json& event) { return SystemMessages::lineOf(event); }
+    // System messages and this device's name.
+    SystemMessages& systemMessages() { return *system_; }
 
     // The file the store is kept in.
     const QString& storePath() const;
@@ -265,41 +271,17 @@ public:
     QCoro::Task<int> markAllSeen();
     QCoro::Task<> openChat(QString key);
     void closeChat(const QString& key);
-    // The chat keys a screen (`owner`) shows live locations for; an empty set withdraws it.
-    void showingLive(const void* owner, const QSet<QString>& keys) { live_->showing(owner, keys); }
-    // The union of the keys every screen shows live locations for.
-    ValueNotifier<QSet<QString>> showingLiveKeys;
+    // The live locations the screens show, and the open chat's watch of them.
+    LiveLocationWatch& liveLocations() { return *live_; }
 
     // Chat settings and mutes
-    using MuteOptions = ChatSettings::MuteOptions;
     ChatSettings& chatSettings() { return *settings_; }
-    QCoro::Task<> setMuted(QString key, bool muted, MuteOptions options = {}) {
-        return settings_->setMuted(std::move(key), muted, std::move(options));
-    }
-    std::optional<Timestamp> muteEnd(const QString& key) const { return settings_->muteEnd(key); }
-    QCoro::Task<> setCallsToVoicemail(qint64 userId, bool on, std::optional<qint64> hours = {}) {
-        return settings_->setCallsToVoicemail(userId, on, hours);
-    }
-    bool callsToVoicemail(const QString& key) const { return settings_->callsToVoicemail(key); }
-    QCoro::Task<ConversationLimits> setSettings(qint64 userId, Json changes) { return settings_->setSettings(userId, std::move(changes)); }
-    QCoro::Task<ConversationLimits> settings(qint64 userId) { return settings_->settings(userId); }
-    QCoro::Task<> setAutoDelay(QString key, qint64 minutes) { return settings_->setAutoDelay(std::move(key), minutes); }
 
     // Editing, deleting and pinning lines
-    QCoro::Task<bool> edit(QString key, QString lineId, QString text);
-    // Deletes an own line for everyone (`delete` of the documents).
-    QCoro::Task<bool> deleteLine(QString key, QString lineId);
-    // None on success, else a sentence for the member.
-    QCoro::Task<std::optional<QString>> pin(QString key, QString lineId, bool pinned);
-    QCoro::Task<> refreshPins(QString key);
-    QCoro::Task<qint64> deleteFromServer(qint64 userId);
-    QCoro::Task<> answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo);
+    LineEdits& edits() { return *edits_; }
 
     // Reactions, reveal and pokes
-    QCoro::Task<> react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times);
-    QCoro::Task<> tapReaction(QString key, QString lineId, QString emoji);
-    QCoro::Task<> reveal(QString key, QString lineId);
-    QCoro::Task<> ping(qint64 userId, QString body = {});
+    LineReactions& reactions() { return *reactions_; }
 
     // History paging
     // True when the service has earlier pages still.
@@ -312,42 +294,9 @@ public:
     QSet<QString> selfieChats;
     // Whether a file of that kind and size is sealed before upload: the device's setting unless replaced.
     std::function<QCoro::Task<bool>(QString kind, qint64 size)> fileLocks = FileSender::deviceLocks();
-    QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {}) {
-        return fileSender_->sendAttachment(std::move(key), std::move(bytes), std::move(name), std::move(options));
-    }
-    // One result per item: its line, or none when it failed or was not sent.
-    QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
-                                                                std::function<void(int index, std::exception_ptr error)> onFailure,
-                                                                bool stopOnFailure, AlbumSendOptions options = {}) {
-        return fileSender_->sendAlbum(std::move(key), std::move(items), std::move(caption), std::move(onFailure), stopOnFailure,
-                                 std::move(options));
-    }
-    static FileType typeOf(const QString& name) { return FileSender::typeOf(name); }
-    static bool isMedia(const QString& name) { return FileSender::isMedia(name); }
 
     // Downloads, posters and own copies
     ChatDownloads& downloads() { return *downloads_; }
-    QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
-        return downloads_->downloadAttachment(std::move(line), std::move(fileKey));
-    }
-    QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey) {
-        return downloads_->downloadAudio(std::move(line), std::move(fileKey));
-    }
-    // Streams a line's file to disk (the sealed form is opened in one piece) into the "chat_files"
-    // folder of the support folder under a plain name; the file's path.
-    QCoro::Task<QString> saveAttachment(ChatLine line, std::optional<QString> fileKey = {}) {
-        return downloads_->saveAttachment(std::move(line), std::move(fileKey));
-    }
-    QCoro::Task<std::optional<QByteArray>> downloadPoster(qint64 serverId, QString fileKey) {
-        return downloads_->downloadPoster(serverId, std::move(fileKey));
-    }
-    QCoro::Task<> uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
-        return downloads_->uploadPoster(serverId, std::move(bytes), std::move(fileKey));
-    }
-    void keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) { downloads_->keepOwnCopy(key, line, bytes); }
-    // The server id, "_" and the name with every character other than a letter, digit, "_", "."
-    // or "-" made "_": a plain file name whatever the name holds.
-    static QString plainFileName(qint64 serverId, const QString& name) { return ChatDownloads::plainFileName(serverId, name); }
 
     // Voice notes and locations
     // The new message's server id: 0 when none, negative for a line kept here only.
@@ -366,42 +315,16 @@ public:
     ScheduledLines& scheduled() { return *scheduled_; }
     std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled_->merge(); };
     std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled_->followDue(); };
-    QCoro::Task<bool> cancelDelayed(QString key, QString lineId) { return scheduled_->cancel(std::move(key), std::move(lineId)); }
-    QCoro::Task<bool> editDelayed(QString key, QString lineId, QString text) {
-        return scheduled_->edit(std::move(key), std::move(lineId), std::move(text));
-    }
-    QCoro::Task<> sendDelayedNow(QString key, QString lineId) { return scheduled_->sendNow(std::move(key), std::move(lineId)); }
-    QCoro::Task<int> mergeDelayed(QString key, QStringList lineIds, QString keepId) {
-        return scheduled_->mergeLines(std::move(key), std::move(lineIds), std::move(keepId));
-    }
 
     // Groups, pulled by a start run and a refresh.
-    std::function<QCoro::Task<>()> loadGroups = [this] { return loadAllGroups(); };
-    void applyGroup(const GroupInfo& info, bool notify = true);
-    QCoro::Task<QString> createGroup(QString name, QList<Json> members, QString kind = QStringLiteral("open"),
-                                     std::optional<QString> welcome = {});
-    QCoro::Task<> answerInvite(qint64 groupId, bool accept);
-    QCoro::Task<> leaveGroup(qint64 groupId);
-    QCoro::Task<> deleteGroup(qint64 groupId);
+    MemberGroups& memberGroups() { return *memberGroups_; }
+    std::function<QCoro::Task<>()> loadGroups = [this] { return memberGroups_->loadAll(); };
     // The group client over the engine's service client, made on first use.
-    GroupService& groups();
+    GroupService& groups() { return memberGroups_->service(); }
 
     // Threads, transcripts and voice-note titles
     ChatTranscripts& transcripts() { return *transcripts_; }
-    ChatThread addThread(const QString& key, const QString& name);
-    void renameThread(const QString& key, const QString& threadId, const QString& name);
-    QCoro::Task<bool> moveToThread(QString key, QString lineId, std::optional<ChatThread> thread);
-    void refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId);
-    QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) {
-        return transcripts_->set(std::move(key), serverId, std::move(text));
-    }
-    QCoro::Task<TranscriptState> setTranscriptPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute, QString text,
-                                                    qint64 unit, qint64 units) {
-        return transcripts_->setPiece(std::move(key), serverId, std::move(cues), minute, std::move(text), unit, units);
-    }
-    QCoro::Task<> resetTranscript(QString key, qint64 serverId) { return transcripts_->reset(std::move(key), serverId); }
-    QCoro::Task<TranscriptState> transcriptSoFar(qint64 serverId) { return transcripts_->soFar(serverId); }
-    QCoro::Task<bool> renameVoiceNote(QString key, QString lineId, QString title);
+    ChatThreads& threads() { return *threads_; }
 
 signals:
     void changed();
@@ -415,8 +338,6 @@ private:
 
     // Lifecycle.
     QCoro::Task<> runStart();
-    void hold();
-    void release();
 
     // Store: the head's fields; the store keeper does the rest.
     void keep();
@@ -439,9 +360,6 @@ private:
     MessageSync::Engine syncEngine();
     LineReceiver::Engine receiverEngine();
 
-    // The conversation of a group, made empty when it is new.
-    const Conversation& group(qint64 groupId);
-
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
     // Tells every gone listener; one that fails is a debug line.
@@ -455,8 +373,6 @@ private:
     Setup setup_;
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
-    MessageTransport* transport_ = nullptr;
-    ChatCalls* calls_ = nullptr;
 
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);
@@ -471,10 +387,8 @@ private:
     std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
     bool dedupes_ = false;
     std::optional<QString> openKey_;
-    bool holding_ = false;
-    Timer holdTimer_;
-    std::vector<std::weak_ptr<const void>> conversationsSeen_;
-    QList<Conversation> conversationsOrder_;
+    NotifyHold hold_{[this] { emit changed(); }, [this] { sync_->markSynced(); }, this};
+    ChatsOrder chatsOrder_;
     CoalescedRun startRun_{[this] { return runStart(); }};
     std::unique_ptr<SystemMessages> system_;
     OrderedSet<QString> viewedOnce_;
@@ -487,12 +401,11 @@ private:
     ChatSettings::Engine settingsEngine();
     std::unique_ptr<ChatSettings> settings_;
 
-    // Reactions, reveal and pokes
-    // Sends the member's reactions that the line holds now; a failure shows the service's again.
-    QCoro::Task<> sendTaps(QString key, QString lineId);
-    // Taps on one line within 800 ms of each other make one service call.
-    TapBatches taps_{std::chrono::milliseconds(800),
-                     [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); }, this};
+    // Editing, deleting and pinning lines; reactions, reveal and pokes
+    LineEdits::Engine editsEngine();
+    std::unique_ptr<LineEdits> edits_;
+    LineReactions::Engine reactionsEngine();
+    std::unique_ptr<LineReactions> reactions_;
 
     // Files and albums; downloads, posters and own copies
     FileSender::Engine fileSenderEngine();
@@ -505,13 +418,15 @@ private:
     std::unique_ptr<ScheduledLines> scheduled_;
 
     // Groups
-    QCoro::Task<> loadAllGroups();
-    std::unique_ptr<GroupService> groups_;
+    MemberGroups::Engine groupsEngine();
+    std::unique_ptr<MemberGroups> memberGroups_;
 
     // Threads, transcripts and voice-note titles
     MessageTarget lockTo(const QString& key) const;
     ChatTranscripts::Engine transcriptsEngine();
     std::unique_ptr<ChatTranscripts> transcripts_;
+    ChatThreads::Engine threadsEngine();
+    std::unique_ptr<ChatThreads> threads_;
 };
 
 }  // namespace velto

@@ -20,7 +20,7 @@ protected:
 
     // A file on the service, as the line that a friend's device would receive for it.
     ChatLine received(const QByteArray& bytes, const QString& name) {
-        const auto sent = waitForTask(chat->sendAttachment("u5", bytes, name));
+        const auto sent = waitForTask(chat->files().sendAttachment("u5", bytes, name));
         EXPECT_TRUE(sent);
         ChatLine line = *sent;
         line.fromMe = false;
@@ -48,14 +48,14 @@ TEST_F(ChatDownloadsServiceTest, SavedFileLandsInsideTheSupportFolderUnderAPlain
     for (const QString& name : {QStringLiteral("../../x"), QStringLiteral("..\\..\\evil.exe"), QStringLiteral("/etc/passwd"),
                                 QStringLiteral("..")}) {
         const ChatLine line = received(bytes, name);
-        const QString path = waitForTask(chat->saveAttachment(line));
+        const QString path = waitForTask(chat->downloads().saveAttachment(line));
         const QFileInfo saved(path);
         EXPECT_EQ(saved.absolutePath(), folder.filePath("chat_files")) << name.toStdString();
-        EXPECT_EQ(saved.fileName(), VeltoChat::plainFileName(line.serverId, name));
+        EXPECT_EQ(saved.fileName(), ChatDownloads::plainFileName(line.serverId, name));
         EXPECT_EQ(contentOf(path), bytes);
     }
-    EXPECT_EQ(VeltoChat::plainFileName(5, "../../x"), "5_.._.._x");
-    EXPECT_EQ(VeltoChat::plainFileName(123, "my photo (1).jpg"), "123_my_photo__1_.jpg");
+    EXPECT_EQ(ChatDownloads::plainFileName(5, "../../x"), "5_.._.._x");
+    EXPECT_EQ(ChatDownloads::plainFileName(123, "my photo (1).jpg"), "123_my_photo__1_.jpg");
     EXPECT_FALSE(QDir(folder.filePath("chat_files")).exists("x"));
 }
 
@@ -64,12 +64,12 @@ TEST_F(ChatDownloadsServiceTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithou
     const QByteArray bytes("the secret bytes");
     const ChatLine line = received(bytes, "secret.txt");
     ASSERT_FALSE(line.attachment->fileKey.isEmpty());
-    EXPECT_EQ(waitForTask(chat->downloadAttachment(line)), bytes);
-    EXPECT_EQ(contentOf(waitForTask(chat->saveAttachment(line))), bytes);
+    EXPECT_EQ(waitForTask(chat->downloads().downloadAttachment(line)), bytes);
+    EXPECT_EQ(contentOf(waitForTask(chat->downloads().saveAttachment(line))), bytes);
 
     const auto failure = [&](std::optional<QString> key) {
         try {
-            waitForTask(chat->downloadAttachment(line, key));
+            waitForTask(chat->downloads().downloadAttachment(line, key));
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
@@ -77,13 +77,13 @@ TEST_F(ChatDownloadsServiceTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithou
     };
     EXPECT_EQ(failure(QString()), "This file is locked, and its key is not here.");
     EXPECT_EQ(failure(VeltoE2e::b64(QByteArray(32, 'k'))), "This file couldn't be opened.");
-    EXPECT_THROW(waitForTask(chat->saveAttachment(line, QString())), std::runtime_error);
-    EXPECT_FALSE(QFile::exists(folder.filePath("chat_files/" + VeltoChat::plainFileName(line.serverId, "secret.txt") + ".part")));
+    EXPECT_THROW(waitForTask(chat->downloads().saveAttachment(line, QString())), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(folder.filePath("chat_files/" + ChatDownloads::plainFileName(line.serverId, "secret.txt") + ".part")));
 
     ChatLine local = line;
     local.serverId = -3;
     try {
-        waitForTask(chat->downloadAudio(local, QString()));
+        waitForTask(chat->downloads().downloadAudio(local, QString()));
         ADD_FAILURE() << "a line kept here only has nothing on the service";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "It was kept on this device only, and is not here now.");
@@ -93,22 +93,22 @@ TEST_F(ChatDownloadsServiceTest, SealedFilesOpenWithTheirKeyAndFailClearlyWithou
 TEST_F(ChatDownloadsServiceTest, UnsealedFileComesBackByteForByteAndAMissingOneFailsWithTheServiceError) {
     const QByteArray bytes("plain \x00\x01 bytes", 15);
     const ChatLine line = received(bytes, "plain.bin");
-    EXPECT_EQ(waitForTask(chat->downloadAttachment(line)), bytes);
+    EXPECT_EQ(waitForTask(chat->downloads().downloadAttachment(line)), bytes);
     ChatLine missing = line;
     missing.serverId = 999;
-    EXPECT_THROW(waitForTask(chat->saveAttachment(missing)), ApiException);
+    EXPECT_THROW(waitForTask(chat->downloads().saveAttachment(missing)), ApiException);
 }
 
 TEST_F(ChatDownloadsServiceTest, PostersAreSealedWithTheVideosKey) {
     const ChatLine video = received("video", "clip.mp4");
     const QString key = VeltoE2e::b64(QByteArray(32, 'v'));
-    waitForTask(chat->uploadPoster(video.serverId, "poster picture", key));
-    EXPECT_EQ(waitForTask(chat->downloadPoster(video.serverId, key)), QByteArray("poster picture"));
-    EXPECT_FALSE(waitForTask(chat->downloadPoster(video.serverId, QString())));  // sealed, no key: none
-    EXPECT_FALSE(waitForTask(chat->downloadPoster(0, key)));
+    waitForTask(chat->downloads().uploadPoster(video.serverId, "poster picture", key));
+    EXPECT_EQ(waitForTask(chat->downloads().downloadPoster(video.serverId, key)), QByteArray("poster picture"));
+    EXPECT_FALSE(waitForTask(chat->downloads().downloadPoster(video.serverId, QString())));  // sealed, no key: none
+    EXPECT_FALSE(waitForTask(chat->downloads().downloadPoster(0, key)));
 
     const int puts = int(service.requestsTo("PUT", QStringLiteral("/api/messages/0/poster")).size());
-    waitForTask(chat->uploadPoster(0, "nothing", key));
+    waitForTask(chat->downloads().uploadPoster(0, "nothing", key));
     EXPECT_EQ(int(service.requestsTo("PUT", QStringLiteral("/api/messages/0/poster")).size()), puts);
 }
 
@@ -116,7 +116,7 @@ TEST_F(ChatDownloadsTest, OwnCopyIsKeptInTheSelfiesFolderAndTheLinePointsAtIt) {
     ChatLine line = lineOf("s123", 1, 123, true);
     line.attachment = ChatAttachment{"image", "my photo (1).jpg", "image/jpeg", 4};
     putLines(*chat, "u5", {line});
-    chat->keepOwnCopy("u5", line, "jpeg");
+    chat->downloads().keepOwnCopy("u5", line, "jpeg");
     const QString path = folder.filePath("selfies/123_my_photo__1_.jpg");
     EXPECT_EQ(contentOf(path), QByteArray("jpeg"));
     EXPECT_EQ(QDir::fromNativeSeparators(chat->conversation("u5")->lines()[0].attachment->path), path);

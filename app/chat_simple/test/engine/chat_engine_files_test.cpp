@@ -31,12 +31,12 @@ TEST_F(ChatFilesTest, FilesAreTypedByTheEndingOfTheirName) {
         {"notes.txt", {"file", "text/plain"}},       {"README", {"file", "application/octet-stream"}},
         {"archive.zip", {"file", "application/octet-stream"}},
     };
-    for (const auto& [name, type] : cases) EXPECT_EQ(VeltoChat::typeOf(name), type) << name.toStdString();
-    EXPECT_TRUE(VeltoChat::isMedia("Holiday.MOV"));
-    EXPECT_FALSE(VeltoChat::isMedia("selfie-1.jpg"));
-    EXPECT_FALSE(VeltoChat::isMedia("Call-Recording-2.mp4"));
-    EXPECT_FALSE(VeltoChat::isMedia("song.mp3"));
-    EXPECT_FALSE(VeltoChat::isMedia("jpg"));
+    for (const auto& [name, type] : cases) EXPECT_EQ(FileSender::typeOf(name), type) << name.toStdString();
+    EXPECT_TRUE(FileSender::isMedia("Holiday.MOV"));
+    EXPECT_FALSE(FileSender::isMedia("selfie-1.jpg"));
+    EXPECT_FALSE(FileSender::isMedia("Call-Recording-2.mp4"));
+    EXPECT_FALSE(FileSender::isMedia("song.mp3"));
+    EXPECT_FALSE(FileSender::isMedia("jpg"));
 }
 
 TEST_F(ChatFilesTest, SealedFileTravelsUnderAPlainUploadNameAndOpensWithItsKey) {
@@ -45,7 +45,7 @@ TEST_F(ChatFilesTest, SealedFileTravelsUnderAPlainUploadNameAndOpensWithItsKey) 
     FileSendOptions options;
     options.caption = " the plan ";
     options.onProgress = [&](qint64 done, qint64 total) { progress.emplace_back(done, total); };
-    const auto line = waitForTask(chat->sendAttachment("u5", bytes, "plan.pdf", options));
+    const auto line = waitForTask(chat->files().sendAttachment("u5", bytes, "plan.pdf", options));
     ASSERT_TRUE(line);
 
     const auto form = lastForm();
@@ -71,24 +71,24 @@ TEST_F(ChatFilesTest, SealedFileTravelsUnderAPlainUploadNameAndOpensWithItsKey) 
     EXPECT_EQ(sent[0].bytes, bytes);
     EXPECT_EQ(sent[0].serverId, line->serverId);
     EXPECT_EQ(sent[0].mime, "application/pdf");
-    EXPECT_EQ(waitForTask(chat->downloadAttachment(*line)), bytes);
+    EXPECT_EQ(waitForTask(chat->downloads().downloadAttachment(*line)), bytes);
 }
 
 TEST_F(ChatFilesTest, SealingFollowsTheRuleAndRecordingsGetTheirOwnUploadName) {
     sealFiles = false;
-    waitForTask(chat->sendAttachment("u5", QByteArray(1000, 'x'), "big.pdf"));
+    waitForTask(chat->files().sendAttachment("u5", QByteArray(1000, 'x'), "big.pdf"));
     EXPECT_EQ(lastForm()["file"].fileName, "big.pdf");
     EXPECT_EQ(lastForm()["file"].value, QByteArray(1000, 'x'));
 
     FileSendOptions always;
     always.alwaysLock = true;
-    waitForTask(chat->sendAttachment("u5", QByteArray("sound"), "talk.m4a", always));
+    waitForTask(chat->files().sendAttachment("u5", QByteArray("sound"), "talk.m4a", always));
     EXPECT_EQ(lastForm()["file"].fileName, "locked-recording.bin");
 
     // A chat's own devices can be sealed for; the recipient of the self chat is the member.
     sealFiles = true;
     chat->yourself();
-    const auto own = waitForTask(chat->sendAttachment("self", QByteArray("own"), "call-recording-1.bin"));
+    const auto own = waitForTask(chat->files().sendAttachment("self", QByteArray("own"), "call-recording-1.bin"));
     EXPECT_EQ(lastForm()["file"].fileName, "locked-recording.bin");
     EXPECT_EQ(lastForm()["to"].value, "7");
     ASSERT_TRUE(own);
@@ -97,11 +97,11 @@ TEST_F(ChatFilesTest, SealingFollowsTheRuleAndRecordingsGetTheirOwnUploadName) {
 
 TEST_F(ChatFilesTest, SelfieModeMarksMediaSentToAFriendAsReactionPictures) {
     chat->selfieChats.insert("u5");
-    const auto picture = waitForTask(chat->sendAttachment("u5", QByteArray("jpeg"), "IMG_1.jpg"));
+    const auto picture = waitForTask(chat->files().sendAttachment("u5", QByteArray("jpeg"), "IMG_1.jpg"));
     EXPECT_EQ(picture->attachment->name, "reaction-picture-IMG_1.jpg");
-    const auto selfie = waitForTask(chat->sendAttachment("u5", QByteArray("jpeg"), "selfie-2.jpg"));
+    const auto selfie = waitForTask(chat->files().sendAttachment("u5", QByteArray("jpeg"), "selfie-2.jpg"));
     EXPECT_EQ(selfie->attachment->name, "selfie-2.jpg");
-    const auto document = waitForTask(chat->sendAttachment("u5", QByteArray("pdf"), "doc.pdf"));
+    const auto document = waitForTask(chat->files().sendAttachment("u5", QByteArray("pdf"), "doc.pdf"));
     EXPECT_EQ(document->attachment->name, "doc.pdf");
 }
 
@@ -116,7 +116,7 @@ TEST_F(ChatFilesTest, AlbumWhoseFirstItemFailsHandsCaptionAndReplyToTheNext) {
     options.onSent = [&](int index, const ChatLine&) { done.push_back(index); };
     std::vector<AlbumUpload> items{AlbumUpload::of("a.jpg", "a"), AlbumUpload::of("b.jpg", "b"), AlbumUpload::of("c.jpg", "c")};
     const auto lines = waitForTask(
-        chat->sendAlbum("u5", items, "trip", [&](int index, std::exception_ptr) { failures.push_back(index); }, false, options));
+        chat->files().sendAlbum("u5", items, "trip", [&](int index, std::exception_ptr) { failures.push_back(index); }, false, options));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_FALSE(lines[0]);
     ASSERT_TRUE(lines[1] && lines[2]);
@@ -129,7 +129,7 @@ TEST_F(ChatFilesTest, AlbumWhoseFirstItemFailsHandsCaptionAndReplyToTheNext) {
     EXPECT_EQ(failures, std::vector<int>{0});
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 
-    const auto stopped = waitForTask(chat->sendAlbum(
+    const auto stopped = waitForTask(chat->files().sendAlbum(
         "u5", {AlbumUpload::of("d.jpg", "d"), AlbumUpload{"e.jpg", []() -> QCoro::Task<QByteArray> { throw std::runtime_error("gone"); }},
                AlbumUpload::of("f.jpg", "f")},
         "", [&](int index, std::exception_ptr) { failures.push_back(index); }, true));
@@ -144,8 +144,8 @@ TEST_F(ChatFilesTest, FileLineThatArrivedFirstIsNotAddedTwice) {
     // The same message again (the service drops the repeated client id and answers with it).
     FileSendOptions again;
     again.clientId = QStringLiteral("0123456789abcdef");
-    const auto a = waitForTask(chat->sendAttachment("u5", QByteArray("two"), "two.txt", again));
-    const auto b = waitForTask(chat->sendAttachment("u5", QByteArray("two"), "two.txt", again));
+    const auto a = waitForTask(chat->files().sendAttachment("u5", QByteArray("two"), "two.txt", again));
+    const auto b = waitForTask(chat->files().sendAttachment("u5", QByteArray("two"), "two.txt", again));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->serverId, b->serverId);
     int holding = 0;
@@ -163,7 +163,7 @@ TEST_F(ChatFilesTest, FileInTheHereChatStaysOnThisDevice) {
         EXPECT_EQ(done, total);
     };
     const int posts = int(service.requestsTo("POST", "/api/messages").size());
-    const auto line = waitForTask(chat->sendAttachment("here", QByteArray("local"), "note.txt", options));
+    const auto line = waitForTask(chat->files().sendAttachment("here", QByteArray("local"), "note.txt", options));
     ASSERT_TRUE(line);
     EXPECT_LT(line->serverId, 0);
     EXPECT_EQ(line->text, "kept");
@@ -172,6 +172,6 @@ TEST_F(ChatFilesTest, FileInTheHereChatStaysOnThisDevice) {
     EXPECT_EQ(int(service.requestsTo("POST", "/api/messages").size()), posts);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].serverId, line->serverId);
-    EXPECT_THROW(waitForTask(chat->downloadAttachment(*line)), std::runtime_error);
-    EXPECT_FALSE(waitForTask(chat->sendAttachment("u99", QByteArray("x"), "x.txt")));
+    EXPECT_THROW(waitForTask(chat->downloads().downloadAttachment(*line)), std::runtime_error);
+    EXPECT_FALSE(waitForTask(chat->files().sendAttachment("u99", QByteArray("x"), "x.txt")));
 }

@@ -120,7 +120,7 @@ TEST_F(ChatEngineTest, ADownloadWaitingForMoreBytesWhenTheEngineGoesEndsQuietly)
     line.attachment = ChatAttachment{"file", "big.bin", "application/octet-stream", body.size()};
 
     End end = End::open;
-    auto watching = watch(saved(chat->saveAttachment(line)), end);
+    auto watching = watch(saved(chat->downloads().saveAttachment(line)), end);
     const QDir files(folder.filePath("chat_files"));
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return files.exists("9_big.bin.part"); }, 5s));
     chat.reset();
@@ -137,7 +137,7 @@ TEST_F(ChatEngineTest, TapsWaitingForTheirBatchWhenTheEngineGoesEndQuietly) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r12", 1, 12)});
     End end = End::open;
-    auto watching = watch(chat->tapReaction("u5", "r12", QStringLiteral("👍")), end);
+    auto watching = watch(chat->reactions().tapReaction("u5", "r12", QStringLiteral("👍")), end);
     chat.reset();
     time.advance(800ms);
     EXPECT_EQ(end, End::quietly);
@@ -165,7 +165,7 @@ TEST_F(ChatEngineTest, AnAlbumWhoseMemberSignsOutDuringAnUploadEndsQuietly) {
     int failures = 0;
     std::vector<AlbumUpload> items{AlbumUpload::of("one.jpg", QByteArray(64 * 1024, '1')),
                                    AlbumUpload::of("two.jpg", QByteArray(64 * 1024, '2'))};
-    auto watching = watch(ended(chat->sendAlbum("u5", std::move(items), "both", [&](int, std::exception_ptr) { ++failures; }, false)), end);
+    auto watching = watch(ended(chat->files().sendAlbum("u5", std::move(items), "both", [&](int, std::exception_ptr) { ++failures; }, false)), end);
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return held.received(); }, 5s));
     account.reset();
     waitForTask(chat->clear());
@@ -194,7 +194,7 @@ TEST_F(ChatEngineTest, AFileSendAskingWhetherToSealWhenTheEngineGoesEndsQuietly)
     };
     chat->conversationWith(5);
     End end = End::open;
-    auto watching = watch(ended(chat->sendAttachment("u5", QByteArray("%PDF-1.7 plan"), "plan.pdf")), end);
+    auto watching = watch(ended(chat->files().sendAttachment("u5", QByteArray("%PDF-1.7 plan"), "plan.pdf")), end);
     chat.reset();
     asked->complete(true);
     settleEventLoop();

@@ -82,7 +82,7 @@ TEST_F(ChatGroupsTest, LoadingWritesGroupsAndInvitationsButKeepsALeftGroupLeft) 
 }
 
 TEST_F(ChatGroupsServiceTest, CreatingAnsweringLeavingAndDeletingChangeTheStatusAfterTheService) {
-    const QString key = waitForTask(chat->createGroup("  Friends  ", {Json(8)}, "announcements", QStringLiteral(" hi ")));
+    const QString key = waitForTask(chat->memberGroups().create("  Friends  ", {Json(8)}, "announcements", QStringLiteral(" hi ")));
     const qint64 id = key.mid(1).toLongLong();
     const Json posted = *json::parse(service.requestsTo("POST", "/api/groups").last().body);
     EXPECT_EQ(posted["name"], "Friends");
@@ -100,8 +100,8 @@ TEST_F(ChatGroupsServiceTest, CreatingAnsweringLeavingAndDeletingChangeTheStatus
         putLines(*chat, Conversation::keyForGroup(invited), {invitation});
     }
     messagestore::add(service, Json{{"fromUserId", 8}, {"groupId", 20}, {"body", "before you joined"}});
-    waitForTask(chat->answerInvite(20, true));
-    waitForTask(chat->answerInvite(21, false));
+    waitForTask(chat->memberGroups().answerInvite(20, true));
+    waitForTask(chat->memberGroups().answerInvite(21, false));
     // Accepting loads the group's first history page, once and for that group only.
     ASSERT_TRUE(test::waitUntil([&] { return group(20).lines().size() == 2; }));
     EXPECT_EQ(group(20).lines()[1].text, "before you joined");
@@ -112,11 +112,11 @@ TEST_F(ChatGroupsServiceTest, CreatingAnsweringLeavingAndDeletingChangeTheStatus
     EXPECT_EQ(group(21).fields().groupStatus, "declined");
     EXPECT_EQ(group(21).lines()[0].extras().groupInviteAnswer, "declined");
 
-    waitForTask(chat->leaveGroup(20));
+    waitForTask(chat->memberGroups().leave(20));
     EXPECT_EQ(group(20).fields().groupStatus, "left");
     EXPECT_FALSE(messagestore::groupMemberIds(service, 20).contains(7));
-    EXPECT_THROW(waitForTask(chat->deleteGroup(20)), ApiException);  // no longer in it: the service refuses
+    EXPECT_THROW(waitForTask(chat->memberGroups().remove(20)), ApiException);  // no longer in it: the service refuses
     EXPECT_EQ(group(20).fields().groupStatus, "left");
-    waitForTask(chat->deleteGroup(id));
+    waitForTask(chat->memberGroups().remove(id));
     EXPECT_EQ(group(id).fields().groupStatus, "removed");
 }

@@ -40,7 +40,7 @@ TEST_F(ChatReactionsServiceTest, QuickTapsOnOneLineMakeOneCall) {
     std::vector<QCoro::Task<>> taps;
     for (int tap = 0; tap < 5; ++tap) {
         if (tap > 0) time.advance(200ms);
-        taps.push_back(chat->tapReaction("u5", "r12", thumbs));
+        taps.push_back(chat->reactions().tapReaction("u5", "r12", thumbs));
     }
     EXPECT_EQ(reactions(), QList<ChatReaction>({ChatReaction{5, QStringLiteral("😀"), 2}, ChatReaction{7, thumbs, 5}}));
     time.advance(799ms);
@@ -59,7 +59,7 @@ TEST_F(ChatReactionsTest, TapsStopAtTheirCap) {
         capped.reactions = {ChatReaction{7, thumbs, 999999}};
         return capped;
     });
-    auto tap = chat->tapReaction("u5", "r12", thumbs);
+    auto tap = chat->reactions().tapReaction("u5", "r12", thumbs);
     EXPECT_EQ(reactions().back().times, 999999);
     answerNext("setReactions", 200, Json{{"reactions", Json::array()}});
     time.advance(800ms);
@@ -71,7 +71,7 @@ TEST_F(ChatReactionsTest, AFailedGatheredSendShowsTheServicesReactionsAgain) {
     answerNext("setReactions", 500, Json{{"error", "Try later."}});
     answerNext("reactions", 200,
                Json{{"reactions", Json::array({Json{{"userId", 5}, {"emoji", "😀"}, {"times", 2}}})}});
-    auto tap = chat->tapReaction("u5", "r12", thumbs);
+    auto tap = chat->reactions().tapReaction("u5", "r12", thumbs);
     time.advance(800ms);
     EXPECT_THROW(waitForTask(std::move(tap)), ApiException);
     EXPECT_EQ(reactions(), QList<ChatReaction>({ChatReaction{5, QStringLiteral("😀"), 2}}));
@@ -79,14 +79,14 @@ TEST_F(ChatReactionsTest, AFailedGatheredSendShowsTheServicesReactionsAgain) {
 
 TEST_F(ChatReactionsTest, AnEmptySetClearsTheMembersReactions) {
     answerNext("setReactions", 200, Json{{"reactions", Json::array()}});
-    waitForTask(chat->react("u5", "r12", {}, {}));
+    waitForTask(chat->reactions().react("u5", "r12", {}, {}));
     EXPECT_EQ(fake.callsTo("setReactions")[0].args["emojis"], Json::array());
     EXPECT_TRUE(reactions().isEmpty());
 }
 
 TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
     answerNext("reveal", 200, Json{{"body", "BWE2E1 u7:the secret"}});
-    waitForTask(chat->reveal("u5", "r12"));
+    waitForTask(chat->reactions().reveal("u5", "r12"));
     const ChatLine& shown = chat->conversation("u5")->lines().back();
     EXPECT_EQ(shown.text, "the secret");
     EXPECT_EQ(shown.extras().revealedAt, time.now());
@@ -94,7 +94,7 @@ TEST_F(ChatReactionsTest, ARevealWithoutATimeIsStampedNow) {
 
 TEST_F(ChatReactionsTest, APokeThatArrivedFirstAddsNoSecondLine) {
     answerNext("sendPing", 200, Json{{"id", 40}});
-    waitForTask(chat->ping(5, "hey"));
+    waitForTask(chat->reactions().ping(5, "hey"));
     const ChatLines& lines = chat->conversation("u5")->lines();
     const auto poke = std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "s40"; });
     ASSERT_NE(poke, lines.end());
@@ -104,6 +104,6 @@ TEST_F(ChatReactionsTest, APokeThatArrivedFirstAddsNoSecondLine) {
     EXPECT_EQ(fake.callsTo("sendPing")[0].args["ping"], true);
 
     answerNext("sendPing", 200, Json{{"id", 40}});
-    waitForTask(chat->ping(5, "hey"));
+    waitForTask(chat->reactions().ping(5, "hey"));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
 }

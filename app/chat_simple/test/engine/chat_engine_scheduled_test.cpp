@@ -132,7 +132,7 @@ TEST_F(ChatScheduledTest, SendNowKeepsTheLinesThreadSoADisappearingLineStaysDisa
     options.hidden = true;
     const QString waiting = delayed("vanishing", options);
     ASSERT_EQ(line(waiting)->threads, QStringList{ChatThread::disappearing});
-    waitForTask(chat->sendDelayedNow("u5", waiting));
+    waitForTask(chat->scheduled().sendNow("u5", waiting));
     EXPECT_FALSE(line(waiting));
     const ChatLine& now = chat->conversation("u5")->lines().back();
     EXPECT_EQ(now.text, "vanishing");
@@ -152,8 +152,8 @@ TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
     const QString a = delayed("a");
     const QString blank = delayed("x");
     const QString b = delayed("b");
-    waitForTask(chat->editDelayed("u5", blank, "   "));
-    EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {b, blank, a}, a)), 2);
+    waitForTask(chat->scheduled().edit("u5", blank, "   "));
+    EXPECT_EQ(waitForTask(chat->scheduled().mergeLines("u5", {b, blank, a}, a)), 2);
     EXPECT_EQ(line(a)->text, "a\n\nb");
     EXPECT_FALSE(line(blank));
     EXPECT_FALSE(line(b));
@@ -164,7 +164,7 @@ TEST_F(ChatScheduledTest, MergingJoinsTheTextsByTimeAndNeverLeavesATextTwice) {
     const qint64 sending = line(d)->extras().scheduledId;
     fake.answerAlways("cancelScheduled", FakeMessageTransport::Outcome::refused(409, Json{{"message", "already sending"}}),
                       [sending](const Json& args) { return json::integerOr(args, "scheduledId") == sending; });
-    EXPECT_EQ(waitForTask(chat->mergeDelayed("u5", {c, d, e}, c)), 1);
+    EXPECT_EQ(waitForTask(chat->scheduled().mergeLines("u5", {c, d, e}, c)), 1);
     EXPECT_EQ(line(c)->text, "c\n\ne");
     EXPECT_EQ(line(d)->text, "d");
     EXPECT_EQ(json::text(*entry(line(c)->extras().scheduledId), "body"), "c\n\ne");
@@ -175,17 +175,17 @@ TEST_F(ChatScheduledTest, CancelAndEditAnswerFalseWhenTheServiceRefuses) {
     const QString waiting = delayed("hold on");
     const qint64 id = line(waiting)->extras().scheduledId;
     fake.answerNext("editScheduled", FakeMessageTransport::Outcome::refused(409));
-    EXPECT_FALSE(waitForTask(chat->editDelayed("u5", waiting, "changed")));
+    EXPECT_FALSE(waitForTask(chat->scheduled().edit("u5", waiting, "changed")));
     EXPECT_EQ(line(waiting)->text, "hold on");
-    EXPECT_TRUE(waitForTask(chat->editDelayed("u5", waiting, "  changed  ")));
+    EXPECT_TRUE(waitForTask(chat->scheduled().edit("u5", waiting, "  changed  ")));
     EXPECT_EQ(line(waiting)->text, "changed");
     fake.answerNext("cancelScheduled", FakeMessageTransport::Outcome::refused(409));
-    EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", waiting)));
+    EXPECT_FALSE(waitForTask(chat->scheduled().cancel("u5", waiting)));
     EXPECT_TRUE(line(waiting));
     fake.answerNext("cancelScheduled", FakeMessageTransport::Outcome::refused(404));
-    EXPECT_TRUE(waitForTask(chat->cancelDelayed("u5", waiting)));
+    EXPECT_TRUE(waitForTask(chat->scheduled().cancel("u5", waiting)));
     EXPECT_FALSE(line(waiting));
-    EXPECT_FALSE(waitForTask(chat->cancelDelayed("u5", "nothing")));
+    EXPECT_FALSE(waitForTask(chat->scheduled().cancel("u5", "nothing")));
     EXPECT_EQ(fake.callsTo("cancelScheduled").last().args, Json({{"scheduledId", id}}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(ChatScheduledServiceTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAnd
     answer.replyTo = ChatReply::of(question);
     putLines(*chat, "g20", {question, answer});
 
-    waitForTask(chat->sendDelayedNow("g20", "l1"));
+    waitForTask(chat->scheduled().sendNow("g20", "l1"));
     const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
     EXPECT_EQ(posted["to"], "group:20");
     EXPECT_EQ(posted["audience"], "private");

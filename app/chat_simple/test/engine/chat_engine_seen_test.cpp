@@ -105,29 +105,29 @@ TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     const auto pages = fake.callsTo("history");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_FALSE(pages[0].args.contains("before"));
-    EXPECT_EQ(chat->showingLiveKeys.value(), QSet<QString>({"u5"}));
+    EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>({"u5"}));
 
     chat->closeChat("u9");  // a page that lost the race with a newer one
     EXPECT_EQ(chat->openKey(), "u5");
     chat->closeChat("u5");
     EXPECT_FALSE(chat->openKey());
-    EXPECT_TRUE(chat->showingLiveKeys.value().isEmpty());
+    EXPECT_TRUE(chat->liveLocations().shownKeys().value().isEmpty());
 }
 
 TEST_F(ChatEngineFakeTest, ScreensShowingLiveLocationsPublishTheirUnionOnlyOnChange) {
     auto chat = makeEngine();
     int published = 0;
-    QObject::connect(&chat->showingLiveKeys, &Listenable::changed, [&] { ++published; });
+    QObject::connect(&chat->liveLocations().shownKeys(), &Listenable::changed, [&] { ++published; });
     const int map = 0;
     const int page = 0;
-    chat->showingLive(&map, {});  // never registered
+    chat->liveLocations().showing(&map, {});  // never registered
     EXPECT_EQ(published, 0);
-    chat->showingLive(&map, {"u5", "u6"});
-    chat->showingLive(&map, {"u5", "u6"});
+    chat->liveLocations().showing(&map, {"u5", "u6"});
+    chat->liveLocations().showing(&map, {"u5", "u6"});
     EXPECT_EQ(published, 1);
-    chat->showingLive(&page, {"u6", "g2"});
-    EXPECT_EQ(chat->showingLiveKeys.value(), QSet<QString>({"u5", "u6", "g2"}));
-    chat->showingLive(&map, {});
-    EXPECT_EQ(chat->showingLiveKeys.value(), QSet<QString>({"u6", "g2"}));
+    chat->liveLocations().showing(&page, {"u6", "g2"});
+    EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>({"u5", "u6", "g2"}));
+    chat->liveLocations().showing(&map, {});
+    EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>({"u6", "g2"}));
     EXPECT_EQ(published, 3);
 }

@@ -30,11 +30,11 @@ using ChatSettingsServiceTest = SettingsFixture<ChatEngineTest>;
 
 TEST_F(ChatSettingsTest, AnHourLongMuteEndsByItselfAndQueuesBothMarks) {
     chat->conversationWith(5);
-    VeltoChat::MuteOptions forAnHour;
+    ChatSettings::MuteOptions forAnHour;
     forAnHour.forHow = 1h;
-    waitForTask(chat->setMuted("u5", true, forAnHour));
+    waitForTask(chat->chatSettings().setMuted("u5", true, forAnHour));
     EXPECT_TRUE(muted("u5"));
-    EXPECT_EQ(chat->muteEnd("u5"), time.now().plusSeconds(3600));
+    EXPECT_EQ(chat->chatSettings().muteEnd("u5"), time.now().plusSeconds(3600));
     EXPECT_EQ(notifications.muteEnds().value("u5"), time.now().plusSeconds(3600));
     EXPECT_EQ(marks, QStringList({"mute u5"}));
 
@@ -42,35 +42,35 @@ TEST_F(ChatSettingsTest, AnHourLongMuteEndsByItselfAndQueuesBothMarks) {
     EXPECT_TRUE(muted("u5"));
     time.advance(1min);
     EXPECT_FALSE(muted("u5"));
-    EXPECT_FALSE(chat->muteEnd("u5"));
+    EXPECT_FALSE(chat->chatSettings().muteEnd("u5"));
     EXPECT_FALSE(notifications.mutedChats().contains("u5"));
     EXPECT_EQ(marks, QStringList({"mute u5", "mute u5"}));
 }
 
 TEST_F(ChatSettingsTest, MutesWithoutAnEndOrWithAPastEnd) {
     chat->conversationWith(5);
-    waitForTask(chat->setMuted("u5", true));
+    waitForTask(chat->chatSettings().setMuted("u5", true));
     EXPECT_TRUE(muted("u5"));
-    EXPECT_FALSE(chat->muteEnd("u5"));
+    EXPECT_FALSE(chat->chatSettings().muteEnd("u5"));
 
-    VeltoChat::MuteOptions past;
+    ChatSettings::MuteOptions past;
     past.until = time.now().plusSeconds(-10);
-    waitForTask(chat->setMuted("u5", true, past));
+    waitForTask(chat->chatSettings().setMuted("u5", true, past));
     EXPECT_TRUE(muted("u5"));
     time.advance(0ms);
     EXPECT_FALSE(muted("u5"));
 }
 
 TEST_F(ChatSettingsTest, MarksFromTheServiceApplyToChatsNotHereYet) {
-    waitForTask(chat->setMuted("u9", true));  // sent by the member: no such chat, nothing happens
+    waitForTask(chat->chatSettings().setMuted("u9", true));  // sent by the member: no such chat, nothing happens
     EXPECT_TRUE(marks.isEmpty());
     EXPECT_FALSE(notifications.mutedChats().contains("u9"));
 
-    VeltoChat::MuteOptions fromService;
+    ChatSettings::MuteOptions fromService;
     fromService.send = false;
     fromService.forHow = 2h;
-    waitForTask(chat->setMuted("u9", true, fromService));
-    EXPECT_EQ(chat->muteEnd("u9"), time.now().plusSeconds(7200));
+    waitForTask(chat->chatSettings().setMuted("u9", true, fromService));
+    EXPECT_EQ(chat->chatSettings().muteEnd("u9"), time.now().plusSeconds(7200));
     EXPECT_TRUE(notifications.mutedChats().contains("u9"));
     EXPECT_TRUE(marks.isEmpty());
 }
@@ -84,7 +84,7 @@ TEST_F(ChatSettingsTest, StoredMuteEndsAreFollowedAtTheFirstStart) {
     waitForTask(restored->start());
     time.advance(0ms);
     EXPECT_FALSE(restored->conversation("u6")->fields().muted);
-    EXPECT_EQ(restored->muteEnd("u5"), time.now().plusSeconds(60));
+    EXPECT_EQ(restored->chatSettings().muteEnd("u5"), time.now().plusSeconds(60));
     time.advance(60s);
     EXPECT_FALSE(restored->conversation("u5")->fields().muted);
 }
@@ -96,17 +96,17 @@ TEST_F(ChatSettingsTest, TheMembersDisappearingTimeStandsOverTheServiceAnswer) {
     };
     for (const Case& c : {Case{0, 12}, Case{24, 24}}) {
         fake.answerNext("setSettings", FakeMessageTransport::Outcome::answering(Json{{"disappearHours", 12}, {"callsToVoicemail", true}}));
-        waitForTask(chat->setSettings(5, Json{{"disappearHours", c.asked}}));
+        waitForTask(chat->chatSettings().setSettings(5, Json{{"disappearHours", c.asked}}));
         EXPECT_EQ(lastCall("setSettings"), (Json{{"userId", 5}, {"changes", {{"disappearHours", c.asked}}}}));
         EXPECT_EQ(chat->conversation("u5")->fields().disappearHours, c.kept) << c.asked;
     }
-    EXPECT_TRUE(chat->callsToVoicemail("u5"));
+    EXPECT_TRUE(chat->chatSettings().callsToVoicemail("u5"));
     EXPECT_TRUE(notifications.callsToVoicemail().contains("u5"));
 }
 
 TEST_F(ChatSettingsServiceTest, VoicemailHoursGoOnlyWithVoicemailOn) {
-    waitForTask(chat->setCallsToVoicemail(5, false, 4));
-    waitForTask(chat->setCallsToVoicemail(5, true, 4));
+    waitForTask(chat->chatSettings().setCallsToVoicemail(5, false, 4));
+    waitForTask(chat->chatSettings().setCallsToVoicemail(5, true, 4));
     const auto calls = service.requestsTo("PUT", "/api/conversations/5/settings");
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(*json::parse(calls[0].body), Json({{"callsToVoicemail", false}}));
@@ -116,10 +116,10 @@ TEST_F(ChatSettingsServiceTest, VoicemailHoursGoOnlyWithVoicemailOn) {
 TEST_F(ChatSettingsTest, AutoDelayOfAGroupStaysOnThisDevice) {
     writeStore(R"({"me":7,"conversations":[{"key":"g3","groupId":3}]})");
     chat = restoredEngine();
-    waitForTask(chat->setAutoDelay("g3", 5));
+    waitForTask(chat->chatSettings().setAutoDelay("g3", 5));
     EXPECT_EQ(chat->conversation("g3")->fields().autoDelayMinutes, 5);
     chat->conversationWith(5);
-    waitForTask(chat->setAutoDelay("u5", 3));
+    waitForTask(chat->chatSettings().setAutoDelay("u5", 3));
     // Only the friend chat's setting went to the service.
     const auto calls = fake.callsTo("setSettings");
     ASSERT_EQ(calls.size(), 1);

@@ -51,7 +51,7 @@ protected:
 }  // namespace
 
 TEST_F(ChatSystemTest, EventsBecomeReadNoticesInTheirThreads) {
-    const auto line = VeltoChat::systemLineOf(event(4, "2024-01-01T00:00:00", "locate.ring", 70, "Office"));
+    const auto line = SystemMessages::lineOf(event(4, "2024-01-01T00:00:00", "locate.ring", 70, "Office"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->id, "sys4");
     EXPECT_EQ(line->threads, QStringList({"velto-locate"}));
@@ -61,15 +61,15 @@ TEST_F(ChatSystemTest, EventsBecomeReadNoticesInTheirThreads) {
 
     Json shown = event(5, "2024-01-01T00:00:00");
     shown["data"] = {{"shownAt", "2024-02-01T00:00:00Z"}};
-    const auto later = VeltoChat::systemLineOf(shown);
+    const auto later = SystemMessages::lineOf(shown);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->threads, QStringList({"system"}));
     EXPECT_EQ(later->system["kind"], "");
     EXPECT_EQ(later->at, Timestamp::fromMillis(1706745600000));
 
-    EXPECT_FALSE(VeltoChat::systemLineOf(event(0, "2024-01-01T00:00:00")));
-    EXPECT_FALSE(VeltoChat::systemLineOf(event(6, "not a time")));
-    EXPECT_FALSE(VeltoChat::systemLineOf(Json{{"id", 7}, {"text", ""}, {"at", "2024-01-01T00:00:00Z"}}));
+    EXPECT_FALSE(SystemMessages::lineOf(event(0, "2024-01-01T00:00:00")));
+    EXPECT_FALSE(SystemMessages::lineOf(event(6, "not a time")));
+    EXPECT_FALSE(SystemMessages::lineOf(Json{{"id", 7}, {"text", ""}, {"at", "2024-01-01T00:00:00Z"}}));
 }
 
 TEST_F(ChatSystemServiceTest, FullPagesAreFollowedAndKnownEventsStillMoveTheCursor) {
@@ -80,12 +80,12 @@ TEST_F(ChatSystemServiceTest, FullPagesAreFollowedAndKnownEventsStillMoveTheCurs
     service.injectFault("GET", "/api/system-events",
                         ServiceFault::answer(200, Json{{"events", Json(std::vector<Json>(all.begin(), all.begin() + 500))}}).times(1));
     auto chat = makeEngine();
-    waitForTask(chat->fetchSystemMessages());
+    waitForTask(chat->systemMessages().fetch());
     EXPECT_EQ(asked(), std::vector<qint64>({0, 500}));
     EXPECT_EQ(chat->yourself().lines().size(), 501);
 
     service.clearRequests();
-    waitForTask(chat->fetchSystemMessages());
+    waitForTask(chat->systemMessages().fetch());
     EXPECT_EQ(asked(), std::vector<qint64>({501}));
     EXPECT_EQ(chat->yourself().lines().size(), 501);
 }
@@ -93,10 +93,10 @@ TEST_F(ChatSystemServiceTest, FullPagesAreFollowedAndKnownEventsStillMoveTheCurs
 TEST_F(ChatSystemTest, AskingDuringAFetchRunsExactlyOneMorePass) {
     events({event(1, "2024-01-01T00:00:00Z")});
     auto chat = makeEngine();
-    auto first = chat->fetchSystemMessages();
+    auto first = chat->systemMessages().fetch();
     events({event(1, "2024-01-01T00:00:00Z"), event(2, "2024-01-01T00:00:00Z")});
-    auto second = chat->fetchSystemMessages();
-    auto third = chat->fetchSystemMessages();
+    auto second = chat->systemMessages().fetch();
+    auto third = chat->systemMessages().fetch();
     waitForTask(std::move(first));
     waitForTask(std::move(second));
     waitForTask(std::move(third));
@@ -111,7 +111,7 @@ TEST_F(ChatSystemTest, FreshLocateEventsRaiseANoticeWhenSwitchedOn) {
     events({event(1, iso(600), "locate"), event(2, iso(960), "locate"), event(3, iso(0), "signin", 70, "Office")});
     auto chat = makeEngine();
     VeltoChat::hooks.announceLocateEvents = true;
-    waitForTask(chat->fetchSystemMessages());
+    waitForTask(chat->systemMessages().fetch());
     EXPECT_EQ(shownNotices, QStringList({"Find device: event 1"}));
     EXPECT_EQ(chat->deviceName(), "Office");
 }
@@ -120,7 +120,7 @@ TEST_F(ChatSystemTest, FailureEndsThePaging) {
     DebugLineCapture lines;
     fake.answerAlways("systemEvents", FakeMessageTransport::Outcome::refused(500, Json{{"message", "down"}}));
     auto chat = makeEngine();
-    waitForTask(chat->fetchSystemMessages());
+    waitForTask(chat->systemMessages().fetch());
     EXPECT_TRUE(lines.contains("system messages: "));
     EXPECT_TRUE(chat->yourself().lines().empty());
 }

@@ -41,60 +41,60 @@ using ChatThreadsServiceTest = ThreadsFixture<ChatEngineTest>;
 }  // namespace
 
 TEST_F(ChatThreadsTest, ThreadsAreMadeWithFreshIdsAndRenamedHere) {
-    const ChatThread blank = chat->addThread("u5", "   ");
-    const ChatThread plans = chat->addThread("u5", " Plans ");
+    const ChatThread blank = chat->threads().add("u5", "   ");
+    const ChatThread plans = chat->threads().add("u5", " Plans ");
     EXPECT_EQ(blank.name, "Thread");
     EXPECT_EQ(plans.name, "Plans");
     EXPECT_NE(blank.id, plans.id);
     EXPECT_TRUE(QRegularExpression("^t-[0-9a-f]{16}$").match(plans.id).hasMatch());
     EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Plans");
-    chat->renameThread("u5", plans.id, "  ");
+    chat->threads().rename("u5", plans.id, "  ");
     EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Plans");
-    chat->renameThread("u5", plans.id, " Trip ");
+    chat->threads().rename("u5", plans.id, " Trip ");
     EXPECT_EQ(chat->conversation("u5")->threadById(plans.id)->name, "Trip");
-    EXPECT_EQ(chat->addThread("u99", "Nowhere").name, "Nowhere");
+    EXPECT_EQ(chat->threads().add("u99", "Nowhere").name, "Nowhere");
 }
 
 TEST_F(ChatThreadsTest, OnlyOwnSentLinesOfAFriendChatMoveOnTheService) {
-    const ChatThread plans = chat->addThread("u5", "Plans");
+    const ChatThread plans = chat->threads().add("u5", "Plans");
     sentLine("mine");
     const ChatLine mine = lineAt("u5", 0);
-    EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, plans)));
+    EXPECT_TRUE(waitForTask(chat->threads().moveTo("u5", mine.id, plans)));
     EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
     const Json moved = lastCall("moveToThread");
     EXPECT_EQ(moved["id"], mine.serverId);
     EXPECT_EQ(moved["thread"]["id"], plans.id.toStdString());
-    EXPECT_TRUE(waitForTask(chat->moveToThread("u5", mine.id, std::nullopt)));
+    EXPECT_TRUE(waitForTask(chat->threads().moveTo("u5", mine.id, std::nullopt)));
     EXPECT_TRUE(lineAt("u5", 0).threads.isEmpty());
     EXPECT_TRUE(lastCall("moveToThread")["thread"].is_null());
 
     putLines(*chat, "u5", {lineOf("r9", 1, 9)});  // a friend's line
     const auto moves = fake.callsTo("moveToThread").size();
-    EXPECT_FALSE(waitForTask(chat->moveToThread("u5", "r9", plans)));
+    EXPECT_FALSE(waitForTask(chat->threads().moveTo("u5", "r9", plans)));
     EXPECT_EQ(lineAt("u5", 0).threads, QStringList{plans.id});
     EXPECT_EQ(fake.callsTo("moveToThread").size(), moves);
 
     const ChatLine refused = sentLine("refused");
     fake.answerNext("moveToThread", FakeMessageTransport::Outcome::refused(500));
     DebugLineCapture log;
-    EXPECT_FALSE(waitForTask(chat->moveToThread("u5", refused.id, plans)));
+    EXPECT_FALSE(waitForTask(chat->threads().moveTo("u5", refused.id, plans)));
     EXPECT_EQ(ownLine("refused").threads, QStringList{plans.id});
     EXPECT_TRUE(log.contains("move to thread: "));
 }
 
 TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     const ChatLine sent = sentLine("a recording");
-    waitForTask(chat->setTranscript("u5", sent.serverId, "hello there"));
+    waitForTask(chat->transcripts().set("u5", sent.serverId, "hello there"));
     EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
     // Written for the friend, who is the one it is sealed for.
     EXPECT_EQ(lastCall("setTranscript"), (Json{{"id", sent.serverId}, {"text", "hello there"}, {"to", "5"}}));
-    EXPECT_EQ(waitForTask(chat->transcriptSoFar(sent.serverId)).transcript, "hello there");
+    EXPECT_EQ(waitForTask(chat->transcripts().soFar(sent.serverId)).transcript, "hello there");
 
     fake.answerNext("resetTranscript", FakeMessageTransport::Outcome::refused(500));
-    EXPECT_THROW(waitForTask(chat->resetTranscript("u5", sent.serverId)), ApiException);
+    EXPECT_THROW(waitForTask(chat->transcripts().reset("u5", sent.serverId)), ApiException);
     EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "hello there");
     EXPECT_TRUE(cleared.empty());
-    waitForTask(chat->resetTranscript("u5", sent.serverId));
+    waitForTask(chat->transcripts().reset("u5", sent.serverId));
     EXPECT_EQ(chat->conversation("u5")->lines().back().extras().transcript, "");
     EXPECT_EQ(cleared, std::vector<qint64>{sent.serverId});
 
@@ -102,9 +102,9 @@ TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
     chat->here();
     putLines(*chat, "here", {lineOf("l1", 1, -5, true)});
     const auto writes = fake.callsTo("setTranscript").size();
-    waitForTask(chat->setTranscript("here", -5, "local words"));
+    waitForTask(chat->transcripts().set("here", -5, "local words"));
     EXPECT_EQ(lineAt("here", 0).extras().transcript, "local words");
-    waitForTask(chat->resetTranscript("here", -5));
+    waitForTask(chat->transcripts().reset("here", -5));
     EXPECT_EQ(fake.callsTo("setTranscript").size(), writes);
     EXPECT_EQ(cleared.back(), -5);
 }
@@ -120,14 +120,14 @@ TEST_F(ChatThreadsServiceTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) 
     putLines(*chat, "u5", {note, lineOf("r2", 2, 2)});
 
     const QString long150 = QString(150, QLatin1Char('t'));
-    EXPECT_TRUE(waitForTask(chat->renameVoiceNote("u5", note.id, long150)));
+    EXPECT_TRUE(waitForTask(chat->threads().renameVoiceNote("u5", note.id, long150)));
     EXPECT_EQ(lineAt("u5", 0).audio->title, QString(100, QLatin1Char('t')));
-    EXPECT_TRUE(waitForTask(chat->renameVoiceNote("u5", note.id, "    ")));
+    EXPECT_TRUE(waitForTask(chat->threads().renameVoiceNote("u5", note.id, "    ")));
     EXPECT_EQ(lineAt("u5", 0).audio->title, "");
-    EXPECT_FALSE(waitForTask(chat->renameVoiceNote("u5", "r2", "not a note")));
+    EXPECT_FALSE(waitForTask(chat->threads().renameVoiceNote("u5", "r2", "not a note")));
 
     service.injectFault("PUT", QStringLiteral("/api/messages/%1/audio-title").arg(id), ServiceFault::answer(403).times(1));
-    EXPECT_FALSE(waitForTask(chat->renameVoiceNote("u5", note.id, "refused")));
+    EXPECT_FALSE(waitForTask(chat->threads().renameVoiceNote("u5", note.id, "refused")));
     EXPECT_EQ(lineAt("u5", 0).audio->title, "");
 }
 
@@ -135,8 +135,8 @@ TEST_F(ChatThreadsTest, ServerIdZeroNamesNoLineForATranscript) {
     ChatLine recorded = lineOf("l1", 1, 0, true);
     recorded.editExtras().transcript = "kept words";
     putLines(*chat, "u5", {recorded, lineOf("l2", 2, 0, true)});
-    waitForTask(chat->setTranscript("u5", 0, "stray words"));
-    waitForTask(chat->resetTranscript("u5", 0));
+    waitForTask(chat->transcripts().set("u5", 0, "stray words"));
+    waitForTask(chat->transcripts().reset("u5", 0));
     EXPECT_EQ(lineAt("u5", 0).extras().transcript, "kept words");
     EXPECT_EQ(lineAt("u5", 1).extras().transcript, "");
 }

@@ -157,14 +157,14 @@ TEST_F(ChatViewsServiceTest, DeliveryInfoAndGroupDetailsComeFromTheService) {
         Json{{"name", "Team"}, {"kind", "moderated"},
              {"members", Json::array({Json{{"userId", 8}, {"status", "member"}, {"owner", true}, {"publicNickname", "Ada"}},
                                       Json{{"userId", 7}, {"status", "member"}, {"role", "admin"}}})}};
-    const GroupInfo details = waitForTask(chat->groupDetails(20));
+    const GroupInfo details = waitForTask(chat->memberGroups().details(20));
     EXPECT_EQ(details.name, "Team");
     const Conversation& group = *chat->conversation("g20");
     EXPECT_EQ(group.name(), "Team");
     EXPECT_EQ(group.fields().groupRole, "admin");
     EXPECT_EQ(group.fields().groupKind, "moderated");
     EXPECT_EQ(group.fields().memberNames.value(8), "Ada");
-    EXPECT_THROW(waitForTask(chat->groupDetails(21)), ApiException);  // no such group, or not one of the member's
+    EXPECT_THROW(waitForTask(chat->memberGroups().details(21)), ApiException);  // no such group, or not one of the member's
     EXPECT_FALSE(chat->conversation("g21"));
 
     const qint64 inGroup = json::integerOr(messagestore::add(service, Json{{"fromUserId", 7}, {"groupId", 20}, {"body", "hello all"}}), "id");

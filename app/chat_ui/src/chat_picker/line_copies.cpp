@@ -48,7 +48,7 @@ QCoro::Task<std::optional<PickableChat>> newThreadTarget(QWidget* context, Velto
     if (!conversation) co_return std::nullopt;
     const QString chatName = chat->nameOf(*conversation);
     const qint64 userId = conversation->userId();
-    const ChatThread thread = chat->addThread(key, *name);
+    const ChatThread thread = chat->threads().add(key, *name);
     co_return PickableChat{key, chatName + QStringLiteral(" \u203A ") + thread.name, userId, {}, thread};
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line,
                                                : (move ? QStringLiteral(" Not moved to ") : QStringLiteral(" Not copied to ")) +
                                                      titlesOf(missed) + QLatin1Char('.');
     if (refile) {
-        const bool taken = co_await chat->moveToThread(handle.key, line.id, refile->thread);
+        const bool taken = co_await chat->threads().moveTo(handle.key, line.id, refile->thread);
         std::vector<PickableChat> moved{*refile};
         moved.insert(moved.end(), went.begin(), went.end());
         co_return QStringLiteral("Moved to ") + titlesOf(moved) + (taken ? QStringLiteral(".") : QStringLiteral(" on this device.")) +
@@ -108,7 +108,7 @@ QCoro::Task<QString> carryOut(VeltoChat* chat, ChatHandle handle, ChatLine line,
         co_return QStringLiteral("Copied to ") + names + QStringLiteral(". Not copied to ") + titlesOf(missed) +
             QStringLiteral(", so the original stays.");
     if (line.fromMe) {
-        const bool gone = co_await chat->deleteLine(handle.key, line.id);
+        const bool gone = co_await chat->edits().deleteLine(handle.key, line.id);
         if (gone) co_return QStringLiteral("Moved to ") + names + QStringLiteral(".");
         co_return QStringLiteral("Copied to ") + names + QStringLiteral(". The original stays: they already read it.");
     }
@@ -204,7 +204,7 @@ QCoro::Task<std::optional<qint64>> sendCopyTo(VeltoChat& chat, ChatLine line, Pi
         FileSendOptions options;
         options.caption = line.text;
         options.addTo = addTo;
-        const std::optional<ChatLine> copy = co_await chat.sendAttachment(key, *bytes, line.attachment->name, options);
+        const std::optional<ChatLine> copy = co_await chat.files().sendAttachment(key, *bytes, line.attachment->name, options);
         if (!copy) co_return std::nullopt;
         copyId = copy->serverId;
         carry(key, line, copyId);
@@ -238,7 +238,7 @@ QCoro::Task<std::optional<qint64>> sendCopyTo(VeltoChat& chat, ChatLine line, Pi
             for (const ChatLine& held : into->lines()) {
                 if (held.serverId != copyId) continue;
                 const QString heldId = held.id;
-                co_await chat.moveToThread(key, heldId, target.thread);
+                co_await chat.threads().moveTo(key, heldId, target.thread);
                 break;
             }
         }

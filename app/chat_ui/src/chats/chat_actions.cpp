@@ -75,7 +75,7 @@ std::vector<VeltoMenuItem> ChatActions::items(const Conversation& chat, bool che
     if (chat.groupId() < 1 && !chat.isSelf())
         rows.push_back({.icon = "phone_disabled", .title = "Straight to voicemail",
                         .subtitle = until(kVoicemail, peer).value_or(QStringLiteral("Their calls go to voicemail")),
-                        .value = "calls", .trailing = onPill(VeltoChat::instance().callsToVoicemail(key))});
+                        .value = "calls", .trailing = onPill(VeltoChat::instance().chatSettings().callsToVoicemail(key))});
     if (person(chat)) {
         QString subtitle;
         if (!offline)
@@ -149,7 +149,7 @@ QCoro::Task<> ChatActions::appearOfflineTo(qint64 userId, bool on, std::optional
 
 QCoro::Task<> ChatActions::toggleCalls(QWidget* context, Conversation chat) {
     QPointer<QWidget> page(context);
-    const bool on = VeltoChat::instance().callsToVoicemail(chat.key());
+    const bool on = VeltoChat::instance().chatSettings().callsToVoicemail(chat.key());
     const QString name = VeltoChat::instance().nameOf(chat);
     std::optional<HowLong> answer;
     if (!on) {
@@ -158,7 +158,7 @@ QCoro::Task<> ChatActions::toggleCalls(QWidget* context, Conversation chat) {
         if (!answer || !page) co_return;
     }
     try {
-        co_await VeltoChat::instance().setCallsToVoicemail(chat.userId(), !on, wholeHours(answer));
+        co_await VeltoChat::instance().chatSettings().setCallsToVoicemail(chat.userId(), !on, wholeHours(answer));
         timed(kVoicemail, chat.userId(), answer);
     } catch (const std::exception& error) {
         say(page, QStringLiteral("Not changed. ") + friendlyError(error));
@@ -218,7 +218,7 @@ QCoro::Task<bool> ChatActions::deleteAndAsk(QWidget* context, Conversation chat)
     // A refusal because the member is hidden from them asks once to appear online and tries once more.
     for (bool firstTry = true;; firstTry = false) {
         try {
-            co_await VeltoChat::instance().deleteFromServer(peer);
+            co_await VeltoChat::instance().edits().deleteFromServer(peer);
             say(page, QStringLiteral("Your chat with ") + name + QStringLiteral(" is deleted from all your devices. ") + name +
                           QStringLiteral(" was asked about theirs."));
             co_return true;
@@ -288,7 +288,7 @@ QCoro::Task<> ChatActions::openRowMenu(QWidget* context, Conversation chat) {
         const qint64 peer = chat.userId();
         startTask(QStringLiteral("chat menu"), [](std::shared_ptr<RowMenuState> state, qint64 peer) -> QCoro::Task<> {
             try {
-                auto asking = withTimeLimit(VeltoChat::instance().settings(peer), std::chrono::seconds(8));
+                auto asking = withTimeLimit(VeltoChat::instance().chatSettings().settings(peer), std::chrono::seconds(8));
                 const ConversationLimits limits = co_await asking;
                 state->settle(limits.appearOffline);
             } catch (...) {
@@ -338,15 +338,15 @@ QCoro::Task<std::optional<QString>> askMuteChat(QWidget* context, QString key, s
     const Conversation* chat = engine.conversation(key);
     const bool muting = mute.value_or(!(chat && chat->fields().muted));
     if (!muting) {
-        co_await engine.setMuted(key, false);
+        co_await engine.chatSettings().setMuted(key, false);
         co_return QStringLiteral("Unmuted.");
     }
     const std::optional<HowLong> answer = co_await askHowLong(context, QStringLiteral("Mute for how long?"));
     if (!answer) co_return std::nullopt;
-    VeltoChat::MuteOptions options;
+    ChatSettings::MuteOptions options;
     if (answer->forHow) options.forHow = std::chrono::duration_cast<std::chrono::milliseconds>(*answer->forHow);
-    co_await engine.setMuted(key, true, options);
-    const std::optional<Timestamp> end = engine.muteEnd(key);
+    co_await engine.chatSettings().setMuted(key, true, options);
+    const std::optional<Timestamp> end = engine.chatSettings().muteEnd(key);
     if (!end) co_return QStringLiteral("Muted.");
     co_return QStringLiteral("Muted until ") + chatWhen(*end) + QLatin1Char('.');
 }

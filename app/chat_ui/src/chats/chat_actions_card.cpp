@@ -30,7 +30,7 @@ ChatActionsCard::ChatActionsCard(qint64 userId, bool fromChat, QWidget* parent)
     // answer itself is not needed here, and a failure or a slow answer only ends the checking.
     startOwnedTask(this, QStringLiteral("chat actions card"), [this]() -> QCoro::Task<> {
         try {
-            auto asking = withTimeLimit(VeltoChat::instance().settings(userId_), kCheckLimit);
+            auto asking = withTimeLimit(VeltoChat::instance().chatSettings().settings(userId_), kCheckLimit);
             co_await guarded(this, std::move(asking));
         } catch (const std::exception&) {
         }

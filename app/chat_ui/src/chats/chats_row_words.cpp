@@ -123,7 +123,7 @@ void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) 
 std::vector<ChatsRowMark> chatsRowMarks(const Conversation& chat) {
     std::vector<ChatsRowMark> marks;
     const bool friendChat = chat.groupId() < 1;
-    if (VeltoChat::instance().callsToVoicemail(chat.key()))
+    if (VeltoChat::instance().chatSettings().callsToVoicemail(chat.key()))
         marks.push_back({QStringLiteral("phone_disabled"), QColor(0xFFD32F2F), QStringLiteral("Calls go to voicemail")});
     if (chat.fields().muted) marks.push_back({QStringLiteral("notifications_off"), QColor(0xFF00897B), QStringLiteral("Muted")});
     if (ChatPins::instance().contains(chat.key()))

@@ -72,14 +72,14 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     : QWidget(parent), id_(std::move(id)), thread_(threadOf(id_)), search_(new TextController({}, this)) {
     VeltoChat& engine = VeltoChat::instance();
     engine.yourself();
-    startTask(QStringLiteral("system messages"), engine.fetchSystemMessages());
+    startTask(QStringLiteral("system messages"), engine.systemMessages().fetch());
 
     auto* searchAction = new BarAction(QStringLiteral("search"), QStringLiteral("Search"), [this] { setSearching(!searching_); });
     auto* exportAction = new BarAction(QStringLiteral("share"), QStringLiteral("Export"), [this] {
         startOwnedTask(this, QStringLiteral("yourself export"), [this] { return exportThread(); });
     });
     auto* fetchAction = new BarAction(QStringLiteral("refresh"), QStringLiteral("Check for new ones"), [] {
-        startTask(QStringLiteral("system messages"), VeltoChat::instance().fetchSystemMessages());
+        startTask(QStringLiteral("system messages"), VeltoChat::instance().systemMessages().fetch());
     });
     auto* bar = new VeltoAppBar(AppBarParts{.title = thread_.name,
                                             .actions = {searchAction, exportAction, fetchAction},

@@ -92,7 +92,7 @@ QCoro::Task<> ConversationSettingsPage::open(const QWidget* context, qint64 user
 
 QCoro::Task<> ConversationSettingsPage::read() {
     try {
-        const ConversationLimits limits = co_await guarded(this, chat_.settings(userId_));
+        const ConversationLimits limits = co_await guarded(this, chat_.chatSettings().settings(userId_));
         limits_ = limits;
     } catch (const std::exception&) {
         problem_ = problemOf(std::current_exception());
@@ -175,7 +175,7 @@ QCoro::Task<> ConversationSettingsPage::change(Json changes, std::optional<QStri
     redraw();
     QPointer<ConversationSettingsPage> self(this);
     try {
-        const ConversationLimits answer = co_await guarded(this, chat_.setSettings(userId_, std::move(changes)));
+        const ConversationLimits answer = co_await guarded(this, chat_.chatSettings().setSettings(userId_, std::move(changes)));
         limits_ = answer;
         redraw();
         if (done) say(*done);

@@ -83,7 +83,7 @@ QString GroupInfoPage::myStatus() const {
 
 QCoro::Task<> GroupInfoPage::read() {
     try {
-        auto loading = engine_.groupDetails(groupId_);
+        auto loading = engine_.memberGroups().details(groupId_);
         GroupInfo loaded = co_await guarded(this, std::move(loading));
         info_ = std::move(loaded);
     } catch (const std::exception& error) {
@@ -245,7 +245,7 @@ QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
         const bool on = member.role != QLatin1String("admin");
         Work setting = [&engine, id, userId, on]() -> QCoro::Task<> {
             const GroupInfo answer = co_await engine.groups().setAdmin(id, userId, on);
-            engine.applyGroup(answer);
+            engine.memberGroups().apply(answer);
         };
         co_await guard(std::move(setting));
     } else if (value == QLatin1String("owner")) {
@@ -293,7 +293,7 @@ QCoro::Task<> GroupInfoPage::transfer(GroupMember member) {
     const qint64 userId = member.userId;
     Work transferring = [&engine, id, userId]() -> QCoro::Task<> {
         const GroupInfo answer = co_await engine.groups().transfer(id, userId);
-        engine.applyGroup(answer);
+        engine.memberGroups().apply(answer);
     };
     const QString done = name + QStringLiteral(" is now the owner.");
     co_await guard(std::move(transferring), done);
@@ -309,7 +309,7 @@ QCoro::Task<> GroupInfoPage::invite() {
     const QList<Json> members = *invitees;
     Work inviting = [&engine, id, members]() -> QCoro::Task<> {
         const GroupInfo answer = co_await engine.groups().invite(id, members);
-        engine.applyGroup(answer);
+        engine.memberGroups().apply(answer);
     };
     const QString done = QStringLiteral("Invited. They join when they accept.");
     co_await guard(std::move(inviting), done);
@@ -323,7 +323,7 @@ QCoro::Task<> GroupInfoPage::setWelcome() {
     const QString welcome = *answer;
     Work saving = [&engine, id, welcome]() -> QCoro::Task<> {
         const GroupInfo answer = co_await engine.groups().setSettings(id, std::nullopt, welcome);
-        engine.applyGroup(answer);
+        engine.memberGroups().apply(answer);
     };
     const QString done = welcome.isEmpty() ? QStringLiteral("No welcome message.") : QStringLiteral("Welcome saved.");
     co_await guard(std::move(saving), done);
@@ -338,7 +338,7 @@ QCoro::Task<> GroupInfoPage::setKind() {
     const QString kind = *chosen;
     Work saving = [&engine, id, kind]() -> QCoro::Task<> {
         const GroupInfo answer = co_await engine.groups().setSettings(id, kind, std::nullopt);
-        engine.applyGroup(answer);
+        engine.memberGroups().apply(answer);
     };
     const QString done = QStringLiteral("Now ") + groupKindWords(kind).description + QLatin1Char('.');
     co_await guard(std::move(saving), done);
@@ -354,7 +354,7 @@ QCoro::Task<> GroupInfoPage::rename() {
     const QString name = *answer;
     Work renaming = [&engine, id, name]() -> QCoro::Task<> {
         const GroupInfo answer = co_await engine.groups().rename(id, name);
-        engine.applyGroup(answer);
+        engine.memberGroups().apply(answer);
     };
     co_await guard(std::move(renaming));
 }
@@ -366,7 +366,7 @@ QCoro::Task<> GroupInfoPage::leave() {
     const bool sure = co_await guarded(this, std::move(asking));
     if (!sure) co_return;
     try {
-        co_await guarded(this, engine_.leaveGroup(groupId_));
+        co_await guarded(this, engine_.memberGroups().leave(groupId_));
         Navigator::close(this);
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));
@@ -380,7 +380,7 @@ QCoro::Task<> GroupInfoPage::deleteGroup() {
     const bool sure = co_await guarded(this, std::move(asking));
     if (!sure) co_return;
     try {
-        co_await guarded(this, engine_.deleteGroup(groupId_));
+        co_await guarded(this, engine_.memberGroups().remove(groupId_));
         Navigator::close(this);
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));

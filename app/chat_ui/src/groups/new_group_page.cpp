@@ -268,7 +268,7 @@ QCoro::Task<> NewGroupPage::makeGroup() {
     for (const QVariant& other : others_)
         members.append(other.typeId() == QMetaType::LongLong ? Json(other.toLongLong()) : Json(other.toString().toStdString()));
     try {
-        auto creating = engine_.createGroup(name, members, kind_, welcome_);
+        auto creating = engine_.memberGroups().create(name, members, kind_, welcome_);
         const QString key = co_await guarded(this, std::move(creating));
         Navigator::close(this, QVariant(key));
     } catch (const std::exception& error) {

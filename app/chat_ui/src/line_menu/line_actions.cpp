@@ -160,7 +160,7 @@ QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
         break;
     case ChatLineAction::selectText: co_await showTextSelector(page_, lineWords(line)); break;
     case ChatLineAction::pin: case ChatLineAction::unpin: {
-        const std::optional<QString> said = co_await chat().pin(key, line.id, action == ChatLineAction::pin);
+        const std::optional<QString> said = co_await chat().edits().pin(key, line.id, action == ChatLineAction::pin);
         if (self && said) say(*said);
         break;
     }
@@ -207,9 +207,9 @@ QCoro::Task<> LineActions::deleteLine(ChatLine line) {
     if (!self || !sure) co_return;
     VeltoChat& engine = chat();
     switch (plan.way) {
-    case DeletePlan::Way::dropUnsent: co_await engine.deleteLine(key, line.id); break;
+    case DeletePlan::Way::dropUnsent: co_await engine.edits().deleteLine(key, line.id); break;
     case DeletePlan::Way::forBoth: {
-        const bool gone = co_await engine.deleteLine(key, line.id);
+        const bool gone = co_await engine.edits().deleteLine(key, line.id);
         if (gone || !self) break;
         // Too late on the service: it goes from this device all the same.
         engine.removeHere(key, {line.id});
@@ -265,7 +265,7 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
     const qint64 userId = shown ? shown->userId() : 0;
     std::exception_ptr failure;
     try {
-        co_await chat().react(key, line.id, order, own);
+        co_await chat().reactions().react(key, line.id, order, own);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -284,7 +284,7 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
 
 QCoro::Task<> LineActions::cancelDelayed(ChatLine line) {
     QPointer<LineActions> self(this);
-    const bool cancelled = co_await chat().cancelDelayed(parts_.handle.key, line.id);
+    const bool cancelled = co_await chat().scheduled().cancel(parts_.handle.key, line.id);
     if (self && !cancelled) say(QStringLiteral("Too late: it has gone."));
 }
 
@@ -295,7 +295,7 @@ QCoro::Task<> LineActions::sendDelayedNow(ChatLine line) {
     question.confirmLabel = QStringLiteral("Send now");
     const bool sure = co_await veltoConfirm(page_, QStringLiteral("Send it now?"), question);
     if (!self || !sure) co_return;
-    co_await chat().sendDelayedNow(parts_.handle.key, line.id);
+    co_await chat().scheduled().sendNow(parts_.handle.key, line.id);
 }
 
 QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
@@ -307,7 +307,7 @@ QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
     ChatLine kept = line;
     for (const ChatLine& member : set)
         if (member.id == choice->keepId) kept = member;
-    const int merged = co_await chat().mergeDelayed(parts_.handle.key, choice->lineIds, choice->keepId);
+    const int merged = co_await chat().scheduled().mergeLines(parts_.handle.key, choice->lineIds, choice->keepId);
     if (!self || !page_) co_return;
     say(mergedWords(merged, int(choice->lineIds.size()), kept));
 }

@@ -73,7 +73,7 @@ QCoro::Task<> sendVideoNote(QWidget* page, VideoNoteSteps steps, std::optional<C
         FileSendOptions options;
         options.replyTo = answering;
         options.onProgress = sending.progress;
-        const std::optional<ChatLine> sent = co_await engineOf(steps.handle).sendAttachment(key, bytes, name, options);
+        const std::optional<ChatLine> sent = co_await engineOf(steps.handle).files().sendAttachment(key, bytes, name, options);
         finish();
         if (shown && steps.toBottom) steps.toBottom();
         if (sent && sent->serverId > 0 && PageMediaSends::transcribeSent) PageMediaSends::transcribeSent(key, sent->serverId, bytes);
@@ -115,7 +115,7 @@ QCoro::Task<> editPicture(QWidget* context, ChatHandle handle, QByteArray bytes,
     if (!chosen || !shown) co_return;
     const QString editedName = editedPictureName(name, *edited);
     if (*chosen == QLatin1String("send")) {
-        const std::optional<ChatLine> sent = co_await engineOf(handle).sendAttachment(handle.key, *edited, editedName);
+        const std::optional<ChatLine> sent = co_await engineOf(handle).files().sendAttachment(handle.key, *edited, editedName);
         if (shown) say(handle, sent ? QStringLiteral("Edited picture sent.") : QStringLiteral("The picture was not sent."));
         co_return;
     }

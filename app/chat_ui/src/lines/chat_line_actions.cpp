@@ -138,7 +138,7 @@ void ChatLineList::tapReaction(const ChatLine& line, const QString& emoji, bool 
         const bool may = co_await guarded(this, mayShowOnline(QStringLiteral("react")));
         if (!may) co_return;
         try {
-            co_await guarded(this, chat_.tapReaction(key_, id, emoji));
+            co_await guarded(this, chat_.reactions().tapReaction(key_, id, emoji));
         } catch (const std::exception&) {
             say(problem(std::current_exception()));
         }
@@ -150,7 +150,7 @@ QCoro::Task<> ChatLineList::pokeBack() {
     if (!chat) co_return;
     const qint64 friendId = chat->userId();
     try {
-        co_await guarded(this, chat_.ping(friendId));
+        co_await guarded(this, chat_.reactions().ping(friendId));
         say(QStringLiteral("Poked back."));
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -182,7 +182,7 @@ QCoro::Task<> ChatLineList::reveal(ChatLine line) {
     state_.revealing.insert(line.id);
     view_->relayout();
     try {
-        co_await guarded(this, chat_.reveal(key_, line.id));
+        co_await guarded(this, chat_.reactions().reveal(key_, line.id));
         if (line.attachment && line.serverId != 0) {
             // The rest of its album opens with it, one after another.
             std::vector<QString> rest;
@@ -191,7 +191,7 @@ QCoro::Task<> ChatLineList::reveal(ChatLine line) {
                     if (unopened(other) && other.extras().addTo == line.serverId) rest.push_back(other.id);
                 }
             }
-            for (const QString& id : rest) co_await guarded(this, chat_.reveal(key_, id));
+            for (const QString& id : rest) co_await guarded(this, chat_.reactions().reveal(key_, id));
         }
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -268,7 +268,7 @@ QCoro::Task<> ChatLineList::answerInvite(bool accept) {
     state_.answering = true;
     view_->relayout();
     try {
-        co_await guarded(this, chat_.answerInvite(groupId, accept));
+        co_await guarded(this, chat_.memberGroups().answerInvite(groupId, accept));
         if (!accept) emit closeRequested();
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -294,7 +294,7 @@ QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMin
     state_.answering = true;
     view_->relayout();
     try {
-        co_await guarded(this, chat_.answerDeleteRequest(friendId, requestId, deleteMine));
+        co_await guarded(this, chat_.edits().answerDeleteRequest(friendId, requestId, deleteMine));
         if (deleteMine) emit closeRequested();
     } catch (const ApiException& error) {
         if (VeltoChat::hooks.isAppearOfflineRefusal && VeltoChat::hooks.isAppearOfflineRefusal(error) && VeltoChat::hooks.appearOfflineRefusedBy) {

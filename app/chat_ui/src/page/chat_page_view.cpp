@@ -255,7 +255,7 @@ void ChatPageView::open() {
     redrawFrame();
 
     startTask(QStringLiteral("open chat"), chat.openChat(state_->key));
-    startTask(QStringLiteral("chat pins"), chat.refreshPins(state_->key));
+    startTask(QStringLiteral("chat pins"), chat.edits().refreshPins(state_->key));
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
 
     startOpeningWork();
@@ -305,7 +305,7 @@ void ChatPageView::startOpeningWork() {
         startOwnedTask(this, QStringLiteral("chat settings"), [self, userId]() -> QCoro::Task<> {
             // The page works without the friend's settings when they cannot be had.
             try {
-                co_await guarded(self, self->state_->chat.settings(userId));
+                co_await guarded(self, self->state_->chat.chatSettings().settings(userId));
             } catch (...) {
             }
         });

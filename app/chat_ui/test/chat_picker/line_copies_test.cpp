@@ -16,7 +16,7 @@ protected:
         VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 42 ? QStringLiteral("Mira") : QStringLiteral("Jon"); };
         LineCopies::mediaBytes = [this](ChatLine line, bool) -> QCoro::Task<QByteArray> {
             ++fetches;
-            co_return co_await chat->downloadAttachment(line);
+            co_return co_await chat->downloads().downloadAttachment(line);
         };
         root->open(PageRoute::of([this] { return host = new QWidget; }));
         settle(std::chrono::milliseconds(50));
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(LineCopiesTest, APictureCopiedToTwoChatsIsFetchedOnceAndNamesBoth) {
     waitForTask(chat->send("u43", "hello Jon"));
-    const std::optional<ChatLine> picture = waitForTask(chat->sendAttachment("u42", QByteArray("\x89PNG picture"), "lake.png"));
+    const std::optional<ChatLine> picture = waitForTask(chat->files().sendAttachment("u42", QByteArray("\x89PNG picture"), "lake.png"));
     ASSERT_TRUE(picture);
     ScreenProbe probe(root.get());
     ASSERT_TRUE(probe.waitFor([&] { return lineOf("u42", picture->id)->serverId > 0; }));
@@ -109,7 +109,7 @@ TEST_F(LineCopiesTest, ATargetThatRefusesIsNamedApartAndAMoveKeepsTheOriginal) {
 }
 
 TEST_F(LineCopiesTest, MovingTheirLineIntoAThreadOfTheSameChatOnlyFilesItHere) {
-    const ChatThread thread = chat->addThread("u42", "Trip");
+    const ChatThread thread = chat->threads().add("u42", "Trip");
     ChatLine theirs;
     theirs.id = "theirs-1";
     theirs.serverId = 500;

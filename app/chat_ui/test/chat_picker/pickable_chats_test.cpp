@@ -28,15 +28,15 @@ protected:
         };
         chat->conversationWith(42);
         waitForTask(chat->send("u42", "hi"));
-        thread = chat->addThread("u42", "Trip");
+        thread = chat->threads().add("u42", "Trip");
         GroupInfo member;
         member.id = 5;
         member.name = "Lake crew";
-        chat->applyGroup(member);
+        chat->memberGroups().apply(member);
         GroupInfo invited;
         invited.id = 6;
         invited.name = "Invited";
-        chat->applyGroup(invited);
+        chat->memberGroups().apply(invited);
         chat->updateConversation("g6", [](const Conversation& held) {
             ConversationChanges changes;
             changes.groupStatus = QStringLiteral("invited");

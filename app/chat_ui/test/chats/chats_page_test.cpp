@@ -385,9 +385,9 @@ TEST_F(ChatsPageTest, ARenamedCircleShowsAtOnce) {
 }
 
 TEST_F(ChatsPageTest, AMuteThatFailsSaysSo) {
-    VeltoChat::MuteOptions quietly;
+    ChatSettings::MuteOptions quietly;
     quietly.send = false;
-    waitForTask(engine().setMuted(QStringLiteral("u3"), true, quietly));
+    waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), true, quietly));
     VeltoChat::hooks.markChanged = [](const QString&, const QString&) { throw std::runtime_error("no settings sync"); };
     const auto guard = qScopeGuard([] { VeltoChat::hooks.markChanged = nullptr; });
     Navigator root;
@@ -397,7 +397,7 @@ TEST_F(ChatsPageTest, AMuteThatFailsSaysSo) {
     NotificationBar::log(QStringLiteral("before"));
     waitForTask(ChatActions::run(page, *engine().conversation(QStringLiteral("u3")), QStringLiteral("mute"), std::nullopt));
     EXPECT_TRUE(NotificationBar::lastLoggedText().startsWith(QStringLiteral("Not changed. "))) << NotificationBar::lastLoggedText().toStdString();
-    waitForTask(engine().setMuted(QStringLiteral("u3"), false, quietly));
+    waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), false, quietly));
 }
 
 TEST(ChatsRowWordsTest, TheDraftLineMarksItsLabelsAndNotItsText) {
@@ -421,7 +421,7 @@ TEST(ChatsRowWordsTest, TheDraftLineMarksItsLabelsAndNotItsText) {
 }
 
 TEST_F(ChatsPageTest, TheThreadsLinkYourselfAndDraftRowsSayWhatTheyShow) {
-    const ChatThread trip = engine().addThread(QStringLiteral("u2"), QStringLiteral("Trip"));
+    const ChatThread trip = engine().threads().add(QStringLiteral("u2"), QStringLiteral("Trip"));
     engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("t1"), 25, true, {trip.id}));
     VeltoChatHooks::yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
     ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QStringLiteral("see you"), false);
@@ -517,13 +517,13 @@ TEST_F(ChatsPageTest, RowsDrawThePicturesAndTheBlockedPill) {
 
 TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {
     ChatsPage page(nullptr, {}, prefs);
-    VeltoChat::MuteOptions quietly;
+    ChatSettings::MuteOptions quietly;
     quietly.send = false;
-    waitForTask(engine().setMuted(QStringLiteral("u3"), true, quietly));
+    waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), true, quietly));
     if (!ChatPins::instance().contains(QStringLiteral("u3"))) ChatPins::instance().toggle(QStringLiteral("u3"));
     EXPECT_EQ(rows(page).first(), QStringLiteral("Friend 3, Muted, Pinned to top, You: words of m3"));
     ChatPins::instance().toggle(QStringLiteral("u3"));
-    waitForTask(engine().setMuted(QStringLiteral("u3"), false, quietly));
+    waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), false, quietly));
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {

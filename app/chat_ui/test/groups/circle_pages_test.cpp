@@ -128,7 +128,7 @@ TEST_F(CircleFanOutTest, APhotoReachesEachMemberButTheOneWhoRefuses) {
     // The service turns down the first copy: this account appears offline to 501.
     service.injectFault("POST", "/api/messages",
                         ServiceFault::answer(409, Json{{"error", "you appear offline to them"}, {"appearOffline", true}}).times(1));
-    waitForTask(chat->sendAttachment(key, QByteArray("jpeg"), QStringLiteral("top.jpg"), fileOptions(QStringLiteral("Summit"))));
+    waitForTask(chat->files().sendAttachment(key, QByteArray("jpeg"), QStringLiteral("top.jpg"), fileOptions(QStringLiteral("Summit"))));
     settle([&] { return fanOut->idle() && !banners.isEmpty() && banners.last().startsWith("Sent to"); });
 
     EXPECT_EQ(banners.first(), QStringLiteral("Sending to each of the 3\u2026"));
@@ -151,10 +151,10 @@ TEST_F(CircleFanOutTest, AnAlbumGoesAsOneHeadWithTheRestAddedToEachMembersCopy) 
     auto fanOut = fanOutFor(circle.id);
     // The album lands in the box at once, before the fan-out takes its first turn.
     const std::optional<ChatLine> head =
-        waitForTask(chat->sendAttachment(key, QByteArray("1"), QStringLiteral("one.jpg"), fileOptions(QStringLiteral("Beach"))));
+        waitForTask(chat->files().sendAttachment(key, QByteArray("1"), QStringLiteral("one.jpg"), fileOptions(QStringLiteral("Beach"))));
     ASSERT_TRUE(head);
     for (const QString& name : {QStringLiteral("two.jpg"), QStringLiteral("three.jpg")})
-        waitForTask(chat->sendAttachment(key, QByteArray("2"), name, fileOptions({}, head->serverId)));
+        waitForTask(chat->files().sendAttachment(key, QByteArray("2"), name, fileOptions({}, head->serverId)));
     settle([&] { return fanOut->idle() && messagesTo(602).size() == 3; });
 
     for (qint64 member : {601, 602}) {

@@ -53,7 +53,7 @@ protected:
     void settle(std::function<bool()> until) { EXPECT_TRUE(ScreenProbe(root.get()).waitFor(std::move(until))); }
     // A group made on the service by member 7, with 8 joined and 9 invited.
     qint64 makeGroup() {
-        const QString key = waitForTask(chat->createGroup(QStringLiteral("Climbers"), {Json(8), Json(9)}));
+        const QString key = waitForTask(chat->memberGroups().create(QStringLiteral("Climbers"), {Json(8), Json(9)}));
         const qint64 id = key.mid(1).toLongLong();
         Json& members = (*messagestore::group(service, id))["members"];
         for (Json& member : members)
@@ -152,7 +152,7 @@ TEST_F(GroupPagesTest, SomeoneNoLongerInTheGroupSeesTheMembersButChangesNothing)
     ASSERT_TRUE(page);
     settle([&] { return page->info().has_value(); });
     // Left on another screen: the next change fails, and the page keeps the members it had.
-    waitForTask(chat->leaveGroup(id));
+    waitForTask(chat->memberGroups().leave(id));
     const GroupMember joined = page->info()->members[1];
     waitForTask(page->choose(joined, QStringLiteral("admin")));
     EXPECT_FALSE(page->busy());

@@ -22,7 +22,7 @@ TEST_F(LineActionsTest, DeleteSaysWhereTheLineGoes) {
     GroupInfo group;
     group.id = 5;
     group.name = "Lake crew";
-    chat->applyGroup(group);
+    chat->memberGroups().apply(group);
     chat->here();
     chat->yourself();
     auto lineWith = [](qint64 serverId, bool fromMe, bool delivered) {

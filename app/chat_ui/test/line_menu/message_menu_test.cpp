@@ -132,7 +132,7 @@ TEST_F(MessageMenuTest, GroupLinesOfferPrivateRepliesAndReports) {
     group.id = 5;
     group.name = "Lake crew";
     group.kind = "open";
-    chat->applyGroup(group);
+    chat->memberGroups().apply(group);
     ChatLine theirs;
     theirs.id = "g-1";
     theirs.serverId = 77;

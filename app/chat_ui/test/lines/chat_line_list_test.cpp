@@ -544,7 +544,7 @@ TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
     GroupInfo group;
     group.id = 9;
     group.name = QStringLiteral("Lake crew");
-    chat->applyGroup(group);
+    chat->memberGroups().apply(group);
     ChatLine theirs = lineOf("g1", 10, 110);
     theirs.fromUserId = 33;
     theirs.fromName = QStringLiteral("Dana");

@@ -188,7 +188,7 @@ TEST_F(ChatPageTest, GroupsTheMemberCannotWriteInShowWhyInsteadOfTheBox) {
     group.id = 7;
     group.name = "News";
     group.kind = "announcements";
-    chat->applyGroup(group);
+    chat->memberGroups().apply(group);
     VeltoChatPage page;
     page.groupId = 7;
     ChatPageView* view = openPage(page);

@@ -232,7 +232,7 @@ TEST_F(ChatPageJumpTest, AThreadNarrowsTheListAndAJumpOutsideItLeavesIt) {
     VeltoChatPage page = friendPage(5);
     ChatPageView* view = openPage(page);
     const QString key = view->state().key;
-    const ChatThread trip = chat->addThread(key, QStringLiteral("Trip"));
+    const ChatThread trip = chat->threads().add(key, QStringLiteral("Trip"));
     std::vector<ChatLine> lines{lineAt("a", 1), lineAt("b", 2)};
     lines[1].threads = {trip.id};
     putLines(key, lines);

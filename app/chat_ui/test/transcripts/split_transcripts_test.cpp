@@ -100,8 +100,8 @@ protected:
 
     VirtualTime time;
     HeldTranscriber transcriber;
-    VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcriptSoFar(id); }};
-    TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcriptSoFar(id); }};
+    VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcripts().soFar(id); }};
+    TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcripts().soFar(id); }};
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<SplitTranscripts> splits;
 };
@@ -357,7 +357,7 @@ TEST_F(SplitTranscriptsTest, TheSenderUploadsTheWordsItAlreadyHasWithoutWritingT
     settle();
     EXPECT_TRUE(transcriber.asks.empty());
     EXPECT_EQ(uploads(id), 3);
-    EXPECT_EQ(waitForTask(chat->transcriptSoFar(id)).transcript, QStringLiteral("hello again bye"));
+    EXPECT_EQ(waitForTask(chat->transcripts().soFar(id)).transcript, QStringLiteral("hello again bye"));
     EXPECT_TRUE(sender.idle());
     EXPECT_TRUE(splitCopies().isEmpty());
 }

@@ -123,8 +123,8 @@ protected:
 
     VirtualTime time;
     HeldTranscriber transcriber;
-    VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcriptSoFar(id); }};
-    TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcriptSoFar(id); }};
+    VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcripts().soFar(id); }};
+    TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcripts().soFar(id); }};
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<LocalTranscripts> local;
     std::unique_ptr<SplitTranscripts> splits;

@@ -53,9 +53,9 @@ protected:
             progress, captions,
             LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QStringLiteral("/media/recording"); },
                                    [this](QString key, qint64 serverId, QString text) {
-                                       return chat->setTranscript(std::move(key), serverId, std::move(text));
+                                       return chat->transcripts().set(std::move(key), serverId, std::move(text));
                                    },
-                                   [this](QString key, qint64 serverId) { return chat->resetTranscript(std::move(key), serverId); }});
+                                   [this](QString key, qint64 serverId) { return chat->transcripts().reset(std::move(key), serverId); }});
     }
     void TearDown() override {
         transcriber.releaseAll();

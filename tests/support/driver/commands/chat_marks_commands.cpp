@@ -35,17 +35,17 @@ QCoro::Task<Json> openChat(Json args) {
 QCoro::Task<Json> react(Json args) {
     const QStringList emojis(json::text(args, "emoji"));
     const QMap<QString, qint64> times;
-    co_await VeltoChat::instance().react(keyOf(args), json::text(args, "lineId"), emojis, times);
+    co_await VeltoChat::instance().reactions().react(keyOf(args), json::text(args, "lineId"), emojis, times);
     co_return linesOf(keyOf(args));
 }
 
 QCoro::Task<Json> edit(Json args) {
-    const bool edited = co_await VeltoChat::instance().edit(keyOf(args), json::text(args, "lineId"), json::text(args, "text"));
+    const bool edited = co_await VeltoChat::instance().edits().edit(keyOf(args), json::text(args, "lineId"), json::text(args, "text"));
     co_return Json{{"edited", edited}};
 }
 
 QCoro::Task<Json> deleteLine(Json args) {
-    const bool deleted = co_await VeltoChat::instance().deleteLine(keyOf(args), json::text(args, "lineId"));
+    const bool deleted = co_await VeltoChat::instance().edits().deleteLine(keyOf(args), json::text(args, "lineId"));
     co_return Json{{"deleted", deleted}};
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<Json> pageHistory(Json args) {
 
 // One transcribed run of a recording: {"key", "serverId", "minute", "text", "units"}.
 QCoro::Task<Json> transcriptPiece(Json args) {
-    const TranscriptState state = co_await VeltoChat::instance().setTranscriptPiece(
+    const TranscriptState state = co_await VeltoChat::instance().transcripts().setPiece(
         keyOf(args), json::integerOr(args, "serverId"), {}, json::integerOr(args, "minute"), json::text(args, "text"), 5,
         json::integerOr(args, "units", 1));
     co_return Json{{"transcript", state.transcript.toStdString()}, {"complete", state.complete}};

@@ -45,7 +45,7 @@ QCoro::Task<Json> sendFile(Json args) {
     const auto bytes = QByteArray::fromBase64(json::text(args, "base64").toLatin1());
     FileSendOptions options;
     options.caption = json::text(args, "caption");
-    auto sending = chat.sendAttachment(key, bytes, json::text(args, "name"), options);
+    auto sending = chat.files().sendAttachment(key, bytes, json::text(args, "name"), options);
     const std::optional<ChatLine> line = co_await sending;
     if (!line) throw std::runtime_error("no line was made");
     co_return lineJson(*line);
@@ -54,14 +54,14 @@ QCoro::Task<Json> sendFile(Json args) {
 QCoro::Task<Json> makeGroup(Json args) {
     QList<Json> members;
     for (const Json& member : args.value("members", Json::array())) members.append(member);
-    auto creating = VeltoChat::instance().createGroup(json::text(args, "name"), members);
+    auto creating = VeltoChat::instance().memberGroups().create(json::text(args, "name"), members);
     const QString key = co_await creating;
     co_return Json{{"key", text(key)}, {"groupId", key.mid(1).toLongLong()}};
 }
 
 QCoro::Task<Json> acceptGroup(Json args) {
     const qint64 groupId = json::integerOr(args, "groupId");
-    auto answering = VeltoChat::instance().answerInvite(groupId, true);
+    auto answering = VeltoChat::instance().memberGroups().answerInvite(groupId, true);
     co_await answering;
     co_return Json{{"groupId", groupId}};
 }
@@ -112,7 +112,7 @@ QCoro::Task<Json> openFile(Json args) {
         if (line.serverId == serverId) found = &line;
     }
     if (!found) throw std::runtime_error("no such line");
-    auto saving = chat.saveAttachment(*found);
+    auto saving = chat.downloads().saveAttachment(*found);
     const QString path = co_await saving;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the saved file cannot be read");

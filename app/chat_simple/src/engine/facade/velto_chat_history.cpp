@@ -18,8 +18,8 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
     const qint64 cursor = found->fields().historyBefore;
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
     try {
-        auto asking = guarded(accountScope_.get(), groupId >= 1 ? calls_->groupHistory(groupId, before, limit, token())
-                                                                : calls_->history(before, limit, friendId, token()));
+        auto asking = guarded(accountScope_.get(), groupId >= 1 ? setup_.calls->groupHistory(groupId, before, limit, token())
+                                                                : setup_.calls->history(before, limit, friendId, token()));
         const HistoryPage page = co_await asking;
         const Conversation* now = book_.find(key);
         if (!now) throw std::runtime_error("the chat is gone");

@@ -48,10 +48,10 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
     if (upTo == 0) co_return;
     try {
         if (conversation.groupId() >= 1) {
-            co_await calls_->markGroupRead(conversation.groupId(), upTo, token());
+            co_await setup_.calls->markGroupRead(conversation.groupId(), upTo, token());
         } else {
             const qint64 from = conversation.isSelf() ? me() : conversation.userId();
-            co_await calls_->markRead(from, upTo, token());
+            co_await setup_.calls->markRead(from, upTo, token());
         }
     } catch (const OwnerGone&) {
         throw;

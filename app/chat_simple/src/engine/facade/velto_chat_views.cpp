@@ -2,6 +2,7 @@
 // and the conversations that always exist.
 #include "chat_simple/src/engine/velto_chat.h"
 
+#include "chat_simple/src/engine/lock_target.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -15,11 +16,6 @@ const QString selfKey = QStringLiteral("self");
 const QString hereKey = QStringLiteral("here");
 const QString otherDevicesTitle = QStringLiteral("To Your Other Devices");
 constexpr qsizetype threadNameLength = 100;
-
-Timestamp latestAt(const Conversation& conversation) {
-    const ChatLine* latest = conversation.latest();
-    return latest ? latest->at : Timestamp();
-}
 
 QString firstCodePoints(const QString& text, qsizetype count) {
     qsizetype units = 0;
@@ -40,25 +36,7 @@ Conversation VeltoChat::madeConversation(const QString& key, const QString& name
     return Conversation(std::move(fields));
 }
 
-const QList<Conversation>& VeltoChat::conversations() {
-    const auto& all = book_.all();
-    bool same = conversationsSeen_.size() == all.size();
-    for (size_t i = 0; same && i < all.size(); ++i) {
-        same = conversationsSeen_[i].lock() == all[i].identity().lock();
-    }
-    if (same) return conversationsOrder_;
-    conversationsSeen_.clear();
-    QList<Conversation> order;
-    for (const Conversation& conversation : all) {
-        conversationsSeen_.push_back(conversation.identity());
-        if (conversation.isSelf() || conversation.isHere()) continue;
-        if (!conversation.lines().empty() || conversation.groupId() > 0) order.append(conversation);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Conversation& a, const Conversation& b) { return latestAt(a) > latestAt(b); });
-    conversationsOrder_ = std::move(order);
-    return conversationsOrder_;
-}
+const QList<Conversation>& VeltoChat::conversations() { return chatsOrder_.of(book_.all()); }
 
 QList<Conversation> VeltoChat::listed() {
     QList<Conversation> order = conversations();
@@ -68,9 +46,9 @@ QList<Conversation> VeltoChat::listed() {
         order.prepend(self);
         return order;
     }
-    const Timestamp selfAt = latestAt(self);
+    const Timestamp selfAt = ChatsOrder::latestAt(self);
     const auto before = std::find_if(order.begin(), order.end(),
-                                     [&](const Conversation& other) { return latestAt(other) < selfAt; });
+                                     [&](const Conversation& other) { return ChatsOrder::latestAt(other) < selfAt; });
     order.insert(before, self);
     return order;
 }
@@ -166,28 +144,27 @@ QString VeltoChat::otherDevicesName() const {
 }
 
 QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
-    co_return co_await calls_->devicesOf(userId, token());
+    co_return co_await setup_.calls->devicesOf(userId, token());
 }
 
 QCoro::Task<MessageInfo> VeltoChat::info(ChatLine line) {
-    auto asking = calls_->info(line.serverId, token());
+    auto asking = setup_.calls->info(line.serverId, token());
     co_return co_await asking;
 }
 
 QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
-    auto asking = calls_->groupMessageInfo(line.serverId, token());
+    auto asking = setup_.calls->groupMessageInfo(line.serverId, token());
     co_return co_await asking;
-}
-
-QCoro::Task<GroupInfo> VeltoChat::groupDetails(qint64 groupId) {
-    auto loading = guarded(accountScope_.get(), calls_->groupDetails(groupId, token()));
-    const GroupInfo details = co_await loading;
-    applyGroup(details);
-    co_return details;
 }
 
 qint64 VeltoChat::pinnedBy(const ChatLine& line) const { return receiver_->marks().pinnedBy(line.serverId); }
 
 bool VeltoChat::isEdited(const ChatLine& line) const { return receiver_->marks().isEdited(line.serverId); }
+
+MessageTarget VeltoChat::lockTo(const QString& key) const {
+    const Conversation* conversation = book_.find(key);
+    if (!conversation) return QString();
+    return lockTargetOf(*conversation, me());
+}
 
 }  // namespace velto

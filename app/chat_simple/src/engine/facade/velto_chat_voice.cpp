@@ -131,7 +131,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
     options.thread = selfThreadRef(conversation);
-    auto sending = calls_->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
+    auto sending = setup_.calls->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
                                         DeviceId::generate(), token(), options);
     const SentMessage answer = co_await sending;
     std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
@@ -148,7 +148,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, C
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !liveKind(location) || !signedIn()) co_return location;
     try {
-        auto asking = calls_->location(line.serverId, token());
+        auto asking = setup_.calls->location(line.serverId, token());
         const MessageLocation part = co_await asking;
         const bool keepPlace = hooks.freshLocationHook ? hooks.freshLocationHook(line.serverId) : false;
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, 
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !signedIn()) co_return location;
     try {
-        auto telling = calls_->locationUnable(line.serverId, tries, token());
+        auto telling = setup_.calls->locationUnable(line.serverId, tries, token());
         const MessageLocation part = co_await telling;
         updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;

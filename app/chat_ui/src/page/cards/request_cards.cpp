@@ -136,7 +136,7 @@ RequestActions::RequestActions(QWidget* context, ChatHandle handle, QString name
     : context_(context), handle_(std::move(handle)), name_(std::move(name)), download_(std::move(download)) {
     if (!download_) {
         VeltoChat* chat = handle_.chat;
-        download_ = [chat](ChatLine line) { return chat->downloadAttachment(std::move(line)); };
+        download_ = [chat](ChatLine line) { return chat->downloads().downloadAttachment(std::move(line)); };
     }
 }
 
@@ -145,8 +145,8 @@ bool RequestActions::shown() const { return context_ && context_->isVisible(); }
 QCoro::Task<std::optional<ChatLine>> RequestActions::sendKept(QByteArray bytes, QString name, std::optional<ChatLine> replyTo) {
     FileSendOptions options;
     options.replyTo = std::move(replyTo);
-    const std::optional<ChatLine> sent = co_await handle_.chat->sendAttachment(handle_.key, bytes, std::move(name), options);
-    if (sent) handle_.chat->keepOwnCopy(handle_.key, *sent, bytes);
+    const std::optional<ChatLine> sent = co_await handle_.chat->files().sendAttachment(handle_.key, bytes, std::move(name), options);
+    if (sent) handle_.chat->downloads().keepOwnCopy(handle_.key, *sent, bytes);
     co_return sent;
 }
 

@@ -166,7 +166,7 @@ QWidget* ChatComposerArea::groupClosed() {
             auto* button = new VeltoButton(accept ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined,
                                            accept ? QStringLiteral("Accept") : QStringLiteral("Decline"), {}, card);
             connect(button, &QPushButton::clicked, card, [chat, groupId, accept] {
-                startTask(QStringLiteral("group invitation"), chat->answerInvite(groupId, accept));
+                startTask(QStringLiteral("group invitation"), chat->memberGroups().answerInvite(groupId, accept));
             });
             row->addWidget(button);
         }

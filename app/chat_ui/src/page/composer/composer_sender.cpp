@@ -148,9 +148,9 @@ QCoro::Task<> ComposerSender::sendWithSelfie(QString text, QByteArray picture) {
     VeltoChat& chat = state_.chat;
     try {
         const std::optional<ChatLine> line =
-            co_await chat.sendAttachment(key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")),
+            co_await chat.files().sendAttachment(key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")),
                                          options);
-        if (line) chat.keepOwnCopy(key, *line, picture);
+        if (line) chat.downloads().keepOwnCopy(key, *line, picture);
     } catch (...) {
         if (!self) co_return;
         putBack(text);
@@ -230,9 +230,9 @@ QCoro::Task<> ComposerSender::stopSelfieVideo() {
     const QString key = state_.key;
     VeltoChat& chat = state_.chat;
     try {
-        const std::optional<ChatLine> line = co_await chat.sendAttachment(
+        const std::optional<ChatLine> line = co_await chat.files().sendAttachment(
             key, *video, selfieName(QStringLiteral("selfie-video-"), QStringLiteral(".mp4")), options);
-        if (line) chat.keepOwnCopy(key, *line, *video);
+        if (line) chat.downloads().keepOwnCopy(key, *line, *video);
     } catch (...) {
         if (!self) co_return;
         putBack(text);
@@ -295,9 +295,9 @@ QCoro::Task<> ComposerSender::saveEdit(ChatLine line) {
     bool made = false;
     try {
         if (delayed)
-            made = co_await state_.chat.editDelayed(state_.key, line.id, text);
+            made = co_await state_.chat.scheduled().edit(state_.key, line.id, text);
         else
-            made = co_await state_.chat.edit(state_.key, line.id, text);
+            made = co_await state_.chat.edits().edit(state_.key, line.id, text);
     } catch (...) {
         if (self) say(friendlyError(std::current_exception()));
         co_return;
@@ -373,7 +373,7 @@ QCoro::Task<> ComposerSender::sendLater(QWidget* context) {
 QCoro::Task<> ComposerSender::poke() {
     QPointer<ComposerSender> self(this);
     try {
-        co_await state_.chat.ping(state_.page.userId);
+        co_await state_.chat.reactions().ping(state_.page.userId);
         if (self) say(QStringLiteral("Poked."));
     } catch (...) {
         if (self) say(friendlyError(std::current_exception()));
@@ -387,7 +387,7 @@ QCoro::Task<> ComposerSender::askSelfie(bool instant) {
     }
     QPointer<ComposerSender> self(this);
     try {
-        co_await state_.chat.ping(state_.page.userId, QStringLiteral("Selfie request"));
+        co_await state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request"));
         if (self) say(QStringLiteral("Selfie countdown request sent."));
     } catch (...) {
         if (self) say(friendlyError(std::current_exception()));

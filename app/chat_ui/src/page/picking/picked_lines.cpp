@@ -64,7 +64,7 @@ QCoro::Task<bool> deletePicked(QWidget* context, PickedDelete parts, std::vector
             continue;
         }
         try {
-            const bool deleted = co_await guarded(page, parts.chat->deleteLine(parts.key, line.id));
+            const bool deleted = co_await guarded(page, parts.chat->edits().deleteLine(parts.key, line.id));
             if (deleted) ++bothSides;
             else hereOnly << line.id;
         } catch (...) {

@@ -217,7 +217,7 @@ QCoro::Task<> showThreads(QPointer<ChatPageView> page) {
         AskTextOptions options{.okLabel = QStringLiteral("Make"), .kind = VeltoTextKind::name};
         const std::optional<QString> name = co_await askText(page, QStringLiteral("New thread"), std::move(options));
         if (!name || name->trimmed().isEmpty() || !page) co_return;
-        const ChatThread made = now.chat.addThread(now.key, *name);
+        const ChatThread made = now.chat.threads().add(now.key, *name);
         page->openThread(made.id);
     } else if (value.startsWith(QLatin1String("rename:"))) {
         const QString id = value.mid(7);
@@ -226,7 +226,7 @@ QCoro::Task<> showThreads(QPointer<ChatPageView> page) {
         AskTextOptions options{.initial = thread ? thread->name : QString(), .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name};
         const std::optional<QString> name = co_await askText(page, QStringLiteral("Rename thread"), std::move(options));
         if (!name || !page) co_return;
-        now.chat.renameThread(now.key, id, *name);
+        now.chat.threads().rename(now.key, id, *name);
     } else if (ownChat(now) && (value == QLatin1String("system") || value == QLatin1String("velto-locate"))) {
         co_await YourselfPage::openThread(page, value);
     } else {

@@ -135,7 +135,7 @@ QCoro::Task<std::vector<std::optional<ChatLine>>> sendChatAlbum(
 
     std::vector<std::optional<ChatLine>> lines;
     try {
-        lines = co_await chat.sendAlbum(key, std::move(uploads), options.caption, failed, options.stopOnFailure,
+        lines = co_await chat.files().sendAlbum(key, std::move(uploads), options.caption, failed, options.stopOnFailure,
                                         std::move(engineOptions));
     } catch (...) {
         if (item) sending.done(item);

@@ -1,6 +1,4 @@
-// Reactions, reveal and pokes: the member's own reactions on a line (a whole set at once, or
-// tap by tap gathered into one send), revealing a hidden line, and poking a friend.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/line_reactions.h"
 
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/lock_target.h"
@@ -22,26 +20,34 @@ ChatLine withReactions(const ChatLine& line, QList<ChatReaction> reactions) {
 
 }  // namespace
 
-QCoro::Task<> VeltoChat::react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times) {
+LineReactions::LineReactions(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine, const QObject* owner)
+    : book_(book),
+      calls_(calls),
+      receiver_(receiver),
+      engine_(std::move(engine)),
+      taps_(std::chrono::milliseconds(800), [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); },
+            owner) {}
+
+QCoro::Task<> LineReactions::react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times) {
     const Conversation* conversation = book_.find(key);
     const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line || line->serverId == 0) co_return;
     QList<ChatReaction> reactions;
     if (line->serverId < 0) {
-        for (const QString& emoji : emojis) reactions.append(ChatReaction{me(), emoji, times.value(emoji, 1)});
+        for (const QString& emoji : emojis) reactions.append(ChatReaction{engine_.me(), emoji, times.value(emoji, 1)});
     } else {
-        const MessageTarget to = lockTargetOf(*conversation, me());
-        reactions = co_await calls_->setReactions(emojis, line->serverId, times, to, token());
+        const MessageTarget to = lockTargetOf(*conversation, engine_.me());
+        reactions = co_await calls_.setReactions(emojis, line->serverId, times, to, engine_.token());
     }
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, reactions); });
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-QCoro::Task<> VeltoChat::tapReaction(QString key, QString lineId, QString emoji) {
+QCoro::Task<> LineReactions::tapReaction(QString key, QString lineId, QString emoji) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line) co_return;
-    const qint64 mine = me();
+    const qint64 mine = engine_.me();
     QList<ChatReaction> others;
     QList<ChatReaction> own;
     for (const ChatReaction& reaction : line->reactions) (reaction.userId == mine ? own : others).append(reaction);
@@ -49,19 +55,19 @@ QCoro::Task<> VeltoChat::tapReaction(QString key, QString lineId, QString emoji)
     if (tapped == own.end()) own.append(ChatReaction{mine, emoji, 1});
     else tapped->times = std::min(tapped->times + 1, maxTimes);
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, others + own); });
-    notifyListeners();
+    engine_.notify();
     auto batch = taps_.tap(key, lineId);
     co_await batch;
 }
 
-QCoro::Task<> VeltoChat::sendTaps(QString key, QString lineId) {
+QCoro::Task<> LineReactions::sendTaps(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     const qint64 serverId = line ? line->serverId : 0;
     QStringList emojis;
     QMap<QString, qint64> times;
     if (line) {
         for (const ChatReaction& reaction : line->reactions) {
-            if (reaction.userId != me()) continue;
+            if (reaction.userId != engine_.me()) continue;
             emojis.append(reaction.emoji);
             times.insert(reaction.emoji, reaction.times);
         }
@@ -76,28 +82,28 @@ QCoro::Task<> VeltoChat::sendTaps(QString key, QString lineId) {
     }
     if (!failure) co_return;
     // The screen shows the service's reactions again, not the taps it did not take.
-    if (serverId > 0) co_await receiver_->refreshReactions(key, serverId);
+    if (serverId > 0) co_await receiver_.refreshReactions(key, serverId);
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<> VeltoChat::reveal(QString key, QString lineId) {
+QCoro::Task<> LineReactions::reveal(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId <= 0) co_return;
-    const RevealedBody revealed = co_await calls_->reveal(line->serverId, token());
+    const RevealedBody revealed = co_await calls_.reveal(line->serverId, engine_.token());
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine shown = held;
         shown.text = revealed.body;
         shown.editExtras().revealedAt = revealed.revealedAt.value_or(Clock::nowUtc());
         return shown;
     });
-    notifyListeners();
-    keep();
-    if (openKey_ == key) co_await markSeen(key);
+    engine_.notify();
+    engine_.keep();
+    if (engine_.openKey() == key) co_await engine_.markSeen(key);
 }
 
-QCoro::Task<> VeltoChat::ping(qint64 userId, QString body) {
-    const SentMessage sent = co_await calls_->sendPing(userId, body, token(), std::nullopt, DeviceId::generate());
-    const Conversation& conversation = conversationWith(userId);
+QCoro::Task<> LineReactions::ping(qint64 userId, QString body) {
+    const SentMessage sent = co_await calls_.sendPing(userId, body, engine_.token(), std::nullopt, DeviceId::generate());
+    const Conversation& conversation = engine_.conversationWith(userId);
     if (sent.id <= 0 || book_.lineByServerId(conversation, sent.id)) co_return;
     ChatLine line;
     line.id = QStringLiteral("s") + QString::number(sent.id);
@@ -108,8 +114,8 @@ QCoro::Task<> VeltoChat::ping(qint64 userId, QString body) {
     line.serverId = sent.id;
     line.ping = true;
     book_.add(conversation, line);
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
 }  // namespace velto

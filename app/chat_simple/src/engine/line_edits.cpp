@@ -1,9 +1,9 @@
-// Editing, deleting and pinning lines that exist, and deleting a whole friend chat from the
-// service. The service is asked first; local-only lines (negative server ids) change here only.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/line_edits.h"
 
 #include "chat_simple/src/engine/lock_target.h"
+#include "chat_simple/src/server/message_service.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -13,23 +13,23 @@ constexpr qsizetype maxEdit = 3968;
 
 }  // namespace
 
-QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
+QCoro::Task<bool> LineEdits::edit(QString key, QString lineId, QString text) {
     const QString body = MessageService::fitBody(text.trimmed(), maxEdit);
     const Conversation* conversation = book_.find(key);
     const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line || line->serverId == 0 || body.isEmpty()) co_return false;
     const qint64 serverId = line->serverId;
     if (serverId > 0) {
-        const MessageTarget to = lockTargetOf(*conversation, me());
+        const MessageTarget to = lockTargetOf(*conversation, engine_.me());
         try {
-            co_await calls_->editSent(body, serverId, to, token());
+            co_await calls_.editSent(body, serverId, to, engine_.token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             throw;
         }
     }
-    receiver_->marks().edited(serverId);
-    updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    receiver_.marks().edited(serverId);
+    engine_.updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
         return edited;
@@ -37,25 +37,25 @@ QCoro::Task<bool> VeltoChat::edit(QString key, QString lineId, QString text) {
     co_return true;
 }
 
-QCoro::Task<bool> VeltoChat::deleteLine(QString key, QString lineId) {
+QCoro::Task<bool> LineEdits::deleteLine(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line) co_return false;
     if (const qint64 serverId = line->serverId; serverId > 0) {
         try {
-            co_await calls_->deleteSent(serverId, token());
+            co_await calls_.deleteSent(serverId, engine_.token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             if (error.status != 404) throw;
         }
     }
-    cancelRetry(lineId);
+    engine_.cancelRetry(lineId);
     book_.putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, bool pinned) {
+QCoro::Task<std::optional<QString>> LineEdits::pin(QString key, QString lineId, bool pinned) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId == 0) co_return QStringLiteral("Not sent yet.");
     const qint64 serverId = line->serverId;
@@ -67,29 +67,29 @@ QCoro::Task<std::optional<QString>> VeltoChat::pin(QString key, QString lineId, 
         });
     } else {
         try {
-            co_await calls_->setPinned(serverId, pinned, token());
+            co_await calls_.setPinned(serverId, pinned, engine_.token());
         } catch (const ApiException& error) {
             if (error.status == 503) co_return QStringLiteral("Pinning is not available yet.");
             co_return error.message;
         }
-        receiver_->applyPin(key, serverId, pinned, me());
+        receiver_.applyPin(key, serverId, pinned, engine_.me());
     }
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     co_return std::nullopt;
 }
 
-QCoro::Task<> VeltoChat::refreshPins(QString key) {
+QCoro::Task<> LineEdits::refreshPins(QString key) {
     const Conversation* found = book_.find(key);
     if (!found || found->isSelf() || found->isHere()) co_return;
     const bool group = found->groupId() >= 1;
     const std::optional<qint64> with = group ? std::nullopt : std::optional<qint64>(found->userId());
     const std::optional<qint64> inGroup = group ? std::optional<qint64>(found->groupId()) : std::nullopt;
     try {
-        const QList<MessagePin> pins = co_await calls_->pins(with, inGroup, token());
+        const QList<MessagePin> pins = co_await calls_.pins(with, inGroup, engine_.token());
         std::set<qint64> pinnedIds;
         for (const MessagePin& entry : pins) {
-            receiver_->marks().pinned(entry.messageId, entry.pinnedBy);
+            receiver_.marks().pinned(entry.messageId, entry.pinnedBy);
             pinnedIds.insert(entry.messageId);
         }
         const Conversation* conversation = book_.find(key);
@@ -101,7 +101,7 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
                 changed.pinned = !line.pinned;
                 return changed;
             });
-        notifyListeners();
+        engine_.notify();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -109,20 +109,20 @@ QCoro::Task<> VeltoChat::refreshPins(QString key) {
     }
 }
 
-QCoro::Task<qint64> VeltoChat::deleteFromServer(qint64 userId) {
-    const qint64 requestId = co_await calls_->deleteFromServer(userId, token());
-    forget(Conversation::keyFor(userId));
+QCoro::Task<qint64> LineEdits::deleteFromServer(qint64 userId) {
+    const qint64 requestId = co_await calls_.deleteFromServer(userId, engine_.token());
+    engine_.forget(Conversation::keyFor(userId));
     co_return requestId;
 }
 
-QCoro::Task<> VeltoChat::answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo) {
-    co_await calls_->answerDeleteRequest(deleteToo, requestId, token());
+QCoro::Task<> LineEdits::answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo) {
+    co_await calls_.answerDeleteRequest(deleteToo, requestId, engine_.token());
     const QString key = Conversation::keyFor(userId);
     if (deleteToo) {
-        forget(key);
-    } else if (receiver_->markDeleteRequest(key, requestId)) {
-        notifyListeners();
-        keep();
+        engine_.forget(key);
+    } else if (receiver_.markDeleteRequest(key, requestId)) {
+        engine_.notify();
+        engine_.keep();
     }
 }
 

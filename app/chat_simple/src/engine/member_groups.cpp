@@ -1,7 +1,4 @@
-// The member's groups: loading them and the open invitations from the service, writing one
-// group's details into its conversation, creating a group, answering an invitation, leaving
-// and deleting a group.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/member_groups.h"
 
 #include "account/src/services/member_name.h"
 #include "toolkit_core/src/debug_line.h"
@@ -19,7 +16,11 @@ Conversation withStatus(const Conversation& conversation, const QString& status)
 
 }  // namespace
 
-const Conversation& VeltoChat::group(qint64 groupId) {
+MemberGroups::MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, Engine engine,
+                           QObject* owner)
+    : book_(book), calls_(calls), api_(api), keys_(keys), engine_(std::move(engine)), owner_(owner) {}
+
+const Conversation& MemberGroups::conversationOf(qint64 groupId) {
     const QString key = Conversation::keyForGroup(groupId);
     if (const Conversation* found = book_.find(key)) return *found;
     ConversationFields fields;
@@ -30,28 +31,28 @@ const Conversation& VeltoChat::group(qint64 groupId) {
     return book_.put(Conversation(std::move(fields)));
 }
 
-GroupService& VeltoChat::groups() {
-    if (!groups_) groups_ = std::make_unique<GroupService>(*setup_.api, *seals_, [this] { return token(); });
-    return *groups_;
+GroupService& MemberGroups::service() {
+    if (!service_) service_ = std::make_unique<GroupService>(api_, keys_, [this] { return engine_.token(); });
+    return *service_;
 }
 
-QCoro::Task<> VeltoChat::loadAllGroups() {
-    if (!signedIn()) co_return;
+QCoro::Task<> MemberGroups::loadAll() {
+    if (!engine_.signedIn()) co_return;
     try {
         // The list may come back after the engine is gone or the member signed out.
-        auto listing = guarded(accountScope_.get(), calls_->groupList(token()));
+        auto listing = guarded(engine_.accountScope(), calls_.groupList(engine_.token()));
         const GroupList list = co_await listing;
-        for (const GroupInfo& info : list.groups) applyGroup(info, false);
+        for (const GroupInfo& info : list.groups) apply(info, false);
         for (const GroupInvitation& invitation : list.invitations) {
-            const Conversation& conversation = group(invitation.groupId);
+            const Conversation& conversation = conversationOf(invitation.groupId);
             ConversationChanges changes;
             if (!invitation.name.trimmed().isEmpty()) changes.name = invitation.name;
             if (conversation.fields().groupStatus == QLatin1String("member")) changes.groupStatus = QStringLiteral("invited");
             changes.memberCount = invitation.memberCount;
             book_.put(conversation.copyWith(changes));
         }
-        notifyListeners();
-        keep();
+        engine_.notify();
+        engine_.keep();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -59,8 +60,15 @@ QCoro::Task<> VeltoChat::loadAllGroups() {
     }
 }
 
-void VeltoChat::applyGroup(const GroupInfo& info, bool notify) {
-    const Conversation& conversation = group(info.id);
+QCoro::Task<GroupInfo> MemberGroups::details(qint64 groupId) {
+    auto loading = guarded(engine_.accountScope(), calls_.groupDetails(groupId, engine_.token()));
+    const GroupInfo details = co_await loading;
+    apply(details);
+    co_return details;
+}
+
+void MemberGroups::apply(const GroupInfo& info, bool notify) {
+    const Conversation& conversation = conversationOf(info.id);
     QMap<qint64, QString> names = conversation.fields().memberNames;
     for (const GroupMember& member : info.members) {
         if (member.publicNickname || member.publicPin) names.insert(member.userId, MemberName::of(member.publicNickname, member.publicPin));
@@ -75,25 +83,25 @@ void VeltoChat::applyGroup(const GroupInfo& info, bool notify) {
     changes.memberNames = names;
     book_.put(conversation.copyWith(changes));
     if (!notify) return;
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-QCoro::Task<QString> VeltoChat::createGroup(QString name, QList<Json> members, QString kind, std::optional<QString> welcome) {
-    auto creating = calls_->createGroup(name, members, kind, welcome, token());
+QCoro::Task<QString> MemberGroups::create(QString name, QList<Json> members, QString kind, std::optional<QString> welcome) {
+    auto creating = calls_.createGroup(name, members, kind, welcome, engine_.token());
     const GroupInfo info = co_await creating;
-    applyGroup(info);
+    apply(info);
     co_return Conversation::keyForGroup(info.id);
 }
 
-QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
+QCoro::Task<> MemberGroups::answerInvite(qint64 groupId, bool accept) {
     const QString key = Conversation::keyForGroup(groupId);
     if (accept) {
-        auto accepting = calls_->acceptInvite(groupId, token());
+        auto accepting = calls_.acceptInvite(groupId, engine_.token());
         const GroupInfo info = co_await accepting;
-        applyGroup(info, false);
+        apply(info, false);
     } else {
-        auto declining = calls_->declineInvite(groupId, token());
+        auto declining = calls_.declineInvite(groupId, engine_.token());
         co_await declining;
         if (const Conversation* stored = book_.find(key)) book_.put(withStatus(*stored, QStringLiteral("declined")));
     }
@@ -107,32 +115,32 @@ QCoro::Task<> VeltoChat::answerInvite(qint64 groupId, bool accept) {
                 return answered;
             });
     }
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     if (accept) {
         // The group's latest lines, written before the member joined.
-        startOwnedTask(this, QStringLiteral("chat history"), [this, key]() -> QCoro::Task<> { co_await loadEarlier(key); });
+        startOwnedTask(owner_, QStringLiteral("chat history"), [this, key]() -> QCoro::Task<> { co_await engine_.loadEarlier(key); });
     }
 }
 
-QCoro::Task<> VeltoChat::leaveGroup(qint64 groupId) {
-    auto leaving = calls_->removeFromGroup(groupId, me(), token());
+QCoro::Task<> MemberGroups::leave(qint64 groupId) {
+    auto leaving = calls_.removeFromGroup(groupId, engine_.me(), engine_.token());
     co_await leaving;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("left")));
     }
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-QCoro::Task<> VeltoChat::deleteGroup(qint64 groupId) {
-    auto deleting = calls_->deleteGroup(groupId, token());
+QCoro::Task<> MemberGroups::remove(qint64 groupId) {
+    auto deleting = calls_.deleteGroup(groupId, engine_.token());
     co_await deleting;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("removed")));
     }
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
 }  // namespace velto

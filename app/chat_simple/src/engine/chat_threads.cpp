@@ -1,9 +1,8 @@
-// Threads of a conversation and titles of voice notes: the member's own changes, sent to the
-// service where it keeps them.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/chat_threads.h"
 
-#include "chat_simple/src/engine/lock_target.h"
+#include "chat_simple/src/server/message_service.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <random>
 
@@ -29,26 +28,20 @@ Conversation withThreads(const Conversation& conversation, QList<ChatThread> thr
 
 }  // namespace
 
-MessageTarget VeltoChat::lockTo(const QString& key) const {
-    const Conversation* conversation = book_.find(key);
-    if (!conversation) return QString();
-    return lockTargetOf(*conversation, me());
-}
-
-ChatThread VeltoChat::addThread(const QString& key, const QString& name) {
+ChatThread ChatThreads::add(const QString& key, const QString& name) {
     const QString trimmed = name.trimmed();
     const ChatThread thread{newThreadId(), trimmed.isEmpty() ? QStringLiteral("Thread") : trimmed};
     if (const Conversation* conversation = book_.find(key)) {
         QList<ChatThread> threads = conversation->threads();
         threads.append(thread);
         book_.put(withThreads(*conversation, threads));
-        notifyListeners();
-        keep();
+        engine_.notify();
+        engine_.keep();
     }
     return thread;
 }
 
-void VeltoChat::renameThread(const QString& key, const QString& threadId, const QString& name) {
+void ChatThreads::rename(const QString& key, const QString& threadId, const QString& name) {
     const Conversation* conversation = book_.find(key);
     if (!conversation || name.trimmed().isEmpty()) return;
     QList<ChatThread> threads = conversation->threads();
@@ -56,11 +49,11 @@ void VeltoChat::renameThread(const QString& key, const QString& threadId, const 
         if (thread.id == threadId) thread = ChatThread{threadId, name.trimmed()};
     }
     book_.put(withThreads(*conversation, threads));
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::optional<ChatThread> thread) {
+QCoro::Task<bool> ChatThreads::moveTo(QString key, QString lineId, std::optional<ChatThread> thread) {
     const Conversation* conversation = book_.find(key);
     const ChatLine* line = book_.findLine(key, lineId);
     if (!conversation || !line) co_return false;
@@ -72,7 +65,7 @@ QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::opti
     }
     bool taken = true;
     try {
-        auto moving = calls_->moveToThread(line->serverId, threadId, thread ? thread->name : QString(), token());
+        auto moving = calls_.moveToThread(line->serverId, threadId, thread ? thread->name : QString(), engine_.token());
         co_await moving;
     } catch (const OwnerGone&) {
         throw;
@@ -84,39 +77,37 @@ QCoro::Task<bool> VeltoChat::moveToThread(QString key, QString lineId, std::opti
     co_return taken;
 }
 
-void VeltoChat::refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId) {
+void ChatThreads::refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId) {
     if (!book_.find(key)) return;
     book_.putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         ChatLine moved = line;
         moved.threads = threadId ? QStringList{*threadId} : QStringList();
         return moved;
     });
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
 }
 
-QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QString title) {
+QCoro::Task<bool> ChatThreads::renameVoiceNote(QString key, QString lineId, QString title) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || !line->fromMe || !line->audio) co_return false;
     QString kept = MessageService::fitBody(title.trimmed(), titleLength).trimmed();
     if (line->serverId > 0) {
         std::optional<ApiException> refusal;
         try {
-            auto renaming = calls_->renameVoiceNote(line->serverId, kept, token());
+            auto renaming = calls_.renameVoiceNote(line->serverId, kept, engine_.token());
             kept = co_await renaming;
         } catch (const ApiException& error) {
             refusal = error;
         }
         if (refusal) {
-            if (!hooks.isAppearOfflineRefusal || !hooks.isAppearOfflineRefusal(*refusal)) {
+            if (!engine_.isAppearOfflineRefusal(*refusal)) {
                 debugLine(QStringLiteral("rename voice note: ") + refusal->message);
                 co_return false;
             }
             const Conversation* conversation = book_.find(key);
-            if (hooks.appearOfflineRefusedBy) {
-                auto remembering = hooks.appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
-                co_await remembering;
-            }
+            auto remembering = engine_.appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
+            co_await remembering;
             throw *refusal;
         }
     }
@@ -126,8 +117,8 @@ QCoro::Task<bool> VeltoChat::renameVoiceNote(QString key, QString lineId, QStrin
         renamed.audio = held.audio->copyWith(kept);
         return renamed;
     });
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     co_return true;
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// The member's changes to lines that exist: editing, deleting and pinning them, and deleting a
+// whole friend chat from the service or answering a friend's request to. The service is asked
+// first; local-only lines (negative server ids) change here only. The chat engine (velto_chat.h)
+// owns it; the conversation page and the line menu call it through `chat.edits()`.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_receiver.h"
+#include "chat_simple/src/server/message_transport.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class LineEdits {
+public:
+    struct Engine {
+        std::function<qint64()> me;
+        std::function<QString()> token;
+        // Changes one line, tells listeners and keeps the store.
+        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change)>
+            updateLine;
+        // Stops the tries of an own line still sending.
+        std::function<void(const QString& lineId)> cancelRetry;
+        // Forgets the conversation here.
+        std::function<void(const QString& key)> forget;
+        // Tells the screens; schedules the store write.
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    // The receiver keeps the marks of edits and pins that the service's lines carry.
+    LineEdits(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine)
+        : book_(book), calls_(calls), receiver_(receiver), engine_(std::move(engine)) {}
+
+    // False when the line is not sent yet, the text is empty or the service refused it.
+    QCoro::Task<bool> edit(QString key, QString lineId, QString text);
+    // Deletes an own line for everyone (`delete` of the documents).
+    QCoro::Task<bool> deleteLine(QString key, QString lineId);
+    // None on success, else a sentence for the member.
+    QCoro::Task<std::optional<QString>> pin(QString key, QString lineId, bool pinned);
+    // Reads the chat's pins from the service again; a failure is a debug line.
+    QCoro::Task<> refreshPins(QString key);
+    // The id of the request the friend is asked to answer.
+    QCoro::Task<qint64> deleteFromServer(qint64 userId);
+    QCoro::Task<> answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo);
+
+private:
+    ConversationBook& book_;
+    ChatCalls& calls_;
+    LineReceiver& receiver_;
+    Engine engine_;
+};
+
+}  // namespace velto

@@ -1,0 +1,55 @@
+#pragma once
+// Reactions, reveal and pokes: the member's own reactions on a line (a whole set at once, or
+// tap by tap gathered into one send), revealing a hidden line, and poking a friend. The chat
+// engine (velto_chat.h) owns it; the line menu and the reaction bar call it through
+// `chat.reactions()`.
+#include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_receiver.h"
+#include "chat_simple/src/engine/tap_batches.h"
+#include "chat_simple/src/server/message_transport.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class LineReactions {
+public:
+    struct Engine {
+        std::function<qint64()> me;
+        std::function<QString()> token;
+        std::function<const Conversation&(qint64 userId)> conversationWith;
+        // The chat open on screen, if any, and marking a chat seen up to its newest line.
+        std::function<std::optional<QString>()> openKey;
+        std::function<QCoro::Task<>(QString key)> markSeen;
+        // Tells the screens; schedules the store write.
+        std::function<void()> notify;
+        std::function<void()> keep;
+    };
+
+    // Batches of taps still waiting when `owner` goes end without a send.
+    LineReactions(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine, const QObject* owner);
+
+    QCoro::Task<> react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times);
+    QCoro::Task<> tapReaction(QString key, QString lineId, QString emoji);
+    QCoro::Task<> reveal(QString key, QString lineId);
+    QCoro::Task<> ping(qint64 userId, QString body = {});
+
+private:
+    // Sends the member's reactions that the line holds now; a failure shows the service's again.
+    QCoro::Task<> sendTaps(QString key, QString lineId);
+
+    ConversationBook& book_;
+    ChatCalls& calls_;
+    LineReceiver& receiver_;
+    Engine engine_;
+    // Taps on one line within 800 ms of each other make one service call.
+    TapBatches taps_;
+};
+
+}  // namespace velto
