@@ -30,7 +30,7 @@ protected:
         auto* surface = new RoundedSurface(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface),
                                            theme.components.dialogRadius);
         auto* layout = new QVBoxLayout(surface);
-        layout->setContentsMargins(16, 16, 16, 8);
+        layout->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.s);
         layout->addWidget(content);
         return surface;
     }
