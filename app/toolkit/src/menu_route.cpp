@@ -1,4 +1,5 @@
 #include "toolkit/src/menu_route.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rounded_surface.h"
@@ -65,16 +66,18 @@ QRect MenuRoute::popupRect(const QRect& area, PopupPosition position, QSize size
 }
 
 QWidget* MenuRoute::entryList(const std::vector<MenuEntry>& entries) {
+    const Theme& theme = Theme::app();
+    const Spacing& gap = theme.metrics.spacing;
     auto* list = new QWidget;
     auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setContentsMargins(0, gap.s, 0, gap.s);
     layout->setSpacing(0);
     for (const MenuEntry& entry : entries) {
         auto* button = new QPushButton(entry.label, list);
         button->setFlat(true);
         button->setEnabled(entry.enabled);
-        button->setMinimumHeight(48);
-        button->setStyleSheet("QPushButton{text-align: left; padding: 0 16px; border: none;}");
+        button->setMinimumHeight(theme.metrics.height.denseRow);
+        button->setStyleSheet(QStringLiteral("QPushButton{text-align: left; padding: 0 %1px; border: none;}").arg(gap.l));
         QVariant value = entry.value;
         QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::close(button, value); });
         layout->addWidget(button);
@@ -99,7 +102,7 @@ QWidget* MenuRoute::frame(QWidget* content, QWidget* barrier) {
         auto* shadow = new QGraphicsDropShadowEffect(surface);
         shadow->setBlurRadius(look_.elevation * 2.5);
         shadow->setOffset(0, look_.elevation / 2);
-        shadow->setColor(QColor(0, 0, 0, 90));
+        shadow->setColor(FixedRoles::menuShadow);
         surface->setGraphicsEffect(shadow);
     }
     return surface;

@@ -1,4 +1,6 @@
 #include "ui/src/neon_icon.h"
+#include "toolkit/src/fixed_roles.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QImage>
 #include <QLinearGradient>
@@ -18,12 +20,12 @@ QImage NeonIcon::render(const QString& icon, double size, double devicePixelRati
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, size, size);
-    VeltoIcons::paint(p, box, icon, Qt::white);
+    VeltoIcons::paint(p, box, icon, FixedRoles::actions.ink);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     QLinearGradient g(box.topLeft(), box.bottomRight());
-    g.setColorAt(0, QColor(0xFF9585F2));
-    g.setColorAt(0.55, QColor(0xFFD67FE6));
-    g.setColorAt(1, QColor(0xFFEDBB86));
+    g.setColorAt(0, QColor::fromRgba(VeltoColors::gradient[0]));
+    g.setColorAt(0.55, QColor::fromRgba(VeltoColors::gradient[1]));
+    g.setColorAt(1, QColor::fromRgba(VeltoColors::gradient[2]));
     p.fillRect(box, g);
     return image;
 }

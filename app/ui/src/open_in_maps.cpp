@@ -1,6 +1,8 @@
 #include "ui/src/open_in_maps.h"
 
 #include "toolkit/src/still_shown.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 #include <QHBoxLayout>
@@ -33,10 +35,11 @@ QPushButton* mapsButton(const QString& label, bool filled, QWidget* pin, QWidget
     const QString look = filled ? QString("background:%1;color:white;border:none;").arg(QColor(mapsBlue).name())
                                 : QString("background:white;color:%1;border:1px solid %2;")
                                       .arg(QColor(mapsBlue).name(), QColor(mapsBorder).name());
-    button->setStyleSheet(QString("QPushButton{%1border-radius:22px;padding:0 12px;font-weight:600;}").arg(look));
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    button->setStyleSheet(QString("QPushButton{%1border-radius:22px;padding:0 %2px;font-weight:600;}").arg(look).arg(gap.m));
     auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(gap.m, 0, gap.m, 0);
+    row->setSpacing(gap.s);
     pin->setParent(button);
     row->addWidget(pin);
     auto* text = new QLabel(label, button);
@@ -128,9 +131,7 @@ void MapsPin::paintEvent(QPaintEvent*) {
 }
 
 MapsButtons::MapsButtons(double latitude, double longitude, QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    QHBoxLayout* row = flushRow(this, Theme::of(parent).metrics.spacing.s);
     auto* show = mapsButton("Show on " + mapsAppName, false, new MapsPin(false), this);
     auto* directions = mapsButton("Directions", true, new MapsPin(true), this);
     connect(show, &QPushButton::clicked, this, [this, latitude, longitude] { openInMaps(this, latitude, longitude); });

@@ -50,7 +50,7 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
     : QWidget(parent), chip_(std::move(chip)) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
+    row->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, 0);
     row->setSpacing(0);
     const bool takesTaps = bool(chip_.panel) || bool(chip_.onTap);
     main_ = new ChipPart(takesTaps ? onMain : nullptr, this);
@@ -58,10 +58,10 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     line->addWidget(new VeltoIcon(chip_.icon, chipIcon, chip_.ink, main_));
-    line->addSpacing(8);
+    line->addSpacing(theme.metrics.spacing.s);
     line->addWidget(inkLabel(chip_.label, theme.text.labelLarge, chip_.ink, main_), 1);
     if (chip_.panel) {
-        line->addSpacing(2);
+        line->addSpacing(theme.metrics.spacing.xxs);
         line->addWidget(new VeltoIcon(open ? "keyboard_arrow_up" : "keyboard_arrow_down", chipIcon, chip_.ink, main_));
     }
     for (QWidget* part : main_->findChildren<QWidget*>()) part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -70,14 +70,14 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
     if (takesTaps) KitAccessible::markButton(main_);
     row->addWidget(main_, 1);
     if (chip_.sideAction && chip_.sideLabel) {
-        row->addSpacing(8);
+        row->addSpacing(theme.metrics.spacing.s);
         auto* divider = new QWidget(this);
         divider->setFixedSize(1, 18);
         QColor line = chip_.ink;
         line.setAlphaF(0.4f);
         divider->setStyleSheet(QString("background:%1;").arg(line.name(QColor::HexArgb)));
         row->addWidget(divider);
-        row->addSpacing(8);
+        row->addSpacing(theme.metrics.spacing.s);
         auto action = chip_.sideAction;
         side_ = new ChipPart(chip_.busy ? nullptr : action, this);
         auto* sideRow = new QHBoxLayout(side_);
@@ -160,8 +160,9 @@ void PinnedChips::rebuild() {
     bar_->setAttribute(Qt::WA_StyledBackground);
     bar_->setStyleSheet(QString("#pinnedChipBar{background:%1;}")
                             .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name()));
-    auto* flow = new FlowLayout(bar_, 6, 4);
-    flow->setContentsMargins(8, 6, 8, 6);
+    const Spacing& gap = theme.metrics.spacing;
+    auto* flow = new FlowLayout(bar_, gap.xs + gap.xxs, gap.xs);
+    flow->setContentsMargins(gap.s, gap.xs + gap.xxs, gap.s, gap.xs + gap.xxs);
     for (auto& [position, chip] : kept) {
         const bool open = open_ == position && bool(chip.panel);
         const bool hasPanel = bool(chip.panel);

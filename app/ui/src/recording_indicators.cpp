@@ -1,5 +1,6 @@
 #include "ui/src/recording_indicators.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_pulse.h"
@@ -36,7 +37,7 @@ protected:
 
 QLabel* iconLabel(const QString& icon, double size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(VeltoIcons::pixmap(icon, size, Qt::white));
+    label->setPixmap(VeltoIcons::pixmap(icon, size, FixedRoles::actions.ink));
     return label;
 }
 
@@ -65,8 +66,9 @@ RecordingPill::RecordingPill(bool recording, std::chrono::milliseconds elapsed, 
     text_ = recording ? clock : "NOT RECORDING \u00b7 " + clock;
     auto* face = new PillFace;
     auto* row = new QHBoxLayout(face);
-    row->setContentsMargins(12, 6, 14, 6);
-    row->setSpacing(8);
+    const Spacing& gap = theme.metrics.spacing;
+    row->setContentsMargins(gap.m, gap.xs + gap.xxs, gap.m + gap.xxs, gap.xs + gap.xxs);
+    row->setSpacing(theme.metrics.spacing.s);
     row->addWidget(iconLabel(recording ? "fiber_manual_record" : "stop_circle", 14, face));
     auto* label = new QLabel(text_, face);
     label->setFont(theme.text.labelLarge.withWeight(700).fontFor(parent));
@@ -96,10 +98,10 @@ ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onS
                               .arg(QColor::fromRgba(RecordingPill::red).name()));
     if (onStop) connect(button, &QPushButton::clicked, this, onStop);
     auto* column = new QVBoxLayout(button);
-    column->setContentsMargins(12, 8, 12, 8);
+    column->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);
     column->setSpacing(1);
     auto* first = new QHBoxLayout;
-    first->setSpacing(4);
+    first->setSpacing(theme.metrics.spacing.xs);
     first->addStretch();
     first->addWidget(iconLabel(recording ? "fiber_manual_record" : "check_circle", 14, button));
     auto* captionLabel = new QLabel(caption_, button);
@@ -112,7 +114,7 @@ ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onS
     first->addStretch();
     column->addLayout(first);
     auto* second = new QHBoxLayout;
-    second->setSpacing(8);
+    second->setSpacing(theme.metrics.spacing.s);
     second->addStretch();
     second->addWidget(iconLabel("stop_circle", 24, button));
     auto* stop = new QLabel("STOP", button);
@@ -124,7 +126,7 @@ ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onS
     for (QWidget* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumHeight(column->totalSizeHint().height());
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.s, theme.metrics.spacing.s, theme.metrics.spacing.s);
     outer->addWidget(button);
 }
 

@@ -1,22 +1,20 @@
 #include "ui/src/unread_filter.h"
 
 #include "platform/src/preferences.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
-#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_label_pill.h"
 #include "ui/src/velto_menu_sheet.h"
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 
 namespace velto {
 
 namespace {
 
-constexpr QRgb filterRed = 0xFFD32F2F;
-constexpr QRgb clearIndigo = 0xFF3949AB;
 constexpr int iconSize = 24;
 
 // The glyph inside the badge, filled while the filter is on and outlined while it is off.
@@ -65,9 +63,10 @@ UnreadFilterButton::UnreadFilterButton(int count, UnreadFilter& filter, ClearAll
     badge_->setShown(count_ > 0);
     badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    const int inset = Theme::of(this).metrics.spacing.xs;
+    layout->setContentsMargins(inset, inset, inset, inset);
     layout->addWidget(badge_, 0, Qt::AlignCenter);
-    connect(this, &QToolButton::clicked, this, [this] { startTask("unread filter", openMenu()); });
+    connect(this, &QToolButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("unread filter"), [this] { return openMenu(); }); });
     connect(&filter_, &Listenable::changed, this, &UnreadFilterButton::redraw);
     redraw();
 }
@@ -85,17 +84,16 @@ void UnreadFilterButton::redraw() {
 }
 
 QCoro::Task<> UnreadFilterButton::openMenu() {
-    QPointer<UnreadFilterButton> self = this;
     const bool on = filter_.value();
     std::vector<VeltoMenuItem> rows{
         {.icon = "mark_chat_unread",
-         .colour = QColor::fromRgba(filterRed),
+         .colour = FixedRoles::actions.remove,
          .title = "Show unread chats",
          .subtitle = on ? "On: only chats with a badge are listed" : "Only the chats with a badge",
          .value = "filter",
          .trailing = [on](QWidget* parent) { return new VeltoOnOffPill(on, parent); }},
         {.icon = "done_all",
-         .colour = QColor::fromRgba(clearIndigo),
+         .colour = FixedRoles::actions.person,
          .title = "Clear all unseen badges",
          .subtitle = count_ < 1 ? QStringLiteral("Nothing unseen") : clearHint_,
          .value = "clear",
@@ -104,13 +102,12 @@ QCoro::Task<> UnreadFilterButton::openMenu() {
     ShowMenuSheet menu{.items = rows};
     if (isVisible() && !size().isEmpty()) menu.at = mapToGlobal(rect().bottomRight() + QPoint(1, 5));
     QCoro::Task<std::optional<QString>> asked = showVeltoMenuSheet<QString>(this, std::move(menu));
-    const std::optional<QString> chosen = co_await std::move(asked);
-    if (!self || !chosen) co_return;
+    const std::optional<QString> chosen = co_await guarded(this, std::move(asked));
+    if (!chosen) co_return;
     if (*chosen == "filter") {
-        self->filter_.set(!self->filter_.value());
-    } else if (*chosen == "clear" && self->clearAll_) {
-        QCoro::Task<> clearing = self->clearAll_();
-        co_await std::move(clearing);
+        filter_.set(!filter_.value());
+    } else if (*chosen == "clear" && clearAll_) {
+        co_await clearAll_();
     }
 }
 

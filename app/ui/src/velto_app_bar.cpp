@@ -2,14 +2,13 @@
 
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
-#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/nav_buttons.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <numeric>
 
@@ -163,7 +162,7 @@ VeltoAppBar::VeltoAppBar(AppBarParts parts, QWidget* parent) : QWidget(parent), 
     nav_ = new NavButtons(parts_.backOverride, ink, row_);
     line->addWidget(nav_);
     if (parts_.leading) line->addWidget(parts_.leading);
-    line->addSpacing(4);
+    line->addSpacing(theme.metrics.spacing.xs);
     if (parts_.titleElement) {
         line->addWidget(parts_.titleElement, 1);
     } else {
@@ -173,7 +172,7 @@ VeltoAppBar::VeltoAppBar(AppBarParts parts, QWidget* parent) : QWidget(parent), 
         titleText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(titleText_, 1, Qt::AlignVCenter);
     }
-    line->addSpacing(8);
+    line->addSpacing(theme.metrics.spacing.s);
     actionsLayout_ = new QHBoxLayout;
     actionsLayout_->setSpacing(0);
     line->addLayout(actionsLayout_);
@@ -192,7 +191,7 @@ VeltoAppBar::VeltoAppBar(AppBarParts parts, QWidget* parent) : QWidget(parent), 
         auto* belowBox = new QWidget(this);
         belowBox->setFixedHeight(belowHeight);
         auto* belowRow = new QHBoxLayout(belowBox);
-        belowRow->setContentsMargins(12, 0, 12, 4);
+        belowRow->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, theme.metrics.spacing.xs);
         belowRow->addWidget(parts_.below);
         column->addWidget(belowBox);
     }
@@ -268,15 +267,12 @@ void VeltoAppBar::openMore() {
         rows.push_back(veltoIconMenuItem(menu[size_t(i)]->icon(), primary, menu[size_t(i)]->label(), i, false,
                                          menu[size_t(i)]->hasAction()));
     const QRect anchor(more_->mapToGlobal(QPoint(0, 0)), more_->size());
-    QPointer<VeltoAppBar> self = this;
-    auto pick = [self, anchor, rows]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<int>> asked = veltoMenu<int>(self, anchor, rows);
-        const std::optional<int> chosen = co_await std::move(asked);
-        if (!self || !chosen) co_return;
-        const std::vector<BarAction*> now = self->menuActions();
+    startOwnedTask(this, QStringLiteral("app bar menu"), [this, anchor, rows]() -> QCoro::Task<> {
+        const std::optional<int> chosen = co_await guarded(this, veltoMenu<int>(this, anchor, rows));
+        if (!chosen) co_return;
+        const std::vector<BarAction*> now = menuActions();
         if (*chosen >= 0 && *chosen < int(now.size())) now[size_t(*chosen)]->run();
-    };
-    startTask("app bar menu", pick());
+    });
 }
 
 void VeltoAppBar::paintEvent(QPaintEvent*) {

@@ -30,7 +30,7 @@ void VeltoBadge::paintEvent(QPaintEvent*) {
     const QRectF circle(glow, glow, size_, size_);
     // The glow: the brand's middle colour fading out around the circle.
     QRadialGradient halo(circle.center(), size_ / 2 + glow);
-    QColor g(0xFFD67FE6);
+    QColor g = QColor::fromRgba(VeltoColors::gradient[1]);
     g.setAlphaF(0.22f);
     halo.setColorAt(size_ / (size_ + 2 * glow), g);
     g.setAlphaF(0);

@@ -1,5 +1,6 @@
 #include "ui/src/velto_call_confirm.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int buttonWidth = 96;
 constexpr int routeBand = 44;
-constexpr QRgb cancelGrey = 0xFF616161;
-constexpr QRgb callGreen = 0xFF2E7D32;
 
 QCoro::Task<> nothing() { co_return; }
 
@@ -32,22 +31,23 @@ QString callConfirmName(const QString& name) {
 QWidget* callConfirmContent(const CallConfirmParts& parts, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    const QColor secondary = s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor secondary = theme.mutedText();
+    const Spacing& gap = theme.metrics.spacing;
     const QString shown = callConfirmName(parts.name);
     auto* body = new QWidget(parent);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (parts.picture) column->addWidget(parts.picture(body), 0, Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(gap.m);
     auto* name = new ElidedText(shown, 2, body);
     name->setObjectName("callName");
     name->setFont(theme.text.headlineSmall.withWeight(700).fontFor(parent));
     name->setColour(parts.nameColour.value_or(s.onSurface));
     column->addWidget(name);
-    column->addSpacing(4);
+    column->addSpacing(gap.xs);
     auto* kindRow = new QHBoxLayout;
-    kindRow->setSpacing(4);
+    kindRow->setSpacing(gap.xs);
     kindRow->addStretch();
     kindRow->addWidget(new VeltoIcon(parts.video ? "videocam" : "phone", 18, secondary, body));
     auto* kind = new QLabel(parts.kindWords, body);
@@ -55,21 +55,21 @@ QWidget* callConfirmContent(const CallConfirmParts& parts, QWidget* parent) {
     kindRow->addWidget(kind);
     kindRow->addStretch();
     column->addLayout(kindRow);
-    column->addSpacing(12);
+    column->addSpacing(gap.m);
     auto* band = new QWidget(body);
     band->setFixedHeight(routeBand);
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(0, 0, 0, 0);
     if (parts.routeLine) bandRow->addWidget(parts.routeLine(band), 0, Qt::AlignCenter);
     column->addWidget(band);
-    column->addSpacing(12);
+    column->addSpacing(gap.m);
     auto* buttons = new QHBoxLayout;
     const QString callIcon = parts.video ? "videocam" : "phone";
     auto* cancel = new VeltoQuickActionButton(
-        VeltoQuickAction::icon("close", QColor::fromRgba(cancelGrey), "Cancel", nothing),
+        VeltoQuickAction::icon("close", FixedRoles::actions.cancel, "Cancel", nothing),
         [body] { Navigator::close(body, false); }, buttonWidth, body);
     auto* call = new VeltoQuickActionButton(
-        VeltoQuickAction::icon(callIcon, QColor::fromRgba(callGreen), "Call", nothing, parts.kindWords + " " + shown),
+        VeltoQuickAction::icon(callIcon, FixedRoles::actions.call, "Call", nothing, parts.kindWords + " " + shown),
         [body] { Navigator::close(body, true); }, buttonWidth, body);
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -84,8 +84,9 @@ QCoro::Task<bool> veltoCallConfirm(const QWidget* context, CallConfirmParts part
     Navigator* navigator = NavHistory::navigator();
     if (!navigator) navigator = Navigator::of(context);
     if (!navigator) co_return false;
+    const Spacing& gap = Theme::of(context).metrics.spacing;
     VeltoDialogParts dialog{.content = [parts](QWidget* parent) { return callConfirmContent(parts, parent); },
-                            .contentPadding = QMargins(24, 24, 24, 16)};
+                            .contentPadding = QMargins(gap.xl, gap.xl, gap.xl, gap.l)};
     auto route = veltoDialogRoute(std::move(dialog), navigator);
     route->setDismissValue(false);
     const std::optional<QVariant> answer = co_await navigator->push(std::move(route));

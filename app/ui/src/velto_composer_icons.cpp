@@ -1,4 +1,5 @@
 #include "ui/src/velto_composer_icons.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/velto_icons.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -62,15 +63,15 @@ void VeltoSendIcon::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(face, radius, radius);
     p.fillPath(shape, colour_ ? QBrush(*colour_) : QBrush(veltoWarmGradient(face)));
     if (icon_) {
-        VeltoIcons::paint(p, QRectF(face.center() - QPointF(11, 11), QSizeF(22, 22)), *icon_, Qt::white);
+        VeltoIcons::paint(p, QRectF(face.center() - QPointF(11, 11), QSizeF(22, 22)), *icon_, FixedRoles::actions.ink);
         return;
     }
     p.translate(face.topLeft());
-    p.setPen(QPen(Qt::white, 10 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(FixedRoles::actions.ink, 10 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(QPointF(44 * u, 50 * u), QPointF(72 * u, 50 * u));
     const QPointF head[3] = {{58 * u, 36 * u}, {73 * u, 50 * u}, {58 * u, 64 * u}};
     p.drawPolyline(head, 3);
-    QColor speed(Qt::white);
+    QColor speed = FixedRoles::actions.ink;
     speed.setAlphaF(0.8f);
     p.setPen(QPen(speed, 5 * u, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(22 * u, 40 * u), QPointF(34 * u, 40 * u));

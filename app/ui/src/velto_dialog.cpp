@@ -45,7 +45,7 @@ VeltoDialogButton::VeltoDialogButton(const DialogAction& action, QWidget* parent
     : QPushButton(action.label, parent), kind_(action.kind) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    QString look = QString("QPushButton{min-height:%1px;padding:0 16px;").arg(buttonHeight);
+    QString look = QString("QPushButton{min-height:%1px;padding:0 %2px;").arg(buttonHeight).arg(theme.metrics.spacing.l);
     QString disabled = QString("QPushButton:disabled{color:%1;").arg(css(faded(s.onSurface, 0.38)));
     int weight = 500;
     switch (kind_) {
@@ -95,7 +95,8 @@ VeltoDialogActions::VeltoDialogActions(const std::vector<DialogAction>& actions,
     : QWidget(parent), stacked_(actions.size() >= 3) {
     auto* box = stacked_ ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(stacked_ ? 8 : 12);
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    box->setSpacing(stacked_ ? gap.s : gap.m);
     for (const DialogAction& action : actions) {
         auto* button = new VeltoDialogButton(action, this);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -114,7 +115,7 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
     if (parts.icon) icon_ = badgeOf(*parts.icon, this);
     if (icon_) {
         column_->addWidget(icon_, 0, Qt::AlignHCenter);
-        column_->addSpacing(12);
+        column_->addSpacing(theme.metrics.spacing.m);
     }
     if (parts.title) {
         title_ = new QLabel(*parts.title, this);
@@ -135,11 +136,11 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
                 if (label->alignment() == (Qt::AlignLeft | Qt::AlignVCenter)) label->setAlignment(Qt::AlignHCenter);
             if (auto* label = qobject_cast<QLabel*>(content_)) label->setAlignment(Qt::AlignHCenter);
         }
-        if (icon_ || title_) column_->addSpacing(12);
+        if (icon_ || title_) column_->addSpacing(theme.metrics.spacing.m);
         column_->addWidget(new FittedScroll(content_, this), 1);
     }
     if (!parts.actions.empty()) {
-        column_->addSpacing(24);
+        column_->addSpacing(theme.metrics.spacing.xl);
         actions_ = new VeltoDialogActions(parts.actions, this);
         column_->addWidget(actions_);
         for (VeltoDialogButton* button : actions_->buttons())

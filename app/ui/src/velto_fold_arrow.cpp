@@ -2,6 +2,7 @@
 #include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/widget_timer.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QPainter>
 
@@ -39,7 +40,7 @@ void VeltoFoldArrow::paintEvent(QPaintEvent*) {
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(turn_);
     const double r = diameter_ / 2 - 0.75;
-    QColor rim(0xFFD67FE6);
+    QColor rim = QColor::fromRgba(VeltoColors::gradient[1]);
     rim.setAlphaF(0.6f);
     p.setPen(QPen(rim, 1.5));
     p.setBrush(s.surface);

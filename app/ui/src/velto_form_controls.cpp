@@ -1,5 +1,6 @@
 #include "ui/src/velto_form_controls.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
@@ -31,8 +32,8 @@ VeltoBarConfirm::VeltoBarConfirm(BarConfirmParts parts, QWidget* parent) : QWidg
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     const QColor fill = parts.pulsing ? QColor::fromRgba(pulsingGreen) : s.primary;
-    const QColor ink = parts.pulsing ? QColor(Qt::white) : s.onPrimary;
-    const QMargins pad = parts.pulsing ? QMargins(16, 8, 16, 8) : theme.metrics.padding.button;
+    const QColor ink = parts.pulsing ? FixedRoles::actions.ink : s.onPrimary;
+    const QMargins pad = parts.pulsing ? QMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s) : theme.metrics.padding.button;
     button_ = new QPushButton;
     button_->setMinimumHeight(minHeight);
     button_->setCursor(Qt::PointingHandCursor);
@@ -45,7 +46,7 @@ VeltoBarConfirm::VeltoBarConfirm(BarConfirmParts parts, QWidget* parent) : QWidg
                                .arg(css(fill), css(faded)));
     auto* row = new QHBoxLayout(button_);
     row->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
-    row->setSpacing(8);
+    row->setSpacing(theme.metrics.spacing.s);
     icon_ = new QLabel(button_);
     icon_->setPixmap(VeltoIcons::pixmap(parts.icon, iconSize, ink));
     row->addWidget(icon_);
@@ -90,13 +91,15 @@ VeltoDropdown::VeltoDropdown(std::optional<QVariant> value, std::vector<Dropdown
     box_->setCurrentIndex(value ? box_->findData(*value) : -1);
     const bool enabled = bool(onChanged);
     const BorderLine line = AppTheme::fieldLine(theme, enabled, false, false);
-    box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:8px 12px;background:%4;}"
+    box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:%6px %7px;background:%4;}"
                                 "QComboBox QAbstractItemView{border-radius:%5px;}")
                             .arg(line.width)
                             .arg(css(line.colour))
                             .arg(c.fieldRadius)
                             .arg(css(c.fieldFill))
-                            .arg(dropdownMenuRadius));
+                            .arg(dropdownMenuRadius)
+                            .arg(theme.metrics.spacing.s)
+                            .arg(theme.metrics.spacing.m));
     box_->setFont(theme.text.bodyLarge.fontFor(parent));
     box_->setEnabled(enabled);
     box_->setAccessibleName(hint.value_or(QStringLiteral("Choice")));

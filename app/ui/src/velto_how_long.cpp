@@ -77,15 +77,15 @@ BlockLengthDialog::BlockLengthDialog(QString title, QWidget* parent)
     auto* ask = new QLabel("For how many days/hours?", body);
     ask->setWordWrap(true);
     column->addWidget(ask);
-    column->addSpacing(4);
+    column->addSpacing(theme.metrics.spacing.xs);
     auto* note = new QLabel(
         "It turns off by itself when the time is up. 0 days and 0 hours keeps it on until you turn it off.", body);
     note->setWordWrap(true);
     theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(note);
     column->addWidget(note);
-    column->addSpacing(16);
+    column->addSpacing(theme.metrics.spacing.l);
     auto* fields = new QHBoxLayout;
-    fields->setSpacing(12);
+    fields->setSpacing(theme.metrics.spacing.m);
     days_ = new TextField(daysText_, {.label = "Days"}, body);
     hours_ = new TextField(hoursText_, {.label = "Hours"}, body);
     for (TextField* field : {days_, hours_}) {

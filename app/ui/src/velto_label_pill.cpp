@@ -1,4 +1,5 @@
 #include "ui/src/velto_label_pill.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ const int padH = 8, padV = 3, iconSize = 14, iconGap = 4;
 
 VeltoLabelPill::VeltoLabelPill(QString label, QColor colour, std::optional<QColor> ink, std::optional<QString> icon,
                                QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), colour_(colour), ink_(ink.value_or(Qt::white)), icon_(std::move(icon)) {
+    : QWidget(parent), label_(std::move(label)), colour_(colour), ink_(ink.value_or(FixedRoles::actions.ink)), icon_(std::move(icon)) {
     setFont(Theme::of(parent).text.bodySmall.withWeight(700).fontFor(parent));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label_);

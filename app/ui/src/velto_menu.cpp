@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QVariant>> veltoMenu(const QWidget* context, QRect glo
         .colour = theme.components.menuColour,
         .radius = options.radius,
         .elevation = options.elevation,
-        .padding = options.menuPadding.value_or(QMargins(0, 8, 0, 8)),
+        .padding = options.menuPadding.value_or(QMargins(0, theme.metrics.spacing.s, 0, theme.metrics.spacing.s)),
     };
     if (options.minWidth) look.minWidth = *options.minWidth;
     if (options.maxWidth) look.maxWidth = *options.maxWidth;
@@ -70,7 +70,10 @@ QCoro::Task<std::optional<QVariant>> veltoMenu(const QWidget* context, QRect glo
 
 VeltoMenuRow::VeltoMenuRow(QWidget* leading, QString label, QVariant value, bool enabled, std::optional<bool> on,
                            bool destructive, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), value_(std::move(value)), enabled_(enabled) {
+    : Pressable(parent, enabled ? std::function<void()>([this] { choose(); }) : std::function<void()>()),
+      label_(std::move(label)),
+      value_(std::move(value)),
+      enabled_(enabled) {
     const Theme& theme = Theme::of(parent);
     setMinimumHeight(rowHeight);
     auto* row = new QHBoxLayout(this);
@@ -90,26 +93,12 @@ VeltoMenuRow::VeltoMenuRow(QWidget* leading, QString label, QVariant value, bool
         fade->setOpacity(disabledOpacity);
         setGraphicsEffect(fade);
     }
-    setFocusPolicy(enabled_ ? Qt::StrongFocus : Qt::NoFocus);
-    if (enabled_) setCursor(Qt::PointingHandCursor);
     setAccessibleName(label_);
     KitAccessible::markButton(this, enabled_);
 }
 
 void VeltoMenuRow::choose() {
     if (enabled_) Navigator::close(this, value_);
-}
-
-void VeltoMenuRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint())) choose();
-}
-
-void VeltoMenuRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        choose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void VeltoMenuRow::paintEvent(QPaintEvent*) {

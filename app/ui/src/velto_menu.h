@@ -6,6 +6,7 @@
 //     auto picked = co_await veltoMenu<int>(this, button->rect().translated(button->mapToGlobal(QPoint())),
 //                                           {veltoActionMenuItem(VeltoAction::share, 1)});
 #include "toolkit/src/menu_route.h"
+#include "ui/src/pressable.h"
 #include "ui/src/velto_action.h"
 #include <QMargins>
 #include <QRect>
@@ -60,7 +61,7 @@ VeltoPopupEntry veltoActionMenuItem(VeltoAction action, QVariant value, bool ena
 
 // The row both of those build: 56 units high, faded while disabled; a tap or Enter on an
 // enabled row closes its menu with the value.
-class VeltoMenuRow : public QWidget {
+class VeltoMenuRow : public Pressable {
     Q_OBJECT
 public:
     VeltoMenuRow(QWidget* leading, QString label, QVariant value, bool enabled, std::optional<bool> on,
@@ -72,8 +73,6 @@ public:
     void choose();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/nav_history.h"
@@ -43,28 +44,30 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
 }  // namespace
 
 VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
-    : QWidget(parent), item_(std::move(item)), pick_(std::move(pick)) {
+    : Pressable(parent, item.enabled ? std::function<void()>([this] { choose(); }) : std::function<void()>()),
+      item_(std::move(item)),
+      pick_(std::move(pick)) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     const QColor accent = item_.destructive ? s.error : item_.colour.value_or(s.primary);
     const QColor titleColour = item_.destructive ? s.error : s.onSurface;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.m, theme.metrics.spacing.l, theme.metrics.spacing.m);
     row->setSpacing(0);
     QWidget* leading = item_.leading ? item_.leading(this) : new VeltoIconCircle(item_.icon, accent, badgeSize, {}, this);
     row->addWidget(leading, 0, Qt::AlignVCenter);
-    row->addSpacing(16);
+    row->addSpacing(theme.metrics.spacing.l);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(theme.metrics.spacing.xxs);
     texts->addWidget(styledLabel(item_.title, theme.text.titleMedium.withWeight(700).withColour(titleColour), this));
     if (!item_.subtitle.isEmpty())
         texts->addWidget(styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this));
     row->addLayout(texts, 1);
     if (item_.busy) {
-        row->addSpacing(12);
+        row->addSpacing(theme.metrics.spacing.m);
         row->addWidget(veltoBusyDot(18, s.primary, this), 0, Qt::AlignVCenter);
     } else if (item_.trailing) {
-        row->addSpacing(12);
+        row->addSpacing(theme.metrics.spacing.m);
         trailing_ = item_.trailing(this);
         row->addWidget(trailing_, 0, Qt::AlignVCenter);
     }
@@ -73,8 +76,6 @@ VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
         fade->setOpacity(fadedOpacity);
         setGraphicsEffect(fade);
     }
-    setFocusPolicy(item_.enabled ? Qt::StrongFocus : Qt::NoFocus);
-    if (item_.enabled) setCursor(Qt::PointingHandCursor);
     setAccessibleName(item_.title);
     setAccessibleDescription(item_.subtitle);
     KitAccessible::markButton(this, item_.enabled);
@@ -100,29 +101,17 @@ void VeltoMenuTile::paintEvent(QPaintEvent*) {
     p.fillPath(shape, surface);
 }
 
-void VeltoMenuTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint())) choose();
-}
-
-void VeltoMenuTile::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        choose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 16);
+    column->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.l);
     column->setSpacing(0);
     if (parts.leading || parts.title) {
         header_ = new QWidget(this);
         auto* row = new QHBoxLayout(header_);
-        row->setContentsMargins(8, 4, 8, 12);
-        row->setSpacing(16);
+        row->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s, theme.metrics.spacing.m);
+        row->setSpacing(theme.metrics.spacing.l);
         if (parts.leading) row->addWidget(parts.leading(header_), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -136,14 +125,14 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
     }
     if (parts.explain) {
         QLabel* explain = styledLabel(*parts.explain, theme.text.bodyMedium.withColour(secondaryText(s)), this);
-        explain->setContentsMargins(8, 0, 8, 12);
+        explain->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, theme.metrics.spacing.m);
         column->addWidget(explain);
     }
     auto addTile = [&](QBoxLayout* into, const VeltoMenuItem& item, QWidget* owner) {
-        into->addSpacing(4);
+        into->addSpacing(theme.metrics.spacing.xs);
         auto* tile = new VeltoMenuTile(item, {}, owner);
         into->addWidget(tile);
-        into->addSpacing(4);
+        into->addSpacing(theme.metrics.spacing.xs);
         tiles_.push_back(tile);
     };
     const bool withReason = parts.reason.has_value();
@@ -166,19 +155,19 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         reasonCard_->setStyleSheet(QString("#menuReason{background:%1;border-radius:12px;}")
                                        .arg(s.surfaceContainerLow.value_or(s.surface).name(QColor::HexArgb)));
         auto* card = new QHBoxLayout(reasonCard_);
-        card->setContentsMargins(16, 16, 16, 16);
-        card->setSpacing(12);
+        card->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
+        card->setSpacing(theme.metrics.spacing.m);
         card->addWidget(new VeltoIcon("info_outline", 24, s.primary, reasonCard_), 0, Qt::AlignVCenter);
         card->addWidget(styledLabel(*parts.reason, theme.text.bodyMedium.withWeight(600).withColour(s.onSurface), reasonCard_), 1);
         auto* margin = new QVBoxLayout;
-        margin->setContentsMargins(12, 12, 12, 12);
+        margin->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.m, theme.metrics.spacing.m, theme.metrics.spacing.m);
         margin->addWidget(reasonCard_);
         stack->addLayout(margin, 0, 0, Qt::AlignCenter);
         column->addWidget(block);
     }
     if (parts.footer) {
         QLabel* footer = styledLabel(*parts.footer, theme.text.bodySmall.withColour(secondaryText(s)), this);
-        footer->setContentsMargins(8, 12, 8, 0);
+        footer->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s, 0);
         column->addWidget(footer);
     }
 }
@@ -191,13 +180,12 @@ QStringList VeltoMenuSheet::rowTitles() const {
 
 VeltoMenuItems::VeltoMenuItems(std::vector<VeltoMenuItem> items, VeltoMenuTile::Pick pick, QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const int gap = Theme::of(parent).metrics.spacing.xs;
+    QVBoxLayout* column = flushColumn(this);
     for (const VeltoMenuItem& item : items) {
-        column->addSpacing(4);
+        column->addSpacing(gap);
         column->addWidget(new VeltoMenuTile(item, pick, this));
-        column->addSpacing(4);
+        column->addSpacing(gap);
     }
 }
 
@@ -217,7 +205,7 @@ std::unique_ptr<MenuRoute> floatingMenuRoute(QPoint point, std::function<QWidget
     MenuLook look{.colour = theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface),
                   .radius = 24,
                   .elevation = 8,
-                  .padding = QMargins(0, 12, 0, 0),
+                  .padding = QMargins(0, theme.metrics.spacing.m, 0, 0),
                   .minWidth = 0,
                   .maxWidth = floatingMaxWidth};
     auto route = std::make_unique<MenuRoute>(

@@ -5,6 +5,7 @@
 // small floating menu at a point of the screen. Every menu answers the chosen row's value, or
 // none when it was dismissed.
 #include "toolkit/src/menu_route.h"
+#include "ui/src/pressable.h"
 #include <QColor>
 #include <QPoint>
 #include <QString>
@@ -37,7 +38,7 @@ struct VeltoMenuItem {
 // One row. Choosing it: nothing while disabled; with a pick action (inline rows) the action gets
 // the value; else, when it pops with its value, the sheet or menu it is in closes with it; then
 // the row's own action runs.
-class VeltoMenuTile : public QWidget {
+class VeltoMenuTile : public Pressable {
     Q_OBJECT
 public:
     using Pick = std::function<void(const QVariant&)>;
@@ -50,8 +51,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     VeltoMenuItem item_;

@@ -35,8 +35,8 @@ QWidget* headerRow(const VeltoQuickHeader& header, QWidget* parent) {
     column->setSpacing(0);
     auto* row = new QWidget(box);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 4, 4, 8);
-    line->setSpacing(12);
+    line->setContentsMargins(theme.metrics.spacing.xs, theme.metrics.spacing.xs, theme.metrics.spacing.xs, theme.metrics.spacing.s);
+    line->setSpacing(theme.metrics.spacing.m);
     if (header.picture) line->addWidget(header.picture(row), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -119,12 +119,12 @@ VeltoQuickAction VeltoQuickAction::icon(QString icon, QColor colour, QString lab
 
 VeltoQuickActionButton::VeltoQuickActionButton(VeltoQuickAction action, std::function<void()> onTap, int width,
                                                QWidget* parent)
-    : QWidget(parent), action_(std::move(action)), onTap_(std::move(onTap)) {
+    : Pressable(parent, [this] { run(); }), action_(std::move(action)), onTap_(std::move(onTap)) {
     const Theme& theme = Theme::of(parent);
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(8);
+    column->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    column->setSpacing(theme.metrics.spacing.s);
     QWidget* icon = action_.iconBuilder(iconSize, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setAccessibleName({});
@@ -137,29 +137,15 @@ VeltoQuickActionButton::VeltoQuickActionButton(VeltoQuickAction action, std::fun
     const QString name = action_.tooltip.value_or(action_.label);
     Tooltip::attach(this, name);
     setAccessibleName(name);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     KitAccessible::markButton(this);
 }
 
-void VeltoQuickActionButton::tap() {
+void VeltoQuickActionButton::run() {
     if (onTap_) {
         onTap_();
         return;
     }
     if (action_.onTap) startTask("quick action", action_.onTap());
-}
-
-void VeltoQuickActionButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint())) tap();
-}
-
-void VeltoQuickActionButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 int quickActions::popupWidth(int screenWidth, int firstRow, int secondRow, bool hasEdit) {
@@ -222,7 +208,8 @@ QCoro::Task<> showVeltoQuickActions(QWidget* context, std::vector<VeltoQuickActi
                                    .maxWidth = width,
                                    .elevation = 8,
                                    .fromRight = true,
-                                   .menuPadding = QMargins(quickActions::sidePadding, 8, quickActions::sidePadding, 8),
+                                   .menuPadding = QMargins(quickActions::sidePadding, Theme::of(context).metrics.spacing.s,
+                                                           quickActions::sidePadding, Theme::of(context).metrics.spacing.s),
                                    .radius = 24};
     std::vector<VeltoPopupEntry> entries{panel};
     QCoro::Task<std::optional<int>> menu = veltoMenu<int>(context, anchor, std::move(entries), options);

@@ -5,6 +5,7 @@
 //
 //     co_await showVeltoQuickActions(avatar, {VeltoQuickAction::of(VeltoAction::chat, openChat),
 //                                             VeltoQuickAction::of(VeltoAction::call, call)});
+#include "ui/src/pressable.h"
 #include "ui/src/velto_action.h"
 #include <QColor>
 #include <QString>
@@ -31,19 +32,15 @@ struct VeltoQuickAction {
 
 // The icon over its label, exactly `width` wide. A tap runs the button's own action when given,
 // else starts the quick action's without waiting for it.
-class VeltoQuickActionButton : public QWidget {
+class VeltoQuickActionButton : public Pressable {
     Q_OBJECT
 public:
     static constexpr double iconSize = 52;
     VeltoQuickActionButton(VeltoQuickAction action, std::function<void()> onTap, int width, QWidget* parent = nullptr);
     const VeltoQuickAction& action() const { return action_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void tap();
+    void run();
     VeltoQuickAction action_;
     std::function<void()> onTap_;
 };

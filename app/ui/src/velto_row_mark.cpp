@@ -1,4 +1,5 @@
 #include "ui/src/velto_row_mark.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "ui/src/velto_colours.h"
@@ -40,11 +41,11 @@ void SelectTick::paintEvent(QPaintEvent*) {
         p.drawEllipse(circle.adjusted(-i, -i + 1, i, i + 1));
     }
     p.setBrush(fill());
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(FixedRoles::actions.ink, 2));
     p.drawEllipse(circle.adjusted(1, 1, -1, -1));
     if (selected_) {
         const double c = checkSize();
-        VeltoIcons::paint(p, QRectF(circle.center() - QPointF(c / 2, c / 2), QSizeF(c, c)), "check", Qt::white);
+        VeltoIcons::paint(p, QRectF(circle.center() - QPointF(c / 2, c / 2), QSizeF(c, c)), "check", FixedRoles::actions.ink);
     }
 }
 

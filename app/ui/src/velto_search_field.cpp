@@ -46,7 +46,7 @@ VeltoSearchField::VeltoSearchField(TextController* controller, QString hint, QWi
     box_ = new QWidget;
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(inner, 0, inner / 2, 0);
-    row->setSpacing(8);
+    row->setSpacing(theme.metrics.spacing.s);
     row->addWidget(new NeonIcon("search", searchIconSize, box_));
     input_ = new QLineEdit(box_);
     input_->setFrame(false);

@@ -1,6 +1,7 @@
 #include "ui/src/velto_sheet.h"
 
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/nav_history.h"
 #include <QPointer>
@@ -45,7 +46,7 @@ VeltoPinnedSheet::VeltoPinnedSheet(QWidget* header, std::vector<QWidget*> childr
     auto* column = new QVBoxLayout(this);
     // A desktop has no on-screen keyboard to keep clear of; the insets stand as given.
     column->setContentsMargins(insets);
-    column->setSpacing(4);
+    column->setSpacing(Theme::of(parent).metrics.spacing.xs);
     header->setParent(this);
     column->addWidget(header);
     auto* body = new QWidget;

@@ -1,4 +1,5 @@
 #include "ui/src/velto_status_tile.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/kit_accessible.h"
@@ -11,8 +12,8 @@ namespace velto {
 
 QColor VeltoStatusTile::colourOf(const Theme& theme, VeltoStatus status) {
     switch (status) {
-    case VeltoStatus::fine: return QColor(0xFF43A047);
-    case VeltoStatus::partly: return QColor(0xFFF57C00);
+    case VeltoStatus::fine: return FixedRoles::status.good;
+    case VeltoStatus::partly: return FixedRoles::status.fair;
     case VeltoStatus::wrong: break;
     }
     return theme.scheme.error;

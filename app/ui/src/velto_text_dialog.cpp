@@ -137,7 +137,7 @@ QWidget* VeltoTextDialog::buildBody() {
         explain->setWordWrap(true);
         theme.text.bodyMedium.withColour(secondaryText(s)).applyTo(explain);
         column->addWidget(explain);
-        column->addSpacing(16);
+        column->addSpacing(theme.metrics.spacing.l);
     }
     if (question_.switchLabel) {
         auto* row = new QHBoxLayout;
@@ -157,11 +157,11 @@ QWidget* VeltoTextDialog::buildBody() {
         });
         row->addWidget(switch_, 0, Qt::AlignVCenter);
         column->addLayout(row);
-        column->addSpacing(8);
+        column->addSpacing(theme.metrics.spacing.s);
     }
     column->addWidget(buildField(body));
     if (question_.below) {
-        column->addSpacing(8);
+        column->addSpacing(theme.metrics.spacing.s);
         column->addWidget(question_.below(body));
     }
     return body;
@@ -186,7 +186,7 @@ QWidget* VeltoTextDialog::buildField(QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(theme.metrics.spacing.xs);
     if (question_.label) {
         auto* label = new QLabel(*question_.label, box);
         theme.text.bodySmall.withColour(theme.components.fieldLabel).applyTo(label);

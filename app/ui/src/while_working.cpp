@@ -24,7 +24,7 @@ QWidget* spinnerRow(const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(theme.metrics.spacing.xl);
     layout->addWidget(new BusySpinner(spinnerSize, spinnerStroke, theme.scheme.primary, row));
     auto* label = new QLabel(text, row);
     label->setWordWrap(true);
@@ -46,11 +46,11 @@ QWidget* progressColumn(const QString& text, const QString& note, WorkProgressSo
     line->setWordWrap(true);
     theme.text.titleMedium.withColour(s.onSurface).applyTo(line);
     layout->addWidget(line);
-    layout->addSpacing(16);
+    layout->addSpacing(theme.metrics.spacing.l);
     auto* bar = new LinearProgress(std::nullopt, column);
     bar->setBarHeight(barHeight);
     layout->addWidget(bar);
-    layout->addSpacing(8);
+    layout->addSpacing(theme.metrics.spacing.s);
     auto* status = new QLabel(column);
     status->setObjectName("workingStatus");
     theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(status);

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int buttonSize = 40;
 constexpr int iconSize = 28;
+// How far the slider's round handle reaches above and below its groove.
+constexpr int handleOverhang = 4;
 
 QString sliderStyle(const QColor& colour) {
     QColor rest = colour;
@@ -24,9 +26,9 @@ QString sliderStyle(const QColor& colour) {
     return QStringLiteral(
                "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %2; }"
                "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
-               "QSlider::handle:horizontal { width: 12px; margin: -4px 0; border-radius: 6px; background: %1; }"
+               "QSlider::handle:horizontal { width: 12px; margin: -%3px 0; border-radius: 6px; background: %1; }"
                "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %2; }")
-        .arg(colour.name(QColor::HexArgb), rest.name(QColor::HexArgb));
+        .arg(colour.name(QColor::HexArgb), rest.name(QColor::HexArgb), QString::number(handleOverhang));
 }
 
 }  // namespace

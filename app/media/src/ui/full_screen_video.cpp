@@ -12,14 +12,8 @@ namespace velto {
 
 FullScreenVideo::FullScreenVideo(MediaPlayer* player, std::function<void()> onToggle,
                                  std::function<QList<TimedWords>()> captions, QWidget* parent)
-    : QWidget(parent), player_(player) {
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    : DarkMediaPage(parent), player_(player) {
+    QVBoxLayout* column = this->column();
     auto* bar = new MediaTopBar(this, this);
     bar->setTitle(QStringLiteral("Video"), QStringLiteral("Video"), QString());
     column->addWidget(bar);

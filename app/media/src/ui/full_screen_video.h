@@ -3,6 +3,8 @@
 // this page leaves the video playing or paused as it was.
 #include "media/src/timed_words.h"
 
+#include "ui/src/dark_media_page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -14,7 +16,7 @@ class MediaTopBar;
 class VideoControls;
 class VideoPicture;
 
-class FullScreenVideo : public QWidget {
+class FullScreenVideo : public DarkMediaPage {
     Q_OBJECT
 public:
     FullScreenVideo(MediaPlayer* player, std::function<void()> onToggle,

@@ -4,6 +4,7 @@
 #include "media/src/ui/full_screen_video.h"
 #include "media/src/ui/video_captions.h"
 #include "media/src/ui/video_controls.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
@@ -60,12 +61,13 @@ InlineVideo::InlineVideo(Setup setup, QWidget* parent) : QWidget(parent), setup_
         poster->lower();
         placeholder_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     } else {
-        placeholder_->setStyleSheet(QStringLiteral("QToolButton { background: #1f1f1f; border: none; border-radius: %1px; }")
-                                        .arg(theme.metrics.radius.medium));
+        placeholder_->setStyleSheet(QStringLiteral("QToolButton { background: %2; border: none; border-radius: %1px; }")
+                                        .arg(theme.metrics.radius.medium)
+                                        .arg(FixedRoles::media.placeholder.name()));
     }
-    placeholder_->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("play_circle"), 48, Qt::white)));
+    placeholder_->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("play_circle"), 48, FixedRoles::media.ink)));
     connect(placeholder_, &QToolButton::clicked, this, [this] { startWork(true); });
-    spinner_ = new BusySpinner(36, 3, Qt::white, placeholder_);
+    spinner_ = new BusySpinner(36, 3, FixedRoles::media.ink, placeholder_);
     spinner_->setGeometry((setup_.width - 36) / 2, (boxHeight - 36) / 2, 36, 36);
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinner_->hide();
@@ -215,8 +217,9 @@ int InlineVideo::pictureWidth() const {
 void InlineVideo::buildPlayerView() {
     playerView_ = new QWidget(this);
     playerView_->setObjectName(QStringLiteral("inlineVideoPlayer"));
-    playerView_->setStyleSheet(QStringLiteral("#inlineVideoPlayer { background: black; border-radius: %1px; }")
-                                   .arg(Theme::of(this).metrics.radius.medium));
+    playerView_->setStyleSheet(QStringLiteral("#inlineVideoPlayer { background: %2; border-radius: %1px; }")
+                                   .arg(Theme::of(this).metrics.radius.medium)
+                                   .arg(FixedRoles::media.background.name()));
     playerView_->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(playerView_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -255,7 +258,7 @@ void InlineVideo::redraw() {
     }
     const Theme& theme = Theme::of(this);
     spinner_->setVisible(loading_);
-    placeholder_->setIcon(loading_ ? QIcon() : QIcon(VeltoIcons::pixmap(QStringLiteral("play_circle"), 48, Qt::white)));
+    placeholder_->setIcon(loading_ ? QIcon() : QIcon(VeltoIcons::pixmap(QStringLiteral("play_circle"), 48, FixedRoles::media.ink)));
     QString line;
     QColor colour = setup_.labelColour.value_or(theme.scheme.onSurface);
     if (error_) {
@@ -304,8 +307,9 @@ void VideoPicture::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VideoPicture::paintEvent(QPaintEvent*) {
+    const MediaSurface& media = FixedRoles::media;
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), media.background);
     if (!player_) return;
     const QImage frame = player_->frame();
     if (!frame.isNull()) {
@@ -317,9 +321,9 @@ void VideoPicture::paintEvent(QPaintEvent*) {
         const QRectF badge((width() - 56) / 2.0, (height() - 56) / 2.0, 56, 56);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 110));
+        painter.setBrush(media.buttonBackdrop);
         painter.drawEllipse(badge);
-        VeltoIcons::paint(painter, badge.adjusted(10, 10, -10, -10), QStringLiteral("play_arrow"), Qt::white);
+        VeltoIcons::paint(painter, badge.adjusted(10, 10, -10, -10), QStringLiteral("play_arrow"), media.ink);
     }
 }
 

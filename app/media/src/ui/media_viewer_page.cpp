@@ -9,11 +9,12 @@
 #include "media/src/ui/picture_view.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "media/src/ui/zoom_picture.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/app_theme.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -45,17 +46,22 @@ QByteArray bytesOf(const ViewableMedia& item) {
 }
 
 QToolButton* controlButton(const QString& icon, const QString& label, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const MediaSurface& media = FixedRoles::media;
     auto* button = new QToolButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 24, Qt::white)));
+    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 24, media.ink)));
     button->setIconSize(QSize(24, 24));
     button->setText(label);
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; font-size: 12px; border: none; border-radius: 10px; padding: 4px 8px; }"
-        "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,40); }"
-        "QToolButton:disabled { color: rgba(255,255,255,90); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 12px; border: none; border-radius: 10px; padding: %4px %5px; }"
+                       "QToolButton:hover, QToolButton:focus { background: %2; }"
+                       "QToolButton:disabled { color: %3; }")
+            .arg(media.ink.name(QColor::HexArgb), media.highlight.name(QColor::HexArgb), media.disabledInk.name(QColor::HexArgb))
+            .arg(theme.metrics.spacing.xs)
+            .arg(theme.metrics.spacing.s));
     return button;
 }
 
@@ -69,20 +75,11 @@ QCoro::Task<> MediaViewerPage::open(const QWidget* context, std::vector<Viewable
 }
 
 MediaViewerPage::MediaViewerPage(std::vector<ViewableMedia> items, Options options, QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), options_(options), at_(viewerStart(options.start, int(items_.size()))) {
-    // Black in either theme, so its parts take the dark theme's colours.
-    Theme::provide(this, AppTheme::dark());
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    : DarkMediaPage(parent), items_(std::move(items)), options_(options), at_(viewerStart(options.start, int(items_.size()))) {
     bar_ = new MediaTopBar(this, this);
-    column->addWidget(bar_);
+    column()->addWidget(bar_);
     pager_ = new PagerArrows(int(items_.size()), at_, [this](int index, QWidget* host) { return page(index, host); }, this);
-    column->addWidget(pager_, 1);
+    column()->addWidget(pager_, 1);
     connect(pager_, &PagerArrows::pageChanged, this, [this](int index) {
         at_ = index;
         zoomed_ = false;
@@ -92,7 +89,8 @@ MediaViewerPage::MediaViewerPage(std::vector<ViewableMedia> items, Options optio
     controlBar_ = new QWidget(this);
     controlBar_->setObjectName(QStringLiteral("viewerControls"));
     controlBar_->setAttribute(Qt::WA_StyledBackground);
-    controlBar_->setStyleSheet(QStringLiteral("#viewerControls { background: rgba(0,0,0,150); border-radius: 16px; }"));
+    controlBar_->setStyleSheet(QStringLiteral("#viewerControls { background: %1; border-radius: 16px; }")
+                                   .arg(FixedRoles::media.controlsBackdrop.name(QColor::HexArgb)));
     new QHBoxLayout(controlBar_);
 
     auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
@@ -110,13 +108,12 @@ QWidget* MediaViewerPage::page(int index, QWidget* parent) {
         resolve(index);
         auto* waiting = new QWidget(parent);
         auto* layout = new QVBoxLayout(waiting);
-        layout->addWidget(new BusySpinner(36, 3, Qt::white, waiting), 0, Qt::AlignCenter);
+        layout->addWidget(new BusySpinner(36, 3, FixedRoles::media.ink, waiting), 0, Qt::AlignCenter);
         return waiting;
     }
     if (item.isVideo) {
         auto* holder = new QWidget(parent);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* layout = flushColumn(holder);
         InlineVideo::Setup setup;
         setup.load = [item]() -> QCoro::Task<std::optional<QString>> {
             // A local copy: co_return of the captured one would move it away.
@@ -126,7 +123,7 @@ QWidget* MediaViewerPage::page(int index, QWidget* parent) {
         };
         setup.width = std::max(160, parent->width());
         setup.maxHeight = std::max(240, parent->height());
-        setup.labelColour = Qt::white;
+        setup.labelColour = FixedRoles::media.ink;
         setup.captions = item.captions;
         auto* video = new InlineVideo(setup, holder);
         video->setObjectName(QStringLiteral("video%1").arg(index));

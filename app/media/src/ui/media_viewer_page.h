@@ -7,6 +7,8 @@
 #include "media/src/media_viewer_rules.h"
 #include "media/src/viewable_media.h"
 
+#include "ui/src/dark_media_page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -25,7 +27,7 @@ struct MediaViewerOptions {
     int start = 0;
 };
 
-class MediaViewerPage : public QWidget {
+class MediaViewerPage : public DarkMediaPage {
     Q_OBJECT
 public:
     using Options = MediaViewerOptions;

@@ -1,6 +1,7 @@
 #include "media/src/ui/pager_arrows.h"
 
 #include "toolkit/src/animations.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_icons.h"
@@ -20,16 +21,18 @@ constexpr int slideMs = 250;
 constexpr int frameMs = 16;
 
 QToolButton* makeArrow(QWidget* parent, const QString& icon, const QString& name) {
+    const MediaSurface& media = FixedRoles::media;
     auto* arrow = new QToolButton(parent);
     arrow->setFixedSize(arrowSize, arrowSize);
-    arrow->setIcon(QIcon(VeltoIcons::pixmap(icon, 24, Qt::white)));
+    arrow->setIcon(QIcon(VeltoIcons::pixmap(icon, 24, media.ink)));
     arrow->setIconSize(QSize(24, 24));
     arrow->setAccessibleName(name);
     arrow->setToolTip(name);
     arrow->setCursor(Qt::PointingHandCursor);
-    arrow->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,120); border: none; border-radius: %1px; }"
-                                        "QToolButton:disabled { background: rgba(0,0,0,50); }")
-                             .arg(arrowSize / 2));
+    arrow->setStyleSheet(QStringLiteral("QToolButton { background: %2; border: none; border-radius: %1px; }"
+                                        "QToolButton:disabled { background: %3; }")
+                             .arg(arrowSize / 2)
+                             .arg(media.arrowBackdrop.name(QColor::HexArgb), media.arrowBackdropAtEnd.name(QColor::HexArgb)));
     return arrow;
 }
 

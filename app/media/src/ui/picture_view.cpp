@@ -107,18 +107,14 @@ QCoro::Task<std::optional<QImage>> PictureView::load(PictureBound bound) {
     if (source_.path) co_return co_await decodePictureFile(*source_.path, bound);
     if (!source_.url) co_return std::nullopt;
     if (!fetched_) {
-        QPointer<PictureView> self(this);
         // Named before the await: g++ 12 destroys a temporary inside a co_await expression twice.
-        std::function<void(qint64, qint64)> onProgress = [self](qint64 done, qint64 expected) {
-            if (!self) return;
-            self->progress_ = expected > 0 ? std::optional<double>(double(done) / double(expected)) : std::nullopt;
-            self->placeSpinner();
-            self->update();
-        };
-        auto fetching = fetchPicture(*source_.url, source_.headers, std::move(onProgress));
-        QByteArray bytes = co_await fetching;
-        if (!self) co_return std::nullopt;
-        fetched_ = std::move(bytes);
+        std::function<void(qint64, qint64)> onProgress = guardedCallback(this, [this](qint64 done, qint64 expected) {
+            progress_ = expected > 0 ? std::optional<double>(double(done) / double(expected)) : std::nullopt;
+            placeSpinner();
+            update();
+        });
+        auto fetching = guarded(this, fetchPicture(*source_.url, source_.headers, std::move(onProgress)));
+        fetched_ = co_await fetching;
     }
     co_return co_await decodePicture(*fetched_, bound);
 }

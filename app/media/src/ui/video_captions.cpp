@@ -3,6 +3,7 @@
 #include "media/src/media_player.h"
 #include "media/src/player_texts.h"
 #include "media/src/ui/inline_video.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
@@ -61,9 +62,10 @@ void VideoCaptionsOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 160));
+    const MediaSurface& media = FixedRoles::media;
+    painter.setBrush(media.captionBackdrop);
     painter.drawRoundedRect(box, 6, 6);
-    painter.setPen(Qt::white);
+    painter.setPen(media.ink);
     painter.setFont(font);
     for (int i = 0; i < lines.size(); ++i) {
         const QRectF row(box.left(), box.top() + 4 + i * lineHeight, box.width(), lineHeight);
@@ -78,7 +80,8 @@ CaptionsButton::CaptionsButton(QWidget* parent) : QWidget(parent) {
     button_->setFixedSize(32, 32);
     button_->setIconSize(QSize(20, 20));
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,110); border: none; border-radius: 16px; }"));
+    button_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
+                               .arg(FixedRoles::media.buttonBackdrop.name(QColor::HexArgb)));
     layout->addWidget(button_);
     connect(button_, &QToolButton::clicked, this,
             [] { InlineVideo::showCaptions().setValue(!InlineVideo::showCaptions().value()); });
@@ -89,7 +92,7 @@ CaptionsButton::CaptionsButton(QWidget* parent) : QWidget(parent) {
 void CaptionsButton::redraw() {
     const bool on = InlineVideo::showCaptions().value();
     const QString name = on ? QStringLiteral("Hide captions") : QStringLiteral("Show captions");
-    button_->setIcon(QIcon(VeltoIcons::pixmap(on ? QStringLiteral("closed_caption") : QStringLiteral("closed_caption_disabled"), 20, Qt::white)));
+    button_->setIcon(QIcon(VeltoIcons::pixmap(on ? QStringLiteral("closed_caption") : QStringLiteral("closed_caption_disabled"), 20, FixedRoles::media.ink)));
     button_->setToolTip(name);
     button_->setAccessibleName(name);
 }

@@ -1,6 +1,7 @@
 #include "media/src/ui/video_controls.h"
 
 #include "media/src/media_player.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr int buttonWidth = 40;
 constexpr int iconSize = 24;
 constexpr int timesHeight = 18;
+// How far the slider's round handle reaches above and below its thin groove.
+constexpr int handleOverhang = 5;
 constexpr std::chrono::milliseconds seekEvery{150};
 
 qint64 millisOf(std::chrono::microseconds value) {
@@ -30,8 +33,8 @@ QString sliderStyle(const QColor& played, const QColor& track, const QColor& han
     return QStringLiteral(
                "QSlider::groove:horizontal { height: 3px; border-radius: 1px; background: %2; }"
                "QSlider::sub-page:horizontal { height: 3px; border-radius: 1px; background: %1; }"
-               "QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px; background: %3; }")
-        .arg(played.name(QColor::HexArgb), track.name(QColor::HexArgb), handle.name(QColor::HexArgb));
+               "QSlider::handle:horizontal { width: 12px; margin: -%4px 0; border-radius: 6px; background: %3; }")
+        .arg(played.name(QColor::HexArgb), track.name(QColor::HexArgb), handle.name(QColor::HexArgb), QString::number(handleOverhang));
 }
 
 }  // namespace
@@ -39,9 +42,9 @@ QString sliderStyle(const QColor& played, const QColor& track, const QColor& han
 VideoScrubber::VideoScrubber(MediaPlayer* player, bool showTimes, bool themed, QWidget* parent)
     : QWidget(parent), player_(player), showTimes_(showTimes) {
     const Theme& theme = Theme::of(parent);
-    QColor played = QColor(229, 57, 53);
-    QColor track = QColor(255, 255, 255, 60);
-    QColor handle = Qt::white;
+    QColor played = FixedRoles::media.played;
+    QColor track = FixedRoles::media.track;
+    QColor handle = FixedRoles::media.ink;
     if (themed) {
         played = theme.scheme.primary;
         track = theme.scheme.outlineVariant.value_or(theme.scheme.outline);
@@ -66,7 +69,7 @@ VideoScrubber::VideoScrubber(MediaPlayer* player, bool showTimes, bool themed, Q
         start_ = new QLabel(this);
         end_ = new QLabel(this);
         for (QLabel* label : {start_, end_}) {
-            theme.text.labelSmall.withColour(themed ? theme.scheme.onSurface : QColor(Qt::white)).applyTo(label);
+            theme.text.labelSmall.withColour(themed ? theme.scheme.onSurface : FixedRoles::media.ink).applyTo(label);
             row->addWidget(label);
         }
         row->insertStretch(1);
@@ -133,7 +136,7 @@ VideoControls::VideoControls(Actions actions, QWidget* parent)
     figures.setWeight(QFont::Normal);
     figures.setStyleHint(QFont::Monospace);
     times_->setFont(figures);
-    times_->setStyleSheet(QStringLiteral("color: white;"));
+    times_->setStyleSheet(QStringLiteral("color: %1;").arg(FixedRoles::media.ink.name()));
     show(false, false, QString());
 }
 
@@ -166,7 +169,7 @@ void VideoControls::show(bool playing, bool muted, const QString& times) {
     for (auto& [which, button] : buttons_) {
         const Look& look = looks.at(which);
         if (button->toolTip() == look.tip) continue;
-        button->setIcon(QIcon(VeltoIcons::pixmap(look.icon, iconSize, Qt::white)));
+        button->setIcon(QIcon(VeltoIcons::pixmap(look.icon, iconSize, FixedRoles::media.ink)));
         button->setToolTip(look.tip);
         button->setAccessibleName(look.tip);
     }

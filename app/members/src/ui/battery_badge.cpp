@@ -1,5 +1,6 @@
 #include "members/src/ui/battery_badge.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
@@ -67,9 +68,10 @@ bool charging(const MemberBattery& battery) { return battery.charging.value_or(f
 }  // namespace
 
 QColor colourOf(int percent) {
-    if (percent <= 15) return QColor(0xFFE53935);
-    if (percent <= 30) return QColor(0xFFF57C00);
-    return QColor(0xFF43A047);
+    const StatusColours& status = FixedRoles::status;
+    if (percent <= 15) return status.bad;
+    if (percent <= 30) return status.fair;
+    return status.good;
 }
 
 QSizeF sizeOf(const MemberBattery& battery, bool compact) {
@@ -111,7 +113,7 @@ void paint(QPainter& painter, QPointF topLeft, const MemberBattery& battery, boo
     }
     if (charging(battery))
         VeltoIcons::paint(painter, QRectF(x, middle - look.bolt / 2, look.bolt, look.bolt), QStringLiteral("bolt"),
-                          QColor(0xFFFF8F00));
+                          FixedRoles::status.charging);
     painter.restore();
 }
 

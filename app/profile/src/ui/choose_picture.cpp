@@ -137,7 +137,9 @@ EmojiPicturePicker::EmojiPicturePicker(QWidget* parent) : QWidget(parent), emoji
     header->addWidget(title, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setFlat(true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }").arg(theme.scheme.primary.name()));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }")
+                              .arg(theme.scheme.primary.name())
+                              .arg(theme.metrics.spacing.s));
     connect(cancel, &QPushButton::clicked, this, [this] { Navigator::close(this); });
     header->addWidget(cancel);
     auto* use = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use it"), {}, this);
@@ -185,7 +187,7 @@ QWidget* EmojiPicturePicker::grid() {
     auto* box = new QWidget(this);
     auto* layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(theme.metrics.spacing.xxs);
     const QStringList& emoji = emojiPicture::offered();
     for (int i = 0; i < int(emoji.size()); ++i) {
         const QString one = emoji[i];

@@ -8,6 +8,7 @@
 #include "profile/src/ui/choose_picture.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
@@ -32,9 +33,13 @@ namespace velto {
 namespace {
 
 QLabel* newPill(QWidget* parent) {
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
     auto* pill = new QLabel(QStringLiteral("NEW"), parent);
-    pill->setStyleSheet(QStringLiteral("QLabel { color: white; background: #E53935; border-radius: 8px; "
-                                       "padding: 1px 6px; font-size: 10px; font-weight: 700; }"));
+    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; "
+                                       "padding: %3px %4px; font-size: 10px; font-weight: 700; }")
+                            .arg(FixedRoles::actions.ink.name(), FixedRoles::status.bad.name())
+                            .arg(gap.xxs / 2)
+                            .arg(gap.xs + gap.xxs));
     pill->setAlignment(Qt::AlignCenter);
     return pill;
 }
@@ -201,8 +206,10 @@ QWidget* HowYouSeeThem::newPictureNotice(MemberProfilePage& page, QWidget* paren
     auto* box = new QWidget(parent);
     box->setObjectName("newPictureNotice");
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#newPictureNotice { background: rgba(251,140,0,0.12); "
-                                      "border: 1px solid #FB8C00; border-radius: 12px; }"));
+    QColor tint = FixedRoles::status.recent;
+    tint.setAlphaF(0.12f);
+    box->setStyleSheet(QStringLiteral("QWidget#newPictureNotice { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(tint.name(QColor::HexArgb), FixedRoles::status.recent.name()));
     auto* row = new QHBoxLayout(box);
     row->addWidget(new MemberPicture({.theirsOnly = true, .userId = page.userId_, .name = name, .radius = 20},
                                      page.services_.pictures, box));

@@ -10,6 +10,7 @@
 #include "profile/src/ui/member_profile_page.h"
 #include "profile/src/ui/profile_action_buttons.h"
 #include "profile/src/ui/report_sheet.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
@@ -25,8 +26,6 @@
 namespace velto {
 
 namespace {
-
-const QColor kBlockRed = QColor(0xFFD32F2F);
 
 // A kit button drawn in the error colour in place of the primary one.
 VeltoButton* errorButton(VeltoButton::Kind kind, const QString& label, const QString& icon, QWidget* parent) {
@@ -157,7 +156,7 @@ QCoro::Task<> MemberProfilePage::temporaryBlock() {
     menu.title = QStringLiteral("Block ") + shownName() + QStringLiteral(" for how long?");
     menu.explain = QStringLiteral("Refused until then. You stay friends.");
     for (int i = 0; i < int(timeFrames().size()); ++i)
-        menu.items.push_back({.icon = QStringLiteral("timer"), .colour = kBlockRed,
+        menu.items.push_back({.icon = QStringLiteral("timer"), .colour = FixedRoles::actions.remove,
                               .title = timeFrames()[size_t(i)].label, .value = i});
     const std::optional<int> choice = co_await guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));
     if (!choice || *choice < 0 || *choice >= int(timeFrames().size())) co_return;

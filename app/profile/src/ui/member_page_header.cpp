@@ -14,8 +14,11 @@
 #include "pin_qr/src/share_profile_link.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/pressable.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_label_pill.h"
 #include "ui/src/velto_name_text.h"
@@ -24,7 +27,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -34,9 +36,9 @@ namespace {
 QColor presenceColour(const Theme& theme, std::optional<MemberPresence> presence) {
     if (!presence) return theme.scheme.outline;
     switch (*presence) {
-        case MemberPresence::now: return QColor(0xFF43A047);
-        case MemberPresence::today: return QColor(0xFFFB8C00);
-        case MemberPresence::away: return QColor(0xFFE53935);
+        case MemberPresence::now: return FixedRoles::status.good;
+        case MemberPresence::today: return FixedRoles::status.recent;
+        case MemberPresence::away: return FixedRoles::status.bad;
     }
     return theme.scheme.outline;
 }
@@ -45,39 +47,23 @@ QLabel* presencePill(const Theme& theme, const QString& text, QColor border, QWi
     auto* pill = new QLabel(text, parent);
     pill->setObjectName("presencePill");
     theme.text.labelSmall.withColour(theme.scheme.onSurface).applyTo(pill);
-    pill->setStyleSheet(QStringLiteral("QLabel#presencePill { border: 1px solid %1; border-radius: 10px; padding: 2px 8px; }")
-                            .arg(border.name(QColor::HexArgb)));
+    pill->setStyleSheet(QStringLiteral("QLabel#presencePill { border: 1px solid %1; border-radius: 10px; padding: %2px %3px; }")
+                            .arg(border.name(QColor::HexArgb))
+                            .arg(theme.metrics.spacing.xxs)
+                            .arg(theme.metrics.spacing.s));
     pill->setAlignment(Qt::AlignCenter);
     return pill;
 }
 
 // A member picture that answers a click.
-class TappablePicture : public QWidget {
+class TappablePicture : public Pressable {
 public:
     TappablePicture(MemberPictureOptions options, MemberPictureSources sources, std::function<void()> onTap,
                     QString tooltip, QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MemberPicture(std::move(options), std::move(sources), this));
+        : Pressable(parent, std::move(onTap)) {
+        flushColumn(this)->addWidget(new MemberPicture(std::move(options), std::move(sources), this));
         if (!tooltip.isEmpty()) setToolTip(tooltip);
-        if (onTap_) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
-        }
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) onTap_();
-        else QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 }  // namespace
@@ -136,7 +122,7 @@ QWidget* MemberProfilePage::header(QWidget* parent) {
     name->setObjectName("memberName");
     layout->addWidget(name, 0, Qt::AlignHCenter);
     if (profile_ && profile_->mutualZavevid) {
-        layout->addWidget(new VeltoLabelPill(QStringLiteral("Zavevid"), QColor(0xFF43A047), std::nullopt,
+        layout->addWidget(new VeltoLabelPill(QStringLiteral("Zavevid"), FixedRoles::status.good, std::nullopt,
                                              QStringLiteral("verified_user"), column),
                           0, Qt::AlignHCenter);
     }
@@ -166,7 +152,7 @@ QWidget* MemberProfilePage::presencePills(QWidget* parent) {
         layout->addWidget(presencePill(theme, lead + *online, presenceColour(theme, services_.presences.of(userId_)), pills),
                           0, Qt::AlignHCenter);
     } else {
-        layout->addWidget(presencePill(theme, QStringLiteral("Them: hidden"), QColor(0xFF9E9E9E), pills), 0,
+        layout->addWidget(presencePill(theme, QStringLiteral("Them: hidden"), FixedRoles::status.unknown, pills), 0,
                           Qt::AlignHCenter);
     }
     return pills;
@@ -195,8 +181,8 @@ QWidget* MemberProfilePage::headerPicture(QWidget* parent) {
             auto* dot = new QLabel(box);
             dot->setFixedSize(14, 14);
             dot->setAccessibleName(QStringLiteral("New picture"));
-            dot->setStyleSheet(QStringLiteral("background: #E53935; border: 2px solid %1; border-radius: 7px;")
-                                   .arg(Theme::of(this).scheme.surface.name()));
+            dot->setStyleSheet(QStringLiteral("background: %2; border: 2px solid %1; border-radius: 7px;")
+                                   .arg(Theme::of(this).scheme.surface.name(), FixedRoles::status.bad.name()));
             grid->addWidget(dot, 1, 0, Qt::AlignTop | Qt::AlignRight);
         }
     }

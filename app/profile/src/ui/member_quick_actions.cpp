@@ -1,6 +1,7 @@
 #include "profile/src/ui/member_quick_actions.h"
 
 #include "profile/src/ui/member_profile_page.h"
+#include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_action.h"
@@ -71,9 +72,9 @@ MemberQuickActions::MemberQuickActions(qint64 userId, bool fromChat, std::option
                 startOwnedTask(this, QStringLiteral("member quick action"), [this, hook] { return hook(this, userId_); });
             },
             entry.label);
-        row->addSpacing(4);
+        row->addSpacing(Theme::of(this).metrics.spacing.xs);
         row->addWidget(entry.action == VeltoAction::chat ? counted(circle) : circle);
-        row->addSpacing(4);
+        row->addSpacing(Theme::of(this).metrics.spacing.xs);
     }
 }
 

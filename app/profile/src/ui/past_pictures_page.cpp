@@ -100,7 +100,8 @@ public:
         const QString dates = PastPicturesPage::dateText(picture);
         setAccessibleName(dates.isEmpty() ? QStringLiteral("Past picture") : QStringLiteral("Past picture ") + dates);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(8, 8, 8, 8);
+        const int inset = theme.metrics.spacing.s;
+        column->setContentsMargins(inset, inset, inset, inset);
         auto* thumb = new PastThumb(profile, picture.id, false, this);
         column->addWidget(thumb, 1);
         auto* text = new QLabel(dates, this);

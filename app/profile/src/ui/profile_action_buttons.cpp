@@ -38,7 +38,7 @@ ProfileActionButtons::ProfileActionButtons(std::vector<ProfileAction> actions, Q
     for (const ProfileAction& action : actions) {
         auto* column = new QWidget(this);
         auto* layout = new QVBoxLayout(column);
-        layout->setContentsMargins(12, 0, 12, 0);
+        layout->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, 0);
         layout->setSpacing(theme.metrics.spacing.xs);
         if (const auto* kind = std::get_if<VeltoAction>(&action.icon)) {
             layout->addWidget(new VeltoActionCircle(*kind, kButtonSize, action.onTap, action.label, column), 0,

@@ -1,7 +1,9 @@
 #include "profile/src/ui/profile_picture.h"
 
 #include "profile/src/velto_profile.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 
 #include <QImage>
@@ -52,15 +54,15 @@ void ProfilePicture::paintEvent(QPaintEvent*) {
     }
     if (profile_.veltoId() > 0) {
         QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
-        gradient.setColorAt(0, QColor(0xFF9585F2));
-        gradient.setColorAt(0.55, QColor(0xFFD67FE6));
-        gradient.setColorAt(1, QColor(0xFFEDBB86));
+        gradient.setColorAt(0, QColor::fromRgba(VeltoColors::gradient[0]));
+        gradient.setColorAt(0.55, QColor::fromRgba(VeltoColors::gradient[1]));
+        gradient.setColorAt(1, QColor::fromRgba(VeltoColors::gradient[2]));
         p.fillPath(round, gradient);
         QFont font = this->font();
         font.setBold(true);
         font.setPixelSize(qMax(1, int(radius_ * 0.8)));
         p.setFont(font);
-        p.setPen(Qt::white);
+        p.setPen(FixedRoles::actions.ink);
         p.drawText(circle, Qt::AlignCenter, profile_.initials());
         return;
     }

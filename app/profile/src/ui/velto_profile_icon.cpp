@@ -83,7 +83,8 @@ VeltoProfileIcon::VeltoProfileIcon(VeltoProfileIconParts parts, VeltoProfile& pr
     AppBarProfileIcon::mark(this);
     setAutoRaise(true);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    const int inset = Theme::of(this).metrics.spacing.xs;
+    layout->setContentsMargins(inset, inset, inset, inset);
     layout->addWidget(new VeltoStatusBadge(new ProfilePicture(kRadius, profile_), this));
     setFixedSize(int(kRadius * 2) + 16, int(kRadius * 2) + 16);
     connect(&profile_, &VeltoProfile::changed, this, &VeltoProfileIcon::follow);

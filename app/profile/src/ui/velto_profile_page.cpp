@@ -22,10 +22,13 @@
 #include "profile/src/ui/velto_profile_pins_card.h"
 #include "profile/src/ui/velto_profile_who_words.h"
 #include "profile/src/velto_profile.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -88,6 +91,25 @@ ListRow* row(const QString& title, const QString& subtitle, const QString& trail
     return made;
 }
 
+// Holds one section of the page and builds it again only when what it shows has changed.
+class SectionHolder : public QWidget {
+public:
+    explicit SectionHolder(QWidget* parent = nullptr) : QWidget(parent), column_(flushColumn(this)) {}
+
+    void fill(const QStringList& shows, const std::function<QWidget*(QWidget*)>& build, Qt::Alignment alignment) {
+        if (content_ && shows == shown_) return;
+        delete content_;
+        shown_ = shows;
+        content_ = build(this);
+        column_->addWidget(content_, 0, alignment);
+    }
+
+private:
+    QVBoxLayout* column_;
+    QWidget* content_ = nullptr;
+    QStringList shown_;
+};
+
 QString deletionFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -116,10 +138,12 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
     auto* again = new QShortcut(QKeySequence::Refresh, this);
     again->setContext(Qt::WidgetWithChildrenShortcut);
     connect(again, &QShortcut::activated, refreshing_, &PageTask::start);
-    connect(&profile_, &VeltoProfile::changed, this, &VeltoProfilePage::rebuild);
-    connect(&services_.pins, &VeltoPins::changed, this, &VeltoProfilePage::rebuild);
-    connect(&services_.appearOffline, &AppearOffline::changed, this, &VeltoProfilePage::rebuild);
-    rebuild();
+    sections_ = new KeyedRowList(body());
+    sections_->setSpacing(Theme::of(this).metrics.spacing.s);
+    bodyLayout()->insertWidget(0, sections_);
+    bindTo(this, &profile_, &VeltoProfile::changed, [this] { redraw(); });
+    bindTo(this, &services_.pins, &VeltoPins::changed, [this] { redraw(); });
+    bindTo(this, &services_.appearOffline, &AppearOffline::changed, [this] { redraw(); });
     startTask(QStringLiteral("profile"), profile_.refresh());
     startTask(QStringLiteral("pins"), services_.pins.refresh());
     startTask(QStringLiteral("appear offline"), services_.appearOffline.load());
@@ -152,7 +176,7 @@ QCoro::Task<> VeltoProfilePage::readHandleLock() {
     const bool locked = co_await guarded(this, handleLocked());
     if (locked == handleLocked_) co_return;
     handleLocked_ = locked;
-    rebuild();
+    redraw();
 }
 
 // After the first frame and a short pause, the practice button glides to a third of the way
@@ -186,57 +210,86 @@ bool VeltoProfilePage::nameIsLoginName(const QString& nickname, const QString& h
     return !name.isEmpty() && name == plain(handle);
 }
 
-void VeltoProfilePage::rebuild() {
-    // The pins card redraws itself and outlives the page's redraws, so its pin request can say
-    // how it went.
-    if (!pinsCard_) pinsCard_ = new VeltoProfilePinsCard(services_.pins, VeltoFolds::instance(), body());
-    pinsCard_->setParent(body());
-    delete content_;
-    content_ = new QWidget(body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Theme::of(this).metrics.spacing.s);
-    column->addWidget(header(content_));
-    for (const CardBuilder& build : cards) column->addWidget(build(content_));
-    column->addWidget(whoCanSeeCard(content_));
-    column->addWidget(pinsCard_);
-    column->addWidget(new TextSizeCard(QStringLiteral("profile.text_size"), VeltoFolds::instance(), content_));
-    column->addWidget(securityCard(content_));
-    if (QWidget* contact = contactCard(content_)) column->addWidget(contact);
-    column->addWidget(endButtons(content_));
-    bodyLayout()->insertWidget(0, content_);
+void VeltoProfilePage::redraw() {
+    sections_->setItems(
+        sections(), [](const Section& section) { return section.key; }, [](const Section&) { return new SectionHolder; },
+        [](QWidget* holder, const Section& section) {
+            static_cast<SectionHolder*>(holder)->fill(section.shows, section.build, section.alignment);
+        });
 }
 
-QWidget* VeltoProfilePage::header(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
-    column->addWidget(headerRow(box));
-    auto* change = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Change picture"), QStringLiteral("edit"), box);
+// The page's column from the top: the header (picture, name, actions), the name card, the cards
+// other features add, who can see what, the pins, the text size, login security, the contact
+// card and the end buttons. Each lists what it shows, so a change rebuilds only its own part.
+std::vector<VeltoProfilePage::Section> VeltoProfilePage::sections() {
+    const auto& profile = profile_.profile();
+    const QString nickname = profile ? profile->publicNickname.value_or(QString()) : QString();
+    const QString handle = profile ? profile->publicHandle.value_or(QString()) : QString();
+    const std::optional<QString> pin = services_.pins.first();
+    const QString firstPin = pin.value_or(QString());
+    const QString link = pin ? services_.pins.inviteLink(*pin).toString() : QString();
+    const auto on = [](bool value) { return value ? QStringLiteral("on") : QString(); };
+
+    std::vector<Section> all;
+    all.push_back({QStringLiteral("top"), {firstPin, link}, [this](QWidget* parent) { return headerRow(parent); }});
+    all.push_back({QStringLiteral("change picture"), {}, [this](QWidget* parent) { return changePictureButton(parent); },
+                   Qt::AlignHCenter});
+    all.push_back({QStringLiteral("name"), {profile_.displayName()}, [this](QWidget* parent) {
+                       const Theme& theme = Theme::of(parent);
+                       QLabel* name = textLine(profile_.displayName(), theme.text.headlineSmall.withColour(theme.scheme.onSurface), parent);
+                       name->setAlignment(Qt::AlignHCenter);
+                       return name;
+                   }});
+    all.push_back({QStringLiteral("actions"), {firstPin, on(services_.appearOffline.everyone())},
+                   [this](QWidget* parent) { return actionButtons(parent); }});
+    if (profile_.loading()) all.push_back({QStringLiteral("loading"), {}, [this](QWidget* parent) { return loadingBar(parent); }});
+    if (const std::optional<QString>& error = profile_.error()) {
+        all.push_back({QStringLiteral("error"), {*error}, [text = *error](QWidget* parent) {
+                           const Theme& theme = Theme::of(parent);
+                           QLabel* line = textLine(text, theme.text.bodyMedium.withColour(theme.scheme.error), parent);
+                           line->setAlignment(Qt::AlignHCenter);
+                           return line;
+                       }});
+    }
+    all.push_back({QStringLiteral("name card"), {nickname, handle, profile_.firstPin().value_or(QString())},
+                   [this](QWidget* parent) { return nameCard(parent); }});
+    for (size_t i = 0; i < cards.size(); ++i) all.push_back({QStringLiteral("card %1").arg(i), {}, cards[i]});
+    QStringList whoSees{on(bool(profile))};
+    for (int which = 0; which < 3; ++which) whoSees << whoWords(profile_, whoSettings()[size_t(which)], modeOf(profile, which));
+    all.push_back({QStringLiteral("who can see"), whoSees, [this](QWidget* parent) { return whoCanSeeCard(parent); }});
+    // The pins card redraws itself.
+    all.push_back({QStringLiteral("pins"), {}, [this](QWidget* parent) {
+                       return new VeltoProfilePinsCard(services_.pins, VeltoFolds::instance(), parent);
+                   }});
+    all.push_back({QStringLiteral("text size"), {}, [](QWidget* parent) {
+                       return new TextSizeCard(QStringLiteral("profile.text_size"), VeltoFolds::instance(), parent);
+                   }});
+    all.push_back({QStringLiteral("security"), {QString::number(profile_.veltoId()), handle, on(handleLocked_), on(flashPractice_)},
+                   [this](QWidget* parent) { return securityCard(parent); }});
+    if (profile && (profile->email1 || profile->phone1)) {
+        all.push_back({QStringLiteral("contact"),
+                       {profile->email1.value_or(QString()), on(profile->emailVerified), profile->phone1.value_or(QString()),
+                        on(profile->phoneVerified)},
+                       [this](QWidget* parent) { return contactCard(parent); }});
+    }
+    all.push_back({QStringLiteral("end"), {on(deleting_)}, [this](QWidget* parent) { return endButtons(parent); }});
+    return all;
+}
+
+QWidget* VeltoProfilePage::changePictureButton(QWidget* parent) {
+    auto* change = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Change picture"), QStringLiteral("edit"), parent);
     change->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(change, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("profile picture"), [this] { return changePicture(); }); });
-    column->addWidget(change, 0, Qt::AlignHCenter);
-    QLabel* name = textLine(profile_.displayName(), theme.text.headlineSmall.withColour(theme.scheme.onSurface), box);
-    name->setAlignment(Qt::AlignHCenter);
-    column->addWidget(name);
-    column->addWidget(actionButtons(box));
-    if (profile_.loading()) {
-        auto* bar = new QProgressBar(box);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        bar->setAccessibleName(QStringLiteral("Loading your profile"));
-        column->addWidget(bar);
-    }
-    if (profile_.error()) {
-        QLabel* error = textLine(*profile_.error(), theme.text.bodyMedium.withColour(theme.scheme.error), box);
-        error->setAlignment(Qt::AlignHCenter);
-        column->addWidget(error);
-    }
-    column->addWidget(nameCard(box));
-    return box;
+    return change;
+}
+
+QWidget* VeltoProfilePage::loadingBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    bar->setAccessibleName(QStringLiteral("Loading your profile"));
+    return bar;
 }
 
 // The refresh button at the left, the picture in the middle of what is left and the first
@@ -313,8 +366,13 @@ QWidget* VeltoProfilePage::whoCanSeeCard(QWidget* parent) {
     }
     if (batteryRow) column->addWidget(batteryRow(content));
     auto* location = new LocationWhoRow(services_.locations, content);
-    // Its title wraps, as the card's own rows' texts do, rather than widen a narrow window.
-    for (QLabel* text : location->findChildren<QLabel*>()) text->setWordWrap(true);
+    // Its title wraps, as the card's own rows' texts do, rather than widen a narrow window. The
+    // row makes its texts anew when the shares change, so they are wrapped again after it.
+    const auto wrap = [location] {
+        for (QLabel* text : location->findChildren<QLabel*>()) text->setWordWrap(true);
+    };
+    wrap();
+    connect(&services_.locations, &MutualLocations::changed, location, wrap);
     column->addWidget(location);
     VeltoPanelContent panel{.icon = QStringLiteral("visibility"), .title = QStringLiteral("Who can see"),
                             .subtitle = summary.join(QStringLiteral(" · ")), .body = content};
@@ -395,14 +453,13 @@ QWidget* VeltoProfilePage::endButtons(QWidget* parent) {
 }
 
 QCoro::Task<> VeltoProfilePage::run(QCoro::Task<> action, QString done) {
-    QPointer<VeltoProfilePage> self(this);
     QString said = done;
     try {
-        co_await std::move(action);
+        co_await guarded(this, std::move(action));
     } catch (const ApiException& refusal) {
         said = refusal.message;
     }
-    if (self) NotificationBar::show(self, said);
+    NotificationBar::show(this, said);
 }
 
 QCoro::Task<> VeltoProfilePage::editNickname() {
@@ -431,7 +488,7 @@ QCoro::Task<> VeltoProfilePage::editHandle() {
         }
         if (locked != handleLocked_) {
             handleLocked_ = locked;
-            rebuild();
+            redraw();
         }
         if (locked) {
             NotificationBar::show(this, QStringLiteral("Your locked-message backup opens with your login number and login handle. Set a "
@@ -512,7 +569,7 @@ QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
 QCoro::Task<> VeltoProfilePage::practise() {
     if (flashPractice_) {
         flashPractice_ = false;
-        QMetaObject::invokeMethod(this, &VeltoProfilePage::rebuild, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &VeltoProfilePage::redraw, Qt::QueuedConnection);
     }
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
@@ -542,7 +599,7 @@ QCoro::Task<> VeltoProfilePage::deleteAccount() {
     parts.destructive = true;
     if (!co_await guarded(this, veltoConfirm(this, QStringLiteral("Delete your account?"), parts))) co_return;
     deleting_ = true;
-    rebuild();
+    redraw();
     std::optional<QString> password;
     std::exception_ptr failure;
     try {
@@ -554,7 +611,7 @@ QCoro::Task<> VeltoProfilePage::deleteAccount() {
             password = co_await guarded(this, askText(this, QStringLiteral("Type your password"), options));
             if (!password || password->isEmpty()) {
                 deleting_ = false;
-                rebuild();
+                redraw();
                 co_return;
             }
         }
@@ -567,7 +624,7 @@ QCoro::Task<> VeltoProfilePage::deleteAccount() {
     deleting_ = false;
     if (failure) {
         NotificationBar::show(this, deletionFailure(failure));
-        rebuild();
+        redraw();
         co_return;
     }
     if (Navigator* root = Navigator::root()) {

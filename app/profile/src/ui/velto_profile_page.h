@@ -7,12 +7,14 @@
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace velto {
 
+class KeyedRowList;
 class PageTask;
 
 namespace ownProfileTexts {
@@ -53,9 +55,19 @@ public:
     static bool nameIsLoginName(const QString& nickname, const QString& handle);
 
 private:
-    void rebuild();
-    QWidget* header(QWidget* parent);
+    // One part of the page's column, built again only when what it shows changes, so the other
+    // parts keep their widgets, their focus and whatever the member typed into them.
+    struct Section {
+        QString key;
+        QStringList shows;
+        CardBuilder build;
+        Qt::Alignment alignment{};
+    };
+    std::vector<Section> sections();
+    void redraw();
     QWidget* headerRow(QWidget* parent);
+    QWidget* changePictureButton(QWidget* parent);
+    QWidget* loadingBar(QWidget* parent);
     QWidget* actionButtons(QWidget* parent);
     QWidget* nameCard(QWidget* parent);
     QWidget* whoCanSeeCard(QWidget* parent);
@@ -82,8 +94,7 @@ private:
     bool deleting_ = false;
     bool handleLocked_ = false;
     PageTask* refreshing_ = nullptr;
-    QWidget* content_ = nullptr;
-    QPointer<QWidget> pinsCard_;
+    KeyedRowList* sections_ = nullptr;
     QPointer<QWidget> securityCard_;
     QPointer<QWidget> practiceButton_;
 };

@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -61,6 +62,7 @@ protected:
         Deferred::drain();
         VeltoProfilePage::handleLocked = {};
         VeltoProfilePage::batteryRow = {};
+        VeltoProfilePage::cards.clear();
         ShareSheet::backend = {};
         waitUntil([&] { return !profile->loading() && !pins->loading(); });
         practice.reset();
@@ -332,6 +334,28 @@ TEST_F(OwnProfileTest, RefreshReadsProfileAndPinsAgainAndTheNarrowPageNeverScrol
     EXPECT_EQ(callsTo("GET", "/api/user"), 1);
     p.click("Refresh");
     ASSERT_TRUE(p.waitFor([&] { return callsTo("GET", "/api/user/pins") == 2 && !profile->loading(); }));
+}
+
+TEST_F(OwnProfileTest, TextTypedInOneCardAndItsFocusOutlastAChangeOfTheName) {
+    QPointer<QLineEdit> note;
+    VeltoProfilePage::cards = {[&](QWidget* parent) -> QWidget* {
+        note = new QLineEdit(parent);
+        note->setAccessibleName("Note");
+        return note;
+    }};
+    openPage();
+    ScreenProbe p(nav.get());
+    ASSERT_TRUE(p.waitFor([&] { return !profile->loading() && note; }));
+    note->setFocus();
+    p.type("Note", "half a thought");
+    QLineEdit* typedInto = note;
+
+    ASSERT_TRUE(finish(profile->setNickname("Robin"))->error == nullptr);
+    ASSERT_TRUE(p.waitFor([&] { return p.shows("Robin"); })) << "the name card shows the new name";
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note.data(), typedInto) << "the card was kept, not built again";
+    EXPECT_EQ(note->text(), "half a thought");
+    EXPECT_TRUE(note->hasFocus());
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ ListRow::ListRow(ListRowParts parts, QWidget* parent) : QWidget(parent), onTap_(
     const ColorScheme& s = theme.scheme;
     auto* row = new QHBoxLayout(this);
     const int inset = theme.components.listRowInset;
-    row->setContentsMargins(inset, 8, inset, 8);
-    row->setSpacing(16);
+    const Spacing& gap = theme.metrics.spacing;
+    row->setContentsMargins(inset, gap.s, inset, gap.s);
+    row->setSpacing(gap.l);
     if (parts.leading) row->addWidget(parts.leading, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(gap.xxs);
     title_ = new QLabel(parts.title, this);
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(title_);
     texts->addWidget(title_);
@@ -28,7 +29,7 @@ ListRow::ListRow(ListRowParts parts, QWidget* parent) : QWidget(parent), onTap_(
     } else if (!parts.subtitle.isEmpty()) {
         auto* sub = new ElidedText(parts.subtitle, parts.subtitleLines, this);
         sub->setFont(theme.text.bodyMedium.fontFor(parent));
-        sub->setColour(s.onSurfaceVariant.value_or(s.onSurface));
+        sub->setColour(theme.mutedText());
         texts->addWidget(sub);
         subtitle_ = sub;
     }

@@ -46,9 +46,10 @@ void SegmentedButtons::restyle() {
                                     .arg(i == last ? 20 : 0);
         segments_[i]->setChecked(on);
         segments_[i]->setText(on ? QString(QChar(0x2713)) + " " + labels_[i] : labels_[i]);
-        segments_[i]->setStyleSheet(QString("QPushButton{%1border:1px solid %2;%3background:%4;color:%5;padding:0 12px;}")
+        segments_[i]->setStyleSheet(QString("QPushButton{%1border:1px solid %2;%3background:%4;color:%5;padding:0 %6px;}")
                                         .arg(corners, s.outline.name(), i > 0 ? "border-left:none;" : "",
-                                             on ? chosen.name() : "transparent", (on ? onChosen : s.onSurface).name()));
+                                             on ? chosen.name() : "transparent", (on ? onChosen : s.onSurface).name(),
+                                             QString::number(Theme::of(this).metrics.spacing.m)));
     }
 }
 

@@ -26,7 +26,7 @@ TextField::TextField(TextController* controller, FieldDecoration decoration, QWi
     const ComponentDefaults& c = theme.components;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(theme.metrics.spacing.xs);
     label_ = new QLabel(this);
     label_->setFont(theme.text.bodySmall.fontFor(parent));
     setColour(label_, QPalette::WindowText, c.fieldLabel);

@@ -174,7 +174,8 @@ void HintsView::placeBubbles(const QFont& bubbleFont) {
         auto* bubble = new Plate(bubbleColour_, 12, this);
         bubble->setGeometry(placed.bubble->toAlignedRect());
         auto* column = new QVBoxLayout(bubble);
-        column->setContentsMargins(12, 6, 12, 6);
+        const Spacing& gap = Theme::of(this).metrics.spacing;
+        column->setContentsMargins(gap.m, gap.xs + gap.xxs, gap.m, gap.xs + gap.xxs);
         QLabel* words = textIn(bubble, elidedLines(hints_[i].text, bubbleFont, placed.bubble->width() - 24, 3),
                                bubbleFont, textColour_);
         words->setAlignment(Qt::AlignCenter);
@@ -215,7 +216,8 @@ void HintsView::placeLeftoverBox(const QFont& listFont) {
         auto* box = new Plate(bubbleColour_, 12, this);
         box->setGeometry(layout_.leftoverBox->toAlignedRect());
         auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(12, 8, 12, 8);
+        const Spacing& gap = Theme::of(this).metrics.spacing;
+        column->setContentsMargins(gap.m, gap.s, gap.m, gap.s);
         column->setSpacing(0);
         const double lineWidth = layout_.leftoverBox->width() - 24;
         for (size_t n = 0; n < leftovers.size() && n < size_t(maxBoxLines); ++n) {
@@ -236,8 +238,8 @@ void HintsView::placePill() {
     const Theme& theme = Theme::of(this);
     auto* pill = new Plate(bubbleColour_, 0, this);
     auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s);
+    row->setSpacing(theme.metrics.spacing.s);
     auto* icon = new QLabel(pill);
     icon->setPixmap(VeltoIcons::pixmap("touch_app", 18, textColour_));
     row->addWidget(icon);

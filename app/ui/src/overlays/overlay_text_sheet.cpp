@@ -94,7 +94,7 @@ TextEntrySheet::TextEntrySheet(std::optional<TextChoice> start, QWidget* parent)
     panel_->setObjectName("textPreview");
     panel_->setStyleSheet("#textPreview { background: #424242; border-radius: 16px; }");
     auto* panelLayout = new QVBoxLayout(panel_);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
+    panelLayout->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
     field_ = new QPlainTextEdit(panel_);
     field_->setAccessibleName("Text");
     field_->setFrameShape(QFrame::NoFrame);

@@ -90,7 +90,9 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     sendButton->setIcon(VeltoIcons::pixmap("send", 20, s.onPrimary));
     sendButton->setIconSize(QSize(20, 20));
     sendButton->setAccessibleName("Send");
-    sendButton->setStyleSheet(QString("QToolButton { background: %1; border-radius: 18px; padding: 8px; }").arg(s.primary.name()));
+    sendButton->setStyleSheet(QString("QToolButton { background: %1; border-radius: 18px; padding: %2px; }")
+                                  .arg(s.primary.name())
+                                  .arg(Theme::of(this).metrics.spacing.s));
     Tooltip::attach(sendButton, "Send");
     connect(sendButton, &QToolButton::clicked, this, &ReactionPicker::send);
     header->addWidget(sendButton);
@@ -102,7 +104,7 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     column->addWidget(chosenArea_);
 
     auto* quick = new QHBoxLayout;
-    quick->setSpacing(2);
+    quick->setSpacing(theme.metrics.spacing.xxs);
     for (const QString& emoji : quickRow()) quick->addWidget(emojiButton(emoji, 24, this));
     column->addLayout(quick);
     auto* divider = new QFrame(this);
@@ -117,7 +119,7 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHost = new QWidget(scroll);
     auto* gridLayout = new QGridLayout(gridHost);
-    gridLayout->setSpacing(2);
+    gridLayout->setSpacing(theme.metrics.spacing.xxs);
     for (int i = 0; i < grid().size(); ++i) gridLayout->addWidget(emojiButton(grid()[i], 22, gridHost), i / 8, i % 8);
     scroll->setWidget(gridHost);
     column->addWidget(scroll);
@@ -167,8 +169,8 @@ QWidget* ReactionPicker::chip(const QString& emoji) {
     pill->setObjectName("reactionChip");
     pill->setStyleSheet(QString("#reactionChip { background: %1; border-radius: 18px; }").arg(fill.name()));
     auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
+    row->setContentsMargins(theme.metrics.spacing.xs, theme.metrics.spacing.xxs, theme.metrics.spacing.xs, theme.metrics.spacing.xxs);
+    row->setSpacing(theme.metrics.spacing.xxs);
     const int count = choice_.countOf(emoji);
     auto* minus = iconButton(count == 1 ? "close" : "remove", count == 1 ? "Take it off" : "One fewer", ink, pill);
     connect(minus, &QToolButton::clicked, this, [this, emoji] {

@@ -1,4 +1,5 @@
 #include "ui/src/text/text_selector_dialog.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
@@ -21,7 +22,7 @@ namespace {
 // window's height high: the trackpad needs the room.
 class TextSelectorRoute : public ModalRoute {
 public:
-    explicit TextSelectorRoute(ContentBuilder content) : ModalRoute(std::move(content), true, QColor(0, 0, 0, 138)) {}
+    explicit TextSelectorRoute(ContentBuilder content) : ModalRoute(std::move(content), true, FixedRoles::scrim) {}
 
 protected:
     QWidget* frame(QWidget* content, QWidget* barrier) override {
@@ -29,7 +30,7 @@ protected:
         auto* surface = new RoundedSurface(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface),
                                            theme.components.dialogRadius);
         auto* layout = new QVBoxLayout(surface);
-        layout->setContentsMargins(16, 16, 16, 8);
+        layout->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.s);
         layout->addWidget(content);
         return surface;
     }

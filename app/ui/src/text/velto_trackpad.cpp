@@ -75,9 +75,10 @@ VeltoTrackpad::~VeltoTrackpad() { repeat_->cancel(); }
 void VeltoTrackpad::buildPadColumn(QWidget* padColumn) {
     const int size = options_.padSize;
     padColumn->setFixedSize(size, size + 4);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
     auto* layout = new QVBoxLayout(padColumn);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(0, gap.xs, 0, 0);
+    layout->setSpacing(gap.xs);
     pad_ = new TrackpadPad({.tap = [this] { padTapped(); },
                             .dragStart = [this] { padDragStarted(); },
                             .drag = [this](double dx, double dy) { padDragged(dx, dy); }},
@@ -92,9 +93,10 @@ void VeltoTrackpad::buildPadColumn(QWidget* padColumn) {
 QWidget* VeltoTrackpad::buildArrowBlock() {
     auto* block = new QWidget(this);
     block->setFixedHeight(options_.padSize + 4);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
     auto* grid = new QGridLayout(block);
-    grid->setContentsMargins(0, 4, 0, 0);
-    grid->setSpacing(6);
+    grid->setContentsMargins(0, gap.xs, 0, 0);
+    grid->setSpacing(gap.xs + gap.xxs);
     using Arrow = TrackpadEditor::Arrow;
     auto arrow = [this, block](const QString& label, const QString& icon, Arrow which) {
         return new ArrowCell(label, icon, [this, which] { pressArrow(which); }, [this] { releaseArrow(); }, block);
@@ -153,8 +155,10 @@ QToolButton* VeltoTrackpad::editButton(const QString& label, const QPixmap& icon
     button->setAccessibleName(label);
     theme.text.labelLarge.withColour(theme.scheme.onSurface).applyTo(button);
     if (highlighted) {
-        button->setStyleSheet(QString("QToolButton { background: %1; border-radius: 8px; padding: 2px 8px; }")
-                                  .arg(theme.scheme.primaryContainer.value_or(theme.scheme.primary).name()));
+        button->setStyleSheet(QString("QToolButton { background: %1; border-radius: 8px; padding: %2px %3px; }")
+                                  .arg(theme.scheme.primaryContainer.value_or(theme.scheme.primary).name())
+                                  .arg(theme.metrics.spacing.xxs)
+                                  .arg(theme.metrics.spacing.s));
     }
     connect(button, &QToolButton::clicked, this, std::move(action));
     return button;
