@@ -4,11 +4,11 @@
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_panel.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -37,10 +37,9 @@ void ChatMediaButton::redraw() {
         delete old->widget();
         delete old;
     }
-    QPointer<ChatMediaButton> self(this);
-    const auto open = [self] {
-        if (self) startTask(QStringLiteral("chat media"), ChatMediaPage::open(self, self->key_, self->title_));
-    };
+    const auto open = guardedCallback(this, [this] {
+        startTask(QStringLiteral("chat media"), ChatMediaPage::open(this, key_, title_));
+    });
     const QString title = QStringLiteral("View media");
     const QColor ink = Theme::of(this).scheme.onSurface;
     QWidget* row = nullptr;

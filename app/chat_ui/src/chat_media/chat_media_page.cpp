@@ -8,7 +8,10 @@
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
@@ -17,6 +20,7 @@
 #include "words/src/velto_when.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -49,8 +53,7 @@ public:
         column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = QColor(Qt::black), .foreground = QColor(Qt::white)}, this));
         holder_ = new QVBoxLayout;
         column->addLayout(holder_, 1);
-        connect(&VideoCaptions::instance(), &Listenable::changed, this, &MediaVideoPage::build);
-        build();
+        bindTo(this, &VideoCaptions::instance(), &Listenable::changed, [this] { build(); });
     }
 
 private:
@@ -74,6 +77,20 @@ private:
     QPointer<InlineVideo> player_;
     std::optional<VideoCaptions::Cues> shown_;
 };
+
+// The file to play for a sound or a video; none when there is nothing to play. A failure is said
+// through `say` and gives none.
+QCoro::Task<std::optional<QString>> playableFile(ChatMediaStore& store, ChatMedia item, std::function<void(QString)> say) {
+    try {
+        auto fetching = store.playableOf(std::move(item));
+        const QString path = co_await fetching;
+        if (path.isEmpty()) co_return std::nullopt;
+        co_return path;
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
 
 }  // namespace
 
@@ -103,10 +120,7 @@ ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoCha
     photosStack_->addWidget(grid_);
     photosStack_->addWidget(emptyText(QStringLiteral("No photos or videos in this chat yet."), photosStack_));
     pages->addWidget(photosStack_);
-    audioHolder_ = new QWidget(pages);
-    audioLayout_ = new QVBoxLayout(audioHolder_);
-    audioLayout_->setContentsMargins(0, 0, 0, 0);
-    pages->addWidget(audioHolder_);
+    pages->addWidget(makeAudioPage(pages));
     connect(tabs_, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
 
     auto* column = new QVBoxLayout(this);
@@ -121,25 +135,26 @@ ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoCha
     connect(grid_, &MediaTileGrid::videoChosen, this, [this](const ChatMedia& item) {
         startOwnedTask(this, QStringLiteral("chat media video"), [this, item] { return playVideo(item); });
     });
-    connect(&store_, &Listenable::changed, this, &ChatMediaPage::redraw);
-    connect(&chat_, &VeltoChat::changed, this, &ChatMediaPage::redrawChats);
-    redraw();
+    bindTo(this, &store_, &Listenable::changed, [this] { redraw(); });
+    bindTo(this, &chat_, &VeltoChat::changed, [this] { redrawChats(); });
 }
 
 QCoro::Task<> ChatMediaPage::open(const QWidget* context, QString key, QString title) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
-    co_await navigator->push(PageRoute::of([key, title] {
+    auto pushing = navigator->push(PageRoute::of([key, title] {
         return new ChatMediaPage(key, title, VeltoChat::instance(), ChatMediaStore::instance());
     }));
+    co_await pushing;
 }
 
 QCoro::Task<> ChatMediaPage::openAll(const QWidget* context) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
-    co_await navigator->push(PageRoute::of([] {
+    auto pushing = navigator->push(PageRoute::of([] {
         return new ChatMediaPage(std::nullopt, allTitle, VeltoChat::instance(), ChatMediaStore::instance());
     }));
+    co_await pushing;
 }
 
 std::vector<const Conversation*> ChatMediaPage::chats() const {
@@ -178,54 +193,77 @@ void ChatMediaPage::redrawChats() {
     showSounds();
 }
 
-void ChatMediaPage::showSounds() {
-    std::vector<ChatMedia> sounds;
-    for (const ChatMedia& item : listing_.items())
-        if (!chat_media_items::inPhotos(item) && chat_media_items::inAudio(item)) sounds.push_back(item);
-    // Players stay as they are (one may be playing) while the same sounds are listed.
-    QStringList keys;
-    for (const ChatMedia& item : sounds) keys << item.key() + QLatin1Char('|') + byOf(item);
-    if (keys == soundsShown_ && audioLayout_->count() > 0) return;
-    soundsShown_ = keys;
-    while (QLayoutItem* old = audioLayout_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    audioLayout_->addWidget(audioList(sounds));
+QWidget* ChatMediaPage::makeAudioPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    noSounds_ = emptyText(QStringLiteral("No audio in this chat yet."), page);
+    layout->addWidget(noSounds_);
+    soundsScroll_ = new QScrollArea(page);
+    soundsScroll_->setWidgetResizable(true);
+    soundsScroll_->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(soundsScroll_);
+    auto* rows = new QVBoxLayout(inner);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    rows->setContentsMargins(spacing.m, spacing.s, spacing.m, spacing.s);
+    sounds_ = new KeyedRowList(inner);
+    // The rows keep the gaps of an ordinary column.
+    sounds_->layout()->setSpacing(-1);
+    rows->addWidget(sounds_);
+    rows->addStretch();
+    soundsScroll_->setWidget(inner);
+    layout->addWidget(soundsScroll_);
+    return page;
 }
 
-QWidget* ChatMediaPage::audioList(const std::vector<ChatMedia>& sounds) {
-    if (sounds.empty()) return emptyText(QStringLiteral("No audio in this chat yet."), audioHolder_);
-    auto* scroll = new QScrollArea(audioHolder_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(12, 8, 12, 8);
-    QPointer<ChatMediaPage> self(this);
-    for (size_t at = 0; at < sounds.size(); ++at) {
-        const ChatMedia& item = sounds[at];
-        if (at > 0) {
-            auto* divider = new QFrame(inner);
-            divider->setFrameShape(QFrame::HLine);
-            rows->addWidget(divider);
-        }
-        rows->addWidget(new QLabel(byOf(item) + QStringLiteral(" · ") + velto_when::chatWhen(item.at), inner));
-        QString label = item.voice ? QStringLiteral("Voice note") : item.name;
-        if (item.bytes > 0) label += QStringLiteral(" · ") + velto_when::fileSize(item.bytes);
-        auto* player = new InlineAudio({.load = [self, item]() -> QCoro::Task<std::optional<QString>> {
-                                            if (!self) co_return std::nullopt;
-                                            co_return co_await self->load(item);
-                                        },
-                                        .label = label,
-                                        .width = 320},
-                                       inner);
-        player->setObjectName(QStringLiteral("media-sound-") + item.key());
-        rows->addWidget(player);
+void ChatMediaPage::showSounds() {
+    // One sound is a row of its own (who sent it and when, over its player), and the line between
+    // two sounds another, so that players stay as they are (one may be playing) while their
+    // sounds stay listed.
+    struct Row {
+        QString key;
+        std::optional<ChatMedia> sound;  // none for the line above the next sound
+    };
+    std::vector<Row> rows;
+    QHash<QString, int> seen;
+    for (const ChatMedia& item : listing_.items()) {
+        if (chat_media_items::inPhotos(item) || !chat_media_items::inAudio(item)) continue;
+        const QString key = item.key() + QLatin1Char('|') + byOf(item);
+        const QString unique = key + QLatin1Char('|') + QString::number(seen[key]++);
+        if (!rows.empty()) rows.push_back({QStringLiteral("line above ") + unique, std::nullopt});
+        rows.push_back({unique, item});
     }
-    rows->addStretch();
-    scroll->setWidget(inner);
-    return scroll;
+    noSounds_->setVisible(rows.empty());
+    soundsScroll_->setVisible(!rows.empty());
+    sounds_->setItems(rows, [](const Row& row) { return row.key; },
+        [this](const Row& row) -> QWidget* {
+            if (!row.sound) {
+                auto* divider = new QFrame(sounds_);
+                divider->setFrameShape(QFrame::HLine);
+                return divider;
+            }
+            return soundRow(*row.sound, sounds_);
+        }, [](QWidget*, const Row&) {});
+}
+
+QWidget* ChatMediaPage::soundRow(const ChatMedia& item, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(byOf(item) + QStringLiteral(" · ") + velto_when::chatWhen(item.at), row));
+    QString label = item.voice ? QStringLiteral("Voice note") : item.name;
+    if (item.bytes > 0) label += QStringLiteral(" · ") + velto_when::fileSize(item.bytes);
+    auto* player = new InlineAudio({.load = loaderOf(item), .label = label, .width = 320}, row);
+    player->setObjectName(QStringLiteral("media-sound-") + item.key());
+    column->addWidget(player);
+    return row;
+}
+
+InlineVideo::Loader ChatMediaPage::loaderOf(const ChatMedia& item) {
+    // A player may ask again after the page is gone (a video page stays open over it); the store
+    // serves it, and only the page's banner goes with the page.
+    auto say = guardedCallback(this, [this](const QString& text) { this->say(text); });
+    return [&store = store_, say, item]() { return playableFile(store, item, say); };
 }
 
 QString ChatMediaPage::byOf(const ChatMedia& item) const {
@@ -235,32 +273,20 @@ QString ChatMediaPage::byOf(const ChatMedia& item) const {
     return QStringLiteral("Someone");
 }
 
-QCoro::Task<std::optional<QString>> ChatMediaPage::load(ChatMedia item) {
-    try {
-        const QString path = co_await guarded(this, store_.playableOf(std::move(item)));
-        if (path.isEmpty()) co_return std::nullopt;
-        co_return path;
-    } catch (const std::exception&) {
-        say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<> ChatMediaPage::viewPicture(ChatMedia item) {
-    QPointer<ChatMediaPage> self(this);
     ViewableMedia media;
     try {
-        const QString path = co_await guarded(this, pictures_->file(item));
-        media.path = path;
+        auto fetching = guarded(this, pictures_->file(item));
+        media.path = co_await fetching;
     } catch (const std::exception&) {
         say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
         co_return;
     }
-    if (!self) co_return;
     media.name = item.name;
     if (!item.mime.isEmpty()) media.mime = item.mime;
     std::vector<ViewableMedia> items{std::move(media)};
-    co_await MediaViewerPage::open(this, std::move(items));
+    auto viewing = guarded(this, MediaViewerPage::open(this, std::move(items)));
+    co_await viewing;
 }
 
 QCoro::Task<> ChatMediaPage::playVideo(ChatMedia item) {
@@ -271,13 +297,9 @@ QCoro::Task<> ChatMediaPage::playVideo(ChatMedia item) {
         for (const ChatLine& candidate : chat->lines())
             if (candidate.serverId == item.serverId) line = candidate;
     }
-    QPointer<ChatMediaPage> self(this);
-    InlineVideo::Loader loader = [self, item]() -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        co_return co_await self->load(item);
-    };
-    co_await guarded(this, navigator->push(PageRoute::of([item, line, loader] { return new MediaVideoPage(item, line, loader); })));
-    if (!self) co_return;
+    InlineVideo::Loader loader = loaderOf(item);
+    auto pushing = guarded(this, navigator->push(PageRoute::of([item, line, loader] { return new MediaVideoPage(item, line, loader); })));
+    co_await pushing;
     // The play may have made a poster; a tile without one asks again.
     pictures_->lookAgain(item);
 }

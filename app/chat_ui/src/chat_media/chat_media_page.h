@@ -9,17 +9,20 @@
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
-class QVBoxLayout;
 
 namespace velto {
 
 class ChatMediaStore;
 class Conversation;
+class KeyedRowList;
 class MediaTileGrid;
 class VeltoChat;
 
@@ -51,8 +54,10 @@ private:
     void redrawChats();
     void showSounds();
     std::vector<const Conversation*> chats() const;
-    QWidget* audioList(const std::vector<ChatMedia>& sounds);
-    QCoro::Task<std::optional<QString>> load(ChatMedia item);
+    QWidget* makeAudioPage(QWidget* parent);
+    QWidget* soundRow(const ChatMedia& item, QWidget* parent);
+    // What a player of `item` runs to fetch the file it plays.
+    std::function<QCoro::Task<std::optional<QString>>()> loaderOf(const ChatMedia& item);
     QCoro::Task<> viewPicture(ChatMedia item);
     QCoro::Task<> playVideo(ChatMedia item);
     void say(const QString& text);
@@ -66,9 +71,9 @@ private:
     QTabBar* tabs_;
     QStackedWidget* photosStack_;
     MediaTileGrid* grid_;
-    QWidget* audioHolder_;
-    QVBoxLayout* audioLayout_;
-    QStringList soundsShown_;
+    QLabel* noSounds_;
+    QScrollArea* soundsScroll_;
+    KeyedRowList* sounds_;
 };
 
 }  // namespace velto

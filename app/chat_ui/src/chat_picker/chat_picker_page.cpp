@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -65,16 +64,17 @@ ChatPickerPage::ChatPickerPage(Parts parts, QWidget* parent)
         auto* extra = new QPushButton(VeltoIcons::pixmap(QStringLiteral("add"), 22, theme.scheme.primary), parts_.newThread->label, body());
         extra->setAccessibleName(parts_.newThread->label);
         extra->setFlat(true);
-        extra->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 8px;"));
-        QPointer<ChatPickerPage> self(this);
-        connect(extra, &QPushButton::clicked, this, [self] {
-            if (self) startOwnedTask(self, QStringLiteral("new thread"), [self] { return self->runNewThread(); });
+        extra->setStyleSheet(QStringLiteral("text-align: left; padding: %1px %2px;")
+                                 .arg(theme.metrics.padding.button.top())
+                                 .arg(theme.metrics.spacing.s));
+        connect(extra, &QPushButton::clicked, this, [this] {
+            startOwnedTask(this, QStringLiteral("new thread"), [this] { return runNewThread(); });
         });
         column->addWidget(extra);
     }
     if (parts_.chats.empty()) {
         auto* none = new QLabel(QStringLiteral("No chats to pick."), body());
-        theme.text.bodyLarge.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(none);
+        theme.text.bodyLarge.withColour(theme.mutedText()).applyTo(none);
         column->addWidget(none);
     }
     for (const PickableChat& chat : parts_.chats) {
@@ -98,7 +98,9 @@ QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(chat.thread ? 32 : 4, 4, 4, 4);
+    const Spacing& spacing = theme.metrics.spacing;
+    // A thread sits under its chat, indented.
+    layout->setContentsMargins(chat.thread ? spacing.xxl : spacing.xs, spacing.xs, spacing.xs, spacing.xs);
     layout->setSpacing(theme.metrics.spacing.m);
     const bool person = chat.userId > 0 && !chat.thread;
     if (person) {
@@ -128,7 +130,7 @@ QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
     words->addWidget(tick, 0, Qt::AlignLeft);
     if (chat.isCircle()) {
         auto* line = new QLabel(circleLine(chat), row);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(line);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(line);
         words->addWidget(line);
     }
     layout->addLayout(words, 1);
@@ -189,9 +191,8 @@ void ChatPickerPage::answer(std::vector<PickableChat> chats) {
 QCoro::Task<> ChatPickerPage::runNewThread() {
     if (making_ || !parts_.newThread || !parts_.newThread->make) co_return;
     making_ = true;
-    QPointer<ChatPickerPage> self(this);
-    const std::optional<PickableChat> chat = co_await guarded(this, parts_.newThread->make(this));
-    if (!self) co_return;
+    auto making = guarded(this, parts_.newThread->make(this));
+    const std::optional<PickableChat> chat = co_await making;
     making_ = false;
     // Nothing made: the picker stays open.
     if (!chat) co_return;

@@ -67,7 +67,7 @@ void ChatActionsCard::redraw() {
     note->setObjectName("chatActionsNote");
     note->setWordWrap(true);
     note->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, 0);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(note);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
     column_->addWidget(note);
 }
 

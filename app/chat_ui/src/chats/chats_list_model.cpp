@@ -2,48 +2,40 @@
 
 #include "chat_ui/src/chats/chats_row_words.h"
 
+#include <QHash>
+
 namespace velto {
 
-ChatsListModel::ChatsListModel(QObject* parent) : QAbstractListModel(parent) {}
+ChatsListModel::ChatsListModel(QObject* parent) : SnapshotRows<ChatsRow>(parent) {}
 
 void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<ListedFriend> friends) {
-    const auto same = [&] {
-        if (list.rows.size() != list_.rows.size()) return false;
-        for (size_t i = 0; i < list.rows.size(); ++i)
-            if (list.rows[i].identity != list_.rows[i].identity) return false;
-        return true;
-    }();
-    const std::optional<std::pair<int, int>> moved = same ? std::nullopt : singleMove(list.rows);
-    if (moved) {
-        const auto [from, to] = *moved;
-        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    } else if (!same) {
+    std::vector<ChatsRow> next = std::move(list.rows);
+    // Every row's words come from the chats and friends of the same rebuild, so all are read again.
+    const SnapshotDiff diff = diffSnapshots(rows_, next, [](const ChatsRow& row) { return row.identity; },
+                                            [](const ChatsRow&, const ChatsRow&) { return false; });
+    if (diff.reset) {
         beginResetModel();
+        list_ = std::move(list);
+        circles_ = std::move(circles);
+        friends_ = std::move(friends);
+        rows_ = std::move(next);
+        endResetModel();
+    } else {
+        // The rows take their places one step at a time and the view may read them in between, so
+        // the rows that stay first point into the new chats and those that go point nowhere.
+        QHash<QString, const ChatsRow*> staying;
+        for (const ChatsRow& row : next) staying.insert(row.identity, &row);
+        for (ChatsRow& row : rows_) {
+            if (const ChatsRow* found = staying.value(row.identity)) row = *found;
+            else row.conversation = row.circle = row.friendIndex = -1;
+        }
+        list_ = std::move(list);
+        circles_ = std::move(circles);
+        friends_ = std::move(friends);
+        for (const SnapshotStep& step : diff.steps) applyStep(step, next);
+        rows_ = std::move(next);
     }
-    list_ = std::move(list);
-    circles_ = std::move(circles);
-    friends_ = std::move(friends);
-    if (moved) endMoveRows();
-    else if (!same) endResetModel();
-    if (!list_.rows.empty()) emit dataChanged(index(0), index(int(list_.rows.size()) - 1));
-}
-
-std::optional<std::pair<int, int>> ChatsListModel::singleMove(const std::vector<ChatsRow>& next) const {
-    const std::vector<ChatsRow>& now = list_.rows;
-    if (next.size() != now.size() || now.empty()) return std::nullopt;
-    const int n = int(now.size());
-    int first = 0;
-    while (first < n && now[size_t(first)].identity == next[size_t(first)].identity) ++first;
-    int last = n - 1;
-    while (last > first && now[size_t(last)].identity == next[size_t(last)].identity) --last;
-    // Moved up: the row at `last` went to `first`, the rows between shifted down by one.
-    bool up = now[size_t(last)].identity == next[size_t(first)].identity;
-    for (int i = first; up && i < last; ++i) up = now[size_t(i)].identity == next[size_t(i + 1)].identity;
-    if (up) return std::pair{last, first};
-    bool down = now[size_t(first)].identity == next[size_t(last)].identity;
-    for (int i = first + 1; down && i <= last; ++i) down = now[size_t(i)].identity == next[size_t(i - 1)].identity;
-    if (down) return std::pair{first, last};
-    return std::nullopt;
+    if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
 const Conversation* ChatsListModel::conversationOf(const ChatsRow& row) const {
@@ -61,7 +53,7 @@ const ListedFriend* ChatsListModel::friendOf(const ChatsRow& row) const {
     return &friends_[row.friendIndex];
 }
 
-int ChatsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(list_.rows.size()); }
+int ChatsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant ChatsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};

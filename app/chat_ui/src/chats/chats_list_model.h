@@ -1,21 +1,19 @@
 #pragma once
 // The chats list as a model over the rows that buildChatsList gives: the view paints only the
-// rows in sight, and a rebuild that only moved one row (a line arrived in that chat) moves it
-// instead of resetting the list.
+// rows in sight, and a rebuild is told to the view as the rows it removes, moves and inserts (a
+// line arrived in one chat moves that row), so the view keeps its place, focus and selection.
 #include "chat_services/src/chats/chats_order.h"
-
-#include <QAbstractListModel>
+#include "toolkit/src/snapshot_model.h"
 
 namespace velto {
 
-class ChatsListModel : public QAbstractListModel {
+class ChatsListModel : public SnapshotRows<ChatsRow> {
     Q_OBJECT
 public:
     explicit ChatsListModel(QObject* parent = nullptr);
 
     void setList(ChatsList list, QList<ListedCircle> circles, QList<ListedFriend> friends);
-    const ChatsList& list() const { return list_; }
-    const ChatsRow& rowAt(int row) const { return list_.rows[size_t(row)]; }
+    const ChatsRow& rowAt(int row) const { return rows_[size_t(row)]; }
     const Conversation* conversationOf(const ChatsRow& row) const;
     const ListedCircle* circleOf(const ChatsRow& row) const;
     const ListedFriend* friendOf(const ChatsRow& row) const;
@@ -25,9 +23,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // The one row that left its place when the rest kept their order, or none.
-    std::optional<std::pair<int, int>> singleMove(const std::vector<ChatsRow>& next) const;
-
+    // The chats, circles and friends the rows point into; its own rows are those of the view.
     ChatsList list_;
     QList<ListedCircle> circles_;
     QList<ListedFriend> friends_;

@@ -23,6 +23,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
@@ -129,12 +130,18 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     stack_->addWidget(list_);
     stack_->addWidget(emptyPage_);
 
+    // The list scrolls by itself and takes the whole page under the bar and the banner.
+    frame_ = new PageFrame({}, this);
+    frame_->setTitleBar(bar_);
+    frame_->setFillsHeight(true);
+    QVBoxLayout* column = frame_->bodyLayout();
+    column->setContentsMargins({});
+    column->setSpacing(0);
+    if (banner_) column->addWidget(banner_);
+    column->addWidget(stack_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
-    layout->setSpacing(0);
-    layout->addWidget(bar_);
-    if (banner_) layout->addWidget(banner_);
-    layout->addWidget(stack_, 1);
+    layout->addWidget(frame_);
 
     // Floats over the list's bottom right corner; the list keeps room below its last row.
     newChat_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("New chat"), QStringLiteral("chat"), this);
@@ -250,9 +257,8 @@ void ChatsPage::redrawUnreadButton() {
 }
 
 QCoro::Task<> ChatsPage::clearAllUnseen() {
-    QPointer<ChatsPage> self(this);
-    const int marked = co_await VeltoChat::instance().markAllSeen();
-    if (!self) co_return;
+    auto marking = guarded(this, VeltoChat::instance().markAllSeen());
+    const int marked = co_await marking;
     NotificationBar::show(this, clearedBanner(marked));
 }
 
@@ -268,8 +274,9 @@ void ChatsPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ChatsPage::placeNewChat() {
+    const int inset = Theme::of(this).metrics.spacing.l;
     const QSize size = newChat_->sizeHint().expandedTo(QSize(56, 56));
-    newChat_->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
+    newChat_->setGeometry(width() - size.width() - inset, height() - size.height() - inset, size.width(), size.height());
     newChat_->raise();
 }
 
@@ -286,46 +293,61 @@ void ChatsPage::followScroll(int value) {
 QCoro::Task<> ChatsPage::newChat() {
     QList<ListedFriend> friends;
     if (ChatsListSources::friends) friends = ChatsListSources::friends();
-    const std::optional<qint64> answer = co_await guarded(this, askNewChat(this, std::move(friends)));
-    if (answer) co_await actOnNewChat(*answer);
+    auto asking = guarded(this, askNewChat(this, std::move(friends)));
+    const std::optional<qint64> answer = co_await asking;
+    if (!answer) co_return;
+    auto acting = guarded(this, actOnNewChat(*answer));
+    co_await acting;
 }
 
 QCoro::Task<> ChatsPage::actOnNewChat(qint64 answer) {
+    std::optional<QCoro::Task<>> opening;
     if (answer == newChatAnswer::newGroup) {
-        co_await newGroup(false);
+        opening.emplace(newGroup(false));
     } else if (answer == newChatAnswer::newCircle) {
-        co_await newGroup(true);
+        opening.emplace(newGroup(true));
     } else if (const std::optional<qint64> circleId = newChatAnswer::circleOf(answer)) {
-        co_await openCircle(*circleId);
+        opening.emplace(openCircle(*circleId));
     } else if (answer == newChatAnswer::addFriend) {
-        if (VeltoChatHooks::addFriend) co_await guarded(this, VeltoChatHooks::addFriend(this));
+        if (VeltoChatHooks::addFriend) opening.emplace(VeltoChatHooks::addFriend(this));
     } else if (answer > 0) {
-        co_await chatsPages::openChat(this, VeltoChat::instance().conversationWith(answer).key());
+        opening.emplace(chatsPages::openChat(this, VeltoChat::instance().conversationWith(answer).key()));
     }
+    if (!opening) co_return;
+    auto waiting = guarded(this, std::move(*opening));
+    co_await waiting;
 }
 
 QCoro::Task<> ChatsPage::newGroup(bool circle) {
     Navigator* navigator = Navigator::of(this);
     const QString route = circle ? chatsPages::newCircle : chatsPages::newGroup;
     if (!navigator || !RouteRegistry::has(route)) co_return;
-    const std::optional<QVariant> made = co_await guarded(this, RouteRegistry::push(navigator, route));
+    auto pushing = guarded(this, RouteRegistry::push(navigator, route));
+    const std::optional<QVariant> made = co_await pushing;
     if (!made) co_return;
     const QString key = made->toString();
     bool ok = false;
     const qint64 id = key.mid(1).toLongLong(&ok);
     if (!ok || id < 1) co_return;
-    if (key.startsWith(QLatin1Char('g'))) co_await chatsPages::openChat(this, Conversation::keyForGroup(id));
-    else if (key.startsWith(QLatin1Char('c'))) co_await openCircle(id);
+    if (key.startsWith(QLatin1Char('g'))) {
+        auto opening = guarded(this, chatsPages::openChat(this, Conversation::keyForGroup(id)));
+        co_await opening;
+    } else if (key.startsWith(QLatin1Char('c'))) {
+        auto opening = guarded(this, openCircle(id));
+        co_await opening;
+    }
 }
 
 QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator || !RouteRegistry::has(chatsPages::circle)) co_return;
     const QVariantMap arguments{{QStringLiteral("id"), circleId}};
-    const std::optional<QVariant> picked = co_await guarded(this, RouteRegistry::push(navigator, chatsPages::circle, arguments));
+    auto pushing = guarded(this, RouteRegistry::push(navigator, chatsPages::circle, arguments));
+    const std::optional<QVariant> picked = co_await pushing;
     // The circle page answers the person picked on its people page: their chat opens.
-    if (picked && picked->toLongLong() > 0)
-        co_await chatsPages::openChat(this, VeltoChat::instance().conversationWith(picked->toLongLong()).key());
+    if (!picked || picked->toLongLong() < 1) co_return;
+    auto opening = guarded(this, chatsPages::openChat(this, VeltoChat::instance().conversationWith(picked->toLongLong()).key()));
+    co_await opening;
 }
 
 void ChatsPage::openMember(int row) {
@@ -369,7 +391,8 @@ void ChatsPage::activate(int row) {
     case ChatsRowKind::yourself:
         if (Navigator* navigator = Navigator::of(this))
             startOwnedTask(this, QStringLiteral("yourself page"), [navigator]() -> QCoro::Task<> {
-                co_await RouteRegistry::push(navigator, chatsPages::yourself);
+                auto pushing = RouteRegistry::push(navigator, chatsPages::yourself);
+                co_await pushing;
             });
         return;
     case ChatsRowKind::chat:

@@ -1,8 +1,8 @@
 #pragma once
 // The Chat place: one list of everything the member can write to (Yourself, pinned chats, the
 // chats by their newest line with circles slotted in, folded threads, friends without a chat)
-// under a search field and the unread button. It owns no chat data: it rebuilds its rows from
-// the services on every change, and the view paints only the rows in sight.
+// under a search field and the unread button, on the page frame. It owns no chat data: it reads
+// its rows from the services on every change, and the view paints only the rows in sight.
 #include "chat_ui/src/chats/chats_list_model.h"
 
 #include <QList>
@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ChatsRowQuickActions;
+class PageFrame;
 class Preferences;
 class TextController;
 class UnreadFilter;
@@ -77,6 +78,7 @@ private:
     TextController* search_;
     UnreadFilter* filter_;
     QSet<QString> openThreads_;
+    PageFrame* frame_;
     QWidget* banner_;
     QWidget* unreadHolder_;
     int shownUnread_ = -1;

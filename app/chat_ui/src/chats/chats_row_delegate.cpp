@@ -159,7 +159,9 @@ QSize ChatsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 }
 
 void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ColorScheme& scheme = Theme::of(view_).scheme;
+    const Theme& theme = Theme::of(view_);
+    const ColorScheme& scheme = theme.scheme;
+    const QColor muted = theme.mutedText();
     const ChatsRow& row = model_.rowAt(index.row());
     const ChatsRowWords words = chatsRowWords(model_, row, view_);
     painter->save();
@@ -171,7 +173,7 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QFont font = option.font;
         font.setBold(true);
         painter->setFont(font);
-        painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+        painter->setPen(muted);
         painter->drawText(box.adjusted(kPad + 4, 0, -kPad, 0), Qt::AlignBottom | Qt::AlignLeft, words.title);
         painter->restore();
         return;
@@ -197,13 +199,13 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const double inset = menu.width() * 0.2;
         VeltoIcons::paint(*painter, QRectF(menu).adjusted(inset, inset, -inset, -inset),
                           VeltoActions::icon(VeltoAction::rowMenu).value_or(QStringLiteral("more_vert")),
-                          scheme.onSurfaceVariant.value_or(scheme.onSurface));
+                          muted);
     }
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     const int whenWidth = words.when.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(words.when) + 4;
     painter->setFont(small);
-    painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+    painter->setPen(muted);
     int right = (menu.isNull() ? box.right() : menu.left()) - kPad;
     if (words.chatIcon) right -= kChatIcon + kPad;
     int trailing = 0;
@@ -275,16 +277,16 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         body.setBold(words.bold);
         const QRect line(text.left(), titleTop + titleMetrics.height() + 2, text.width(), QFontMetrics(body).height());
         if (words.draft)
-            paintDraftLine(*painter, line, words.draftRuns, option.font, scheme.onSurfaceVariant.value_or(scheme.onSurface));
+            paintDraftLine(*painter, line, words.draftRuns, option.font, muted);
         else {
             painter->setFont(body);
-            painter->setPen(scheme.onSurfaceVariant.value_or(scheme.onSurface));
+            painter->setPen(muted);
             painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(body).elidedText(words.subtitle, Qt::ElideRight, text.width()));
         }
     }
     if (words.chatIcon) {
         const QRect end(box.right() - kPad - kChatIcon, box.center().y() - kChatIcon / 2, kChatIcon, kChatIcon);
-        VeltoIcons::paint(*painter, end, QStringLiteral("chat_bubble_outline"), scheme.onSurfaceVariant.value_or(scheme.onSurface));
+        VeltoIcons::paint(*painter, end, QStringLiteral("chat_bubble_outline"), muted);
     }
     painter->restore();
 }

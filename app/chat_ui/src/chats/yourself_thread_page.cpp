@@ -9,6 +9,7 @@
 #include "platform/src/app_folders.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -101,10 +103,14 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     log_->setWidgetResizable(true);
     log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rows = new QWidget(log_);
-    rows_ = new QVBoxLayout(rows);
+    auto* column = new QVBoxLayout(rows);
     const Spacing& spacing = Theme::of(this).metrics.spacing;
-    rows_->setContentsMargins(spacing.s, spacing.s, spacing.s, spacing.s);
-    rows_->setSpacing(spacing.xs);
+    column->setContentsMargins(spacing.s, spacing.s, spacing.s, spacing.s);
+    // The newest entry is at the bottom, the entries together at the bottom while they are few.
+    column->addStretch(1);
+    rows_ = new KeyedRowList(rows);
+    rows_->layout()->setSpacing(spacing.xs);
+    column->addWidget(rows_);
     log_->setWidget(rows);
     connect(log_->verticalScrollBar(), &QScrollBar::rangeChanged, log_, [this](int, int max) { log_->verticalScrollBar()->setValue(max); });
     empty_ = new QLabel(this);
@@ -152,12 +158,44 @@ QString YourselfThreadPage::emptyText() const { return empty_->isHidden() ? QStr
 
 void YourselfThreadPage::redraw() {
     const std::vector<ChatLine> lines = shownLines();
-    while (QLayoutItem* old = rows_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    cards_.clear();
     const QStringList terms = searching_ ? yourselfSearchTerms(search_->text()) : QStringList{};
+    // An entry is a day's label or a line's card, known by what it shows: a new line adds its
+    // card and the others stay as they are.
+    struct Entry {
+        QString key;
+        std::function<QWidget*(QWidget* parent)> make;
+        bool card = false;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, int> seen;
+    const auto add = [&](const QStringList& shows, std::function<QWidget*(QWidget*)> make, bool card) {
+        const QString look = shows.join(QLatin1Char('\n'));
+        entries.push_back({look + QLatin1Char('\n') + QString::number(seen[look]++), std::move(make), card});
+    };
+    const Timestamp now = Clock::nowUtc();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ChatLine& line = lines[i];
+        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) {
+            const QString day = chatDay(line.at, now);
+            add({QStringLiteral("day"), day}, [day](QWidget* parent) -> QWidget* {
+                auto* label = new QLabel(day, parent);
+                label->setAlignment(Qt::AlignCenter);
+                return label;
+            }, false);
+        }
+        QString detail = chatClock(line.at);
+        const QString device = deviceOf(line);
+        if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
+        add({QStringLiteral("line"), line.id, line.text, detail, terms.join(QLatin1Char(' '))},
+            [this, line, detail, terms](QWidget* parent) -> QWidget* {
+                return new LogLineCard(line.text, detail, terms, [this, line] { copyLine(line); }, false, parent);
+            }, true);
+    }
+    rows_->setItems(entries, [](const Entry& entry) { return entry.key; },
+                    [this](const Entry& entry) { return entry.make(rows_); }, [](QWidget*, const Entry&) {});
+    cards_.clear();
+    for (const Entry& entry : entries)
+        if (entry.card) cards_.push_back(static_cast<LogLineCard*>(rows_->row(entry.key)));
     if (lines.empty()) {
         empty_->setText(!terms.isEmpty() ? QStringLiteral("Nothing here says \"") + search_->text().trimmed() + QStringLiteral("\".")
                                          : QStringLiteral("Nothing logged yet. Sign-ins, contact backups, sharing sessions and "
@@ -168,23 +206,6 @@ void YourselfThreadPage::redraw() {
     }
     empty_->hide();
     log_->show();
-    rows_->addStretch(1);
-    QWidget* holder = rows_->parentWidget();
-    const Timestamp now = Clock::nowUtc();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ChatLine& line = lines[i];
-        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) {
-            auto* day = new QLabel(chatDay(line.at, now), holder);
-            day->setAlignment(Qt::AlignCenter);
-            rows_->addWidget(day);
-        }
-        QString detail = chatClock(line.at);
-        const QString device = deviceOf(line);
-        if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
-        auto* card = new LogLineCard(line.text, detail, terms, [this, line] { copyLine(line); }, false, holder);
-        rows_->addWidget(card);
-        cards_.push_back(card);
-    }
 }
 
 void YourselfThreadPage::copyLine(const ChatLine& line) {
@@ -204,7 +225,8 @@ QCoro::Task<> YourselfThreadPage::exportThread() {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(file.errorString().toStdString());
         if (file.write(text.toUtf8()) < 0 || !file.flush()) throw std::runtime_error(file.errorString().toStdString());
         file.close();
-        co_await guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, SaveKind::file, QStringLiteral("text/plain"), name));
+        auto saving = guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, SaveKind::file, QStringLiteral("text/plain"), name));
+        co_await saving;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

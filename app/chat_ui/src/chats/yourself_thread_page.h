@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
 class LogLineCard;
 class TextController;
 
@@ -51,7 +52,7 @@ private:
     TextController* search_;
     QWidget* searchRow_;
     QScrollArea* log_;
-    QVBoxLayout* rows_;
+    KeyedRowList* rows_;
     std::vector<LogLineCard*> cards_;
     QLabel* empty_;
 };

@@ -23,7 +23,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -87,12 +86,14 @@ ConversationSettingsPage::~ConversationSettingsPage() = default;
 QCoro::Task<> ConversationSettingsPage::open(const QWidget* context, qint64 userId) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
-    co_await navigator->push(PageRoute::of([userId] { return new ConversationSettingsPage(userId); }));
+    auto pushing = navigator->push(PageRoute::of([userId] { return new ConversationSettingsPage(userId); }));
+    co_await pushing;
 }
 
 QCoro::Task<> ConversationSettingsPage::read() {
     try {
-        const ConversationLimits limits = co_await guarded(this, chat_.chatSettings().settings(userId_));
+        auto reading = guarded(this, chat_.chatSettings().settings(userId_));
+        const ConversationLimits limits = co_await reading;
         limits_ = limits;
     } catch (const std::exception&) {
         problem_ = problemOf(std::current_exception());
@@ -154,16 +155,14 @@ void ConversationSettingsPage::redraw() {
 
 QWidget* ConversationSettingsPage::safetyCard(QWidget* parent) {
     const QColor ink = Theme::of(this).scheme.onSurface;
-    QPointer<ConversationSettingsPage> self(this);
     auto* row = new ListRow({.leading = new VeltoIcon(QStringLiteral("verified_user"), 24, ink),
                              .title = QStringLiteral("Safety number"),
                              .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink),
-                             .onTap = [self] {
-                                 if (self)
-                                     startOwnedTask(self, QStringLiteral("safety number"), [self] {
-                                         return showSafetyNumber(self, self->userId_, DeviceKeys::instance());
-                                     });
-                             }});
+                             .onTap = guardedCallback(this, [this] {
+                                 startOwnedTask(this, QStringLiteral("safety number"), [this] {
+                                     return showSafetyNumber(this, userId_, DeviceKeys::instance());
+                                 });
+                             })});
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAccessibleName(QStringLiteral("Safety number"));
     return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(), parent);
@@ -173,16 +172,15 @@ QCoro::Task<> ConversationSettingsPage::change(Json changes, std::optional<QStri
     if (busy_) co_return;
     busy_ = true;
     redraw();
-    QPointer<ConversationSettingsPage> self(this);
     try {
-        const ConversationLimits answer = co_await guarded(this, chat_.chatSettings().setSettings(userId_, std::move(changes)));
+        auto saving = guarded(this, chat_.chatSettings().setSettings(userId_, std::move(changes)));
+        const ConversationLimits answer = co_await saving;
         limits_ = answer;
         redraw();
         if (done) say(*done);
     } catch (const std::exception&) {
-        if (self) say(problemOf(std::current_exception()));
+        say(problemOf(std::current_exception()));
     }
-    if (!self) co_return;
     busy_ = false;
     redraw();
 }

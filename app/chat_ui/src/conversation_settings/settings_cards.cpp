@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -105,7 +104,6 @@ QWidget* ConversationSettingsPage::nameCard(QWidget* parent) {
     auto* own = new VeltoButton(VeltoButton::Kind::outlined, ownName, {}, body);
     save->setEnabled(!busy_);
     own->setEnabled(!busy_);
-    QPointer<ConversationSettingsPage> self(this);
     connect(save, &QPushButton::clicked, this, [this] {
         Json changes{{"displayName", name_->text().trimmed().toStdString()}};
         startOwnedTask(this, QStringLiteral("chat settings"), [this, changes] { return change(changes, QStringLiteral("Name saved.")); });
@@ -199,7 +197,8 @@ QCoro::Task<> ConversationSettingsPage::refuse(QString label, QString key, bool 
     Json changes = Json::object();
     changes[key.toStdString()] = on;
     if (!on) {
-        co_await change(std::move(changes));
+        auto changing = guarded(this, change(std::move(changes)));
+        co_await changing;
         co_return;
     }
     const QString what = QStringLiteral("No ") + label.toLower();
@@ -210,17 +209,16 @@ QCoro::Task<> ConversationSettingsPage::refuse(QString label, QString key, bool 
                               .title = length.label,
                               .value = QVariant(*length.value)});
     }
-    QPointer<ConversationSettingsPage> self(this);
-    auto asking = showVeltoMenuSheet<qint64>(this, std::move(menu));
-    const std::optional<qint64> hours = co_await guarded(this, std::move(asking));
-    if (!self) co_return;
+    auto asking = guarded(this, showVeltoMenuSheet<qint64>(this, std::move(menu)));
+    const std::optional<qint64> hours = co_await asking;
     if (!hours) {
         // Nothing changes: the switch goes back to what the service said.
         redraw();
         co_return;
     }
     changes[(key + QStringLiteral("Hours")).toStdString()] = *hours;
-    co_await change(std::move(changes));
+    auto changing = guarded(this, change(std::move(changes)));
+    co_await changing;
 }
 
 QWidget* ConversationSettingsPage::disappearCard(QWidget* parent) {

@@ -18,7 +18,6 @@
 #include "ui/src/velto_text_dialog.h"
 #include "zavevid/src/velto_circles.h"
 
-#include <QPointer>
 
 namespace velto {
 
@@ -37,20 +36,25 @@ QString notChangedWords(int failures) {
 }  // namespace
 
 QCoro::Task<> CirclePage::act(QString value) {
-    if (value == QLatin1String("people")) co_await openPeople();
-    else if (value == QLatin1String("rename")) co_await rename();
-    else if (value == QLatin1String("picture")) co_await changePicture();
+    std::function<QCoro::Task<>()> action;
+    if (value == QLatin1String("people")) action = [this] { return openPeople(); };
+    else if (value == QLatin1String("rename")) action = [this] { return rename(); };
+    else if (value == QLatin1String("picture")) action = [this] { return changePicture(); };
     else if (value == QLatin1String("unpicture")) {
-        auto running = run([services = services_, id = circleId_]() -> QCoro::Task<> {
-            auto removing = services.circles.removePicture(id);
-            co_await removing;
-        }, QStringLiteral("Picture taken away."));
-        co_await running;
-    } else if (value == QLatin1String("offline")) co_await appearOfflineAll();
-    else if (value == QLatin1String("online")) co_await appearOnlineAll();
-    else if (value == QLatin1String("block")) co_await blockAll();
-    else if (value == QLatin1String("unblock")) co_await unblockAll();
-    else if (value == QLatin1String("delete")) co_await deleteCircle();
+        action = [this] {
+            return run([services = services_, id = circleId_]() -> QCoro::Task<> {
+                auto removing = services.circles.removePicture(id);
+                co_await removing;
+            }, QStringLiteral("Picture taken away."));
+        };
+    } else if (value == QLatin1String("offline")) action = [this] { return appearOfflineAll(); };
+    else if (value == QLatin1String("online")) action = [this] { return appearOnlineAll(); };
+    else if (value == QLatin1String("block")) action = [this] { return blockAll(); };
+    else if (value == QLatin1String("unblock")) action = [this] { return unblockAll(); };
+    else if (value == QLatin1String("delete")) action = [this] { return deleteCircle(); };
+    if (!action) co_return;
+    auto acting = guarded(this, action());
+    co_await acting;
 }
 
 QCoro::Task<> CirclePage::rename() {
@@ -58,13 +62,14 @@ QCoro::Task<> CirclePage::rename() {
     if (!found || busy_) co_return;
     AskTextOptions options{.initial = found->name, .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name, .maxLength = 100};
     auto asking = askText(this, QStringLiteral("Rename the circle"), std::move(options));
-    const std::optional<QString> name = co_await guarded(this, std::move(asking));
+    auto answering = guarded(this, std::move(asking));
+    const std::optional<QString> name = co_await answering;
     if (!name || name->trimmed().isEmpty()) co_return;
     const QString next = name->trimmed();
-    auto running = run([services = services_, id = circleId_, next]() -> QCoro::Task<> {
+    auto running = guarded(this, run([services = services_, id = circleId_, next]() -> QCoro::Task<> {
         auto changing = services.circles.change(id, next, std::nullopt);
         co_await changing;
-    });
+    }));
     co_await running;
 }
 
@@ -74,13 +79,14 @@ QCoro::Task<> CirclePage::changePicture() {
     PictureChoice choice;
     choice.photoPicker = MemberPageHooks::profilePhotoPicker;
     choice.title = QStringLiteral("Picture for ") + found->name;
-    const std::optional<QByteArray> bytes = co_await guarded(this, choosePicture(this, choice));
+    auto choosing = guarded(this, choosePicture(this, choice));
+    const std::optional<QByteArray> bytes = co_await choosing;
     if (!bytes) co_return;
     const QByteArray chosen = *bytes;
-    auto running = run([services = services_, id = circleId_, chosen]() -> QCoro::Task<> {
+    auto running = guarded(this, run([services = services_, id = circleId_, chosen]() -> QCoro::Task<> {
         auto setting = services.circles.setPicture(id, ChosenPictures::shrink(chosen));
         co_await setting;
-    }, QStringLiteral("Picture saved. Only you see it."));
+    }, QStringLiteral("Picture saved. Only you see it.")));
     co_await running;
 }
 
@@ -89,11 +95,12 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
     if (!found || found->members.isEmpty() || busy_) co_return;
     const QString question = QStringLiteral("Appear offline to everyone in ") + found->name + QStringLiteral(" for how long?");
     auto asking = askHowLong(this, question, kSlate, QStringLiteral("To each of them it looks as if your phone were off."));
-    const std::optional<HowLong> how = co_await guarded(this, std::move(asking));
+    auto answering = guarded(this, std::move(asking));
+    const std::optional<HowLong> how = co_await answering;
     if (!how) co_return;
     const QList<qint64> members = found->members;
     const HowLong length = *how;
-    auto reporting = runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
+    auto reporting = guarded(this, runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
         QList<qint64> done;
         int failures = 0;
         for (qint64 member : members) {
@@ -113,7 +120,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
         }
         co_return QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.") +
             notChangedWords(failures);
-    });
+    }));
     co_await reporting;
 }
 
@@ -124,7 +131,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
                              ? QStringLiteral("Done. You still appear offline to everyone, from your profile. They are not told about the circle.")
                              : QStringLiteral("You appear online to them again. They are not told about the circle.");
     const QList<qint64> members = found->members;
-    auto running = run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
+    auto running = guarded(this, run([services = services_, id = circleId_, members]() -> QCoro::Task<> {
         QList<qint64> shown;
         for (qint64 member : members) {
             if (!services.offline.toPeer(member).value_or(false)) continue;
@@ -139,7 +146,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
         if (shown.isEmpty()) co_return;
         auto logging = services.circles.log(id, QStringLiteral("appear_online"), QStringLiteral("Appeared online to each"), shown);
         co_await logging;
-    }, done);
+    }, done));
     co_await running;
 }
 
@@ -147,11 +154,12 @@ QCoro::Task<> CirclePage::blockAll() {
     const std::optional<FriendCircle> found = circle();
     if (!found || found->members.isEmpty() || busy_) co_return;
     const QString question = QStringLiteral("Block everyone in ") + found->name + QStringLiteral("?");
-    const std::optional<std::chrono::seconds> length = co_await guarded(this, askBlockLength(this, question));
+    auto asking = guarded(this, askBlockLength(this, question));
+    const std::optional<std::chrono::seconds> length = co_await asking;
     if (!length) co_return;
     const qint64 hours = length->count() / 3600;
     const QList<qint64> members = found->members;
-    auto reporting = runReporting([services = services_, id = circleId_, members, hours]() -> QCoro::Task<QString> {
+    auto reporting = guarded(this, runReporting([services = services_, id = circleId_, members, hours]() -> QCoro::Task<QString> {
         QList<qint64> blocked;
         int failures = 0;
         std::exception_ptr lastFailure;
@@ -174,7 +182,7 @@ QCoro::Task<> CirclePage::blockAll() {
         auto logging = services.circles.log(id, QStringLiteral("blocked"), text, blocked);
         co_await logging;
         co_return QStringLiteral("Blocked. They are not told about the circle.") + notChangedWords(failures);
-    });
+    }));
     co_await reporting;
 }
 
@@ -182,7 +190,7 @@ QCoro::Task<> CirclePage::unblockAll() {
     const std::optional<FriendCircle> found = circle();
     if (!found || busy_) co_return;
     const QList<qint64> members = found->members;
-    auto reporting = runReporting([services = services_, id = circleId_, members]() -> QCoro::Task<QString> {
+    auto reporting = guarded(this, runReporting([services = services_, id = circleId_, members]() -> QCoro::Task<QString> {
         QList<qint64> unblocked;
         int failures = 0;
         std::exception_ptr lastFailure;
@@ -203,7 +211,7 @@ QCoro::Task<> CirclePage::unblockAll() {
             co_await logging;
         }
         co_return QStringLiteral("Unblocked.") + notChangedWords(failures);
-    });
+    }));
     co_await reporting;
 }
 
@@ -211,16 +219,17 @@ QCoro::Task<> CirclePage::deleteCircle() {
     VeltoConfirmParts parts{.words = QStringLiteral("The circle and its history go. Your chats with each person stay, and nobody is told."),
                             .confirmLabel = QStringLiteral("Delete"), .destructive = true};
     auto asking = veltoConfirm(this, QStringLiteral("Delete the circle?"), std::move(parts));
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto confirming = guarded(this, std::move(asking));
+    const bool sure = co_await confirming;
     if (!sure) co_return;
-    QPointer<CirclePage> self(this);
     try {
-        co_await services_.circles.remove(circleId_);
+        auto removing = guarded(this, services_.circles.remove(circleId_));
+        co_await removing;
     } catch (const std::exception& error) {
-        if (self) say(groupFailure(error));
+        say(groupFailure(error));
         co_return;
     }
-    if (self) Navigator::close(this);
+    Navigator::close(this);
 }
 
 }  // namespace velto

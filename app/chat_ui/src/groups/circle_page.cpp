@@ -11,6 +11,8 @@
 #include "chat_ui/src/page/chat_page_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -25,6 +27,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -53,11 +56,8 @@ CirclePage::CirclePage(Services services, qint64 circleId, QWidget* parent)
     waiting_ = waiting;
     stack_->addWidget(waiting_);
 
-    QPointer<CirclePage> self(this);
     fanOut_ = CircleFanOut::start({services_.chat, services_.circles, services_.offline, services_.labelOf}, circleId_,
-                                  [self](QString text) {
-                                      if (self) self->say(text);
-                                  });
+                                  guardedCallback(this, [this](QString text) { say(text); }));
     connect(&services_.chat, &VeltoChat::changed, this, [this] { fanOut_->boxChanged(); });
     connect(&services_.circles, &VeltoCircles::changed, this, &CirclePage::redraw);
     startTask(QStringLiteral("circle page"), services_.circles.load());
@@ -105,7 +105,7 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
     title->setAccessibleName(QStringLiteral("Circle menu"));
     auto* line = new QHBoxLayout(title);
     line->setContentsMargins({});
-    line->setSpacing(8);
+    line->setSpacing(Theme::of(this).metrics.spacing.s);
     line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
     barName_ = new QLabel(title);
     line->addWidget(barName_, 1);
@@ -133,8 +133,13 @@ QWidget* CirclePage::makeHistory(QWidget* parent) {
     scroll->setAccessibleName(QStringLiteral("Circle history"));
     auto* rows = new QWidget(scroll);
     auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(8, 8, 8, 8);
-    historyRows_ = rowsLayout;
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    rowsLayout->setContentsMargins(spacing.s, spacing.s, spacing.s, spacing.s);
+    // The entries sit at the bottom while they are fewer than the view holds.
+    rowsLayout->addStretch(1);
+    history_ = new KeyedRowList(rows);
+    history_->layout()->setSpacing(rowsLayout->spacing());
+    rowsLayout->addWidget(history_);
     scroll->setWidget(rows);
     // The newest entry is at the bottom, in view when the page opens or the history grows.
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
@@ -142,7 +147,7 @@ QWidget* CirclePage::makeHistory(QWidget* parent) {
     column->addWidget(scroll, 1);
     auto* hint = new QLabel(holder);
     hint->setWordWrap(true);
-    hint->setContentsMargins(12, 4, 12, 4);
+    hint->setContentsMargins(spacing.m, spacing.xs, spacing.m, spacing.xs);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
@@ -153,21 +158,29 @@ QWidget* CirclePage::makeHistory(QWidget* parent) {
 
 void CirclePage::fillHistory() {
     historyShown_.clear();
-    if (!historyRows_) return;
-    while (QLayoutItem* old = historyRows_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    historyRows_->addStretch(1);
-    QWidget* rows = historyRows_->parentWidget();
+    if (!history_) return;
+    // One entry of the history: a day's label or an event's card, known by what it shows, so a
+    // new event adds its card and the cards already there stay as they are.
+    struct Entry {
+        QString key;
+        std::function<QWidget*(QWidget* parent)> make;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, int> seen;
+    const auto add = [&](const QStringList& shows, std::function<QWidget*(QWidget*)> make) {
+        const QString look = shows.join(QLatin1Char('\n'));
+        entries.push_back({look + QLatin1Char('\n') + QString::number(seen[look]++), std::move(make)});
+    };
     std::optional<Timestamp> previous;
     for (const CircleEvent& event : services_.circles.eventsOf(circleId_)) {
         const Timestamp at = Timestamp::fromDateTime(event.at);
         if (!previous || !velto_when::sameChatDay(*previous, at)) {
             const QString day = velto_when::chatDate(at, Clock::nowUtc());
-            auto* label = new QLabel(day, rows);
-            label->setAlignment(Qt::AlignCenter);
-            historyRows_->addWidget(label);
+            add({QStringLiteral("day"), day}, [day](QWidget* parent) -> QWidget* {
+                auto* label = new QLabel(day, parent);
+                label->setAlignment(Qt::AlignCenter);
+                return label;
+            });
             historyShown_ << day;
         }
         previous = at;
@@ -175,13 +188,18 @@ void CirclePage::fillHistory() {
         QStringList detail{velto_when::chatClock(at)};
         if (!event.deviceName.trimmed().isEmpty()) detail << event.deviceName.trimmed();
         if (event.pending()) detail << QStringLiteral("not saved yet");
-        auto* card = new LogLineCard(words, detail.join(QStringLiteral(" · ")), {}, [this, words] {
-            QGuiApplication::clipboard()->setText(words);
-            say(QStringLiteral("Copied."));
-        }, event.pending(), rows);
-        historyRows_->addWidget(card);
+        const QString caption = detail.join(QStringLiteral(" · "));
+        const bool pending = event.pending();
+        add({QStringLiteral("event"), words, caption, QString::number(pending)}, [this, words, caption, pending](QWidget* parent) -> QWidget* {
+            return new LogLineCard(words, caption, {}, [this, words] {
+                QGuiApplication::clipboard()->setText(words);
+                say(QStringLiteral("Copied."));
+            }, pending, parent);
+        });
         historyShown_ << words;
     }
+    history_->setItems(entries, [](const Entry& entry) { return entry.key; },
+                       [this](const Entry& entry) { return entry.make(history_); }, [](QWidget*, const Entry&) {});
 }
 
 bool CirclePage::showsCircle() const { return conversation_ && stack_->currentWidget() == conversation_; }
@@ -226,8 +244,11 @@ QCoro::Task<> CirclePage::openMenu() {
                            return new CirclePicture(services_.circles, circleId_, 24, parent);
                        }};
     auto showing = showVeltoMenuSheet(this, std::move(menu));
-    const std::optional<QVariant> chosen = co_await guarded(this, std::move(showing));
-    if (chosen) co_await act(chosen->toString());
+    auto answering = guarded(this, std::move(showing));
+    const std::optional<QVariant> chosen = co_await answering;
+    if (!chosen) co_return;
+    auto acting = guarded(this, act(chosen->toString()));
+    co_await acting;
 }
 
 QCoro::Task<> CirclePage::openPeople() {
@@ -236,16 +257,17 @@ QCoro::Task<> CirclePage::openPeople() {
     CirclePeoplePage::Services people{services_.circles, services_.blocked, services_.labelOf};
     const qint64 id = circleId_;
     auto pushing = navigator->push(PageRoute::of([people, id] { return new CirclePeoplePage(people, id); }));
-    const std::optional<QVariant> picked = co_await guarded(this, std::move(pushing));
+    auto answering = guarded(this, std::move(pushing));
+    const std::optional<QVariant> picked = co_await answering;
     if (picked && picked->toLongLong() > 0) Navigator::close(this, *picked);
 }
 
 QCoro::Task<> CirclePage::run(std::function<QCoro::Task<>()> action, QString done) {
-    auto reporting = runReporting([action = std::move(action), done]() -> QCoro::Task<QString> {
+    auto reporting = guarded(this, runReporting([action = std::move(action), done]() -> QCoro::Task<QString> {
         auto acting = action();
         co_await acting;
         co_return done;
-    });
+    }));
     co_await reporting;
 }
 
@@ -253,15 +275,13 @@ QCoro::Task<> CirclePage::runReporting(std::function<QCoro::Task<QString>()> act
     if (busy_) co_return;
     busy_ = true;
     if (more_) more_->setEnabled(false);
-    QPointer<CirclePage> self(this);
     QString banner;
     try {
-        auto acting = action();
+        auto acting = guarded(this, action());
         banner = co_await acting;
     } catch (const std::exception& error) {
         banner = groupFailure(error);
     }
-    if (!self) co_return;
     busy_ = false;
     if (more_) more_->setEnabled(true);
     if (!banner.isEmpty()) say(banner);

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace velto {
 
 class AppearOffline;
+class KeyedRowList;
 class BlockedMembers;
 class CircleFanOut;
 class VeltoChat;
@@ -92,7 +93,7 @@ private:
     QWidget* conversation_ = nullptr;
     QPointer<QLabel> barName_;
     QPointer<QWidget> more_;
-    QPointer<QVBoxLayout> historyRows_;
+    QPointer<KeyedRowList> history_;
     QPointer<QLabel> hint_;
     QStringList historyShown_;
 };

@@ -5,7 +5,9 @@
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/groups/group_kinds.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/notification_bar.h"
@@ -16,9 +18,9 @@
 #include "zavevid/src/ui/pick_zavevid.h"
 #include "zavevid/src/velto_circles.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,15 +38,11 @@ CirclePeoplePage::CirclePeoplePage(Services services, qint64 circleId, QWidget* 
         startOwnedTask(this, QStringLiteral("circle people"), [this] { return add(); });
     });
     column->addWidget(addButton_, 0, Qt::AlignLeft);
-    column->addSpacing(8);
-    rows_ = new QWidget(body);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins({});
-    rowsLayout_->setSpacing(0);
+    column->addSpacing(Theme::of(this).metrics.spacing.s);
+    rows_ = new KeyedRowList(body);
     column->addWidget(rows_);
     column->addStretch();
-    connect(&services_.circles, &VeltoCircles::changed, this, &CirclePeoplePage::redraw);
-    redraw();
+    bindTo(this, &services_.circles, &VeltoCircles::changed, [this] { redraw(); });
 }
 
 QStringList CirclePeoplePage::shownPeople() const { return shown_; }
@@ -57,20 +55,31 @@ void CirclePeoplePage::redraw() {
         return;
     }
     frame_->showContent();
-    while (QLayoutItem* old = rowsLayout_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
     shown_.clear();
+    // A row's key carries its name and colour, so a row is made again only when those change
+    // and the other rows keep their widgets and focus.
+    std::vector<Person> people;
+    QHash<qint64, int> seen;
     for (qint64 member : circle->members) {
-        rowsLayout_->addWidget(personRow(member, rows_));
-        shown_ << services_.labelOf(member);
+        Person person{member, services_.labelOf(member), colourOf(member)};
+        person.key = QStringList{QString::number(member), QString::number(seen[member]++), person.label,
+                                 person.colour ? person.colour->name() : QString()}.join(QLatin1Char('\n'));
+        shown_ << person.label;
+        people.push_back(std::move(person));
     }
+    rows_->setItems(people, [](const Person& person) { return person.key; },
+        [this](const Person& person) { return personRow(person, rows_); }, [](QWidget*, const Person&) {});
     setBusy(busy_);
 }
 
-QWidget* CirclePeoplePage::personRow(qint64 userId, QWidget* parent) {
-    const QString label = services_.labelOf(userId);
+std::optional<QColor> CirclePeoplePage::colourOf(qint64 userId) const {
+    if (userId < 1) return std::nullopt;
+    return userId == VeltoChat::instance().me() ? FriendColours::mine(this) : FriendColours::of(this, userId);
+}
+
+QWidget* CirclePeoplePage::personRow(const Person& person, QWidget* parent) {
+    const qint64 userId = person.userId;
+    const QString label = person.label;
     auto* row = new TapBand([this, userId] { Navigator::close(this, QVariant(userId)); }, parent);
     row->setAccessibleName(label);
     auto* line = new QHBoxLayout(row);
@@ -80,15 +89,12 @@ QWidget* CirclePeoplePage::personRow(qint64 userId, QWidget* parent) {
     name->setTextFormat(Qt::PlainText);
     // A long name gives way to the button rather than widening the page.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    std::optional<QColor> colour;
-    if (userId > 0) colour = userId == VeltoChat::instance().me() ? FriendColours::mine(this) : FriendColours::of(this, userId);
-    if (colour) name->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
+    if (person.colour) name->setStyleSheet(QStringLiteral("color: %1;").arg(person.colour->name()));
     line->addWidget(name, 1);
     line->addWidget(new BlockedBadge(services_.blocked, userId, {}, row));
     auto* takeOffButton = new QToolButton(row);
     takeOffButton->setAutoRaise(true);
-    const ColorScheme& scheme = Theme::of(this).scheme;
-    takeOffButton->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, scheme.onSurfaceVariant.value_or(scheme.onSurface))));
+    takeOffButton->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, Theme::of(this).mutedText())));
     takeOffButton->setObjectName(QStringLiteral("takeOff"));
     takeOffButton->setToolTip(QStringLiteral("Take off the circle"));
     takeOffButton->setAccessibleName(QStringLiteral("Take off the circle"));
@@ -108,14 +114,13 @@ void CirclePeoplePage::setBusy(bool busy) {
 QCoro::Task<> CirclePeoplePage::run(std::function<QCoro::Task<>()> action, QString done) {
     if (busy_) co_return;
     setBusy(true);
-    QPointer<CirclePeoplePage> self(this);
     QString banner = done;
     try {
-        co_await action();
+        auto acting = guarded(this, action());
+        co_await acting;
     } catch (const std::exception& error) {
         banner = groupFailure(error);
     }
-    if (!self) co_return;
     setBusy(false);
     if (!banner.isEmpty()) NotificationBar::show(this, banner);
 }
@@ -126,27 +131,30 @@ QCoro::Task<> CirclePeoplePage::add() {
     PickZavevidOptions options{.action = QStringLiteral("Add"), .empty = QStringLiteral("Every friend is in this circle already.")};
     for (qint64 member : circle->members) options.leave.insert(member);
     auto picking = pickZavevid(this, QStringLiteral("Add to the circle"), std::move(options));
-    const std::optional<QList<qint64>> picked = co_await guarded(this, std::move(picking));
+    auto answering = guarded(this, std::move(picking));
+    const std::optional<QList<qint64>> picked = co_await answering;
     if (!picked || picked->isEmpty()) co_return;
     const QList<qint64> ids = *picked;
-    co_await run([&circles = services_.circles, circleId = circleId_, ids]() -> QCoro::Task<> {
+    auto adding = guarded(this, run([&circles = services_.circles, circleId = circleId_, ids]() -> QCoro::Task<> {
         // The members as they are now, in case they changed while the picker was open.
         QList<qint64> members = circles.byId(circleId).value_or(FriendCircle{}).members;
         for (qint64 id : ids)
             if (!members.contains(id)) members.append(id);
         auto changing = circles.change(circleId, std::nullopt, members);
         co_await changing;
-    }, QStringLiteral("Added. They are not told."));
+    }, QStringLiteral("Added. They are not told.")));
+    co_await adding;
 }
 
 QCoro::Task<> CirclePeoplePage::takeOff(qint64 userId) {
-    co_await run([&circles = services_.circles, circleId = circleId_, userId]() -> QCoro::Task<> {
+    auto takingOff = guarded(this, run([&circles = services_.circles, circleId = circleId_, userId]() -> QCoro::Task<> {
         QList<qint64> members = circles.byId(circleId).value_or(FriendCircle{}).members;
         // Someone already taken off asks nothing of the service.
         if (!members.removeAll(userId)) co_return;
         auto changing = circles.change(circleId, std::nullopt, members);
         co_await changing;
-    });
+    }));
+    co_await takingOff;
 }
 
 }  // namespace velto

@@ -2,16 +2,18 @@
 // The people of one circle: "Add people" picks friends not in it yet, each row's close button
 // takes that person off, and a tap on a person closes the page with their user id. Nobody is
 // told about either change.
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
 
 namespace velto {
 
 class BlockedMembers;
+class KeyedRowList;
 class PageFrame;
 class VeltoButton;
 class VeltoCircles;
@@ -33,8 +35,15 @@ public:
     QCoro::Task<> takeOff(qint64 userId);
 
 private:
+    struct Person {
+        qint64 userId;
+        QString label;
+        std::optional<QColor> colour;
+        QString key{};  // the row's key in the list: who, and what their row shows
+    };
     void redraw();
-    QWidget* personRow(qint64 userId, QWidget* parent);
+    std::optional<QColor> colourOf(qint64 userId) const;
+    QWidget* personRow(const Person& person, QWidget* parent);
     QCoro::Task<> run(std::function<QCoro::Task<>()> action, QString done = {});
     void setBusy(bool busy);
 
@@ -43,8 +52,7 @@ private:
     bool busy_ = false;
     PageFrame* frame_;
     VeltoButton* addButton_;
-    QWidget* rows_;
-    QVBoxLayout* rowsLayout_;
+    KeyedRowList* rows_;
     QStringList shown_;
 };
 

@@ -7,6 +7,8 @@
 #include "chat_ui/src/groups/invite_sheet.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
@@ -21,7 +23,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -29,6 +31,12 @@ namespace velto {
 namespace {
 
 constexpr QRgb kDeleteRed = 0xFFD32F2F;
+
+// One row of the page's column, known by a key that names what it shows.
+struct ShownRow {
+    QString key;
+    std::function<QWidget*(QWidget* parent)> make;
+};
 
 QString people(qint64 count) { return QString::number(count) + (count == 1 ? QStringLiteral(" person") : QStringLiteral(" people")); }
 
@@ -40,6 +48,24 @@ std::optional<QColor> colourOf(const QWidget* context, qint64 userId, const Velt
 
 QWidget* picture(qint64 userId, const QString& name, QWidget* parent) {
     return new MemberPicture(MemberPictureOptions{.userId = userId, .name = name, .radius = 20, .withStatus = true}, parent);
+}
+
+// "3 people · you are the owner": the group's size and the member's own standing in it.
+QString standing(const GroupInfo& group) {
+    QString words = people(group.memberCount);
+    if (group.owner) words += QStringLiteral(" · you are the owner");
+    else if (group.role == QLatin1String("admin")) words += QStringLiteral(" · you are an admin");
+    return words;
+}
+
+// A member row's second line: their role, whether they are only invited, and their public pin.
+QString memberCaption(const GroupMember& member) {
+    QStringList parts;
+    if (member.owner) parts << QStringLiteral("Owner");
+    else if (member.role == QLatin1String("admin")) parts << QStringLiteral("Admin");
+    if (member.status == QLatin1String("invited")) parts << QStringLiteral("Invited");
+    if (member.publicPin) parts << *member.publicPin;
+    return parts.join(QStringLiteral(" · "));
 }
 
 }  // namespace
@@ -83,8 +109,8 @@ QString GroupInfoPage::myStatus() const {
 
 QCoro::Task<> GroupInfoPage::read() {
     try {
-        auto loading = engine_.memberGroups().details(groupId_);
-        GroupInfo loaded = co_await guarded(this, std::move(loading));
+        auto loading = guarded(this, engine_.memberGroups().details(groupId_));
+        GroupInfo loaded = co_await loading;
         info_ = std::move(loaded);
     } catch (const std::exception& error) {
         // A failed reload after a change keeps the group last shown.
@@ -100,63 +126,90 @@ void GroupInfoPage::redraw() {
     }
     const GroupInfo& group = *info_;
     frame_->setTitle(group.name.trimmed().isEmpty() ? QStringLiteral("Group") : group.name);
-    QVBoxLayout* column = frame_->bodyLayout();
-    while (QLayoutItem* old = column->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    QWidget* body = frame_->body();
+    if (!rows_) buildColumn();
     const GroupRights rights = GroupRights::of(group, myStatus());
-    column->addWidget(header(rights));
-    column->addWidget(groupKindTile(group.kind, rights.changeKind && !busy_ ? std::function<void()>([this] {
-        run([this] { return setKind(); });
-    }) : std::function<void()>(), body));
-    if (rights.welcome)
-        column->addWidget(groupWelcomeTile(group.welcome, busy_ ? std::function<void()>() : std::function<void()>([this] {
-            run([this] { return setWelcome(); });
-        }), body));
-    auto* divider = new QFrame(body);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    for (const GroupMember& member : group.members) column->addWidget(memberRow(member));
-    if (rights.add) {
-        auto* add = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
-        add->setEnabled(!busy_);
-        connect(add, &QPushButton::clicked, this, [this] { run([this] { return invite(); }); });
-        column->addWidget(add);
+
+    // A row's key carries what it shows, so a reload makes again only the rows that changed and
+    // the others keep their widgets and focus.
+    std::vector<ShownRow> shown;
+    shown.push_back({QStringList{"header", group.name, standing(group), QString::number(rights.rename), QString::number(busy_)}
+                         .join(QChar('\n')),
+                     [this, rights](QWidget* parent) { return header(rights, parent); }});
+    const bool kindTappable = rights.changeKind && !busy_;
+    shown.push_back({QStringList{"kind", group.kind, QString::number(kindTappable)}.join(QChar('\n')),
+                     [this, kind = group.kind, kindTappable](QWidget* parent) {
+                         return groupKindTile(kind, kindTappable ? std::function<void()>([this] {
+                             run([this] { return setKind(); });
+                         }) : std::function<void()>(), parent);
+                     }});
+    if (rights.welcome) {
+        shown.push_back({QStringList{"welcome", group.welcome.value_or(QString()), QString::number(group.welcome.has_value()),
+                                     QString::number(busy_)}.join(QChar('\n')),
+                         [this, welcome = group.welcome](QWidget* parent) {
+                             return groupWelcomeTile(welcome, busy_ ? std::function<void()>() : std::function<void()>([this] {
+                                 run([this] { return setWelcome(); });
+                             }), parent);
+                         }});
     }
-    column->addSpacing(16);
-    if (rights.leave) {
-        auto* leaving = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Leave the group"), QStringLiteral("logout"), body);
-        connect(leaving, &QPushButton::clicked, this, [this] { run([this] { return leave(); }); });
-        column->addWidget(leaving);
+    shown.push_back({QStringLiteral("divider"), [](QWidget* parent) -> QWidget* {
+                         auto* divider = new QFrame(parent);
+                         divider->setFrameShape(QFrame::HLine);
+                         return divider;
+                     }});
+    for (const GroupMember& member : group.members) {
+        const QString name = groupMemberName(member.userId, engine_);
+        const std::optional<QColor> colour = colourOf(this, member.userId, engine_);
+        shown.push_back({QStringList{"member", QString::number(member.userId), name, memberCaption(member),
+                                     colour ? colour->name(QColor::HexArgb) : QString()}.join(QChar('\n')),
+                         [this, member](QWidget* parent) { return memberRow(member, parent); }});
     }
-    if (rights.deleteGroup) {
-        column->addSpacing(8);
-        auto* deleting = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete the group"), QStringLiteral("delete"), body);
-        QPalette red = deleting->palette();
-        red.setColor(QPalette::ButtonText, QColor(kDeleteRed));
-        deleting->setPalette(red);
-        deleting->setEnabled(!busy_);
-        connect(deleting, &QPushButton::clicked, this, [this] { run([this] { return deleteGroup(); }); });
-        column->addWidget(deleting);
-    }
-    column->addStretch();
+    rows_->setItems(shown, [](const ShownRow& row) { return row.key; },
+                    [this](const ShownRow& row) { return row.make(rows_); }, [](QWidget*, const ShownRow&) {});
+
+    add_->setVisible(rights.add);
+    add_->setEnabled(!busy_);
+    leave_->setVisible(rights.leave);
+    deleteGap_->changeSize(0, rights.deleteGroup ? Theme::of(this).metrics.spacing.s : 0);
+    frame_->bodyLayout()->invalidate();
+    delete_->setVisible(rights.deleteGroup);
+    delete_->setEnabled(!busy_);
     frame_->showContent();
 }
 
-QWidget* GroupInfoPage::header(const GroupRights& rights) {
+void GroupInfoPage::buildColumn() {
+    const StyleMetrics& metrics = Theme::of(this).metrics;
+    QVBoxLayout* column = frame_->bodyLayout();
+    QWidget* body = frame_->body();
+    rows_ = new KeyedRowList(body);
+    rows_->layout()->setSpacing(column->spacing());
+    column->addWidget(rows_);
+    add_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
+    connect(add_, &QPushButton::clicked, this, [this] { run([this] { return invite(); }); });
+    column->addWidget(add_);
+    column->addSpacing(metrics.spacing.l);
+    leave_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Leave the group"), QStringLiteral("logout"), body);
+    connect(leave_, &QPushButton::clicked, this, [this] { run([this] { return leave(); }); });
+    column->addWidget(leave_);
+    deleteGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(deleteGap_);
+    delete_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete the group"), QStringLiteral("delete"), body);
+    QPalette red = delete_->palette();
+    red.setColor(QPalette::ButtonText, QColor(kDeleteRed));
+    delete_->setPalette(red);
+    connect(delete_, &QPushButton::clicked, this, [this] { run([this] { return deleteGroup(); }); });
+    column->addWidget(delete_);
+    column->addStretch();
+}
+
+QWidget* GroupInfoPage::header(const GroupRights& rights, QWidget* parent) {
     const GroupInfo& group = *info_;
-    auto* row = new QWidget(frame_->body());
+    auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins({});
     line->addWidget(new VeltoIconCircle(QStringLiteral("group"), palette().color(QPalette::Highlight), 48, {}, row));
     auto* words = new QVBoxLayout;
     words->addWidget(new VeltoNameText(group.name, std::nullopt, std::nullopt, row));
-    QString standing = people(group.memberCount);
-    if (group.owner) standing += QStringLiteral(" · you are the owner");
-    else if (group.role == QLatin1String("admin")) standing += QStringLiteral(" · you are an admin");
-    words->addWidget(new QLabel(standing, row));
+    words->addWidget(new QLabel(standing(group), row));
     line->addLayout(words, 1);
     if (rights.rename) {
         auto* renaming = new VeltoToolButton(QStringLiteral("edit"), QStringLiteral("Rename"), [this] {
@@ -168,20 +221,15 @@ QWidget* GroupInfoPage::header(const GroupRights& rights) {
     return row;
 }
 
-QWidget* GroupInfoPage::memberRow(const GroupMember& member) {
-    QStringList parts;
-    if (member.owner) parts << QStringLiteral("Owner");
-    else if (member.role == QLatin1String("admin")) parts << QStringLiteral("Admin");
-    if (member.status == QLatin1String("invited")) parts << QStringLiteral("Invited");
-    if (member.publicPin) parts << *member.publicPin;
+QWidget* GroupInfoPage::memberRow(const GroupMember& member, QWidget* parent) {
     const bool mine = member.userId == engine_.me();
     const QString name = groupMemberName(member.userId, engine_);
     VeltoMenuItem item{.leading = [member, name](QWidget* parent) { return picture(member.userId, name, parent); },
                        .title = name,
-                       .subtitle = parts.join(QStringLiteral(" · ")),
+                       .subtitle = memberCaption(member),
                        .popsWithValue = false};
     if (!mine) item.onTap = [this, member] { startOwnedTask(this, QStringLiteral("group info"), [this, member] { return memberMenu(member); }); };
-    auto* row = new VeltoMenuTile(std::move(item), {}, frame_->body());
+    auto* row = new VeltoMenuTile(std::move(item), {}, parent);
     if (std::optional<QColor> colour = colourOf(this, member.userId, engine_)) {
         QPalette named = row->palette();
         named.setColor(QPalette::WindowText, *colour);
@@ -228,8 +276,11 @@ QCoro::Task<> GroupInfoPage::memberMenu(GroupMember member) {
                                                                                      : QStringLiteral("Remove from the group"),
                                   .value = value, .destructive = true});
     }
-    const std::optional<QString> chosen = co_await guarded(this, showVeltoMenuSheet<QString>(this, std::move(menu)));
-    if (chosen) co_await choose(member, *chosen);
+    auto asking = guarded(this, showVeltoMenuSheet<QString>(this, std::move(menu)));
+    const std::optional<QString> chosen = co_await asking;
+    if (!chosen) co_return;
+    auto choosing = guarded(this, choose(member, *chosen));
+    co_await choosing;
 }
 
 QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
@@ -247,12 +298,15 @@ QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
             const GroupInfo answer = co_await engine.groups().setAdmin(id, userId, on);
             engine.memberGroups().apply(answer);
         };
-        co_await guard(std::move(setting));
+        auto changing = guarded(this, guard(std::move(setting)));
+        co_await changing;
     } else if (value == QLatin1String("owner")) {
-        co_await transfer(member);
+        auto transferring = guarded(this, transfer(member));
+        co_await transferring;
     } else if (value == QLatin1String("remove")) {
         Work removing = [&engine, id, userId]() -> QCoro::Task<> { co_await engine.groups().remove(id, userId); };
-        co_await guard(std::move(removing));
+        auto changing = guarded(this, guard(std::move(removing)));
+        co_await changing;
     }
 }
 
@@ -264,17 +318,15 @@ QCoro::Task<> GroupInfoPage::guard(Work action, QString done) {
     if (busy_) co_return;
     busy_ = true;
     redraw();
-    QPointer<GroupInfoPage> self(this);
     QString said = done;
     try {
-        QCoro::Task<> work = action();
-        co_await guarded(this, std::move(work));
+        auto working = guarded(this, action());
+        co_await working;
     } catch (const std::exception& error) {
         said = groupFailure(error);
     }
-    if (!self) co_return;
-    co_await read();
-    if (!self) co_return;
+    auto reading = guarded(this, read());
+    co_await reading;
     busy_ = false;
     redraw();
     if (!said.isEmpty()) NotificationBar::show(this, said);
@@ -286,7 +338,8 @@ QCoro::Task<> GroupInfoPage::transfer(GroupMember member) {
         {.words = QStringLiteral("There is one owner. ") + name +
                   QStringLiteral(" can then remove people, take admin away and delete the group. You stay an admin."),
          .confirmLabel = QStringLiteral("Make owner")});
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto confirming = guarded(this, std::move(asking));
+    const bool sure = co_await confirming;
     if (!sure) co_return;
     VeltoChat& engine = engine_;
     const qint64 id = groupId_;
@@ -296,13 +349,15 @@ QCoro::Task<> GroupInfoPage::transfer(GroupMember member) {
         engine.memberGroups().apply(answer);
     };
     const QString done = name + QStringLiteral(" is now the owner.");
-    co_await guard(std::move(transferring), done);
+    auto changing = guarded(this, guard(std::move(transferring), done));
+    co_await changing;
 }
 
 QCoro::Task<> GroupInfoPage::invite() {
     QSet<qint64> listed;
     for (const GroupMember& member : info_->members) listed.insert(member.userId);
-    const std::optional<QList<Json>> invitees = co_await guarded(this, askInvitees(this, listed));
+    auto asking = guarded(this, askInvitees(this, listed));
+    const std::optional<QList<Json>> invitees = co_await asking;
     if (!invitees || invitees->isEmpty()) co_return;
     VeltoChat& engine = engine_;
     const qint64 id = groupId_;
@@ -312,11 +367,13 @@ QCoro::Task<> GroupInfoPage::invite() {
         engine.memberGroups().apply(answer);
     };
     const QString done = QStringLiteral("Invited. They join when they accept.");
-    co_await guard(std::move(inviting), done);
+    auto changing = guarded(this, guard(std::move(inviting), done));
+    co_await changing;
 }
 
 QCoro::Task<> GroupInfoPage::setWelcome() {
-    const std::optional<QString> answer = co_await guarded(this, askGroupWelcome(this, info_->welcome));
+    auto asking = guarded(this, askGroupWelcome(this, info_->welcome));
+    const std::optional<QString> answer = co_await asking;
     if (!answer) co_return;
     VeltoChat& engine = engine_;
     const qint64 id = groupId_;
@@ -326,12 +383,14 @@ QCoro::Task<> GroupInfoPage::setWelcome() {
         engine.memberGroups().apply(answer);
     };
     const QString done = welcome.isEmpty() ? QStringLiteral("No welcome message.") : QStringLiteral("Welcome saved.");
-    co_await guard(std::move(saving), done);
+    auto changing = guarded(this, guard(std::move(saving), done));
+    co_await changing;
 }
 
 QCoro::Task<> GroupInfoPage::setKind() {
     const QString current = info_->kind.isEmpty() ? GroupKind::open : info_->kind;
-    const std::optional<QString> chosen = co_await guarded(this, askGroupKind(this, current));
+    auto asking = guarded(this, askGroupKind(this, current));
+    const std::optional<QString> chosen = co_await asking;
     if (!chosen || *chosen == current) co_return;
     VeltoChat& engine = engine_;
     const qint64 id = groupId_;
@@ -341,13 +400,15 @@ QCoro::Task<> GroupInfoPage::setKind() {
         engine.memberGroups().apply(answer);
     };
     const QString done = QStringLiteral("Now ") + groupKindWords(kind).description + QLatin1Char('.');
-    co_await guard(std::move(saving), done);
+    auto changing = guarded(this, guard(std::move(saving), done));
+    co_await changing;
 }
 
 QCoro::Task<> GroupInfoPage::rename() {
     auto asking = askText(this, QStringLiteral("Rename the group"),
         {.initial = info_->name, .okLabel = QStringLiteral("Save"), .kind = VeltoTextKind::name, .maxLength = 100});
-    const std::optional<QString> answer = co_await guarded(this, std::move(asking));
+    auto answering = guarded(this, std::move(asking));
+    const std::optional<QString> answer = co_await answering;
     if (!answer) co_return;
     VeltoChat& engine = engine_;
     const qint64 id = groupId_;
@@ -356,17 +417,20 @@ QCoro::Task<> GroupInfoPage::rename() {
         const GroupInfo answer = co_await engine.groups().rename(id, name);
         engine.memberGroups().apply(answer);
     };
-    co_await guard(std::move(renaming));
+    auto changing = guarded(this, guard(std::move(renaming)));
+    co_await changing;
 }
 
 QCoro::Task<> GroupInfoPage::leave() {
     auto asking = veltoConfirm(this, QStringLiteral("Leave the group?"),
         {.words = QStringLiteral("You stop getting its messages. Someone in it can invite you again."),
          .confirmLabel = QStringLiteral("Leave"), .destructive = true});
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto confirming = guarded(this, std::move(asking));
+    const bool sure = co_await confirming;
     if (!sure) co_return;
     try {
-        co_await guarded(this, engine_.memberGroups().leave(groupId_));
+        auto leaving = guarded(this, engine_.memberGroups().leave(groupId_));
+        co_await leaving;
         Navigator::close(this);
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));
@@ -377,10 +441,12 @@ QCoro::Task<> GroupInfoPage::deleteGroup() {
     auto asking = veltoConfirm(this, QStringLiteral("Delete the group?"),
         {.words = QStringLiteral("It ends for everyone in it. Each of you keeps the messages already on your phone."),
          .confirmLabel = QStringLiteral("Delete"), .destructive = true});
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto confirming = guarded(this, std::move(asking));
+    const bool sure = co_await confirming;
     if (!sure) co_return;
     try {
-        co_await guarded(this, engine_.memberGroups().remove(groupId_));
+        auto deleting = guarded(this, engine_.memberGroups().remove(groupId_));
+        co_await deleting;
         Navigator::close(this);
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));

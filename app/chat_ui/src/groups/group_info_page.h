@@ -13,10 +13,13 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
 class PageFrame;
 class VeltoChat;
 
@@ -54,11 +57,13 @@ public:
 
 private:
     void redraw();
-    QWidget* header(const GroupRights& rights);
-    QWidget* memberRow(const GroupMember& member);
+    // The column's parts that stay while the page lives; the rows above the buttons follow the group.
+    void buildColumn();
+    QWidget* header(const GroupRights& rights, QWidget* parent);
+    QWidget* memberRow(const GroupMember& member, QWidget* parent);
     // One change at a time: dropped while busy; reloads after; a failure is its sentence.
-    // A change made on the service. Callers name it before awaiting guard: a temporary made
-    // inside a co_await expression may be destroyed twice.
+    // A change made on the service. Callers name it, and the task of guard, before awaiting: a
+    // temporary made inside a co_await expression may be destroyed twice.
     using Work = std::function<QCoro::Task<>()>;
     QCoro::Task<> guard(Work action, QString done = {});
     void run(Work work);
@@ -75,6 +80,11 @@ private:
     VeltoChat& engine_;
     qint64 groupId_;
     PageFrame* frame_;
+    KeyedRowList* rows_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* leave_ = nullptr;
+    QSpacerItem* deleteGap_ = nullptr;
+    QPushButton* delete_ = nullptr;
     std::optional<GroupInfo> info_;
     QString problem_;
     bool busy_ = false;

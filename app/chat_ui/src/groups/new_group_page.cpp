@@ -7,6 +7,8 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
@@ -17,6 +19,7 @@
 #include "zavevid/src/velto_circles.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,16 +44,6 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-// Replaces what a holder shows with one new widget.
-void replaceIn(QWidget* holder, QWidget* next) {
-    QLayout* layout = holder->layout();
-    while (QLayoutItem* old = layout->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
-    layout->addWidget(next);
 }
 
 // The mutual friends, by their label in lower case.
@@ -90,24 +83,21 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
     name_->setMaxLength(100);
     column->addWidget(name_);
 
-    kindHolder_ = new QWidget(body);
-    new QVBoxLayout(kindHolder_);
-    kindHolder_->layout()->setContentsMargins({});
-    welcomeHolder_ = new QWidget(body);
-    new QVBoxLayout(welcomeHolder_);
-    welcomeHolder_->layout()->setContentsMargins({});
-    column->addWidget(kindHolder_);
-    column->addWidget(welcomeHolder_);
+    kindRow_ = new KeyedRowList(body);
+    welcomeRow_ = new KeyedRowList(body);
+    column->addWidget(kindRow_);
+    column->addWidget(welcomeRow_);
 
     makeButton_ = new VeltoButton(VeltoButton::Kind::filled, {}, circles_ ? QStringLiteral("bubble_chart") : QStringLiteral("group_add"), body);
     column->addWidget(makeButton_);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
     if (!circles_) {
-        column->addSpacing(4);
+        column->addSpacing(spacing.xs);
         column->addWidget(smallText(QStringLiteral("Each person is invited and sees nothing of the group until they accept."), body));
     }
-    column->addSpacing(12);
+    column->addSpacing(spacing.m);
     column->addWidget(sectionTitle(circles_ ? QStringLiteral("Who is in it") : QStringLiteral("Invite"), body));
-    column->addSpacing(4);
+    column->addSpacing(spacing.xs);
     column->addWidget(new VeltoSearchField(search_, QStringLiteral("Search by name or pin"), body));
 
     auto* picks = new QWidget(body);
@@ -127,16 +117,17 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
     noFriends_->setVisible(picks_.empty());
     column->addWidget(picks);
 
-    auto* others = new QWidget(body);
-    othersLayout_ = new QVBoxLayout(others);
-    othersLayout_->setContentsMargins({});
+    auto* others = new KeyedRowList(body);
+    // The rows keep the gaps of an ordinary column.
+    others->layout()->setSpacing(-1);
+    othersRows_ = others;
     column->addWidget(others);
     auto* someoneElse = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Someone else, by ID #, pin or @handle"),
                                         QStringLiteral("add"), body);
     column->addWidget(someoneElse);
     // A circle is the member's own list of friends: nobody is added by pin or handle.
-    kindHolder_->setVisible(!circles_);
-    welcomeHolder_->setVisible(!circles_);
+    kindRow_->setVisible(!circles_);
+    welcomeRow_->setVisible(!circles_);
     others->setVisible(!circles_);
     someoneElse->setVisible(!circles_);
     column->addStretch();
@@ -192,19 +183,21 @@ void NewGroupPage::redraw() {
     explain_->setText(circles_ ? QStringLiteral("A circle is yours alone: nobody is told they are in it. A message to it goes to "
                                                 "each person in your own chat with them, as if sent to them alone.")
                                : groupKindWords(kind_).explanation);
-    // The rows are made again only when what they say changed, not on every tick.
-    if (shownKind_ != kind_) {
-        shownKind_ = kind_;
-        replaceIn(kindHolder_, groupKindTile(kind_, [this] {
-            startOwnedTask(this, QStringLiteral("new group"), [this] { return askKind(); });
-        }, kindHolder_));
-    }
-    if (!shownWelcome_ || *shownWelcome_ != welcome_) {
-        shownWelcome_ = welcome_;
-        replaceIn(welcomeHolder_, groupWelcomeTile(welcome_, [this] {
-            startOwnedTask(this, QStringLiteral("new group"), [this] { return askWelcome(); });
-        }, welcomeHolder_));
-    }
+    // Each row is known by what it says, so it is made again only when that changed, not on
+    // every tick.
+    kindRow_->setItems(std::vector<QString>{kind_}, [](const QString& kind) { return kind; },
+        [this](const QString& kind) {
+            return groupKindTile(kind, [this] {
+                startOwnedTask(this, QStringLiteral("new group"), [this] { return askKind(); });
+            }, kindRow_);
+        }, [](QWidget*, const QString&) {});
+    welcomeRow_->setItems(std::vector<std::optional<QString>>{welcome_},
+        [](const std::optional<QString>& welcome) { return welcome ? QStringLiteral("text:") + *welcome : QStringLiteral("none"); },
+        [this](const std::optional<QString>& welcome) {
+            return groupWelcomeTile(welcome, [this] {
+                startOwnedTask(this, QStringLiteral("new group"), [this] { return askWelcome(); });
+            }, welcomeRow_);
+        }, [](QWidget*, const std::optional<QString>&) {});
     const qsizetype ticked = std::count_if(picks_.begin(), picks_.end(), [](const Pick& pick) { return pick.box->isChecked(); });
     QString label = circles_ ? QStringLiteral("Make the circle") : QStringLiteral("Make the group");
     if (ticked > 0) label += QStringLiteral(" (") + QString::number(ticked + (circles_ ? 0 : others_.size())) + QLatin1Char(')');
@@ -222,25 +215,31 @@ void NewGroupPage::filterPicks() {
 }
 
 void NewGroupPage::redrawOthers() {
-    while (QLayoutItem* old = othersLayout_->takeAt(0)) {
-        delete old->widget();
-        delete old;
+    // Someone added twice is listed twice; the second is told apart by its place among the same.
+    struct Other {
+        QVariant value;
+        QString key;
+    };
+    std::vector<Other> rows;
+    QHash<QString, int> seen;
+    for (const QVariant& other : others_) {
+        const QString text = otherText(other);
+        rows.push_back({other, text + QLatin1Char('\n') + QString::number(seen[text]++)});
     }
-    for (qsizetype i = 0; i < others_.size(); ++i) {
-        auto* row = new QWidget(othersLayout_->parentWidget());
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins({});
-        auto* text = new QLabel(otherText(others_[i]), row);
-        line->addWidget(text, 1);
-        const QVariant other = others_[i];
-        auto* takeOff = new VeltoToolButton(QStringLiteral("close"), QStringLiteral("Take off"), [this, other] {
-            others_.removeOne(other);
-            redrawOthers();
-            redraw();
-        }, row);
-        line->addWidget(takeOff);
-        othersLayout_->addWidget(row);
-    }
+    othersRows_->setItems(rows, [](const Other& other) { return other.key; },
+        [this](const Other& other) {
+            auto* row = new QWidget(othersRows_);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins({});
+            line->addWidget(new QLabel(otherText(other.value), row), 1);
+            const QVariant value = other.value;
+            line->addWidget(new VeltoToolButton(QStringLiteral("close"), QStringLiteral("Take off"), [this, value] {
+                others_.removeOne(value);
+                redrawOthers();
+                redraw();
+            }, row));
+            return row;
+        }, [](QWidget*, const Other&) {});
 }
 
 void NewGroupPage::make() {
@@ -256,7 +255,10 @@ QCoro::Task<> NewGroupPage::makeGroup() {
     const QList<qint64> ids = chosen();
     if (circles_) {
         if (ids.isEmpty()) NotificationBar::show(this, QStringLiteral("Choose who is in it."));
-        else co_await makeCircle(name, ids);
+        else {
+            auto making = guarded(this, makeCircle(name, ids));
+            co_await making;
+        }
         co_return;
     }
     if (ids.isEmpty() && others_.isEmpty()) {
@@ -268,8 +270,8 @@ QCoro::Task<> NewGroupPage::makeGroup() {
     for (const QVariant& other : others_)
         members.append(other.typeId() == QMetaType::LongLong ? Json(other.toLongLong()) : Json(other.toString().toStdString()));
     try {
-        auto creating = engine_.memberGroups().create(name, members, kind_, welcome_);
-        const QString key = co_await guarded(this, std::move(creating));
+        auto creating = guarded(this, engine_.memberGroups().create(name, members, kind_, welcome_));
+        const QString key = co_await creating;
         Navigator::close(this, QVariant(key));
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));
@@ -278,8 +280,8 @@ QCoro::Task<> NewGroupPage::makeGroup() {
 
 QCoro::Task<> NewGroupPage::makeCircle(QString name, QList<qint64> members) {
     try {
-        auto creating = circles_->create(name, members);
-        const FriendCircle made = co_await guarded(this, std::move(creating));
+        auto creating = guarded(this, circles_->create(name, members));
+        const FriendCircle made = co_await creating;
         Navigator::close(this, QVariant(QStringLiteral("c") + QString::number(made.id)));
     } catch (const std::exception& error) {
         NotificationBar::show(this, groupFailure(error));
@@ -287,17 +289,20 @@ QCoro::Task<> NewGroupPage::makeCircle(QString name, QList<qint64> members) {
 }
 
 QCoro::Task<> NewGroupPage::askKind() {
-    const std::optional<QString> chosenKind = co_await guarded(this, askGroupKind(this, kind_));
+    auto asking = guarded(this, askGroupKind(this, kind_));
+    const std::optional<QString> chosenKind = co_await asking;
     if (chosenKind) setKind(*chosenKind);
 }
 
 QCoro::Task<> NewGroupPage::askWelcome() {
-    const std::optional<QString> answer = co_await guarded(this, askGroupWelcome(this, welcome_));
+    auto asking = guarded(this, askGroupWelcome(this, welcome_));
+    const std::optional<QString> answer = co_await asking;
     if (answer) setWelcome(*answer);
 }
 
 QCoro::Task<> NewGroupPage::askSomeoneElse() {
-    const std::optional<QVariant> who = co_await guarded(this, askGroupInvitee(this, QStringLiteral("Invite someone")));
+    auto asking = guarded(this, askGroupInvitee(this, QStringLiteral("Invite someone")));
+    const std::optional<QVariant> who = co_await asking;
     if (who) addOther(*who);
 }
 

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
 class PageFrame;
 class PageTask;
 class TextController;
@@ -69,19 +70,17 @@ private:
     PageFrame* frame_;
     QLabel* explain_;
     QLineEdit* name_;
-    QWidget* kindHolder_;
-    QWidget* welcomeHolder_;
+    KeyedRowList* kindRow_;
+    KeyedRowList* welcomeRow_;
     VeltoButton* makeButton_;
     TextController* search_;
     QVBoxLayout* picksLayout_;
     QLabel* noFriends_;
-    QVBoxLayout* othersLayout_;
+    KeyedRowList* othersRows_;
     std::vector<Pick> picks_;
     QList<QVariant> others_;
     QString kind_;
     std::optional<QString> welcome_;
-    QString shownKind_;
-    std::optional<std::optional<QString>> shownWelcome_;
     PageTask* making_;
 };
 

@@ -57,7 +57,7 @@ MergeRow::MergeRow(const ChatLine& line, bool picked, QWidget* parent) : QAbstra
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
     words->addWidget(text);
     auto* goes = new ElidedText(QStringLiteral("Goes ") + sendsIn(*line.extras().sendAt), 1, this);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(goes);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(goes);
     words->addWidget(goes);
     layout->addLayout(words, 1);
     showTick();
@@ -96,7 +96,7 @@ MergeSheet::MergeSheet(std::vector<ChatLine> set, const QString& startId, QWidge
     column->addWidget(title);
     auto* explain = new QLabel(QStringLiteral("Pick the ones to put together. They go as one message, in the order below."), this);
     explain->setWordWrap(true);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(explain);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(explain);
     column->addWidget(explain);
     for (const ChatLine& line : set_) {
         auto* row = new MergeRow(line, picked_.contains(line.id), this);

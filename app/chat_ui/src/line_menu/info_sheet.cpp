@@ -74,7 +74,7 @@ void LineInfoSheet::addRow(const QString& title, const QString& value) {
     layout->addWidget(name);
     layout->addStretch();
     auto* when = new QLabel(value, row);
-    theme.text.bodyLarge.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(when);
+    theme.text.bodyLarge.withColour(theme.mutedText()).applyTo(when);
     layout->addWidget(when);
     rows_->addWidget(row);
 }
@@ -109,7 +109,7 @@ void LineInfoSheet::showGroupInfo(const GroupMessageInfo& info, const std::funct
         theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(title);
         words->addWidget(title);
         auto* state = new QLabel(memberState(member), row);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(state);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(state);
         words->addWidget(state);
         layout->addLayout(words, 1);
         rows_->addWidget(row);

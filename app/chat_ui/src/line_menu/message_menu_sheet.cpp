@@ -103,7 +103,7 @@ MessageMenuRow::MessageMenuRow(const Look& look, QWidget* parent) : QAbstractBut
     if (!look.subtitle.isEmpty()) {
         auto* subtitle = new QLabel(look.subtitle, content_);
         subtitle->setWordWrap(true);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(subtitle);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
         words->addWidget(subtitle);
     }
     layout->addLayout(words, 1);

@@ -13,7 +13,7 @@ namespace velto {
 
 namespace {
 
-QColor mutedInk(const Theme& theme) { return theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface); }
+QColor mutedInk(const Theme& theme) { return theme.mutedText(); }
 
 void layoutDay(RowLayout& layout, const RowEntry& row, const RowContext& context, int width) {
     const QFont font = rowFont(context, context.theme->text.labelSmall.withWeight(600));

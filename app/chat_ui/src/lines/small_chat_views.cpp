@@ -101,7 +101,7 @@ void LogLineCard::paintEvent(QPaintEvent*) {
     const QFont captionFont = theme.text.labelSmall.fontFor(this);
     paintWords(painter, caption_, captionFont,
                QRectF(card.left() + 12, card.top() + 8 + words.height() + 2, card.width() - 24, card.height()),
-               scheme.onSurfaceVariant.value_or(scheme.onSurface), {}, 0, Qt::AlignLeft);
+               theme.mutedText(), {}, 0, Qt::AlignLeft);
 }
 
 void LogLineCard::contextMenuEvent(QContextMenuEvent* event) {
@@ -140,7 +140,7 @@ MenuRow::MenuRow(Setup setup, QWidget* parent) : QWidget(parent), onTap_(std::mo
     words->addWidget(title);
     if (!setup.subtitle.isEmpty()) {
         auto* subtitle = new QLabel(setup.subtitle, this);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(subtitle);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
         words->addWidget(subtitle);
     }
     row->addLayout(words, 1);

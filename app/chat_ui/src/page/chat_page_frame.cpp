@@ -48,7 +48,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -215,7 +214,6 @@ QString ChatPageView::authorOf(const ChatLine& line) const {
 }
 
 QCoro::Task<> ChatPageView::openChatMenu() {
-    QPointer<ChatPageView> self(this);
     const VeltoChatPage& page = state_->page;
     const Conversation* conversation = state_->chat.conversation(state_->key);
     chat_page_bars::ChatMenuFacts facts{.yourself = page.yourself, .device = page.isHere(), .group = page.isGroup(),
@@ -242,63 +240,73 @@ QCoro::Task<> ChatPageView::openChatMenu() {
             return new VeltoIconCircle(QStringLiteral("group"), Theme::of(parent).scheme.secondary, 48, {}, parent);
         };
     }
-    const std::optional<QString> value = co_await showVeltoMenuSheet<QString>(this, std::move(menu));
-    if (!value || !self) co_return;
-    co_await self->runChatMenu(*value);
+    auto asking = guarded(this, showVeltoMenuSheet<QString>(this, std::move(menu)));
+    const std::optional<QString> value = co_await asking;
+    if (!value) co_return;
+    auto running = guarded(this, runChatMenu(*value));
+    co_await running;
 }
 
 QCoro::Task<> ChatPageView::runChatMenu(QString value) {
-    QPointer<ChatPageView> self(this);
     const QString key = state_->key;
     VeltoChat& chat = state_->chat;
+    // The pages and sheets a row opens, awaited below; the rows that answer something wait on
+    // their own.
+    std::optional<QCoro::Task<>> opening;
     if (value == QLatin1String("search")) {
         if (ChatLineList* list = lineList()) list->openSearch();
     } else if (value == QLatin1String("hints")) {
-        co_await VeltoHints::show(this);
+        opening.emplace(VeltoHints::show(this));
     } else if (value == QLatin1String("media")) {
         const Conversation* conversation = chat.conversation(key);
-        co_await ChatMediaPage::open(this, key, conversation ? chat.nameOf(*conversation) : QStringLiteral("Chat"));
+        const QString title = conversation ? chat.nameOf(*conversation) : QStringLiteral("Chat");
+        opening.emplace(ChatMediaPage::open(this, key, title));
     } else if (value == QLatin1String("pins")) {
-        co_await showPins(self);
+        opening.emplace(showPins(this));
     } else if (value == QLatin1String("threads")) {
-        co_await showThreads(self);
+        opening.emplace(showThreads(this));
     } else if (value == QLatin1String("system")) {
-        co_await YourselfPage::openThread(this, QStringLiteral("system"));
+        opening.emplace(YourselfPage::openThread(this, QStringLiteral("system")));
     } else if (value == QLatin1String("mute")) {
-        const std::optional<QString> said = co_await askMuteChat(this, key, std::nullopt);
-        if (said && self) self->say(*said);
+        auto asking = guarded(this, askMuteChat(this, key, std::nullopt));
+        const std::optional<QString> said = co_await asking;
+        if (said) say(*said);
     } else if (value == QLatin1String("settings")) {
-        co_await ConversationSettingsPage::open(this, state_->page.userId);
+        opening.emplace(ConversationSettingsPage::open(this, state_->page.userId));
     } else if (value == QLatin1String("group")) {
-        co_await openGroupInfo();
+        opening.emplace(openGroupInfo());
     } else if (value == QLatin1String("clearHere")) {
-        co_await clearHere();
+        opening.emplace(clearHere());
     } else if (value == QLatin1String("clearOrDelete")) {
         const Conversation* conversation = chat.conversation(key);
         if (!conversation) co_return;
-        const bool gone = co_await ChatActions::clearOrDelete(this, *conversation);
-        if (gone && self)
-            if (Navigator* navigator = Navigator::of(self)) navigator->pop();
+        auto asking = guarded(this, ChatActions::clearOrDelete(this, *conversation));
+        const bool gone = co_await asking;
+        if (gone)
+            if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     } else {
         // An extension's row: its place in the whole list, so a hidden row shifts nothing.
         const std::vector<ChatMenuItem> extensions = VeltoChatExtensions::activeChatMenuItems();
         const int index = chat_page_bars::extensionChosen(value, extensions.size());
         if (index >= 0 && extensions[std::size_t(index)].run) {
             const ChatHandle chatHandle = handle();
-            co_await extensions[std::size_t(index)].run(this, chatHandle);
+            opening.emplace(extensions[std::size_t(index)].run(this, chatHandle));
         }
     }
+    if (!opening) co_return;
+    auto waiting = guarded(this, std::move(*opening));
+    co_await waiting;
 }
 
 QCoro::Task<> ChatPageView::clearHere() {
-    QPointer<ChatPageView> self(this);
     VeltoConfirmParts question{
         .words = QStringLiteral("Every message, photo, video, voice note and file in it is deleted from this device. It was never sent "
                                 "anywhere, so it cannot be brought back."),
         .confirmLabel = QStringLiteral("Clear"),
         .destructive = true};
-    const bool sure = co_await veltoConfirm(this, QStringLiteral("Clear on this device?"), std::move(question));
-    if (!sure || !self) co_return;
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Clear on this device?"), std::move(question)));
+    const bool sure = co_await asking;
+    if (!sure) co_return;
     VeltoChat& chat = state_->chat;
     chat.clearHere();
     // An empty On This Device chat takes the cleared one's place.
@@ -308,13 +316,13 @@ QCoro::Task<> ChatPageView::clearHere() {
 }
 
 QCoro::Task<> ChatPageView::openGroupInfo() {
-    QPointer<ChatPageView> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     QVariantMap arguments;
     arguments.insert(QStringLiteral("id"), state_->page.groupId);
-    const std::optional<QVariant> result = co_await RouteRegistry::push(navigator, chatsPages::groupInfo, arguments);
-    if (!self || !result) co_return;
+    auto pushing = guarded(this, RouteRegistry::push(navigator, chatsPages::groupInfo, arguments));
+    const std::optional<QVariant> result = co_await pushing;
+    if (!result) co_return;
     // The group info page answers "u" and a user id to open a member's own chat instead.
     const QString answer = result->toString();
     if (!answer.startsWith(QLatin1Char('u'))) co_return;
@@ -323,7 +331,7 @@ QCoro::Task<> ChatPageView::openGroupInfo() {
     if (!whole || userId < 1) co_return;
     VeltoChatPage page;
     page.userId = userId;
-    if (Navigator* now = Navigator::of(self)) now->replaceTop(PageRoute::of([page] { return new ChatPageView(page); }));
+    if (Navigator* now = Navigator::of(this)) now->replaceTop(PageRoute::of([page] { return new ChatPageView(page); }));
 }
 
 void ChatPageView::pickAll() {
@@ -360,35 +368,27 @@ QCoro::Task<> ChatPageView::deletePicked() {
     if (!conversation || !state_->picked) co_return;
     syncListState();
     std::vector<ChatLine> lines = pickedLines(*conversation, *state_->picked);
-    QPointer<ChatPageView> self(this);
     PickedDelete parts{.chat = &state_->chat, .key = state_->key, .group = state_->page.isGroup(), .device = state_->page.isHere(),
-                       .say = [self](const QString& text) {
-                           if (self) self->say(text);
-                       }};
-    const bool done = co_await velto::deletePicked(this, std::move(parts), std::move(lines));
-    if (done && self) self->setPicking(false);
+                       .say = guardedCallback(this, [this](const QString& text) { say(text); })};
+    auto deleting = guarded(this, velto::deletePicked(this, std::move(parts), std::move(lines)));
+    const bool done = co_await deleting;
+    if (done) setPicking(false);
 }
 
 QWidget* ChatPageView::makePickingBar() {
-    QPointer<ChatPageView> self(this);
     const int count = state_->picked ? int(state_->picked->size()) : 0;
     AppBarParts parts{.title = QString::number(count) + QStringLiteral(" selected"),
-                      .backOverride = [self] {
-                          if (self) self->setPicking(false);
-                      }};
-    parts.leading = new BarAction(QStringLiteral("close"), QStringLiteral("Done"), [self] {
-        if (self) self->setPicking(false);
-    });
+                      .backOverride = guardedCallback(this, [this] { setPicking(false); })};
+    parts.leading = new BarAction(QStringLiteral("close"), QStringLiteral("Done"), guardedCallback(this, [this] { setPicking(false); }));
     if (state_->chat.conversation(state_->key)) {
-        parts.actions.push_back(new BarAction(QStringLiteral("select_all"), QStringLiteral("Select all"), [self] {
-            if (self) self->pickAll();
+        parts.actions.push_back(new BarAction(QStringLiteral("select_all"), QStringLiteral("Select all"),
+                                              guardedCallback(this, [this] { pickAll(); })));
+        auto* copy = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy the text"), guardedCallback(this, [this] {
+            startOwnedTask(this, QStringLiteral("copy picked"), [this] { return copyPicked(); });
         }));
-        auto* copy = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy the text"), [self] {
-            if (self) startOwnedTask(self, QStringLiteral("copy picked"), [self] { return self->copyPicked(); });
-        });
-        auto* remove = new BarAction(QStringLiteral("delete_outline"), QStringLiteral("Delete"), [self] {
-            if (self) startOwnedTask(self, QStringLiteral("delete picked"), [self] { return self->deletePicked(); });
-        });
+        auto* remove = new BarAction(QStringLiteral("delete_outline"), QStringLiteral("Delete"), guardedCallback(this, [this] {
+            startOwnedTask(this, QStringLiteral("delete picked"), [this] { return deletePicked(); });
+        }));
         copy->setEnabled(count > 0);
         remove->setEnabled(count > 0);
         parts.actions.push_back(copy);
@@ -401,7 +401,6 @@ QWidget* ChatPageView::makeTopBar() {
     const VeltoChatPage& page = state_->page;
     VeltoChat& chat = state_->chat;
     const Conversation* conversation = chat.conversation(state_->key);
-    QPointer<ChatPageView> self(this);
     if (state_->picked) return makePickingBar();
     if (page.isCircle() && page.circle->appBar) return page.circle->appBar(this);
 
@@ -427,11 +426,10 @@ QWidget* ChatPageView::makeTopBar() {
     AppBarParts parts{.title = name,
                       .titleElement = page.isCircle() ? nullptr : chatTitle(*this, name),
                       .actions = chat_page_bars::barButtons(this, chatHandle, actions, trayButtons, tray,
-                                                           [self] {
-                                                               if (self)
-                                                                   startOwnedTask(self, QStringLiteral("chat menu"),
-                                                                                  [self] { return self->openChatMenu(); });
-                                                           }),
+                                                           guardedCallback(this, [this] {
+                                                               startOwnedTask(this, QStringLiteral("chat menu"),
+                                                                              [this] { return openChatMenu(); });
+                                                           })),
                       .background = chat_page_bars::barColour(theme, facts),
                       .edgeColour = page.isSelf() ? FriendColours::mine(this) : look.edge()};
     if (page.isGroup()) {

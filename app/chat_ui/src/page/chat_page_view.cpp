@@ -27,6 +27,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -48,13 +49,10 @@ constexpr double loadEarlierWithin = 300;
 // The page's line actions (the message menu and what its choices do), made on first use.
 LineActions* lineActionsOf(ChatPageView* page) {
     if (auto* actions = page->findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return actions;
-    QPointer<ChatPageView> self(page);
     LineActionsPage parts;
     parts.handle = page->handle();
-    parts.startEdit = [self](ChatLine line) { return self->startEdit(std::move(line)); };
-    parts.startPicking = [self](QSet<QString> lineIds) {
-        if (self) self->setPicked(std::move(lineIds));
-    };
+    parts.startEdit = guardedWork(page, [page](ChatLine line) { return page->startEdit(std::move(line)); });
+    parts.startPicking = guardedCallback(page, [page](QSet<QString> lineIds) { page->setPicked(std::move(lineIds)); });
     return new LineActions(page, std::move(parts));
 }
 
@@ -74,7 +72,8 @@ QCoro::Task<> recordVideoNote(QPointer<ChatPageView> page, std::optional<ChatLin
     steps.toBottom = [page] {
         if (auto* list = page ? page->findChild<ChatLineList*>() : nullptr) list->view().scrollToBottom();
     };
-    co_await sendVideoNote(page, std::move(steps), std::move(answering), confirm);
+    auto sending = sendVideoNote(page, std::move(steps), std::move(answering), confirm);
+    co_await sending;
 }
 
 }  // namespace
@@ -98,42 +97,36 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
         auto* hint = new QLabel(state_->page.circle->hint, body());
         hint->setWordWrap(true);
         const Theme& theme = Theme::of(parent);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(hint);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(hint);
         hint->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.xs, theme.metrics.spacing.l, 0);
         column->addWidget(hint);
     }
-    QPointer<ChatPageView> self(this);
     composer_ = new ChatComposerArea(
         *state_, handle(),
-        {[self] {
-             if (self && self->state_->send) startOwnedTask(self, QStringLiteral("chat send"), self->state_->send);
-         },
-         [self] {
-             if (self) startOwnedTask(self, QStringLiteral("chat tray"), [self] { return self->openTray(); });
-         },
-         [self] {
-             if (self) self->stopEdit();
-         },
-         [self] {
-             if (self) startOwnedTask(self, QStringLiteral("chat full screen"), [self] { return self->openFullScreen(); });
-         }},
+        {guardedCallback(this, [this] {
+             if (state_->send) startOwnedTask(this, QStringLiteral("chat send"), state_->send);
+         }),
+         guardedCallback(this, [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); }),
+         guardedCallback(this, [this] { stopEdit(); }),
+         guardedCallback(this, [this] {
+             startOwnedTask(this, QStringLiteral("chat full screen"), [this] { return openFullScreen(); });
+         })},
         body());
     column->insertWidget(column->indexOf(lineSlot_) + 1, new ChatSendingColumn(state_->key, body()));
     column->addWidget(composer_);
     installComposerSender(*state_, handle(), composer_->boxRow()->box());
     connect(&state_->changes, &Listenable::changed, this, &ChatPageView::redraw);
-    state_->sendInstantSelfie = [self]() -> QCoro::Task<> {
-        if (!self) co_return;
-        RequestActions actions(self, self->handle(), self->chatName());
-        co_await actions.sendInstant(std::nullopt);
-    };
-    state_->videoMessage = [self](std::optional<ChatLine> answering, bool confirm) {
-        return recordVideoNote(self, std::move(answering), confirm);
-    };
-    registerPageMediaViews(this, handle(), [self](const ChatLine& line) {
-        if (!self) return;
-        startOwnedTask(self, QStringLiteral("answer video note"), [self, line] { return recordVideoNote(self, line, false); });
+    state_->sendInstantSelfie = guardedWork(this, [this]() -> QCoro::Task<> {
+        RequestActions actions(this, handle(), chatName());
+        auto sending = actions.sendInstant(std::nullopt);
+        co_await sending;
     });
+    state_->videoMessage = guardedWork(this, [this](std::optional<ChatLine> answering, bool confirm) {
+        return recordVideoNote(this, std::move(answering), confirm);
+    });
+    registerPageMediaViews(this, handle(), guardedCallback(this, [this](const ChatLine& line) {
+        startOwnedTask(this, QStringLiteral("answer video note"), [this, line] { return recordVideoNote(this, line, false); });
+    }));
     open();
 }
 
@@ -141,20 +134,13 @@ ChatPageView::~ChatPageView() { close(); }
 
 const ChatHandle& ChatPageView::handle() {
     if (handle_) return *handle_;
-    QPointer<ChatPageView> self(this);
     ChatPageState* state = state_;
     ChatHandle handle{
         state->key,
         state->composerText,
-        [self](const ChatLine& line, const QString& audience) {
-            if (self) self->startReply(line, audience);
-        },
-        [self](const ChatLine& line) {
-            if (self) self->jumpTo(line);
-        },
-        [self](const QString& text) {
-            if (self) self->say(text);
-        },
+        guardedCallback(this, [this](const ChatLine& line, const QString& audience) { startReply(line, audience); }),
+        guardedCallback(this, [this](const ChatLine& line) { jumpTo(line); }),
+        guardedCallback(this, [this](const QString& text) { say(text); }),
     };
     handle.replyingTo = [state] { return state->replyTo; };
     handle.clearReply = [state] {
@@ -171,14 +157,11 @@ const ChatHandle& ChatPageView::handle() {
         state->redraw();
     };
     handle.composer = state->composer;
-    handle.openMenu = [self](const ChatLine& line) {
-        if (self) openLineMenu(self, line.id, true);
-    };
-    handle.deleteLine = [self](const ChatLine& line) {
-        if (!self) return;
-        LineActions* actions = lineActionsOf(self);
+    handle.openMenu = guardedCallback(this, [this](const ChatLine& line) { openLineMenu(this, line.id, true); });
+    handle.deleteLine = guardedCallback(this, [this](const ChatLine& line) {
+        LineActions* actions = lineActionsOf(this);
         startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
-    };
+    });
     if (VeltoChatHooks::recordVideoMessage) {
         handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
             if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
@@ -187,7 +170,8 @@ const ChatHandle& ChatPageView::handle() {
             if (state->videoMessage) co_await state->videoMessage(std::move(line), false);
         };
     }
-    handle.page = [self]() -> QWidget* { return self.data(); };
+    // The page while it lasts, for what is handed the handle and may outlive it.
+    handle.page = [page = QPointer<ChatPageView>(this)]() -> QWidget* { return page.data(); };
     handle.chat = &state->chat;
     handle_ = std::move(handle);
     return *handle_;
@@ -286,31 +270,36 @@ void ChatPageView::ensureConversation() {
 // the draft.
 void ChatPageView::startOpeningWork() {
     const VeltoChatPage& page = state_->page;
-    QPointer<ChatPageView> self(this);
     if (page.recordVideoOnOpen || page.recordVoiceOnOpen) {
-        startOwnedTask(this, QStringLiteral("record on open"), [self]() -> QCoro::Task<> {
-            co_await guarded(self, delay(std::chrono::milliseconds(0)));
-            if (!self) co_return;
-            ChatPageState* state = self->state_;
+        startOwnedTask(this, QStringLiteral("record on open"), [this]() -> QCoro::Task<> {
+            auto waiting = guarded(this, delay(std::chrono::milliseconds(0)));
+            co_await waiting;
+            ChatPageState* state = state_;
             if (state->page.recordVideoOnOpen && state->videoMessage) {
-                co_await guarded(self, state->videoMessage(std::nullopt, false));
+                auto recording = guarded(this, state->videoMessage(std::nullopt, false));
+                co_await recording;
             } else if (state->page.recordVoiceOnOpen && VeltoChatHooks::recordVoiceNote) {
-                const ChatHandle handle = self->handle();
-                co_await guarded(self, VeltoChatHooks::recordVoiceNote(self, handle));
+                const ChatHandle handle = this->handle();
+                auto recording = guarded(this, VeltoChatHooks::recordVoiceNote(this, handle));
+                co_await recording;
             }
         });
     }
     if (page.groupId < 1 && page.userId > 0) {
         const qint64 userId = page.userId;
-        startOwnedTask(this, QStringLiteral("chat settings"), [self, userId]() -> QCoro::Task<> {
+        startOwnedTask(this, QStringLiteral("chat settings"), [this, userId]() -> QCoro::Task<> {
             // The page works without the friend's settings when they cannot be had.
             try {
-                co_await guarded(self, self->state_->chat.chatSettings().settings(userId));
+                auto reading = guarded(this, state_->chat.chatSettings().settings(userId));
+                co_await reading;
             } catch (...) {
             }
         });
     }
-    startOwnedTask(this, QStringLiteral("chat draft"), [self]() -> QCoro::Task<> { co_await self->restoreDraft(); });
+    startOwnedTask(this, QStringLiteral("chat draft"), [this]() -> QCoro::Task<> {
+        auto restoring = guarded(this, restoreDraft());
+        co_await restoring;
+    });
 }
 
 void ChatPageView::close() {
@@ -366,8 +355,8 @@ void ChatPageView::redraw() {
 }
 
 QCoro::Task<> ChatPageView::restoreDraft() {
-    QPointer<ChatPageView> self(this);
-    co_await guarded(this, drafts_.load());
+    auto loading = guarded(this, drafts_.load());
+    co_await loading;
     draftArrived();
     state_->composer->history().reset();
     if (VeltoChatHooks::chatShown) VeltoChatHooks::chatShown(handle(), true);
@@ -414,16 +403,17 @@ void ChatPageView::loadEarlier() {
     if (state_->loadingEarlier || !conversation || conversation->fields().historyDone) return;
     state_->loadingEarlier = true;
     state_->redraw();
-    QPointer<ChatPageView> self(this);
-    startOwnedTask(this, QStringLiteral("load earlier"), [self]() -> QCoro::Task<> {
-        // A failed load only ends the spinner.
+    startOwnedTask(this, QStringLiteral("load earlier"), [this]() -> QCoro::Task<> {
+        // A failed load only ends the spinner; a page gone meanwhile ends here.
         try {
-            co_await guarded(self, self->state_->chat.loadEarlier(self->state_->key));
+            auto loading = guarded(this, state_->chat.loadEarlier(state_->key));
+            co_await loading;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
-        if (!self) co_return;
-        self->state_->loadingEarlier = false;
-        self->state_->redraw();
+        state_->loadingEarlier = false;
+        state_->redraw();
     });
 }
 
@@ -446,7 +436,6 @@ void ChatPageView::startReply(const ChatLine& line, const QString& audience) {
 }
 
 QCoro::Task<> ChatPageView::startEdit(ChatLine line) {
-    QPointer<ChatPageView> self(this);
     const QString typed = state_->composerText->text();
     if (!typed.trimmed().isEmpty() && typed != line.text) {
         VeltoDialogParts parts;
@@ -459,8 +448,9 @@ QCoro::Task<> ChatPageView::startEdit(ChatLine line) {
         };
         parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, false),
                          DialogAction::closing(QStringLiteral("Save as draft and edit"), DialogButtonKind::filled, true)};
-        const std::optional<bool> answer = co_await guarded(this, veltoDialog<bool>(Navigator::root(), std::move(parts)));
-        if (!self || !answer.value_or(false)) co_return;
+        auto asking = guarded(this, veltoDialog<bool>(Navigator::root(), std::move(parts)));
+        const std::optional<bool> answer = co_await asking;
+        if (!answer.value_or(false)) co_return;
         saveAsDraft(handle(), state_->composer, this);
     }
     state_->editing = line;
@@ -477,7 +467,6 @@ void ChatPageView::stopEdit() {
 }
 
 QCoro::Task<> ChatPageView::openFullScreen() {
-    QPointer<ChatPageView> self(this);
     const Conversation* conversation = state_->chat.conversation(state_->key);
     const QString name = conversation ? state_->chat.nameOf(*conversation) : title();
     ReplyEditorPage::Parts parts;
@@ -488,9 +477,11 @@ QCoro::Task<> ChatPageView::openFullScreen() {
     }
     parts.handle = handle();
     parts.composer = state_->composer;
-    const std::optional<QString> text = co_await guarded(this, ReplyEditorPage::open(this, std::move(parts)));
-    if (!self || !text || text->trimmed().isEmpty() || !state_->send) co_return;
-    co_await state_->send();
+    auto editing = guarded(this, ReplyEditorPage::open(this, std::move(parts)));
+    const std::optional<QString> text = co_await editing;
+    if (!text || text->trimmed().isEmpty() || !state_->send) co_return;
+    auto sending = guarded(this, state_->send());
+    co_await sending;
 }
 
 QString ChatPageView::chatName() const {
@@ -515,7 +506,6 @@ void ChatPageView::followSelfie() {
 
 std::vector<ChatTrayItem> ChatPageView::trayItems() {
     const ChatHandle trayHandle = handle();
-    QPointer<ChatPageView> self(this);
     ChatTrayInputs inputs;
     if (VeltoChatHooks::recordVideoMessage && trayHandle.startVideoMessage) {
         ChatSendOption videoNote;
@@ -525,9 +515,7 @@ std::vector<ChatTrayItem> ChatPageView::trayItems() {
         inputs.leadingOptions.push_back(videoNote);
     }
     inputs.handle = trayHandle;
-    inputs.fullScreen = [self]() -> QCoro::Task<> {
-        if (self) co_await self->openFullScreen();
-    };
+    inputs.fullScreen = guardedWork(this, [this] { return openFullScreen(); });
     if (!state_->page.isHere()) inputs.sendOnce = state_->sendSecureOnce;
     if (state_->waysToSend) inputs.moreOptions = state_->waysToSend();
     for (const ChatSendOption& option : VeltoChatExtensions::activeSendOptions()) inputs.moreOptions.push_back(option);
@@ -537,10 +525,12 @@ std::vector<ChatTrayItem> ChatPageView::trayItems() {
 
 QCoro::Task<> ChatPageView::openTray() {
     // The tray's gated entries follow the chat interface, which may still be loading.
-    co_await guarded(this, ChatStyle::instance().load());
+    auto loading = guarded(this, ChatStyle::instance().load());
+    co_await loading;
     const ChatHandle trayHandle = handle();
     std::vector<ChatTrayItem> items = trayItems();
-    co_await showChatTray(this, trayHandle, std::move(items));
+    auto showing = guarded(this, showChatTray(this, trayHandle, std::move(items)));
+    co_await showing;
 }
 
 }  // namespace velto

@@ -88,7 +88,7 @@ void ReactionChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF chip = chipRect();
-    const QColor ink = parts_.mine ? s.primary : s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor ink = parts_.mine ? s.primary : theme.mutedText();
     if (parts_.mine) {
         painter.setPen(QPen(s.primary, 1.5));
         painter.setBrush(s.primaryContainer.value_or(s.primary));

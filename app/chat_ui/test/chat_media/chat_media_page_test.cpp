@@ -8,12 +8,14 @@
 #include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
+#include "media/src/ui/inline_audio.h"
 #include "screen_probe.h"
 #include "ui/src/velto_app_bar.h"
 #include "words/src/velto_when.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -335,6 +337,20 @@ TEST_F(ChatMediaPageTest, AudioEntriesNameWhoSentThemAndTheButtonCountsKeptMedia
     ChatMediaButton button(QStringLiteral("u5"), QStringLiteral("Ann"), false, *store);
     EXPECT_EQ(button.subtitle(), QStringLiteral("Photos, videos and audio in the chat"));
     EXPECT_EQ(ChatMediaButton::subtitleFor(3), QStringLiteral("Photos, videos and audio in the chat · 3 on this device"));
+}
+
+TEST_F(ChatMediaPageTest, ANewSoundLeavesTheFocusedPlayerAsItWas) {
+    const ChatLine first = mediaLine(9, QStringLiteral("audio"), QStringLiteral("song.mp3"), 5, true);
+    putLines(*chat, QStringLiteral("u5"), {first});
+    auto page = show(QStringLiteral("u5"), QStringLiteral("Ann"));
+    page->tabs()->setCurrentIndex(1);
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 1);
+    QPointer<InlineAudio> player = page->findChildren<InlineAudio*>().front();
+    player->setFocus();
+    putLines(*chat, QStringLiteral("u5"), {first, mediaLine(10, QStringLiteral("audio"), QStringLiteral("later.mp3"), 6, true)});
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 2);
+    EXPECT_TRUE(page->findChildren<InlineAudio*>().contains(player.data()));
+    EXPECT_EQ(page->window()->focusWidget(), player.data());
 }
 
 }  // namespace

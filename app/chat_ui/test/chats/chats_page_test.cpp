@@ -44,6 +44,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -103,6 +104,24 @@ TEST_F(ChatsPageTest, AnArrivingLineMovesThatChatToTheTopWithItsMark) {
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(page.model().conversationOf(page.model().rowAt(0))->unseen(), 1);
+}
+
+TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    QListView* list = page.list();
+    list->setFocus();
+    list->setCurrentIndex(page.model().index(1));
+    ASSERT_EQ(rows(page)[1], QStringLiteral("Friend 3, You: words of m3"));
+    QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+    // A new chat at the top: one row more, and the chat the member is on keeps its place in the view.
+    engine().conversationWith(4);
+    engine().addLine(QStringLiteral("u4"), lineAt(QStringLiteral("m4"), 40, true));
+    ASSERT_EQ(page.model().rowCount(), 3);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(rows(page)[list->currentIndex().row()], QStringLiteral("Friend 3, You: words of m3"));
+    EXPECT_EQ(page.window()->focusWidget(), list);
 }
 
 TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
@@ -228,6 +247,18 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Velto  -  Yourself: ") + page.thread().name + QLatin1Char('\n')));
     EXPECT_TRUE(text.contains(QStringLiteral("] Laptop: New sign-in\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
+}
+
+TEST_F(ChatsPageTest, ANewLogLineKeepsTheCardsAlreadyShown) {
+    const QString system = QStringLiteral("system");
+    engine().yourself();
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys1"), 5, false, {system}));
+    YourselfThreadPage page(system);
+    ASSERT_EQ(page.cards().size(), 1u);
+    QPointer<LogLineCard> first = page.cards().front();
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys2"), 6, false, {system}));
+    ASSERT_EQ(page.cards().size(), 2u);
+    EXPECT_EQ(page.cards().front(), first.data());
 }
 
 TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {

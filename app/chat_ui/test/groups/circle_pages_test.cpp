@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace velto {
 namespace {
@@ -384,6 +385,27 @@ TEST_F(CirclePagesTest, TakingSomeoneOffTwiceAsksTheServiceOnce) {
     startTask(QStringLiteral("test"), page->takeOff(502));
     settle([&] { return !page->busy() && page->shownPeople().isEmpty(); });
     EXPECT_TRUE(circles->byId(circle.id)->members.isEmpty());
+}
+
+TEST_F(CirclePagesTest, TheRowsOfPeopleWhoStayKeepTheirWidgetsAndFocus) {
+    const FriendCircle circle = make("Climbing", {501, 502});
+    CirclePeoplePage* page = open<CirclePeoplePage>([this, circle] {
+        return new CirclePeoplePage({*circles, *blocked, labelOf}, circle.id);
+    });
+    ASSERT_TRUE(page);
+    const auto takeOffOf = [page](const QString& label) -> QWidget* {
+        for (QWidget* row : page->findChildren<QWidget*>())
+            if (row->accessibleName() == label) return row->findChild<QWidget*>(QStringLiteral("takeOff"));
+        return nullptr;
+    };
+    QPointer<QWidget> stays = takeOffOf(QStringLiteral("Friend 502"));
+    ASSERT_TRUE(stays);
+    stays->setFocus();
+    // Taken off on another screen, so no press here makes the page busy.
+    waitForTask(circles->change(circle.id, std::nullopt, QList<qint64>{502}));
+    settle([&] { return page->shownPeople().size() == 1; });
+    EXPECT_EQ(takeOffOf(QStringLiteral("Friend 502")), stays.data());
+    EXPECT_EQ(page->window()->focusWidget(), stays.data());
 }
 
 TEST_F(CirclePagesTest, ACircleNeedsANameAndSomeoneAndClosesWithItsId) {

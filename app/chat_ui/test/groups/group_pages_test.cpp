@@ -18,10 +18,12 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "ui/src/velto_tool_button.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,50 @@ TEST_F(GroupPagesTest, SomeoneNoLongerInTheGroupSeesTheMembersButChangesNothing)
     QStringList rows;
     for (const VeltoMenuTile* tile : page->findChildren<VeltoMenuTile*>()) rows << tile->item().title;
     EXPECT_TRUE(rows.contains(QStringLiteral("Friend 8")));
+}
+
+TEST_F(GroupPagesTest, AReloadKeepsTheRowsItDidNotChangeWithTheirFocus) {
+    const qint64 id = makeGroup();
+    GroupInfoPage* page = open<GroupInfoPage>([this, id] { return new GroupInfoPage(*chat, id); });
+    ASSERT_TRUE(page);
+    settle([&] { return page->info().has_value(); });
+    const auto tileOf = [page](const QString& title) -> VeltoMenuTile* {
+        for (VeltoMenuTile* tile : page->findChildren<VeltoMenuTile*>())
+            if (tile->item().title == title) return tile;
+        return nullptr;
+    };
+    QPointer<VeltoMenuTile> invited = tileOf(QStringLiteral("Friend 9"));
+    ASSERT_TRUE(invited);
+    invited->setFocus();
+    // Someone else is made an admin elsewhere: only their row is drawn again.
+    for (Json& member : (*messagestore::group(service, id))["members"])
+        if (member["userId"] == 8) member["role"] = "admin";
+    waitForTask(page->read());
+    ASSERT_TRUE(tileOf(QStringLiteral("Friend 8")));
+    EXPECT_EQ(tileOf(QStringLiteral("Friend 8"))->item().subtitle, QStringLiteral("Admin"));
+    EXPECT_EQ(tileOf(QStringLiteral("Friend 9")), invited.data());
+    EXPECT_EQ(page->window()->focusWidget(), invited.data());
+}
+
+TEST_F(GroupPagesTest, AnotherInviteeKeepsWhatWasTypedAndTheFocusedRow) {
+    NewGroupPage* page = open<NewGroupPage>([this] { return new NewGroupPage(*chat); });
+    ASSERT_TRUE(page);
+    page->nameField()->setText(QStringLiteral("Climb"));
+    page->addOther(QVariant(QStringLiteral("@ann")));
+    const auto takeOffButtons = [page] {
+        QList<VeltoToolButton*> found;
+        for (VeltoToolButton* button : page->findChildren<VeltoToolButton*>())
+            if (button->accessibleName() == QStringLiteral("Take off")) found << button;
+        return found;
+    };
+    ASSERT_EQ(takeOffButtons().size(), 1);
+    QPointer<VeltoToolButton> first = takeOffButtons().front();
+    first->setFocus();
+    page->addOther(QVariant(qint64(12)));
+    EXPECT_EQ(takeOffButtons().size(), 2);
+    EXPECT_TRUE(takeOffButtons().contains(first.data()));
+    EXPECT_EQ(page->window()->focusWidget(), first.data());
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Climb"));
 }
 
 }  // namespace

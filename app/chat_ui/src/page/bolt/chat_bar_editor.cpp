@@ -38,7 +38,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor fill = selected_ ? theme.scheme.primary : theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface);
-        const QColor ink = selected_ ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        const QColor ink = selected_ ? theme.scheme.onPrimary : theme.mutedText();
         painter.setPen(hasFocus() ? QPen(theme.scheme.primary, 2) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(rect().adjusted(1, 1, -1, -1));

@@ -126,7 +126,7 @@ QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon
     row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.m, theme.metrics.spacing.l,
                             theme.metrics.spacing.m);
     row->addStretch();
-    const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    const QColor ink = theme.mutedText();
     if (!icon.isEmpty()) row->addWidget(new VeltoIcon(icon, 20, ink, notice));
     auto* label = new QLabel(text, notice);
     label->setAlignment(Qt::AlignCenter);

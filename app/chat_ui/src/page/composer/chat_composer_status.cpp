@@ -189,7 +189,7 @@ void ChatComposerStatus::rebuild() {
 ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)
     : QWidget(parent), handle_(std::move(handle)) {
     const Theme& theme = Theme::of(parent);
-    const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    const QColor ink = theme.mutedText();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme.metrics.spacing.xs);

@@ -51,7 +51,7 @@ public:
     DraftRow(const ChatDraft& draft, std::function<void()> onOpen, std::function<void()> onDelete, QWidget* parent)
         : QWidget(parent), onOpen_(std::move(onOpen)) {
         const Theme& theme = Theme::of(parent);
-        const QColor muted = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        const QColor muted = theme.mutedText();
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(draft.text.trimmed());
         setFocusPolicy(Qt::StrongFocus);
@@ -120,7 +120,7 @@ private:
             auto* none = new QLabel(QStringLiteral("No drafts saved in this chat."), this);
             none->setAlignment(Qt::AlignCenter);
             none->setContentsMargins(0, theme.metrics.spacing.xl, 0, theme.metrics.spacing.xl);
-            theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(none);
+            theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(none);
             column_->addWidget(none);
             return;
         }
@@ -133,20 +133,19 @@ private:
         auto* list = new QVBoxLayout(rows);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(0);
-        QPointer<DraftsList> self(this);
         for (const ChatDraft& draft : saved) {
             list->addWidget(new DraftRow(
                 draft,
-                [self, draft] {
-                    if (!self) return;
-                    startOwnedTask(self, QStringLiteral("open draft"), [self, draft]() -> QCoro::Task<> {
-                        const bool opened = co_await openChatDraft(self, self->handle_, self->composer_, draft);
-                        if (opened && self) Navigator::close(self);
+                guardedCallback(this, [this, draft] {
+                    startOwnedTask(this, QStringLiteral("open draft"), [this, draft]() -> QCoro::Task<> {
+                        auto opening = guarded(this, openChatDraft(this, handle_, composer_, draft));
+                        const bool opened = co_await opening;
+                        if (opened) Navigator::close(this);
                     });
-                },
-                [self, draft] {
-                    if (self) startOwnedTask(self, QStringLiteral("delete draft"), [self, draft] { return deleteChatDraft(self, draft); });
-                },
+                }),
+                guardedCallback(this, [this, draft] {
+                    startOwnedTask(this, QStringLiteral("delete draft"), [this, draft] { return deleteChatDraft(this, draft); });
+                }),
                 rows));
         }
         auto* scroll = new QScrollArea(this);
@@ -180,10 +179,8 @@ ChatDraftsChip::ChatDraftsChip(ChatHandle handle, ChatComposerState* composer, Q
     setFlat(true);
     theme.text.labelLarge.withWeight(700).withColour(ink).applyTo(this);
     connect(&drafts(), &ChatDrafts::changed, this, &ChatDraftsChip::follow);
-    QPointer<ChatDraftsChip> self(this);
-    connect(this, &QPushButton::clicked, this, [self] {
-        startOwnedTask(self, QStringLiteral("drafts sheet"),
-                       [self] { return showChatDrafts(self, self->handle_, self->composer_); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("drafts sheet"), [this] { return showChatDrafts(this, handle_, composer_); });
     });
     follow();
 }

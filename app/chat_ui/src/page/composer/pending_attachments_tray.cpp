@@ -131,7 +131,7 @@ void PendingAttachmentTile::paintEvent(QPaintEvent*) {
         }
     }
     if (look_ == Look::videoIcon || look_ == Look::file) {
-        const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+        const QColor ink = theme.mutedText();
         const QString icon = look_ == Look::videoIcon ? QStringLiteral("movie") : QStringLiteral("insert_drive_file");
         painter.drawPixmap(QPointF((width() - 26) / 2.0, 10), VeltoIcons::pixmap(icon, 26, ink));
         QFont font = painter.font();

@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,12 +116,10 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
         composer_ = new ChatComposerState(this);
         ownsComposer_ = true;
     }
-    QPointer<ReplyEditorPage> self(this);
-    handle_ = parts_.handle.withComposerBar([self](ChatComposerBar bar) {
-        if (!self) return;
-        self->bar_ = std::move(bar);
-        self->showBar();
-    });
+    handle_ = parts_.handle.withComposerBar(guardedCallback(this, [this](ChatComposerBar bar) {
+        bar_ = std::move(bar);
+        showBar();
+    }));
     handle_.composer = composer_;
 
     const Theme& theme = Theme::of(parent);
@@ -135,7 +132,7 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     if (!parts_.note.isEmpty()) {
         auto* note = new QLabel(parts_.note, body());
         note->setWordWrap(true);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(note);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
         column->addWidget(note);
     }
     barSlot_ = new QVBoxLayout;
@@ -164,9 +161,7 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     TrackpadOptions options;
     options.history = &composer_->history();
     options.leading = plusButton(body());
-    options.onKeyboard = [self] {
-        if (self) self->keyboardStep();
-    };
+    options.onKeyboard = guardedCallback(this, [this] { keyboardStep(); });
     trackpad_ = new VeltoTrackpad(handle_.composerText.get(), box_, options, body());
     column->addWidget(trackpad_);
 
@@ -225,11 +220,10 @@ QWidget* ReplyEditorPage::controls() {
 
 QToolButton* ReplyEditorPage::plusButton(QWidget* parent) {
     auto* plus = toolButton(QStringLiteral("add_circle_outline"), QStringLiteral("More ways to add and send"), parent);
-    QPointer<ReplyEditorPage> self(this);
-    connect(plus, &QToolButton::clicked, this, [self] {
-        if (!self) return;
-        startOwnedTask(self, QStringLiteral("editor tray"), [self]() -> QCoro::Task<> {
-            co_await showComposerTray(self, self->handle_, self->composer_, &self->trackpadMode_);
+    connect(plus, &QToolButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("editor tray"), [this]() -> QCoro::Task<> {
+            auto showing = guarded(this, showComposerTray(this, handle_, composer_, &trackpadMode_));
+            co_await showing;
         });
     });
     return plus;

@@ -55,8 +55,10 @@ std::vector<ChatLine> pinnedLines(const Conversation& conversation) {
 QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidget* parent) {
     const std::vector<ChatLine> pinned = pinnedLines(conversation);
     if (pinned.empty()) return nullptr;
-    QPointer<ChatPageView> self(&page);
-    auto* band = new TapBand([self] { startOwnedTask(self, QStringLiteral("pins"), [self] { return showPins(self); }); }, parent);
+    ChatPageView* shown = &page;
+    auto* band = new TapBand(guardedCallback(shown, [shown] {
+        startOwnedTask(shown, QStringLiteral("pins"), [shown] { return showPins(shown); });
+    }), parent);
     band->setObjectName(QStringLiteral("pinnedStrip"));
     const Theme& theme = Theme::of(parent);
     const QColor back = theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface);
@@ -75,7 +77,7 @@ QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidg
     QString spoken = words;
     if (pinned.size() > 1) {
         auto* count = new QLabel(QString::number(pinned.size()) + QStringLiteral(" pinned"), band);
-        theme.text.labelSmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(count);
+        theme.text.labelSmall.withColour(theme.mutedText()).applyTo(count);
         row->addWidget(count);
         spoken += QStringLiteral(", ") + count->text();
     }
@@ -150,17 +152,18 @@ QWidget* threadRow(ChatPageView& page, const Conversation* conversation, QWidget
         words->addWidget(note);
     }
     row->addLayout(words, 1);
-    QPointer<ChatPageView> self(&page);
+    ChatPageView* shown = &page;
     if (state.page.yourself) {
         auto* system = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("System Messages"), QStringLiteral("info"), band);
-        QObject::connect(system, &QPushButton::clicked, band, [self] {
-            if (self) startTask(QStringLiteral("system thread"), YourselfPage::openThread(self, QStringLiteral("system")));
+        // Connected to the page, so a press after it is gone does nothing.
+        QObject::connect(system, &QPushButton::clicked, shown, [shown] {
+            startTask(QStringLiteral("system thread"), YourselfPage::openThread(shown, QStringLiteral("system")));
         });
         row->addWidget(system);
     } else if (!device) {
         auto* others = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Other threads"), QStringLiteral("forum"), band);
-        QObject::connect(others, &QPushButton::clicked, band, [self] {
-            startOwnedTask(self, QStringLiteral("threads"), [self] { return showThreads(self); });
+        QObject::connect(others, &QPushButton::clicked, shown, [shown] {
+            startOwnedTask(shown, QStringLiteral("threads"), [shown] { return showThreads(shown); });
         });
         row->addWidget(others);
     }

@@ -189,17 +189,17 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     ChatPageState& state = page.state();
     const VeltoChatPage& kind = state.page;
     const Conversation* conversation = state.chat.conversation(state.key);
-    QPointer<ChatPageView> self(&page);
+    ChatPageView* shown = &page;
     std::function<void()> tap;
     if (kind.isFriend() && kind.userId > 0) {
         const qint64 userId = kind.userId;
-        tap = [self, userId, name] {
-            if (self && ChatLineHooks::openMember) ChatLineHooks::openMember(self, userId, name);
-        };
+        tap = guardedCallback(shown, [shown, userId, name] {
+            if (ChatLineHooks::openMember) ChatLineHooks::openMember(shown, userId, name);
+        });
     } else if (kind.isGroup()) {
-        tap = [self] {
-            if (self) startOwnedTask(self, QStringLiteral("group info"), [self] { return self->openGroupInfo(); });
-        };
+        tap = guardedCallback(shown, [shown] {
+            startOwnedTask(shown, QStringLiteral("group info"), [shown] { return shown->openGroupInfo(); });
+        });
     }
     auto* area = new TitleArea(std::move(tap), parent);
     const Theme& theme = Theme::of(&page);
