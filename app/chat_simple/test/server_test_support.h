@@ -49,7 +49,7 @@ public:
     bool withoutKeys = false;
 };
 
-class ServiceFixture : public testing::Test {
+class ServiceFixture : public ::testing::Test {
 protected:
     static constexpr qint64 me = 11;
 
