@@ -1,13 +1,13 @@
 # One static library per package of the application library, and one test program per package.
 #
-#   velto_package(NAME name [CORE] [BATCHED_TESTS] [DIR sub] [EXCLUDE sub] DEPS targets...)
+#   velto_package(NAME name [CORE] [DIR sub] [EXCLUDE sub] DEPS targets...)
 #
 # Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/. A folder
 # that holds two packages (the services and their screens) gives the second its own sub-folder of
 # src/ and test/ as DIR, and the first leaves that sub-folder out with EXCLUDE.
 # CORE marks a package without screens: it and its tests are also built for the sanitizer run
-# (VELTO_CORE_ONLY), which builds nothing else. BATCHED_TESTS compiles the test files in batches
-# (velto_batch_test_files below).
+# (VELTO_CORE_ONLY), which builds nothing else. A test program of more than one file compiles
+# its files in batches (velto_batch_test_files below) unless VELTO_BATCH_TESTS is off.
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
 # Seconds a test program may take to list its tests. A sanitizer build on a busy machine needs
@@ -49,17 +49,22 @@ function(velto_test_program target)
 endfunction()
 
 # Compiles a test program's files six to a batch, so the heavy headers they share are read once
-# a batch. Only for programs whose files share no name at file scope (anonymous namespaces
-# included) and never name GoogleTest's namespace in a way another file's `velto::testing`
-# hides. A test class in an anonymous namespace is then in an included file, which GCC's
+# a batch. The files of one program must then share no name at file scope (anonymous namespaces
+# included), and a file inside namespace velto names GoogleTest's namespace as `::testing`, since
+# another file's `velto::testing` would hide it. Configuring with VELTO_BATCH_TESTS off compiles
+# every file on its own, which shows a file that builds only beside the others of its batch.
+# A test class in an anonymous namespace is in an included file in a batch, which GCC's
 # subobject-linkage warning mistakes for a header.
 function(velto_batch_test_files target)
+  if(NOT VELTO_BATCH_TESTS)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 function(velto_package)
-  cmake_parse_arguments(P "CORE;BATCHED_TESTS" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "CORE" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
     return()
   endif()
@@ -93,7 +98,10 @@ function(velto_package)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
     velto_precompile(${test_target})
     velto_test_program(${test_target})
-    if(P_BATCHED_TESTS)
+    set(test_files ${tests})
+    list(FILTER test_files INCLUDE REGEX "\\.cpp$")
+    list(LENGTH test_files test_file_count)
+    if(test_file_count GREATER 1)
       velto_batch_test_files(${test_target})
     endif()
     gtest_discover_tests(${test_target}

@@ -34,7 +34,7 @@ TEST_F(AccountEndToEnd, SignUpRestartRecoverFromARevokedTokenAndLogOut) {
     // The service refuses the token during a call: the driver logs out and signs in again
     // with its account key, and the new token works.
     ASSERT_TRUE(service.control("/test/account/revoke", Json{{"userId", userId}}));
-    EXPECT_THAT(driver->callUserRefusal().toStdString(), testing::StartsWith("user: 401 "));
+    EXPECT_THAT(driver->callUserRefusal().toStdString(), ::testing::StartsWith("user: 401 "));
     const auto renewed = driver->accountChangeWhere([&](const AccountState& state) {
         return state.signedIn && state.tokenTag != firstToken;
     });

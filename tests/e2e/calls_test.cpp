@@ -47,7 +47,7 @@ TEST_F(CallsEndToEnd, ACallIsPlacedRingsAndIsDeclined) {
         EXPECT_FALSE(body.contains(QLatin1String("\"type\""))) << body.toStdString();
         EXPECT_FALSE(body.contains(QLatin1String("fake-offer"))) << body.toStdString();
     }
-    EXPECT_THAT(types, testing::IsSupersetOf({QString("offer"), QString("ringing"), QString("bye"), QString("bye-ack")}));
+    EXPECT_THAT(types, ::testing::IsSupersetOf({QString("offer"), QString("ringing"), QString("bye"), QString("bye-ack")}));
     EXPECT_EQ(service.read("/test/messages/plaintext")["plaintext"], Json::array());
 
     a->quit();

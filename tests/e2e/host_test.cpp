@@ -54,7 +54,7 @@ TEST(Host, ExitsWithAReasonWhenTheLibraryIsMissing) {
     ASSERT_TRUE(QFile::copy(VELTO_HOST_PROGRAM, lonely));
     const HostRun run = runHost(lonely);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.errors.constData(), testing::HasSubstr("cannot load the application library"));
+    EXPECT_THAT(run.errors.constData(), ::testing::HasSubstr("cannot load the application library"));
 }
 
 }  // namespace

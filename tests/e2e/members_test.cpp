@@ -30,7 +30,7 @@ TEST_F(MembersEndToEnd, AFriendRequestByPinIsDeclinedOfflineThenAcceptedAndStays
     // client repeats the call for 20 s before it gives up.
     ASSERT_TRUE(service.control("/test/fault",
                         Json{{"method", "POST"}, {"path", "/api/friendrequests/:id/decline"}, {"kind", "drop"}}));
-    EXPECT_THAT(b->friendDeclineRefusal(idA, std::chrono::seconds(60)).toStdString(), testing::StartsWith("friend_answered: 0 "));
+    EXPECT_THAT(b->friendDeclineRefusal(idA, std::chrono::seconds(60)).toStdString(), ::testing::StartsWith("friend_answered: 0 "));
     ASSERT_TRUE(service.control("/test/faults/clear", Json::object()));
     EXPECT_EQ(b->friendRequests().incomingIds(), QList<qint64>{idA});
 

@@ -20,7 +20,7 @@ QStringList keysOf(const Json& body) {
     return keys;
 }
 
-class AccountServiceTest : public testing::Test {
+class AccountServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());

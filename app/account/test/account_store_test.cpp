@@ -18,7 +18,7 @@ namespace {
 using testing_support::finish;
 using testing_support::watch;
 
-class AccountStoreTest : public testing::Test {
+class AccountStoreTest : public ::testing::Test {
 protected:
     std::optional<DeviceAccount> read() { return *finish(store.read())->value; }
     void write(const DeviceAccount& account) { ASSERT_TRUE(finish(store.write(account))->done); }

@@ -14,7 +14,7 @@
 
 namespace velto::testing_support {
 
-class SignedInTest : public testing::Test {
+class SignedInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

@@ -77,7 +77,7 @@ TEST(PasswordGenerator, CopyWithReplacesOnlyTheGivenValues) {
     EXPECT_EQ(recipe, (PasswordRecipe{12, true, false, true, true}));
 }
 
-class ClipboardGuardTest : public testing::Test {
+class ClipboardGuardTest : public ::testing::Test {
 protected:
     void TearDown() override { QGuiApplication::clipboard()->clear(); }
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }

@@ -21,7 +21,7 @@ namespace {
 using testing_support::finish;
 using testing_support::waitUntil;
 
-class VeltoAccountTest : public testing::Test {
+class VeltoAccountTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

@@ -121,7 +121,7 @@ ApiClient::GetOptions withToken(const QString& token) {
     return options;
 }
 
-class ApiAnswerTest : public testing::Test {
+class ApiAnswerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The block and suspension sentences word their end in local time.

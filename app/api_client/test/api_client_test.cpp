@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using testing_support::runToEnd;
 using testing_support::startService;
 
-class ApiClientTest : public testing::Test {
+class ApiClientTest : public ::testing::Test {
 protected:
     void TearDown() override { ApiClient::accountId = 0; }
     ApiClient client{SharedHttp::client(), "https://api.example.net", 10s};

@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::runToEnd;
 
-class DeviceIdTest : public testing::Test {
+class DeviceIdTest : public ::testing::Test {
 protected:
     void SetUp() override { DeviceId::forgetForTest(); }
     void TearDown() override { DeviceId::forgetForTest(); }

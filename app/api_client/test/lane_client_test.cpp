@@ -15,7 +15,7 @@ using testing_support::runToEnd;
 using testing_support::startService;
 using testing_support::waitUntil;
 
-class LaneClientTest : public testing::Test {
+class LaneClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LaneClient::keepWarm = false;
@@ -128,7 +128,7 @@ TEST_F(LaneClientTest, ResetFailsWhatIsInFlightAndStartsFreshLanes) {
 
     lanes->reset();
     ASSERT_TRUE(waitUntil([&] { return !failed->isEmpty(); }));
-    EXPECT_THAT(failed->toStdString(), testing::HasSubstr("/api/test/slow"));
+    EXPECT_THAT(failed->toStdString(), ::testing::HasSubstr("/api/test/slow"));
 
     auto fresh = open("/api/test/ok");
     EXPECT_NE(lastPort(), portOf(0));

@@ -12,9 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qint64 ada = 11;
-constexpr qint64 bea = 22;
-
 TEST(CallAddresses, PrivateRangesByTheirAddress) {
     const auto candidate = [](const QString& address) {
         return QStringLiteral("candidate:1 1 udp 2122260223 %1 50000 typ host").arg(address);
@@ -83,7 +80,7 @@ TEST_F(CallConnections, PrivateCandidatesGoApartAndAgainAfterTheAnswer) {
     EXPECT_FALSE(callee.remote.contains(QLatin1String("192.168.1.5")));
     EXPECT_TRUE(callee.remote.contains(open));
     // The first "lan" came before the callee had a call; the one sent after the answer counts.
-    EXPECT_THAT(callee.added, testing::Contains(lan));
+    EXPECT_THAT(callee.added, ::testing::Contains(lan));
     EXPECT_EQ(network.postedTypes(ada).count(QStringLiteral("lan")), 2);
 }
 
@@ -158,8 +155,8 @@ TEST_F(CallConnections, AHangUpTravelsOnTheControlChannelAndIsLogged) {
     EXPECT_EQ(b.status(), QString("Call ended."));
     auto& sentByA = connectionOf(a).channels.front()->sent;
     auto& sentByB = connectionOf(b).channels.front()->sent;
-    EXPECT_THAT(sentByA, testing::Contains(QStringLiteral("bye ") + id + QStringLiteral(" hangup")));
-    EXPECT_THAT(sentByB, testing::Contains(QStringLiteral("bye-ack ") + id));
+    EXPECT_THAT(sentByA, ::testing::Contains(QStringLiteral("bye ") + id + QStringLiteral(" hangup")));
+    EXPECT_THAT(sentByB, ::testing::Contains(QStringLiteral("bye-ack ") + id));
     EXPECT_TRUE(connectionOf(a).closed);
 
     time.advance(1s);

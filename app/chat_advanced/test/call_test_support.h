@@ -19,6 +19,10 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace velto::test {
 
+// The two members of the calls that the tests place.
+inline constexpr qint64 ada = 11;
+inline constexpr qint64 bea = 22;
+
 class FakeCallKeys : public MessageKeys {
 public:
     static inline const QString unreadable = QStringLiteral("[cannot be opened here]");

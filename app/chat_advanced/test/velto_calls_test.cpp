@@ -10,8 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qint64 ada = 11;
-constexpr qint64 bea = 22;
 constexpr qint64 cyd = 33;
 
 class CallEngines : public ::testing::Test {

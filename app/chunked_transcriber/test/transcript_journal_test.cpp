@@ -15,7 +15,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -25,7 +25,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 struct JournalSetup {
     QTemporaryDir dir;
     QString recording = dir.filePath(QStringLiteral("voice.wav"));
-    JournalSetup() { writeFile(recording, "RIFF...."); }
+    JournalSetup() { writeBytes(recording, "RIFF...."); }
     QString journalPath() const {
         return QDir(AppFolders::support())
             .filePath(QStringLiteral("transcripts/") + TranscriptJournal::fileNameOf(TranscriptJournal::identityOf(recording)));
@@ -114,7 +114,7 @@ TEST(TranscriptJournal, StoredFilesOfOtherShapesOpenAsThePartSays) {
     for (const Case& c : cases) {
         JournalSetup setup;
         QDir().mkpath(QFileInfo(setup.journalPath()).absolutePath());
-        writeFile(setup.journalPath(), c.content);
+        writeBytes(setup.journalPath(), c.content);
         DebugLineCapture lines;
         const auto journal = TranscriptJournal::open(setup.recording);
         EXPECT_EQ(journal.has_value(), c.keys.has_value()) << c.name;
@@ -136,7 +136,7 @@ TEST(TranscriptJournal, UnwritableJournalKeepsThePieceInMemory) {
     // A file where the journal folder would be: nothing can be written below it.
     const QString folder = QFileInfo(setup.journalPath()).absolutePath();
     QDir(folder).removeRecursively();
-    writeFile(folder, "in the way");
+    writeBytes(folder, "in the way");
     DebugLineCapture lines;
     journal->put(milliseconds(0), milliseconds(30000), twoCues);
     EXPECT_TRUE(lines.contains(QStringLiteral("transcript journal save: ")));

@@ -22,7 +22,7 @@ QString python(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class e2e_cross_check : public testing::Test {
+class e2e_cross_check : public ::testing::Test {
 protected:
     LockSender sender = test::newSender(7, "101");
     DeviceKeyPair phone = DeviceKeyPair::generate();

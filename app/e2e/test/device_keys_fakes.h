@@ -21,6 +21,10 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace velto::test {
 
+// The two members whose devices the key tests set up.
+inline constexpr qint64 alice = 11;
+inline constexpr qint64 bob = 22;
+
 struct FakeKeyService {
     struct Bundle {
         qint64 id = 0;

@@ -28,7 +28,7 @@ TEST(e2e_key_pair, TextAndJwkFormsHaveTheirLengths) {
         EXPECT_FALSE(DeviceKeyPair::decode(bad)) << bad.toStdString();
 }
 
-class e2e_device_list : public testing::Test {
+class e2e_device_list : public ::testing::Test {
 protected:
     DeviceKeyPair identity = DeviceKeyPair::generate();
     QByteArray a = DeviceKeyPair::generate().publicKey();
@@ -112,7 +112,7 @@ TEST_F(e2e_device_list, RetiredAfterKeepsOldKeysInOrderAndAtMostForty) {
     }
 }
 
-class e2e_account_keys : public testing::Test {
+class e2e_account_keys : public ::testing::Test {
 protected:
     DeviceKeyPair identity = DeviceKeyPair::generate();
     DeviceKeyPair one = DeviceKeyPair::generate();

@@ -12,8 +12,8 @@ using test::FakeDevice;
 using test::FakeKeyService;
 using test::wait;
 
-constexpr qint64 alice = 11;
-constexpr qint64 bob = 22;
+using test::alice;
+using test::bob;
 constexpr qint64 carol = 33;
 constexpr qint64 team = 70;
 
@@ -50,7 +50,7 @@ QCoro::Task<QString> collection(DeviceKeys& keys) {
     co_return kept ? QStringLiteral("kept") : QStringLiteral("none kept");
 }
 
-class DeviceKeysGroupTest : public testing::Test {
+class DeviceKeysGroupTest : public ::testing::Test {
 protected:
     FakeDevice& device(qint64 user, qint64 id) {
         devices.push_back(std::make_unique<FakeDevice>(service, user, id));

@@ -15,10 +15,10 @@ using namespace std::chrono_literals;
 using testing_support::runToEnd;
 using testing_support::ServiceDeviceKeys;
 
-constexpr qint64 alice = 11;
-constexpr qint64 bob = 22;
+using test::alice;
+using test::bob;
 
-class DeviceKeysServiceTest : public testing::Test {
+class DeviceKeysServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(service.start()); }
     TestService service;

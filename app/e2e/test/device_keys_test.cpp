@@ -14,8 +14,8 @@ using test::FakeDevice;
 using test::FakeKeyService;
 using test::wait;
 
-constexpr qint64 alice = 11;
-constexpr qint64 bob = 22;
+using test::alice;
+using test::bob;
 
 template <typename T>
 QString failureOf(QCoro::Task<T>&& task) {
@@ -30,7 +30,7 @@ QString failureOf(QCoro::Task<T>&& task) {
 }
 
 // A1 (the first device of alice), B1 (bob's), and room for more devices.
-class DeviceKeysTest : public testing::Test {
+class DeviceKeysTest : public ::testing::Test {
 protected:
     FakeDevice& device(qint64 user, qint64 id) {
         devices.push_back(std::make_unique<FakeDevice>(service, user, id));

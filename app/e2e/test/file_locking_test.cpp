@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::wait;
 
-class e2e_file_locking : public testing::Test {
+class e2e_file_locking : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     Preferences prefs{dir.filePath("preferences.json")};

@@ -53,7 +53,7 @@ TEST(e2e_labels, AreDistinct) {
             }
 }
 
-class e2e_direct : public testing::Test {
+class e2e_direct : public ::testing::Test {
 protected:
     LockSender sender = newSender();
     DeviceKeyPair phone = DeviceKeyPair::generate();

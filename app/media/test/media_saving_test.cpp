@@ -22,7 +22,7 @@ struct Shared {
     QString text;
 };
 
-class MediaSavingTest : public testing::Test {
+class MediaSavingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShareSheet::backend = [this](std::vector<SharedFile> files, QString text) -> QCoro::Task<> {

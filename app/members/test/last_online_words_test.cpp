@@ -8,7 +8,7 @@ namespace velto {
 namespace {
 
 // Local time pinned one hour east of UTC, without summer time.
-struct LastOnlineWords : testing::Test {
+struct LastOnlineWords : ::testing::Test {
     QByteArray oldTz = qgetenv("TZ");
     LastOnlineWords() {
         qputenv("TZ", "CET-1");

@@ -25,7 +25,7 @@ T finish(QCoro::Task<T> task) {
 
 inline bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
 
-class SignedInTest : public testing::Test {
+class SignedInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

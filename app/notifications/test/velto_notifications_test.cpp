@@ -15,7 +15,7 @@ namespace {
 
 constexpr auto fourteenDays = std::chrono::milliseconds(1209600000);
 
-class VeltoNotificationsTest : public testing::Test {
+class VeltoNotificationsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         VeltoNotifications::available = false;

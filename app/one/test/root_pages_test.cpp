@@ -79,7 +79,7 @@ QByteArray somePicture() {
     return bytes;
 }
 
-struct RootPagesTest : testing::Test {
+struct RootPagesTest : ::testing::Test {
     RootPagesTest()
         : prefs(dir.filePath("preferences.json")),
           account(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", 1s)),

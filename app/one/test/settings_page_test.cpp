@@ -54,7 +54,7 @@ VeltoFoldCard* cardOf(QWidget* page, const QString& key) {
     return nullptr;
 }
 
-struct SettingsPageTest : testing::Test {
+struct SettingsPageTest : ::testing::Test {
     SettingsPageTest() : prefs(std::make_unique<Preferences>(dir.filePath("preferences.json"))) {
         media = std::make_unique<ChatMediaStore>(
             source, std::make_unique<ChatMediaFolder>(dir.filePath("support"), dir.filePath("tmp")), *prefs);

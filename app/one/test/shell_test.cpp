@@ -33,7 +33,7 @@
 namespace velto {
 namespace {
 
-struct ShellTest : testing::Test {
+struct ShellTest : ::testing::Test {
     void TearDown() override {
         LoginPractice::openPracticePage = nullptr;
         TextSize::current().setValue(TextSizeStep::standard);

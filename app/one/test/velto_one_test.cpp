@@ -21,7 +21,7 @@ VeltoOnePlace placeCalled(const QString& id) {
                          [](QWidget* parent, const QList<QWidget*>&, QWidget*) { return new QLabel(parent); }};
 }
 
-struct PlacesTest : testing::Test {
+struct PlacesTest : ::testing::Test {
     // Every place this build has a page for, the camera's capture included.
     void registerPages(const QStringList& ids) {
         for (const QString& id : ids)

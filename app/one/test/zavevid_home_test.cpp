@@ -44,7 +44,7 @@ ChatLine unseenLine(const QString& id, qint64 serverId) {
     return line;
 }
 
-struct HomeTest : testing::Test {
+struct HomeTest : ::testing::Test {
     HomeTest()
         : prefs(dir.filePath("preferences.json")), notices(prefs), notifications(prefs, notices) {
         VeltoOne::appName = "Velto One";

@@ -45,7 +45,7 @@ TEST(PinQrPage, TheCodeIsTheSmallerSideLessRoomFromHundredEightyToThreeHundredSi
     EXPECT_EQ(QrThumb::enlargedSide({500, 400}), 320);
 }
 
-class PinQrPageTest : public testing::Test {
+class PinQrPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PinQrPage::sessionCodeTest = [](const QString& text) { return text.startsWith("session:"); };

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class VeltoSharedStoreTest : public testing::Test {
+class VeltoSharedStoreTest : public ::testing::Test {
 protected:
     // The space's stored preference as compact JSON text.
     std::string records(const QString& space) {

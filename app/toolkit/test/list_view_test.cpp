@@ -15,11 +15,11 @@ using namespace velto;
 
 namespace {
 
-struct Line {
+struct ListedLine {
     QString id;
     QString text;
 };
-using SharedLine = std::shared_ptr<const Line>;
+using SharedLine = std::shared_ptr<const ListedLine>;
 
 constexpr int rowHeight = 20;
 
@@ -46,7 +46,9 @@ struct ChatView {
         settleEventLoop();
     }
 
-    static SharedLine line(int i) { return std::make_shared<const Line>(Line{QString::number(i), QString("line %1").arg(i)}); }
+    static SharedLine line(int i) {
+        return std::make_shared<const ListedLine>(ListedLine{QString::number(i), QString("line %1").arg(i)});
+    }
 
     QString topLine() const { return view.indexAt(QPoint(0, 0)).data().toString(); }
     int scroll() const { return view.verticalScrollBar()->value(); }

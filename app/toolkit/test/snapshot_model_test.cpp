@@ -56,7 +56,7 @@ struct DiffCase {
 
 void PrintTo(const DiffCase& c, std::ostream* out) { *out << c.what; }
 
-class SnapshotModelDiff : public testing::TestWithParam<DiffCase> {};
+class SnapshotModelDiff : public ::testing::TestWithParam<DiffCase> {};
 
 }  // namespace
 
@@ -113,7 +113,7 @@ QString manyKept() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SnapshotModelDiff,
-    testing::Values(DiffCase{"the first snapshot", "", "a b c", {.inserted = 1}},
+    ::testing::Values(DiffCase{"the first snapshot", "", "a b c", {.inserted = 1}},
                     DiffCase{"one line appended", "a b c", "a b c d", {.inserted = 1}},
                     DiffCase{"older lines come in front", "c d", "a b c d", {.inserted = 1}},
                     DiffCase{"one line changed", "a b c", "a b=edited c", {.changed = 1}},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DiffCase{"a hundred scattered insertions are a new list", manyKept(), manyScatteredInserts(),
                              {.reset = 1}},
                     DiffCase{"a key twice in the new snapshot", "a b c", "a x x c", {.reset = 1}}),
-    [](const testing::TestParamInfo<DiffCase>& info) {
+    [](const ::testing::TestParamInfo<DiffCase>& info) {
         std::string name;
         bool wordStart = true;
         for (const char* c = info.param.what; *c; ++c) {

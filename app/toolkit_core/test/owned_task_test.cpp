@@ -12,12 +12,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<int> valueAfter(std::chrono::milliseconds wait, int value) {
+QCoro::Task<int> delayedValue(std::chrono::milliseconds wait, int value) {
     co_await delay(wait);
     co_return value;
 }
 
-QCoro::Task<int> failAfter(std::chrono::milliseconds wait) {
+QCoro::Task<int> delayedRefusal(std::chrono::milliseconds wait) {
     co_await delay(wait);
     throw std::runtime_error("refused");
 }
@@ -38,12 +38,12 @@ TEST(OwnedTask, EndsWithoutTouchingAnythingOnceItsOwnerIsGone) {
     auto owner = std::make_unique<QObject>();
     bool reachedAfterValue = false, reachedAfterFailure = false, caught = false;
     startOwnedTask(owner.get(), "value", [&, o = owner.get()]() -> QCoro::Task<> {
-        co_await guarded(o, valueAfter(1s, 7));
+        co_await guarded(o, delayedValue(1s, 7));
         reachedAfterValue = true;
     });
     startOwnedTask(owner.get(), "failure", [&, o = owner.get()]() -> QCoro::Task<> {
         try {
-            co_await guarded(o, failAfter(1s));
+            co_await guarded(o, delayedRefusal(1s));
         } catch (const std::exception&) {
             caught = true;
         }
@@ -62,8 +62,8 @@ TEST(OwnedTask, GivesValuesAndLogsFailuresWhileItsOwnerLives) {
     DebugLineCapture lines;
     QObject owner;
     int got = 0;
-    startOwnedTask(&owner, "value", [&]() -> QCoro::Task<> { got = co_await guarded(&owner, valueAfter(1s, 7)); });
-    startOwnedTask(&owner, "sync", [&]() -> QCoro::Task<> { co_await guarded(&owner, failAfter(1s)); });
+    startOwnedTask(&owner, "value", [&]() -> QCoro::Task<> { got = co_await guarded(&owner, delayedValue(1s, 7)); });
+    startOwnedTask(&owner, "sync", [&]() -> QCoro::Task<> { co_await guarded(&owner, delayedRefusal(1s)); });
     time.advance(1s);
     EXPECT_EQ(got, 7);
     EXPECT_EQ(lines.lines(), QStringList({"sync: refused"}));

@@ -32,7 +32,7 @@ struct Member {
     qint64 userId = 0;
 };
 
-class AccountPageTest : public testing::Test {
+class AccountPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

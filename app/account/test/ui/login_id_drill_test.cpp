@@ -49,7 +49,7 @@ TEST(LoginIdDrill, JudgesEntriesAndHidesValuesByTheirLength) {
     EXPECT_EQ(login_id_drill::hidden(QString(20, 'x')), QString(12, QChar(0x2022)));
 }
 
-class DrillPageTest : public testing::Test {
+class DrillPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav.resize(520, 1400);

@@ -40,7 +40,7 @@ namespace {
 using testing_support::Outcome;
 using testing_support::watch;
 
-class SignUpTest : public testing::Test {
+class SignUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

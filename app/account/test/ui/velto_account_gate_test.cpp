@@ -35,7 +35,7 @@ using testing_support::waitUntil;
 
 const QString kOwnerRefusal = "This phone was logged out by the account's owner.";
 
-class GateTest : public testing::Test {
+class GateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeviceId::forgetForTest();

@@ -7,7 +7,7 @@ using namespace velto;
 
 namespace {
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json jsonOf(const char* text) { return *json::parse(QByteArray(text)); }
 
 ChatLine received(const QString& id, qint64 serverId, QStringList threads = {}) {
     return ChatLine{.id = id, .text = "x", .at = Timestamp::fromMillis(1000), .serverId = serverId, .threads = threads};
@@ -29,19 +29,19 @@ TEST(Conversation, FullAndMinimalRoundTripInKeyOrder) {
         R"("historyBefore":99,"historyDone":true,"groupId":7,"groupStatus":"invited","groupRole":"admin","groupKind":"moderated",)"
         R"("memberCount":3,"pictureHash":"h","memberNames":{"12":"Ann","13":"Bo"},"threads":[{"id":"t1","name":"Plans"}],)"
         R"("lines":[{"id":"r1","text":"hi","at":"2024-05-01T10:00:00.000Z","fromMe":false,"serverId":1}]})";
-    const auto conversation = Conversation::fromJson(parsed(stored));
+    const auto conversation = Conversation::fromJson(jsonOf(stored));
     ASSERT_TRUE(conversation);
     EXPECT_EQ(json::dump(conversation->toJson()), QByteArray(stored));
 
-    const auto minimal = Conversation::fromJson(parsed(R"({"key":"u4","groupStatus":3,"groupRole":"owner"})"));
+    const auto minimal = Conversation::fromJson(jsonOf(R"({"key":"u4","groupStatus":3,"groupRole":"owner"})"));
     ASSERT_TRUE(minimal);
     EXPECT_EQ(json::dump(minimal->toJson()), QByteArray(R"({"key":"u4","name":"","lines":[]})"));
     EXPECT_EQ(minimal->fields().groupRole, "member");
-    EXPECT_FALSE(Conversation::fromJson(parsed(R"({"key":""})")));
+    EXPECT_FALSE(Conversation::fromJson(jsonOf(R"({"key":""})")));
 }
 
 TEST(Conversation, LenientReaders) {
-    const auto c = Conversation::fromJson(parsed(
+    const auto c = Conversation::fromJson(jsonOf(
         R"({"key":"g1","groupId":1,"disappearHours":-5,"memberNames":{"12":"Ann","x":"Bo","13":5},)"
         R"("threads":[{"id":"a","name":"A"},{"id":""},{"id":"b"}],"lines":[{"id":"a"},3,)"
         R"({"id":"r1","text":"t","at":"2024-05-01"}]})"));
@@ -51,7 +51,7 @@ TEST(Conversation, LenientReaders) {
     EXPECT_EQ(c->fields().threads.size(), 1);
     EXPECT_EQ(c->lines().size(), 1);
     EXPECT_FALSE(c->toJson().contains("disappearHours"));
-    EXPECT_EQ(Conversation::fromJson(parsed(R"({"key":"u1","disappearHours":0})"))->fields().disappearHours, 48);
+    EXPECT_EQ(Conversation::fromJson(jsonOf(R"({"key":"u1","disappearHours":0})"))->fields().disappearHours, 48);
 }
 
 TEST(Conversation, KeysTargetsAndRights) {
@@ -163,10 +163,10 @@ TEST(Conversation, CopiesClearHashAndRefusals) {
 }
 
 TEST(UserDeviceInfo, Labels) {
-    EXPECT_EQ(UserDeviceInfo::fromJson(parsed(R"({"deviceId":5,"platform":"windows"})"))->label(), "Windows device");
-    EXPECT_EQ(UserDeviceInfo::fromJson(parsed(R"({"deviceId":5})"))->label(), "Device 5");
-    EXPECT_EQ(UserDeviceInfo::fromJson(parsed(R"({"deviceId":5,"name":"Desk"})"))->label(), "Desk");
-    EXPECT_FALSE(UserDeviceInfo::fromJson(parsed(R"({"deviceId":"5"})")));
+    EXPECT_EQ(UserDeviceInfo::fromJson(jsonOf(R"({"deviceId":5,"platform":"windows"})"))->label(), "Windows device");
+    EXPECT_EQ(UserDeviceInfo::fromJson(jsonOf(R"({"deviceId":5})"))->label(), "Device 5");
+    EXPECT_EQ(UserDeviceInfo::fromJson(jsonOf(R"({"deviceId":5,"name":"Desk"})"))->label(), "Desk");
+    EXPECT_FALSE(UserDeviceInfo::fromJson(jsonOf(R"({"deviceId":"5"})")));
 }
 
 TEST(ChatThread, ColourAndDeviceThreads) {

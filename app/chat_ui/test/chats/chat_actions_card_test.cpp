@@ -30,7 +30,7 @@ const QString peerKey = Conversation::keyFor(peer);
 
 // The engine and the account are the app's singletons: they read the service's address once,
 // so the service starts before any test makes them.
-class ServiceEnvironment : public testing::Environment {
+class ServiceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         ASSERT_TRUE(service.start());
@@ -41,9 +41,9 @@ public:
 };
 
 ServiceEnvironment* const environment =
-    static_cast<ServiceEnvironment*>(testing::AddGlobalTestEnvironment(new ServiceEnvironment));
+    static_cast<ServiceEnvironment*>(::testing::AddGlobalTestEnvironment(new ServiceEnvironment));
 
-class ChatActionsCardTest : public testing::Test {
+class ChatActionsCardTest : public ::testing::Test {
 protected:
     ChatActionsCardTest() {
         VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Pia"); };
@@ -112,7 +112,7 @@ TEST_F(ChatActionsCardTest, TheChatRowsWorkOnlyFromTheChatAndTheNoteSaysWhy) {
     // Their settings, held back: the answer would make the engine hold a chat with them.
     service().injectFault("GET", "/api/conversations/:id/settings", ServiceFault::delayed(std::chrono::seconds(30)));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "chat " << c.chatExists << ", from chat " << c.fromChat);
+        SCOPED_TRACE(::testing::Message() << "chat " << c.chatExists << ", from chat " << c.fromChat);
         VeltoChat::instance().forget(peerKey);
         if (c.chatExists) VeltoChat::instance().conversationWith(peer);
         openCard(c.fromChat);

@@ -67,7 +67,7 @@ ChatLine lineAt(const QString& id, qint64 minute, bool unseen, QStringList threa
     return line;
 }
 
-class ChatsPageTest : public testing::Test {
+class ChatsPageTest : public ::testing::Test {
 protected:
     ChatsPageTest() : prefs(dir.filePath("preferences.json")) {
         VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };

@@ -21,7 +21,7 @@
 namespace velto {
 namespace {
 
-class NewGroupFromSheetTest : public testing::Test {
+class NewGroupFromSheetTest : public ::testing::Test {
 protected:
     NewGroupFromSheetTest() : prefs(dir.filePath(QStringLiteral("preferences.json"))) {
         ChatsListSources::friends = [] {

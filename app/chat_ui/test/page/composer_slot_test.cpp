@@ -14,18 +14,18 @@
 namespace velto::testing {
 namespace {
 
-constexpr qint64 friendId = 5;
+constexpr qint64 friendUserId = 5;
 
 class ComposerSlotTest : public ChatPageTest {
 protected:
     ~ComposerSlotTest() override {
         setBlocked(false);
-        AppearOffline::instance().remember(friendId, false);
+        AppearOffline::instance().remember(friendUserId, false);
     }
     static void setBlocked(bool blocked) {
         // A block that ended a moment ago leaves them unblocked.
         const Timestamp end = Timestamp::fromMillis(Clock::nowUtc().millis() + (blocked ? 3600000 : -1000));
-        BlockedMembers::instance().remember(friendId, end);
+        BlockedMembers::instance().remember(friendUserId, end);
     }
 };
 
@@ -41,13 +41,13 @@ TEST_F(ComposerSlotTest, ABlockOrAppearingOfflineStandsInPlaceOfTheBox) {
         {true, true, "Unblock to reply"},
         {false, false, ""},
     };
-    ChatPageView* view = openPage(friendPage(friendId));
+    ChatPageView* view = openPage(friendPage(friendUserId));
     ChatComposerArea* area = view->composerArea();
     ScreenProbe probe(root.get());
     for (const Case& slot : cases) {
         SCOPED_TRACE(slot.shown.toStdString());
         setBlocked(slot.blocked);
-        AppearOffline::instance().remember(friendId, slot.offline);
+        AppearOffline::instance().remember(friendUserId, slot.offline);
         QApplication::processEvents();
         const auto inSlot = [&](const QString& words) {
             for (QWidget* widget : area->findChildren<QWidget*>()) {
@@ -66,11 +66,11 @@ TEST_F(ComposerSlotTest, ABlockOrAppearingOfflineStandsInPlaceOfTheBox) {
 }
 
 TEST_F(ComposerSlotTest, TheBarTakesTheBoxFocusAndTheBoxComesBackWhenItsStateEnds) {
-    ChatPageView* view = openPage(friendPage(friendId));
+    ChatPageView* view = openPage(friendPage(friendUserId));
     ChatComposerArea* area = view->composerArea();
     area->boxRow()->box()->setFocus();
     QApplication::processEvents();
-    AppearOffline::instance().remember(friendId, true);
+    AppearOffline::instance().remember(friendUserId, true);
     QApplication::processEvents();
     auto* focused = qobject_cast<QPushButton*>(area->window()->focusWidget());
     ASSERT_TRUE(focused);
@@ -78,7 +78,7 @@ TEST_F(ComposerSlotTest, TheBarTakesTheBoxFocusAndTheBoxComesBackWhenItsStateEnd
     EXPECT_TRUE(area->isAncestorOf(focused));
 
     // What its button asks for comes true: the box is back.
-    AppearOffline::instance().remember(friendId, false);
+    AppearOffline::instance().remember(friendUserId, false);
     QApplication::processEvents();
     EXPECT_TRUE(area->boxRow()->isVisible());
 }

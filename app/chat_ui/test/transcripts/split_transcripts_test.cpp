@@ -17,12 +17,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 friendId = 5;
+constexpr qint64 friendUserId = 5;
 
 ChatLine recordingLine(qint64 serverId, const QString& name, bool mine = false, const QString& kind = QStringLiteral("video")) {
     ChatLine line = lineOf(QStringLiteral("r%1").arg(serverId), 10, serverId, mine);
     line.text.clear();
-    line.fromUserId = mine ? 7 : friendId;
+    line.fromUserId = mine ? 7 : friendUserId;
     ChatAttachment attachment;
     attachment.kind = kind;
     attachment.name = name;
@@ -46,9 +46,9 @@ QStringList splitCopies() {
 class SplitTranscriptsTest : public ChatEngineTest {
 protected:
     void SetUp() override {
-        service.devices().add(ServiceDevice{QStringLiteral("token-5"), friendId, QStringLiteral("50")});
+        service.devices().add(ServiceDevice{QStringLiteral("token-5"), friendUserId, QStringLiteral("50")});
         chat = makeEngine();
-        chat->conversationWith(friendId);
+        chat->conversationWith(friendUserId);
         transcriber.seconds = 61;
         splits = std::make_unique<SplitTranscripts>(progress, captions, engineChat());
     }
@@ -215,7 +215,7 @@ TEST_F(SplitTranscriptsTest, WhenAnotherDeviceFinishesThePieceFirstItsWordsAreTa
     EXPECT_EQ(transcriber.asks.size(), 1u);
     // The service refuses a run that is done already.
     const TranscriptState late = waitForTask(chat->messageService().setTranscriptPiece(
-        {}, id, 1, QStringLiteral("late"), MessageTarget(friendId), 5, 6, QStringLiteral("token-7")));
+        {}, id, 1, QStringLiteral("late"), MessageTarget(friendUserId), 5, 6, QStringLiteral("token-7")));
     EXPECT_TRUE(late.ignored);
     EXPECT_EQ(late.transcript, QStringLiteral("theirs"));
 }
@@ -346,7 +346,7 @@ TEST_F(SplitTranscriptsTest, AgainWaitsForTheRunningLoopThenStartsFromTheFirstPi
 
 TEST_F(SplitTranscriptsTest, TheSenderUploadsTheWordsItAlreadyHasWithoutWritingThemAgain) {
     const qint64 id =
-        waitForTask(chat->messageService().sendText(MessageTarget(friendId), QStringLiteral("video"), QStringLiteral("token-7"))).id;
+        waitForTask(chat->messageService().sendText(MessageTarget(friendUserId), QStringLiteral("video"), QStringLiteral("token-7"))).id;
     SplitTranscripts::Chat withWords = engineChat();
     withWords.readyWords = [](std::shared_ptr<const QByteArray>) -> QCoro::Task<std::optional<QList<TimedWords>>> {
         co_return QList<TimedWords>{part(1000, 2000, "hello"), part(31000, 32000, "again"), part(60000, 61500, "bye")};

@@ -33,7 +33,7 @@ QString banner() {
     return text ? text->text() : QString();
 }
 
-class ApprovalGateTest : public testing::Test {
+class ApprovalGateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav = std::make_unique<Navigator>();
@@ -99,7 +99,7 @@ TEST_F(ApprovalGateTest, DefaultBackupThatOpensGoesFromTheSpinnerToTheHome) {
     EXPECT_EQ(childrenMade, 1);
 }
 
-class NewDevicePageTest : public testing::Test {
+class NewDevicePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav = std::make_unique<Navigator>();

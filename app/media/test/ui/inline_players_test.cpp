@@ -22,7 +22,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> answer(std::optional<QString> source) { co_return source; }
 
-class InlinePlayersTest : public testing::Test {
+class InlinePlayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         page.resize(420, 800);

@@ -49,7 +49,7 @@ ViewableMedia picture(const QString& name) {
     return item;
 }
 
-class MediaViewerTest : public testing::Test {
+class MediaViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav.resize(480, 760);
@@ -246,7 +246,7 @@ TEST_F(MediaViewerTest, AVideoPlaysInTheViewer) {
     ASSERT_TRUE(probe.waitFor([&] { return video->controller() && video->controller()->isPlaying(); }));
 }
 
-class PictureViewTest : public testing::Test {
+class PictureViewTest : public ::testing::Test {
 protected:
     PictureView::State drawn(PictureView::Source source) {
         auto* view = new PictureView(std::move(source), {}, &host);

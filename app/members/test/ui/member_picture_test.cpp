@@ -21,7 +21,7 @@ namespace {
 using members_test::finish;
 using members_test::waitUntil;
 
-QByteArray png(QColor colour) {
+QByteArray pngOf(QColor colour) {
     QImage image(QSize(64, 64), QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -116,7 +116,7 @@ protected:
 };
 
 TEST_F(MemberPictureTest, DrawsTheirPictureOnceDecodedAndInitialsWithoutOne) {
-    finish(pictures->remember(41, png(Qt::red)));
+    finish(pictures->remember(41, pngOf(Qt::red)));
     auto withPicture = element({.userId = 41, .name = "Kim Lee", .radius = 24});
     ASSERT_TRUE(waitForPicture(*withPicture));
     EXPECT_TRUE(near(at(*withPicture, 0.5, 0.5), Qt::red));
@@ -147,7 +147,7 @@ TEST_F(MemberPictureTest, DrawsTheirPictureOnceDecodedAndInitialsWithoutOne) {
 TEST_F(MemberPictureTest, AsksAgainEvery600SecondsAndForgetsTheFormerMember) {
     VirtualTime time;
     const qint64 kim = otherMember("kim");
-    setPicture(kim, png(Qt::red));
+    setPicture(kim, pngOf(Qt::red));
     const QString route = QStringLiteral("/api/users/%1/picture").arg(kim);
     auto first = element({.userId = kim, .radius = 24});
     auto second = element({.userId = kim, .radius = 24});
@@ -155,7 +155,7 @@ TEST_F(MemberPictureTest, AsksAgainEvery600SecondsAndForgetsTheFormerMember) {
     ASSERT_TRUE(waitForPicture(*second));
     EXPECT_EQ(callsTo("GET", route), 1);  // both share one fetch
 
-    setPicture(kim, png(Qt::blue));
+    setPicture(kim, pngOf(Qt::blue));
     time.advance(std::chrono::seconds(599));
     EXPECT_EQ(callsTo("GET", route), 1);
     time.advance(std::chrono::seconds(2));
@@ -173,8 +173,8 @@ TEST_F(MemberPictureTest, AsksAgainEvery600SecondsAndForgetsTheFormerMember) {
 
 TEST_F(MemberPictureTest, ChosenPicturesWinUnlessTheirsOnly) {
     const qint64 kim = otherMember("kim");
-    setPicture(kim, png(Qt::red));
-    finish(chosen->choose(kim, png(Qt::blue)));
+    setPicture(kim, pngOf(Qt::red));
+    finish(chosen->choose(kim, pngOf(Qt::blue)));
     auto usual = element({.userId = kim, .radius = 24});
     auto theirs = element({.theirsOnly = true, .userId = kim, .radius = 24});
     ASSERT_TRUE(waitForPicture(*usual));
@@ -421,7 +421,7 @@ TEST(AvatarDrawing, HandDrawnDiscsAndRoundPicturesLookAsQtDrawsThem) {
 TEST(AvatarImages, EveryAskedPictureComesThoughOnlyAFewDecodeAtOnce) {
     AvatarImages& images = AvatarImages::instance();
     std::vector<QByteArray> asked;
-    for (int i = 0; i < 4 * AvatarImages::kDecodesAtOnce; ++i) asked.push_back(png(QColor::fromHsv(i * 20, 200, 200)));
+    for (int i = 0; i < 4 * AvatarImages::kDecodesAtOnce; ++i) asked.push_back(pngOf(QColor::fromHsv(i * 20, 200, 200)));
     asked.push_back(QByteArray("GIF89a-broken"));
     QList<AvatarImages::Key> ready;
     QObject::connect(&images, &AvatarImages::ready, &images, [&](AvatarImages::Key key) { ready.append(key); });

@@ -10,7 +10,7 @@
 namespace velto {
 namespace {
 
-class MemberQuickActionsTest : public testing::Test {
+class MemberQuickActionsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         MemberPageHooks::openMemberChat = {};

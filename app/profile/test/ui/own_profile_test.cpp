@@ -37,7 +37,7 @@ namespace {
 using testing_support::finish;
 using testing_support::waitUntil;
 
-QString banner() {
+QString bannerText() {
     QWidget* shown = NotificationBar::currentWidget();
     QLabel* text = shown ? shown->findChild<QLabel*>("bannerText") : nullptr;
     return text ? text->text() : QString();
@@ -103,14 +103,14 @@ TEST_F(OwnProfileTest, AWrongPasswordDeletesNothingAndSaysSoThenTheRightOneDelet
         typeHere(password);
         p.click("Delete my account", QAccessible::Button);
         if (password == "not-my-password") {
-            ASSERT_TRUE(p.waitFor([&] { return !banner().isEmpty(); }));
-            EXPECT_EQ(banner(), ownProfileTexts::wrongPassword);
+            ASSERT_TRUE(p.waitFor([&] { return !bannerText().isEmpty(); }));
+            EXPECT_EQ(bannerText(), ownProfileTexts::wrongPassword);
             EXPECT_NE(AccountBook::of(service)->byId(robinId), nullptr);
             EXPECT_TRUE(account->signedIn());
             EXPECT_FALSE(page->deleting()) << "the page stays usable";
         }
     }
-    ASSERT_TRUE(p.waitFor([&] { return banner() == ownProfileTexts::deleted; }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText() == ownProfileTexts::deleted; }));
     EXPECT_EQ(AccountBook::of(service)->byId(robinId), nullptr);
     EXPECT_FALSE(account->signedIn());
     EXPECT_EQ(nav->depth(), 1);
@@ -176,12 +176,12 @@ TEST_F(OwnProfileTest, ThePinsCardOffersOneMorePinUntilNoneAreLeftAndKeepsTheOth
 
     service.injectFault("POST", "/api/user/pins", ServiceFault::answer(503, Json{{"error", "Pins are resting."}}).times(1));
     p.click("Request another pin (2 left)", QAccessible::Button);
-    ASSERT_TRUE(p.waitFor([&] { return banner() == "Pins are resting."; }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText() == "Pins are resting."; }));
 
     p.click("Request another pin (2 left)", QAccessible::Button);
     ASSERT_TRUE(p.waitFor([&] { return pins->pins().size() == 2 && p.shows("Show 1 more pin"); }));
     const QString second = pins->pins().last().pin;
-    EXPECT_EQ(banner(), "Your new pin is " + second);
+    EXPECT_EQ(bannerText(), "Your new pin is " + second);
     EXPECT_FALSE(p.shows("Copy " + second)) << "the second pin waits behind the toggle";
     EXPECT_FALSE(p.shows("Request another pin (1 left)"));
 
@@ -208,7 +208,7 @@ TEST_F(OwnProfileTest, TheHeaderCopiesSharesAndSwitchesAppearingOfflineThroughTh
 
     p.click("Copy", QAccessible::Button);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), pin);
-    EXPECT_EQ(banner(), pin + " copied");
+    EXPECT_EQ(bannerText(), pin + " copied");
 
     p.click("Share", QAccessible::Button);
     ASSERT_TRUE(p.waitFor([&] { return !shared.isEmpty(); }));
@@ -220,7 +220,7 @@ TEST_F(OwnProfileTest, TheHeaderCopiesSharesAndSwitchesAppearingOfflineThroughTh
     EXPECT_EQ(book().profile["appear_offline"], Json(true));
     service.injectFault("PATCH", "/api/user", ServiceFault::answer(500).times(1));
     p.click("Appear offline", QAccessible::Button);
-    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith("Could not change it. "); }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText().startsWith("Could not change it. "); }));
     EXPECT_TRUE(offline->everyone()) << "a refused switch changes nothing";
 }
 
@@ -236,7 +236,7 @@ TEST_F(OwnProfileTest, ALockedHandleShowsTheLockAndOnlyTheBannerUntilTheLockIsGo
     ScreenProbe p(nav.get());
     ASSERT_TRUE(p.waitFor([&] { return page->handleIsLocked(); }));
     p.click("Login handle");
-    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith("Your locked-message backup opens"); }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText().startsWith("Your locked-message backup opens"); }));
     EXPECT_FALSE(p.shows("Login handle saved"));
     EXPECT_EQ(asked, 2) << "asked again on the tap";
     EXPECT_FALSE(ScreenProbe().shows("For logging in. Don’t share it with anyone.")) << "no question while locked";
@@ -266,14 +266,14 @@ TEST_F(OwnProfileTest, AHandleChangeWaitsForTheLockCheckAndAFailedCheckRefuses) 
     EXPECT_FALSE(ScreenProbe().shows("For logging in. Don’t share it with anyone.")) << "no question before the check answers";
     answer = true;
     time.advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith("Your locked-message backup opens"); }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText().startsWith("Your locked-message backup opens"); }));
     EXPECT_TRUE(page->handleIsLocked());
 
     answer.reset();
     fails = true;
     p.click("Login handle");
     time.advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(p.waitFor([&] { return banner().startsWith(ownProfileTexts::handleLockUnknown); }));
+    ASSERT_TRUE(p.waitFor([&] { return bannerText().startsWith(ownProfileTexts::handleLockUnknown); }));
     EXPECT_FALSE(ScreenProbe().shows("For logging in. Don’t share it with anyone.")) << "a failed check refuses";
 }
 

@@ -31,7 +31,7 @@ QByteArray pngOf(const QString& text) {
     return bytes;
 }
 
-class ScannerTest : public testing::Test {
+class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav = std::make_unique<Navigator>();

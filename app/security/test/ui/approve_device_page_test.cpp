@@ -33,7 +33,7 @@ QString banner() {
     return text ? text->text() : QString();
 }
 
-class ApproveDevicePageTest : public testing::Test {
+class ApproveDevicePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav = std::make_unique<Navigator>();

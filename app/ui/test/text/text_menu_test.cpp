@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Kind = TextMenuItem::Kind;
+using MenuItemKind = TextMenuItem::Kind;
 
 QStringList labels(const std::vector<TextMenuItem>& items) {
     QStringList out;
@@ -79,13 +79,13 @@ TEST(TextMenuItems, AddedWhereMissingAndAlwaysInOneOrder) {
         {"part selected", {}, {"words", {1, 3}}, {"Cut", "Copy", "Paste", "Select all"}},
         {"all selected", {}, {"words", {0, 5}}, {"Cut", "Copy", "Paste"}},
         {"platform items keep theirs and go last",
-         {{Kind::other, "Undo", {}}, {Kind::paste, "Paste here", {}}, {Kind::other, "Delete", {}}},
+         {{MenuItemKind::other, "Undo", {}}, {MenuItemKind::paste, "Paste here", {}}, {MenuItemKind::other, "Delete", {}}},
          {"words", {1, 3}},
          {"Cut", "Copy", "Paste here", "Select all", "Undo", "Delete"}},
         {"read-only, part selected", {}, {"words", {1, 3}}, {"Copy", "Select all"}, true},
         {"read-only, caret only", {}, {"words", TextSelection::collapsed(2)}, {"Select all"}, true},
         {"read-only drops what edits, offered or not",
-         {{Kind::cut, "Cut", {}}, {Kind::paste, "Paste", {}}, {Kind::copy, "Copy", {}}},
+         {{MenuItemKind::cut, "Cut", {}}, {MenuItemKind::paste, "Paste", {}}, {MenuItemKind::copy, "Copy", {}}},
          {"words", {0, 5}},
          {"Copy"},
          true},

@@ -104,7 +104,7 @@ struct PickOutcome {
     std::optional<QList<PickRow>> answer;
 };
 
-class PeoplePickerPageTest : public testing::Test {
+class PeoplePickerPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav.resize(420, 700);
