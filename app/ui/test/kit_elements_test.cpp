@@ -1,6 +1,7 @@
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/velto_composer_icons.h"
 #include "ui/src/velto_fold_arrow.h"
@@ -88,12 +89,12 @@ TEST_F(Themed, SendIconWithAColourHasAPlainFace) {
 }
 
 TEST_F(Themed, NoFriendsShowsTheButtonOnlyWithTheAction) {
-    VeltoNoZavevidYet::onAddFriend = nullptr;
+    ScopedRestore noAction(VeltoNoZavevidYet::hooks, {});
     VeltoNoZavevidYet before(true, {}, &window);
     EXPECT_EQ(before.addButton(), nullptr);
     EXPECT_EQ(before.findChild<QLabel*>()->text(), "No friends yet.");
     QWidget* asked = nullptr;
-    VeltoNoZavevidYet::onAddFriend = [&](QWidget* context) { asked = context; };
+    VeltoNoZavevidYet::hooks.onAddFriend = [&](QWidget* context) { asked = context; };
     VeltoNoZavevidYet after(true, {}, &window), unwanted(false, {}, &window);
     EXPECT_EQ(unwanted.addButton(), nullptr);
     ASSERT_TRUE(after.addButton());
@@ -101,7 +102,6 @@ TEST_F(Themed, NoFriendsShowsTheButtonOnlyWithTheAction) {
     after.show();
     QTest::mouseClick(after.addButton(), Qt::LeftButton);
     EXPECT_EQ(asked, &after);
-    VeltoNoZavevidYet::onAddFriend = nullptr;
 }
 
 TEST_F(Themed, LoadingAndToolButtonSpeakAsOne) {
