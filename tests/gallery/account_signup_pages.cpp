@@ -14,6 +14,7 @@
 #include "gallery.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/text_field.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
@@ -73,11 +74,8 @@ void drillSecondStep(QWidget* page) {
 
 // With its "Show my QR code", as start-up wires it.
 QWidget* afterSignUpPage(QWidget* host) {
-    const auto saved = AfterSignUpPage::showMyPinQr;
-    AfterSignUpPage::showMyPinQr = [](QWidget*) {};
-    auto* page = new AfterSignUpPage(VeltoPins::instance(), host);
-    AfterSignUpPage::showMyPinQr = saved;
-    return page;
+    ScopedRestore withQrCode(AfterSignUpPage::hooks, [](auto& hooks) { hooks.showMyPinQr = [](QWidget*) {}; });
+    return new AfterSignUpPage(VeltoPins::instance(), host);
 }
 
 AccountPassword samplePassword(qint64 id, std::optional<QString> hint, int daysAgo, bool changed) {

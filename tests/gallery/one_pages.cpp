@@ -73,7 +73,7 @@ void registerHomePlaces() {
     chatsPages::registerPages();
     VeltoOne::keepPlacesThatShow();
     for (const HookSlot& slot : recoveryWiring().hookSlots)
-        if (slot.name == "ZavevidHome::makeProfileIcon") slot.fill();
+        if (slot.slot == &ZavevidHome::makeProfileIcon) slot.fill();
 }
 
 QWidget* signedInHome(QWidget* host) {

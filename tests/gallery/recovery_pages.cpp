@@ -85,7 +85,7 @@ private:
 };
 
 FriendRecoveryPage* recoveryPage(QWidget* host) {
-    FriendRecoveryPage::recoveryVideoRecorder = [](QWidget*) -> QCoro::Task<std::optional<RecoveryVideo>> {
+    FriendRecoveryPage::hooks.recoveryVideoRecorder = [](QWidget*) -> QCoro::Task<std::optional<RecoveryVideo>> {
         co_return RecoveryVideo{"VIDEO", "video/mp4"};
     };
     RecoverySamples& samples = RecoverySamples::get();

@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/live_updated_text.h"
 #include "ui/src/neon_icon.h"
@@ -178,11 +179,11 @@ QWidget* namesAndTimes(QWidget* host) {
 
 QWidget* noFriends(QWidget* host) {
     // The button shows only while the home screen's action is set.
-    auto before = VeltoNoZavevidYet::onAddFriend;
-    VeltoNoZavevidYet::onAddFriend = [](QWidget*) {};
     auto* page = new Samples(host);
-    page->add(new VeltoNoZavevidYet(true, QMargins(0, 48, 0, 0), page));
-    VeltoNoZavevidYet::onAddFriend = before;
+    {
+        ScopedRestore withAction(VeltoNoZavevidYet::hooks, [](auto& hooks) { hooks.onAddFriend = [](QWidget*) {}; });
+        page->add(new VeltoNoZavevidYet(true, QMargins(0, 48, 0, 0), page));
+    }
     return page->done();
 }
 

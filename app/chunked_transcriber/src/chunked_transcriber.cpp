@@ -71,8 +71,8 @@ QCoro::Task<std::optional<ChunkedTranscriber::Cues>> ChunkedTranscriber::transcr
                                                                                        milliseconds from,
                                                                                        milliseconds length,
                                                                                        RangeOptions options) {
-    if (!MinuteTranscriber::firstTranscriber)
-        MinuteTranscriber::firstTranscriber = [this](QString wavPath, milliseconds pieceLength) {
+    if (!MinuteTranscriber::hooks.firstTranscriber)
+        MinuteTranscriber::hooks.firstTranscriber = [this](QString wavPath, milliseconds pieceLength) {
             return deviceFirst(std::move(wavPath), pieceLength);
         };
     milliseconds end = from + length;

@@ -79,7 +79,7 @@ QCoro::Task<> shareFile(QString path, std::optional<QString> mime) {
 }
 
 QCoro::Task<QString> saveToGallery(QString path, bool video) {
-    if (video && MediaHooks::videoReadyHook) path = co_await MediaHooks::videoReadyHook(path);
+    if (video && MediaHooks::hooks.videoReadyHook) path = co_await MediaHooks::hooks.videoReadyHook(path);
     bool savedFirstTime = false;
     try {
         co_await saveStep(path, video);

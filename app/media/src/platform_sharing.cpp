@@ -10,24 +10,24 @@ const QString photoLibraryChannel = QStringLiteral("photo library");
 }
 
 QCoro::Task<> ShareSheet::open(std::vector<SharedFile> files, QString text) {
-    if (!backend) throw CameraMediaException(unavailable);
-    co_await backend(std::move(files), std::move(text));
+    if (!hooks.backend) throw CameraMediaException(unavailable);
+    co_await hooks.backend(std::move(files), std::move(text));
 }
 
 QCoro::Task<> PhotoLibrary::saveVideo(QString path, QString title, QString folder) {
-    if (!backend.saveVideo) throw MissingPluginException(photoLibraryChannel, QString::fromLatin1("saveVideo"));
-    co_await backend.saveVideo(std::move(path), std::move(title), std::move(folder));
+    if (!hooks.saveVideo) throw MissingPluginException(photoLibraryChannel, QString::fromLatin1("saveVideo"));
+    co_await hooks.saveVideo(std::move(path), std::move(title), std::move(folder));
 }
 
 QCoro::Task<> PhotoLibrary::savePicture(QString path, QString title, QString folder) {
-    if (!backend.savePicture) throw MissingPluginException(photoLibraryChannel, QString::fromLatin1("savePicture"));
-    co_await backend.savePicture(std::move(path), std::move(title), std::move(folder));
+    if (!hooks.savePicture) throw MissingPluginException(photoLibraryChannel, QString::fromLatin1("savePicture"));
+    co_await hooks.savePicture(std::move(path), std::move(title), std::move(folder));
 }
 
 QCoro::Task<PhotoLibrary::Access> PhotoLibrary::requestAddAccess() {
-    if (!backend.requestAddAccess)
+    if (!hooks.requestAddAccess)
         throw MissingPluginException(photoLibraryChannel, QString::fromLatin1("requestAddAccess"));
-    co_return co_await backend.requestAddAccess();
+    co_return co_await hooks.requestAddAccess();
 }
 
 }  // namespace velto

@@ -3,6 +3,8 @@
 // backend slot that a platform fills; this platform offers neither, so with an empty slot a
 // share fails with a sentence for the member and the photo library fails as a missing plugin.
 // Tests fill the slots to play the platform.
+#include "toolkit_core/src/hooks.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,10 +21,14 @@ struct SharedFile {
 class ShareSheet {
 public:
     using Backend = std::function<QCoro::Task<>(std::vector<SharedFile> files, QString text)>;
-    static inline Backend backend;
+    struct Hooks {
+        Backend backend;
+        VELTO_HOOK_FIELDS(backend)
+    };
+    static inline Hooks hooks;
     static inline const QString unavailable = QStringLiteral("Sharing with other apps is not available on this computer.");
 
-    static bool available() { return bool(backend); }
+    static bool available() { return bool(hooks.backend); }
     // Opens the sheet with the files and the text (either may be empty) and completes when it
     // closes. Throws CameraMediaException(unavailable) without a backend.
     static QCoro::Task<> open(std::vector<SharedFile> files, QString text);
@@ -31,12 +37,13 @@ public:
 class PhotoLibrary {
 public:
     enum class Access { notDetermined, restricted, denied, authorized, limited };
-    struct Backend {
+    struct Hooks {
         std::function<QCoro::Task<>(QString path, QString title, QString folder)> saveVideo;
         std::function<QCoro::Task<>(QString path, QString title, QString folder)> savePicture;
         std::function<QCoro::Task<Access>()> requestAddAccess;
+        VELTO_HOOK_FIELDS(saveVideo, savePicture, requestAddAccess)
     };
-    static inline Backend backend;
+    static inline Hooks hooks;
 
     // Each throws MissingPluginException without a backend.
     static QCoro::Task<> saveVideo(QString path, QString title, QString folder);

@@ -5,6 +5,7 @@
 #include "platform/src/app_folders.h"
 #include "platform/test/private_temporary.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
@@ -23,16 +24,14 @@ struct Shared {
 };
 
 class MediaSavingTest : public ::testing::Test {
+    ScopedRestore<ShareSheet::Hooks> shareSheetHooks{ShareSheet::hooks};
+    ScopedRestore<PhotoLibrary::Hooks> photoLibraryHooks{PhotoLibrary::hooks};
 protected:
     void SetUp() override {
-        ShareSheet::backend = [this](std::vector<SharedFile> files, QString text) -> QCoro::Task<> {
+        ShareSheet::hooks.backend = [this](std::vector<SharedFile> files, QString text) -> QCoro::Task<> {
             shares.push_back({std::move(files), std::move(text)});
             co_return;
         };
-    }
-    void TearDown() override {
-        ShareSheet::backend = {};
-        PhotoLibrary::backend = {};
     }
 
     template <typename T>
@@ -46,7 +45,7 @@ protected:
     }
 
     std::vector<Shared> shares;
-    MediaHooks::Scope hooks;
+    ScopedRestore<MediaHooks::Hooks> hooks{MediaHooks::hooks};
 };
 
 QString read(const QString& path) {
@@ -83,12 +82,12 @@ TEST_F(MediaSavingTest, ShareFileNameFromOutsideStaysInTheTemporaryFolder) {
 }
 
 TEST_F(MediaSavingTest, AShareThatFailsLeavesNoCopy) {
+    ScopedRestore noShareSheet(ShareSheet::hooks, {});
     const QString copy = QDir(AppFolders::temporary()).filePath("left.txt");
-    ShareSheet::backend = {};
     EXPECT_EQ(failureOf(shareOutside(QByteArray("x"), std::nullopt, QString("left.txt"))), ShareSheet::unavailable);
     EXPECT_FALSE(QFileInfo::exists(copy));
 
-    ShareSheet::backend = [](std::vector<SharedFile>, QString) -> QCoro::Task<> {
+    ShareSheet::hooks.backend = [](std::vector<SharedFile>, QString) -> QCoro::Task<> {
         throw CameraMediaException("The share sheet closed.");
         co_return;
     };
@@ -114,7 +113,7 @@ TEST_F(MediaSavingTest, GallerySaveAsksForPermissionAndTriesOnceMore) {
         co_return;
     };
     PhotoLibrary::Access answer = PhotoLibrary::Access::limited;
-    PhotoLibrary::backend = {save, save, [&]() -> QCoro::Task<PhotoLibrary::Access> { co_return answer; }};
+    PhotoLibrary::hooks = {save, save, [&]() -> QCoro::Task<PhotoLibrary::Access> { co_return answer; }};
     QTemporaryDir dir;
     const QString photo = dir.filePath("1712345678901_holiday.jpg");
     QFile(photo).open(QIODevice::WriteOnly);
@@ -142,11 +141,11 @@ TEST_F(MediaSavingTest, WithoutAPhotoLibraryGallerySaveFailsAfterOnePermissionLi
 
 TEST_F(MediaSavingTest, VideosGoThroughTheReadyHookFirst) {
     QString saved;
-    PhotoLibrary::backend.saveVideo = [&](QString path, QString, QString folder) -> QCoro::Task<> {
+    PhotoLibrary::hooks.saveVideo = [&](QString path, QString, QString folder) -> QCoro::Task<> {
         saved = path + " " + folder;
         co_return;
     };
-    MediaHooks::videoReadyHook = [](QString path) -> QCoro::Task<QString> { co_return path + ".ready.mp4"; };
+    MediaHooks::hooks.videoReadyHook = [](QString path) -> QCoro::Task<QString> { co_return path + ".ready.mp4"; };
     EXPECT_EQ(waitForTask(saveToGallery("/tmp/clip.mp4", true)), media_saving::savedToPhotos);
     EXPECT_EQ(saved, "/tmp/clip.mp4.ready.mp4 Movies/Velto");
 }

@@ -82,8 +82,8 @@ QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::v
 }
 
 QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
-    if (!capture) co_return;
-    const std::optional<CapturedMedia> media = co_await guarded(context, capture(context));
+    if (!hooks.capture) co_return;
+    const std::optional<CapturedMedia> media = co_await guarded(context, hooks.capture(context));
     if (!media) co_return;
     const bool signedIn = chat.me() > 0;
     const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(chat), signedIn, VeltoOne::hasFeed())));
@@ -91,27 +91,27 @@ QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
     std::optional<QString> chatKey = row->chatKey.isEmpty() ? std::nullopt : std::optional<QString>(row->chatKey);
     switch (row->kind) {
         case ShareRow::Kind::choose:
-            if (pickChat) {
-                const std::optional<QString> picked = co_await guarded(context, pickChat(context));
+            if (hooks.pickChat) {
+                const std::optional<QString> picked = co_await guarded(context, hooks.pickChat(context));
                 chatKey = picked;
             }
             break;
         case ShareRow::Kind::feed:
-            if (composePost) composePost(context, *media);
+            if (hooks.composePost) hooks.composePost(context, *media);
             co_return;
         case ShareRow::Kind::save:
-            if (saveToGallery) co_await guarded(context, save(context, *media));
+            if (hooks.saveToGallery) co_await guarded(context, save(context, *media));
             co_return;
         default:
             break;
     }
-    if (chatKey && shareFiles) co_await guarded(context, shareFiles(context, *chatKey, *media));
+    if (chatKey && hooks.shareFiles) co_await guarded(context, hooks.shareFiles(context, *chatKey, *media));
 }
 
 QCoro::Task<> CameraShare::save(QWidget* context, CapturedMedia media) {
     QString said;
     try {
-        auto saving = saveToGallery(media.path, media.isVideo);
+        auto saving = hooks.saveToGallery(media.path, media.isVideo);
         said = co_await saving;
     } catch (const std::exception& error) {
         said = QStringLiteral("Could not save it: ") + QString::fromUtf8(error.what());

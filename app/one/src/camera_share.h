@@ -3,6 +3,8 @@
 // sheet sends it to a recent chat, any chat, the member's own devices or this device only, posts
 // it to the feed, or saves it. Each neighbour is reached through a slot; the camera place is
 // shown only while the capture slot is filled.
+#include "toolkit_core/src/hooks.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -38,17 +40,21 @@ struct ShareChat {
 
 class CameraShare {
 public:
-    // The camera page with photo and video allowed and a review step; none when nothing was
-    // captured.
-    static inline std::function<QCoro::Task<std::optional<CapturedMedia>>(QWidget* context)> capture;
-    // Sends the capture into a chat.
-    static inline std::function<QCoro::Task<>(QWidget* context, QString chatKey, CapturedMedia media)> shareFiles;
-    // The chat picker over all chats, Yourself included; none when nothing was chosen.
-    static inline std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> pickChat;
-    // The post composer with the capture as its media.
-    static inline std::function<void(QWidget* context, CapturedMedia media)> composePost;
-    // Saves to the photo library and answers a line to show, or the empty text.
-    static inline std::function<QCoro::Task<QString>(QString path, bool isVideo)> saveToGallery;
+    struct Hooks {
+        // The camera page with photo and video allowed and a review step; none when nothing was
+        // captured.
+        std::function<QCoro::Task<std::optional<CapturedMedia>>(QWidget* context)> capture;
+        // Sends the capture into a chat.
+        std::function<QCoro::Task<>(QWidget* context, QString chatKey, CapturedMedia media)> shareFiles;
+        // The chat picker over all chats, Yourself included; none when nothing was chosen.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> pickChat;
+        // The post composer with the capture as its media.
+        std::function<void(QWidget* context, CapturedMedia media)> composePost;
+        // Saves to the photo library and answers a line to show, or the empty text.
+        std::function<QCoro::Task<QString>(QString path, bool isVideo)> saveToGallery;
+        VELTO_HOOK_FIELDS(capture, shareFiles, pickChat, composePost, saveToGallery)
+    };
+    static inline Hooks hooks;
 
     // The sheet's rows, in order: up to three recent one-to-one chats; Choose…, Yourself and
     // Yourself: On This Device only when signed in; Feed only with a feed; Save always.

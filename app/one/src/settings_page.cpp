@@ -247,9 +247,9 @@ QWidget* SettingsPage::mediaCard(QWidget* parent) {
                                     "never kept; a message deleted or disappeared takes its media with it. Off: nothing "
                                     "more is kept, and what is kept stays until you clear it."));
     column->addWidget(keep);
-    if (viewAllMedia) {
+    if (hooks.viewAllMedia) {
         auto* viewAll = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View all"), QStringLiteral("photo_library"), body);
-        connect(viewAll, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("settings"), viewAllMedia(this)); });
+        connect(viewAll, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("settings"), hooks.viewAllMedia(this)); });
         column->addWidget(viewAll);
     }
     auto* clear = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Clear"), QStringLiteral("delete"), body);

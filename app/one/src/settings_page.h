@@ -2,6 +2,7 @@
 // The app's settings page, opened from the home's settings entry: cards of several features under
 // headings, each changing its setting directly and confirming the change in the banner. The fold
 // cards it lists start closed on a first visit and remember what the member left open.
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/page_frame.h"
 
@@ -37,7 +38,11 @@ public:
                  MediaChanges changes, QWidget* parent = nullptr);
 
     // Opens the media of all chats on this device; while empty the media card offers no "View all".
-    static inline std::function<QCoro::Task<>(const QWidget* context)> viewAllMedia;
+    struct Hooks {
+        std::function<QCoro::Task<>(const QWidget* context)> viewAllMedia;
+        VELTO_HOOK_FIELDS(viewAllMedia)
+    };
+    static inline Hooks hooks;
 
 private:
     void closeNewFolds();

@@ -2,6 +2,7 @@
 // The part of every route that only the signed-in app shows: the pinned chips above the page
 // (the add-ons' sources in registry order) and the app-wide status pills. Before sign-in and
 // after sign-out the page stands alone. The page stays the same widget across the change.
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/pinned_chips.h"
 
 #include <QPointer>
@@ -17,7 +18,11 @@ public:
     SignedInLayer(const std::function<QWidget*(QWidget* parent)>& page, QWidget* parent = nullptr);
 
     // Wraps the page while the signed-in app is on screen (inside the chips); start-up sets it.
-    static inline std::function<QWidget*(QWidget* page)> wrapPage;
+    struct Hooks {
+        std::function<QWidget*(QWidget* page)> wrapPage;
+        VELTO_HOOK_FIELDS(wrapPage)
+    };
+    static inline Hooks hooks;
 
     QWidget* content() const { return content_; }
     // The chips while the signed-in app is on screen; null otherwise.

@@ -45,7 +45,7 @@ void VeltoOne::addPlace(VeltoOnePlace place, const QString& beforeId) {
 
 bool VeltoOne::canShow(const VeltoOnePlace& place) {
     if (place.builder) return true;
-    if (place.id == QLatin1String("camera")) return bool(CameraShare::capture);
+    if (place.id == QLatin1String("camera")) return bool(CameraShare::hooks.capture);
     return RouteRegistry::has(pageName(place.id));
 }
 

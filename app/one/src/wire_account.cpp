@@ -54,30 +54,33 @@ SubsystemWiring accountWiring() {
     return {
         QStringLiteral("account and device keys"),
         {
-            set("DeviceKeys::loginHandleOfAccount", DeviceKeys::loginHandleOfAccount,
+            set(VELTO_SLOT(DeviceKeys::loginHandleOfAccount),
                 std::function<QCoro::Task<std::optional<QString>>()>(loginHandle)),
-            HookSlot{QStringLiteral("VeltoAccount::watchers"),
-                     [] {
-                         for (auto* watcher : {followAccountWithDeviceKeys, followAccountWithBlocks, startLoginPractice})
-                             VeltoAccount::watchers.push_back(watcher);
-                     },
-                     [] { return wiring::holds(VeltoAccount::watchers); }},
+            wiring::addTo(
+                VELTO_SLOT(VeltoAccount::watchers),
+                [] {
+                    for (auto* watcher : {followAccountWithDeviceKeys, followAccountWithBlocks, startLoginPractice})
+                        VeltoAccount::watchers.push_back(watcher);
+                }),
             // Failed log-ins reach the intruder selfies, which only read their setting here.
-            set("VeltoAccount::onLogInFailed", VeltoAccount::onLogInFailed,
+            set(VELTO_SLOT(VeltoAccount::onLogInFailed),
                 std::function<void(const QString&)>(&IntruderSelfies::logInFailed)),
             // The sign-up page (which the welcome page opens by name) and the passwords page.
-            HookSlot{QStringLiteral("RouteRegistry::signUpPages"), registerSignUpPages,
-                     [] { return RouteRegistry::has(accountPages::signUp) && RouteRegistry::has(accountPages::passwords); }},
+            wiring::step(
+                QStringLiteral("RouteRegistry::signUpPages"), registerSignUpPages,
+                [] { return RouteRegistry::has(accountPages::signUp) && RouteRegistry::has(accountPages::passwords); }),
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
-            set("ApiClient::bodyHook", ApiClient::bodyHook,
-                std::function<QCoro::Task<>(Json&)>([](Json& answer) { return DeviceKeys::instance().prepare(answer); })),
-            set("SealedBodies::open", SealedBodies::open,
-                std::function<QString(const QString&, std::optional<qint64>)>(
-                    [](const QString& text, std::optional<qint64> from) { return DeviceKeys::instance().open(text, from); })),
-            set("SealedBodies::isUnreadable", SealedBodies::isUnreadable,
+            set(VELTO_SLOT(ApiClient::bodyHook), std::function<QCoro::Task<>(Json&)>([](Json& answer) {
+                    return DeviceKeys::instance().prepare(answer);
+                })),
+            set(VELTO_SLOT(SealedBodies::hooks.open), std::function<QString(const QString&, std::optional<qint64>)>(
+                                                          [](const QString& text, std::optional<qint64> from) {
+                                                              return DeviceKeys::instance().open(text, from);
+                                                          })),
+            set(VELTO_SLOT(SealedBodies::hooks.isUnreadable),
                 std::function<bool(const QString&)>(&DeviceKeys::isUnreadable)),
             // A friend's phone that answered a silent ping is awake.
-            set("VeltoSecretPings::onAnswer", VeltoSecretPings::onAnswer,
+            set(VELTO_SLOT(VeltoSecretPings::hooks.onAnswer),
                 std::function<void(qint64, const Json&)>(
                     [](qint64 userId, const Json&) { PhoneWaker::instance().answered(userId); })),
         }};

@@ -31,14 +31,12 @@ SubsystemWiring bannerWiring() {
     using wiring::set;
     return {QStringLiteral("in-app banner"),
             {
-                set("VeltoAccount::showBanner", VeltoAccount::showBanner,
+                set(VELTO_SLOT(VeltoAccount::showBanner),
                     std::function<bool(const QString&, std::optional<VeltoAccount::BannerAction>)>(showSticky)),
-                set("LoginPractice::bannerShowing", LoginPractice::bannerShowing,
+                set(VELTO_SLOT(LoginPractice::bannerShowing),
                     std::function<bool(const QString&)>(&NotificationBar::showing)),
-                set("LoginPractice::hideBanner", LoginPractice::hideBanner,
-                    std::function<void(const QString&)>(&NotificationBar::hide)),
-                set("LoginPractice::showNotice", LoginPractice::showNotice,
-                    std::function<void(const QString&)>(showPassing)),
+                set(VELTO_SLOT(LoginPractice::hideBanner), std::function<void(const QString&)>(&NotificationBar::hide)),
+                set(VELTO_SLOT(LoginPractice::showNotice), std::function<void(const QString&)>(showPassing)),
             }};
 }
 

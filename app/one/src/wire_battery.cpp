@@ -34,16 +34,14 @@ SubsystemWiring batteryWiring() {
     return {
         QStringLiteral("battery sharing"),
         {
-            set("VeltoSecretPings::batteryAnswer", VeltoSecretPings::batteryAnswer,
+            set(VELTO_SLOT(VeltoSecretPings::hooks.batteryAnswer),
                 std::function<Json(qint64)>([](qint64 userId) { return BatteryShares::answerFor(userId); })),
-            set("MemberPageHooks::batteryCard", MemberPageHooks::batteryCard, MemberPageHooks::CardFor(batteryCard)),
-            set("VeltoProfilePage::batteryRow", VeltoProfilePage::batteryRow,
+            set(VELTO_SLOT(MemberPageHooks::batteryCard), MemberPageHooks::CardFor(batteryCard)),
+            set(VELTO_SLOT(VeltoProfilePage::batteryRow),
                 VeltoProfilePage::CardBuilder([](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); })),
-            set("VeltoProfilePage::loadBatteryShares", VeltoProfilePage::loadBatteryShares,
+            set(VELTO_SLOT(VeltoProfilePage::loadBatteryShares),
                 std::function<QCoro::Task<>()>([] { return BatteryShares::instance().load(); })),
-            HookSlot{QStringLiteral("VeltoOne::homeStarted (battery reports)"),
-                     [] { VeltoOne::homeStarted.push_back(startReports); },
-                     [] { return wiring::holds(VeltoOne::homeStarted); }},
+            wiring::addTo(VELTO_SLOT(VeltoOne::homeStarted), [] { VeltoOne::homeStarted.push_back(startReports); }),
         }};
 }
 

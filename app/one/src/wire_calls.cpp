@@ -18,11 +18,13 @@ SubsystemWiring callsWiring() {
     using wiring::set;
     return {QStringLiteral("calls"),
             {
-                set("VeltoCalls::openMedia", VeltoCalls::hooks.openMedia,
-                    VeltoCalls::MediaOpener([](MediaConstraints constraints) { return device().getUserMedia(constraints); })),
-                set("VeltoCalls::openConnection", VeltoCalls::hooks.openConnection,
-                    VeltoCalls::ConnectionMaker(
-                        [](RtcConfiguration configuration) { return device().createPeerConnection(std::move(configuration)); })),
+                set(VELTO_SLOT(VeltoCalls::hooks.openMedia), VeltoCalls::MediaOpener([](MediaConstraints constraints) {
+                        return device().getUserMedia(constraints);
+                    })),
+                set(VELTO_SLOT(VeltoCalls::hooks.openConnection),
+                    VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
+                        return device().createPeerConnection(std::move(configuration));
+                    })),
             }};
 }
 

@@ -26,12 +26,11 @@ SubsystemWiring chatActionsWiring() {
     using wiring::set;
     return {QStringLiteral("chat actions"),
             {
-                set("MemberPageHooks::memberControls", MemberPageHooks::memberControls,
+                set(VELTO_SLOT(MemberPageHooks::memberControls),
                     std::function<QWidget*(QWidget*, qint64, bool)>(actionsCard)),
                 // Appended: other features put their own top cards on the page too.
-                HookSlot{QStringLiteral("MemberProfilePage::topCards"),
-                         [] { MemberProfilePage::topCards.push_back(mediaCard); },
-                         [] { return !MemberProfilePage::topCards.empty(); }},
+                wiring::addTo(VELTO_SLOT(MemberProfilePage::topCards),
+                              [] { MemberProfilePage::topCards.push_back(mediaCard); }),
             }};
 }
 

@@ -63,16 +63,15 @@ SubsystemWiring chatPageWiring() {
     using wiring::set;
     return {QStringLiteral("conversation page"),
             {
-                set("VeltoChatHooks::yourselfSubtitle", VeltoChatHooks::yourselfSubtitle,
-                    QStringLiteral("Lists, Scans, Doc Signing")),
-                set("VeltoChatHooks::openSettings", VeltoChatHooks::openSettings,
-                    std::function<void(QWidget*)>(openSettings)),
-                set("VeltoChatHooks::openDataSaverSettings", VeltoChatHooks::openDataSaverSettings,
+                set(VELTO_SLOT(VeltoChatHooks::yourselfSubtitle), QStringLiteral("Lists, Scans, Doc Signing")),
+                set(VELTO_SLOT(VeltoChatHooks::openSettings), std::function<void(QWidget*)>(openSettings)),
+                set(VELTO_SLOT(VeltoChatHooks::openDataSaverSettings),
                     std::function<QCoro::Task<>(QWidget*)>(openDataSaverSettings)),
-                HookSlot{QStringLiteral("RouteRegistry::conversation"),
-                         [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
-                         [] { return RouteRegistry::has(chatsPages::conversation); }},
-                set("SettingsPage::viewAllMedia", SettingsPage::viewAllMedia,
+                wiring::step(
+                    QStringLiteral("RouteRegistry::conversation"),
+                    [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
+                    [] { return RouteRegistry::has(chatsPages::conversation); }),
+                set(VELTO_SLOT(SettingsPage::hooks.viewAllMedia),
                     std::function<QCoro::Task<>(const QWidget*)>(ChatMediaPage::openAll)),
             }};
 }

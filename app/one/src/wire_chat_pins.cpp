@@ -9,14 +9,13 @@ namespace velto {
 SubsystemWiring chatPinsWiring() {
     return {QStringLiteral("conversation page (request cards)"),
             {
-                HookSlot{QStringLiteral("VeltoChatExtensions::lineCards"),
-                         [] {
-                             VeltoChatExtensions::lineCards.push_back(
-                                 [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) {
-                                     return requestCardWidget(parent, handle, line);
-                                 });
-                         },
-                         [] { return wiring::holds(VeltoChatExtensions::lineCards); }},
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::lineCards),
+                              [] {
+                                  VeltoChatExtensions::lineCards.push_back(
+                                      [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) {
+                                          return requestCardWidget(parent, handle, line);
+                                      });
+                              }),
             }};
 }
 

@@ -123,45 +123,47 @@ QWidget* rowQuickActions(const RowPerson& person, QWidget* parent) {
 
 SubsystemWiring chatsWiring() {
     using wiring::set;
-    return {QStringLiteral("chats list"),
-            {
-                set("VeltoFriendColours::wiring", VeltoFriendColours::wiring,
-                    std::function<VeltoFriendColours::Sources()>(appColourSources)),
-                set("MemberPicture::personColour", MemberPicture::personColour,
-                    std::function<std::optional<QColor>(qint64)>(
-                        [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
-                set("ChatLineHooks::personColour", ChatLineHooks::personColour,
-                    std::function<std::optional<QColor>(const QWidget*, qint64)>(FriendColours::of)),
-                set("ChatLineHooks::memberPicture", ChatLineHooks::memberPicture,
-                    std::function<bool(QPainter&, const QRectF&, qint64, const QString&)>(linePicture)),
-                set("ChatLineHooks::watchPictures", ChatLineHooks::watchPictures,
-                    std::function<void(QObject*, std::function<void()>)>([](QObject* receiver, std::function<void()> changed) {
+    return {
+        QStringLiteral("chats list"),
+        {
+            set(VELTO_SLOT(VeltoFriendColours::wiring), std::function<VeltoFriendColours::Sources()>(appColourSources)),
+            set(VELTO_SLOT(MemberPicture::personColour),
+                std::function<std::optional<QColor>(qint64)>(
+                    [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
+            set(VELTO_SLOT(ChatLineHooks::personColour),
+                std::function<std::optional<QColor>(const QWidget*, qint64)>(FriendColours::of)),
+            set(VELTO_SLOT(ChatLineHooks::memberPicture),
+                std::function<bool(QPainter&, const QRectF&, qint64, const QString&)>(linePicture)),
+            set(VELTO_SLOT(ChatLineHooks::watchPictures),
+                std::function<void(QObject*, std::function<void()>)>(
+                    [](QObject* receiver, std::function<void()> changed) {
                         QObject::connect(&ListedPictures::instance(), &ListedPictures::changed, receiver, std::move(changed));
                     })),
-                set("VeltoFriendColours::publishMine", VeltoFriendColours::publishMine,
-                    std::function<QCoro::Task<>(std::optional<int>)>(
-                        [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); })),
-                HookSlot{QStringLiteral("MemberPageHooks::friendColours"), followColours,
-                         [] { return !MemberPageHooks::friendColours.isNull(); }},
-                HookSlot{QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
-                         [] { return !ChatTimedEnds::instance().handlers.empty(); }},
-                set("ChatsListSources::friends", ChatsListSources::friends, std::function<QList<ListedFriend>()>(listedFriends)),
-                set("ChatsListSources::friendsLoading", ChatsListSources::friendsLoading,
-                    std::function<bool()>([] { return VeltoZavevid::instance().refreshing() && VeltoZavevid::instance().zavevid().isEmpty(); })),
-                set("ChatsListSources::loadFriends", ChatsListSources::loadFriends,
-                    std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().load(); })),
-                set("ChatsListSources::watchFriends", ChatsListSources::watchFriends,
-                    std::function<void(QObject*, std::function<void()>)>([](QObject* receiver, std::function<void()> changed) {
+            set(VELTO_SLOT(VeltoFriendColours::publishMine),
+                std::function<QCoro::Task<>(std::optional<int>)>(
+                    [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); })),
+            wiring::addTo(VELTO_SLOT(MemberPageHooks::friendColours), followColours),
+            wiring::step(QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
+                         [] { return !ChatTimedEnds::instance().handlers.empty(); }),
+            set(VELTO_SLOT(ChatsListSources::friends), std::function<QList<ListedFriend>()>(listedFriends)),
+            set(VELTO_SLOT(ChatsListSources::friendsLoading), std::function<bool()>([] {
+                    return VeltoZavevid::instance().refreshing() && VeltoZavevid::instance().zavevid().isEmpty();
+                })),
+            set(VELTO_SLOT(ChatsListSources::loadFriends),
+                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().load(); })),
+            set(VELTO_SLOT(ChatsListSources::watchFriends),
+                std::function<void(QObject*, std::function<void()>)>(
+                    [](QObject* receiver, std::function<void()> changed) {
                         QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(changed));
                     })),
-                set("VeltoChatHooks::addFriend", VeltoChatHooks::addFriend,
-                    std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
-                        friendFlows::addFriend(context);
-                        co_return;
-                    })),
-                set("ChatsListSources::quickActions", ChatsListSources::quickActions,
-                    std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
-            }};
+            set(VELTO_SLOT(VeltoChatHooks::addFriend),
+                std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
+                    friendFlows::addFriend(context);
+                    co_return;
+                })),
+            set(VELTO_SLOT(ChatsListSources::quickActions),
+                std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
+        }};
 }
 
 }  // namespace velto

@@ -33,25 +33,25 @@ SubsystemWiring friendsWiring() {
     return {
         QStringLiteral("friends list"),
         {
-            set("VeltoChat::hooks.friendLabel", VeltoChat::hooks.friendLabel, std::function<std::optional<QString>(qint64)>(friendLabel)),
-            set("VeltoChat::hooks.labelOf", VeltoChat::hooks.labelOf, std::function<QString(qint64)>(labelOf)),
-            set("VeltoChat::hooks.refreshFriends", VeltoChat::hooks.refreshFriends,
+            set(VELTO_SLOT(VeltoChat::hooks.friendLabel), std::function<std::optional<QString>(qint64)>(friendLabel)),
+            set(VELTO_SLOT(VeltoChat::hooks.labelOf), std::function<QString(qint64)>(labelOf)),
+            set(VELTO_SLOT(VeltoChat::hooks.refreshFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
-            set("VeltoChat::hooks.clearFriends", VeltoChat::hooks.clearFriends,
+            set(VELTO_SLOT(VeltoChat::hooks.clearFriends),
                 std::function<void()>([] { VeltoZavevid::instance().clear(); })),
-            set("ChatNotifications::labelOf", ChatNotifications::labelOf, std::function<QString(qint64)>(labelOf)),
+            set(VELTO_SLOT(ChatNotifications::labelOf), std::function<QString(qint64)>(labelOf)),
             // Alerts shown from a push name the sender from the kept list.
-            set("ChatNotifications::restoreFriends", ChatNotifications::restoreFriends,
+            set(VELTO_SLOT(ChatNotifications::restoreFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),
-            set("VeltoNoZavevidYet::onAddFriend", VeltoNoZavevidYet::onAddFriend,
+            set(VELTO_SLOT(VeltoNoZavevidYet::hooks.onAddFriend),
                 std::function<void(QWidget*)>(friendFlows::addFriend)),
-            set("AfterSignUpPage::showMyPinQr", AfterSignUpPage::showMyPinQr, std::function<void(QWidget*)>([](QWidget* context) {
+            set(VELTO_SLOT(AfterSignUpPage::hooks.showMyPinQr), std::function<void(QWidget*)>([](QWidget* context) {
                     startTask(QStringLiteral("my pin QR"), showMyPinQr(context));
                 })),
             // The friend-requests chip comes before every other pinned chip.
-            HookSlot{QStringLiteral("VeltoOne::chipSources"),
-                     [] { VeltoOne::chipSources.insert(VeltoOne::chipSources.begin(), FriendRequestsBar::chipSource()); },
-                     [] { return wiring::holds(VeltoOne::chipSources); }},
+            wiring::addTo(
+                VELTO_SLOT(VeltoOne::chipSources),
+                [] { VeltoOne::chipSources.insert(VeltoOne::chipSources.begin(), FriendRequestsBar::chipSource()); }),
         }};
 }
 

@@ -15,12 +15,12 @@ SubsystemWiring kitWiring() {
     using wiring::set;
     return {QStringLiteral("UI kit"),
             {
-                set("TextPaste::hooks.pastePicture", TextPaste::hooks.pastePicture,
+                set(VELTO_SLOT(TextPaste::hooks.pastePicture),
                     std::function<QCoro::Task<std::optional<ClipboardPicture>>()>(&VeltoShareCopy::clipboardImage)),
-                set("VeltoAppBar::showHints", VeltoAppBar::showHints,
-                    std::function<void(QWidget*)>(
-                        [](QWidget* page) { startTask(QStringLiteral("hints tour"), VeltoHints::show(page)); })),
-                set("VeltoTextDialog::emojiFormatter", VeltoTextDialog::emojiFormatter, emojiFormatter()),
+                set(VELTO_SLOT(VeltoAppBar::showHints), std::function<void(QWidget*)>([](QWidget* page) {
+                        startTask(QStringLiteral("hints tour"), VeltoHints::show(page));
+                    })),
+                set(VELTO_SLOT(VeltoTextDialog::emojiFormatter), emojiFormatter()),
             }};
 }
 

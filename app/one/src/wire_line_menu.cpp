@@ -15,17 +15,18 @@ SubsystemWiring lineMenuWiring() {
     return {
         QStringLiteral("message menu and chat picker"),
         {
-            set("ChatPicker::friends", ChatPicker::friends,
+            set(VELTO_SLOT(ChatPicker::friends),
                 std::function<QList<VeltoFriend>()>([] { return VeltoZavevid::instance().zavevid(); })),
-            set("PageMediaSends::startVideoNote", PageMediaSends::startVideoNote,
+            set(VELTO_SLOT(PageMediaSends::hooks.startVideoNote),
                 std::function<SendInProgress(const QString&)>([](const QString& key) {
                     const SendingItem item = ChatSending::instance().start(key);
                     return SendInProgress{[item](qint64 done, qint64 total) { ChatSending::progress(item, done, total); },
                                           [item] { ChatSending::instance().done(item); }};
                 })),
-            set("LineCopies::mediaBytes", LineCopies::mediaBytes,
-                std::function<QCoro::Task<QByteArray>(ChatLine, bool)>(
-                    [](ChatLine line, bool voice) { return ChatMediaStore::instance().bytes(std::move(line), voice); })),
+            set(VELTO_SLOT(LineCopies::hooks.mediaBytes),
+                std::function<QCoro::Task<QByteArray>(ChatLine, bool)>([](ChatLine line, bool voice) {
+                    return ChatMediaStore::instance().bytes(std::move(line), voice);
+                })),
         }};
 }
 

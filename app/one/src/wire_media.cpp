@@ -9,7 +9,7 @@ SubsystemWiring mediaWiring() {
     using wiring::set;
     return {QStringLiteral("media layer"),
             {
-                set("InlineVideo::callInProgress", InlineVideo::callInProgress,
+                set(VELTO_SLOT(InlineVideo::callInProgress),
                     std::function<bool()>([] { return VeltoCalls::instance().inProgress(); })),
             }};
 }

@@ -54,38 +54,37 @@ SubsystemWiring profileWiring() {
     using MemberAction = MemberPageHooks::MemberAction;
     return {QStringLiteral("member profile page"),
             {
-                set("FriendRequests::openMember", FriendRequests::openMember,
+                set(VELTO_SLOT(FriendRequests::openMember),
                     std::function<void(Navigator&, qint64)>(MemberProfilePage::openOn)),
-                set("ChatLineHooks::openMember", ChatLineHooks::openMember,
+                set(VELTO_SLOT(ChatLineHooks::openMember),
                     std::function<void(const QWidget*, qint64, const QString&)>(openSenderPage)),
-                set("MembersPanel::openMember", MembersPanel::openMember,
+                set(VELTO_SLOT(MembersPanel::hooks.openMember),
                     std::function<QCoro::Task<>(QWidget*, qint64, QString, std::optional<QString>)>(
                         [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
                             return MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin));
                         })),
-                set("LineActions::reportMember", LineActions::reportMember,
+                set(VELTO_SLOT(LineActions::hooks.reportMember),
                     std::function<QCoro::Task<>(QWidget*, QString, qint64, qint64, QString)>(reportLine)),
-                set("MemberPicture::openCard", MemberPicture::openCard,
+                set(VELTO_SLOT(MemberPicture::openCard),
                     std::function<void(QWidget*, qint64, std::optional<QString>)>(openCardOf)),
-                set("MemberPageHooks::openMemberChat", MemberPageHooks::openMemberChat, MemberAction(openMemberChat)),
-                set("MemberPageHooks::recordVideoNote", MemberPageHooks::recordVideoNote,
-                    MemberAction([](QWidget* context, qint64 userId) {
+                set(VELTO_SLOT(MemberPageHooks::openMemberChat), MemberAction(openMemberChat)),
+                set(VELTO_SLOT(MemberPageHooks::recordVideoNote), MemberAction([](QWidget* context, qint64 userId) {
                         return VeltoChatPage::openRecording(context, userId, true);
                     })),
-                set("MemberPageHooks::recordVoiceNote", MemberPageHooks::recordVoiceNote,
-                    MemberAction([](QWidget* context, qint64 userId) {
+                set(VELTO_SLOT(MemberPageHooks::recordVoiceNote), MemberAction([](QWidget* context, qint64 userId) {
                         return VeltoChatPage::openRecording(context, userId, false);
                     })),
-                set("MemberPageHooks::renameFriend", MemberPageHooks::renameFriend,
+                set(VELTO_SLOT(MemberPageHooks::renameFriend),
                     std::function<QCoro::Task<>(qint64, QString)>([](qint64 userId, QString name) {
                         return VeltoZavevid::instance().rename(userId, std::move(name));
                     })),
-                set("MemberPageHooks::removeFriend", MemberPageHooks::removeFriend,
-                    std::function<QCoro::Task<>(qint64)>(
-                        [](qint64 userId) { return VeltoZavevid::instance().remove(userId); })),
-                set("MemberPageHooks::refreshZavevid", MemberPageHooks::refreshZavevid,
-                    std::function<QCoro::Task<>(bool)>([](bool force) { return VeltoZavevid::instance().refresh(force); })),
-                set("MemberPageHooks::friendColourOf", MemberPageHooks::friendColourOf,
+                set(VELTO_SLOT(MemberPageHooks::removeFriend), std::function<QCoro::Task<>(qint64)>([](qint64 userId) {
+                        return VeltoZavevid::instance().remove(userId);
+                    })),
+                set(VELTO_SLOT(MemberPageHooks::refreshZavevid), std::function<QCoro::Task<>(bool)>([](bool force) {
+                        return VeltoZavevid::instance().refresh(force);
+                    })),
+                set(VELTO_SLOT(MemberPageHooks::friendColourOf),
                     std::function<std::optional<QColor>(qint64)>(
                         [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
             }};

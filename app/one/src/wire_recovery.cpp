@@ -100,30 +100,31 @@ SubsystemWiring recoveryWiring() {
     return {
         QStringLiteral("friend recovery and own profile"),
         {
-            set("SignInPage::askFriends", SignInPage::askFriends,
+            set(VELTO_SLOT(SignInPage::askFriends),
                 std::function<QCoro::Task<bool>(QWidget*, QString, QString)>(askTrustedFriends)),
-            set("FriendRecoveryPage::afterFriendRecovery", FriendRecoveryPage::afterFriendRecovery,
+            set(VELTO_SLOT(FriendRecoveryPage::hooks.afterFriendRecovery),
                 std::function<void(Navigator&)>(afterRecovery)),
-            set("RecoveryAsks::recoveryVideoView", RecoveryAsks::recoveryVideoView,
+            set(VELTO_SLOT(RecoveryAsks::hooks.recoveryVideoView),
                 std::function<QWidget*(const QByteArray&, const QString&, QWidget*)>(recoveryVideo)),
-            set("SignedInLayer::wrapPage", SignedInLayer::wrapPage, std::function<QWidget*(QWidget*)>([](QWidget* page) -> QWidget* {
+            set(VELTO_SLOT(SignedInLayer::hooks.wrapPage),
+                std::function<QWidget*(QWidget*)>([](QWidget* page) -> QWidget* {
                     return new RecoveryAsksShell(page, FriendRecovery::instance(), RecoveryAsksSources::app());
                 })),
-            set("ZavevidHome::makeProfileIcon", ZavevidHome::makeProfileIcon, std::function<QWidget*(QWidget*)>(profileIcon)),
-            set("VeltoProfilePage::handleLocked", VeltoProfilePage::handleLocked,
+            set(VELTO_SLOT(ZavevidHome::makeProfileIcon), std::function<QWidget*(QWidget*)>(profileIcon)),
+            set(VELTO_SLOT(VeltoProfilePage::handleLocked),
                 std::function<QCoro::Task<bool>()>([] { return DeviceKeys::instance().handleLocked(); })),
-            set("AppearOfflinePills::openProfile", AppearOfflinePills::openProfile, std::function<void(Navigator*)>([](Navigator* root) {
-                    if (root) root->open(PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
+            set(VELTO_SLOT(AppearOfflinePills::openProfile), std::function<void(Navigator*)>([](Navigator* root) {
+                    if (root)
+                        root->open(PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
                 })),
-            HookSlot{QStringLiteral("VeltoProfilePage::securityCards"),
-                     [] {
-                         VeltoProfilePage::securityCards.push_back(trustedFriendsCard);
-                         VeltoProfilePage::securityCards.push_back([](QWidget* parent) -> QWidget* {
-                             return new IntruderSelfieCard(IntruderSelfies::instance(), VeltoFolds::instance(),
-                                                           IntruderSelfieCard::kFoldKey, parent);
-                         });
-                     },
-                     [] { return wiring::holds(VeltoProfilePage::securityCards); }},
+            wiring::addTo(VELTO_SLOT(VeltoProfilePage::securityCards),
+                          [] {
+                              VeltoProfilePage::securityCards.push_back(trustedFriendsCard);
+                              VeltoProfilePage::securityCards.push_back([](QWidget* parent) -> QWidget* {
+                                  return new IntruderSelfieCard(IntruderSelfies::instance(), VeltoFolds::instance(),
+                                                                IntruderSelfieCard::kFoldKey, parent);
+                              });
+                          }),
         }};
 }
 

@@ -8,18 +8,17 @@
 namespace velto {
 
 SubsystemWiring securityWiring() {
-    return {
-        QStringLiteral("account protection"),
-        {
-            // Installed when the account first loads, so the appear-offline state is made over
-            // the preferences of this run.
-            HookSlot{QStringLiteral("AppearOfflinePills::install"),
-                     [] {
-                         VeltoAccount::watchers.push_back(
-                             [](VeltoAccount& account) { AppearOfflinePills::install(account, AppearOffline::instance()); });
-                     },
-                     [] { return wiring::holds(VeltoAccount::watchers); }},
-        }};
+    return {QStringLiteral("account protection"),
+            {
+                // Installed when the account first loads, so the appear-offline state is made over
+                // the preferences of this run.
+                wiring::addTo(VELTO_SLOT(VeltoAccount::watchers),
+                              [] {
+                                  VeltoAccount::watchers.push_back([](VeltoAccount& account) {
+                                      AppearOfflinePills::install(account, AppearOffline::instance());
+                                  });
+                              }),
+            }};
 }
 
 }  // namespace velto

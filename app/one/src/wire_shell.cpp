@@ -37,24 +37,23 @@ SubsystemWiring shellWiring() {
     const auto handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps());
     return {QStringLiteral("app shell"),
             {
-                set("DeviceId::appTag", DeviceId::appTag, QStringLiteral(":friends")),
-                set("DeviceId::platform", DeviceId::platform, QStringLiteral("windows")),
-                set("ChatStyle::forced", ChatStyle::forced, std::optional<ChatInterface>(ChatInterface::advanced)),
-                set("VeltoNotifications::deviceToken", VeltoNotifications::deviceToken,
-                    std::function<QString()>(signedInDeviceToken)),
-                set("VeltoNotifications::channelId", VeltoNotifications::channelId, QStringLiteral("chat")),
-                set("VeltoNotifications::channelName", VeltoNotifications::channelName, QStringLiteral("Messages")),
-                set("VeltoNotifications::onPush", VeltoNotifications::onPush,
+                set(VELTO_SLOT(DeviceId::appTag), QStringLiteral(":friends")),
+                set(VELTO_SLOT(DeviceId::platform), QStringLiteral("windows")),
+                set(VELTO_SLOT(ChatStyle::forced), std::optional<ChatInterface>(ChatInterface::advanced)),
+                set(VELTO_SLOT(VeltoNotifications::deviceToken), std::function<QString()>(signedInDeviceToken)),
+                set(VELTO_SLOT(VeltoNotifications::channelId), QStringLiteral("chat")),
+                set(VELTO_SLOT(VeltoNotifications::channelName), QStringLiteral("Messages")),
+                set(VELTO_SLOT(VeltoNotifications::onPush),
                     std::function<void(const QString&, const PushData&)>(
                         [handlers](const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
-                set("VeltoNotifications::onOpenChat", VeltoNotifications::onOpenChat,
+                set(VELTO_SLOT(VeltoNotifications::onOpenChat),
                     std::function<void(const QString&)>([handlers](const QString& payload) {
                         startTask(QStringLiteral("open chat"), handlers->openChatFrom(payload));
                     })),
-                set("VeltoNotifications::sendPushToken", VeltoNotifications::sendPushToken,
+                set(VELTO_SLOT(VeltoNotifications::sendPushToken),
                     std::function<QCoro::Task<>(const QString&, const QString&)>(
                         [](const QString& push, const QString& device) { return sendPushToken(push, device); })),
-                set("VeltoSms::openUrl", VeltoSms::openUrl,
+                set(VELTO_SLOT(VeltoSms::hooks.openUrl),
                     std::function<bool(const QUrl&)>([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
             }};
 }

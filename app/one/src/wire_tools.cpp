@@ -54,20 +54,20 @@ SubsystemWiring toolsWiring() {
     using wiring::set;
     return {QStringLiteral("sound and video tools"),
             {
-                set("VeltoChatHooks::secondsOf", VeltoChatHooks::secondsOf,
+                set(VELTO_SLOT(VeltoChatHooks::secondsOf),
                     std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
-                set("VeltoChatHooks::transcribeVoicemails", VeltoChatHooks::transcribeVoicemails,
+                set(VELTO_SLOT(VeltoChatHooks::transcribeVoicemails),
                     std::function<bool()>([] { return TranscriptionSettings::instance().voicemails(); })),
-                set("VeltoChatHooks::transcribeRange", VeltoChatHooks::transcribeRange,
+                set(VELTO_SLOT(VeltoChatHooks::transcribeRange),
                     std::function<QCoro::Task<QString>(QString, double, double)>(transcribeRange)),
-                set("VeltoChatExtensions::videoLength", VeltoChatExtensions::videoLength,
+                set(VELTO_SLOT(VeltoChatExtensions::videoLength),
                     std::function<QCoro::Task<std::optional<double>>(QByteArray, QString)>(
                         [](QByteArray bytes, QString extension) {
                             return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), secondsOf);
                         })),
-                set("MediaHooks::videoReadyHook", MediaHooks::videoReadyHook,
+                set(VELTO_SLOT(MediaHooks::hooks.videoReadyHook),
                     std::function<QCoro::Task<QString>(QString)>(whatsappReady)),
-                set("MemberPageHooks::showPictures", MemberPageHooks::showPictures,
+                set(VELTO_SLOT(MemberPageHooks::showPictures),
                     std::function<QCoro::Task<>(QWidget*, QList<QPair<QByteArray, QString>>, int)>(showPictures)),
             }};
 }

@@ -86,19 +86,18 @@ SubsystemWiring transcriptsWiring() {
     using wiring::set;
     return {QStringLiteral("transcripts on this device"),
             {
-                set("LocalTranscripts::secondsOf", LocalTranscripts::secondsOf,
+                set(VELTO_SLOT(LocalTranscripts::secondsOf),
                     std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
-                set("LocalTranscripts::transcribeRange", LocalTranscripts::transcribeRange,
+                set(VELTO_SLOT(LocalTranscripts::transcribeRange),
                     std::function<QCoro::Task<std::optional<Cues>>(QString, double, double)>(transcribeRange)),
-                set("LocalTranscripts::chunkedTranscriber", LocalTranscripts::chunkedTranscriber,
+                set(VELTO_SLOT(LocalTranscripts::chunkedTranscriber),
                     std::optional<WholeTranscriber>(WholeTranscriber{problem, transcribeWhole})),
-                set("SplitTranscripts::onBatteryPause", SplitTranscripts::onBatteryPause,
-                    std::function<void()>(batteryPauseNotice)),
-                set("SplitTranscripts::releaseModel", SplitTranscripts::releaseModel,
+                set(VELTO_SLOT(SplitTranscripts::onBatteryPause), std::function<void()>(batteryPauseNotice)),
+                set(VELTO_SLOT(SplitTranscripts::releaseModel),
                     std::function<void()>([] { VeltoTranscriber::releaseModel(); })),
-                set("PageMediaSends::transcribeSent", PageMediaSends::transcribeSent,
+                set(VELTO_SLOT(PageMediaSends::hooks.transcribeSent),
                     std::function<void(const QString&, qint64, const QByteArray&)>(transcribeSentVideoNote)),
-                set("CircleFanOut::transcriptWriting", CircleFanOut::transcriptWriting,
+                set(VELTO_SLOT(CircleFanOut::hooks.transcriptWriting),
                     std::function<bool(const ChatLine&)>(
                         [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); })),
             }};

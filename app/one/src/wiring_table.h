@@ -1,17 +1,20 @@
 #pragma once
-// The start-up wiring of one subsystem: a table of the hook slots it fills, each named after the
-// class that reads it, with the filler and a way to see whether the slot holds something now.
-// service_wiring.cpp lists every subsystem's table; the start-up test reads the slots through it.
+// The start-up wiring of one subsystem: a table of the hook slots it fills, each named by the
+// expression that reads it (VELTO_SLOT(VeltoChat::hooks.syncStyle)), so a renamed slot breaks the
+// build. service_wiring.cpp lists every subsystem's table; the start-up test reads them.
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace velto {
 
 struct HookSlot {
-    QString name;  // "Class::slot"
+    QString name;                 // "Class::hooks.slot", or the step for a row that fills no slot
+    const void* slot = nullptr;   // the slot it fills; none for a start-up step (a route, a handler)
+    bool appends = false;         // adds to a list that other rows may add to as well
     std::function<void()> fill;
     std::function<bool()> filled;
 };
@@ -44,12 +47,36 @@ bool holds(const QPointer<T>& slot) {
 inline bool holds(const QString& slot) { return !slot.isEmpty(); }
 inline bool holds(bool slot) { return slot; }
 
+// A slot as a row names it: its expression as written and the slot itself.
+template <typename Slot>
+struct SlotRef {
+    QString name;
+    Slot* slot;
+};
+
 // The row of a slot that start-up sets to `value`.
 template <typename Slot, typename Value>
-HookSlot set(QString name, Slot& slot, Value value) {
-    return HookSlot{std::move(name), [&slot, value] { slot = value; }, [&slot] { return holds(slot); }};
+HookSlot set(SlotRef<Slot> ref, Value value) {
+    Slot* slot = ref.slot;
+    return HookSlot{std::move(ref.name), slot, false, [slot, value] { *slot = value; }, [slot] { return holds(*slot); }};
+}
+
+// The row of a list slot that start-up adds to with `fill`.
+template <typename Slot>
+HookSlot addTo(SlotRef<Slot> ref, std::function<void()> fill) {
+    Slot* slot = ref.slot;
+    return HookSlot{std::move(ref.name), slot, true, std::move(fill), [slot] { return holds(*slot); }};
+}
+
+// A start-up step that fills no slot of a Hooks struct (a route, a service's own handler list).
+inline HookSlot step(QString name, std::function<void()> fill, std::function<bool()> filled) {
+    return HookSlot{std::move(name), nullptr, false, std::move(fill), std::move(filled)};
 }
 
 }  // namespace wiring
 
 }  // namespace velto
+
+// Names a slot for a wiring row by the expression that reads it.
+#define VELTO_SLOT(slot) \
+    ::velto::wiring::SlotRef<std::remove_reference_t<decltype(slot)>> { QStringLiteral(#slot), &(slot) }

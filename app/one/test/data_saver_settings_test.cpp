@@ -20,7 +20,7 @@ TEST(DataSaverNote, ItsChangeOpensTheSettingsPageThatStartUpNames) {
     VirtualTime time;
     VeltoChatHooks::Scope hooks;
     for (const HookSlot& slot : chatPageWiring().hookSlots) {
-        if (slot.name == QLatin1String("VeltoChatHooks::openDataSaverSettings")) slot.fill();
+        if (slot.slot == &VeltoChatHooks::openDataSaverSettings) slot.fill();
     }
     ASSERT_TRUE(VeltoChatHooks::openDataSaverSettings);
     VeltoChatHooks::dataSaverOn = [] { return true; };

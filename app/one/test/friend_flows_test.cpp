@@ -9,6 +9,7 @@
 #include "pin_qr/src/pin_qr_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 
@@ -53,12 +54,12 @@ TEST_F(MyCodeTest, ShowsTheFirstPinOrSaysThereIsNoneYet) {
 }
 
 TEST_F(MyCodeTest, TheWiredPageAfterSignUpOffersTheQrCodeOfThePin) {
-    const auto saved = AfterSignUpPage::showMyPinQr;
+    ScopedRestore afterSignUpHooks(AfterSignUpPage::hooks);
     const SubsystemWiring friends = friendsWiring();
     for (const HookSlot& slot : friends.hookSlots) {
-        if (slot.name == QLatin1String("AfterSignUpPage::showMyPinQr")) slot.fill();
+        if (slot.slot == &AfterSignUpPage::hooks.showMyPinQr) slot.fill();
     }
-    ASSERT_TRUE(AfterSignUpPage::showMyPinQr);
+    ASSERT_TRUE(AfterSignUpPage::hooks.showMyPinQr);
     VeltoPins pins(*account, prefs);
     home();
     root->open(AfterSignUpPage::route(pins));
@@ -67,7 +68,6 @@ TEST_F(MyCodeTest, TheWiredPageAfterSignUpOffersTheQrCodeOfThePin) {
     p.click("Show my QR code", QAccessible::Button);
     // The app's own pins belong to nobody signed in here: the flow says the pin has not come.
     EXPECT_TRUE(testing_support::waitUntil([] { return NotificationBar::showing("Your public pin has not come yet."); }));
-    AfterSignUpPage::showMyPinQr = saved;
 }
 
 }  // namespace

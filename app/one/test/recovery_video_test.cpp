@@ -4,6 +4,7 @@
 #include "one/src/service_wiring.h"
 #include "platform/test/private_temporary.h"
 #include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/hooks.h"
 #include "trusted_zavevid/src/ui/recovery_asks_bar.h"
 
 #include <QDir>
@@ -16,13 +17,13 @@ TEST(RecoveryVideo, ItsFileIsPrivateAndGoesWithItsPlayer) {
     testing_support::PrivateTemporary places;
     ASSERT_TRUE(places.valid());
     FakeMediaPlayers players;
-    const auto saved = RecoveryAsks::recoveryVideoView;
+    ScopedRestore recoveryAsksHooks(RecoveryAsks::hooks);
     for (const HookSlot& slot : recoveryWiring().hookSlots)
-        if (slot.name == QLatin1String("RecoveryAsks::recoveryVideoView")) slot.fill();
-    ASSERT_TRUE(RecoveryAsks::recoveryVideoView);
+        if (slot.slot == &RecoveryAsks::hooks.recoveryVideoView) slot.fill();
+    ASSERT_TRUE(RecoveryAsks::hooks.recoveryVideoView);
 
     QWidget page;
-    QWidget* video = RecoveryAsks::recoveryVideoView(QByteArray("their video"), QStringLiteral("video/mp4"), &page);
+    QWidget* video = RecoveryAsks::hooks.recoveryVideoView(QByteArray("their video"), QStringLiteral("video/mp4"), &page);
     page.show();  // the player loads its file when first shown
     const QDir camera(AppFolders::temporary() + QStringLiteral("/camera"));
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return !camera.entryList(QDir::Files).isEmpty(); }, std::chrono::seconds(10)));
@@ -31,5 +32,4 @@ TEST(RecoveryVideo, ItsFileIsPrivateAndGoesWithItsPlayer) {
 
     delete video;
     EXPECT_EQ(camera.entryList(QDir::Files), QStringList());
-    RecoveryAsks::recoveryVideoView = saved;
 }

@@ -63,10 +63,10 @@ struct PlainKeys : MessageKeys {
 };
 
 // Fills one slot of a production wiring table, as start-up does.
-void fillSlot(const SubsystemWiring& table, const QString& name) {
+void fillSlot(const SubsystemWiring& table, const void* filled) {
     for (const HookSlot& slot : table.hookSlots)
-        if (slot.name == name) return slot.fill();
-    ADD_FAILURE() << name.toStdString() << " is in no row of the " << table.subsystem.toStdString() << " wiring";
+        if (slot.slot == filled) return slot.fill();
+    ADD_FAILURE() << "the slot is in no row of the " << table.subsystem.toStdString() << " wiring";
 }
 
 QByteArray somePicture() {
@@ -140,8 +140,8 @@ struct RootPagesTest : ::testing::Test {
     RouteRegistry::Scope routes;
     // The pages stand without the recovery asks here: those read the service (their own test).
     struct NoAsks {
-        decltype(SignedInLayer::wrapPage) was = std::exchange(SignedInLayer::wrapPage, nullptr);
-        ~NoAsks() { SignedInLayer::wrapPage = std::move(was); }
+        decltype(SignedInLayer::hooks.wrapPage) was = std::exchange(SignedInLayer::hooks.wrapPage, nullptr);
+        ~NoAsks() { SignedInLayer::hooks.wrapPage = std::move(was); }
     } noAsks;
     std::unique_ptr<VeltoOneApp> app;
     ZavevidHome* home = nullptr;
@@ -154,8 +154,8 @@ std::function<QWidget*(QWidget*)> findPage() {
 
 TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBarAndTheChips) {
     openRoot();
-    fillSlot(profileWiring(), "MemberPageHooks::openMemberChat");
-    fillSlot(recoveryWiring(), "AppearOfflinePills::openProfile");
+    fillSlot(profileWiring(), &MemberPageHooks::openMemberChat);
+    fillSlot(recoveryWiring(), &AppearOfflinePills::openProfile);
     const double chosenScale = ScreenSettings::app().textScale * TextSize::factor(TextSizeStep::larger);
 
     struct Case {

@@ -129,8 +129,8 @@ TEST_F(ShellTest, PinnedChipsStandAboveEveryPageOnlyWhileTheSignedInAppIsOpen) {
     // The page stands bare in the chips here, whatever wrapper the production wiring of an
     // earlier test of this program put around it.
     struct NoWrapper {
-        decltype(SignedInLayer::wrapPage) was = std::exchange(SignedInLayer::wrapPage, nullptr);
-        ~NoWrapper() { SignedInLayer::wrapPage = std::move(was); }
+        decltype(SignedInLayer::hooks.wrapPage) was = std::exchange(SignedInLayer::hooks.wrapPage, nullptr);
+        ~NoWrapper() { SignedInLayer::hooks.wrapPage = std::move(was); }
     } bare;
     SignedInLayer layer([](QWidget* parent) { return new QLabel("Pushed page", parent); });
     QWidget* page = layer.content();

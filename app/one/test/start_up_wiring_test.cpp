@@ -1,47 +1,92 @@
-// The production start-up wiring, run whole as the app runs it: every hook slot of every
-// subsystem's table is filled, every filled row of the start-up slots holds something, and the
-// slots that wait for their owners are still empty and in no wiring table. When an owner fills
-// its slot, its row in start_up_table.h moves from waiting to filled.
-#include "one/src/service_wiring.h"
-#include "start_up_table.h"
+// The production start-up wiring, run whole as the app runs it: every slot of every Hooks struct
+// is filled, or waits on the one waiting list for the subsystem that will fill it, and no slot
+// on that list is filled. A fixture struct shows that a forgotten slot and a filled waiting one
+// both fail.
+#include "start_up_slots.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace velto {
 namespace {
 
-using startUpSlots::State;
-
-TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndLeavesTheWaitingOnesEmpty) {
+TEST(StartUpWiring, FillsEverySlotWhoseSubsystemIsBuiltAndLeavesTheWaitingOnesEmpty) {
     wireStartUp();
-    QSet<QString> wired;
-    for (const SubsystemWiring& table : subsystemWirings()) {
-        for (const HookSlot& slot : table.hookSlots) {
-            EXPECT_TRUE(slot.filled()) << slot.name.toStdString() << " of the " << table.subsystem.toStdString()
-                                       << " wiring is left empty";
-            EXPECT_FALSE(wired.contains(slot.name)) << slot.name.toStdString() << " is wired twice";
-            wired.insert(slot.name);
-        }
+    for (const WaitingSlot& row : waitingSlots())
+        std::cout << row.name.toStdString() << ": waits for " << row.filledBy.number << ", " << row.filledBy.name << "\n";
+    const QStringList problems =
+        startUpSlots::slotProblems(startUpSlots::allSlots(), subsystemWirings(), waitingSlots(), filledLater());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+struct Fixture {
+    struct Hooks {
+        std::function<void()> wired;
+        std::vector<int> appended;
+        std::function<void()> waits;
+        std::function<void()> forgotten;
+        std::function<void()> waitsButWired;
+        bool waitsButOn;
+        VELTO_HOOK_FIELDS(wired, appended, waits, forgotten, waitsButWired, waitsButOn)
+    };
+    static inline Hooks hooks;
+};
+
+TEST(StartUpWiring, ASlotNeitherWiredNorWaitingFailsAndSoDoesAWaitingSlotThatIsFilled) {
+    std::vector<startUpSlots::SlotOfHooks> listed;
+    startUpSlots::addSlotsOf(listed, QStringLiteral("Fixture"), Fixture::hooks);
+    const std::function<void()> something = [] {};
+    {
+        ScopedRestore restore(Fixture::hooks, [](Fixture::Hooks& hooks) { hooks.waitsButOn = true; });
+        const SubsystemWiring table{QStringLiteral("fixture"),
+                                    {
+                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
+                                        wiring::addTo(VELTO_SLOT(Fixture::hooks.appended),
+                                                      [] { Fixture::hooks.appended.push_back(1); }),
+                                        wiring::addTo(VELTO_SLOT(Fixture::hooks.appended),
+                                                      [] { Fixture::hooks.appended.push_back(2); }),
+                                        wiring::set(VELTO_SLOT(Fixture::hooks.waitsButWired), something),
+                                    }};
+        for (const HookSlot& row : table.hookSlots) row.fill();
+        const std::vector<WaitingSlot> waiting{
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), subsystems::notes),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButWired), subsystems::posts),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButOn), subsystems::camera),
+        };
+        EXPECT_EQ(startUpSlots::slotProblems(listed, {table}, waiting),
+                  QStringList({
+                      "Fixture::hooks.waitsButWired waits for posts but is filled: move it to its wiring table",
+                      "Fixture::hooks.waitsButOn waits for camera, selfie and face filters but is filled: move it "
+                      "to its wiring table",
+                      "Fixture::hooks.forgotten is neither filled at start-up nor waiting",
+                  }));
     }
-    QSet<QString> listed;
-    for (const startUpSlots::Row& row : startUpSlots::rows()) {
-        const std::string name = row.name.toStdString();
-        EXPECT_FALSE(listed.contains(row.name)) << name << " has two rows";
-        listed.insert(row.name);
-        if (row.state == State::filled) {
-            EXPECT_TRUE(row.holds()) << name << " is left empty by start-up";
-            continue;
-        }
-        std::cout << name << ": waits for " << row.owner.toStdString() << "\n";
-        EXPECT_FALSE(row.holds()) << name << " is filled now: move its row to the filled ones";
-        EXPECT_FALSE(wired.contains(row.name)) << name << " is in a wiring table: move its row to the filled ones";
-    }
-    for (const startUpSlots::Absent& row : startUpSlots::absent()) {
-        std::cout << row.name.toStdString() << ": no such slot here (" << row.owner.toStdString() << ")\n";
-        EXPECT_FALSE(wired.contains(row.name)) << row.name.toStdString()
-                                               << " is in a wiring table: give it a row naming its slot";
+    {
+        ScopedRestore restore(Fixture::hooks, [&](Fixture::Hooks& hooks) {
+            hooks.wired = something;
+            hooks.waitsButWired = something;
+        });
+        // Rows that do not fill the slot they name, a slot set by two rows, and a row filling a
+        // slot that is not listed (VeltoChat's are not in this fixture's list).
+        const SubsystemWiring table{QStringLiteral("fixture"),
+                                    {
+                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
+                                        wiring::set(VELTO_SLOT(Fixture::hooks.waitsButWired), something),
+                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
+                                        wiring::set(VELTO_SLOT(VeltoChat::hooks.probes), VeltoChat::hooks.probes),
+                                    }};
+        const std::vector<WaitingSlot> waiting{
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), subsystems::notes),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.forgotten), subsystems::notes),
+        };
+        EXPECT_EQ(startUpSlots::slotProblems(listed, {table}, waiting),
+                  QStringList({
+                      "Fixture::hooks.wired of the fixture wiring is wired twice",
+                      "VeltoChat::hooks.probes of the fixture wiring is left empty",
+                      "VeltoChat::hooks.probes of the fixture wiring fills a slot that is not listed",
+                      "Fixture::hooks.appended is neither filled at start-up nor waiting",
+                      "Fixture::hooks.waitsButOn is neither filled at start-up nor waiting",
+                  }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -22,18 +23,18 @@ VeltoOnePlace placeCalled(const QString& id) {
 }
 
 struct PlacesTest : ::testing::Test {
+    ScopedRestore<CameraShare::Hooks> cameraShareHooks{CameraShare::hooks};
     // Every place this build has a page for, the camera's capture included.
     void registerPages(const QStringList& ids) {
         for (const QString& id : ids)
             RouteRegistry::add(VeltoOne::pageName(id), [](const RouteSettings&, QWidget* parent) { return new QLabel(parent); });
-        CameraShare::capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> { co_return std::nullopt; };
+        CameraShare::hooks.capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> { co_return std::nullopt; };
     }
     // What the contacts add-on adds from the entry point.
     static void addContactsPlaces() {
         VeltoOne::addPlace(placeCalled("inCommon"), "chat");
         VeltoOne::addPlace(placeCalled("contacts"), "camera");
     }
-    void TearDown() override { CameraShare::capture = nullptr; }
 
     VeltoOne::Scope registry;
     RouteRegistry::Scope routes;
@@ -81,7 +82,7 @@ TEST_F(PlacesTest, ACreatePlaceOfAnAddOnIsTheOnlyOne) {
 
 TEST_F(PlacesTest, WithoutTheFeedThereIsNoCreatePlaceAndPlacesWithoutPagesGo) {
     registerPages({"chat", "create"});
-    CameraShare::capture = nullptr;
+    ScopedRestore noCamera(CameraShare::hooks, [](auto& hooks) { hooks.capture = nullptr; });
     addContactsPlaces();
     VeltoOne::keepPlacesThatShow();
     addCreatePlace();

@@ -22,6 +22,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
@@ -45,6 +46,7 @@ ChatLine unseenLine(const QString& id, qint64 serverId) {
 }
 
 struct HomeTest : ::testing::Test {
+    ScopedRestore<CameraShare::Hooks> cameraShareHooks{CameraShare::hooks};
     HomeTest()
         : prefs(dir.filePath("preferences.json")), notices(prefs), notifications(prefs, notices) {
         VeltoOne::appName = "Velto One";
@@ -64,7 +66,6 @@ struct HomeTest : ::testing::Test {
     }
     ~HomeTest() override {
         root.reset();
-        CameraShare::capture = nullptr;
         Deferred::drain();
     }
 
@@ -146,7 +147,7 @@ TEST_F(HomeTest, RestoresTheStoredPlaceButNotTheCameraOrAPlaceThatIsGone) {
         QString stored;
         QString shown;
     };
-    CameraShare::capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> { co_return std::nullopt; };
+    CameraShare::hooks.capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> { co_return std::nullopt; };
     for (const Case& c : std::vector<Case>{{"map", "map"}, {"camera", "chat"}, {"broadcast", "chat"}, {"nowhere", "chat"}}) {
         prefs.setText(ZavevidHome::placeKey, c.stored);
         ZavevidHome* shown = openHome();
@@ -267,7 +268,7 @@ TEST_F(HomeTest, SignedOutTheShareSheetOffersRecentChatsFeedAndSaveOnly) {
               QStringList({"Ana", "Bo", "Cy", "Choose…", "Yourself", "Yourself: On This Device", "Save"}));
 
     // The Camera tab opens the sheet over the home; nobody is signed in here.
-    CameraShare::capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> {
+    CameraShare::hooks.capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> {
         co_return CapturedMedia{"/tmp/picture.jpg", false};
     };
     ZavevidHome* shown = openHome();

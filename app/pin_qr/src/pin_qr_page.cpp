@@ -72,7 +72,7 @@ PinQrPage::PinQrPage(QString pin, std::optional<QString> name, QUrl inviteLink, 
     });
     column->addWidget(share);
 
-    if (!name_ && joinScannedSession && sessionScanner) addSessionScanner();
+    if (!name_ && hooks.joinScannedSession && hooks.sessionScanner) addSessionScanner();
     column->addStretch();
 }
 
@@ -92,13 +92,13 @@ void PinQrPage::addSessionScanner() {
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(text);
     row->addWidget(text, 1);
     bodyLayout()->addWidget(heading);
-    QWidget* scanner = sessionScanner([this](const QString& code) { found(code); }, body());
+    QWidget* scanner = hooks.sessionScanner([this](const QString& code) { found(code); }, body());
     scanner->setFixedHeight(220);
     bodyLayout()->addWidget(scanner);
 }
 
 void PinQrPage::found(const QString& code) {
-    if (!joinScannedSession || busy_ || !sessionCodeTest || !sessionCodeTest(code)) return;
+    if (!hooks.joinScannedSession || busy_ || !hooks.sessionCodeTest || !hooks.sessionCodeTest(code)) return;
     const Timestamp now = Clock::nowUtc();
     if (lastCode_ == code && now < lastAt_.plusSeconds(kSameCodeWait.count())) return;
     busy_ = true;
@@ -108,7 +108,7 @@ void PinQrPage::found(const QString& code) {
     startTask(QStringLiteral("join session"), [](QPointer<PinQrPage> page, QString scanned) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
-            auto joining = joinScannedSession(page, scanned);
+            auto joining = hooks.joinScannedSession(page, scanned);
             co_await joining;
         } catch (...) {
             failure = std::current_exception();

@@ -2,6 +2,7 @@
 // A public PIN shown as the QR code of its invite link, on a page of its own: the member's own
 // (with a scanner that joins another person's sharing session, while that feature is installed)
 // or another member's, with their name.
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timestamp.h"
 #include "ui/src/page_frame.h"
 
@@ -22,9 +23,13 @@ public:
     static constexpr std::chrono::seconds kSameCodeWait{8};
 
     // Hook slots of the session-sharing feature, empty while it is absent.
-    static inline std::function<bool(const QString& text)> sessionCodeTest;
-    static inline std::function<QCoro::Task<>(QWidget* context, QString code)> joinScannedSession;
-    static inline std::function<QWidget*(std::function<void(const QString&)> onFound, QWidget* parent)> sessionScanner;
+    struct Hooks {
+        std::function<bool(const QString& text)> sessionCodeTest;
+        std::function<QCoro::Task<>(QWidget* context, QString code)> joinScannedSession;
+        std::function<QWidget*(std::function<void(const QString&)> onFound, QWidget* parent)> sessionScanner;
+        VELTO_HOOK_FIELDS(sessionCodeTest, joinScannedSession, sessionScanner)
+    };
+    static inline Hooks hooks;
 
     // No name: the member's own pin.
     PinQrPage(QString pin, std::optional<QString> name, QUrl inviteLink, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "pin_qr/src/qr_thumb.h"
 #include "pin_qr/src/share_profile_link.h"
 #include "media/src/platform_sharing.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
@@ -46,15 +47,16 @@ TEST(PinQrPage, TheCodeIsTheSmallerSideLessRoomFromHundredEightyToThreeHundredSi
 }
 
 class PinQrPageTest : public ::testing::Test {
+    ScopedRestore<PinQrPage::Hooks> pinQrPageHooks{PinQrPage::hooks};
 protected:
     void SetUp() override {
-        PinQrPage::sessionCodeTest = [](const QString& text) { return text.startsWith("session:"); };
-        PinQrPage::joinScannedSession = [this](QWidget*, QString code) -> QCoro::Task<> {
+        PinQrPage::hooks.sessionCodeTest = [](const QString& text) { return text.startsWith("session:"); };
+        PinQrPage::hooks.joinScannedSession = [this](QWidget*, QString code) -> QCoro::Task<> {
             joined << code;
             if (failJoin) throw std::runtime_error("no such session");
             co_return;
         };
-        PinQrPage::sessionScanner = [this](std::function<void(const QString&)> onFound, QWidget* parent) {
+        PinQrPage::hooks.sessionScanner = [this](std::function<void(const QString&)> onFound, QWidget* parent) {
             scan = std::move(onFound);
             auto* scanner = new QLabel("session scanner", parent);
             return scanner;
@@ -63,9 +65,6 @@ protected:
         nav.show();
     }
     void TearDown() override {
-        PinQrPage::sessionCodeTest = nullptr;
-        PinQrPage::joinScannedSession = nullptr;
-        PinQrPage::sessionScanner = nullptr;
         nav.popUntilFirst();
         Deferred::drain();
     }

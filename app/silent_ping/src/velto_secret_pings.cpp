@@ -112,12 +112,12 @@ bool VeltoSecretPings::take(const ServerMessage& message) {
     if (const std::optional<QString> nonce = SecretPing::nonceOf(message.body)) {
         if (!(VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(sender))) {
             startTask(QStringLiteral("secret ping answer"),
-                      answer(sender, *nonce, token(), setup_.chat->messageService(), batteryAnswer));
+                      answer(sender, *nonce, token(), setup_.chat->messageService(), hooks.batteryAnswer));
         }
         return true;
     }
     if (const std::optional<PingAnswer> answered = SecretPing::decodeAnswer(message.body)) {
-        if (onAnswer) onAnswer(sender, answered->extras);
+        if (hooks.onAnswer) hooks.onAnswer(sender, answered->extras);
         const Timestamp at = answered->at;
         // The ping's line is made once the service took the ping; an answer that came first waits for it.
         if (auto asking = asking_.find(answered->nonce); asking != asking_.end()) *asking = at;
@@ -136,7 +136,7 @@ bool VeltoSecretPings::take(const ServerMessage& message) {
 bool VeltoSecretPings::takeOwn(const ServerMessage& message) {
     const std::optional<QString> nonce = SecretPing::nonceOf(message.body);
     if (!nonce) return SecretPing::isSignal(message.body);
-    startTask(QStringLiteral("own silent ping"), answerOwn(*nonce, token(), ownPingAnswer));
+    startTask(QStringLiteral("own silent ping"), answerOwn(*nonce, token(), hooks.ownPingAnswer));
     return true;
 }
 
@@ -154,7 +154,7 @@ QCoro::Task<bool> VeltoSecretPings::answerFromPush(Json data) {
         if (!account || sender < 1) co_return true;
         ApiClient::accountId = account->userId;
         if (sender == account->userId) {
-            co_await answerOwn(*nonce, account->deviceToken, ownPingAnswer);
+            co_await answerOwn(*nonce, account->deviceToken, hooks.ownPingAnswer);
             co_return true;
         }
         bool hidden = false;
@@ -162,7 +162,7 @@ QCoro::Task<bool> VeltoSecretPings::answerFromPush(Json data) {
         if (hidden) co_return true;
         const std::unique_ptr<ApiClient> client = setup_.ownClient();
         MessageService service(*client, *setup_.keys);
-        co_await answer(sender, *nonce, account->deviceToken, service, batteryAnswer);
+        co_await answer(sender, *nonce, account->deviceToken, service, hooks.batteryAnswer);
     } catch (...) {
         debugLine(QStringLiteral("secret ping answer: ") + errorText(std::current_exception()));
     }

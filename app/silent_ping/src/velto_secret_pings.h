@@ -5,6 +5,7 @@
 // and from a background push. A nonce is answered once, however often its ping arrives.
 #include "account/src/services/device_account.h"
 #include "platform/src/json.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
@@ -50,9 +51,13 @@ public:
     // Hook slots set at start-up: a friend's device answered (user id, the answer's extras);
     // the extras of this device's answer for an asker; how this device reports in when one of
     // the member's own devices pinged it (with the device token).
-    static inline std::function<void(qint64 userId, const Json& extras)> onAnswer;
-    static inline std::function<Json(qint64 userId)> batteryAnswer;
-    static inline std::function<QCoro::Task<>(QString deviceToken)> ownPingAnswer;
+    struct Hooks {
+        std::function<void(qint64 userId, const Json& extras)> onAnswer;
+        std::function<Json(qint64 userId)> batteryAnswer;
+        std::function<QCoro::Task<>(QString deviceToken)> ownPingAnswer;
+        VELTO_HOOK_FIELDS(onAnswer, batteryAnswer, ownPingAnswer)
+    };
+    static inline Hooks hooks;
 
     // None when sent, else the sentence for the member.
     QCoro::Task<std::optional<QString>> send(QString chatKey, qint64 userId);

@@ -3,6 +3,7 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "silent_ping/src/secret_ping.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 #include "words/src/velto_when.h"
 
 using namespace velto;
@@ -21,6 +22,7 @@ QCoro::Task<> countPostAnswer(Json& answer) {
 }
 
 class SecretPingsTest : public ChatEngineTest {
+    ScopedRestore<VeltoSecretPings::Hooks> veltoSecretPingsHooks{VeltoSecretPings::hooks};
 protected:
     void SetUp() override {
         postAnswersRead = 0;
@@ -39,9 +41,6 @@ protected:
     }
     void TearDown() override {
         ApiClient::bodyHook = nullptr;
-        VeltoSecretPings::onAnswer = {};
-        VeltoSecretPings::batteryAnswer = {};
-        VeltoSecretPings::ownPingAnswer = {};
         VeltoChat::hooks.hidesFrom = {};
     }
 
@@ -85,7 +84,7 @@ protected:
 }  // namespace
 
 TEST_F(SecretPingsTest, APingIsAnsweredOncePerNonce) {
-    VeltoSecretPings::batteryAnswer = [](qint64 userId) { return Json{{"battery", Json{{"percent", userId * 10}}}}; };
+    VeltoSecretPings::hooks.batteryAnswer = [](qint64 userId) { return Json{{"battery", Json{{"percent", userId * 10}}}}; };
     EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));
     waitForPosts(1);
     EXPECT_TRUE(pings->take(from(5, "BWSPING1 aa")));  // the same ping again, say by push
@@ -135,7 +134,7 @@ TEST_F(SecretPingsTest, ThePingLineShowsWhenTheirPhoneAnswered) {
               "Checked if online at " + asked + ": no answer yet. Their phone answers by itself while it is on.");
 
     QList<std::pair<qint64, Json>> answers;
-    VeltoSecretPings::onAnswer = [&](qint64 userId, const Json& extras) { answers.append(std::make_pair(userId, extras)); };
+    VeltoSecretPings::hooks.onAnswer = [&](qint64 userId, const Json& extras) { answers.append(std::make_pair(userId, extras)); };
     time.advance(std::chrono::minutes(5));
     EXPECT_TRUE(pings->take(from(5, SecretPing::answer(nonce, Json{{"battery", Json{{"percent", 3}}}}))));
     EXPECT_EQ(lineText("spg" + nonce), "Checked if online at " + asked + ": their phone is on (it answered at " +
@@ -174,7 +173,7 @@ TEST_F(SecretPingsTest, HeldAndRefusedPings) {
 
 TEST_F(SecretPingsTest, AnOwnDevicesPingMakesThisDeviceReportIn) {
     QStringList reported;
-    VeltoSecretPings::ownPingAnswer = [&](QString token) -> QCoro::Task<> {
+    VeltoSecretPings::hooks.ownPingAnswer = [&](QString token) -> QCoro::Task<> {
         reported << token;
         co_return;
     };

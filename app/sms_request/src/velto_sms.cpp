@@ -27,8 +27,8 @@ QUrl VeltoSms::telAddress(const QString& number) {
 
 QCoro::Task<bool> VeltoSms::compose(QString number, QString body) {
     try {
-        if (!openUrl) throw std::runtime_error("no URL opener");
-        co_return openUrl(smsAddress(number, body));
+        if (!hooks.openUrl) throw std::runtime_error("no URL opener");
+        co_return hooks.openUrl(smsAddress(number, body));
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("velto sms compose: ") + QString::fromUtf8(error.what()));
     } catch (...) {
@@ -38,8 +38,8 @@ QCoro::Task<bool> VeltoSms::compose(QString number, QString body) {
 }
 
 QCoro::Task<bool> VeltoSms::dial(QString number) {
-    if (!openUrl) co_return false;
-    co_return openUrl(telAddress(number));
+    if (!hooks.openUrl) co_return false;
+    co_return hooks.openUrl(telAddress(number));
 }
 
 }  // namespace velto

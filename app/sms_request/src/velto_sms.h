@@ -2,6 +2,8 @@
 // Opens the platform's text-message composer and its dialler through "sms" and "tel" links.
 // The device contacts screens and the shell's text and dial hooks use it. The links go out
 // through the URL opener slot, which start-up fills with the desktop's opener.
+#include "toolkit_core/src/hooks.h"
+
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
@@ -12,7 +14,11 @@ namespace velto {
 class VeltoSms {
 public:
     // The URL opener: answers whether the link was handed over. Empty means nothing opens.
-    static inline std::function<bool(const QUrl&)> openUrl;
+    struct Hooks {
+        std::function<bool(const QUrl&)> openUrl;
+        VELTO_HOOK_FIELDS(openUrl)
+    };
+    static inline Hooks hooks;
 
     // "sms:" and the number, with "?body=" only for a non-empty body. Never throws: a failure
     // is written as a debug line and answers false.

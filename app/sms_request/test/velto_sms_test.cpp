@@ -1,6 +1,7 @@
 #include "sms_request/src/velto_sms.h"
 
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -11,14 +12,14 @@ namespace {
 
 // Captures what goes to the URL opener, answering `answer`.
 class OpenerCapture {
+    ScopedRestore<VeltoSms::Hooks> veltoSmsHooks{VeltoSms::hooks};
 public:
     explicit OpenerCapture(bool answer = true) {
-        VeltoSms::openUrl = [this, answer](const QUrl& url) {
+        VeltoSms::hooks.openUrl = [this, answer](const QUrl& url) {
             opened.append(url.toString(QUrl::FullyEncoded));
             return answer;
         };
     }
-    ~OpenerCapture() { VeltoSms::openUrl = nullptr; }
     QStringList opened;
 };
 
@@ -47,15 +48,15 @@ TEST(VeltoSms, ComposeAndDialLinks) {
 }
 
 TEST(VeltoSms, ComposeAnswersWhatTheOpenerAnswersAndNeverThrows) {
+    ScopedRestore veltoSmsHooks(VeltoSms::hooks);
     {
         OpenerCapture opener(false);
         EXPECT_FALSE(QCoro::waitFor(VeltoSms::compose("5550100")));
     }
     DebugLineCapture lines;
     EXPECT_FALSE(QCoro::waitFor(VeltoSms::compose("5550100")));
-    VeltoSms::openUrl = [](const QUrl&) -> bool { throw std::runtime_error("no handler for sms"); };
+    VeltoSms::hooks.openUrl = [](const QUrl&) -> bool { throw std::runtime_error("no handler for sms"); };
     EXPECT_FALSE(QCoro::waitFor(VeltoSms::compose("5550100")));
-    VeltoSms::openUrl = nullptr;
     EXPECT_EQ(lines.lines(), QStringList({"velto sms compose: no URL opener",
                                           "velto sms compose: no handler for sms"}));
 }

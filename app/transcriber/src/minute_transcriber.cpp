@@ -79,7 +79,7 @@ MinuteTranscriber& MinuteTranscriber::instance() {
 
 QCoro::Task<std::optional<MinuteTranscriber::Cues>> MinuteTranscriber::transcribePiece(QString path, milliseconds from,
                                                                                      milliseconds length) {
-    if (!firstTranscriber) {
+    if (!hooks.firstTranscriber) {
         const std::optional<QString> reason = co_await whisper_.problem();
         if (reason) co_return std::nullopt;
     }
@@ -112,9 +112,9 @@ QCoro::Task<std::optional<MinuteTranscriber::Cues>> MinuteTranscriber::transcrib
 QCoro::Task<std::optional<MinuteTranscriber::Cues>> MinuteTranscriber::writeDown(QString pieceFile, milliseconds from,
                                                                                milliseconds length) {
     std::optional<Cues> found;
-    if (firstTranscriber) {
+    if (hooks.firstTranscriber) {
         try {
-            auto first = firstTranscriber(pieceFile, length);
+            auto first = hooks.firstTranscriber(pieceFile, length);
             found = co_await first;
         } catch (...) {
             debugLine(QStringLiteral("first transcriber at %1 s: %2")

@@ -6,6 +6,7 @@
 // None of its operations fails to its caller: each answers none or no and writes a debug line.
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/timed_words.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,11 @@ public:
 
     // Tried before Whisper for every piece; the chunked transcriber sets it to its device-first
     // engine the first time it runs. Unset: Whisper alone.
-    static inline FirstTranscriber firstTranscriber;
+    struct Hooks {
+        FirstTranscriber firstTranscriber;
+        VELTO_HOOK_FIELDS(firstTranscriber)
+    };
+    static inline Hooks hooks;
 
     explicit MinuteTranscriber(WhisperTranscriber& whisper, FFmpegRun run = &runFFmpeg);
     static MinuteTranscriber& instance();

@@ -82,7 +82,7 @@ TEST(MinuteTranscriber, FirstTranscriberGoesBeforeWhisperAndItsFailureFallsBack)
     ASSERT_TRUE(makeTone(recording, 5));
     bool fail = false;
     QString handedPath;
-    MinuteTranscriber::firstTranscriber = [&](QString wavPath, milliseconds length) -> QCoro::Task<std::optional<std::vector<TimedWords>>> {
+    MinuteTranscriber::hooks.firstTranscriber = [&](QString wavPath, milliseconds length) -> QCoro::Task<std::optional<std::vector<TimedWords>>> {
         handedPath = wavPath;
         if (fail) throw std::runtime_error("no device engine today");
         co_return std::vector<TimedWords>{{milliseconds(100), length + seconds(1), QStringLiteral("from the device")}};

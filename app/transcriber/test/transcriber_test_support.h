@@ -4,6 +4,7 @@
 // the real `ffmpeg`.
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
+#include "toolkit_core/src/hooks.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/whisper_runner.h"
@@ -163,7 +164,7 @@ inline QStringList leftPieceFiles() {
 
 // Empties the minute transcriber's first-transcriber slot when the test ends.
 struct FirstTranscriberReset {
-    ~FirstTranscriberReset() { MinuteTranscriber::firstTranscriber = {}; }
+    ScopedRestore<MinuteTranscriber::Hooks> minuteTranscriberHooks{MinuteTranscriber::hooks};
 };
 
 }  // namespace velto::testing

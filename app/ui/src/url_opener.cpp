@@ -6,7 +6,7 @@
 
 namespace velto {
 
-std::function<bool(const QUrl&)> UrlOpener::opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+bool UrlOpener::openWithSystem(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 bool UrlOpener::isAllowed(const QUrl& url) {
     static const QStringList schemes = {"http", "https", "geo", "mailto", "tel", "sms"};
@@ -19,17 +19,11 @@ bool UrlOpener::open(const QUrl& url) {
         return false;
     }
     try {
-        return opener && opener(url);
+        return hooks.opener && hooks.opener(url);
     } catch (const std::exception& e) {
         debugLine("url opener: " + QString::fromUtf8(e.what()));
         return false;
     }
 }
-
-UrlOpener::Scope::Scope(std::function<bool(const QUrl&)> replacement) : saved_(std::move(opener)) {
-    opener = std::move(replacement);
-}
-
-UrlOpener::Scope::~Scope() { opener = std::move(saved_); }
 
 }  // namespace velto

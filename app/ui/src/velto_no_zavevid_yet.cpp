@@ -16,7 +16,7 @@ VeltoNoZavevidYet::VeltoNoZavevidYet(bool offerAdd, QMargins padding, QWidget* p
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
-    if (offerAdd && onAddFriend) {
+    if (offerAdd && hooks.onAddFriend) {
         add_ = new QPushButton(VeltoIcons::pixmap("person_add", 18, theme.scheme.onPrimary), "Add a friend", this);
         add_->setCursor(Qt::PointingHandCursor);
         add_->setFont(theme.text.labelLarge.fontFor(parent));
@@ -28,7 +28,7 @@ VeltoNoZavevidYet::VeltoNoZavevidYet(bool offerAdd, QMargins padding, QWidget* p
                                 .arg(padding.top())
                                 .arg(padding.left()));
         connect(add_, &QPushButton::clicked, this, [this] {
-            if (onAddFriend) onAddFriend(this);
+            if (hooks.onAddFriend) hooks.onAddFriend(this);
         });
         column->addWidget(add_, 0, Qt::AlignHCenter);
     }

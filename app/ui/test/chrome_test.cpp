@@ -6,6 +6,7 @@
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/open_in_maps.h"
@@ -212,9 +213,11 @@ TEST(MapLinks, CoordinatesAreWrittenShortAndBothLinksKeepTheirKeys) {
 
 TEST_F(Chrome, AnAddressThatCannotBeOpenedShowsTheBannerOnlyWhileThePageIsShown) {
     QStringList asked;
-    UrlOpener::Scope opener([&](const QUrl& url) {
-        asked << url.toString();
-        return false;
+    ScopedRestore opener(UrlOpener::hooks, [&](UrlOpener::Hooks& hooks) {
+        hooks.opener = [&](const QUrl& url) {
+            asked << url.toString();
+            return false;
+        };
     });
     openInMaps(home, 1, 2);
     EXPECT_EQ(bannerText(), "Google Maps could not open it.");
@@ -240,9 +243,11 @@ TEST_F(Chrome, TheConsentSentenceNamesTheTwoLinks) {
     VeltoAgreeLine line("signing up", home);
     EXPECT_EQ(line.sentence(), "By signing up you agree to the Terms of use and Privacy policy.");
     QStringList asked;
-    UrlOpener::Scope opener([&](const QUrl& url) {
-        asked << url.toString();
-        return true;
+    ScopedRestore opener(UrlOpener::hooks, [&](UrlOpener::Hooks& hooks) {
+        hooks.opener = [&](const QUrl& url) {
+            asked << url.toString();
+            return true;
+        };
     });
     emit line.label()->linkActivated("privacy");
     EXPECT_EQ(asked, QStringList({"https://velto.one/privacy/"}));

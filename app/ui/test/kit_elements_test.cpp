@@ -2,6 +2,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/dark_media_page.h"
 #include "ui/src/pressable.h"
@@ -94,12 +95,12 @@ TEST_F(Themed, SendIconWithAColourHasAPlainFace) {
 }
 
 TEST_F(Themed, NoFriendsShowsTheButtonOnlyWithTheAction) {
-    VeltoNoZavevidYet::onAddFriend = nullptr;
+    ScopedRestore noAction(VeltoNoZavevidYet::hooks, {});
     VeltoNoZavevidYet before(true, {}, &window);
     EXPECT_EQ(before.addButton(), nullptr);
     EXPECT_EQ(before.findChild<QLabel*>()->text(), "No friends yet.");
     QWidget* asked = nullptr;
-    VeltoNoZavevidYet::onAddFriend = [&](QWidget* context) { asked = context; };
+    VeltoNoZavevidYet::hooks.onAddFriend = [&](QWidget* context) { asked = context; };
     VeltoNoZavevidYet after(true, {}, &window), unwanted(false, {}, &window);
     EXPECT_EQ(unwanted.addButton(), nullptr);
     ASSERT_TRUE(after.addButton());
@@ -107,7 +108,6 @@ TEST_F(Themed, NoFriendsShowsTheButtonOnlyWithTheAction) {
     after.show();
     QTest::mouseClick(after.addButton(), Qt::LeftButton);
     EXPECT_EQ(asked, &after);
-    VeltoNoZavevidYet::onAddFriend = nullptr;
 }
 
 TEST_F(Themed, LoadingAndToolButtonSpeakAsOne) {

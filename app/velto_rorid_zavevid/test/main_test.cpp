@@ -32,7 +32,7 @@ TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
     EXPECT_EQ(DeviceId::platform, "windows");
     EXPECT_EQ(VeltoNotifications::channelId, "chat");
     EXPECT_EQ(VeltoNotifications::channelName, "Messages");
-    EXPECT_TRUE(VeltoSms::openUrl);
+    EXPECT_TRUE(VeltoSms::hooks.openUrl);
 }
 
 }  // namespace

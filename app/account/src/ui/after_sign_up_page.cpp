@@ -17,7 +17,6 @@
 
 namespace velto {
 
-std::function<void(QWidget* context)> AfterSignUpPage::showMyPinQr;
 
 AfterSignUpPage::AfterSignUpPage(VeltoPins& pins, QWidget* parent)
     : PageFrame(QStringLiteral("You’re signed up"), parent), pins_(pins) {
@@ -76,10 +75,10 @@ QWidget* AfterSignUpPage::buildCard(QWidget* parent) {
     theme.text.headlineMedium.withWeight(800).withColour(s.primary).applyTo(pin_);
     column->addWidget(pin_);
 
-    if (showMyPinQr) {
+    if (hooks.showMyPinQr) {
         auto* qr = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Show my QR code"), QStringLiteral("qr_code"), card);
         connect(qr, &QPushButton::clicked, this, [this] {
-            if (showMyPinQr) showMyPinQr(this);
+            if (hooks.showMyPinQr) hooks.showMyPinQr(this);
         });
         column->addWidget(qr);
     }

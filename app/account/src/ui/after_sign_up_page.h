@@ -2,6 +2,7 @@
 // The last page after a sign-up: how friends add the new member (the public pin, shown as soon
 // as the service has given one, and its QR code), and the rule that the login number and handle
 // stay secret. "Start using Velto One", or back, closes it.
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
 #include <QStringList>
@@ -21,7 +22,11 @@ class AfterSignUpPage : public PageFrame {
 public:
     // Hook slot: shows the QR page of the first public pin. Empty until start-up fills it;
     // while empty there is no "Show my QR code".
-    static std::function<void(QWidget* context)> showMyPinQr;
+    struct Hooks {
+        std::function<void(QWidget* context)> showMyPinQr;
+        VELTO_HOOK_FIELDS(showMyPinQr)
+    };
+    static inline Hooks hooks;
 
     static inline const QStringList rules{
         QStringLiteral("Keep your login number and handle secret."),

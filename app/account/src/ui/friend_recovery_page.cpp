@@ -24,8 +24,6 @@
 
 namespace velto {
 
-FriendRecoveryPage::Recorder FriendRecoveryPage::recoveryVideoRecorder;
-std::function<void(Navigator& root)> FriendRecoveryPage::afterFriendRecovery;
 
 namespace {
 
@@ -121,9 +119,9 @@ QCoro::Task<std::optional<bool>> FriendRecoveryPage::open(QWidget* context, QStr
         return new FriendRecoveryPage(account, recovery, loginNumber, loginHandle);
     });
     const std::optional<bool> result = co_await navigator->push<bool>(std::move(route));
-    if (result.value_or(false) && afterFriendRecovery) {
+    if (result.value_or(false) && hooks.afterFriendRecovery) {
         co_await delay(kAfterRecoveryWait);
-        if (Navigator* root = Navigator::root(); root && afterFriendRecovery) afterFriendRecovery(*root);
+        if (Navigator* root = Navigator::root(); root && hooks.afterFriendRecovery) hooks.afterFriendRecovery(*root);
     }
     co_return result;
 }
@@ -225,12 +223,12 @@ void FriendRecoveryPage::setError(std::optional<QString> error) {
 
 QCoro::Task<> FriendRecoveryPage::record() {
     // Without a recorder this device cannot make the video at all: say so rather than nothing.
-    if (!recoveryVideoRecorder) {
+    if (!hooks.recoveryVideoRecorder) {
         setError(friendRecoveryTexts::cannotRecord);
         co_return;
     }
     try {
-        auto recording = recoveryVideoRecorder(this);
+        auto recording = hooks.recoveryVideoRecorder(this);
         std::optional<RecoveryVideo> video = co_await guarded(this, std::move(recording));
         if (video) video_ = std::move(video);
     } catch (const RecordingUnsupported&) {

@@ -4,6 +4,7 @@
 // page then follows the reset every 5 s and, once the service has set the new password, signs
 // in with it and closes with true ("Back to log in" closes with false once a reset stopped).
 #include "account/src/services/friend_recovery.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 
@@ -50,9 +51,13 @@ public:
     // Records the member's video; none when the member gave up. Empty on devices without a
     // camera recorder; throws RecordingUnsupported where recording cannot work.
     using Recorder = std::function<QCoro::Task<std::optional<RecoveryVideo>>(QWidget* context)>;
-    static Recorder recoveryVideoRecorder;
-    // Run on the root navigator a moment after a recovery signed the member in.
-    static std::function<void(Navigator& root)> afterFriendRecovery;
+    struct Hooks {
+        Recorder recoveryVideoRecorder;
+        // Run on the root navigator a moment after a recovery signed the member in.
+        std::function<void(Navigator& root)> afterFriendRecovery;
+        VELTO_HOOK_FIELDS(recoveryVideoRecorder, afterFriendRecovery)
+    };
+    static inline Hooks hooks;
 
     FriendRecoveryPage(VeltoAccount& account, FriendRecovery& recovery, QString loginNumber, QString loginHandle,
                        QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "account_pages_test_support.h"
 #include "account_test_support.h"
 #include "toolkit/src/ui/text_field.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QTextEdit>
 
@@ -14,6 +15,7 @@ namespace {
 using namespace testing_support;
 
 class FriendRecoveryPageTest : public AccountPageTest {
+    ScopedRestore<FriendRecoveryPage::Hooks> friendRecoveryPageHooks{FriendRecoveryPage::hooks};
 protected:
     void SetUp() override {
         AccountPageTest::SetUp();
@@ -24,14 +26,12 @@ protected:
         const qint64 sam = addMember("sam", {"pw-sam"}).userId;
         service.store("locate_setup") =
             Json{{std::to_string(owner.userId), {{"helpers", {robin, sam}}, {"required", 2}, {"waitMinutes", 10}}}};
-        FriendRecoveryPage::recoveryVideoRecorder = [this](QWidget*) -> QCoro::Task<std::optional<RecoveryVideo>> {
+        FriendRecoveryPage::hooks.recoveryVideoRecorder = [this](QWidget*) -> QCoro::Task<std::optional<RecoveryVideo>> {
             ++recordings;
             co_return RecoveryVideo{"VIDEO", "video/mp4"};
         };
     }
     void TearDown() override {
-        FriendRecoveryPage::recoveryVideoRecorder = nullptr;
-        FriendRecoveryPage::afterFriendRecovery = nullptr;
         AccountPageTest::TearDown();
     }
 
@@ -99,7 +99,7 @@ TEST_F(FriendRecoveryPageTest, TheFormIsCheckedInOrderBeforeAnythingIsSent) {
 
 TEST_F(FriendRecoveryPageTest, TheResetIsFollowedEveryFiveSecondsUntilDoneThenSignsInAndTheAfterHookRunsLater) {
     int afterRuns = 0;
-    FriendRecoveryPage::afterFriendRecovery = [&](Navigator&) { ++afterRuns; };
+    FriendRecoveryPage::hooks.afterFriendRecovery = [&](Navigator&) { ++afterRuns; };
     std::optional<std::optional<bool>> opened;
     auto opening = [&]() -> QCoro::Task<> {
         opened = co_await FriendRecoveryPage::open(nav.get(), owner.number, owner.handle, *account, *recovery);
@@ -196,7 +196,7 @@ TEST_F(FriendRecoveryPageTest, ALoginRefusedAfterTheResetSaysThePasswordIsSet) {
 }
 
 TEST_F(FriendRecoveryPageTest, WithoutARecorderThePageSaysThisDeviceCannotRecord) {
-    FriendRecoveryPage::recoveryVideoRecorder = nullptr;
+    ScopedRestore withoutRecorder(FriendRecoveryPage::hooks, [](auto& hooks) { hooks.recoveryVideoRecorder = nullptr; });
     openPage(owner.number, owner.handle);
     ScreenProbe p = probe();
     p.click("Record my video", QAccessible::Button);

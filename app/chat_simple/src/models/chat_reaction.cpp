@@ -32,9 +32,9 @@ QList<ChatReaction> ChatReaction::allIn(const Json& value) {
     const auto entry = fromJson(value);
     if (!entry) return {};
     if (!SealedBodies::isLocked(entry->emoji)) return {*entry};
-    if (!SealedBodies::open) return {};
-    const QString opened = SealedBodies::open(entry->emoji, entry->userId);
-    if (SealedBodies::isUnreadable && SealedBodies::isUnreadable(opened)) return {};
+    if (!SealedBodies::hooks.open) return {};
+    const QString opened = SealedBodies::hooks.open(entry->emoji, entry->userId);
+    if (SealedBodies::hooks.isUnreadable && SealedBodies::hooks.isUnreadable(opened)) return {};
     const auto list = json::parse(opened.toUtf8());
     if (!list || !list->is_array()) return {};
     QList<ChatReaction> result;

@@ -61,7 +61,7 @@ QCoro::Task<> ChatMarks::send(QString mark, QString token) {
             co_await loading;
             body["pinned"] = pins_.contains(chatKey);
         } else {
-            const auto muted = mutedChats ? mutedChats() : QMap<QString, std::optional<Timestamp>>();
+            const auto muted = hooks.mutedChats ? hooks.mutedChats() : QMap<QString, std::optional<Timestamp>>();
             body["muted"] = muted.contains(chatKey);
             if (muted.contains(chatKey) && muted.value(chatKey)) body["mutedUntil"] = muted.value(chatKey)->millis();
         }
@@ -93,8 +93,8 @@ QCoro::Task<> ChatMarks::runSync() {
             const QStringList pinned = pins_.pinned();
             for (auto it = pinned.crbegin(); it != pinned.crend(); ++it)
                 if (!marks.contains("pin|" + *it)) marks.append("pin|" + *it);
-            if (mutedChats)
-                for (const QString& chatKey : mutedChats().keys())
+            if (hooks.mutedChats)
+                for (const QString& chatKey : hooks.mutedChats().keys())
                     if (!marks.contains("mute|" + chatKey)) marks.append("mute|" + chatKey);
             setUnsent(marks);
         }
@@ -132,8 +132,8 @@ void ChatMarks::apply(const Json& marks) {
     for (const auto& [at, chat] : pinned) order.append(chat);
     pins_.replace(order);
 
-    if (!setMuted) return;
-    const auto mutedHere = mutedChats ? mutedChats() : QMap<QString, std::optional<Timestamp>>();
+    if (!hooks.setMuted) return;
+    const auto mutedHere = hooks.mutedChats ? hooks.mutedChats() : QMap<QString, std::optional<Timestamp>>();
     QStringList chats = mutedHere.keys();
     for (const QString& chat : mutedThere.keys())
         if (!chats.contains(chat)) chats.append(chat);
@@ -146,7 +146,7 @@ void ChatMarks::apply(const Json& marks) {
             const auto b = mutedThere.value(chat);
             differs = bool(a) != bool(b) || (a && b && std::abs(a->millis() - b->millis()) / 1000 >= 5);
         }
-        if (differs) setMuted(chat, there, there ? mutedThere.value(chat) : std::nullopt);
+        if (differs) hooks.setMuted(chat, there, there ? mutedThere.value(chat) : std::nullopt);
     }
 }
 

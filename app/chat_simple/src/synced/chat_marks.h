@@ -4,6 +4,7 @@
 // "mute|<chat>"; the state itself is read when the mark is sent. The mute state belongs to
 // the chat engine, which fills the two hook slots.
 #include "api_client/src/api_client.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 
@@ -29,8 +30,12 @@ class ChatMarks : public QObject {
 public:
     // Hook slots of the chat engine: its muted chats with their ends (none: until unmuted), and
     // its mute operation, which must not send a mark back.
-    static inline std::function<QMap<QString, std::optional<Timestamp>>()> mutedChats;
-    static inline std::function<void(const QString& chatKey, bool muted, std::optional<Timestamp> until)> setMuted;
+    struct Hooks {
+        std::function<QMap<QString, std::optional<Timestamp>>()> mutedChats;
+        std::function<void(const QString& chatKey, bool muted, std::optional<Timestamp> until)> setMuted;
+        VELTO_HOOK_FIELDS(mutedChats, setMuted)
+    };
+    static inline Hooks hooks;
 
     ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, std::function<MarksAccount()> account,
               QObject* parent = nullptr);

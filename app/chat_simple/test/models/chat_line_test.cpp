@@ -2,6 +2,7 @@
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "chat_simple/src/models/sealed_bodies.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -152,24 +153,23 @@ TEST(ChatLine, Previews) {
 }
 
 TEST(ChatReaction, SplitAndSealedLists) {
+    ScopedRestore sealedBodiesHooks(SealedBodies::hooks);
     EXPECT_EQ(ChatReaction::split(QStringLiteral(u"😀 × 3")), std::make_pair(QStringLiteral(u"😀"), qint64(3)));
     EXPECT_EQ(ChatReaction::split(QStringLiteral(u"😀×0")).second, 1);
     EXPECT_EQ(ChatReaction::split(QStringLiteral(u"😀 × 1234567")), std::make_pair(QStringLiteral(u"😀 × 1234567"), qint64(1)));
 
     const Json sealed = parsed(R"({"userId":7,"emoji":"BWE2E1 abc"})");
     EXPECT_TRUE(ChatReaction::allIn(sealed).isEmpty());  // nothing can open it yet
-    SealedBodies::open = [](const QString&, std::optional<qint64> from) {
+    SealedBodies::hooks.open = [](const QString&, std::optional<qint64> from) {
         return from == 7 ? QStringLiteral(u"[\"👍 × 2\",\"\",5,\"❤\"]") : QStringLiteral("locked");
     };
-    SealedBodies::isUnreadable = [](const QString& text) { return text == QLatin1String("locked"); };
+    SealedBodies::hooks.isUnreadable = [](const QString& text) { return text == QLatin1String("locked"); };
     const auto reactions = ChatReaction::allIn(sealed);
     ASSERT_EQ(reactions.size(), 2);
     EXPECT_EQ(reactions[0], (ChatReaction{7, QStringLiteral(u"👍"), 2}));
     EXPECT_EQ(reactions[1], (ChatReaction{7, QStringLiteral(u"❤"), 1}));
     EXPECT_TRUE(ChatReaction::allIn(parsed(R"({"userId":8,"emoji":"BWE2E1 abc"})")).isEmpty());
     EXPECT_EQ(ChatReaction::allIn(parsed(R"({"userId":8,"emoji":"x"})")).size(), 1);
-    SealedBodies::open = nullptr;
-    SealedBodies::isUnreadable = nullptr;
 }
 
 TEST(ChatReply, QuotesOfLinesAndOfCutLockedMedia) {

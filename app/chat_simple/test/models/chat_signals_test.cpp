@@ -1,6 +1,7 @@
 #include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/group_notice.h"
 #include "chat_simple/src/models/sealed_bodies.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +72,16 @@ TEST(ChatSignals, TextAndJsonDecoders) {
 }
 
 TEST(GroupNotice, DecodesLeniently) {
+    ScopedRestore sealedBodiesHooks(SealedBodies::hooks);
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"joined","user":"17"})")->user, 17);
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"joined"})")->user, 0);
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"joined","user":4.9})")->user, 4);
     EXPECT_FALSE(GroupNotice::decode(R"(BWGRP1 {"e":""})"));
-    SealedBodies::open = [](const QString& text, std::optional<qint64>) {
+    SealedBodies::hooks.open = [](const QString& text, std::optional<qint64>) {
         return SealedBodies::isLocked(text) ? QStringLiteral("opened") : text;
     };
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"edited","id":3,"body":"BWE2E1 x"})")->body, "opened");
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"edited","id":3,"body":"plain"})")->body, "plain");
-    SealedBodies::open = nullptr;
 }
 
 TEST(GroupNotice, Sentences) {

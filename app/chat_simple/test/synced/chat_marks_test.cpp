@@ -4,6 +4,7 @@
 #include "chat_simple/src/synced/chat_style.h"
 #include "chat_simple/test/server/server_test_support.h"
 #include "platform/src/preferences.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,14 +13,15 @@ namespace velto::test {
 namespace {
 
 class ChatMarksTest : public ServiceFixture {
+    ScopedRestore<ChatMarks::Hooks> chatMarksHooks{ChatMarks::hooks};
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         prefs = std::make_unique<Preferences>(QDir(folder.path()).filePath("preferences.json"));
         pins = std::make_unique<ChatPins>(*prefs);
         marks = std::make_unique<ChatMarks>(*prefs, *api, *pins, [this] { return MarksAccount{signedIn ? me : 0, token}; });
-        ChatMarks::mutedChats = [this] { return muted; };
-        ChatMarks::setMuted = [this](const QString& chat, bool on, std::optional<Timestamp> until) {
+        ChatMarks::hooks.mutedChats = [this] { return muted; };
+        ChatMarks::hooks.setMuted = [this](const QString& chat, bool on, std::optional<Timestamp> until) {
             mutes.append(chat);
             if (on) muted.insert(chat, until);
             else muted.remove(chat);
@@ -27,8 +29,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(waitUntil([&] { return service.requests().isEmpty() || service.requests().last().status != 0; }));
-        ChatMarks::mutedChats = nullptr;
-        ChatMarks::setMuted = nullptr;
         ChatStyle::forced.reset();
     }
     QStringList markPuts() const {

@@ -18,7 +18,7 @@ bool theirSelfie(const ChatLine& line) { return !line.fromMe && line.attachment 
 VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 void carry(const QString& key, const ChatLine& line, qint64 copyId) {
-    if (LineCopies::carryTranscript) LineCopies::carryTranscript(key, line, copyId);
+    if (LineCopies::hooks.carryTranscript) LineCopies::hooks.carryTranscript(key, line, copyId);
 }
 
 // "Could not move it: " and why.
@@ -136,8 +136,8 @@ bool newCopyFailed(const VeltoChat& chat, const QString& key, const QSet<QString
 }  // namespace
 
 QCoro::Task<std::optional<QByteArray>> lineMediaBytes(ChatLine line, bool voice) {
-    if (!LineCopies::mediaBytes) co_return std::nullopt;
-    co_return co_await LineCopies::mediaBytes(std::move(line), voice);
+    if (!LineCopies::hooks.mediaBytes) co_return std::nullopt;
+    co_return co_await LineCopies::hooks.mediaBytes(std::move(line), voice);
 }
 
 QString placeOf(const VeltoChat& chat, const QString& key, const ChatLine& line) {

@@ -6,6 +6,7 @@
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
 #include <functional>
@@ -22,10 +23,14 @@ class LineCopies {
 public:
     // Hook slot: the media bytes of a line's attachment, or of its voice note (the chat media
     // store's); copies carry no media while it is empty.
-    static inline std::function<QCoro::Task<QByteArray>(ChatLine line, bool voice)> mediaBytes;
-    // Hook slot: carries a line's transcript and caption cues over to its copy (target key, the
-    // line, the copy's server id); copies go without them while it is empty.
-    static inline std::function<void(const QString& key, const ChatLine& line, qint64 copyServerId)> carryTranscript;
+    struct Hooks {
+        std::function<QCoro::Task<QByteArray>(ChatLine line, bool voice)> mediaBytes;
+        // Hook slot: carries a line's transcript and caption cues over to its copy (target key, the
+        // line, the copy's server id); copies go without them while it is empty.
+        std::function<void(const QString& key, const ChatLine& line, qint64 copyServerId)> carryTranscript;
+        VELTO_HOOK_FIELDS(mediaBytes, carryTranscript)
+    };
+    static inline Hooks hooks;
 };
 
 // The media bytes of a line through `mediaBytes`, none while it is empty; a failure reaches the

@@ -101,7 +101,7 @@ QCoro::Task<> CircleFanOut::sendOn(QString lineId) {
         say(QStringLiteral("Not sent: add people to the circle first."));
         co_return;
     }
-    for (int wait = 0; wait < transcriptWaits && transcriptWriting && transcriptWriting(*line); ++wait) {
+    for (int wait = 0; wait < transcriptWaits && hooks.transcriptWriting && hooks.transcriptWriting(*line); ++wait) {
         co_await delay(std::chrono::seconds(1));
         if (std::optional<ChatLine> again = staged(lineId)) line = std::move(again);
     }

@@ -7,6 +7,7 @@
 // "sent" entry in the circle's history and says in one banner what happened. It outlives the
 // page that made it until the sends it queued are done.
 #include "chat_simple/src/models/chat_line.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QHash>
@@ -28,7 +29,11 @@ class CircleFanOut : public std::enable_shared_from_this<CircleFanOut> {
 public:
     // Hook slot: true while a transcript of the line is being made on this device; the copies
     // wait for it (at most two minutes). Nothing waits while it is empty.
-    static inline std::function<bool(const ChatLine& line)> transcriptWriting;
+    struct Hooks {
+        std::function<bool(const ChatLine& line)> transcriptWriting;
+        VELTO_HOOK_FIELDS(transcriptWriting)
+    };
+    static inline Hooks hooks;
     static constexpr int transcriptWaits = 120;
 
     struct Services {

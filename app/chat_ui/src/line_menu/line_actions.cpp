@@ -85,7 +85,7 @@ std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) co
 std::optional<MessageMenuInputs> LineActions::menuInputs(const ChatLine& line, bool quick) const {
     const Conversation* shown = conversation();
     if (!shown || line.notice) return std::nullopt;
-    MessageMenuInputs inputs = lineMenuInputs(chat(), *shown, line, bool(reportMember));
+    MessageMenuInputs inputs = lineMenuInputs(chat(), *shown, line, bool(hooks.reportMember));
     inputs.me = chat().me();
     inputs.quick = quick;
     inputs.extensionActions = pageActions(line);
@@ -186,11 +186,11 @@ QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
 
 QCoro::Task<> LineActions::report(ChatLine line) {
     const Conversation* shown = conversation();
-    if (!shown || !reportMember) co_return;
+    if (!shown || !hooks.reportMember) co_return;
     const bool group = shown->groupId() >= 1;
     const QString name = group ? lineAuthor(chat(), *shown, line) : chat().nameOf(*shown);
     const qint64 userId = group ? line.fromUserId : shown->userId();
-    co_await reportMember(page_, name, userId, line.serverId, lineWords(line));
+    co_await hooks.reportMember(page_, name, userId, line.serverId, lineWords(line));
 }
 
 QCoro::Task<> LineActions::deleteLine(ChatLine line) {

@@ -8,6 +8,7 @@
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/extensions/chat_items.h"
 #include "chat_ui/src/line_menu/message_menu.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,9 +38,13 @@ class LineActions : public QObject {
 public:
     // Hook slot: the report sheet of a member's line (name, user id, server id, words); no
     // "Report" is offered while it is empty.
-    static inline std::function<QCoro::Task<>(QWidget* context, QString name, qint64 userId, qint64 messageId,
-                                              QString content)>
-        reportMember;
+    struct Hooks {
+        std::function<QCoro::Task<>(QWidget* context, QString name, qint64 userId, qint64 messageId,
+                                                  QString content)>
+            reportMember;
+        VELTO_HOOK_FIELDS(reportMember)
+    };
+    static inline Hooks hooks;
 
     LineActions(QWidget* page, LineActionsPage parts);
 

@@ -61,7 +61,7 @@ QCoro::Task<> sendVideoNote(QWidget* page, VideoNoteSteps steps, std::optional<C
     const std::optional<QByteArray> recorded = co_await VeltoChatHooks::recordVideoMessage(page, answered, captions);
     if (!recorded || !shown) co_return;
     const QString key = steps.handle.key;
-    SendInProgress sending = PageMediaSends::startVideoNote ? PageMediaSends::startVideoNote(key) : SendInProgress{};
+    SendInProgress sending = PageMediaSends::hooks.startVideoNote ? PageMediaSends::hooks.startVideoNote(key) : SendInProgress{};
     auto finish = [&sending] {
         if (sending.done) sending.done();
         sending.done = {};
@@ -76,7 +76,7 @@ QCoro::Task<> sendVideoNote(QWidget* page, VideoNoteSteps steps, std::optional<C
         const std::optional<ChatLine> sent = co_await engineOf(steps.handle).files().sendAttachment(key, bytes, name, options);
         finish();
         if (shown && steps.toBottom) steps.toBottom();
-        if (sent && sent->serverId > 0 && PageMediaSends::transcribeSent) PageMediaSends::transcribeSent(key, sent->serverId, bytes);
+        if (sent && sent->serverId > 0 && PageMediaSends::hooks.transcribeSent) PageMediaSends::hooks.transcribeSent(key, sent->serverId, bytes);
     } catch (...) {
         finish();
         if (shown) say(steps.handle, QStringLiteral("Your video note did not go: ") + lineProblem(std::current_exception()));

@@ -5,6 +5,7 @@
 // recorder and the editor are other features' hooks (VeltoChatHooks).
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,10 +27,14 @@ class PageMediaSends {
 public:
     // Hook slot: shows a video note being sent in the chat until its `done`; the sends in
     // progress fill it, and no bubble shows while it is empty.
-    static inline std::function<SendInProgress(const QString& key)> startVideoNote;
-    // Hook slot: starts the shared transcription of a sent video note as its sender (chat key,
-    // server id, the video's bytes); none is started while it is empty.
-    static inline std::function<void(const QString& key, qint64 serverId, const QByteArray& bytes)> transcribeSent;
+    struct Hooks {
+        std::function<SendInProgress(const QString& key)> startVideoNote;
+        // Hook slot: starts the shared transcription of a sent video note as its sender (chat key,
+        // server id, the video's bytes); none is started while it is empty.
+        std::function<void(const QString& key, qint64 serverId, const QByteArray& bytes)> transcribeSent;
+        VELTO_HOOK_FIELDS(startVideoNote, transcribeSent)
+    };
+    static inline Hooks hooks;
 };
 
 // The page's own steps a video note takes.

@@ -5,16 +5,18 @@
 
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "toolkit/src/route.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto::testing {
 namespace {
 
 class LineCopiesTest : public ChatPageTest {
+    ScopedRestore<LineCopies::Hooks> lineCopiesHooks{LineCopies::hooks};
 protected:
     LineCopiesTest() {
         VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 42 ? QStringLiteral("Mira") : QStringLiteral("Jon"); };
-        LineCopies::mediaBytes = [this](ChatLine line, bool) -> QCoro::Task<QByteArray> {
+        LineCopies::hooks.mediaBytes = [this](ChatLine line, bool) -> QCoro::Task<QByteArray> {
             ++fetches;
             co_return co_await chat->downloads().downloadAttachment(line);
         };
@@ -23,7 +25,6 @@ protected:
         chat->conversationWith(42);
         chat->conversationWith(43);
     }
-    ~LineCopiesTest() override { LineCopies::mediaBytes = {}; }
 
     ChatHandle handleFor(const QString& key) {
         ChatHandle handle = ChatHandle::outsideChat(key, host);

@@ -18,6 +18,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "wait_for_calls.h"
 #include "zavevid/src/velto_circles.h"
@@ -25,6 +26,7 @@
 namespace velto::testing_support {
 
 class CircleTest : public SignedInTest {
+    ScopedRestore<LineCopies::Hooks> lineCopiesHooks{LineCopies::hooks};
 protected:
     void SetUp() override {
         SignedInTest::SetUp();
@@ -45,7 +47,7 @@ protected:
             return DraftsAccount{signedIn.userId, signedIn.deviceToken};
         });
         pageServices = std::make_unique<ChatPageServices::Scope>(ChatPageServices{chat.get(), drafts.get(), &prefs});
-        LineCopies::mediaBytes = [](ChatLine line, bool) -> QCoro::Task<QByteArray> {
+        LineCopies::hooks.mediaBytes = [](ChatLine line, bool) -> QCoro::Task<QByteArray> {
             co_return QByteArray("bytes of ") + line.attachment->name.toUtf8();
         };
         root = std::make_unique<Navigator>();
@@ -60,7 +62,6 @@ protected:
         root.reset();
         Deferred::drain();
         testing::waitForCalls();
-        LineCopies::mediaBytes = nullptr;
         pageServices.reset();
         drafts.reset();
         chat.reset();

@@ -9,6 +9,7 @@
 #include "circle_fixture.h"
 #include "routes/message_store.h"
 #include "toolkit/src/page_task.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
 
@@ -207,6 +208,7 @@ TEST_F(CircleFanOutTest, ATextThatFailsForOneIsCountedAndTheOthersGetIt) {
 }
 
 TEST_F(CircleFanOutTest, ALineThatReachedNobodyStaysFailedAndGoesToEachOnceWhenSentAgain) {
+    ScopedRestore circleFanOutHooks(CircleFanOut::hooks);
     struct Case {
         QString name;
         std::function<void()> breakIt;
@@ -217,7 +219,7 @@ TEST_F(CircleFanOutTest, ALineThatReachedNobodyStaysFailedAndGoesToEachOnceWhenS
          [this] { service.injectFault("POST", "/api/messages", ServiceFault::answer(400, Json{{"error", "no"}}).times(2)); }},
         {"broken off before any copy", [throwing] { *throwing = true; }},
     };
-    CircleFanOut::transcriptWriting = [throwing](const ChatLine&) -> bool {
+    CircleFanOut::hooks.transcriptWriting = [throwing](const ChatLine&) -> bool {
         if (!*throwing) return false;
         *throwing = false;
         throw std::runtime_error("no transcript state");
@@ -247,7 +249,6 @@ TEST_F(CircleFanOutTest, ALineThatReachedNobodyStaysFailedAndGoesToEachOnceWhenS
         ASSERT_FALSE(banners.isEmpty());
         EXPECT_EQ(banners.last(), QStringLiteral("Sent to 2 people, each in your own chat with them."));
     }
-    CircleFanOut::transcriptWriting = nullptr;
 }
 
 class CirclePagesTest : public CircleTest {};

@@ -5,6 +5,7 @@
 
 #include "chat_ui/src/line_menu/message_menu.h"
 #include "chat_ui/src/line_menu/message_menu_sheet.h"
+#include "toolkit_core/src/hooks.h"
 
 namespace velto::testing {
 namespace {
@@ -127,7 +128,8 @@ TEST_F(MessageMenuTest, MergeIsOfferedFromTwoDelayedLinesThatCanGoTogether) {
 }
 
 TEST_F(MessageMenuTest, GroupLinesOfferPrivateRepliesAndReports) {
-    LineActions::reportMember = [](QWidget*, QString, qint64, qint64, QString) -> QCoro::Task<> { co_return; };
+    ScopedRestore lineActionsHooks(LineActions::hooks);
+    LineActions::hooks.reportMember = [](QWidget*, QString, qint64, qint64, QString) -> QCoro::Task<> { co_return; };
     GroupInfo group;
     group.id = 5;
     group.name = "Lake crew";
@@ -143,7 +145,7 @@ TEST_F(MessageMenuTest, GroupLinesOfferPrivateRepliesAndReports) {
     const MessageMenuPlan plan = planFor("g5", theirs);
     EXPECT_EQ(titles(plan.further).mid(0, 4), QStringList({"Reply privately", "Select text", "Pin", "Report"}));
     EXPECT_EQ(plan.further[0].subtitle, "Only you and Mira see it, here in the group");
-    LineActions::reportMember = {};
+    ScopedRestore noReports(LineActions::hooks, {});
     EXPECT_FALSE(titles(planFor("g5", theirs).further).contains("Report")) << "nothing takes a report";
 }
 

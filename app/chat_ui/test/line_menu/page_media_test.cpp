@@ -7,11 +7,13 @@
 #include "chat_ui/src/lines/location_request.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
+#include "toolkit_core/src/hooks.h"
 
 namespace velto::testing {
 namespace {
 
 class PageMediaTest : public LineMenuTest {
+    ScopedRestore<PageMediaSends::Hooks> pageMediaSendsHooks{PageMediaSends::hooks};
 protected:
     PageMediaTest() {
         VeltoChatHooks::recordVideoMessage = [this](QWidget*, std::optional<QByteArray> answered,
@@ -19,7 +21,7 @@ protected:
             recordings << answered.value_or("none");
             co_return QByteArray("recorded video");
         };
-        PageMediaSends::startVideoNote = [this](const QString& key) {
+        PageMediaSends::hooks.startVideoNote = [this](const QString& key) {
             events << "start " + key;
             SendInProgress sending;
             sending.progress = [this](qint64 done, qint64 total) { progress << double(done) / double(total); };
@@ -27,7 +29,6 @@ protected:
             return sending;
         };
     }
-    ~PageMediaTest() override { PageMediaSends::startVideoNote = {}; }
 
     VideoNoteSteps steps() {
         VideoNoteSteps steps;

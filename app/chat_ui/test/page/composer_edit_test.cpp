@@ -11,6 +11,7 @@
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/rounded_surface.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/text/paste_into.h"
 
 #include <QMenu>
@@ -113,7 +114,7 @@ TEST_F(ComposerEditTest, TheFullScreenEntryOpensTheEditorOverThePage) {
 }
 
 TEST_F(ComposerEditTest, BothPasteEntriesTakeAPictureFromTheClipboard) {
-    TextPaste::HooksScope pasteHooks;
+    ScopedRestore pasteHooks(TextPaste::hooks);
     const QByteArray bytes("\x89PNG picture bytes");
     TextPaste::hooks.pastePicture = [bytes]() -> QCoro::Task<std::optional<ClipboardPicture>> {
         co_return ClipboardPicture{bytes, "paste.png"};

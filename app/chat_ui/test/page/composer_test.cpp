@@ -10,6 +10,7 @@
 #include "chat_ui/src/page/composer/composer_banners.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/paste_into.h"
@@ -97,7 +98,7 @@ TEST(ReplyBannerWords, SayWhomTheReplyReaches) {
 }
 
 TEST_F(ChatPageTest, ControlVPastesAPictureAsOneWaitingFile) {
-    TextPaste::HooksScope pasteHooks;
+    ScopedRestore pasteHooks(TextPaste::hooks);
     const QByteArray bytes("\x89PNG picture bytes");
     TextPaste::hooks.pastePicture = [bytes]() -> QCoro::Task<std::optional<ClipboardPicture>> {
         co_return ClipboardPicture{bytes, "paste.png"};

@@ -13,7 +13,7 @@
 namespace velto {
 
 QCoro::Task<std::optional<QString>> SaveFileDialog::choose(QString suggestedName) {
-    if (chooser) co_return co_await chooser(suggestedName);
+    if (hooks.chooser) co_return co_await hooks.chooser(suggestedName);
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

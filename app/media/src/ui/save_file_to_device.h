@@ -1,6 +1,7 @@
 #pragma once
 // Saving a file where the member chooses, through the platform's save dialog.
 #include "media/src/media_saving.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,11 @@ public:
     // Asks where to save, suggesting `name`; none when the member cancels.
     using Chooser = std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)>;
     // Tests replace the dialog here; empty: the platform's dialog over the active window.
-    static inline Chooser chooser;
+    struct Hooks {
+        Chooser chooser;
+        VELTO_HOOK_FIELDS(chooser)
+    };
+    static inline Hooks hooks;
     static QCoro::Task<std::optional<QString>> choose(QString suggestedName);
 };
 

@@ -16,6 +16,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 
@@ -50,16 +51,14 @@ ViewableMedia picture(const QString& name) {
 }
 
 class MediaViewerTest : public ::testing::Test {
+    ScopedRestore<ShareSheet::Hooks> shareSheetHooks{ShareSheet::hooks};
+    ScopedRestore<SaveFileDialog::Hooks> saveFileDialogHooks{SaveFileDialog::hooks};
 protected:
     void SetUp() override {
         nav.resize(480, 760);
         nav.show();
         nav.open(PageRoute::of([] { return new QLabel("Chat"); }));
         Deferred::drain();
-    }
-    void TearDown() override {
-        ShareSheet::backend = {};
-        SaveFileDialog::chooser = {};
     }
 
     MediaViewerPage* open(std::vector<ViewableMedia> items, MediaViewerOptions options = {}) {
@@ -135,7 +134,7 @@ TEST_F(MediaViewerTest, ControlsOfEachKindOfItem) {
 TEST_F(MediaViewerTest, ASecondShareTapDuringARunningShareDoesNothing) {
     int opened = 0;
     auto closing = std::make_shared<Completion<>>();
-    ShareSheet::backend = [&](std::vector<SharedFile> files, QString) -> QCoro::Task<> {
+    ShareSheet::hooks.backend = [&](std::vector<SharedFile> files, QString) -> QCoro::Task<> {
         ++opened;
         EXPECT_EQ(files.size(), 1u);
         co_await closing->wait();
@@ -157,7 +156,7 @@ TEST_F(MediaViewerTest, SavingThroughTheDialog) {
     QTemporaryDir dir;
     std::optional<QString> choice;
     QString suggested;
-    SaveFileDialog::chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
+    SaveFileDialog::hooks.chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
         suggested = name;
         std::optional<QString> chosen = choice;  // co_return would move from the captured one
         co_return chosen;
@@ -177,7 +176,7 @@ TEST_F(MediaViewerTest, SavingThroughTheDialog) {
 
 TEST_F(MediaViewerTest, TheSaveDialogSuggestsOnlyThePlainName) {
     QStringList suggested;
-    SaveFileDialog::chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
+    SaveFileDialog::hooks.chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
         suggested << name;
         co_return std::nullopt;
     };

@@ -11,6 +11,7 @@
 #include "profile/src/ui/velto_profile_icon.h"
 #include "profile/src/ui/velto_profile_page.h"
 #include "profile/src/ui/velto_profile_pins_card.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_folds.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
@@ -44,6 +45,7 @@ QString bannerText() {
 }
 
 class OwnProfileTest : public testing_support::OwnProfileFixture {
+    ScopedRestore<ShareSheet::Hooks> shareSheetHooks{ShareSheet::hooks};
 protected:
     void SetUp() override {
         OwnProfileFixture::SetUp();
@@ -63,7 +65,6 @@ protected:
         VeltoProfilePage::handleLocked = {};
         VeltoProfilePage::batteryRow = {};
         VeltoProfilePage::cards.clear();
-        ShareSheet::backend = {};
         waitUntil([&] { return !profile->loading() && !pins->loading(); });
         practice.reset();
         locations.reset();
@@ -197,7 +198,7 @@ TEST_F(OwnProfileTest, ThePinsCardOffersOneMorePinUntilNoneAreLeftAndKeepsTheOth
 
 TEST_F(OwnProfileTest, TheHeaderCopiesSharesAndSwitchesAppearingOfflineThroughTheService) {
     QString shared;
-    ShareSheet::backend = [&](std::vector<SharedFile>, QString text) -> QCoro::Task<> {
+    ShareSheet::hooks.backend = [&](std::vector<SharedFile>, QString text) -> QCoro::Task<> {
         shared = text;
         co_return;
     };

@@ -27,7 +27,7 @@ namespace velto {
 namespace {
 
 QCoro::Task<std::optional<QString>> choosePicture(QWidget* context) {
-    if (ApproveDevicePage::pictureChooser) co_return co_await ApproveDevicePage::pictureChooser(context);
+    if (ApproveDevicePage::hooks.pictureChooser) co_return co_await ApproveDevicePage::hooks.pictureChooser(context);
     auto* dialog = new QFileDialog(context ? context->window() : QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Upload a screenshot of the code"));

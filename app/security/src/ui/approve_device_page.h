@@ -1,6 +1,7 @@
 #pragma once
 // Approving a new device of the account from this one: the new device's code is read with the
 // camera or from a screenshot, and the keys go to it through the service.
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
 #include <QString>
@@ -18,7 +19,11 @@ public:
     // The picture file to read a code from; none when the member cancels.
     using PictureChooser = std::function<QCoro::Task<std::optional<QString>>(QWidget* context)>;
     // Tests replace the platform's open dialog here.
-    static inline PictureChooser pictureChooser;
+    struct Hooks {
+        PictureChooser pictureChooser;
+        VELTO_HOOK_FIELDS(pictureChooser)
+    };
+    static inline Hooks hooks;
 
     explicit ApproveDevicePage(ApprovalKeys& keys, QWidget* parent = nullptr);
     bool isApproved() const { return approved_; }

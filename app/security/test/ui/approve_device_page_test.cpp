@@ -9,6 +9,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
@@ -34,6 +35,7 @@ QString banner() {
 }
 
 class ApproveDevicePageTest : public ::testing::Test {
+    ScopedRestore<ApproveDevicePage::Hooks> approveDevicePageHooks{ApproveDevicePage::hooks};
 protected:
     void SetUp() override {
         nav = std::make_unique<Navigator>();
@@ -43,7 +45,6 @@ protected:
         nav->show();
     }
     void TearDown() override {
-        ApproveDevicePage::pictureChooser = nullptr;
         nav.reset();
         Deferred::drain();
     }
@@ -61,7 +62,7 @@ protected:
         return path;
     }
     void chooseFile(const QString& path) {
-        ApproveDevicePage::pictureChooser = [path](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return path; };
+        ApproveDevicePage::hooks.pictureChooser = [path](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return path; };
     }
     ScreenProbe probe() const { return ScreenProbe(nav.get()); }
 

@@ -25,7 +25,6 @@
 
 namespace velto {
 
-std::function<QWidget*(const QByteArray& bytes, const QString& type, QWidget* parent)> RecoveryAsks::recoveryVideoView;
 
 namespace {
 
@@ -123,8 +122,8 @@ private:
         }
         if (loading_) {
             videoLayout_->addWidget(new BusySpinner(28, 3, theme.scheme.primary, video_), 0, Qt::AlignCenter);
-        } else if (videoBytes_ && RecoveryAsks::recoveryVideoView) {
-            videoLayout_->addWidget(RecoveryAsks::recoveryVideoView(videoBytes_->bytes, videoBytes_->type, video_));
+        } else if (videoBytes_ && RecoveryAsks::hooks.recoveryVideoView) {
+            videoLayout_->addWidget(RecoveryAsks::hooks.recoveryVideoView(videoBytes_->bytes, videoBytes_->type, video_));
         } else {
             QLabel* pointer = textLine(QStringLiteral("Watch their video in your chat with them."),
                                        theme.text.bodyMedium.withColour(theme.scheme.onSurface), video_);

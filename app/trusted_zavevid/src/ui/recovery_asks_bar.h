@@ -5,6 +5,7 @@
 // confirm it is them. With nothing open the bar takes no room. It reads the asks at once and
 // every 60 s while its page is in front; the bars of stacked pages share that minute.
 #include "account/src/services/friend_recovery.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
 
@@ -41,7 +42,11 @@ public:
     static constexpr std::chrono::seconds kReadEvery{60};
 
     // The player of an ask's video; start-up sets it. Without it the card points to the chat.
-    static std::function<QWidget*(const QByteArray& bytes, const QString& type, QWidget* parent)> recoveryVideoView;
+    struct Hooks {
+        std::function<QWidget*(const QByteArray& bytes, const QString& type, QWidget* parent)> recoveryVideoView;
+        VELTO_HOOK_FIELDS(recoveryVideoView)
+    };
+    static inline Hooks hooks;
 
     RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent = nullptr);
     ~RecoveryAsks() override;

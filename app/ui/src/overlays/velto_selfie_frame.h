@@ -5,6 +5,7 @@
 // on either side of it. Camera pages, the QR scanner, the conversation and the call page wrap
 // themselves in it; pages that do not say whether their camera shows follow the count of open
 // cameras. While any frame is on, the system status bar is asked to hide.
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/overlays/selfie_plan.h"
 #include <QColor>
@@ -23,16 +24,9 @@ public:
     struct Hooks {
         // Sets the system interface mode (hidden: only the navigation bar); empty on the desktop.
         std::function<void(bool hidden)> setHidden;
+        VELTO_HOOK_FIELDS(setHidden)
     };
     static inline Hooks hooks;
-    class HooksScope {
-    public:
-        HooksScope() : saved_(hooks) {}
-        ~HooksScope() { hooks = saved_; }
-
-    private:
-        Hooks saved_;
-    };
 
     static int held();
     static bool hidden();

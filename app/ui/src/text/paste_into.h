@@ -3,6 +3,8 @@
 // start-up set the picture hook, else the clipboard's text with emoji presentation, over the
 // selection. The trackpad's Paste button and the composer paste through it.
 #include "share_copy/src/clipboard_picture.h"
+#include "toolkit_core/src/hooks.h"
+
 #include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
@@ -13,23 +15,14 @@ namespace velto {
 
 class TextController;
 
-struct PasteHooks {
-    // The clipboard's picture, or none; empty: pictures are not looked for.
-    std::function<QCoro::Task<std::optional<ClipboardPicture>>()> pastePicture;
-};
-
 class TextPaste {
 public:
-    static inline PasteHooks hooks;
-    // Puts the hooks back as they were when it is destroyed (tests).
-    class HooksScope {
-    public:
-        HooksScope() : saved_(hooks) {}
-        ~HooksScope() { hooks = saved_; }
-
-    private:
-        PasteHooks saved_;
+    struct Hooks {
+        // The clipboard's picture, or none; empty: pictures are not looked for.
+        std::function<QCoro::Task<std::optional<ClipboardPicture>>()> pastePicture;
+        VELTO_HOOK_FIELDS(pastePicture)
     };
+    static inline Hooks hooks;
 
     // True when something was pasted. Says "Allow clipboard access to paste." or
     // "Nothing to paste." in the banner when nothing could be; says nothing once the context is gone.

@@ -2,6 +2,7 @@
 // cameras, the status-bar hold of several frames, and the still lens without animations.
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/overlays/electric_hole.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include <QImage>
@@ -126,7 +127,7 @@ TEST(SelfieFrame, FollowsTheCameraCountUnlessThePageSays) {
 TEST(SelfieFrame, TheStatusBarReturnsOnlyAfterTheLastFrameIsOff) {
     VirtualTime time;
     settleEventLoop();
-    SelfieStatusBar::HooksScope scope;
+    ScopedRestore scope(SelfieStatusBar::hooks);
     std::vector<bool> told;
     SelfieStatusBar::hooks.setHidden = [&](bool hidden) { told.push_back(hidden); };
     {

@@ -102,9 +102,9 @@ void LocationShareTile::redraw() {
         layout->addWidget(dot);
         return;
     }
-    if (both && openLocation) {
+    if (both && hooks.openLocation) {
         auto* map = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View map"), {}, actions_);
-        connect(map, &QPushButton::clicked, this, [this] { openLocation(this, userId_); });
+        connect(map, &QPushButton::clicked, this, [this] { hooks.openLocation(this, userId_); });
         layout->addWidget(map);
     }
     auto* action = new VeltoButton(both || askingMe ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, actionLabel_, {},

@@ -2,6 +2,8 @@
 // The location row of another member's page: whether the two share their locations both ways,
 // and the one action that moves it on (ask, say yes, cancel the ask, or stop), with "View map"
 // while they share.
+#include "toolkit_core/src/hooks.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,7 +27,11 @@ class LocationShareTile : public QWidget {
     Q_OBJECT
 public:
     // Hook slot: opens the map on that member; no "View map" while it is empty.
-    static inline std::function<void(QWidget* context, qint64 userId)> openLocation;
+    struct Hooks {
+        std::function<void(QWidget* context, qint64 userId)> openLocation;
+        VELTO_HOOK_FIELDS(openLocation)
+    };
+    static inline Hooks hooks;
 
     LocationShareTile(MutualLocations& locations, qint64 userId, QString name, QWidget* parent = nullptr);
 

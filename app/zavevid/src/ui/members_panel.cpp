@@ -206,8 +206,8 @@ QCoro::Task<> MembersPanel::answer(FriendRequest request, bool accept) {
 }
 
 QCoro::Task<> MembersPanel::open(MemberPanelRow row) {
-    if (!openMember) co_return;
-    auto opening = openMember(this, row.userId, row.name, row.second);
+    if (!hooks.openMember) co_return;
+    auto opening = hooks.openMember(this, row.userId, row.name, row.second);
     co_await guarded(this, std::move(opening));
     startTask(QStringLiteral("zavevid"), friends_.refresh());
 }

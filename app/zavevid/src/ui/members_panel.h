@@ -2,6 +2,7 @@
 // The contacts screen's card of Velto One members: the friend requests waiting on the member
 // (accept or decline), the mutual friends and the requests sent, filtered by the contacts
 // search, and adding someone by public pin. The friends are rows of a list over a model.
+#include "toolkit_core/src/hooks.h"
 #include "zavevid/src/ui/members_panel_rows.h"
 
 #include <QAbstractListModel>
@@ -40,8 +41,12 @@ public:
 
     // Opens a member's page (name, and the second text as the pin); set at start-up by the
     // member pages. While unset a row opens nothing.
-    static inline std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString name, std::optional<QString> pin)>
-        openMember;
+    struct Hooks {
+        std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString name, std::optional<QString> pin)>
+            openMember;
+        VELTO_HOOK_FIELDS(openMember)
+    };
+    static inline Hooks hooks;
 
     MembersPanel(QString title, TextController* search, VeltoZavevid& friends, FriendRequests& requests,
                  QWidget* parent = nullptr);

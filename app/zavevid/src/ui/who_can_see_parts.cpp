@@ -26,9 +26,9 @@ ListRow* sharedWithRow(QWidget* context, qint64 userId, const QString& name, QWi
                                     .title = name,
                                     .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, theme.scheme.outline),
                                     .onTap = [context, userId, name] {
-                                        if (!MembersPanel::openMember) return;
+                                        if (!MembersPanel::hooks.openMember) return;
                                         startTask(QStringLiteral("member page"),
-                                                  MembersPanel::openMember(context, userId, name, std::nullopt));
+                                                  MembersPanel::hooks.openMember(context, userId, name, std::nullopt));
                                     }},
                        parent);
 }

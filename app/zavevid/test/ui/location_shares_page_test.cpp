@@ -9,6 +9,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_folds.h"
 #include "zavevid/src/ui/location_card.h"
 #include "zavevid/src/ui/location_share_tile.h"
@@ -129,6 +130,7 @@ TEST_F(LocationSharesPageTest, TheLocationCardFollowsTheSharesAndKeepsItsTile) {
 }
 
 TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
+    ScopedRestore locationShareTileHooks(LocationShareTile::hooks);
     becomeFriends();
     LocationShareTile* tile = nullptr;
     nav.open(PageRoute::of([&] { return tile = new LocationShareTile(*locations, samId, QStringLiteral("Sam")); }));
@@ -146,11 +148,10 @@ TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
     allowEmpty.allowEmpty = true;
     finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
                                allowEmpty));
-    LocationShareTile::openLocation = [](QWidget*, qint64) {};
+    LocationShareTile::hooks.openLocation = [](QWidget*, qint64) {};
     finish(locations->load());
     ASSERT_TRUE(probe.waitFor([&] { return tile->actionLabel() == QStringLiteral("Stop"); }));
     EXPECT_TRUE(probe.shows("View map"));
-    LocationShareTile::openLocation = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+#include "one/src/waiting_slots.h"
+
+#include "account/src/services/mutual_locations.h"
+#include "account/src/services/social_provider.h"
+#include "api_client/src/api_client.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "media/src/media_player.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "one/src/camera_share.h"
+#include "one/src/velto_one.h"
+#include "security/src/ui/approve_device_page.h"
+#include "transcriber/src/minute_transcriber.h"
+#include "zavevid/src/velto_zavevid.h"
+#include "account/src/ui/friend_recovery_page.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_picker/line_copies.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "media/src/platform_sharing.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "members/src/ui/member_picture.h"
+#include "notifications/src/velto_notifications.h"
+#include "pin_qr/src/pin_qr_page.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
+#include "zavevid/src/ui/location_share_tile.h"
+
+namespace velto {
+
+std::vector<WaitingSlot> waitingSlots() {
+    using namespace subsystems;
+    return {
+        waiting(VELTO_SLOT(ChatMediaStore::videoPosterMaker), notOnThisPlatform),
+        waiting(VELTO_SLOT(MediaViewerPage::burnCaptions), chatServices),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.requestAddAccess), notOnThisPlatform),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.savePicture), notOnThisPlatform),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.saveVideo), notOnThisPlatform),
+        waiting(VELTO_SLOT(SelfieStatusBar::hooks.setHidden), notOnThisPlatform),
+        waiting(VELTO_SLOT(ShareSheet::hooks.backend), notOnThisPlatform),
+        waiting(VELTO_SLOT(VeltoChatHooks::openAppSettings), notOnThisPlatform),
+        waiting(VELTO_SLOT(VeltoNotifications::pushToken), notOnThisPlatform),
+
+        waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), camera),
+        waiting(VELTO_SLOT(MemberPageHooks::profilePhotoPicker), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::recordVideoMessage), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::selfieCamera), camera),
+
+        waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
+        waiting(VELTO_SLOT(SplitTranscripts::batteryCheck), location),
+        waiting(VELTO_SLOT(VeltoChatHooks::openZavevidMap), location),
+        waiting(VELTO_SLOT(VeltoProfilePage::cards), location),
+        waiting(VELTO_SLOT(VeltoSecretPings::hooks.ownPingAnswer), location),
+
+        waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
+
+        waiting(VELTO_SLOT(MemberPageHooks::memberShown), callEngine),
+        waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
+        waiting(VELTO_SLOT(VeltoChat::hooks.probes), callEngine),
+        waiting(VELTO_SLOT(VeltoNotifications::onTappedInBackground), callEngine),
+
+        waiting(VELTO_SLOT(MemberPageHooks::callMember), chatAddOns),
+        waiting(VELTO_SLOT(MemberPageHooks::chatListenable), chatAddOns),
+        waiting(VELTO_SLOT(MemberPageHooks::hasLiveLocation), chatAddOns),
+        waiting(VELTO_SLOT(MemberPageHooks::openLiveLocation), chatAddOns),
+        waiting(VELTO_SLOT(MemberPageHooks::shareProfileInChats), chatAddOns),
+        waiting(VELTO_SLOT(MutualLocations::askAppearOnline), chatAddOns),
+        waiting(VELTO_SLOT(MutualLocations::endLiveShares), chatAddOns),
+        waiting(VELTO_SLOT(MutualLocations::startLiveShare), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::recordVoiceNote), chatAddOns),
+
+        waiting(VELTO_SLOT(MemberPageHooks::openLinkedContact), contacts),
+        waiting(VELTO_SLOT(MemberPageHooks::pickLinkedContact), contacts),
+
+        waiting(VELTO_SLOT(MemberPicture::badgeWhen), posts),
+        waiting(VELTO_SLOT(MemberPicture::posts), posts),
+        waiting(VELTO_SLOT(MemberPicture::postsCard), posts),
+        waiting(VELTO_SLOT(MemberPicture::ringWhen), posts),
+        waiting(VELTO_SLOT(MemberProfilePage::onRefresh), posts),
+
+        waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
+        waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
+        waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
+
+        waiting(VELTO_SLOT(VeltoChatHooks::yourselfRows), notes),
+
+        waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
+        waiting(VELTO_SLOT(MediaPlayer::factory), notOnThisPlatform),
+        waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), notOnThisPlatform),
+        waiting(VELTO_SLOT(SocialProvider::registered), notOnThisPlatform),
+        waiting(VELTO_SLOT(VeltoNotifications::available), notOnThisPlatform),
+        waiting(VELTO_SLOT(VeltoOne::permissions), notOnThisPlatform),
+
+        waiting(VELTO_SLOT(CameraShare::hooks.capture), camera),
+        waiting(VELTO_SLOT(CameraShare::hooks.composePost), camera),
+        waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
+        waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
+        waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::editPicture), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::selfieVideoCamera), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::showPictureReaction), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::showSelfie), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::showSelfieVideo), camera),
+        waiting(VELTO_SLOT(VeltoChatHooks::takeSelfieCountdown), camera),
+
+        waiting(VELTO_SLOT(VeltoChatHooks::mapPreview), location),
+
+        waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
+        waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),
+        waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),
+        waiting(VELTO_SLOT(VeltoCalls::hooks.stunServers), callEngine),
+        waiting(VELTO_SLOT(VeltoChatHooks::callDetails), callEngine),
+
+        waiting(VELTO_SLOT(VeltoChatExtensions::addOptions), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::attachTool), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::barActions), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::bubbleDecorations), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::chatMenuItems), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::composerTools), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::fileOpeners), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::messageActions), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::photosTool), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::recentMediaRows), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::sendOptions), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatExtensions::settingsCards), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::chatShown), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::dataSaverOn), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::personSwitches), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::sendShared), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::shareLocationBack), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::shareMyLocation), chatAddOns),
+        waiting(VELTO_SLOT(VeltoChatHooks::sharedWaiting), chatAddOns),
+        waiting(VELTO_SLOT(VeltoOne::homeEnded), chatAddOns),
+        waiting(VELTO_SLOT(VeltoZavevid::removedHandlers), chatAddOns),
+
+        waiting(VELTO_SLOT(VeltoOne::addOns), contacts),
+
+        waiting(VELTO_SLOT(VeltoOne::befriendByCode), sessionShare),
+        waiting(VELTO_SLOT(VeltoOne::isSessionCode), sessionShare),
+    };
+}
+
+std::vector<WaitingSlot> filledLater() {
+    using namespace subsystems;
+    return {
+        waiting(VELTO_SLOT(ApiClient::onSuspended), account),
+        waiting(VELTO_SLOT(ApiClient::onUnauthorized), account),
+        waiting(VELTO_SLOT(MinuteTranscriber::hooks.firstTranscriber), sound),
+        waiting(VELTO_SLOT(VeltoOne::appName), shell),
+    };
+}
+
+}  // namespace velto

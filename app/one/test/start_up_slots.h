@@ -1,0 +1,365 @@
+#pragma once
+// The slots of this build, walked for the start-up test: every field of every Hooks struct, and
+// the slots of the classes that still keep them as loose static members (a class leaves that
+// list when it gathers its slots into a Hooks struct). The check the test makes of them: each
+// slot is filled at start-up or waits on the one waiting list, never both, and every wiring row
+// fills a slot listed here.
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/login_practice.h"
+#include "account/src/services/mutual_locations.h"
+#include "account/src/services/social_provider.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/after_sign_up_page.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "account/src/ui/friend_recovery_page.h"
+#include "account/src/ui/sign_in_page.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/device_id.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_simple/src/models/sealed_bodies.h"
+#include "chat_simple/src/synced/chat_marks.h"
+#include "chat_simple/src/synced/chat_style.h"
+#include "chat_ui/src/chat_picker/line_copies.h"
+#include "chat_ui/src/chat_picker/pickable_chat.h"
+#include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/groups/circle_fan_out.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/line_menu/line_actions.h"
+#include "chat_ui/src/line_menu/page_media_sends.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
+#include "e2e/src/device_keys.h"
+#include "media/src/media_hooks.h"
+#include "media/src/media_player.h"
+#include "media/src/platform_sharing.h"
+#include "media/src/ui/inline_video.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "members/src/ui/member_picture.h"
+#include "notifications/src/velto_notifications.h"
+#include "one/src/camera_share.h"
+#include "one/src/settings_page.h"
+#include "one/src/signed_in_layer.h"
+#include "one/src/velto_one.h"
+#include "one/src/zavevid_home.h"
+#include "pin_qr/src/pin_qr_page.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "security/src/ui/approve_device_page.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "sms_request/src/velto_sms.h"
+#include "transcriber/src/minute_transcriber.h"
+#include "trusted_zavevid/src/ui/recovery_asks_bar.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
+#include "ui/src/text/paste_into.h"
+#include "ui/src/url_opener.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_no_zavevid_yet.h"
+#include "ui/src/velto_text_dialog.h"
+#include "zavevid/src/ui/location_share_tile.h"
+#include "zavevid/src/ui/members_panel.h"
+#include "zavevid/src/velto_zavevid.h"
+#include "one/src/service_wiring.h"
+#include "one/src/waiting_slots.h"
+#include "toolkit_core/src/hooks.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+namespace velto::startUpSlots {
+
+struct SlotOfHooks {
+    QString name;  // "Class::hooks.slot"
+    const void* slot = nullptr;
+    std::function<bool()> holds;
+};
+
+template <typename Hooks>
+void addSlotsOf(std::vector<SlotOfHooks>& listed, const QString& owner, Hooks& hooks) {
+    static_assert(hookFields::complete<Hooks>(), "every field of a Hooks struct is in its VELTO_HOOK_FIELDS");
+    std::apply(
+        [&](auto... field) {
+            (listed.push_back({owner + QStringLiteral("::hooks.") + QString::fromLatin1(field.name),
+                              &(hooks.*field.member),
+                              [&hooks, member = field.member] { return wiring::holds(hooks.*member); }}),
+             ...);
+        },
+        Hooks::fields());
+}
+
+template <typename Slot>
+SlotOfHooks looseSlot(wiring::SlotRef<Slot> ref) {
+    Slot* slot = ref.slot;
+    return {std::move(ref.name), slot, [slot] { return wiring::holds(*slot); }};
+}
+
+#define VELTO_HOOKS_OF(Class) addSlotsOf(listed, QStringLiteral(#Class), Class::hooks)
+
+// Every slot of the build.
+inline std::vector<SlotOfHooks> allSlots() {
+    std::vector<SlotOfHooks> listed;
+    VELTO_HOOKS_OF(AfterSignUpPage);
+    VELTO_HOOKS_OF(ApproveDevicePage);
+    VELTO_HOOKS_OF(CameraShare);
+    VELTO_HOOKS_OF(ChatMarks);
+    VELTO_HOOKS_OF(CircleFanOut);
+    VELTO_HOOKS_OF(FriendRecoveryPage);
+    VELTO_HOOKS_OF(LineActions);
+    VELTO_HOOKS_OF(LineCopies);
+    VELTO_HOOKS_OF(LocationShareTile);
+    VELTO_HOOKS_OF(MediaHooks);
+    VELTO_HOOKS_OF(MembersPanel);
+    VELTO_HOOKS_OF(MinuteTranscriber);
+    VELTO_HOOKS_OF(PageMediaSends);
+    VELTO_HOOKS_OF(PhotoLibrary);
+    VELTO_HOOKS_OF(PinQrPage);
+    VELTO_HOOKS_OF(RecoveryAsks);
+    VELTO_HOOKS_OF(SaveFileDialog);
+    VELTO_HOOKS_OF(SealedBodies);
+    VELTO_HOOKS_OF(SelfieStatusBar);
+    VELTO_HOOKS_OF(SettingsPage);
+    VELTO_HOOKS_OF(ShareSheet);
+    VELTO_HOOKS_OF(SignedInLayer);
+    VELTO_HOOKS_OF(TextPaste);
+    VELTO_HOOKS_OF(UrlOpener);
+    VELTO_HOOKS_OF(VeltoNoZavevidYet);
+    VELTO_HOOKS_OF(VeltoSecretPings);
+    VELTO_HOOKS_OF(VeltoSms);
+    // Classes that keep their listed as static members for now.
+    listed.push_back(looseSlot(VELTO_SLOT(ApiClient::onUnauthorized)));
+    listed.push_back(looseSlot(VELTO_SLOT(ApiClient::onSuspended)));
+    listed.push_back(looseSlot(VELTO_SLOT(ApiClient::bodyHook)));
+    listed.push_back(looseSlot(VELTO_SLOT(AppearOfflinePills::openProfile)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatLineHooks::openMember)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatLineHooks::personColour)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatLineHooks::memberPicture)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatLineHooks::watchPictures)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatMediaStore::videoPosterMaker)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatNotifications::labelOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatNotifications::restoreFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatPicker::friends)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatPicker::circlesOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatPicker::logFor)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatStyle::forced)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::friends)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::friendsLoading)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::circles)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::loadFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::watchFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::loadCircles)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::watchCircles)));
+    listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::quickActions)));
+    listed.push_back(looseSlot(VELTO_SLOT(DeviceId::appTag)));
+    listed.push_back(looseSlot(VELTO_SLOT(DeviceId::platform)));
+    listed.push_back(looseSlot(VELTO_SLOT(DeviceKeys::loginHandleOfAccount)));
+    listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::onNewFriend)));
+    listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::openMember)));
+    listed.push_back(looseSlot(VELTO_SLOT(InlineVideo::callInProgress)));
+    listed.push_back(looseSlot(VELTO_SLOT(LocalTranscripts::secondsOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(LocalTranscripts::transcribeRange)));
+    listed.push_back(looseSlot(VELTO_SLOT(LocalTranscripts::chunkedTranscriber)));
+    listed.push_back(looseSlot(VELTO_SLOT(LoginPractice::bannerShowing)));
+    listed.push_back(looseSlot(VELTO_SLOT(LoginPractice::hideBanner)));
+    listed.push_back(looseSlot(VELTO_SLOT(LoginPractice::showNotice)));
+    listed.push_back(looseSlot(VELTO_SLOT(LoginPractice::openPracticePage)));
+    listed.push_back(looseSlot(VELTO_SLOT(MediaPlayer::factory)));
+    listed.push_back(looseSlot(VELTO_SLOT(MediaViewerPage::burnCaptions)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::memberShown)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::openMemberChat)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::callMember)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::recordVideoNote)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::recordVoiceNote)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::openLiveLocation)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::hasLiveLocation)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::chatListenable)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::memberControls)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::renameFriend)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::removeFriend)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::refreshZavevid)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::showPictures)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::pickLinkedContact)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::openLinkedContact)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::friendColourOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::friendColours)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::shareProfileInChats)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::profilePhotoPicker)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::batteryCard)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPageHooks::locationCard)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::ringWhen)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::badgeWhen)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::posts)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::postsCard)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::openCard)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberPicture::personColour)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberProfilePage::cards)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberProfilePage::topCards)));
+    listed.push_back(looseSlot(VELTO_SLOT(MemberProfilePage::onRefresh)));
+    listed.push_back(looseSlot(VELTO_SLOT(MutualLocations::startLiveShare)));
+    listed.push_back(looseSlot(VELTO_SLOT(MutualLocations::endLiveShares)));
+    listed.push_back(looseSlot(VELTO_SLOT(MutualLocations::askAppearOnline)));
+    listed.push_back(looseSlot(VELTO_SLOT(SignInPage::askFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(SocialProvider::registered)));
+    listed.push_back(looseSlot(VELTO_SLOT(SplitTranscripts::batteryCheck)));
+    listed.push_back(looseSlot(VELTO_SLOT(SplitTranscripts::onBatteryPause)));
+    listed.push_back(looseSlot(VELTO_SLOT(SplitTranscripts::releaseModel)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::onLogInFailed)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::showBanner)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::watchers)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoAppBar::showHints)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onRing)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onFileSignal)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.settled)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openMedia)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openConnection)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.stunServers)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.friendLabel)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.labelOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.circleName)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.emojiColour)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.keepYourselfAtTop)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.syncStyle)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.syncMarks)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.refreshFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.loadCircles)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.clearFriends)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.clearCircles)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.announceLocateEvents)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.autoDelayFor)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.newsSound)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.probes)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.groupChanged)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.pictureChanged)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.friendRequestCame)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.hidesFrom)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.hiddenFromEveryone)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.isAppearOfflineRefusal)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.appearOfflineRefusedBy)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.rememberAppearOffline)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.markChanged)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.freshLocationHook)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::composerTools)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::chatMenuItems)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::barActions)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::messageActions)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::sendOptions)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::addOptions)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::bubbleDecorations)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::lineCards)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::settingsCards)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::fileOpeners)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::attachTool)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::photosTool)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::recentMediaRows)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatExtensions::videoLength)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::personSwitches)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::yourselfRows)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::recordVoiceNote)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::callDetails)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::selfieCamera)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::selfieVideoCamera)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::showSelfieVideo)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::takeSelfieCountdown)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::showSelfie)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::showPictureReaction)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::recordVideoMessage)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::secondsOf)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::transcribeVoicemails)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::transcribeRange)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::dataSaverOn)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::openDataSaverSettings)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::sharedWaiting)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::sendShared)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::chatShown)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::editPicture)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::yourselfSubtitle)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::openSettings)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::openAppSettings)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::openZavevidMap)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::mapPreview)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::shareLocationBack)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::shareMyLocation)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoChatHooks::addFriend)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoFriendColours::wiring)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoFriendColours::publishMine)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::available)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::channelId)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::channelName)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::deviceToken)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::onPush)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::onOpenChat)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::onTappedInBackground)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::pushToken)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoNotifications::sendPushToken)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::homeStarted)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::homeEnded)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::chipSources)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::permissions)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::addOns)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::isSessionCode)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::befriendByCode)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoOne::appName)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoProfilePage::cards)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoProfilePage::securityCards)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoProfilePage::batteryRow)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoProfilePage::loadBatteryShares)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoProfilePage::handleLocked)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoTextDialog::emojiFormatter)));
+    listed.push_back(looseSlot(VELTO_SLOT(VeltoZavevid::removedHandlers)));
+    listed.push_back(looseSlot(VELTO_SLOT(ZavevidHome::makeProfileIcon)));
+    return listed;
+}
+
+#undef VELTO_HOOKS_OF
+
+// What is wrong with the listed after start-up ran the wiring `tables`: a slot neither filled
+// nor waiting, a waiting slot that is filled or waits twice, a row that leaves its slot empty,
+// sets a slot another row sets too, or fills a slot that is not in `listed`.
+inline QStringList slotProblems(const std::vector<SlotOfHooks>& listed, const std::vector<SubsystemWiring>& tables,
+                                const std::vector<WaitingSlot>& waiting, const std::vector<WaitingSlot>& later = {}) {
+    QStringList problems;
+    QSet<const void*> known;
+    for (const SlotOfHooks& slot : listed) known.insert(slot.slot);
+    QSet<const void*> wired, setOnce;
+    for (const SubsystemWiring& table : tables) {
+        for (const HookSlot& row : table.hookSlots) {
+            const QString where = row.name + QStringLiteral(" of the ") + table.subsystem + QStringLiteral(" wiring");
+            if (!row.filled()) problems << where + QStringLiteral(" is left empty");
+            if (!row.slot) continue;
+            if (!known.contains(row.slot)) problems << where + QStringLiteral(" fills a slot that is not listed");
+            if (!row.appends && setOnce.contains(row.slot)) problems << where + QStringLiteral(" is wired twice");
+            if (!row.appends) setOnce.insert(row.slot);
+            wired.insert(row.slot);
+        }
+    }
+    QHash<const void*, const WaitingSlot*> waits;
+    for (const WaitingSlot& row : waiting) {
+        if (!known.contains(row.slot)) problems << row.name + QStringLiteral(" waits but is not listed");
+        if (waits.contains(row.slot)) problems << row.name + QStringLiteral(" waits twice");
+        waits.insert(row.slot, &row);
+        if (wired.contains(row.slot) || row.holds())
+            problems << row.name + QStringLiteral(" waits for ") + QString::fromLatin1(row.filledBy.name) +
+                            QStringLiteral(" but is filled: move it to its wiring table");
+    }
+    QSet<const void*> laterSlots;
+    for (const WaitingSlot& row : later) laterSlots.insert(row.slot);
+    for (const SlotOfHooks& slot : listed) {
+        if (!wired.contains(slot.slot) && !slot.holds() && !waits.contains(slot.slot) &&
+            !laterSlots.contains(slot.slot))
+            problems << slot.name + QStringLiteral(" is neither filled at start-up nor waiting");
+    }
+    return problems;
+}
+
+}  // namespace velto::startUpSlots
