@@ -11,11 +11,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
-
 namespace velto {
 
 class BatteryShares;
+class KeyedRowList;
 class ListRow;
 class VeltoCircles;
 
@@ -33,7 +32,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void update();
     BatteryShares& shares_;
     ListRow* row_ = nullptr;
 };
@@ -53,8 +51,8 @@ public:
     const QSet<qint64>& listed() const { return listed_; }
 
 private:
-    void rebuild();
-    QWidget* personCard(qint64 userId, QWidget* parent);
+    // Puts the listed people on the page: a card for someone new, a name where it arrived.
+    void showListed();
     QCoro::Task<> loadShares();
     QCoro::Task<> fetchName(qint64 userId);
     QCoro::Task<> shareWithFriends();
@@ -66,8 +64,8 @@ private:
     Pick pick_;
     QSet<qint64> listed_;
     QHash<qint64, QString> names_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    ListRow* nobody_ = nullptr;
+    KeyedRowList* people_ = nullptr;
 };
 
 }  // namespace velto

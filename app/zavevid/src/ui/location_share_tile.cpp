@@ -127,8 +127,8 @@ QCoro::Task<> LocationShareTile::act() {
         parts.words = QStringLiteral("You both stop seeing each other's location. Either of you can ask again from the other's profile.");
         parts.confirmLabel = QStringLiteral("Stop sharing");
         const QString question = QStringLiteral("Stop sharing with ") + name_ + QStringLiteral("?");
-        auto asking = veltoConfirm(this, question, parts);
-        const bool yes = co_await guarded(this, std::move(asking));
+        auto asking = guarded(this, veltoConfirm(this, question, parts));
+        const bool yes = co_await asking;
         if (!yes) co_return;
     }
     const bool agree = !both && !askedByMe;
@@ -138,11 +138,9 @@ QCoro::Task<> LocationShareTile::act() {
                                         : QStringLiteral("Asked ") + name_;
     busy_ = true;
     redraw();
-    QPointer<LocationShareTile> self(this);
-    auto running = runLocationAction(this, locations_, userId_, agree, name_, success);
+    auto running = guarded(this, runLocationAction(this, locations_, userId_, agree, name_, success));
     const std::optional<QString> said = co_await running;
-    if (!self || !said) co_return;
-    NotificationBar::show(this, *said);
+    if (said) NotificationBar::show(this, *said);
     busy_ = false;
     redraw();
 }

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
-
 namespace velto {
 
 class MutualLocations;
@@ -32,7 +30,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void update();
     MutualLocations& locations_;
     class ListRow* row_ = nullptr;
 };
@@ -47,10 +44,12 @@ public:
     bool running(qint64 userId) const { return running_.contains(userId); }
 
 private:
-    void rebuild();
+    // Puts who asks, who shares and whom the member asked on the page; a person's card stays as
+    // long as they stay in the same group.
+    void showShares();
     // Reads the shares again: the Refresh in the bar and F5.
     void reload();
-    QWidget* personCard(qint64 userId, QList<QWidget*> buttons, QWidget* parent);
+    QWidget* actionsFor(int group, qint64 userId);
     QCoro::Task<> run(qint64 userId, bool agree, QString success);
     QCoro::Task<> confirmStop(qint64 userId);
     QCoro::Task<> shareWithFriends();
@@ -62,8 +61,7 @@ private:
     NameOf nameFor_;
     QHash<qint64, QString> names_;
     QSet<qint64> running_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    class KeyedRowList* people_ = nullptr;
 };
 
 }  // namespace velto

@@ -61,7 +61,7 @@ PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick,
     words->addWidget(name);
     if (const std::optional<QString> line = row.line()) {
         auto* second = new QLabel(*line, this);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(second);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(second);
         words->addWidget(second);
     }
     layout->addLayout(words, 1);
