@@ -1,4 +1,5 @@
 #include "toolkit/src/dialog_route.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/ui/rounded_surface.h"
 #include "toolkit/src/theme.h"
 #include <QVBoxLayout>
@@ -6,7 +7,7 @@
 namespace velto {
 
 DialogRoute::DialogRoute(ContentBuilder content, bool dismissible, RouteSettings settings, DialogLook look)
-    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {}
+    : ModalRoute(std::move(content), dismissible, FixedRoles::scrim, std::move(settings)), look_(look) {}
 
 std::unique_ptr<DialogRoute> DialogRoute::make(ContentBuilder content, bool dismissible) {
     return std::make_unique<DialogRoute>(std::move(content), dismissible);
@@ -18,7 +19,8 @@ QWidget* DialogRoute::frame(QWidget* content, QWidget* barrier) {
     auto* surface = new RoundedSurface(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface),
                                        theme.components.dialogRadius);
     auto* layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const int side = theme.metrics.spacing.xl;
+    layout->setContentsMargins(side, side, side, side);
     layout->addWidget(content);
     return surface;
 }

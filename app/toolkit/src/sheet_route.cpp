@@ -1,4 +1,5 @@
 #include "toolkit/src/sheet_route.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rounded_surface.h"
@@ -66,7 +67,7 @@ SheetRoute::SheetRoute(ContentBuilder content, double maxHeightShare, bool dismi
     : SheetRoute(std::move(content), SheetLook{.maxHeightShare = maxHeightShare}, dismissible, std::move(settings)) {}
 
 SheetRoute::SheetRoute(ContentBuilder content, SheetLook look, bool dismissible, RouteSettings settings)
-    : ModalRoute(std::move(content), dismissible, QColor(0, 0, 0, 138), std::move(settings)), look_(look) {
+    : ModalRoute(std::move(content), dismissible, FixedRoles::scrim, std::move(settings)), look_(look) {
     setFades(true);
 }
 

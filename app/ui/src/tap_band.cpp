@@ -5,18 +5,32 @@
 
 namespace velto {
 
-TapBand::TapBand(std::function<void()> tap, QWidget* parent) : QWidget(parent), tap_(std::move(tap)) {
+bool isPressKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+}
+
+TapBand::TapBand(std::function<void()> tap, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setTap(std::move(tap));
+}
+
+void TapBand::setTap(std::function<void()> tap) {
+    tap_ = std::move(tap);
+    setFocusPolicy(tap_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (tap_) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+}
+
+void TapBand::tap() {
+    if (tap_) tap_();
 }
 
 void TapBand::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint())) tap_();
+    if (tap_ && rect().contains(event->position().toPoint())) tap();
 }
 
 void TapBand::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) tap_();
+    if (tap_ && isPressKey(event)) tap();
     else QWidget::keyPressEvent(event);
 }
 

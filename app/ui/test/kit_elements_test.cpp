@@ -1,7 +1,10 @@
 #include "toolkit/src/animations.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/dark_media_page.h"
+#include "ui/src/pressable.h"
 #include "ui/src/velto_composer_icons.h"
 #include "ui/src/velto_fold_arrow.h"
 #include "ui/src/velto_label_pill.h"
@@ -12,10 +15,13 @@
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_status_tile.h"
 #include "ui/src/velto_tool_button.h"
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -175,4 +181,32 @@ TEST_F(Themed, FoldArrowTurnsOverTwoHundredMilliseconds) {
     EXPECT_LT(arrow.turn(), 180);
     time.advance(150ms);
     EXPECT_EQ(arrow.turn(), 180);
+}
+
+TEST_F(Themed, APressableAnswersTheMainButtonAndOneKeyPressOnly) {
+    int presses = 0;
+    auto* control = add(new Pressable(&window, [&] { ++presses; }));
+    control->setFixedSize(40, 40);
+    window.show();
+    QTest::mouseClick(control, Qt::LeftButton);
+    QTest::mouseClick(control, Qt::RightButton);
+    EXPECT_EQ(presses, 1) << "only the main button presses";
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(control, Qt::Key(key));
+    EXPECT_EQ(presses, 4);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(" "), true);
+    QApplication::sendEvent(control, &held);
+    EXPECT_EQ(presses, 4) << "a held key presses once";
+
+    control->setOnPress({});
+    EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << "without a press it is not a control";
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_EQ(presses, 4);
+}
+
+TEST(DarkMediaPage, DrawsOnTheMediaSurfaceInTheDarkThemeWhateverTheMode) {
+    DarkMediaPage page;
+    EXPECT_TRUE(Theme::of(&page).isDark());
+    EXPECT_EQ(page.palette().color(QPalette::Window), FixedRoles::media.background);
+    EXPECT_EQ(page.column()->contentsMargins(), QMargins());
+    EXPECT_EQ(page.column()->spacing(), 0);
 }

@@ -10,6 +10,8 @@ KeyedRowList::KeyedRowList(QWidget* parent) : QWidget(parent), layout_(new QVBox
     layout_->setSpacing(0);
 }
 
+void KeyedRowList::setSpacing(int gap) { layout_->setSpacing(gap); }
+
 QWidget* KeyedRowList::row(const QString& key) const {
     for (const Row& row : rows_) {
         if (row.key == key) return row.widget;

@@ -35,6 +35,8 @@ public:
             [&](QWidget* row, qsizetype i) { update(row, items[size_t(i)]); });
     }
 
+    // The gap between neighbouring rows; none unless given.
+    void setSpacing(int gap);
     QWidget* row(const QString& key) const;
     QStringList keys() const;
 

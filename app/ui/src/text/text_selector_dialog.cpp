@@ -1,4 +1,5 @@
 #include "ui/src/text/text_selector_dialog.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
@@ -21,7 +22,7 @@ namespace {
 // window's height high: the trackpad needs the room.
 class TextSelectorRoute : public ModalRoute {
 public:
-    explicit TextSelectorRoute(ContentBuilder content) : ModalRoute(std::move(content), true, QColor(0, 0, 0, 138)) {}
+    explicit TextSelectorRoute(ContentBuilder content) : ModalRoute(std::move(content), true, FixedRoles::scrim) {}
 
 protected:
     QWidget* frame(QWidget* content, QWidget* barrier) override {
