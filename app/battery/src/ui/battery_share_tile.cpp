@@ -27,7 +27,8 @@ QCoro::Task<> change(BatteryShares& shares, qint64 userId, bool share, bool char
 BatteryShareTile::BatteryShareTile(BatteryShares& shares, qint64 userId, QString name, QWidget* parent)
     : QWidget(parent), shares_(shares), userId_(userId), name_(std::move(name)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
+    const int gap = Theme::of(parent).metrics.spacing.xs;
+    column->setContentsMargins(0, gap, 0, gap);
     share_ = new ToggleSwitch(false, this);
     share_->setAccessibleName(shareTitle(name_));
     shareHeading_ = new QLabel(share_->accessibleName());

@@ -20,7 +20,6 @@
 #include "zavevid/src/ui/who_can_see_parts.h"
 #include "zavevid/src/velto_circles.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,13 +54,12 @@ QString changedWords(qsizetype added, qsizetype removed) {
 
 // --- the row ----------------------------------------------------------------------------------
 
-BatteryWhoRow::BatteryWhoRow(BatteryShares& shares, QWidget* parent) : QWidget(parent), shares_(shares) {
-    setFocusPolicy(Qt::StrongFocus);
+BatteryWhoRow::BatteryWhoRow(BatteryShares& shares, QWidget* parent) : Pressable(parent, [this] { openPage(); }), shares_(shares) {
     setAccessibleName(kTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     row_ = whoRow(subtitle(), this);
-    row_->setOnTap([this] { mouseReleaseEvent(nullptr); });
+    row_->setOnTap([this] { openPage(); });
     layout->addWidget(row_);
     bindTo(this, &shares_, &BatteryShares::changed, [this] { setWhoCanSeeSubtitle(row_, subtitle()); });
 }
@@ -76,16 +74,10 @@ QString BatteryWhoRow::subtitleFor(int count) {
 
 QString BatteryWhoRow::subtitle() const { return subtitleFor(int(shares_.userIds().size())); }
 
-void BatteryWhoRow::mouseReleaseEvent(QMouseEvent*) {
+void BatteryWhoRow::openPage() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     navigator->open(PageRoute::of([] { return new BatterySharesPage; }, RouteSettings{QStringLiteral("who can see my battery"), {}}));
-}
-
-void BatteryWhoRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        return mouseReleaseEvent(nullptr);
-    QWidget::keyPressEvent(event);
 }
 
 // --- the page ---------------------------------------------------------------------------------
@@ -110,7 +102,7 @@ BatterySharesPage::BatterySharesPage(BatteryShares& shares, VeltoCircles& circle
                           content);
     column->addWidget(nobody_);
     people_ = new KeyedRowList(content);
-    people_->layout()->setSpacing(column->spacing());
+    people_->setSpacing(column->spacing());
     column->addWidget(people_);
     column->addWidget(whoCanSeeNote(QStringLiteral("People you appear offline to never see it."), content));
     column->addStretch();

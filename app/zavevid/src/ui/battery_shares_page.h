@@ -2,6 +2,8 @@
 // Who sees the member's battery: the row of the own profile's "Who can see" card, and the page
 // that lists the friends it is shared with, each with their switches, and changes the list
 // through the people picker. Sharing goes one way only.
+#include "ui/src/pressable.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -18,7 +20,7 @@ class KeyedRowList;
 class ListRow;
 class VeltoCircles;
 
-class BatteryWhoRow : public QWidget {
+class BatteryWhoRow : public Pressable {
     Q_OBJECT
 public:
     explicit BatteryWhoRow(BatteryShares& shares, QWidget* parent = nullptr);
@@ -27,11 +29,8 @@ public:
     static QString subtitleFor(int count);
     QString subtitle() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void openPage();
     BatteryShares& shares_;
     ListRow* row_ = nullptr;
 };

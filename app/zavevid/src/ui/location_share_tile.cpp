@@ -43,7 +43,7 @@ LocationShareTile::LocationShareTile(MutualLocations& locations, qint64 userId, 
     : QWidget(parent), locations_(locations), userId_(userId), name_(std::move(name)) {
     const Theme& theme = Theme::of(parent);
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 4, 0, 4);
+    line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
     auto* icon = new QLabel(this);
     icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("location_on"), 24, theme.scheme.primary));
     line->addWidget(icon, 0, Qt::AlignTop);

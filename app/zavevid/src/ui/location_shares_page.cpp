@@ -25,7 +25,6 @@
 #include "zavevid/src/ui/who_can_see_parts.h"
 #include "zavevid/src/velto_circles.h"
 
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
@@ -69,13 +68,12 @@ QCoro::Task<QString> memberNameOf(qint64 userId) {
 
 // --- the row ----------------------------------------------------------------------------------
 
-LocationWhoRow::LocationWhoRow(MutualLocations& locations, QWidget* parent) : QWidget(parent), locations_(locations) {
-    setFocusPolicy(Qt::StrongFocus);
+LocationWhoRow::LocationWhoRow(MutualLocations& locations, QWidget* parent) : Pressable(parent, [this] { openPage(); }), locations_(locations) {
     setAccessibleName(kTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     row_ = whoCanSeeRow(QStringLiteral("location_on"), kTitle, subtitle(), this);
-    row_->setOnTap([this] { mouseReleaseEvent(nullptr); });
+    row_->setOnTap([this] { openPage(); });
     layout->addWidget(row_);
     bindTo(this, &locations_, &MutualLocations::changed, [this] { setWhoCanSeeSubtitle(row_, subtitle()); });
 }
@@ -94,17 +92,11 @@ QString LocationWhoRow::subtitle() const {
     return subtitleFor(int(locations_.sharing().size()), int(locations_.askedBy().size()));
 }
 
-void LocationWhoRow::mouseReleaseEvent(QMouseEvent*) {
+void LocationWhoRow::openPage() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     navigator->open(PageRoute::of([] { return new LocationSharesPage; },
                                   RouteSettings{QStringLiteral("who can see my location"), {}}));
-}
-
-void LocationWhoRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        return mouseReleaseEvent(nullptr);
-    QWidget::keyPressEvent(event);
 }
 
 // --- the page ---------------------------------------------------------------------------------
@@ -130,7 +122,7 @@ LocationSharesPage::LocationSharesPage(MutualLocations& locations, VeltoCircles&
             [this] { startOwnedTask(this, QStringLiteral("share location"), [this] { return shareWithFriends(); }); });
     column->addWidget(share, 0, Qt::AlignLeft);
     people_ = new KeyedRowList(content);
-    people_->layout()->setSpacing(column->spacing());
+    people_->setSpacing(column->spacing());
     column->addWidget(people_);
     column->addWidget(
         whoCanSeeNote(QStringLiteral("Always both ways, once they say yes. Stopping here or in the chat stops both."), content));

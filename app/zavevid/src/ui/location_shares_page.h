@@ -2,6 +2,8 @@
 // Who sees the member's location: always both ways, once both said yes. The row of the own
 // profile's "Who can see" card, and the page that lists who shares, who asks and whom the
 // member asked, with the way to change it through the people picker.
+#include "ui/src/pressable.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -16,7 +18,7 @@ class VeltoCircles;
 // The name to show for a member: the kept profile's, else the service's, else "A Velto member".
 QCoro::Task<QString> memberNameOf(qint64 userId);
 
-class LocationWhoRow : public QWidget {
+class LocationWhoRow : public Pressable {
     Q_OBJECT
 public:
     explicit LocationWhoRow(MutualLocations& locations, QWidget* parent = nullptr);
@@ -25,11 +27,8 @@ public:
     static QString subtitleFor(int bothWays, int asking);
     QString subtitle() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void openPage();
     MutualLocations& locations_;
     class ListRow* row_ = nullptr;
 };

@@ -178,7 +178,8 @@ QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
     auto* tile = new PickRowTile(person, false, false, [this, row] {
         startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });
     }, box);
-    tile->layout()->setContentsMargins(8, 4, 8, 4);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
+    tile->layout()->setContentsMargins(gap.s, gap.xs, gap.s, gap.xs);
     layout->addWidget(tile, 1);
     const FriendRequest request = *row.request;
     const auto button = [&](const QString& icon, const QColor& colour, const QString& label, bool accept) {
