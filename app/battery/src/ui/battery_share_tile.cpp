@@ -30,12 +30,11 @@ BatteryShareTile::BatteryShareTile(BatteryShares& shares, qint64 userId, QString
     const int gap = Theme::of(parent).metrics.spacing.xs;
     column->setContentsMargins(0, gap, 0, gap);
     share_ = new ToggleSwitch(false, this);
-    share_->setAccessibleName(shareTitle(name_));
-    shareHeading_ = new QLabel(share_->accessibleName());
-    column->addWidget(switchRow(QStringLiteral("battery_std"), shareHeading_, kWhatTheySee, share_));
+    share_->setAccessibleName(QStringLiteral("Share my battery with ") + name_);
+    column->addWidget(switchRow(QStringLiteral("battery_std"), share_->accessibleName(), kWhatTheySee, share_));
     charging_ = new ToggleSwitch(false, this);
     charging_->setAccessibleName(QStringLiteral("Also share whether it is charging"));
-    chargingRow_ = switchRow(QStringLiteral("bolt"), new QLabel(charging_->accessibleName()), {}, charging_);
+    chargingRow_ = switchRow(QStringLiteral("bolt"), charging_->accessibleName(), {}, charging_);
     column->addWidget(chargingRow_);
     // The service's answer comes back through the shares' notices, which redraw the switches.
     connect(share_, &ToggleSwitch::toggled, this, [this](bool on) {
@@ -51,22 +50,14 @@ BatteryShareTile::BatteryShareTile(BatteryShares& shares, qint64 userId, QString
 BatteryShareTile::BatteryShareTile(qint64 userId, QString name, QWidget* parent)
     : BatteryShareTile(BatteryShares::instance(), userId, std::move(name), parent) {}
 
-QString BatteryShareTile::shareTitle(const QString& name) { return QStringLiteral("Share my battery with ") + name; }
-
-void BatteryShareTile::setName(const QString& name) {
-    name_ = name;
-    share_->setAccessibleName(shareTitle(name_));
-    shareHeading_->setText(share_->accessibleName());
-}
-
-QWidget* BatteryShareTile::switchRow(const QString& icon, QLabel* heading, const QString& words, ToggleSwitch* toggle) {
+QWidget* BatteryShareTile::switchRow(const QString& icon, const QString& title, const QString& words, ToggleSwitch* toggle) {
     const Theme& theme = Theme::of(parentWidget());
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(new VeltoIcon(icon, 24, theme.scheme.primary, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    heading->setParent(row);
+    auto* heading = new QLabel(title, row);
     heading->setWordWrap(true);
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(heading);
     texts->addWidget(heading);

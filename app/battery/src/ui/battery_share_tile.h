@@ -17,23 +17,18 @@ public:
     BatteryShareTile(BatteryShares& shares, qint64 userId, QString name, QWidget* parent = nullptr);
     BatteryShareTile(qint64 userId, QString name, QWidget* parent = nullptr);
 
-    // The friend's name in the share switch's title, once it is known.
-    void setName(const QString& name);
-
     ToggleSwitch* shareSwitch() const { return share_; }
     // Null while the battery is not shared with them.
     ToggleSwitch* chargingSwitch() const { return chargingRow_->isHidden() ? nullptr : charging_; }
 
 private:
     void redraw();
-    QWidget* switchRow(const QString& icon, QLabel* heading, const QString& words, ToggleSwitch* toggle);
-    static QString shareTitle(const QString& name);
+    QWidget* switchRow(const QString& icon, const QString& title, const QString& words, ToggleSwitch* toggle);
 
     BatteryShares& shares_;
     qint64 userId_;
     QString name_;
     ToggleSwitch* share_ = nullptr;
-    QLabel* shareHeading_ = nullptr;
     ToggleSwitch* charging_ = nullptr;
     QWidget* chargingRow_ = nullptr;
 };

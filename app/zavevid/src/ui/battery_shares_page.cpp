@@ -147,14 +147,13 @@ void BatterySharesPage::showListed() {
     }
     const QList<qint64> ids = ascending(listed_);
     people_->setItems(
-        std::vector<qint64>(ids.cbegin(), ids.cend()), [](qint64 id) { return QString::number(id); },
+        std::vector<qint64>(ids.cbegin(), ids.cend()),
+        // A name that arrives makes that friend's card anew: its wrapped words take their height again.
+        [this](qint64 id) { return QString::number(id) + QLatin1Char('|') + nameOf(id); },
         [this](qint64 id) -> QWidget* {
-            return new SharedWithCard(this, id, nameOf(id), new BatteryShareTile(shares_, id, nameOf(id)), people_);
+            return new SharedWithCard(this, id, nameOf(id), new BatteryShareTile(shares_, id, nameOf(id), people_), people_);
         },
-        [this](QWidget* card, qint64 id) {
-            static_cast<SharedWithCard*>(card)->setName(nameOf(id));
-            card->findChild<BatteryShareTile*>()->setName(nameOf(id));
-        });
+        [](QWidget*, qint64) {});
     nobody_->setVisible(listed_.isEmpty());
     people_->setVisible(!listed_.isEmpty());
     for (qint64 id : unnamed)
