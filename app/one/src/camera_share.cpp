@@ -83,16 +83,19 @@ QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::v
 
 QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
     if (!hooks.capture) co_return;
-    const std::optional<CapturedMedia> media = co_await guarded(context, hooks.capture(context));
+    auto capturing = guarded(context, hooks.capture(context));
+    const std::optional<CapturedMedia> media = co_await capturing;
     if (!media) co_return;
     const bool signedIn = chat.me() > 0;
-    const std::optional<ShareRow> row = co_await guarded(context, offer(context, rows(recentChats(chat), signedIn, VeltoOne::hasFeed())));
+    auto offering = guarded(context, offer(context, rows(recentChats(chat), signedIn, VeltoOne::hasFeed())));
+    const std::optional<ShareRow> row = co_await offering;
     if (!row) co_return;
     std::optional<QString> chatKey = row->chatKey.isEmpty() ? std::nullopt : std::optional<QString>(row->chatKey);
     switch (row->kind) {
         case ShareRow::Kind::choose:
             if (hooks.pickChat) {
-                const std::optional<QString> picked = co_await guarded(context, hooks.pickChat(context));
+                auto picking = guarded(context, hooks.pickChat(context));
+                const std::optional<QString> picked = co_await picking;
                 chatKey = picked;
             }
             break;
@@ -100,12 +103,18 @@ QCoro::Task<> CameraShare::run(QWidget* context, VeltoChat& chat) {
             if (hooks.composePost) hooks.composePost(context, *media);
             co_return;
         case ShareRow::Kind::save:
-            if (hooks.saveToGallery) co_await guarded(context, save(context, *media));
+            if (hooks.saveToGallery) {
+                auto saving = guarded(context, save(context, *media));
+                co_await saving;
+            }
             co_return;
         default:
             break;
     }
-    if (chatKey && hooks.shareFiles) co_await guarded(context, hooks.shareFiles(context, *chatKey, *media));
+    if (chatKey && hooks.shareFiles) {
+        auto sharing = guarded(context, hooks.shareFiles(context, *chatKey, *media));
+        co_await sharing;
+    }
 }
 
 QCoro::Task<> CameraShare::save(QWidget* context, CapturedMedia media) {

@@ -58,7 +58,7 @@ QWidget* switchRow(const QString& title, const QString& line, bool on, QWidget* 
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(heading);
     auto* under = new QLabel(line, row);
     under->setWordWrap(true);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(under);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(under);
     texts->addWidget(heading);
     texts->addWidget(under);
     layout->addLayout(texts, 1);
@@ -96,7 +96,7 @@ QWidget* radioRow(const QString& label, const QString& description, bool chosen,
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(title);
     auto* subtitle = new QLabel(description, row);
     subtitle->setWordWrap(true);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(subtitle);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -154,12 +154,11 @@ SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore
                                         nullptr, body()));
     bodyLayout()->addStretch();
     // The settings are read once the page is on screen; the media card follows the store.
-    AppLifecycle::instance().afterFirstFrame([page = QPointer<SettingsPage>(this)] {
-        if (!page) return;
+    AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] {
         startTask(QStringLiteral("settings"), ChatStyle::instance().load());
-        startTask(QStringLiteral("settings"), page->media_.load());
+        startTask(QStringLiteral("settings"), media_.load());
         startTask(QStringLiteral("settings"), VideoCaptions::instance().load());
-    });
+    }));
 }
 
 void SettingsPage::closeNewFolds() {
@@ -192,7 +191,6 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
 // The member's picture and name; one button, named by its words, that opens the own profile.
 QWidget* SettingsPage::profileCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    const ColorScheme& s = theme.scheme;
     const QString line = QStringLiteral("Profile, privacy and login");
     const QString name = profile_.displayName();
     auto* button = new QPushButton(parent);
@@ -208,10 +206,10 @@ QWidget* SettingsPage::profileCard(QWidget* parent) {
     texts->setSpacing(theme.metrics.spacing.xxs);
     if (!name.isEmpty()) texts->addWidget(new VeltoNameText(name, std::nullopt, std::nullopt, button));
     auto* under = new QLabel(line, button);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(under);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(under);
     texts->addWidget(under);
     row->addLayout(texts, 1);
-    row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 24, s.onSurfaceVariant.value_or(s.onSurface), button), 0,
+    row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 24, theme.mutedText(), button), 0,
                    Qt::AlignVCenter);
     button->setMinimumHeight(row->sizeHint().height());
     for (auto* inside : button->findChildren<QWidget*>()) inside->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -223,7 +221,8 @@ QCoro::Task<> SettingsPage::openProfile() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     VeltoProfile& profile = profile_;
-    co_await guarded(this, navigator->push(PageRoute::of([&profile] { return new VeltoProfilePage(false, profile); })));
+    auto opening = guarded(this, navigator->push(PageRoute::of([&profile] { return new VeltoProfilePage(false, profile); })));
+    co_await opening;
 }
 
 QWidget* SettingsPage::mediaCard(QWidget* parent) {
@@ -273,13 +272,14 @@ QCoro::Task<> SettingsPage::clearMedia() {
                                      QStringLiteral(". Your chats keep them; they download again when opened."),
                             .confirmLabel = QStringLiteral("Clear"),
                             .destructive = true};
-    auto asking = veltoConfirm(this, QStringLiteral("Clear media on this device?"), std::move(parts));
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Clear media on this device?"), std::move(parts)));
+    const bool sure = co_await asking;
     if (!sure) co_return;
     clearing_.setValue(true);
     std::exception_ptr failure;
     try {
-        co_await guarded(this, changes_.clear());
+        auto clearing = guarded(this, changes_.clear());
+        co_await clearing;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -310,7 +310,7 @@ QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
     }
     auto* note = new QLabel(QStringLiteral("Making videos smaller works on Android; here they go as they are."), body);
     note->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(note);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
     column->addWidget(note);
     return new VeltoFoldCard(folds_, attachedVideosKey,
                              {.icon = QStringLiteral("movie"), .title = QStringLiteral("Attached videos"),
@@ -322,7 +322,8 @@ void SettingsPage::apply(std::function<QCoro::Task<>()> change, const QString& t
     startOwnedTask(this, QStringLiteral("settings"),
                    [this, change = std::move(change), text, undo = std::move(undo)]() -> QCoro::Task<> {
                        try {
-                           co_await guarded(this, change());
+                           auto changing = guarded(this, change());
+                           co_await changing;
                        } catch (const OwnerGone&) {
                            throw;
                        } catch (...) {

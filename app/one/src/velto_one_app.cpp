@@ -40,7 +40,7 @@ QPalette paletteOf(const Theme& theme) {
     p.setColor(QPalette::HighlightedText, s.onPrimary);
     p.setColor(QPalette::ToolTipBase, s.inverseSurface.value_or(s.onSurface));
     p.setColor(QPalette::ToolTipText, s.onInverseSurface.value_or(s.surface));
-    p.setColor(QPalette::PlaceholderText, s.onSurfaceVariant.value_or(s.onSurface));
+    p.setColor(QPalette::PlaceholderText, theme.mutedText());
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/velto_profile_page.h"
 #include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit/src/theme.h"
 #include "ui/src/velto_card.h"
 #include "zavevid/src/ui/battery_shares_page.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 QWidget* batteryCard(QWidget* parent, qint64 userId, const QString& name) {
     auto* tile = new BatteryShareTile(userId, name);
-    return new VeltoCard(tile, QMargins(12, 8, 12, 8), QMargins(0, 0, 0, 8), parent);
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    return new VeltoCard(tile, QMargins(gap.m, gap.s, gap.m, gap.s), QMargins(0, 0, 0, gap.s), parent);
 }
 
 // Reports start once, with the first home screen; the home tab stays the home's own choice.

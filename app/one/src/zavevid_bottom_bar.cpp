@@ -4,6 +4,7 @@
 #include "one/src/zavevid_home.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/scroll_behavior.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -39,10 +40,7 @@ private:
             hide();
             return;
         }
-        QPointer<ZavevidHome> watched(home);
-        auto select = [watched](int index) {
-            if (watched) watched->goTo(index);
-        };
+        auto select = guardedCallback(home, [home](int index) { home->goTo(index); });
         if (!bar_) {
             bar_ = new VeltoBottomBar(home->barItems(), home->selectedIndex(), select, this);
             layout()->addWidget(bar_);

@@ -85,14 +85,10 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
                                        [this](const QVariant& place) { showFromHistory(place.toString()); }, this);
     // A hook may choose the place itself, and then no chat is reopened over it; the place
     // restored afterwards still wins, as the member left it.
-    auto goToId = [home = QPointer<ZavevidHome>(this)](const QString& id) {
-        if (home) home->goTo(id);
-    };
+    auto goToId = guardedCallback(this, [this](const QString& id) { goTo(id); });
     bool placeChosen = false;
     for (const auto& started : VeltoOne::homeStarted) placeChosen = started(this, goToId) || placeChosen;
-    AppLifecycle::instance().afterFirstFrame([home = QPointer<ZavevidHome>(this), placeChosen] {
-        if (home) home->comeBack(!placeChosen);
-    });
+    AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this, placeChosen] { comeBack(!placeChosen); }));
     webFiles_ = VeltoWeb::takeFiles();
 
     for (QKeySequence key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
@@ -127,8 +123,8 @@ void ZavevidHome::comeBack(bool reopenChat) {
     }
     startOwnedTask(this, QStringLiteral("home"), [this, reopenChat]() -> QCoro::Task<> {
         try {
-            auto firstSync = withTimeLimit(chat_.synced(), firstSyncWait);
-            co_await guarded(this, std::move(firstSync));
+            auto firstSync = guarded(this, withTimeLimit(chat_.synced(), firstSyncWait));
+            co_await firstSync;
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {

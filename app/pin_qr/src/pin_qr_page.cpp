@@ -16,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <algorithm>
 
 namespace velto {
@@ -55,7 +54,7 @@ PinQrPage::PinQrPage(QString pin, std::optional<QString> name, QUrl inviteLink, 
                              body());
     whose->setAlignment(Qt::AlignHCenter);
     whose->setWordWrap(true);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(whose);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(whose);
     column->addWidget(whose);
 
     auto* share = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Share invite link"), QStringLiteral("share"),
@@ -63,8 +62,8 @@ PinQrPage::PinQrPage(QString pin, std::optional<QString> name, QUrl inviteLink, 
     connect(share, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("share invite"), [this]() -> QCoro::Task<> {
             try {
-                auto sharing = ShareSheet::open({}, shareText());
-                co_await guarded(this, std::move(sharing));
+                auto sharing = guarded(this, ShareSheet::open({}, shareText()));
+                co_await sharing;
             } catch (const CameraMediaException& failure) {
                 NotificationBar::show(this, failure.message());
             }
@@ -104,18 +103,19 @@ void PinQrPage::found(const QString& code) {
     busy_ = true;
     lastCode_ = code;
     lastAt_ = now;
-    QPointer<PinQrPage> self(this);
-    startTask(QStringLiteral("join session"), [](QPointer<PinQrPage> page, QString scanned) -> QCoro::Task<> {
+    startOwnedTask(this, QStringLiteral("join session"), [this, code]() -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
-            auto joining = hooks.joinScannedSession(page, scanned);
+            auto joining = guarded(this, hooks.joinScannedSession(this, code));
             co_await joining;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (page) page->busy_ = false;
+        busy_ = false;
         if (failure) std::rethrow_exception(failure);
-    }(self, code));
+    });
 }
 
 int PinQrPage::codeSide(QSize room) {

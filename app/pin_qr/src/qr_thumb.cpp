@@ -42,19 +42,17 @@ protected:
 
 }  // namespace
 
-QrThumb::QrThumb(const QString& data, int side, QWidget* parent) : QWidget(parent), data_(data) {
+QrThumb::QrThumb(const QString& data, int side, QWidget* parent) : Pressable(parent, [this] { enlarge(); }), data_(data) {
     setObjectName("qrThumb");
     setAccessibleName(kHint);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     const Theme& theme = Theme::of(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(theme.metrics.spacing.xs);
     layout->addWidget(new QrCodeView(data, side, 8, this), 0, Qt::AlignHCenter);
     auto* hint = new QLabel(kHint, this);
     hint->setAlignment(Qt::AlignHCenter);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(hint);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(hint);
     layout->addWidget(hint);
 }
 
@@ -71,18 +69,6 @@ void QrThumb::enlarge() {
         auto opening = veltoDialog(context, std::move(dialog));
         co_await opening;
     }(this, std::move(parts)));
-}
-
-void QrThumb::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) enlarge();
-}
-
-void QrThumb::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        enlarge();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace velto

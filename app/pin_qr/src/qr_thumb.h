@@ -1,10 +1,10 @@
 #pragma once
 // A small QR code that enlarges in a dialog when tapped, with a line saying so.
-#include <QWidget>
+#include "ui/src/pressable.h"
 
 namespace velto {
 
-class QrThumb : public QWidget {
+class QrThumb : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kSide = 120;
@@ -13,10 +13,6 @@ public:
     explicit QrThumb(const QString& data, int side = kSide, QWidget* parent = nullptr);
     // The enlarged code's side: 0.8 of the screen's shortest side, from 200 to 520 points.
     static int enlargedSide(QSize screen);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void enlarge();

@@ -16,12 +16,12 @@ AccountField::AccountField(Parts parts, QWidget* parent)
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(theme.metrics.spacing.xxs);
     field_ = new TextField(controller_, {}, this);
     column->addWidget(field_);
     line_ = new QLabel(this);
     line_->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(line_);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(line_);
     line_->setMaximumHeight(3 * line_->fontMetrics().lineSpacing());
     column->addWidget(line_);
     connect(controller_, &TextController::changed, this, &AccountField::edited);

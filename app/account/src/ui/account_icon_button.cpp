@@ -13,7 +13,7 @@ QToolButton* accountIconButton(const QString& icon, const QString& name, QWidget
     button->setAutoRaise(true);
     button->setIconSize(QSize(22, 22));
     button->setIcon(QIcon(VeltoIcons::pixmap(
-        icon, 22, colour.value_or(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)))));
+        icon, 22, colour.value_or(theme.mutedText()))));
     button->setToolTip(name);
     button->setAccessibleName(name);
     return button;

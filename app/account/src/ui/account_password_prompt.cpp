@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_field.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_dialog.h"
@@ -19,7 +20,7 @@ AccountPasswordDialog::AccountPasswordDialog(VeltoAccount& account, AccountPassw
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Theme::of(parent).metrics.spacing.m);
     column->addWidget(VeltoDialogFrame::words(question_.words, body));
     field_ = new AccountField({.label = QStringLiteral("Your Velto One password"), .password = true}, body);
     column->addWidget(field_);
@@ -53,8 +54,8 @@ QCoro::Task<> AccountPasswordDialog::check() {
     const QString token = account_.signedIn() ? account_.account()->deviceToken : QString();
     std::optional<AccountPassword> match;
     try {
-        auto checking = account_.service().checkPassword(token, password);
-        match = co_await guarded(this, std::move(checking));
+        auto checking = guarded(this, account_.service().checkPassword(token, password));
+        match = co_await checking;
     } catch (const std::exception& error) {
         setBusy(false);
         field_->setError(friendlyError(error));

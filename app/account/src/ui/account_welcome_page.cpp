@@ -38,7 +38,7 @@ AccountWelcomePage::AccountWelcomePage(VeltoAccount& account, Texts texts, QWidg
     auto* line = new QLabel(texts.line, body());
     line->setObjectName("welcomeLine");
     line->setWordWrap(true);
-    theme.text.bodyLarge.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(line);
+    theme.text.bodyLarge.withColour(theme.mutedText()).applyTo(line);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     refusal_ = new QLabel(body());
@@ -71,7 +71,8 @@ PageTask* AccountWelcomePage::opener(const QString& area, const QString& page, Q
             NotificationBar::show(this, friendly_error::pageMissing);
             co_return;
         }
-        co_await guarded(this, RouteRegistry::push(Navigator::of(this), page, arguments));
+        auto opening = guarded(this, RouteRegistry::push(Navigator::of(this), page, arguments));
+        co_await opening;
     });
 }
 

@@ -76,8 +76,8 @@ QCoro::Task<> AddPasswordDialog::save() {
     const QString hint = hint_->text().trimmed();
     const QString token = account_.signedIn() ? account_.account()->deviceToken : QString();
     try {
-        auto adding = account_.service().addPassword(token, hint.isEmpty() ? std::nullopt : std::optional(hint), password);
-        co_await guarded(this, std::move(adding));
+        auto adding = guarded(this, account_.service().addPassword(token, hint.isEmpty() ? std::nullopt : std::optional(hint), password));
+        co_await adding;
     } catch (const std::exception& error) {
         setBusy(false);
         setError(friendlyError(error));
@@ -88,8 +88,8 @@ QCoro::Task<> AddPasswordDialog::save() {
 }
 
 QCoro::Task<> AddPasswordDialog::generate() {
-    auto showing = showPasswordGenerator(this);
-    const std::optional<QString> made = co_await guarded(this, std::move(showing));
+    auto showing = guarded(this, showPasswordGenerator(this));
+    const std::optional<QString> made = co_await showing;
     if (!made) co_return;
     password_->setText(*made);
     again_->setText(*made);

@@ -31,8 +31,8 @@ AfterSignUpPage::AfterSignUpPage(VeltoPins& pins, QWidget* parent)
     showPins();
     if (pins_.pins().isEmpty()) {
         startOwnedTask(this, QStringLiteral("after sign-up pins"), [this]() -> QCoro::Task<> {
-            auto refreshing = pins_.refresh();
-            co_await guarded(this, std::move(refreshing));
+            auto refreshing = guarded(this, pins_.refresh());
+            co_await refreshing;
         });
     }
 }
@@ -66,7 +66,7 @@ QWidget* AfterSignUpPage::buildCard(QWidget* parent) {
 
     pinLabel_ = new QLabel(QStringLiteral("Your public pin"), card);
     pinLabel_->setAlignment(Qt::AlignHCenter);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(pinLabel_);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(pinLabel_);
     column->addWidget(pinLabel_);
     pin_ = new QLabel(card);
     pin_->setObjectName(QStringLiteral("afterSignUpPin"));

@@ -128,7 +128,7 @@ QCoro::Task<std::optional<bool>> FriendRecoveryPage::open(QWidget* context, QStr
 
 QWidget* FriendRecoveryPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    const QColor muted = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    const QColor muted = theme.mutedText();
     auto* form = new QWidget(parent);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
@@ -228,8 +228,8 @@ QCoro::Task<> FriendRecoveryPage::record() {
         co_return;
     }
     try {
-        auto recording = hooks.recoveryVideoRecorder(this);
-        std::optional<RecoveryVideo> video = co_await guarded(this, std::move(recording));
+        auto recording = guarded(this, hooks.recoveryVideoRecorder(this));
+        std::optional<RecoveryVideo> video = co_await recording;
         if (video) video_ = std::move(video);
     } catch (const RecordingUnsupported&) {
         setError(friendRecoveryTexts::cannotRecord);
@@ -253,8 +253,8 @@ QCoro::Task<> FriendRecoveryPage::send() {
     setError(std::nullopt);
     RecoveryRequest request{hint_->text(), handle_->text(), number_->text(), password_->text(), *video_};
     try {
-        auto sending = recovery_.send(std::move(request));
-        RecoverySent sent = co_await guarded(this, std::move(sending));
+        auto sending = guarded(this, recovery_.send(std::move(request)));
+        RecoverySent sent = co_await sending;
         sent_ = std::move(sent);
     } catch (const ApiException& refusal) {
         setError(saidText(refusal));
@@ -269,8 +269,8 @@ QCoro::Task<> FriendRecoveryPage::follow() {
     if (!sent_ || signingIn_ || reading_) co_return;
     reading_ = true;
     try {
-        auto reading = recovery_.status(sent_->id, sent_->secret);
-        RecoveryStatus status = co_await guarded(this, std::move(reading));
+        auto reading = guarded(this, recovery_.status(sent_->id, sent_->secret));
+        RecoveryStatus status = co_await reading;
         status_ = std::move(status);
     } catch (const OwnerGone&) {
         throw;
@@ -288,8 +288,8 @@ QCoro::Task<> FriendRecoveryPage::follow() {
 QCoro::Task<> FriendRecoveryPage::signIn() {
     signingIn_ = true;
     try {
-        auto signingIn = account_.signIn(handle_->text().trimmed(), number_->text().trimmed(), password_->text());
-        co_await guarded(this, std::move(signingIn));
+        auto signingIn = guarded(this, account_.signIn(handle_->text().trimmed(), number_->text().trimmed(), password_->text()));
+        co_await signingIn;
     } catch (const OwnerGone&) {
         throw;
     } catch (const ApiException& refusal) {

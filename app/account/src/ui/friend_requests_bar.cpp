@@ -4,52 +4,27 @@
 #include "account/src/services/member_name.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/velto_account_gate.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/neon_icon.h"
+#include "ui/src/pressable.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velto {
 
 namespace {
-
-// The requester's line; a click runs its action when it has one.
-class RequestLine : public QWidget {
-public:
-    RequestLine(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-        if (onTap_) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
-        }
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
-            onTap_();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 QPushButton* textButton(const QString& label, QWidget* parent, bool filled, const Theme& theme) {
     auto* button = new QPushButton(label, parent);
@@ -63,6 +38,23 @@ QPushButton* textButton(const QString& label, QWidget* parent, bool filled, cons
                                        .arg(s.primary.name(), s.outline.name()));
     return button;
 }
+
+// One request's row: the requester's line and the buttons, which rest while its answer goes out.
+class RequestRow : public QWidget {
+public:
+    RequestRow(std::function<void()> view, QWidget* parent) : QWidget(parent), view_(std::move(view)) {}
+    void setBusy(bool busy) {
+        // The requester's line opens their member page while there is one to open.
+        line->setOnPress(view_ && !busy ? view_ : nullptr);
+        for (QPushButton* each : std::as_const(buttons)) each->setEnabled(!busy);
+    }
+
+    Pressable* line = nullptr;
+    QList<QPushButton*> buttons;
+
+private:
+    std::function<void()> view_;
+};
 
 }  // namespace
 
@@ -146,8 +138,9 @@ PinnedChipSource FriendRequestsBar::chipSource() {
 
 FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) : QWidget(parent), requests_(requests) {
     setObjectName("friendRequestsBar");
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 4, 8, 8);
+    outer->setContentsMargins(gap.s, gap.xs, gap.s, gap.s);
     surface_ = new QWidget(this);
     surface_->setObjectName("friendRequestsSurface");
     const ColorScheme& s = Theme::of(parent).scheme;
@@ -159,54 +152,53 @@ FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) 
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 60));
     surface_->setGraphicsEffect(shadow);
-    column_ = new QVBoxLayout(surface_);
-    column_->setContentsMargins(12, 8, 12, 8);
-    column_->setSpacing(8);
+    auto* column = new QVBoxLayout(surface_);
+    column->setContentsMargins(gap.m, gap.s, gap.m, gap.s);
+    column->setSpacing(gap.s);
+    rows_ = new KeyedRowList(surface_);
+    rows_->setSpacing(column->spacing());
+    column->addWidget(rows_);
+    more_ = textButton({}, surface_, false, Theme::of(this));
+    connect(more_, &QPushButton::clicked, this, [this] {
+        expanded_ = !expanded_;
+        showRequests();
+    });
+    column->addWidget(more_, 0, Qt::AlignRight);
     outer->addWidget(surface_);
-    connect(&requests_, &FriendRequests::changed, this, &FriendRequestsBar::rebuild);
-    rebuild();
+    bindTo(this, &requests_, &FriendRequests::changed, [this] { showRequests(); });
 }
 
-void FriendRequestsBar::rebuild() {
-    // Later: the button pressed may be among them.
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+void FriendRequestsBar::showRequests() {
     const QList<FriendRequest> incoming = requests_.incoming();
     setVisible(!incoming.isEmpty());
     const int shown = expanded_ ? int(incoming.size()) : std::min<int>(kRowsFolded, int(incoming.size()));
-    for (int i = 0; i < shown; ++i) column_->addWidget(row(incoming[i]));
-    const int hidden = int(incoming.size()) - shown;
-    if (hidden > 0 || (expanded_ && incoming.size() > kRowsFolded)) {
-        const Theme& theme = Theme::of(this);
-        auto* more = textButton(hidden > 0 ? QString::number(hidden) + QStringLiteral(" more") : QStringLiteral("Show fewer"),
-                                surface_, false, theme);
-        connect(more, &QPushButton::clicked, this, [this] {
-            expanded_ = !expanded_;
-            rebuild();
+    rows_->setItems(
+        std::vector<FriendRequest>(incoming.cbegin(), incoming.cbegin() + shown),
+        [](const FriendRequest& request) { return QString::number(request.id); },
+        [this](const FriendRequest& request) { return row(request); },
+        [this](QWidget* shownRow, const FriendRequest& request) {
+            static_cast<RequestRow*>(shownRow)->setBusy(answering_.contains(request.id));
         });
-        column_->addWidget(more, 0, Qt::AlignRight);
-    }
+    const int hidden = int(incoming.size()) - shown;
+    more_->setVisible(hidden > 0 || (expanded_ && incoming.size() > kRowsFolded));
+    more_->setText(hidden > 0 ? QString::number(hidden) + QStringLiteral(" more") : QStringLiteral("Show fewer"));
 }
 
 QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    const bool busy = answering_.contains(request.id);
     const bool canView = bool(FriendRequests::openMember);
-    auto* box = new QWidget(surface_);
+    auto* box = new RequestRow(canView ? std::function<void()>([this, request] { view(request); }) : nullptr, surface_);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(theme.metrics.spacing.xs);
 
     const QString name = MemberName::of(request.publicNickname, request.publicPin);
-    auto* line = new RequestLine(canView && !busy ? std::function<void()>([this, request] { view(request); }) : nullptr, box);
+    auto* line = new Pressable(box);
+    box->line = line;
     auto* lineRow = new QHBoxLayout(line);
-    lineRow->setContentsMargins(4, 4, 4, 4);
+    const int inset = theme.metrics.spacing.xs;
+    lineRow->setContentsMargins(inset, inset, inset, inset);
     lineRow->addWidget(new NeonIcon(QStringLiteral("person_add"), 18, line), 0, Qt::AlignTop);
     QString text = QStringLiteral("<b>%1</b> wants to be your friend").arg(name.toHtmlEscaped());
     if (const auto second = MemberName::secondary(request.publicNickname, request.publicPin)) {
@@ -221,20 +213,20 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     column->addWidget(line);
 
     auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
+    buttons->setSpacing(theme.metrics.spacing.s);
     buttons->addStretch();
     if (canView) {
         auto* profile = textButton(QStringLiteral("Profile"), box, false, theme);
         profile->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("account_circle"), 18, s.primary)));
         profile->setIconSize(QSize(18, 18));
-        profile->setEnabled(!busy);
+        box->buttons.append(profile);
         connect(profile, &QPushButton::clicked, this, [this, request] { view(request); });
         buttons->addWidget(profile);
     }
     auto* decline = textButton(QStringLiteral("Decline"), box, false, theme);
     auto* accept = textButton(QStringLiteral("Accept"), box, true, theme);
-    decline->setEnabled(!busy);
-    accept->setEnabled(!busy);
+    box->buttons.append(decline);
+    box->buttons.append(accept);
     connect(decline, &QPushButton::clicked, this, [this, request] { answer(request, false); });
     connect(accept, &QPushButton::clicked, this, [this, request] { answer(request, true); });
     buttons->addWidget(decline);
@@ -250,20 +242,17 @@ void FriendRequestsBar::view(const FriendRequest& request) {
 
 void FriendRequestsBar::answer(const FriendRequest& request, bool accept) {
     answering_.insert(request.id);
-    rebuild();
-    QPointer<FriendRequestsBar> self(this);
-    startTask(QStringLiteral("friend request answer"),
-              [](QPointer<FriendRequestsBar> bar, FriendRequests& requests, FriendRequest asked, bool yes) -> QCoro::Task<> {
-                  try {
-                      auto answering = yes ? requests.accept(asked) : requests.decline(asked);
-                      co_await answering;
-                  } catch (const std::exception& failure) {
-                      debugLine(QStringLiteral("friend request answer: ") + QString::fromUtf8(failure.what()));
-                  }
-                  if (!bar) co_return;
-                  bar->answering_.remove(asked.id);
-                  bar->rebuild();
-              }(self, requests_, request, accept));
+    showRequests();
+    startOwnedTask(this, QStringLiteral("friend request answer"), [this, request, accept]() -> QCoro::Task<> {
+        try {
+            auto answering = guarded(this, accept ? requests_.accept(request) : requests_.decline(request));
+            co_await answering;
+        } catch (const std::exception& failure) {
+            debugLine(QStringLiteral("friend request answer: ") + QString::fromUtf8(failure.what()));
+        }
+        answering_.remove(request.id);
+        showRequests();
+    });
 }
 
 }  // namespace velto

@@ -7,11 +7,12 @@
 #include <QSet>
 #include <QWidget>
 
-class QVBoxLayout;
+class QPushButton;
 
 namespace velto {
 
 class FriendRequests;
+class KeyedRowList;
 class VeltoAccount;
 struct FriendRequest;
 
@@ -30,7 +31,8 @@ public:
     explicit FriendRequestsBar(FriendRequests& requests, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
+    // Shows the requests: a row for a new one, the busy state where an answer goes out.
+    void showRequests();
     QWidget* row(const FriendRequest& request);
     void answer(const FriendRequest& request, bool accept);
     void view(const FriendRequest& request);
@@ -39,7 +41,8 @@ private:
     bool expanded_ = false;
     QSet<qint64> answering_;
     QWidget* surface_ = nullptr;
-    QVBoxLayout* column_ = nullptr;
+    KeyedRowList* rows_ = nullptr;
+    QPushButton* more_ = nullptr;
 };
 
 }  // namespace velto

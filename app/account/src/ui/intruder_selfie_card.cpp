@@ -24,7 +24,7 @@ QString IntruderSelfieCard::countText(qsizetype count) {
 IntruderSelfieCard::IntruderSelfieCard(IntruderSelfies& selfies, VeltoFolds& folds, QString foldKey, QWidget* parent)
     : QWidget(parent), selfies_(selfies) {
     const Theme& theme = Theme::of(parent);
-    const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    const QColor ink = theme.mutedText();
     auto* body = new QWidget(this);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,8 @@ IntruderSelfieCard::IntruderSelfieCard(IntruderSelfies& selfies, VeltoFolds& fol
                                         std::nullopt, false, this));
     connect(&selfies_, &IntruderSelfies::changed, this, &IntruderSelfieCard::showCount);
     startOwnedTask(this, QStringLiteral("intruder selfies"), [this]() -> QCoro::Task<> {
-        co_await guarded(this, selfies_.load());
+        auto loading = guarded(this, selfies_.load());
+        co_await loading;
     });
     showCount();
 }

@@ -11,6 +11,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(label);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
     return label;
 }
 
@@ -127,7 +128,7 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(theme.metrics.spacing.xxs);
     auto value = [&](const QString& label, int row, const TextStyle& style) {
         grid->addWidget(mutedLabel(label, card), row * 2, 0);
         auto* shown = new QLabel(card);
@@ -156,7 +157,7 @@ LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* rowColumn = new QVBoxLayout(parent);
     rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(2);
+    rowColumn->setSpacing(theme.metrics.spacing.xxs);
     auto* line = new QHBoxLayout;
     line->setSpacing(theme.metrics.spacing.s);
     rowColumn->addLayout(line);
@@ -216,7 +217,7 @@ void LoginIdDrillPage::refresh() {
                                      : QStringLiteral("Hide your login number, handle and password");
     const Theme& theme = Theme::of(this);
     eye_->setIcon(QIcon(VeltoIcons::pixmap(numberHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                           24, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface))));
+                                           24, theme.mutedText())));
     eye_->setToolTip(tip);
     eye_->setAccessibleName(tip);
     for (int i = 0; i < int(rows_.size()); ++i) {
@@ -284,9 +285,9 @@ QWidget* LoginIdDrillPage::first(int i) const {
 }
 
 void LoginIdDrillPage::focusLater(int i) {
-    Deferred::afterThisFrame([self = QPointer<LoginIdDrillPage>(this), i] {
-        if (self && i < int(self->rows_.size())) self->first(i)->setFocus(Qt::OtherFocusReason);
-    });
+    Deferred::afterThisFrame(guardedCallback(this, [this, i] {
+        if (i < int(rows_.size())) first(i)->setFocus(Qt::OtherFocusReason);
+    }));
 }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "account/src/ui/member_blocking.h"
 
 #include "account/src/services/blocked_members.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_how_long.h"
@@ -12,7 +13,7 @@ namespace velto {
 
 QCoro::Task<> blockMember(const QWidget* context, qint64 userId, QString name, BlockedMembers& blocks) {
     QPointer<const QWidget> watched(context);
-    auto asking = askHowLong(context, QStringLiteral("Block ") + name + QStringLiteral(" for how long?"), QColor(0xFFD32F2F),
+    auto asking = askHowLong(context, QStringLiteral("Block ") + name + QStringLiteral(" for how long?"), FixedRoles::actions.remove,
                              QStringLiteral("Their messages and calls to you are refused until then. You stay friends."));
     const std::optional<HowLong> chosen = co_await asking;
     if (!chosen || !watched) co_return;

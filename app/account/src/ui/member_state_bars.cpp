@@ -4,7 +4,9 @@
 #include "account/src/services/blocked_members.h"
 #include "account/src/ui/member_blocking.h"
 #include "e2e/src/device_keys.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -17,14 +19,12 @@
 #include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 
 namespace velto {
 
 namespace {
 
-const QColor blockRed(0xFFD32F2F);
 
 // The panel's own colour and corner radius, kept on the bar for its paint.
 void paintPanel(QWidget* bar, const QColor& colour, double radius) {
@@ -84,7 +84,7 @@ void BlockedBadge::redraw() {
     if (blocks_.isBlocked(userId_)) {
         const std::optional<Timestamp> end = blocks_.until(userId_);
         const QString text = end ? QStringLiteral("Blocked till ") + velto_when::chatWhen(end) : QStringLiteral("Blocked");
-        pill = new VeltoLabelPill(text, blockRed, std::nullopt, QStringLiteral("block"), this);
+        pill = new VeltoLabelPill(text, FixedRoles::actions.remove, std::nullopt, QStringLiteral("block"), this);
     }
     replaceRow(this, pill_, pill);
 }
@@ -111,9 +111,9 @@ void BlockedBar::redraw() {
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new VeltoIcon(QStringLiteral("block"), 20, Qt::white, row));
-    line->addWidget(barText(text, Qt::white, 600, row), 1);
-    QPushButton* unblock = barButton(QStringLiteral("Unblock"), Qt::white, blockRed, row);
+    line->addWidget(new VeltoIcon(QStringLiteral("block"), 20, FixedRoles::actions.ink, row));
+    line->addWidget(barText(text, FixedRoles::actions.ink, 600, row), 1);
+    QPushButton* unblock = barButton(QStringLiteral("Unblock"), FixedRoles::actions.ink, FixedRoles::actions.remove, row);
     connect(unblock, &QPushButton::clicked, this, [this] {
         startTask(QStringLiteral("unblock"), unblockMember(this, userId_, name_, blocks_));
     });
@@ -121,7 +121,7 @@ void BlockedBar::redraw() {
     replaceRow(this, content_, row);
 }
 
-void BlockedBar::paintEvent(QPaintEvent*) { paintPanel(this, blockRed, inComposer_ ? 12 : 0); }
+void BlockedBar::paintEvent(QPaintEvent*) { paintPanel(this, FixedRoles::actions.remove, inComposer_ ? 12 : 0); }
 
 AppearOfflineBar::AppearOfflineBar(AppearOffline& offline, qint64 userId, QString name, QWidget* parent)
     : QWidget(parent), offline_(offline), userId_(userId), name_(std::move(name)) {
@@ -150,15 +150,15 @@ void AppearOfflineBar::redraw() {
     QPushButton* online = barButton(everyone ? QStringLiteral("Appear online to everyone") : QStringLiteral("Appear online"),
                                     s.primary, s.onPrimary, row);
     connect(online, &QPushButton::clicked, this, [this] {
-        startTask(QStringLiteral("appear online"), [](QPointer<AppearOfflineBar> bar, AppearOffline& offline,
-                                                      qint64 userId) -> QCoro::Task<> {
+        startOwnedTask(this, QStringLiteral("appear online"), [this]() -> QCoro::Task<> {
             try {
-                co_await offline.showTo(userId);
-                if (bar) NotificationBar::show(bar, QStringLiteral("You appear online again."));
+                auto showing = guarded(this, offline_.showTo(userId_));
+                co_await showing;
+                NotificationBar::show(this, QStringLiteral("You appear online again."));
             } catch (const std::exception& error) {
-                if (bar) NotificationBar::show(bar, QStringLiteral("Could not appear online. ") + friendlyError(error));
+                NotificationBar::show(this, QStringLiteral("Could not appear online. ") + friendlyError(error));
             }
-        }(this, offline_, userId_));
+        });
     });
     line->addWidget(online);
     replaceRow(this, content_, row);

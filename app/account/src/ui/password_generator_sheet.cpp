@@ -81,7 +81,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
     auto* note = new QLabel(
         QStringLiteral("Letters and numbers that look alike (I, l, 1, O, 0) are left out, so it is easy to read."), this);
     note->setWordWrap(true);
-    theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)).applyTo(note);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
     column->addWidget(note);
     use_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use this password"), {}, this);
     connect(use_, &QPushButton::clicked, this, [this] { Navigator::close(this, password_); });
@@ -122,8 +122,8 @@ QWidget* PasswordGeneratorSheet::buildCard(QWidget* parent) {
     connect(copy_, &QToolButton::clicked, this, [this] {
         const QString password = password_;
         startOwnedTask(this, QStringLiteral("copy password"), [this, password]() -> QCoro::Task<> {
-            auto copying = ClipboardGuard::copy(password);
-            co_await guarded(this, std::move(copying));
+            auto copying = guarded(this, ClipboardGuard::copy(password));
+            co_await copying;
             NotificationBar::show(this, QStringLiteral("Password copied. Cleared from the clipboard in 30 seconds."));
         });
     });

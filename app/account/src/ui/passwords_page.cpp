@@ -119,10 +119,10 @@ void PasswordsPage::banner(const QString& text) { NotificationBar::show(this, te
 
 QCoro::Task<> PasswordsPage::read() {
     try {
-        auto listing = account_.service().passwords(token());
-        const QList<AccountPassword> passwords = co_await guarded(this, std::move(listing));
-        auto reading = security_.read();
-        const SecuritySettings settings = co_await guarded(this, std::move(reading));
+        auto listing = guarded(this, account_.service().passwords(token()));
+        const QList<AccountPassword> passwords = co_await listing;
+        auto reading = guarded(this, security_.read());
+        const SecuritySettings settings = co_await reading;
         passwords_ = passwords;
         settings_ = settings;
         error_.reset();
@@ -159,7 +159,7 @@ QWidget* PasswordsPage::buildList(QWidget* parent) {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.m);
-    column->addWidget(textLabel(kIntro, theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)), list));
+    column->addWidget(textLabel(kIntro, theme.text.bodyMedium.withColour(theme.mutedText()), list));
     column->addWidget(buildShowAll(list));
     const int count = int(passwords_->size());
     for (const AccountPassword& password : *passwords_) column->addWidget(buildCard(password, count, list));
@@ -174,7 +174,7 @@ QWidget* PasswordsPage::buildShowAll(QWidget* parent) {
     line->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(row);
     icon->setPixmap(VeltoIcons::pixmap(showAll_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), 22,
-                                       theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)));
+                                       theme.mutedText()));
     line->addWidget(icon);
     line->addWidget(textLabel(QStringLiteral("Show the passwords you typed"), theme.text.bodyLarge.withColour(theme.scheme.onSurface), row), 1);
     auto* toggle = new ToggleSwitch(showAll_, row);
@@ -191,7 +191,7 @@ QWidget* PasswordsPage::buildShowAll(QWidget* parent) {
 QWidget* PasswordsPage::buildCard(const AccountPassword& password, int count, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor muted = theme.mutedText();
     const bool typed = isTyped(password.id);
     const bool showing = isShowing(password.id);
     auto* inside = new QWidget(parent);
@@ -201,7 +201,7 @@ QWidget* PasswordsPage::buildCard(const AccountPassword& password, int count, QW
     row->addWidget(badge(typed, inside), 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(theme.metrics.spacing.xxs);
     auto* secret = new QLabel(showing ? typedText(password.id).value_or(QString()) : QStringLiteral("******"), inside);
     secret->setObjectName(QStringLiteral("passwordText"));
     if (showing) {
@@ -277,23 +277,23 @@ QWidget* PasswordsPage::buildNewDeviceCard(int count, QWidget* parent) {
         available ? QStringLiteral("Log in on a new phone or computer then asks for \"Password 2 of N\" and so on. Add more "
                                    "passwords to choose more.")
                   : QStringLiteral("Not available on the server yet."),
-        theme.text.bodySmall.withColour(s.onSurfaceVariant.value_or(s.onSurface)), inside));
+        theme.text.bodySmall.withColour(theme.mutedText()), inside));
     return new VeltoCard(inside, theme.metrics.padding.card, {0, 0, 0, 0}, parent);
 }
 
 QCoro::Task<bool> PasswordsPage::guess(AccountPassword password) {
-    auto asking = askText(this, QStringLiteral("Type this password"),
-                          {.label = QStringLiteral("Password"),
-                           .explain = password.hint ? QStringLiteral("Hint: ") + *password.hint
-                                                    : QStringLiteral("It has no hint. Any of your passwords typed right gets its check mark."),
-                           .okLabel = QStringLiteral("Check"),
-                           .kind = VeltoTextKind::password});
-    const std::optional<QString> answer = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, askText(this, QStringLiteral("Type this password"),
+                                        {.label = QStringLiteral("Password"),
+                                         .explain = password.hint ? QStringLiteral("Hint: ") + *password.hint
+                                                                  : QStringLiteral("It has no hint. Any of your passwords typed right gets its check mark."),
+                                         .okLabel = QStringLiteral("Check"),
+                                         .kind = VeltoTextKind::password}));
+    const std::optional<QString> answer = co_await asking;
     if (!answer || answer->isEmpty()) co_return false;
     std::optional<AccountPassword> match;
     try {
-        auto checking = account_.service().checkPassword(token(), *answer);
-        match = co_await guarded(this, std::move(checking));
+        auto checking = guarded(this, account_.service().checkPassword(token(), *answer));
+        match = co_await checking;
     } catch (const std::exception& error) {
         banner(friendlyError(error));
         co_return false;
@@ -340,7 +340,7 @@ QCoro::Task<> PasswordsPage::edit(AccountPassword password, bool canDelete) {
         const Theme& theme = Theme::of(parent);
         if (!canDelete) {
             return textLabel(QStringLiteral("Your only password cannot be deleted."),
-                             theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)), parent);
+                             theme.text.bodySmall.withColour(theme.mutedText()), parent);
         }
         auto* button = new QPushButton(QStringLiteral("Delete this password"), parent);
         button->setFlat(true);
@@ -348,11 +348,11 @@ QCoro::Task<> PasswordsPage::edit(AccountPassword password, bool canDelete) {
         button->setStyleSheet(QStringLiteral("text-align: left; color: %1").arg(theme.scheme.error.name()));
         connect(button, &QPushButton::clicked, button, [this, button, deletion] {
             startOwnedTask(button, QStringLiteral("delete password"), [this, button, deletion]() -> QCoro::Task<> {
-                auto confirming = veltoConfirm(button, QStringLiteral("Delete this password?"),
-                                               {.words = QStringLiteral("It stops logging you in, on every device."),
-                                                .confirmLabel = QStringLiteral("Delete"),
-                                                .destructive = true});
-                const bool yes = co_await guarded(this, std::move(confirming));
+                auto confirming = guarded(this, veltoConfirm(button, QStringLiteral("Delete this password?"),
+                                                             {.words = QStringLiteral("It stops logging you in, on every device."),
+                                                              .confirmLabel = QStringLiteral("Delete"),
+                                                              .destructive = true}));
+                const bool yes = co_await confirming;
                 if (!yes) co_return;
                 *deletion = true;
                 Navigator::close(button);
@@ -360,27 +360,27 @@ QCoro::Task<> PasswordsPage::edit(AccountPassword password, bool canDelete) {
         });
         return button;
     };
-    auto asking = askText(this, QStringLiteral("Edit this password"),
-                          {.label = QStringLiteral("Hint (only you see it)"),
-                           .initial = password.hint.value_or(QString()),
-                           .okLabel = QStringLiteral("Save"),
-                           .kind = VeltoTextKind::plain,
-                           .maxLength = 255,
-                           .allowEmpty = true,
-                           .below = below});
-    const std::optional<QString> hint = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, askText(this, QStringLiteral("Edit this password"),
+                                        {.label = QStringLiteral("Hint (only you see it)"),
+                                         .initial = password.hint.value_or(QString()),
+                                         .okLabel = QStringLiteral("Save"),
+                                         .kind = VeltoTextKind::plain,
+                                         .maxLength = 255,
+                                         .allowEmpty = true,
+                                         .below = below}));
+    const std::optional<QString> hint = co_await asking;
     if (!hint && !*deletion) co_return;
     const QString proof = typedText(password.id).value_or(QString());
     setBusy(true);
     try {
         if (*deletion) {
-            auto removing = account_.service().removePassword(token(), password.id, {}, proof);
-            co_await guarded(this, std::move(removing));
+            auto removing = guarded(this, account_.service().removePassword(token(), password.id, {}, proof));
+            co_await removing;
             forget(password.id);
             banner(QStringLiteral("Password deleted."));
         } else {
-            auto saving = account_.service().setPasswordHint(token(), password.id, *hint, proof);
-            co_await guarded(this, std::move(saving));
+            auto saving = guarded(this, account_.service().setPasswordHint(token(), password.id, *hint, proof));
+            co_await saving;
             banner(QStringLiteral("Hint saved."));
         }
     } catch (const std::exception& error) {
@@ -401,15 +401,15 @@ QCoro::Task<> PasswordsPage::deleteUnknown(AccountPassword password, int count) 
     const QString what = passwords_rules::what(password.hint);
     const QString others = passwords_rules::others(need);
     if (known.size() < need) {
-        auto asking = veltoConfirm(
+        auto asking = guarded(this, veltoConfirm(
             this, QStringLiteral("Type ") + others + QStringLiteral(" first"),
             {.words = QStringLiteral("You can delete %1 without knowing it, as long as you can still log in on a new device "
                                      "afterwards. A new device will need %2 once it is gone, so type %3 here first (you "
                                      "have typed %4). If you type this one, it can be deleted straight away.")
                           .arg(what, need == 1 ? QStringLiteral("one password") : QStringLiteral("%1 passwords").arg(need),
                                others, QString::number(known.size())),
-             .confirmLabel = QStringLiteral("Type a password")});
-        if (!co_await guarded(this, std::move(asking))) co_return;
+             .confirmLabel = QStringLiteral("Type a password")}));
+        if (!co_await asking) co_return;
         auto guessing = guess(password);
         co_await std::move(guessing);
         if (isTyped(password.id)) {
@@ -421,18 +421,18 @@ QCoro::Task<> PasswordsPage::deleteUnknown(AccountPassword password, int count) 
         }
         co_return;
     }
-    auto confirming = veltoConfirm(
+    auto confirming = guarded(this, veltoConfirm(
         this, QStringLiteral("Delete ") + what + QStringLiteral("?"),
         {.words = QStringLiteral("It stops logging you in, on every device. You do not know it, but the %1 you typed here are "
                                  "enough to log in on a new device.")
                       .arg(known.size() == 1 ? QStringLiteral("password") : QStringLiteral("passwords")),
          .confirmLabel = QStringLiteral("Delete"),
-         .destructive = true});
-    if (!co_await guarded(this, std::move(confirming))) co_return;
+         .destructive = true}));
+    if (!co_await confirming) co_return;
     setBusy(true);
     try {
-        auto removing = account_.service().removePassword(token(), password.id, known, std::nullopt);
-        co_await guarded(this, std::move(removing));
+        auto removing = guarded(this, account_.service().removePassword(token(), password.id, known, std::nullopt));
+        co_await removing;
         shown_.remove(password.id);
         banner(QStringLiteral("Password deleted."));
     } catch (const std::exception& error) {
@@ -444,20 +444,20 @@ QCoro::Task<> PasswordsPage::deleteUnknown(AccountPassword password, int count) 
 }
 
 QCoro::Task<> PasswordsPage::setNeeded(int count) {
-    auto asking = askAccountPassword(
+    auto asking = guarded(this, askAccountPassword(
         this, account_,
         {.confirmLabel = QStringLiteral("Change"),
          .title = QStringLiteral("Passwords for a new device"),
-         .words = QStringLiteral("Type your Velto One password to change what a new device must give to log in.")});
-    const std::optional<QString> password = co_await guarded(this, std::move(asking));
+         .words = QStringLiteral("Type your Velto One password to change what a new device must give to log in.")}));
+    const std::optional<QString> password = co_await asking;
     if (!password) {
         render();  // the choice goes back to the setting in force
         co_return;
     }
     setBusy(true);
     try {
-        auto changing = security_.setNewDevicePasswords(count, *password);
-        const SecuritySettings changed = co_await guarded(this, std::move(changing));
+        auto changing = guarded(this, security_.setNewDevicePasswords(count, *password));
+        const SecuritySettings changed = co_await changing;
         settings_ = changed;
         banner(count == 1 ? QStringLiteral("A new device needs one password.")
                           : QStringLiteral("A new device needs %1 of your passwords.").arg(count));
@@ -468,8 +468,10 @@ QCoro::Task<> PasswordsPage::setNeeded(int count) {
 }
 
 QCoro::Task<> PasswordsPage::add() {
-    auto adding = veltoDialog<bool>(this, {.builder = [this](QWidget* parent) -> QWidget* { return new AddPasswordDialog(account_, parent); }});
-    const std::optional<bool> added = co_await guarded(this, std::move(adding));
+    auto adding = guarded(this, veltoDialog<bool>(this, {.builder = [this](QWidget* parent) -> QWidget* {
+                                                        return new AddPasswordDialog(account_, parent);
+                                                    }}));
+    const std::optional<bool> added = co_await adding;
     if (!added || !*added) co_return;
     auto reading = read();
     co_await std::move(reading);

@@ -87,7 +87,7 @@ QWidget* RecoverPage::buildForm(QWidget* parent) {
     column->setSpacing(theme.metrics.spacing.m);
     intro_ = new QLabel(form);
     intro_->setWordWrap(true);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(intro_);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(intro_);
     column->addWidget(intro_);
     loginField_ = new TextField(login_, {.label = QStringLiteral("Login number")}, form);
     loginField_->input()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -185,8 +185,8 @@ QCoro::Task<> RecoverPage::ask() {
     detail_.reset();
     refresh();
     try {
-        auto asking = account_.service().recoveryQuestions(handle, number);
-        QStringList questions = co_await guarded(this, std::move(asking));
+        auto asking = guarded(this, account_.service().recoveryQuestions(handle, number));
+        QStringList questions = co_await asking;
         questions_ = std::move(questions);
     } catch (const std::exception&) {
         failed(std::current_exception());
@@ -215,8 +215,8 @@ QCoro::Task<> RecoverPage::reset() {
     const QString handle = handle_->text().trimmed();
     const QString password = newPassword_->text();
     try {
-        auto recovering = account_.service().recover(answers, handle, number, password);
-        co_await guarded(this, std::move(recovering));
+        auto recovering = guarded(this, account_.service().recover(answers, handle, number, password));
+        co_await recovering;
     } catch (const std::exception& error) {
         const auto* refusal = dynamic_cast<const ApiException*>(&error);
         if (refusal && refusal->status == 401) VeltoAccount::logInFailed(QStringLiteral("Wrong recovery answers"));
@@ -230,8 +230,8 @@ QCoro::Task<> RecoverPage::reset() {
     };
     std::exception_ptr signInFailure;
     try {
-        auto signingIn = signInTakingOver(this, attempt);
-        co_await guarded(this, std::move(signingIn));
+        auto signingIn = guarded(this, signInTakingOver(this, attempt));
+        co_await signingIn;
     } catch (const std::exception&) {
         signInFailure = std::current_exception();
     }

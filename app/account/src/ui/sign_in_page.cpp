@@ -51,7 +51,7 @@ QLabel* smallText(const QString& text, QColor colour, QWidget* parent) {
     return label;
 }
 
-QColor muted(const Theme& theme) { return theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface); }
+QColor muted(const Theme& theme) { return theme.mutedText(); }
 
 // A right-aligned text button of the kit, with an optional icon before its label.
 VeltoDialogButton* textButton(const QString& label, const QString& icon, QWidget* parent) {
@@ -296,7 +296,8 @@ QCoro::Task<> SignInPage::signIn() {
     }
     setDetail(std::nullopt);
     if (practice_) {
-        co_await practise(number, handle);
+        auto practising = practise(number, handle);
+        co_await practising;
         co_return;
     }
     passwords_.append(password_->text());
@@ -306,8 +307,8 @@ QCoro::Task<> SignInPage::signIn() {
         return account.signIn(handle, number, given.first(), given.mid(1), takeOver);
     };
     try {
-        auto signingIn = signInTakingOver(this, attempt);
-        co_await guarded(this, std::move(signingIn));
+        auto signingIn = guarded(this, signInTakingOver(this, attempt));
+        co_await signingIn;
     } catch (const ApiException& error) {
         refused(error);
         co_return;
@@ -354,19 +355,27 @@ void SignInPage::refused(const ApiException& error) {
     }
 }
 
+namespace {
+
+// A practice that works counts even when the member left the page meanwhile.
+QCoro::Task<std::optional<QString>> practiseAndCount(VeltoAccount& account, QString handle, QString number, QString password) {
+    auto checking = account.practiceLogin(handle, number, password);
+    const std::optional<QString> reason = co_await checking;
+    if (!reason) LoginPractice::passed().setValue(true);
+    co_return reason;
+}
+
+}  // namespace
+
 QCoro::Task<> SignInPage::practise(QString number, QString handle) {
-    QPointer<SignInPage> self(this);
     std::optional<QString> reason;
     try {
-        auto checking = account_.practiceLogin(handle, number, password_->text());
+        auto checking = guarded(this, practiseAndCount(account_, handle, number, password_->text()));
         reason = co_await checking;
     } catch (const ApiException& error) {
-        if (self) setDetail(error.message);
+        setDetail(error.message);
         co_return;
     }
-    // A practice that works counts even when the member left the page meanwhile.
-    if (!reason) LoginPractice::passed().setValue(true);
-    if (!self) co_return;
     practised_ = !reason                                   ? Practised::works
                  : *reason == QLatin1String("wrong_password") ? Practised::wrongPassword
                                                            : Practised::otherAccount;
@@ -413,7 +422,8 @@ QCoro::Task<> SignInPage::addAnotherPassword() {
         NotificationBar::show(this, friendly_error::pageMissing);
         co_return;
     }
-    co_await guarded(this, RouteRegistry::push(Navigator::of(this), accountPages::passwords));
+    auto opening = guarded(this, RouteRegistry::push(Navigator::of(this), accountPages::passwords));
+    co_await opening;
 }
 
 QCoro::Task<> SignInPage::forgot() {
@@ -423,15 +433,15 @@ QCoro::Task<> SignInPage::forgot() {
     auto route = PageRoute::of([&account, number, handle] {
         return RouteRegistry::wrap([&](QWidget* parent) { return new RecoverPage(account, number, handle, parent); });
     });
-    auto recovering = Navigator::of(this)->push(std::move(route));
-    const std::optional<QVariant> closed = co_await guarded(this, std::move(recovering));
+    auto recovering = guarded(this, Navigator::of(this)->push(std::move(route)));
+    const std::optional<QVariant> closed = co_await recovering;
     if (closed && closed->toBool()) Navigator::close(this, true);
 }
 
 QCoro::Task<> SignInPage::askTrustedFriends() {
     if (!askFriends) co_return;
-    auto asking = askFriends(this, number_->text().trimmed(), handle_->text().trimmed());
-    const bool signedIn = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, askFriends(this, number_->text().trimmed(), handle_->text().trimmed()));
+    const bool signedIn = co_await asking;
     if (signedIn) Navigator::close(this, true);
 }
 
@@ -439,8 +449,8 @@ QCoro::Task<> SignInPage::social(SocialProvider provider) {
     setDetail(std::nullopt);
     std::optional<QString> token;
     try {
-        auto getting = provider.getToken();
-        token = co_await guarded(this, std::move(getting));
+        auto getting = guarded(this, provider.getToken());
+        token = co_await getting;
     } catch (const std::exception& error) {
         setDetail(QString::fromUtf8(error.what()));
         co_return;
@@ -451,8 +461,8 @@ QCoro::Task<> SignInPage::social(SocialProvider provider) {
     const QString given = *token;
     SignInAttempt attempt = [&account, id, given](bool takeOver) { return account.socialSignIn(id, given, takeOver); };
     try {
-        auto signingIn = signInTakingOver(this, attempt);
-        co_await guarded(this, std::move(signingIn));
+        auto signingIn = guarded(this, signInTakingOver(this, attempt));
+        co_await signingIn;
     } catch (const ApiException& error) {
         socialRefused(provider, error, given);
         co_return;
@@ -472,9 +482,9 @@ void SignInPage::socialRefused(const SocialProvider& provider, const ApiExceptio
     // No Velto One account belongs to the provider's: the sign-up page takes it from here.
     const QVariantMap social{{"email", *email}, {"provider", provider.id}, {"token", token}};
     startOwnedTask(this, QStringLiteral("social sign-up"), [this, social]() -> QCoro::Task<> {
-        auto signingUp = RouteRegistry::push(Navigator::of(this), accountPages::signUp,
-                                             QVariantMap{{accountPages::socialSignUpKey, social}});
-        const std::optional<QVariant> closed = co_await guarded(this, std::move(signingUp));
+        auto signingUp = guarded(this, RouteRegistry::push(Navigator::of(this), accountPages::signUp,
+                                                           QVariantMap{{accountPages::socialSignUpKey, social}}));
+        const std::optional<QVariant> closed = co_await signingUp;
         if (closed && closed->toBool()) Navigator::close(this, true);
     });
 }

@@ -61,8 +61,8 @@ SignUpPage::SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& pr
         connect(order[i], &AccountField::submitted, next, [next] { next->input()->setFocus(Qt::TabFocusReason); });
     }
     startOwnedTask(this, QStringLiteral("sign up owner name"), [this]() -> QCoro::Task<> {
-        auto reading = OwnerName::read();
-        const std::optional<QString> owner = co_await guarded(this, std::move(reading));
+        auto reading = guarded(this, OwnerName::read());
+        const std::optional<QString> owner = co_await reading;
         if (owner && name_->text().isEmpty()) name_->setText(*owner);
     });
 }
@@ -70,7 +70,7 @@ SignUpPage::SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& pr
 QWidget* SignUpPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor muted = theme.mutedText();
     auto* form = new QWidget(parent);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
@@ -138,8 +138,8 @@ void SignUpPage::handleEdited() {
 QCoro::Task<> SignUpPage::checkHandle(QString handle) {
     HandleAvailability answer;
     try {
-        auto asking = account_.service().handleAvailable(handle);
-        answer = co_await guarded(this, std::move(asking));
+        auto asking = guarded(this, account_.service().handleAvailable(handle));
+        answer = co_await asking;
     } catch (const std::exception&) {
         co_return;  // a failed check changes nothing
     }
@@ -159,8 +159,8 @@ QCoro::Task<> SignUpPage::signUp() {
     showErrors(errors);
     if (errors.any()) co_return;
     try {
-        auto making = account_.signUp(entries.email, entries.name, entries.password, phone, entries.handle);
-        co_await guarded(this, std::move(making));
+        auto making = guarded(this, account_.signUp(entries.email, entries.name, entries.password, phone, entries.handle));
+        co_await making;
     } catch (const ApiException& error) {
         showRefusal(error);
         co_return;
@@ -174,15 +174,15 @@ QCoro::Task<> SignUpPage::signUp() {
 
 QCoro::Task<bool> SignUpPage::followUp(QString handle, QString password) {
     Navigator* navigator = Navigator::of(this);
-    auto drill = navigator->push(LoginIdDrillPage::route(handle, password, account_));
-    const std::optional<QVariant> drilled = co_await guarded(this, std::move(drill));
+    auto drill = guarded(this, navigator->push(LoginIdDrillPage::route(handle, password, account_)));
+    const std::optional<QVariant> drilled = co_await drill;
     // The drill ends only with "Next: a test login"; a drill taken away (the window closing)
     // ends the sign-up's pages here.
     if (!drilled || !drilled->toBool()) co_return false;
-    auto practice = RouteRegistry::push(navigator, accountPages::signIn, QVariantMap{{accountPages::practiceKey, true}});
-    co_await guarded(this, std::move(practice));
-    auto after = navigator->push(AfterSignUpPage::route(pins_));
-    co_await guarded(this, std::move(after));
+    auto practice = guarded(this, RouteRegistry::push(navigator, accountPages::signIn, QVariantMap{{accountPages::practiceKey, true}}));
+    co_await practice;
+    auto after = guarded(this, navigator->push(AfterSignUpPage::route(pins_)));
+    co_await after;
     co_return true;
 }
 

@@ -69,8 +69,8 @@ void SocialLinkButton::setBusy(bool busy) {
 
 QCoro::Task<> SocialLinkButton::load() {
     try {
-        auto reading = account_.service().socialLogins(token());
-        const QList<SocialLogin> logins = co_await guarded(this, std::move(reading));
+        auto reading = guarded(this, account_.service().socialLogins(token()));
+        const QList<SocialLogin> logins = co_await reading;
         links_.clear();
         for (const SocialLogin& login : logins) {
             if (login.provider == provider_.id) links_.push_back({login.email, login.id});
@@ -87,11 +87,11 @@ QCoro::Task<> SocialLinkButton::link() {
     const QString& name = provider_.name;
     std::optional<QString> failure;
     try {
-        auto asking = provider_.getToken();
-        const std::optional<QString> providerToken = co_await guarded(this, std::move(asking));
+        auto asking = guarded(this, provider_.getToken());
+        const std::optional<QString> providerToken = co_await asking;
         if (providerToken) {
-            auto linking = account_.service().linkSocial(token(), provider_.id, *providerToken);
-            const LinkedSocial made = co_await guarded(this, std::move(linking));
+            auto linking = guarded(this, account_.service().linkSocial(token(), provider_.id, *providerToken));
+            const LinkedSocial made = co_await linking;
             const QString email = made.email.value_or(QString());
             NotificationBar::show(this, email.isEmpty()
                                             ? name + " linked: Continue with " + name + " now logs you in"
@@ -118,20 +118,20 @@ QCoro::Task<> SocialLinkButton::unlink(LinkedSocial chosen) {
     const QString& name = provider_.name;
     const QString email = chosen.email.value_or(QString());
     const QString who = email.isEmpty() ? "this " + name + " account" : email;
-    auto asking = veltoConfirm(this, "Unlink " + name + "?",
-                               {.words = "Continue with " + name + " as " + who +
-                                         " will no longer log in to this account. Your login number, handle and "
-                                         "password still work.",
-                                .confirmLabel = QStringLiteral("Unlink")});
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, veltoConfirm(this, "Unlink " + name + "?",
+                                             {.words = "Continue with " + name + " as " + who +
+                                                       " will no longer log in to this account. Your login number, handle and "
+                                                       "password still work.",
+                                              .confirmLabel = QStringLiteral("Unlink")}));
+    const bool sure = co_await asking;
     if (!sure) co_return;
     setBusy(true);
     try {
-        auto unlinking = account_.service().unlinkSocial(token(), provider_.id, chosen.id);
-        co_await guarded(this, std::move(unlinking));
+        auto unlinking = guarded(this, account_.service().unlinkSocial(token(), provider_.id, chosen.id));
+        co_await unlinking;
         if (provider_.forget) {
-            auto forgetting = provider_.forget();
-            co_await guarded(this, std::move(forgetting));
+            auto forgetting = guarded(this, provider_.forget());
+            co_await forgetting;
         }
         // Without an id the service removed every link of the provider.
         std::erase_if(links_, [&](const LinkedSocial& known) { return !chosen.id || known.id == chosen.id; });

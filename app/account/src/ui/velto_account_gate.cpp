@@ -21,7 +21,8 @@ VeltoAccountGate::VeltoAccountGate(VeltoAccount& account, Content content, QWidg
     // The one wait for the stored account; a failed load leaves the member signed out alike.
     startOwnedTask(this, QStringLiteral("account gate"), [this]() -> QCoro::Task<> {
         try {
-            co_await guarded(this, account_.ensure());
+            auto ensuring = guarded(this, account_.ensure());
+            co_await ensuring;
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
@@ -87,11 +88,10 @@ void VeltoAccountGate::publish(bool value) {
     toPublish_ = value;
     if (publishing_ || value == open().value()) return;
     publishing_ = true;
-    Deferred::afterThisFrame([self = QPointer<VeltoAccountGate>(this)] {
-        if (!self) return;
-        self->publishing_ = false;
-        open().setValue(self->toPublish_);
-    });
+    Deferred::afterThisFrame(guardedCallback(this, [this] {
+        publishing_ = false;
+        open().setValue(toPublish_);
+    }));
 }
 
 }  // namespace velto

@@ -141,5 +141,25 @@ TEST_F(FriendRequestsBarTest, ARefreshThatFindsTheSameRequestsKeepsTheButtonBein
     EXPECT_TRUE(probe.waitFor([&] { return probe.find("tom wants to be your friend. Show to accept or decline") != nullptr; }));
 }
 
+TEST_F(FriendRequestsBarTest, AFocusedButtonStaysWhenAnotherRequestArrives) {
+    asks("ann");
+    requests->start();
+    FriendRequestsBar bar(*requests);
+    bar.resize(420, 300);
+    bar.show();
+    ScreenProbe probe(&bar);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Decline", QAccessible::Button) != nullptr; }));
+    QPointer<QWidget> decline = probe.widget("Decline", QAccessible::Button);
+    decline->setFocus();
+
+    asks("ben");
+    requests->pushed(QStringLiteral("message"), {});
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("ben wants to be your friend"); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(decline);
+    EXPECT_TRUE(decline->hasFocus());
+    EXPECT_TRUE(probe.shows("ann wants to be your friend"));
+}
+
 }  // namespace
 }  // namespace velto

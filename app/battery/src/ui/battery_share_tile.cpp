@@ -27,7 +27,8 @@ QCoro::Task<> change(BatteryShares& shares, qint64 userId, bool share, bool char
 BatteryShareTile::BatteryShareTile(BatteryShares& shares, qint64 userId, QString name, QWidget* parent)
     : QWidget(parent), shares_(shares), userId_(userId), name_(std::move(name)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
+    const int gap = Theme::of(parent).metrics.spacing.xs;
+    column->setContentsMargins(0, gap, 0, gap);
     share_ = new ToggleSwitch(false, this);
     share_->setAccessibleName(QStringLiteral("Share my battery with ") + name_);
     column->addWidget(switchRow(QStringLiteral("battery_std"), share_->accessibleName(), kWhatTheySee, share_));
@@ -63,7 +64,7 @@ QWidget* BatteryShareTile::switchRow(const QString& icon, const QString& title, 
     if (!words.isEmpty()) {
         auto* note = new QLabel(words, row);
         note->setWordWrap(true);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(note);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
         texts->addWidget(note);
     }
     line->addLayout(texts, 1);

@@ -23,7 +23,7 @@ ApprovedPanel::ApprovedPanel(std::optional<QString> identityCode, std::function<
     if (identityCode) {
         column->addWidget(wrappedLabel(QStringLiteral("Same as on your other device (Settings › Encryption)? If not, "
                                                       "don't use this device for locked messages."),
-                                       theme.text.bodyMedium, s.onSurfaceVariant.value_or(s.onSurface), this,
+                                       theme.text.bodyMedium, theme.mutedText(), this,
                                        Qt::AlignHCenter));
         QLabel* code = codeLabel(*identityCode, theme.text.titleLarge.size, this);
         code->setAlignment(Qt::AlignHCenter);

@@ -50,16 +50,20 @@ void DeviceApprovalGate::show(QWidget* page) { showGatePage(this, shown_, child_
 
 QCoro::Task<> DeviceApprovalGate::askAtStart() {
     try {
-        co_await guarded(this, keys_.ready());
+        auto readying = guarded(this, keys_.ready());
+        co_await readying;
         if (asked_) co_return;
         // Not awaited: the backup notice may open over the speed question.
         startOwnedTask(this, QStringLiteral("slow encryption"), [this] { return askAboutSpeed(); });
-        co_await guarded(this, delay(backupQuestionAfter));
+        auto waiting = guarded(this, delay(backupQuestionAfter));
+        co_await waiting;
         if (!keys_.identityCode()) co_return;
         asked_ = true;
-        const KeyBackupState backup = co_await guarded(this, keys_.backupState());
+        auto reading = guarded(this, keys_.backupState());
+        const KeyBackupState backup = co_await reading;
         if (backup.kept) co_return;
-        co_await guarded(this, showRecoveryPinNotice(this, keys_));
+        auto noticing = guarded(this, showRecoveryPinNotice(this, keys_));
+        co_await noticing;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -68,15 +72,18 @@ QCoro::Task<> DeviceApprovalGate::askAtStart() {
 }
 
 QCoro::Task<> DeviceApprovalGate::askAboutSpeed() {
-    const bool slow = co_await guarded(this, keys_.shouldAskAboutSpeed());
+    auto checking = guarded(this, keys_.shouldAskAboutSpeed());
+    const bool slow = co_await checking;
     if (!slow) co_return;
     VeltoConfirmParts parts{.words = QStringLiteral("Encrypting a 50 MB file takes over 10 s here. Turn off Encrypt large "
                                                     "files? Files up to 25 MB stay encrypted."),
                             .cancelLabel = QStringLiteral("Keep it on"),
                             .confirmLabel = QStringLiteral("Turn it off")};
-    auto asking = veltoConfirm(this, QStringLiteral("Encrypting large files is slow here"), std::move(parts));
-    const bool off = co_await guarded(this, std::move(asking));
-    if (off) co_await guarded(this, keys_.setEncryptLargeFiles(false));
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Encrypting large files is slow here"), std::move(parts)));
+    const bool off = co_await asking;
+    if (!off) co_return;
+    auto turning = guarded(this, keys_.setEncryptLargeFiles(false));
+    co_await turning;
 }
 
 }  // namespace velto

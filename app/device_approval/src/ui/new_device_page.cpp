@@ -32,6 +32,14 @@ NewDevicePage::NewDevicePage(ApprovalKeys& keys, bool fromGate, QWidget* parent)
     : PageFrame({}, parent), keys_(keys), fromGate_(fromGate) {
     setObjectName("newDevicePage");
     setReadableWidth(true);
+    content_ = new QWidget(body());
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    settingUpBox_ = settingUpBox(content_);
+    column->addWidget(settingUpBox_);
+    waiting_ = waiting(content_);
+    column->addWidget(waiting_);
+    bodyLayout()->insertWidget(0, content_);
     startOwnedTask(this, QStringLiteral("backup state"), [this] { return readBackupState(); });
     newCode();
     // Keys still loading give no code yet: take one as soon as they are ready.
@@ -39,12 +47,13 @@ NewDevicePage::NewDevicePage(ApprovalKeys& keys, bool fromGate, QWidget* parent)
     codeTimer_ = Timer::periodic(codeRenewal, [this] { newCode(); }, this);
     pollTimer_ = Timer::periodic(bundleCheck, [this] { check(); }, this);
     if (fromGate_) startOwnedTask(this, QStringLiteral("default backup"), [this] { return setUpBySelf(); });
-    redraw();
+    showState();
 }
 
 QCoro::Task<> NewDevicePage::codeOnceReady() {
     try {
-        co_await guarded(this, keys_.ready());
+        auto readying = guarded(this, keys_.ready());
+        co_await readying;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -54,43 +63,42 @@ QCoro::Task<> NewDevicePage::codeOnceReady() {
     if (!code_) newCode();
 }
 
-void NewDevicePage::redraw() {
-    busyButtons_.clear();
-    // A button of the old content may have led here: it goes once its press is over.
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    const Theme& theme = Theme::of(this);
+void NewDevicePage::showState() {
+    settingUpBox_->setVisible(settingUp_);
     if (settingUp_) {
         setTitle({});
         setCentredVertically(true);
-        column->setSpacing(theme.metrics.spacing.l);
-        column->addWidget(new BusySpinner(40, 3, theme.scheme.primary, content_), 0, Qt::AlignHCenter);
-        column->addWidget(wrappedLabel(QStringLiteral("Setting up locked messages on this device…"), theme.text.bodyLarge,
-                                       theme.scheme.onSurface, content_, Qt::AlignHCenter));
     } else {
         // The gate's page has no way back: the device stays here until it holds the keys.
         setTitle(QStringLiteral("Approve this device"));
         setCentredVertically(approved_);
-        if (approved_) {
-            std::function<void()> done;
-            if (!fromGate_) done = [this] { Navigator::close(this); };
-            column->addWidget(new ApprovedPanel(keys_.identityCode(), done, content_));
-        } else {
-            column->addWidget(waiting(content_));
-        }
     }
-    bodyLayout()->insertWidget(0, content_);
+    if (approved_ && !approvedPanel_) {
+        std::function<void()> done;
+        if (!fromGate_) done = [this] { Navigator::close(this); };
+        approvedPanel_ = new ApprovedPanel(keys_.identityCode(), done, content_);
+        content_->layout()->addWidget(approvedPanel_);
+    }
+    if (approvedPanel_) approvedPanel_->setVisible(!settingUp_ && approved_);
+    waiting_->setVisible(!settingUp_ && !approved_);
+    showBusy();
+}
+
+QWidget* NewDevicePage::settingUpBox(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.l);
+    column->addWidget(new BusySpinner(40, 3, theme.scheme.primary, box), 0, Qt::AlignHCenter);
+    column->addWidget(wrappedLabel(QStringLiteral("Setting up locked messages on this device…"), theme.text.bodyLarge,
+                                   theme.scheme.onSurface, box, Qt::AlignHCenter));
+    return box;
 }
 
 QWidget* NewDevicePage::waiting(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -103,54 +111,65 @@ QWidget* NewDevicePage::waiting(QWidget* parent) {
     column->addWidget(wrappedLabel(QStringLiteral("On your other device: Settings › Encryption › Approve a new device. "
                                                   "Scan this code."),
                                    theme.text.bodyLarge, s.onSurface, box, Qt::AlignHCenter));
-    if (code_) {
-        codeView_ = new QrCodeView(code_->encode(), qrSide, qrMargin, box);
-        codeView_->setAccessibleName(QStringLiteral("Approval code"));
-        column->addWidget(codeView_, 0, Qt::AlignHCenter);
-    }
-    column->addWidget(wrappedLabel(QStringLiteral("The code refreshes every 15 minutes."), theme.text.bodySmall, muted, box,
-                                   Qt::AlignHCenter));
-    column->addWidget(backupWays(box));
+    codeHolder_ = new QWidget(box);
+    (new QVBoxLayout(codeHolder_))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(codeHolder_);
+    column->addWidget(wrappedLabel(QStringLiteral("The code refreshes every 15 minutes."), theme.text.bodySmall,
+                                   theme.mutedText(), box, Qt::AlignHCenter));
+    // Empty until the backup's state is known.
+    backupHolder_ = new QWidget(box);
+    (new QVBoxLayout(backupHolder_))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(backupHolder_);
     auto* again = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("I lost all my devices: start again"), {}, box);
     // A long label may run under the button's ends on a narrow window rather than widen the page.
     again->setSizePolicy(QSizePolicy::Ignored, again->sizePolicy().verticalPolicy());
-    again->setEnabled(!busy_);
-    busyButtons_.append(again);
     connect(again, &QPushButton::clicked, this, [this] { startRestore([this] { return startAgain(); }); });
     column->addWidget(again);
-    if (busy_) column->addWidget(new BusySpinner(32, 3, s.primary, box), 0, Qt::AlignHCenter);
+    again_ = again;
+    busySpinner_ = new BusySpinner(32, 3, s.primary, box);
+    column->addWidget(busySpinner_, 0, Qt::AlignHCenter);
     return box;
 }
 
-QWidget* NewDevicePage::backupWays(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    if (!backup_) return new QWidget(parent);  // nothing until the state is known
+// A new code takes the old one's place; the rest of the page stays as it is.
+void NewDevicePage::showCode() {
+    delete codeView_;
+    codeView_ = nullptr;
+    codeHolder_->setVisible(code_.has_value());
+    if (!code_) return;
+    codeView_ = new QrCodeView(code_->encode(), qrSide, qrMargin, codeHolder_);
+    codeView_->setAccessibleName(QStringLiteral("Approval code"));
+    static_cast<QVBoxLayout*>(codeHolder_->layout())->addWidget(codeView_, 0, Qt::AlignHCenter);
+}
+
+void NewDevicePage::showBackupWays() {
+    if (!backup_) return;
+    const Theme& theme = Theme::of(this);
+    QWidget* way = nullptr;
     if (!backup_->kept) {
-        return wrappedLabel(QStringLiteral("Your account has no key backup yet, so a PIN cannot bring the keys here: a "
-                                           "device you already use has to approve this one with the code above. Start "
-                                           "again only if you have lost every device."),
-                            theme.text.bodySmall, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface), parent,
-                            Qt::AlignHCenter);
-    }
-    VeltoButton* button = nullptr;
-    if (backup_->ownPin) {
-        button = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use my recovery PIN"), {}, parent);
+        way = wrappedLabel(QStringLiteral("Your account has no key backup yet, so a PIN cannot bring the keys here: a "
+                                          "device you already use has to approve this one with the code above. Start "
+                                          "again only if you have lost every device."),
+                           theme.text.bodySmall, theme.mutedText(), backupHolder_, Qt::AlignHCenter);
+    } else if (backup_->ownPin) {
+        auto* button = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use my recovery PIN"), {}, backupHolder_);
         connect(button, &QPushButton::clicked, this, [this] { startRestore([this] { return restoreWithPin(); }); });
+        way = backupButton_ = button;
     } else {
-        button = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use the default PIN"), {}, parent);
+        auto* button = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use the default PIN"), {}, backupHolder_);
         connect(button, &QPushButton::clicked, this, [this] {
             startRestore([this] { return restore([this] { return keys_.restoreDefaultBackup(); }); });
         });
+        way = backupButton_ = button;
     }
-    button->setEnabled(!busy_);
-    busyButtons_.append(button);
-    return button;
+    backupHolder_->layout()->addWidget(way);
+    showBusy();
 }
 
 void NewDevicePage::showBusy() {
-    for (const QPointer<QWidget>& button : busyButtons_) {
-        if (button) button->setEnabled(!busy_);
-    }
+    if (backupButton_) backupButton_->setEnabled(!busy_);
+    again_->setEnabled(!busy_);
+    busySpinner_->setVisible(busy_);
 }
 
 void NewDevicePage::startRestore(std::function<QCoro::Task<>()> work) {
@@ -160,7 +179,7 @@ void NewDevicePage::startRestore(std::function<QCoro::Task<>()> work) {
 
 void NewDevicePage::newCode() {
     code_ = keys_.approvalCode();
-    if (!settingUp_) redraw();
+    showCode();
 }
 
 void NewDevicePage::check() {
@@ -171,28 +190,27 @@ void NewDevicePage::check() {
     startOwnedTask(this, QStringLiteral("collect keys"), [this]() -> QCoro::Task<> {
         bool collected = false;
         try {
-            collected = co_await guarded(this, keys_.collect());
+            auto collecting = guarded(this, keys_.collect());
+            collected = co_await collecting;
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("collect keys: ") + errorText(error));
         }
         busy_ = false;
-        if (!collected) {
-            showBusy();
-            co_return;
+        if (collected) {
+            pollTimer_.cancel();
+            approved_ = true;
         }
-        pollTimer_.cancel();
-        approved_ = true;
-        redraw();
+        showState();
     });
 }
 
 QCoro::Task<> NewDevicePage::readBackupState() {
     try {
-        const KeyBackupState state = co_await guarded(this, keys_.backupState());
-        backup_ = state;
-        if (!settingUp_) redraw();
+        auto reading = guarded(this, keys_.backupState());
+        backup_ = co_await reading;
+        showBackupWays();
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -202,10 +220,12 @@ QCoro::Task<> NewDevicePage::readBackupState() {
 
 QCoro::Task<> NewDevicePage::setUpBySelf() {
     settingUp_ = true;
-    redraw();
+    showState();
     try {
-        co_await guarded(this, keys_.ready());
-        const std::optional<QString> failure = co_await guarded(this, keys_.restoreDefaultBackup());
+        auto readying = guarded(this, keys_.ready());
+        co_await readying;
+        auto restoring = guarded(this, keys_.restoreDefaultBackup());
+        const std::optional<QString> failure = co_await restoring;
         if (!failure) approved_ = true;
     } catch (const OwnerGone&) {
         throw;
@@ -213,15 +233,16 @@ QCoro::Task<> NewDevicePage::setUpBySelf() {
         debugLine(QStringLiteral("default backup: ") + errorText(error));
     }
     settingUp_ = false;
-    redraw();
+    showState();
 }
 
 QCoro::Task<> NewDevicePage::restore(std::function<QCoro::Task<std::optional<QString>>()> action) {
     busy_ = true;
-    redraw();
+    showState();
     std::optional<QString> failure;
     try {
-        failure = co_await guarded(this, action());
+        auto acting = guarded(this, action());
+        failure = co_await acting;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -229,17 +250,19 @@ QCoro::Task<> NewDevicePage::restore(std::function<QCoro::Task<std::optional<QSt
     }
     busy_ = false;
     if (!failure) approved_ = true;
-    redraw();
+    showState();
     if (failure) NotificationBar::show(this, *failure);
 }
 
 QCoro::Task<> NewDevicePage::restoreWithPin() {
-    const std::optional<QString> pin = co_await guarded(this, askForPin(this));
+    auto asking = guarded(this, askForPin(this));
+    const std::optional<QString> pin = co_await asking;
     if (!pin) co_return;
     const QString given = *pin;
     // Named first: a temporary inside a co_await is destroyed twice by g++ 12.
     std::function<QCoro::Task<std::optional<QString>>()> withPin = [this, given] { return keys_.restoreBackup(given); };
-    co_await restore(std::move(withPin));
+    auto restoring = restore(std::move(withPin));
+    co_await restoring;
 }
 
 QCoro::Task<> NewDevicePage::startAgain() {
@@ -249,14 +272,16 @@ QCoro::Task<> NewDevicePage::startAgain() {
                                 "a warning that your security key changed."),
         .confirmLabel = QStringLiteral("Start again"),
         .destructive = true};
-    auto asking = veltoConfirm(this, QStringLiteral("Start again?"), std::move(parts));
-    const bool sure = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Start again?"), std::move(parts)));
+    const bool sure = co_await asking;
     if (!sure) co_return;
     std::function<QCoro::Task<std::optional<QString>>()> fresh = [this]() -> QCoro::Task<std::optional<QString>> {
-        co_await keys_.startAgain();
+        auto starting = keys_.startAgain();
+        co_await starting;
         co_return std::nullopt;
     };
-    co_await restore(std::move(fresh));
+    auto restoring = restore(std::move(fresh));
+    co_await restoring;
 }
 
 }  // namespace velto

@@ -8,8 +8,6 @@
 #include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 
-#include <QList>
-#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -34,12 +32,15 @@ public:
     QrCodeView* codeView() const { return codeView_; }
 
 private:
-    void redraw();
+    // Shows the part of the page for where the device stands: setting up, waiting, approved.
+    void showState();
     // The restore buttons take presses only while nothing holds the keys.
     void showBusy();
+    void showCode();
+    void showBackupWays();
     QCoro::Task<> codeOnceReady();
+    QWidget* settingUpBox(QWidget* parent);
     QWidget* waiting(QWidget* parent);
-    QWidget* backupWays(QWidget* parent);
     void newCode();
     void check();
     QCoro::Task<> readBackupState();
@@ -59,8 +60,15 @@ private:
     Timer codeTimer_;
     Timer pollTimer_;
     QWidget* content_ = nullptr;
-    QList<QPointer<QWidget>> busyButtons_;
-    QPointer<QrCodeView> codeView_;
+    QWidget* settingUpBox_ = nullptr;
+    QWidget* waiting_ = nullptr;
+    QWidget* approvedPanel_ = nullptr;
+    QWidget* codeHolder_ = nullptr;
+    QWidget* backupHolder_ = nullptr;
+    QWidget* backupButton_ = nullptr;
+    QWidget* again_ = nullptr;
+    QWidget* busySpinner_ = nullptr;
+    QrCodeView* codeView_ = nullptr;
 };
 
 }  // namespace velto

@@ -24,38 +24,40 @@ NoKeyPage::NoKeyPage(ApprovalKeys& keys, QString problem, QWidget* parent)
     setReadableWidth(true);
     setCentredVertically(true);
     body()->setMaximumWidth(520);
-    redraw();
-}
-
-void NoKeyPage::redraw() {
-    delete content_;
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
-    content_ = new QWidget(body());
-    auto* column = new QVBoxLayout(content_);
+    const QColor muted = theme.mutedText();
+    auto* content = new QWidget(body());
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.m);
-    column->addWidget(new VeltoIcon(QStringLiteral("no_encryption"), 56, s.error, content_), 0, Qt::AlignHCenter);
+    column->addWidget(new VeltoIcon(QStringLiteral("no_encryption"), 56, s.error, content), 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(QStringLiteral("This device can't lock your messages yet"),
-                                   theme.text.headlineSmall.withWeight(700), s.onSurface, content_, Qt::AlignHCenter));
+                                   theme.text.headlineSmall.withWeight(700), s.onSurface, content, Qt::AlignHCenter));
     column->addWidget(wrappedLabel(QStringLiteral("This device can't read its encryption key, so it can't send. Fix it below."),
-                                   theme.text.bodyLarge, muted, content_, Qt::AlignHCenter));
-    column->addWidget(wrappedLabel(QStringLiteral("What went wrong"), theme.text.labelLarge, s.onSurface, content_));
-    column->addWidget(wrappedLabel(problem_, theme.text.bodySmall, s.error, content_));
-    if (busy_) {
-        column->addWidget(new BusySpinner(32, 3, s.primary, content_), 0, Qt::AlignHCenter);
-    } else {
-        column->addWidget(actions(content_));
-        if (failedOnce_) column->addWidget(lastResort(content_));
-    }
-    bodyLayout()->insertWidget(0, content_);
+                                   theme.text.bodyLarge, muted, content, Qt::AlignHCenter));
+    column->addWidget(wrappedLabel(QStringLiteral("What went wrong"), theme.text.labelLarge, s.onSurface, content));
+    column->addWidget(wrappedLabel(problem_, theme.text.bodySmall, s.error, content));
+    spinner_ = new BusySpinner(32, 3, s.primary, content);
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    actions_ = actions(content);
+    column->addWidget(actions_);
+    lastResort_ = lastResort(content);
+    column->addWidget(lastResort_);
+    bodyLayout()->insertWidget(0, content);
+    showState();
+}
+
+// The pressed button only hides while its work runs: it is still telling of its press.
+void NoKeyPage::showState() {
+    spinner_->setVisible(busy_);
+    actions_->setVisible(!busy_);
+    lastResort_->setVisible(!busy_ && failedOnce_);
 }
 
 QWidget* NoKeyPage::actions(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor muted = theme.mutedText();
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -110,9 +112,10 @@ QWidget* NoKeyPage::lastResort(QWidget* parent) {
 QCoro::Task<> NoKeyPage::run(std::function<QCoro::Task<>()> action, QString label) {
     if (busy_) co_return;
     busy_ = true;
-    redraw();
+    showState();
     try {
-        co_await guarded(this, action());
+        auto acting = guarded(this, action());
+        co_await acting;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -121,7 +124,7 @@ QCoro::Task<> NoKeyPage::run(std::function<QCoro::Task<>()> action, QString labe
     busy_ = false;
     const std::optional<QString> problem = keys_.keyProblem();
     if (problem) failedOnce_ = true;
-    redraw();
+    showState();
     NotificationBar::show(this, problem ? label + QStringLiteral(" did not get a key: ") + *problem
                                         : QStringLiteral("This device has its key now."));
 }

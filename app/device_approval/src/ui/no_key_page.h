@@ -20,7 +20,8 @@ public:
     bool failedOnce() const { return failedOnce_; }
 
 private:
-    void redraw();
+    // Shows the spinner or the ways out for the state the page is in.
+    void showState();
     QWidget* actions(QWidget* parent);
     QWidget* lastResort(QWidget* parent);
     QCoro::Task<> run(std::function<QCoro::Task<>()> action, QString label);
@@ -29,7 +30,9 @@ private:
     QString problem_;
     bool busy_ = false;
     bool failedOnce_ = false;
-    QWidget* content_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QWidget* lastResort_ = nullptr;
 };
 
 }  // namespace velto

@@ -52,7 +52,8 @@ void CameraScanner::showError(const QString& text) {
     error_ = text;
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const int inset = Theme::of(this).metrics.spacing.xl;
+    layout->setContentsMargins(inset, inset, inset, inset);
     auto* label = new QLabel(text, box);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -75,7 +76,8 @@ void CameraScanner::open() {
         const CameraDevice chosen = front != devices.end() ? *front : devices.first();
         try {
             std::unique_ptr<QrCamera> camera = QrCameras::current().create(chosen);
-            co_await guarded(this, camera->open());  // a scanner gone meanwhile drops the camera here
+            auto opening = guarded(this, camera->open());
+            co_await opening;  // a scanner gone meanwhile drops the camera here
             if (!hidden_) {
                 camera_ = std::move(camera);
                 show(camera_->preview(this));
@@ -103,13 +105,15 @@ void CameraScanner::read() {
     reading_ = true;
     startOwnedTask(this, QStringLiteral("qr scan"), [this]() -> QCoro::Task<> {
         try {
-            const QString path = co_await guarded(this, camera_->takePicture());
+            auto taking = guarded(this, camera_->takePicture());
+            const QString path = co_await taking;
             QFile file(path);
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             file.close();
             QFile::remove(path);
             if (bytes.isEmpty()) throw std::runtime_error("the picture could not be read");
-            const std::optional<QString> text = co_await guarded(this, readQrFromPicture(bytes));
+            auto reading = guarded(this, readQrFromPicture(bytes));
+            const std::optional<QString> text = co_await reading;
             retired_.reset();
             reading_ = false;
             // The handler may close the page, and this scanner with it.

@@ -1,6 +1,7 @@
 #include "qr_scan/src/ui/qr_scan_page.h"
 
 #include "qr_scan/src/ui/qr_scan_view.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -24,9 +25,17 @@ QrScanPage::QrScanPage(const QString& title, const QString& hint, Accept accept,
     note->setObjectName("qrScanHint");
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
-    note->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 138); border-radius: 12px; padding: 10px; }"));
+    const Theme& theme = Theme::of(area);
+    const QColor shade = FixedRoles::scrim;
+    note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: %6px; padding: 10px; }")
+                            .arg(FixedRoles::media.ink.name())
+                            .arg(shade.red())
+                            .arg(shade.green())
+                            .arg(shade.blue())
+                            .arg(shade.alpha())
+                            .arg(theme.metrics.radius.medium));
     auto* hintRow = new QVBoxLayout();
-    hintRow->setContentsMargins(16, 0, 16, 24);
+    hintRow->setContentsMargins(theme.metrics.spacing.l, 0, theme.metrics.spacing.l, theme.metrics.spacing.xl);
     hintRow->addStretch();
     hintRow->addWidget(note);
     grid->addLayout(hintRow, 0, 0);

@@ -52,9 +52,10 @@ CameraNote::CameraNote(const QString& text, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#cameraNote { background: %1; }").arg(s.surfaceContainerHighest.value_or(s.surface).name()));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const int inset = theme.metrics.spacing.xl;
+    layout->setContentsMargins(inset, inset, inset, inset);
     layout->addStretch();
-    layout->addWidget(new VeltoIcon(QStringLiteral("photo_camera"), 40, s.onSurfaceVariant.value_or(s.onSurface), this), 0,
+    layout->addWidget(new VeltoIcon(QStringLiteral("photo_camera"), 40, theme.mutedText(), this), 0,
                       Qt::AlignHCenter);
     auto* label = new QLabel(text, this);
     label->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "qr_scan/src/ui/qr_camera.h"
 #include "platform/src/app_folders.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCamera>
@@ -35,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), FixedRoles::media.background);
         if (frame_.isNull()) return;
         const QImage shown = frame_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawImage((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown);

@@ -58,7 +58,7 @@ void ApproveDevicePage::redraw() {
     delete content_;
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    const QColor muted = s.onSurfaceVariant.value_or(s.onSurface);
+    const QColor muted = theme.mutedText();
     content_ = new QWidget(body());
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -104,20 +104,24 @@ QCoro::Task<> ApproveDevicePage::scan() {
         if (!DeviceApprovalCode::decode(text.trimmed())) return std::nullopt;
         return text;
     };
-    const std::optional<QString> text = co_await guarded(this, scanQrCode(this, std::move(accept)));
+    auto scanning = guarded(this, scanQrCode(this, std::move(accept)));
+    const std::optional<QString> text = co_await scanning;
     if (!text) co_return;
-    co_await approve(*text);
+    auto approving = approve(*text);
+    co_await approving;
 }
 
 QCoro::Task<> ApproveDevicePage::upload() {
-    const std::optional<QString> file = co_await guarded(this, choosePicture(this));
+    auto choosing = guarded(this, choosePicture(this));
+    const std::optional<QString> file = co_await choosing;
     if (!file) co_return;
     busy_ = true;
     redraw();
     QByteArray bytes;
     QFile picture(*file);
     if (picture.open(QIODevice::ReadOnly)) bytes = picture.readAll();
-    const std::optional<QString> text = co_await guarded(this, readQrFromPicture(bytes));
+    auto reading = guarded(this, readQrFromPicture(bytes));
+    const std::optional<QString> text = co_await reading;
     busy_ = false;
     redraw();
     if (!text) {
@@ -125,7 +129,8 @@ QCoro::Task<> ApproveDevicePage::upload() {
         co_return;
     }
     // Whatever the picture held goes to the keys, which refuse anything but an approval code.
-    co_await approve(*text);
+    auto approving = approve(*text);
+    co_await approving;
 }
 
 QCoro::Task<> ApproveDevicePage::approve(QString text) {
@@ -133,7 +138,8 @@ QCoro::Task<> ApproveDevicePage::approve(QString text) {
     redraw();
     std::optional<QString> failure;
     try {
-        failure = co_await guarded(this, keys_.approve(text));
+        auto approving = guarded(this, keys_.approve(text));
+        failure = co_await approving;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {

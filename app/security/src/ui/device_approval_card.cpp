@@ -130,7 +130,8 @@ QWidget* DeviceApprovalCard::rows(bool approved, QWidget* parent) {
 
 QCoro::Task<> DeviceApprovalCard::readBackup() {
     try {
-        const KeyBackupState state = co_await guarded(this, keys_.backupState());
+        auto reading = guarded(this, keys_.backupState());
+        const KeyBackupState state = co_await reading;
         backup_ = state;
         redraw();
     } catch (const OwnerGone&) {
@@ -141,7 +142,8 @@ QCoro::Task<> DeviceApprovalCard::readBackup() {
 }
 
 QCoro::Task<> DeviceApprovalCard::readLargeFiles() {
-    const bool on = co_await guarded(this, keys_.encryptsLargeFiles());
+    auto reading = guarded(this, keys_.encryptsLargeFiles());
+    const bool on = co_await reading;
     encryptLargeFiles_ = on;
     redraw();
 }
@@ -149,14 +151,17 @@ QCoro::Task<> DeviceApprovalCard::readLargeFiles() {
 QCoro::Task<> DeviceApprovalCard::open(std::function<QWidget*()> page) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;  // the card is not on any navigator (nothing to open the page on)
-    auto pushing = navigator->push(PageRoute::of(std::move(page)));
-    co_await guarded(this, std::move(pushing));
-    co_await readBackup();
+    auto pushing = guarded(this, navigator->push(PageRoute::of(std::move(page))));
+    co_await pushing;
+    auto reading = readBackup();
+    co_await reading;
 }
 
 QCoro::Task<> DeviceApprovalCard::protectBackup() {
-    co_await guarded(this, showRecoveryPinNotice(this, keys_));
-    co_await readBackup();
+    auto noticing = guarded(this, showRecoveryPinNotice(this, keys_));
+    co_await noticing;
+    auto reading = readBackup();
+    co_await reading;
 }
 
 }  // namespace velto

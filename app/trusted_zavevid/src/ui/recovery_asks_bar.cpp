@@ -44,6 +44,18 @@ const QWidget* bannerContext(const QWidget* card) {
     return card;
 }
 
+// Sends an answer and tells how it went in the banner, while the banner's page is still there.
+QCoro::Task<> sendAndTell(QCoro::Task<> sending, QString done, const QWidget* bannerAt) {
+    QPointer<const QWidget> banner(bannerAt);
+    QString said = done;
+    try {
+        co_await sending;
+    } catch (const ApiException& refusal) {
+        said = refusal.message;
+    }
+    if (banner) NotificationBar::show(banner, said);
+}
+
 QWidget* cardOf(QWidget* content, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const int l = theme.metrics.spacing.l;
@@ -78,7 +90,7 @@ public:
         videoLayout_ = new QVBoxLayout(video_);
         videoLayout_->setContentsMargins(0, 0, 0, 0);
         videoColumn->addWidget(video_);
-        const TextStyle small = theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface));
+        const TextStyle small = theme.text.bodySmall.withColour(theme.mutedText());
         videoColumn->addWidget(textLine(QStringLiteral("Recorded just now"), small, content));
         row->addLayout(videoColumn, 1);
         auto* pictureColumn = new QVBoxLayout;
@@ -107,8 +119,8 @@ public:
 
 private:
     QCoro::Task<> fetchVideo() {
-        auto fetching = recovery_.video(ask_.id);
-        std::optional<RecoveryVideo> video = co_await guarded(this, std::move(fetching));
+        auto fetching = guarded(this, recovery_.video(ask_.id));
+        std::optional<RecoveryVideo> video = co_await fetching;
         loading_ = false;
         videoBytes_ = std::move(video);
         showVideo();
@@ -141,8 +153,8 @@ private:
         const QWidget* context = bannerContext(this);
         if (approve) {
             if (sources_.appearOnlineFirst) {
-                auto asking = sources_.appearOnlineFirst(context, ask_.userId, QStringLiteral("confirm it is them"), ask_.name);
-                if (!co_await guarded(this, std::move(asking))) co_return;
+                auto asking = guarded(this, sources_.appearOnlineFirst(context, ask_.userId, QStringLiteral("confirm it is them"), ask_.name));
+                if (!co_await asking) co_return;
             }
         } else {
             VeltoConfirmParts parts;
@@ -150,24 +162,17 @@ private:
                                          "hours. ") + ask_.name + QStringLiteral(" is warned on their own devices.");
             parts.cancelLabel = QStringLiteral("Back");
             parts.confirmLabel = QStringLiteral("This is not ") + ask_.name;
-            auto confirming = veltoConfirm(context, QStringLiteral("This is not ") + ask_.name + QStringLiteral("?"), parts);
-            if (!co_await guarded(this, std::move(confirming))) co_return;
+            auto confirming = guarded(this, veltoConfirm(context, QStringLiteral("This is not ") + ask_.name + QStringLiteral("?"), parts));
+            if (!co_await confirming) co_return;
         }
         setAnswering(true);
-        // The card may leave with the read that follows the answer; the banner does not need it.
-        QPointer<AskCard> self(this);
-        QPointer<const QWidget> banner(context);
         const QString name = ask_.name;
-        QString said;
-        try {
-            co_await recovery_.answer(ask_.id, approve);
-            said = approve ? QStringLiteral("Thank you: you confirmed it is ") + name + QStringLiteral(".")
-                           : QStringLiteral("Stopped: you said it is not ") + name + QStringLiteral(".");
-        } catch (const ApiException& refusal) {
-            said = refusal.message;
-        }
-        if (banner) NotificationBar::show(banner, said);
-        if (self) setAnswering(false);
+        const QString done = approve ? QStringLiteral("Thank you: you confirmed it is ") + name + QStringLiteral(".")
+                                     : QStringLiteral("Stopped: you said it is not ") + name + QStringLiteral(".");
+        // The card may leave with the read that follows the answer; the banner does not need it.
+        auto answering = guarded(this, sendAndTell(recovery_.answer(ask_.id, approve), done, context));
+        co_await answering;
+        setAnswering(false);
     }
 
     RecoveryAsk ask_;
@@ -229,17 +234,12 @@ public:
 private:
     QCoro::Task<> cancel() {
         cancel_->setEnabled(false);
-        QPointer<const QWidget> banner(bannerContext(this));
-        QPointer<QPushButton> button(cancel_);
-        QString said;
-        try {
-            co_await recovery_.cancel(about_.id);
-            said = QStringLiteral("Stopped. Your password is unchanged; asking your friends is locked for 24 hours.");
-        } catch (const ApiException& refusal) {
-            said = refusal.message;
-        }
-        if (banner) NotificationBar::show(banner, said);
-        if (button) button->setEnabled(true);
+        auto cancelling = guarded(this, sendAndTell(recovery_.cancel(about_.id),
+                                                    QStringLiteral("Stopped. Your password is unchanged; asking your "
+                                                                   "friends is locked for 24 hours."),
+                                                    bannerContext(this)));
+        co_await cancelling;
+        cancel_->setEnabled(true);
     }
 
     RecoveryAbout about_;
@@ -323,8 +323,8 @@ void RecoveryAsks::readNow() {
 
 QCoro::Task<> RecoveryAsks::read() {
     try {
-        auto reading = recovery_.refresh();
-        co_await guarded(this, std::move(reading));
+        auto reading = guarded(this, recovery_.refresh());
+        co_await reading;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {

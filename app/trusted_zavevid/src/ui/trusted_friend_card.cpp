@@ -76,7 +76,7 @@ void TrustedFriendCard::rebuild() {
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(title);
     auto* why = new QLabel(kWhy, body);
     why->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(why);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(why);
     words->addWidget(title);
     words->addWidget(why);
     row->addLayout(words, 1);
@@ -90,7 +90,7 @@ void TrustedFriendCard::rebuild() {
     column->addLayout(row);
     auto* count = new QLabel(countLine(int(trusted_.helpers().size())), body);
     count->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(count);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(count);
     column->addWidget(count);
 
     VeltoPanelContent content{.icon = QStringLiteral("volunteer_activism"), .title = QStringLiteral("Trusted friend"),
@@ -105,13 +105,13 @@ QCoro::Task<> TrustedFriendCard::change(bool on) {
     rebuild();
     try {
         if (on) {
-            auto adding = trusted_.add(userId_);
-            co_await guarded(this, std::move(adding));
+            auto adding = guarded(this, trusted_.add(userId_));
+            co_await adding;
         } else {
             QList<qint64> helpers = trusted_.helpers();
             helpers.removeAll(userId_);
-            auto saving = trusted_.save(helpers, trusted_.required());
-            co_await guarded(this, std::move(saving));
+            auto saving = guarded(this, trusted_.save(helpers, trusted_.required()));
+            co_await saving;
         }
     } catch (const std::exception& failure) {
         NotificationBar::show(this, friendlyError(failure));

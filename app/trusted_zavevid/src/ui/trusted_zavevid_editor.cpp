@@ -61,7 +61,8 @@ QWidget* heading(const QString& icon, const QString& title, bool busy, QWidget* 
 }
 
 QWidget* carded(QWidget* child, QWidget* parent) {
-    return new VeltoCard(child, QMargins(16, 16, 16, 16), QMargins(0, 0, 0, 12), parent);
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    return new VeltoCard(child, QMargins(gap.l, gap.l, gap.l, gap.l), QMargins(0, 0, 0, gap.m), parent);
 }
 
 }  // namespace
@@ -81,7 +82,8 @@ TrustedZavevidEditor::TrustedZavevidEditor(bool scrolls, Services services, QWid
         outer->addWidget(scroll);
     }
     holder_ = inside == this ? outer : new QVBoxLayout(inside);
-    if (scrolls_) holder_->setContentsMargins(12, 12, 12, 12);
+    const int inset = Theme::of(this).metrics.spacing.m;
+    if (scrolls_) holder_->setContentsMargins(inset, inset, inset, inset);
     connect(&services_.friends, &VeltoZavevid::changed, this, &TrustedZavevidEditor::rebuild);
     connect(&services_.trusted, &TrustedZavevid::changed, this, [this] {
         if (saving_) return;
@@ -112,8 +114,8 @@ QList<int> TrustedZavevidEditor::choices(QList<int> offered, int current) {
 
 QCoro::Task<> TrustedZavevidEditor::load() {
     try {
-        auto loading = services_.trusted.load();
-        co_await guarded(this, std::move(loading));
+        auto loading = guarded(this, services_.trusted.load());
+        co_await loading;
         trusted_ = services_.trusted.helpers();
         error_.reset();
     } catch (const std::exception& failure) {
@@ -162,7 +164,7 @@ QWidget* TrustedZavevidEditor::listCard(QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(heading(QStringLiteral("volunteer_activism"), QStringLiteral("Trusted friends"), saving_, card));
-    column->addWidget(wrapped(kWhy, theme.text.bodySmall, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface), card));
+    column->addWidget(wrapped(kWhy, theme.text.bodySmall, theme.mutedText(), card));
     if (trusted_->size() < 2)
         column->addWidget(wrapped(QStringLiteral("Tick at least 2 so they can help you log in."), theme.text.bodySmall,
                                   theme.scheme.error, card));
@@ -207,12 +209,12 @@ QWidget* TrustedZavevidEditor::timeRow(QWidget* parent, const QString& title, co
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     auto* words = new QVBoxLayout();
     TextStyle bold = theme.text.titleSmall;
     bold.weight = 700;
     words->addWidget(wrapped(title, bold, theme.scheme.onSurface, row));
-    words->addWidget(wrapped(why, theme.text.bodySmall, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface), row));
+    words->addWidget(wrapped(why, theme.text.bodySmall, theme.mutedText(), row));
     layout->addLayout(words, 1);
     auto* box = new QComboBox(row);
     box->setAccessibleName(title);
@@ -242,8 +244,8 @@ QCoro::Task<> TrustedZavevidEditor::add() {
     const QList<qint64> before = *trusted_;
     PickZavevidOptions options;
     options.initial = before;
-    auto picking = services_.pick(this, QStringLiteral("Trusted friends"), options);
-    const std::optional<QList<qint64>> picked = co_await guarded(this, std::move(picking));
+    auto picking = guarded(this, services_.pick(this, QStringLiteral("Trusted friends"), options));
+    const std::optional<QList<qint64>> picked = co_await picking;
     if (!picked || !trusted_) co_return;
     QList<qint64> removed;
     for (qint64 id : before) {
@@ -272,8 +274,8 @@ QCoro::Task<> TrustedZavevidEditor::add() {
     }
     for (qint64 id : before) shown_.insert(id);
     for (qint64 id : *trusted_) shown_.insert(id);
-    auto saving = save();
-    if (!co_await guarded(this, std::move(saving))) co_return;
+    auto saving = guarded(this, save());
+    if (!co_await saving) co_return;
     startTask(QStringLiteral("circle history"),
               services_.circles.logFor(added, QStringLiteral("trusted"), QStringLiteral("Made each a trusted friend")));
     startTask(QStringLiteral("circle history"),
@@ -291,8 +293,8 @@ QCoro::Task<bool> TrustedZavevidEditor::save(std::optional<int> waitMinutes, std
     rebuild();
     bool saved = false;
     try {
-        auto saving = services_.trusted.save(*trusted_, 1, waitMinutes, accessMinutes);
-        co_await guarded(this, std::move(saving));
+        auto saving = guarded(this, services_.trusted.save(*trusted_, 1, waitMinutes, accessMinutes));
+        co_await saving;
         saved = true;
     } catch (const std::exception& failure) {
         NotificationBar::show(this, friendlyError(failure));

@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace velto {
 
@@ -93,7 +92,7 @@ QWidget* AddFriendPage::ownCodeBox() {
         auto* why = new QLabel(pins_.error().value_or(kNoPinYet), box);
         why->setWordWrap(true);
         why->setAlignment(Qt::AlignCenter);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(why);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(why);
         layout->addWidget(why);
     }
     return box;
@@ -128,8 +127,8 @@ void AddFriendPage::showOwnCode() {
         connect(share, &QPushButton::clicked, this, [this, text] {
             startOwnedTask(this, QStringLiteral("share invite"), [this, text]() -> QCoro::Task<> {
                 try {
-                    auto sharing = ShareSheet::open({}, text);
-                    co_await guarded(this, std::move(sharing));
+                    auto sharing = guarded(this, ShareSheet::open({}, text));
+                    co_await sharing;
                 } catch (const CameraMediaException& failure) {
                     NotificationBar::show(this, failure.message());
                 }
@@ -149,7 +148,7 @@ QWidget* AddFriendPage::pinRow() {
     const Theme& theme = Theme::of(this);
     auto* fieldRow = new QHBoxLayout();
     fieldRow->addWidget(new VeltoIcon(PublicPinInput::kIcon, 24,
-                                      theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface), rowBox));
+                                      theme.mutedText(), rowBox));
     controller_ = new TextController({}, this);
     controller_->setFormatters(PublicPinInput::formatters());
     field_ = new TextField(controller_, PublicPinInput::decoration(), rowBox);
@@ -171,17 +170,16 @@ QWidget* AddFriendPage::pinRow() {
 QCoro::Task<> AddFriendPage::typed() {
     const QString pin = PublicPinInput::pin(controller_->text());
     if (pin.isEmpty()) co_return;
-    QPointer<AddFriendPage> self(this);
-    auto asking = askHere(pin);
+    // A friend found closes the page.
+    auto asking = guarded(this, askHere(pin));
     co_await asking;
-    if (self) controller_->setText(QString());
+    controller_->setText(QString());
 }
 
 QCoro::Task<> AddFriendPage::askHere(QString pin) {
-    QPointer<AddFriendPage> self(this);
-    auto asking = askAddFriendByPin(this, pins_, friends_, pin, false);
+    auto asking = guarded(this, askAddFriendByPin(this, pins_, friends_, pin, false));
     const PinOutcome outcome = co_await asking;
-    if (!self || outcome.userId <= 0) co_return;
+    if (outcome.userId <= 0) co_return;
     Navigator* navigator = Navigator::of(this);
     Navigator::close(this);
     if (actions_.onFriend) actions_.onFriend(navigator, outcome.userId);
@@ -206,26 +204,25 @@ void AddFriendPage::found(const QString& text) {
     if (!session && !pin) return;  // the camera keeps looking
     lastText_ = text;
     setBusy(true);
-    startTask(QStringLiteral("add friend scan"),
-              [](QPointer<AddFriendPage> page, bool isSession, QString scanned, QString found) -> QCoro::Task<> {
-                  std::exception_ptr failure;
-                  try {
-                      if (isSession) {
-                          auto handling = page->actions_.onSession(page, scanned);
-                          co_await handling;
-                      } else {
-                          auto asking = page->askHere(found);
-                          co_await asking;
-                      }
-                  } catch (...) {
-                      failure = std::current_exception();
-                  }
-                  if (page) {
-                      page->lastAt_ = Clock::nowUtc();
-                      page->setBusy(false);
-                  }
-                  if (failure) std::rethrow_exception(failure);
-              }(this, session, text, pin.value_or(QString())));
+    startOwnedTask(this, QStringLiteral("add friend scan"), [this, session, text, found = pin.value_or(QString())]() -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            if (session) {
+                auto handling = guarded(this, actions_.onSession(this, text));
+                co_await handling;
+            } else {
+                auto asking = guarded(this, askHere(found));
+                co_await asking;
+            }
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lastAt_ = Clock::nowUtc();
+        setBusy(false);
+        if (failure) std::rethrow_exception(failure);
+    });
 }
 
 QCoro::Task<> showAddFriend(QWidget* context, std::function<bool(const QString&)> isSession,

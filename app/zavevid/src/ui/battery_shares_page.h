@@ -2,6 +2,8 @@
 // Who sees the member's battery: the row of the own profile's "Who can see" card, and the page
 // that lists the friends it is shared with, each with their switches, and changes the list
 // through the people picker. Sharing goes one way only.
+#include "ui/src/pressable.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -11,15 +13,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
-
 namespace velto {
 
 class BatteryShares;
+class KeyedRowList;
 class ListRow;
 class VeltoCircles;
 
-class BatteryWhoRow : public QWidget {
+class BatteryWhoRow : public Pressable {
     Q_OBJECT
 public:
     explicit BatteryWhoRow(BatteryShares& shares, QWidget* parent = nullptr);
@@ -28,12 +29,8 @@ public:
     static QString subtitleFor(int count);
     QString subtitle() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void update();
+    void openPage();
     BatteryShares& shares_;
     ListRow* row_ = nullptr;
 };
@@ -53,8 +50,8 @@ public:
     const QSet<qint64>& listed() const { return listed_; }
 
 private:
-    void rebuild();
-    QWidget* personCard(qint64 userId, QWidget* parent);
+    // Puts the listed people on the page: a card for someone new, a name where it arrived.
+    void showListed();
     QCoro::Task<> loadShares();
     QCoro::Task<> fetchName(qint64 userId);
     QCoro::Task<> shareWithFriends();
@@ -66,8 +63,8 @@ private:
     Pick pick_;
     QSet<qint64> listed_;
     QHash<qint64, QString> names_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    ListRow* nobody_ = nullptr;
+    KeyedRowList* people_ = nullptr;
 };
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "members/src/ui/avatar_images.h"
 #include "members/src/ui/avatar_painting.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -21,7 +22,6 @@ namespace velto {
 
 namespace {
 
-const QColor kBlockRed(0xFFD32F2F);
 constexpr int kPillHeight = 20;
 constexpr int kPillPad = 8;
 constexpr int kPillIcon = 14;
@@ -121,12 +121,12 @@ int ListedPictures::paintBlockedPill(QPainter& painter, int left, int middle, co
     painter.save();
     const QRectF pill(left, middle - kPillHeight / 2.0, width, kPillHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kBlockRed);
+    painter.setBrush(FixedRoles::actions.remove);
     painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
     VeltoIcons::paint(painter, QRectF(pill.left() + kPillPad, middle - kPillIcon / 2.0, kPillIcon, kPillIcon),
-                      QStringLiteral("block"), Qt::white);
+                      QStringLiteral("block"), FixedRoles::actions.ink);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(FixedRoles::actions.ink);
     painter.drawText(pill.adjusted(kPillPad + kPillIcon + kPillGap, 0, -kPillPad, 0), Qt::AlignLeft | Qt::AlignVCenter, words);
     painter.restore();
     return width;

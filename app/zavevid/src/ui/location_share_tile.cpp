@@ -43,7 +43,7 @@ LocationShareTile::LocationShareTile(MutualLocations& locations, qint64 userId, 
     : QWidget(parent), locations_(locations), userId_(userId), name_(std::move(name)) {
     const Theme& theme = Theme::of(parent);
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 4, 0, 4);
+    line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
     auto* icon = new QLabel(this);
     icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("location_on"), 24, theme.scheme.primary));
     line->addWidget(icon, 0, Qt::AlignTop);
@@ -127,8 +127,8 @@ QCoro::Task<> LocationShareTile::act() {
         parts.words = QStringLiteral("You both stop seeing each other's location. Either of you can ask again from the other's profile.");
         parts.confirmLabel = QStringLiteral("Stop sharing");
         const QString question = QStringLiteral("Stop sharing with ") + name_ + QStringLiteral("?");
-        auto asking = veltoConfirm(this, question, parts);
-        const bool yes = co_await guarded(this, std::move(asking));
+        auto asking = guarded(this, veltoConfirm(this, question, parts));
+        const bool yes = co_await asking;
         if (!yes) co_return;
     }
     const bool agree = !both && !askedByMe;
@@ -138,11 +138,9 @@ QCoro::Task<> LocationShareTile::act() {
                                         : QStringLiteral("Asked ") + name_;
     busy_ = true;
     redraw();
-    QPointer<LocationShareTile> self(this);
-    auto running = runLocationAction(this, locations_, userId_, agree, name_, success);
+    auto running = guarded(this, runLocationAction(this, locations_, userId_, agree, name_, success));
     const std::optional<QString> said = co_await running;
-    if (!self || !said) co_return;
-    NotificationBar::show(this, *said);
+    if (said) NotificationBar::show(this, *said);
     busy_ = false;
     redraw();
 }

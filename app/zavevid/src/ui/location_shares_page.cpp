@@ -4,10 +4,12 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "members/src/member_profiles.h"
+#include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -15,7 +17,6 @@
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/ui/location_share_tile.h"
@@ -24,9 +25,8 @@
 #include "zavevid/src/ui/who_can_see_parts.h"
 #include "zavevid/src/velto_circles.h"
 
-#include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -68,15 +68,14 @@ QCoro::Task<QString> memberNameOf(qint64 userId) {
 
 // --- the row ----------------------------------------------------------------------------------
 
-LocationWhoRow::LocationWhoRow(MutualLocations& locations, QWidget* parent) : QWidget(parent), locations_(locations) {
-    setFocusPolicy(Qt::StrongFocus);
+LocationWhoRow::LocationWhoRow(MutualLocations& locations, QWidget* parent) : Pressable(parent, [this] { openPage(); }), locations_(locations) {
     setAccessibleName(kTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     row_ = whoCanSeeRow(QStringLiteral("location_on"), kTitle, subtitle(), this);
-    row_->setOnTap([this] { mouseReleaseEvent(nullptr); });
+    row_->setOnTap([this] { openPage(); });
     layout->addWidget(row_);
-    connect(&locations_, &MutualLocations::changed, this, &LocationWhoRow::update);
+    bindTo(this, &locations_, &MutualLocations::changed, [this] { setWhoCanSeeSubtitle(row_, subtitle()); });
 }
 
 LocationWhoRow::LocationWhoRow(QWidget* parent) : LocationWhoRow(MutualLocations::instance(), parent) {}
@@ -93,26 +92,11 @@ QString LocationWhoRow::subtitle() const {
     return subtitleFor(int(locations_.sharing().size()), int(locations_.askedBy().size()));
 }
 
-void LocationWhoRow::update() {
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    auto* fresh = whoCanSeeRow(QStringLiteral("location_on"), kTitle, subtitle(), this);
-    fresh->setOnTap([this] { mouseReleaseEvent(nullptr); });
-    layout->replaceWidget(row_, fresh);
-    row_->deleteLater();
-    row_ = fresh;
-}
-
-void LocationWhoRow::mouseReleaseEvent(QMouseEvent*) {
+void LocationWhoRow::openPage() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     navigator->open(PageRoute::of([] { return new LocationSharesPage; },
                                   RouteSettings{QStringLiteral("who can see my location"), {}}));
-}
-
-void LocationWhoRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        return mouseReleaseEvent(nullptr);
-    QWidget::keyPressEvent(event);
 }
 
 // --- the page ---------------------------------------------------------------------------------
@@ -129,10 +113,23 @@ LocationSharesPage::LocationSharesPage(MutualLocations& locations, VeltoCircles&
     auto* again = new QShortcut(QKeySequence::Refresh, this);
     again->setContext(Qt::WidgetWithChildrenShortcut);
     connect(again, &QShortcut::activated, this, &LocationSharesPage::reload);
-    column_ = frame->bodyLayout();
-    connect(&locations_, &MutualLocations::changed, this, &LocationSharesPage::rebuild);
+    auto* content = new QWidget(frame->body());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* share = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Share with a friend"),
+                                  QStringLiteral("person_add"), content);
+    connect(share, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("share location"), [this] { return shareWithFriends(); }); });
+    column->addWidget(share, 0, Qt::AlignLeft);
+    people_ = new KeyedRowList(content);
+    people_->setSpacing(column->spacing());
+    column->addWidget(people_);
+    column->addWidget(
+        whoCanSeeNote(QStringLiteral("Always both ways, once they say yes. Stopping here or in the chat stops both."), content));
+    column->addStretch();
+    frame->bodyLayout()->addWidget(content);
+    bindTo(this, &locations_, &MutualLocations::changed, [this] { showShares(); });
     reload();
-    rebuild();
 }
 
 void LocationSharesPage::reload() {
@@ -148,109 +145,143 @@ LocationSharesPage::LocationSharesPage(QWidget* parent)
 QString LocationSharesPage::nameOf(qint64 userId) const { return names_.value(userId, QStringLiteral("…")); }
 
 QCoro::Task<> LocationSharesPage::fetchName(qint64 userId) {
-    auto naming = nameFor_(userId);
-    const QString name = co_await guarded(this, std::move(naming));
+    auto naming = guarded(this, nameFor_(userId));
+    const QString name = co_await naming;
     names_.insert(userId, name);
-    rebuild();
+    showShares();
 }
 
-// The old content goes later: the button that was pressed may still be telling of it.
-void LocationSharesPage::rebuild() {
-    if (content_) {
-        content_->hide();
-        column_->removeWidget(content_);
-        content_->deleteLater();
+namespace {
+
+// The groups of the page, in the order they are shown.
+enum Group { asking, sharing, asked };
+
+// One row of the page: a group's heading, the "Nobody" row, or a person in a group.
+struct SharesRow {
+    QString key;
+    QString heading;
+    bool nobody = false;
+    int group = sharing;
+    qint64 userId = 0;
+};
+
+std::vector<SharesRow> sharesRows(const MutualLocations& locations) {
+    std::vector<SharesRow> rows;
+    const auto heading = [&rows](const QString& key, const QString& text) { rows.push_back({key, text, false, sharing, 0}); };
+    const auto people = [&rows](int group, const QSet<qint64>& ids) {
+        for (qint64 id : ascending(ids)) rows.push_back({QStringLiteral("%1:%2").arg(group).arg(id), {}, false, group, id});
+    };
+    if (!locations.askedBy().isEmpty()) {
+        heading(QStringLiteral("asking"), QStringLiteral("Asking to share with you"));
+        people(asking, locations.askedBy());
     }
-    content_ = new QWidget(column_->parentWidget());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
+    heading(QStringLiteral("sharing"), QStringLiteral("Sharing both ways"));
+    if (locations.sharing().isEmpty()) rows.push_back({QStringLiteral("nobody"), {}, true, sharing, 0});
+    people(sharing, locations.sharing());
+    if (!locations.asked().isEmpty()) {
+        heading(QStringLiteral("asked"), QStringLiteral("Waiting for them to say yes"));
+        people(asked, locations.asked());
+    }
+    return rows;
+}
+
+const QString kActionsName = QStringLiteral("personActions");
+
+// A person's buttons and, while their change goes out, the spinner in their place.
+class PersonActions : public QWidget {
+public:
+    PersonActions(QList<QWidget*> buttons, QWidget* parent) : QWidget(parent), buttons_(std::move(buttons)) {
+        setObjectName(kActionsName);
+        const Theme& theme = Theme::of(parent);
+        auto* actions = new QHBoxLayout(this);
+        actions->setContentsMargins(0, 0, 0, 0);
+        actions->addStretch();
+        for (QWidget* each : std::as_const(buttons_)) actions->addWidget(each);
+        spinner_ = new BusySpinner(18, 2, theme.scheme.primary, this);
+        spinner_->setAccessibleName(QStringLiteral("Working"));
+        actions->addWidget(spinner_);
+    }
+    void setRunning(bool running) {
+        for (QWidget* each : std::as_const(buttons_)) each->setVisible(!running);
+        spinner_->setVisible(running);
+    }
+
+private:
+    QList<QWidget*> buttons_;
+    BusySpinner* spinner_;
+};
+
+}  // namespace
+
+void LocationSharesPage::showShares() {
+    const std::vector<SharesRow> rows = sharesRows(locations_);
+    QList<qint64> unnamed;
+    for (const SharesRow& row : rows) {
+        if (row.userId == 0 || names_.contains(row.userId)) continue;
+        names_.insert(row.userId, QStringLiteral("…"));
+        unnamed.append(row.userId);
+    }
     const Theme& theme = Theme::of(this);
-    auto* share = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Share with a friend"),
-                                  QStringLiteral("person_add"), content_);
-    connect(share, &QPushButton::clicked, this,
-            [this] { startOwnedTask(this, QStringLiteral("share location"), [this] { return shareWithFriends(); }); });
-    column->addWidget(share, 0, Qt::AlignLeft);
+    people_->setItems(
+        rows, [](const SharesRow& row) { return row.key; },
+        [this, &theme](const SharesRow& row) -> QWidget* {
+            if (!row.heading.isEmpty()) return headingLabel(row.heading, people_);
+            if (row.nobody) {
+                return new ListRow(ListRowParts{.leading = new VeltoIcon(QStringLiteral("location_off"), 24, theme.scheme.outline),
+                                                .title = QStringLiteral("Nobody")},
+                                   people_);
+            }
+            return new SharedWithCard(this, row.userId, nameOf(row.userId), actionsFor(row.group, row.userId), people_);
+        },
+        [this](QWidget* shown, const SharesRow& row) {
+            auto* card = qobject_cast<SharedWithCard*>(shown);
+            if (!card) return;
+            card->setName(nameOf(row.userId));
+            static_cast<PersonActions*>(card->findChild<QWidget*>(kActionsName))->setRunning(running_.contains(row.userId));
+        });
+    for (qint64 id : unnamed)
+        startOwnedTask(this, QStringLiteral("member name"), [this, id] { return fetchName(id); });
+}
+
+// The words of a done change are made when it is pressed, with the name known by then.
+QWidget* LocationSharesPage::actionsFor(int group, qint64 userId) {
     const auto button = [this](const QString& label, bool filled, std::function<void()> press) -> QWidget* {
         auto* made = new VeltoButton(filled ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, label, {});
         connect(made, &QPushButton::clicked, this, press);
         return made;
     };
-    const auto runLater = [this](qint64 id, bool agree, QString success) {
-        return [this, id, agree, success] {
-            startOwnedTask(this, QStringLiteral("location"), [this, id, agree, success] { return run(id, agree, success); });
+    const auto runLater = [this, userId](bool agree, std::function<QString()> success) {
+        return [this, userId, agree, success] {
+            startOwnedTask(this, QStringLiteral("location"),
+                           [this, userId, agree, said = success()] { return run(userId, agree, said); });
         };
     };
-    if (!locations_.askedBy().isEmpty()) {
-        column->addWidget(headingLabel(QStringLiteral("Asking to share with you"), content_));
-        for (qint64 id : ascending(locations_.askedBy())) {
-            column->addWidget(personCard(id, {button(QStringLiteral("Turn down"), false, runLater(id, false, QStringLiteral("Turned down"))),
-                                              button(QStringLiteral("Share both ways"), true,
-                                                     runLater(id, true, QStringLiteral("Sharing with ") + nameOf(id) + QStringLiteral(", both ways")))},
-                                         content_));
-        }
-    }
-    column->addWidget(headingLabel(QStringLiteral("Sharing both ways"), content_));
-    if (locations_.sharing().isEmpty()) {
-        column->addWidget(new ListRow(ListRowParts{.leading = new VeltoIcon(QStringLiteral("location_off"), 24, theme.scheme.outline),
-                                                   .title = QStringLiteral("Nobody")},
-                                      content_));
-    }
-    for (qint64 id : ascending(locations_.sharing())) {
-        column->addWidget(personCard(id, {button(QStringLiteral("Stop sharing"), false, [this, id] {
-                                         startOwnedTask(this, QStringLiteral("location"), [this, id] { return confirmStop(id); });
-                                     })},
-                                     content_));
-    }
-    if (!locations_.asked().isEmpty()) {
-        column->addWidget(headingLabel(QStringLiteral("Waiting for them to say yes"), content_));
-        for (qint64 id : ascending(locations_.asked())) {
-            column->addWidget(personCard(
-                id, {button(QStringLiteral("Cancel"), false, runLater(id, false, QStringLiteral("Asking ") + nameOf(id) + QStringLiteral(" no longer")))},
-                content_));
-        }
-    }
-    column->addWidget(
-        whoCanSeeNote(QStringLiteral("Always both ways, once they say yes. Stopping here or in the chat stops both."), content_));
-    column->addStretch();
-    column_->addWidget(content_);
-    content_->show();
-}
-
-QWidget* LocationSharesPage::personCard(qint64 userId, QList<QWidget*> buttons, QWidget* parent) {
-    if (!names_.contains(userId)) {
-        names_.insert(userId, QStringLiteral("…"));
-        startOwnedTask(this, QStringLiteral("member name"), [this, userId] { return fetchName(userId); });
-    }
-    const Theme& theme = Theme::of(this);
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    const QString name = nameOf(userId);
-    column->addWidget(sharedWithRow(this, userId, name, inner));
-    auto* actions = new QHBoxLayout();
-    actions->addStretch();
-    if (running_.contains(userId)) {
-        for (QWidget* unused : buttons) delete unused;
-        auto* dot = new BusySpinner(18, 2, theme.scheme.primary, inner);
-        dot->setAccessibleName(QStringLiteral("Working"));
-        actions->addWidget(dot);
+    QList<QWidget*> buttons;
+    if (group == asking) {
+        buttons = {button(QStringLiteral("Turn down"), false, runLater(false, [] { return QStringLiteral("Turned down"); })),
+                   button(QStringLiteral("Share both ways"), true, runLater(true, [this, userId] {
+                              return QStringLiteral("Sharing with ") + nameOf(userId) + QStringLiteral(", both ways");
+                          }))};
+    } else if (group == sharing) {
+        buttons = {button(QStringLiteral("Stop sharing"), false, [this, userId] {
+            startOwnedTask(this, QStringLiteral("location"), [this, userId] { return confirmStop(userId); });
+        })};
     } else {
-        for (QWidget* each : buttons) actions->addWidget(each);
+        buttons = {button(QStringLiteral("Cancel"), false, runLater(false, [this, userId] {
+                              return QStringLiteral("Asking ") + nameOf(userId) + QStringLiteral(" no longer");
+                          }))};
     }
-    column->addLayout(actions);
-    return new VeltoCard(inner, QMargins(12, 8, 12, 8), QMargins(0, 0, 0, 8), parent);
+    return new PersonActions(buttons, people_);
 }
 
 QCoro::Task<> LocationSharesPage::run(qint64 userId, bool agree, QString success) {
     running_.insert(userId);
-    rebuild();
-    QPointer<LocationSharesPage> self(this);
-    auto running = runLocationAction(this, locations_, userId, agree, nameOf(userId), std::move(success));
+    showShares();
+    auto running = guarded(this, runLocationAction(this, locations_, userId, agree, nameOf(userId), std::move(success)));
     const std::optional<QString> said = co_await running;
-    if (!self || !said) co_return;
-    NotificationBar::show(this, *said);
+    if (said) NotificationBar::show(this, *said);
     running_.remove(userId);
-    rebuild();
+    showShares();
 }
 
 QCoro::Task<> LocationSharesPage::confirmStop(qint64 userId) {
@@ -260,8 +291,8 @@ QCoro::Task<> LocationSharesPage::confirmStop(qint64 userId) {
     parts.icon = QStringLiteral("location_off");
     parts.words = QStringLiteral("You both stop seeing each other's location. Either of you can ask again from the other's profile.");
     parts.confirmLabel = QStringLiteral("Stop sharing");
-    auto asking = veltoConfirm(this, QStringLiteral("Stop sharing with ") + name + QStringLiteral("?"), parts);
-    const bool yes = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Stop sharing with ") + name + QStringLiteral("?"), parts));
+    const bool yes = co_await asking;
     if (!yes) co_return;
     auto running = run(userId, false, QStringLiteral("Stopped sharing with ") + name);
     co_await running;
@@ -274,8 +305,8 @@ QCoro::Task<> LocationSharesPage::shareWithFriends() {
     PickZavevidOptions options;
     options.initial = ascending(starting);
     options.mutualOnly = false;
-    auto picking = pickZavevid(this, QStringLiteral("Share your location with…"), options);
-    const std::optional<QList<qint64>> picked = co_await guarded(this, std::move(picking));
+    auto picking = guarded(this, pickZavevid(this, QStringLiteral("Share your location with…"), options));
+    const std::optional<QList<qint64>> picked = co_await picking;
     if (!picked) co_return;
     const QSet<qint64> chosen(picked->cbegin(), picked->cend());
     const QList<qint64> added = ascending(chosen - starting);
@@ -285,16 +316,16 @@ QCoro::Task<> LocationSharesPage::shareWithFriends() {
     startTask(QStringLiteral("circle history"),
               circles_.logFor(removed, QStringLiteral("location"), QStringLiteral("Stopped sharing location with each")));
     for (qint64 id : added) {
-        auto naming = nameFor_(id);
-        const QString name = co_await guarded(this, std::move(naming));
+        auto naming = guarded(this, nameFor_(id));
+        const QString name = co_await naming;
         names_.insert(id, name);
         auto running = run(id, true, wasAsking.contains(id) ? QStringLiteral("Sharing with ") + name + QStringLiteral(", both ways")
                                                              : QStringLiteral("Asked ") + name + QStringLiteral(" to share both ways"));
         co_await running;
     }
     for (qint64 id : removed) {
-        auto naming = nameFor_(id);
-        const QString name = co_await guarded(this, std::move(naming));
+        auto naming = guarded(this, nameFor_(id));
+        const QString name = co_await naming;
         names_.insert(id, name);
         auto running = run(id, false, wasSharing.contains(id) ? QStringLiteral("Stopped sharing with ") + name
                                                                : QStringLiteral("Withdrew the ask to ") + name);

@@ -2,13 +2,13 @@
 // Who sees the member's location: always both ways, once both said yes. The row of the own
 // profile's "Who can see" card, and the page that lists who shares, who asks and whom the
 // member asked, with the way to change it through the people picker.
+#include "ui/src/pressable.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
-class QVBoxLayout;
 
 namespace velto {
 
@@ -18,7 +18,7 @@ class VeltoCircles;
 // The name to show for a member: the kept profile's, else the service's, else "A Velto member".
 QCoro::Task<QString> memberNameOf(qint64 userId);
 
-class LocationWhoRow : public QWidget {
+class LocationWhoRow : public Pressable {
     Q_OBJECT
 public:
     explicit LocationWhoRow(MutualLocations& locations, QWidget* parent = nullptr);
@@ -27,12 +27,8 @@ public:
     static QString subtitleFor(int bothWays, int asking);
     QString subtitle() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void update();
+    void openPage();
     MutualLocations& locations_;
     class ListRow* row_ = nullptr;
 };
@@ -47,10 +43,12 @@ public:
     bool running(qint64 userId) const { return running_.contains(userId); }
 
 private:
-    void rebuild();
+    // Puts who asks, who shares and whom the member asked on the page; a person's card stays as
+    // long as they stay in the same group.
+    void showShares();
     // Reads the shares again: the Refresh in the bar and F5.
     void reload();
-    QWidget* personCard(qint64 userId, QList<QWidget*> buttons, QWidget* parent);
+    QWidget* actionsFor(int group, qint64 userId);
     QCoro::Task<> run(qint64 userId, bool agree, QString success);
     QCoro::Task<> confirmStop(qint64 userId);
     QCoro::Task<> shareWithFriends();
@@ -62,8 +60,7 @@ private:
     NameOf nameFor_;
     QHash<qint64, QString> names_;
     QSet<qint64> running_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* content_ = nullptr;
+    class KeyedRowList* people_ = nullptr;
 };
 
 }  // namespace velto

@@ -120,7 +120,7 @@ void MembersPanel::rebuild() {
 QWidget* MembersPanel::body() {
     auto* body = new QWidget;
     const Theme& theme = Theme::of(this);
-    const QColor muted = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
+    const QColor muted = theme.mutedText();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     if (friends_.refreshing()) {
@@ -178,7 +178,8 @@ QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
     auto* tile = new PickRowTile(person, false, false, [this, row] {
         startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });
     }, box);
-    tile->layout()->setContentsMargins(8, 4, 8, 4);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
+    tile->layout()->setContentsMargins(gap.s, gap.xs, gap.s, gap.xs);
     layout->addWidget(tile, 1);
     const FriendRequest request = *row.request;
     const auto button = [&](const QString& icon, const QColor& colour, const QString& label, bool accept) {
@@ -198,8 +199,8 @@ QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
 
 QCoro::Task<> MembersPanel::answer(FriendRequest request, bool accept) {
     try {
-        auto answering = accept ? friends_.accept(request) : friends_.decline(request);
-        co_await guarded(this, std::move(answering));
+        auto answering = guarded(this, accept ? friends_.accept(request) : friends_.decline(request));
+        co_await answering;
     } catch (const ApiException& failure) {
         NotificationBar::show(this, failure.message);
     }
@@ -207,8 +208,8 @@ QCoro::Task<> MembersPanel::answer(FriendRequest request, bool accept) {
 
 QCoro::Task<> MembersPanel::open(MemberPanelRow row) {
     if (!hooks.openMember) co_return;
-    auto opening = hooks.openMember(this, row.userId, row.name, row.second);
-    co_await guarded(this, std::move(opening));
+    auto opening = guarded(this, hooks.openMember(this, row.userId, row.name, row.second));
+    co_await opening;
     startTask(QStringLiteral("zavevid"), friends_.refresh());
 }
 
@@ -219,11 +220,11 @@ QCoro::Task<> MembersPanel::addByPin() {
     options.okLabel = QStringLiteral("Ask");
     options.kind = VeltoTextKind::publicPin;
     options.icon = QStringLiteral("person_add");
-    auto asking = askText(this, QStringLiteral("Add a Velto Rorid member"), options);
-    const std::optional<QString> pin = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, askText(this, QStringLiteral("Add a Velto Rorid member"), options));
+    const std::optional<QString> pin = co_await asking;
     if (!pin) co_return;
-    auto adding = friends_.addByPin(*pin);
-    const QString said = co_await guarded(this, std::move(adding));
+    auto adding = guarded(this, friends_.addByPin(*pin));
+    const QString said = co_await adding;
     NotificationBar::show(this, said);
 }
 

@@ -66,7 +66,7 @@ void paintTick(const RowPaint& paint, const QRect& box, const QVariant& state) {
                          : check == Qt::PartiallyChecked ? QStringLiteral("indeterminate_check_box")
                                                          : QStringLiteral("check_box_outline_blank");
     VeltoIcons::paint(paint.painter, box, icon,
-                      check == Qt::Unchecked ? scheme.onSurfaceVariant.value_or(scheme.onSurface) : scheme.primary);
+                      check == Qt::Unchecked ? paint.theme.mutedText() : scheme.primary);
 }
 
 void paintRow(const RowPaint& paint, const PickListModel& model) {
@@ -125,7 +125,7 @@ QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
     column->setContentsMargins(kInset + kAvatar + kInset, 0, kInset, 4);
     auto* head = new QHBoxLayout();
     auto* summary = new QLabel(row.options->summary ? row.options->summary() : QString(), line);
-    theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(summary);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(summary);
     // A long summary wraps next to the button instead of being cut in a narrow window.
     summary->setWordWrap(true);
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -194,7 +194,7 @@ PeoplePickerList::PeoplePickerList(PeoplePicker& picker, QString emptyText, std:
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(empty_);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty_);
     column->addWidget(empty_, 1);
     connect(&picker_, &PeoplePicker::updated, this, &PeoplePickerList::refresh);
     refresh();
@@ -300,8 +300,8 @@ void PeoplePickerPage::close(const QList<PickRow>& rows) {
 
 QCoro::Task<> PeoplePickerPage::runExtra(PickExtra extra) {
     if (!extra.make) co_return;
-    auto making = extra.make(this);
-    const std::optional<PickRow> row = co_await guarded(this, std::move(making));
+    auto making = guarded(this, extra.make(this));
+    const std::optional<PickRow> row = co_await making;
     if (!row) co_return;
     if (!extra.alone && !picker_->single()) {
         picker_->add(*row);

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -45,23 +44,21 @@ private:
 
 PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick, std::function<void()> onTap,
                          QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+    : Pressable(parent, std::move(onTap)) {
     const Theme& theme = Theme::of(parent);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(row.name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(row.thread ? 40 : 16, 6, 16, 6);
-    layout->setSpacing(16);
+    layout->setSpacing(theme.metrics.spacing.l);
     layout->addWidget(new RowAvatar(row, this));
     auto* words = new QVBoxLayout();
-    words->setSpacing(2);
+    words->setSpacing(theme.metrics.spacing.xxs);
     auto* name = new QLabel(row.name, this);
     theme.text.titleSmall.withColour(row.colour.value_or(theme.scheme.onSurface)).applyTo(name);
     words->addWidget(name);
     if (const std::optional<QString> line = row.line()) {
         auto* second = new QLabel(*line, this);
-        theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)).applyTo(second);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(second);
         words->addWidget(second);
     }
     layout->addLayout(words, 1);
@@ -71,24 +68,9 @@ PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick,
         tick_->setTristate(row.isCircle());
         tick_->setCheckState(!ticked ? Qt::PartiallyChecked : *ticked ? Qt::Checked : Qt::Unchecked);
         // A change of the box does what a tap does; the owner redraws the tick from its state.
-        connect(tick_, &QCheckBox::clicked, this, [this] {
-            if (onTap_) onTap_();
-        });
+        connect(tick_, &QCheckBox::clicked, this, [this] { tap(); });
         layout->addWidget(tick_);
     }
-}
-
-void PickRowTile::mouseReleaseEvent(QMouseEvent* event) {
-    QWidget::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-}
-
-void PickRowTile::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onTap_) {
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace velto

@@ -4,14 +4,15 @@
 // Space or the tick box runs the row's action.
 #include "zavevid/src/ui/pick_row.h"
 
-#include <QWidget>
+#include "ui/src/pressable.h"
+
 #include <functional>
 
 class QCheckBox;
 
 namespace velto {
 
-class PickRowTile : public QWidget {
+class PickRowTile : public Pressable {
     Q_OBJECT
 public:
     // `ticked` none: partly ticked; `withTick` false: no tick box.
@@ -19,12 +20,7 @@ public:
                 QWidget* parent = nullptr);
     QCheckBox* tick() const { return tick_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    std::function<void()> onTap_;
     QCheckBox* tick_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/timers.h"
 #include "wait_for_calls.h"
 #include "zavevid/src/ui/battery_shares_page.h"
 #include "zavevid/src/velto_circles.h"
@@ -122,6 +123,31 @@ TEST_F(BatterySharesPageTest, TheSameChoiceAgainSendsNothing) {
     testing::waitForCalls();
     EXPECT_EQ(callsTo("PUT", "/api/battery/shares"), 0);
     EXPECT_FALSE(probe.shows("added"));
+}
+
+TEST_F(BatterySharesPageTest, AFocusedSwitchStaysWhileAnotherFriendsCardChanges) {
+    service.store("battery")[std::to_string(robinId)]["shares"] = Json{{std::to_string(samId), false}, {std::to_string(kimId), false}};
+    // Kim's name comes a second late, after the member has gone to Sam's switch.
+    const auto nameOf = [samId = samId](qint64 userId) -> QCoro::Task<QString> {
+        if (userId != samId) {
+            auto waiting = delay(std::chrono::seconds(1));
+            co_await waiting;
+            co_return QStringLiteral("Kim");
+        }
+        co_return QStringLiteral("Sam");
+    };
+    const auto pick = [](QWidget*, QString, QList<qint64>) -> QCoro::Task<std::optional<QList<qint64>>> { co_return std::nullopt; };
+    nav.open(PageRoute::of([=, this] { return page = new BatterySharesPage(*shares, *circles, nameOf, pick); }));
+    ASSERT_TRUE(probe.waitFor([&] { return switchOf("Share my battery with Sam") && probe.shows("…"); }));
+    QPointer<ToggleSwitch> samSwitch = switchOf("Share my battery with Sam");
+    samSwitch->setFocus();
+
+    time.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(probe.waitFor([&] { return switchOf("Share my battery with Kim"); }));
+    finish(shares->set(kimId, true, true));
+    ASSERT_TRUE(probe.waitFor([&] { return switchOf("Share my battery with Kim")->isOn(); }));
+    EXPECT_EQ(switchOf("Share my battery with Sam"), samSwitch.data());
+    EXPECT_TRUE(samSwitch->hasFocus());
 }
 
 TEST_F(BatterySharesPageTest, AFriendsSwitchesShareTheBatteryThenItsChargingAndFlipBackWhenRefused) {

@@ -84,6 +84,33 @@ TEST_F(LocationSharesPageTest, AFriendWhoAsksIsAnsweredFromThePageAndThenSharesB
     EXPECT_TRUE(locations->sharing().contains(samId));
 }
 
+TEST_F(LocationSharesPageTest, AFocusedButtonStaysWhileTheMemberAsksSomeoneElse) {
+    becomeFriends();
+    const qint64 kimId = samId + 100;
+    const auto ask = [&](qint64 asked, const QString& token) {
+        ApiClient::SendOptions allowEmpty;
+        allowEmpty.allowEmpty = true;
+        finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(asked), Json::object(), token, allowEmpty));
+    };
+    ask(robinId, samToken);
+    const auto nameOf = [samId = samId](qint64 userId) -> QCoro::Task<QString> {
+        co_return userId == samId ? QStringLiteral("Sam") : QStringLiteral("Kim");
+    };
+    nav.open(PageRoute::of([&] { return new LocationSharesPage(*locations, *circles, nameOf); }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Share both ways", QAccessible::Button); }));
+    probe.click("Share both ways", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Stop sharing", QAccessible::Button); }));
+    QPointer<QWidget> stop = probe.widget("Stop sharing", QAccessible::Button);
+    stop->setFocus();
+
+    // Robin asks Kim on another device: the next read brings a row for Kim.
+    ask(kimId, account->account()->deviceToken);
+    finish(locations->load());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Kim") && probe.shows("Waiting for them to say yes"); }));
+    EXPECT_EQ(probe.widget("Stop sharing", QAccessible::Button), stop.data());
+    EXPECT_TRUE(stop->hasFocus());
+}
+
 TEST_F(LocationSharesPageTest, RefreshAndF5ReadTheSharesAgain) {
     becomeFriends();
     const auto nameOf = [](qint64) -> QCoro::Task<QString> { co_return QStringLiteral("Sam"); };
