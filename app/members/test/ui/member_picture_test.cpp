@@ -329,7 +329,7 @@ TEST_F(MemberPictureTest, APicturesNewsRepaintsOnlyTheAvatarsOfThatMember) {
     for (MemberPicture* avatar : kims) before.insert(avatar, paints.of(avatar));
     for (MemberPicture* avatar : sams) before.insert(avatar, paints.of(avatar));
 
-    finish(pictures->remember(kim, png(Qt::red)));
+    finish(pictures->remember(kim, pngOf(Qt::red)));
     ASSERT_TRUE(waitUntil([&] { return std::ranges::all_of(kims, &MemberPicture::showsPicture); }));
     settleEventLoop();
     for (MemberPicture* avatar : kims) EXPECT_GT(paints.of(avatar), before.value(avatar));
