@@ -60,7 +60,8 @@ const T* lookupAlong(const QWidget* widget, const QWidget*& top) {
         top = w;
         for (QObject* child : w->children()) {
             // Holders are never widgets; the cheap test spares a list of a thousand rows as many casts.
-            if (child->isWidgetType()) continue;
+            // A parent deleting its children leaves a null where each deleted one stood.
+            if (!child || child->isWidgetType()) continue;
             if (auto* holder = dynamic_cast<detail::InheritedHolder<T>*>(child)) return &holder->value;
         }
     }
