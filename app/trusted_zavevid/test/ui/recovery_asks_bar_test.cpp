@@ -10,6 +10,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "trusted_zavevid/src/ui/recovery_asks_bar.h"
 #include "ui/src/notification_bar.h"
+#include "wait_for_calls.h"
 
 #include <QLabel>
 
@@ -140,9 +141,11 @@ TEST_F(RecoveryAsksTest, StackedPagesReadTheAsksOnceAMinuteAndShowTheSameCardsAf
     EXPECT_EQ(callsTo("GET", asks), 1) << "a page coming to the front goes on with the minute of the reads";
 
     startReset("sam", samNumber);
+    testing::waitForCalls();
     time.advance(RecoveryAsks::kReadEvery);
     ASSERT_TRUE(testing_support::waitUntil([&] { return third->bar()->hasCards(); }));
     EXPECT_EQ(callsTo("GET", asks), 2);
+    testing::waitForCalls();
     time.advance(RecoveryAsks::kReadEvery);
     ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", asks) == 3; }));
 
@@ -154,6 +157,7 @@ TEST_F(RecoveryAsksTest, StackedPagesReadTheAsksOnceAMinuteAndShowTheSameCardsAf
     EXPECT_EQ(titles(), QStringList{sam + " can't log in"});
     settleEventLoop();
     EXPECT_EQ(callsTo("GET", asks), 3);
+    testing::waitForCalls();
     time.advance(RecoveryAsks::kReadEvery);
     ASSERT_TRUE(testing_support::waitUntil([&] { return callsTo("GET", asks) == 4; }));
 }
