@@ -1,6 +1,8 @@
 #include "device/src/contact_entry.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace velto {
 
@@ -49,6 +51,25 @@ int ContactEntry::compareForDisplay(const ContactEntry& a, const ContactEntry& b
     const int rankB = b.sortRank();
     if (rankA != rankB) return rankA < rankB ? -1 : 1;
     return QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive);
+}
+
+void ContactEntry::sortForDisplay(QList<ContactEntry>& entries) {
+    struct Key {
+        int rank;
+        QString lower;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) keys.push_back({entries[i].sortRank(), entries[i].name.toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return QString::compare(a.lower, b.lower, Qt::CaseSensitive) < 0;
+    });
+    QList<ContactEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : keys) sorted.append(std::move(entries[key.index]));
+    entries = std::move(sorted);
 }
 
 QString ContactEntry::initials() const {

@@ -25,6 +25,8 @@ struct ContactEntry {
     // code unit. Negative when a comes first.
     static int compareForDisplay(const ContactEntry& a, const ContactEntry& b);
     static bool displaysBefore(const ContactEntry& a, const ContactEntry& b) { return compareForDisplay(a, b) < 0; }
+    // Sorts into display order (stable), working out each entry's rank and lower-cased name once.
+    static void sortForDisplay(QList<ContactEntry>& entries);
     // The first letters of the first and last words, upper-cased; "?" for no word.
     QString initials() const;
     QString toString() const;
