@@ -1,0 +1,28 @@
+#pragma once
+// The contact search of every contact list: the lower-cased words of a query, each of which must
+// be found in a contact's names or numbers; a word made of digits and phone punctuation also
+// matches the digits of a number however it was written.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velto {
+
+class SearchTerms {
+public:
+    explicit SearchTerms(const QString& query) : terms_(split(query)) {}
+
+    const QStringList& terms() const { return terms_; }
+    // Lower-cased, split at runs of white space, without empty words.
+    static QStringList split(const QString& query);
+    // True when every term is found; an empty query matches everything.
+    bool matches(const QList<std::optional<QString>>& names, const QStringList& numbers) const;
+    // One term against the lower-cased texts, and against the numbers' digits when it is number-like.
+    static bool hit(const QString& term, const QStringList& texts, const QStringList& digitTexts);
+
+private:
+    QStringList terms_;
+};
+
+}  // namespace velto
