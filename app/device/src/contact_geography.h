@@ -1,0 +1,49 @@
+#pragma once
+// The contacts placed on the map and counted country by country, region by region and city by
+// city, for the "Contacts by area code" card and its pie chart. A contact's place comes from its
+// numbers first, then from its first address that names a place; else it is "Unknown".
+#include "device/src/area_code_geography.h"
+#include "device/src/contact_entry.h"
+
+#include <QList>
+#include <QString>
+
+namespace velto {
+
+struct CityTally {
+    QString name;  // the city, or "Unknown"
+    int count = 0;
+    QList<ContactEntry> contacts;  // by lower-cased name
+};
+
+struct RegionTally {
+    QString name;  // the region, or "Unknown"
+    int count = 0;
+    QList<CityTally> cities;  // empty when the only city is "Unknown"
+    QList<ContactEntry> contacts;
+};
+
+struct CountryTally {
+    QString name;
+    int count = 0;
+    QList<RegionTally> regions;
+};
+
+struct PieSlice {
+    int count = 0;
+    QString label;
+    bool operator==(const PieSlice&) const = default;
+};
+
+struct ContactGeography {
+    QList<CountryTally> countries;  // "Unknown" last, else the larger count first, then by name
+    int total = 0;  // every contact given, so the sum of the country counts
+
+    static ContactGeography of(const QList<ContactEntry>& entries);
+    // One slice per country, in the order of countries.
+    QList<PieSlice> pie() const;
+    // Where one contact is placed.
+    static GeoPlace placeFor(const ContactEntry& entry);
+};
+
+}  // namespace velto
