@@ -12,13 +12,14 @@
 
 namespace velto {
 
-QCoro::Task<std::optional<QString>> SaveFileDialog::choose(QString suggestedName) {
+QCoro::Task<std::optional<QString>> SaveFileDialog::choose(QString suggestedName, std::optional<FileTypeGroup> types) {
     if (hooks.chooser) co_return co_await hooks.chooser(suggestedName);
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    if (types) dialog->setNameFilter(types->nameFilter());
     dialog->selectFile(suggestedName);
     auto chosen = std::make_shared<Completion<std::optional<QString>>>();
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen->complete(file); });

@@ -1,6 +1,7 @@
 #pragma once
 // Saving a file where the member chooses, through the platform's save dialog.
 #include "media/src/media_saving.h"
+#include "platform/src/file_type_group.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <functional>
@@ -21,7 +22,9 @@ public:
         VELTO_HOOK_FIELDS(chooser)
     };
     static inline Hooks hooks;
-    static QCoro::Task<std::optional<QString>> choose(QString suggestedName);
+    // With `types`, the platform's dialog offers that filter; the chooser slot is given the name only.
+    static QCoro::Task<std::optional<QString>> choose(QString suggestedName,
+                                                      std::optional<FileTypeGroup> types = std::nullopt);
 };
 
 // "Saved.", or none when the member cancelled the dialog. `kind` and `mime` are not passed to
