@@ -69,17 +69,19 @@ QCoro::Task<SharedContactsIndex> ContactsCache::build(QString countryCode) {
 
 QCoro::Task<QList<RawContact>> ContactsCache::readOnce() {
     const ContactsUnavailable missing(ContactsUnavailable::pickAFile, true);
+    QPointer<ContactsCache> self(this);
     if (hooks.explain) {
         auto asking = hooks.explain();
-        if (!co_await asking) throw missing;
+        if (!co_await asking || !self) throw missing;
     }
+    const std::shared_ptr<VCardContactsRepository> repository = repository_;
     bool picked = false;
     try {
         if (const auto& pickOverride = VCardContactsRepository::hooks.pickOverride) {
-            auto picking = pickOverride(*repository_);
+            auto picking = pickOverride(*repository);
             picked = co_await picking;
         } else {
-            auto picking = repository_->pickFile();
+            auto picking = repository->pickFile();
             picked = co_await picking;
         }
     } catch (const ContactsFileUnreadable& unreadable) {
@@ -88,7 +90,7 @@ QCoro::Task<QList<RawContact>> ContactsCache::readOnce() {
         throw missing;
     }
     if (!picked) throw missing;
-    auto loading = repository_->loadRaw();
+    auto loading = repository->loadRaw();
     co_return co_await loading;
 }
 
@@ -116,7 +118,8 @@ void ContactsCache::forget(const QString& id) {
 
 QCoro::Task<std::optional<ContactEntry>> ContactsCache::refresh(QString id) {
     QPointer<ContactsCache> self(this);
-    auto reading = repository_->loadOne(id);
+    const std::shared_ptr<VCardContactsRepository> repository = repository_;
+    auto reading = repository->loadOne(id);
     const std::optional<RawContact> contact = co_await reading;
     std::optional<ContactEntry> entry;
     if (!contact || !self) co_return entry;

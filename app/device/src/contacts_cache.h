@@ -74,7 +74,8 @@ private:
     QCoro::Task<QList<RawContact>> readOnce();
     static void raise(ValueNotifier<int>& counter) { counter.setValue(counter.value() + 1); }
 
-    std::unique_ptr<VCardContactsRepository> repository_;
+    // Shared with a pick in progress, so a dialog that answers after the cache is gone finds it.
+    std::shared_ptr<VCardContactsRepository> repository_;
     std::optional<QList<RawContact>> rawContacts_;
     SharedContactsIndex index_;
     std::optional<QString> countryCode_;

@@ -135,6 +135,15 @@ TEST(ContactsCache, AListHandedOverDuringAPickWins) {
     EXPECT_EQ(picker.opened, 1);
 }
 
+TEST(ContactsCache, ACacheGoneWhileThePickIsOpenFailsItsLoadQuietly) {
+    FakePicker picker;
+    auto cache = std::make_unique<ContactsCache>();
+    auto load = cache->load("1");
+    cache.reset();
+    picker.answer(cacheFixture("grouped.vcf"));
+    EXPECT_TRUE(failureOf(std::move(load)).sourceMissing());
+}
+
 TEST(ContactsCache, ThePickOverrideFillsTheSourceBeforeAnyFileIsAsked) {
     FakePicker picker;
     VCardContactsRepository::hooks.pickOverride = [](VCardContactsRepository& repository) -> QCoro::Task<bool> {

@@ -5,7 +5,10 @@
 #include "api_client/src/api_client.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "device/src/contacts_cache.h"
+#include "device/src/vcard_contacts_repository.h"
 #include "media/src/media_player.h"
+#include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
@@ -77,6 +80,9 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(MemberPageHooks::openLinkedContact), contacts),
         waiting(VELTO_SLOT(MemberPageHooks::pickLinkedContact), contacts),
+        waiting(VELTO_SLOT(ContactsCache::hooks.explain), contacts),
+        waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
+        waiting(VELTO_SLOT(VCardContactsRepository::hooks.pickOverride), contacts),
 
         waiting(VELTO_SLOT(MemberPicture::badgeWhen), posts),
         waiting(VELTO_SLOT(MemberPicture::posts), posts),
@@ -92,6 +98,7 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::factory), notOnThisPlatform),
+        waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), notOnThisPlatform),
         waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), notOnThisPlatform),
         waiting(VELTO_SLOT(SocialProvider::registered), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoNotifications::available), notOnThisPlatform),

@@ -34,12 +34,15 @@
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
+#include "device/src/contacts_cache.h"
+#include "device/src/vcard_contacts_repository.h"
 #include "e2e/src/device_keys.h"
 #include "media/src/media_hooks.h"
 #include "media/src/media_player.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
+#include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
@@ -114,6 +117,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ApproveDevicePage);
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatMarks);
+    VELTO_HOOKS_OF(ContactsCache);
     VELTO_HOOKS_OF(CircleFanOut);
     VELTO_HOOKS_OF(FriendRecoveryPage);
     VELTO_HOOKS_OF(LineActions);
@@ -122,6 +126,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(MediaHooks);
     VELTO_HOOKS_OF(MembersPanel);
     VELTO_HOOKS_OF(MinuteTranscriber);
+    VELTO_HOOKS_OF(OpenFileDialog);
     VELTO_HOOKS_OF(PageMediaSends);
     VELTO_HOOKS_OF(PhotoLibrary);
     VELTO_HOOKS_OF(PinQrPage);
@@ -134,6 +139,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(SignedInLayer);
     VELTO_HOOKS_OF(TextPaste);
     VELTO_HOOKS_OF(UrlOpener);
+    VELTO_HOOKS_OF(VCardContactsRepository);
     VELTO_HOOKS_OF(VeltoNoZavevidYet);
     VELTO_HOOKS_OF(VeltoSecretPings);
     VELTO_HOOKS_OF(VeltoSms);
