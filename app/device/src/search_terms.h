@@ -11,7 +11,7 @@ namespace velto {
 
 class SearchTerms {
 public:
-    explicit SearchTerms(const QString& query) : terms_(split(query)) {}
+    explicit SearchTerms(const QString& query);
 
     const QStringList& terms() const { return terms_; }
     // Lower-cased, split at runs of white space, without empty words.
@@ -22,7 +22,18 @@ public:
     static bool hit(const QString& term, const QStringList& texts, const QStringList& digitTexts);
 
 private:
+    // A term with its digits when it is number-like (else empty), worked out once per query:
+    // a list filters thousands of contacts with one query.
+    struct Term {
+        QString text;
+        QString digits;
+    };
+    static QString digitsIfNumberish(const QString& term);
+    static bool hit(const Term& term, const QStringList& texts, const QStringList& digitTexts);
+
     QStringList terms_;
+    QList<Term> prepared_;
+    bool anyNumberish_ = false;
 };
 
 }  // namespace velto

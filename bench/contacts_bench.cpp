@@ -1,0 +1,248 @@
+// The contacts model at the sizes members bring: building the index for 10,000 and 50,000
+// contacts, lookups by number, parsing a 10,000-card vCard file, and filtering 10,000 contacts
+// as a member types. Each is printed as a ratio against a floor measured in the same run.
+// Run by hand: `build/bench/contacts_bench`.
+#include "device/src/contacts_index.h"
+#include "device/src/contacts_repository.h"
+#include "device/src/search_terms.h"
+#include "device/src/vcard_contacts_repository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+using namespace velto;
+
+namespace {
+
+const QStringList givenNames = {"Ann", "Bo", "Cyril", "Dana", "Émile", "Farah", "Goran", "Hana", "Ivo", "Jun"};
+const QStringList familyNames = {"Lee", "Okafor", "Müller", "Novak", "Silva", "Tanaka", "Haddad", "Kowalski"};
+
+QString nameOf(int i) {
+    return givenNames[i % givenNames.size()] + QLatin1Char(' ') + familyNames[(i / 10) % familyNames.size()] +
+           QString::number(i);
+}
+
+// One to three numbers each, written the ways phones export them.
+QStringList numbersOf(int i) {
+    QStringList numbers{QStringLiteral("(%1) 555-%2").arg(200 + i % 700).arg(i % 10000, 4, 10, QLatin1Char('0'))};
+    if (i % 3 >= 1) numbers.append(QStringLiteral("+44 20 7946 %1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+    if (i % 3 == 2) numbers.append(QStringLiteral("1-212-%1-0000").arg(i % 1000, 3, 10, QLatin1Char('0')));
+    return numbers;
+}
+
+QList<RawContact> rawContacts(int count) {
+    QList<RawContact> list;
+    for (int i = 0; i < count; ++i)
+        list.append(RawContact{QStringLiteral("vcf%1").arg(i), nameOf(i), numbersOf(i), {}, {}, 0});
+    return list;
+}
+
+std::map<int, double> buildSeconds, sortSeconds;
+
+void buildIndex(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QList<RawContact> raw = rawContacts(count);
+    const PhoneNormalizer normalizer(QStringLiteral("1"));
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        ContactsIndex index(ContactsRepository::normalize(raw, normalizer));
+        benchmark::DoNotOptimize(index.entries().size());
+        buildSeconds[count] = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(buildSeconds[count]);
+    }
+}
+BENCHMARK(buildIndex)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void sortNames(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QStringList names;
+    for (const RawContact& contact : rawContacts(count)) names.append(contact.displayName);
+    for (auto _ : state) {
+        QStringList sorted = names;
+        QElapsedTimer started;
+        started.start();
+        std::sort(sorted.begin(), sorted.end());
+        sortSeconds[count] = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(sortSeconds[count]);
+    }
+}
+BENCHMARK(sortNames)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+constexpr int kLookups = 10000;
+double exactSeconds = 0, looseSeconds = 0, hashSeconds = 0;
+
+const ContactsIndex& lookupIndex() {
+    static const ContactsIndex index(ContactsRepository::normalize(rawContacts(10000), PhoneNormalizer("1")));
+    return index;
+}
+
+void exactLookup(benchmark::State& state) {
+    const ContactsIndex& index = lookupIndex();
+    QStringList typed;
+    for (int i = 0; i < kLookups; ++i) typed.append(numbersOf(i).first());
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        int found = 0;
+        for (const QString& number : typed) found += index.find(number) != nullptr;
+        benchmark::DoNotOptimize(found);
+        exactSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(exactSeconds);
+    }
+}
+BENCHMARK(exactLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void lastTenLookup(benchmark::State& state) {
+    const ContactsIndex& index = lookupIndex();
+    QStringList typed;  // a foreign prefix over a stored North American number: only the last ten match
+    for (int i = 0; i < kLookups; ++i) typed.append(QStringLiteral("+49 ") + numbersOf(i).first());
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        int found = 0;
+        for (const QString& number : typed) found += index.find(number) != nullptr;
+        benchmark::DoNotOptimize(found);
+        looseSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(looseSeconds);
+    }
+}
+BENCHMARK(lastTenLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void plainHashLookup(benchmark::State& state) {
+    QHash<QString, int> map;
+    QStringList keys;
+    for (int i = 0; i < kLookups; ++i) {
+        keys.append(numbersOf(i).first());
+        map.insert(keys.last(), i);
+    }
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        int found = 0;
+        for (const QString& key : keys) found += map.contains(key);
+        benchmark::DoNotOptimize(found);
+        hashSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(hashSeconds);
+    }
+}
+BENCHMARK(plainHashLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// 10,000 cards as version 2.1 and 3.0 exporters write them: folded notes and quoted-printable
+// names with soft line breaks.
+QString vcardFile() {
+    QString text;
+    for (int i = 0; i < 10000; ++i) {
+        text += QStringLiteral("BEGIN:VCARD\r\n");
+        if (i % 2) {
+            text += QStringLiteral("VERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=89mile =\r\nNo%1\r\n").arg(i);
+        } else {
+            text += QStringLiteral("VERSION:3.0\r\nN:Lee%1;Ann;;;\r\nFN:%2\r\n").arg(i).arg(nameOf(i));
+        }
+        for (const QString& number : numbersOf(i)) text += QStringLiteral("item1.TEL;TYPE=CELL:") + number + "\r\n";
+        text += QStringLiteral("NOTE:a note that an exporter folded over\r\n  two lines\\, with escapes\r\nEND:VCARD\r\n");
+    }
+    return text;
+}
+
+double parseSeconds = 0, linesSeconds = 0;
+
+void parseVCardFile(benchmark::State& state) {
+    const QString text = vcardFile();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(VCardContactsRepository::rawFromVcf(text).size());
+        parseSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(parseSeconds);
+    }
+}
+BENCHMARK(parseVCardFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void readLines(benchmark::State& state) {
+    const QString text = vcardFile();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
+        linesSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(linesSeconds);
+    }
+}
+BENCHMARK(readLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+double wordsSeconds = 0, digitsSeconds = 0, scanSeconds = 0;
+
+int filtered(const QList<ContactEntry>& entries, const QString& query) {
+    const SearchTerms terms(query);
+    int shown = 0;
+    for (const ContactEntry& entry : entries) shown += terms.matches({entry.name}, entry.numbers);
+    return shown;
+}
+
+void filterByTwoWords(benchmark::State& state) {
+    const QList<ContactEntry>& entries = lookupIndex().entries();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(filtered(entries, QStringLiteral("ann lee")));
+        wordsSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(wordsSeconds);
+    }
+}
+BENCHMARK(filterByTwoWords)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void filterByDigits(benchmark::State& state) {
+    const QList<ContactEntry>& entries = lookupIndex().entries();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(filtered(entries, QStringLiteral("555-01")));
+        digitsSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(digitsSeconds);
+    }
+}
+BENCHMARK(filterByDigits)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void plainNameScan(benchmark::State& state) {
+    QStringList names;
+    for (const ContactEntry& entry : lookupIndex().entries()) names.append(entry.name);
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        int found = 0;
+        for (const QString& name : names) found += name.contains(QStringLiteral("ann lee"), Qt::CaseInsensitive);
+        benchmark::DoNotOptimize(found);
+        scanSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(scanSeconds);
+    }
+}
+BENCHMARK(plainNameScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (int count : {10000, 50000})
+        std::printf("\nindex of %d contacts: %.1f ms (%.1fx sorting their names, %.1f ms)", count,
+                    buildSeconds[count] * 1000, ratio(buildSeconds[count], sortSeconds[count]), sortSeconds[count] * 1000);
+    std::printf("\n%d lookups: exact %.2f ms (%.1fx a plain hash lookup, %.2f ms); last ten digits %.2f ms (%.1fx)",
+                kLookups, exactSeconds * 1000, ratio(exactSeconds, hashSeconds), hashSeconds * 1000, looseSeconds * 1000,
+                ratio(looseSeconds, hashSeconds));
+    std::printf("\n10,000-card vCard file: parsed in %.1f ms (%.1fx reading its lines, %.1f ms)", parseSeconds * 1000,
+                ratio(parseSeconds, linesSeconds), linesSeconds * 1000);
+    std::printf("\nfiltering 10,000 contacts: two words %.2f ms (%.1fx a plain scan of names, %.2f ms); digits %.2f ms "
+                "(%.1fx); one frame is 16 ms\n",
+                wordsSeconds * 1000, ratio(wordsSeconds, scanSeconds), scanSeconds * 1000, digitsSeconds * 1000,
+                ratio(digitsSeconds, scanSeconds));
+    return 0;
+}
