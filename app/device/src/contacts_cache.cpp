@@ -18,7 +18,7 @@ QCoro::Task<SharedContactsIndex> ContactsCache::load(QString countryCode) {
     if (!pending || countryCode_ != countryCode) {
         countryCode_ = countryCode;
         pending = pending_ = std::make_shared<Completion<SharedContactsIndex>>();
-        runLoad(countryCode, pending);
+        runLoad(countryCode, pending);  // runs on by itself; its outcome goes to every waiter
     }
     auto waiting = pending->wait();
     co_return co_await waiting;
