@@ -1,7 +1,10 @@
-// libFuzzer targets for every reader of outside input in the sealed formats: one program, and
+// libFuzzer targets for every reader of outside input in the sealed formats and the contact
+// files and records: one program, and
 // the environment variable VELTO_FUZZ_READER names the reader a run fuzzes (scripts/fuzz runs
 // each in turn). Readers must give
 // nothing, never crash or touch memory they do not own, whatever they are given.
+#include "device/src/raw_contact.h"
+#include "device/src/vcard_parser.h"
 #include "e2e/src/account_keys.h"
 #include "e2e/src/device_key_pair.h"
 #include "e2e/src/sealed_body.h"
@@ -27,7 +30,8 @@ const DeviceKeyPair& pair() {
 
 const QStringList readers = {"unlock",   "unlockText", "unlockGroup", "senderOf",   "groupKeyOf",
                              "lockedFor", "verifySender", "deviceList", "keyPair",     "keyBundle",
-                             "backup",   "sealedFile", "sessionFrame", "base64"};
+                             "backup",   "sealedFile", "sessionFrame", "base64",      "vcard",
+                             "contactJson"};
 int reader = -1;
 
 }  // namespace
@@ -76,6 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 13: (void)VeltoE2e::unb64(QString::fromUtf8(input)); break;
+    case 14: {
+        // As decoded from a file, and as raw UTF-16 with whatever lone surrogates it holds.
+        const VCardParser parser;
+        (void)parser.parse(QString::fromUtf8(input));
+        (void)parser.parse(QString::fromUtf16(reinterpret_cast<const char16_t*>(input.constData()), input.size() / 2));
+        break;
+    }
+    case 15:
+        if (auto value = json::parse(input)) {
+            try {
+                if (auto contact = RawContact::fromJson(*value)) (void)json::dump(contact->toJson());
+            } catch (const ContactTypeError&) {
+                // The one refusal the record reader may give.
+            }
+        }
+        break;
     }
     return 0;
 }
