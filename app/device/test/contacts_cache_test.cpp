@@ -180,6 +180,34 @@ TEST(ContactsCache, CountersRiseAsTheSourceTheIndexAndTheFrequencyChange) {
     EXPECT_EQ(cache.frequency().value("vcf0"), 3);
 }
 
+// A source that can read one contact again, as a phone's address book can.
+class ReReadingRepository : public VCardContactsRepository {
+public:
+    QCoro::Task<std::optional<RawContact>> loadOne(QString id) override {
+        std::optional<RawContact> contact;
+        if (id == "vcf0") contact = rawContact("vcf0", "Zed Renamed", {"555 0199"});
+        if (id == "new") contact = rawContact("new", "Newcomer", {"555 0198"});
+        co_return contact;
+    }
+};
+
+TEST(ContactsCache, AContactReadAgainReplacesItsEntryInDisplayOrder) {
+    ContactsCache cache(std::make_unique<ReReadingRepository>());
+    cache.useContacts({rawContact("vcf0", "Ann", {"555 0100"}), rawContact("vcf1", "Bo", {"555 0101"})});
+    waitForTask(cache.load("1"));
+    const auto renamed = waitForTask(cache.refresh("vcf0"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->numbers, QStringList{"+15550199"});
+    EXPECT_EQ(idsOf(cache.index()->entries()), QStringList({"vcf1", "vcf0"}));
+    EXPECT_EQ(cache.index()->find("555 0199")->name, "Zed Renamed");
+    EXPECT_EQ(cache.index()->find("555 0100"), nullptr);
+    EXPECT_TRUE(waitForTask(cache.added("new")));
+    EXPECT_EQ(idsOf(cache.index()->entries()), QStringList({"vcf1", "new", "vcf0"}));
+    EXPECT_EQ(cache.rawContacts()->size(), 3);
+    EXPECT_EQ(cache.sourceChanges().value(), 2);
+    EXPECT_EQ(cache.indexChanges().value(), 1);
+}
+
 TEST(ContactsIndex, FindsNumbersExactlyThenByTheirLastTenDigits) {
     const ContactsIndex index(ContactsRepository::normalize(
         {rawContact("us", "Zed", {"(555) 010-0000"}), rawContact("uk", "Uma", {"+44 20 7946 0000"}),
