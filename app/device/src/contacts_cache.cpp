@@ -3,7 +3,9 @@
 #include "device/src/contacts_unavailable.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
@@ -54,16 +56,26 @@ QCoro::Task<SharedContactsIndex> ContactsCache::build(QString countryCode) {
         }
     }
     rawContacts_ = raw;
-    QList<ContactEntry> entries = ContactsRepository::normalize(raw, PhoneNormalizer(countryCode));
-    if (entries.isEmpty()) {
+    // Normalising and indexing tens of thousands of contacts takes longer than a frame: it runs
+    // off the UI loop, on values of its own.
+    QFuture<SharedContactsIndex> indexing = QtConcurrent::run([raw, countryCode] {
+        QList<ContactEntry> entries = ContactsRepository::normalize(raw, PhoneNormalizer(countryCode));
+        return entries.isEmpty() ? SharedContactsIndex() : std::make_shared<const ContactsIndex>(std::move(entries));
+    });
+    SharedContactsIndex built = co_await indexing;
+    if (!self) throw ContactsUnavailable(ContactsUnavailable::pickAFile, true);
+    if (generation_ != generation) {
+        auto again = build(countryCode);
+        co_return co_await again;
+    }
+    if (!built) {
         const bool fromBackup = explicitSource_ || repository_->holdsServerList();
         throw ContactsUnavailable(fromBackup ? ContactsUnavailable::noNumbersInBackup
                                              : ContactsUnavailable::noNumbersInFile,
                                   false);
     }
-    index_ = std::make_shared<const ContactsIndex>(std::move(entries));
+    index_ = built;
     raise(indexChanges_);
-    SharedContactsIndex built = index_;
     co_return built;
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
@@ -56,8 +58,13 @@ void VCardContactsRepository::useServerContacts(QList<RawContact> list) {
 QCoro::Task<QList<RawContact>> VCardContactsRepository::loadRaw() {
     // Copied first: g++ 12 moves from an lvalue given to co_return, which would empty the list.
     QList<RawContact> contacts;
-    if (serverContacts_) contacts = *serverContacts_;
-    else if (pickedText_) contacts = rawFromVcf(*pickedText_);
+    if (serverContacts_) {
+        contacts = *serverContacts_;
+    } else if (pickedText_) {
+        // A file of thousands of cards takes longer than a frame to read: off the UI loop.
+        QFuture<QList<RawContact>> parsing = QtConcurrent::run([text = *pickedText_] { return rawFromVcf(text); });
+        contacts = co_await parsing;
+    }
     co_return contacts;
 }
 
