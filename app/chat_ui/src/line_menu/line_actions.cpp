@@ -1,7 +1,5 @@
 #include "chat_ui/src/line_menu/line_actions.h"
 
-#include "account/src/services/appear_offline.h"
-#include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_albums.h"
@@ -10,6 +8,7 @@
 #include "chat_ui/src/line_menu/delayed_lines.h"
 #include "chat_ui/src/line_menu/info_sheet.h"
 #include "chat_ui/src/line_menu/line_menu_rules.h"
+#include "chat_ui/src/lines/show_online_gate.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
@@ -221,12 +220,7 @@ QCoro::Task<> LineActions::deleteLine(ChatLine line) {
 }
 
 QCoro::Task<bool> LineActions::mayShowOnline(QString doing) {
-    const Conversation* shown = conversation();
-    if (!shown || !isFriendChat(*shown) || shown->userId() < 1) co_return true;
-    const qint64 userId = shown->userId();
-    // Nothing to ask while the member does not appear offline to them.
-    if (!VeltoChat::hooks.hidesFrom || !VeltoChat::hooks.hidesFrom(userId)) co_return true;
-    co_return co_await appearOnlineFirst(page_, userId, doing, chat().nameOf(*shown), AppearOffline::instance());
+    return mayShowOnlineIn(page_, conversation(), chat(), std::move(doing));
 }
 
 QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {

@@ -1,8 +1,6 @@
 // What the touches on the rows of the line list do.
 #include "chat_ui/src/lines/chat_line_list.h"
 
-#include "account/src/services/appear_offline.h"
-#include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -15,6 +13,7 @@
 #include "chat_ui/src/lines/media_fetch.h"
 #include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
+#include "chat_ui/src/lines/show_online_gate.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
 #include "e2e/src/device_keys.h"
@@ -278,11 +277,7 @@ QCoro::Task<> ChatLineList::answerInvite(bool accept) {
 }
 
 QCoro::Task<bool> ChatLineList::mayShowOnline(QString doing) {
-    const Conversation* shown = model_->conversation();
-    if (!shown || shown->isSelf() || shown->isHere() || shown->groupId() >= 1 || shown->userId() < 1) co_return true;
-    const qint64 userId = shown->userId();
-    if (!VeltoChat::hooks.hidesFrom || !VeltoChat::hooks.hidesFrom(userId)) co_return true;
-    co_return co_await appearOnlineFirst(this, userId, std::move(doing), chat_.nameOf(*shown), AppearOffline::instance());
+    return mayShowOnlineIn(this, model_->conversation(), chat_, std::move(doing));
 }
 
 QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMine) {
