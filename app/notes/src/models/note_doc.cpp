@@ -18,17 +18,10 @@ struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
 
-// ECMAScript's white space, the "\s" before an item's marker.
-bool isEcmaSpace(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) ||
-           u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
-}
-
 std::optional<ListItem> itemOf(const QString& line) {
     // Most lines are not items; the pattern runs only on lines that start like one.
     qsizetype start = 0;
-    while (start < line.size() && isEcmaSpace(line.at(start))) ++start;
+    while (start < line.size() && note_patterns::isEcmaSpace(line.at(start))) ++start;
     if (start + 2 >= line.size() || (line.at(start) != u'-' && line.at(start) != u'*') ||
         line.at(start + 1) != u' ' || line.at(start + 2) != u'[')
         return std::nullopt;

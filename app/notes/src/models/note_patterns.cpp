@@ -1,15 +1,30 @@
 #include "notes/src/models/note_patterns.h"
 
-// ECMAScript's "\s" and ".": its white space includes the line terminators, its "." matches
-// anything else.
-#define VELTO_ECMA_SPACE R"([\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])"
-#define VELTO_ECMA_DOT R"([^\n\r\x{2028}\x{2029}])"
-
 namespace velto::note_patterns {
 
+namespace {
+
+// ECMAScript's ".": anything but its line terminators.
+QString ecmaDot() { return QStringLiteral(R"([^\n\r\x{2028}\x{2029}])"); }
+
+}  // namespace
+
+const QString& ecmaSpaceClass() {
+    static const QString space = QStringLiteral(
+        R"([\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])");
+    return space;
+}
+
+bool isEcmaSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) ||
+           u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
+}
+
 const QRegularExpression& item() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(\A)" VELTO_ECMA_SPACE R"(*[-*] \[( |x|X)\] ?()" VELTO_ECMA_DOT R"(*)\z)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\A)") + ecmaSpaceClass() +
+                                            QStringLiteral(R"(*[-*] \[( |x|X)\] ?()") + ecmaDot() +
+                                            QStringLiteral(R"(*)\z)"));
     return pattern;
 }
 
@@ -30,13 +45,10 @@ const QRegularExpression& itemMarker() {
 }
 
 const QRegularExpression& anyDocument() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(\A\[\[document:([^|\]]*)\|)" VELTO_ECMA_DOT R"(*\]\]\z)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\A\[\[document:([^|\]]*)\|)") + ecmaDot() +
+                                            QStringLiteral(R"(*\]\]\z)"));
     return pattern;
 }
-
-#undef VELTO_ECMA_SPACE
-#undef VELTO_ECMA_DOT
 
 QString trimmedEnd(const QString& text) {
     qsizetype end = text.size();

@@ -1,8 +1,8 @@
 #pragma once
-// The line patterns of the notes text, shared by NoteDoc and the readable lines of Note. They
-// keep the meaning they have in ECMAScript, the dialect the format was written in: "\s" and "."
-// are spelt out as the classes ECMAScript gives them, and whole-text matches use \A and \z
-// (PCRE's "$" would also match before a final line feed).
+// The line patterns of the notes text, shared by NoteDoc, the readable lines of Note and the
+// formula parser. They keep the meaning they have in ECMAScript, the dialect the format was
+// written in: "\s" and "." are spelt out as the classes ECMAScript gives them, and whole-text
+// matches use \A and \z (PCRE's "$" would also match before a final line feed).
 #include <QRegularExpression>
 #include <QString>
 
@@ -18,6 +18,10 @@ const QRegularExpression& document();
 const QRegularExpression& itemMarker();
 // Any document line, whatever its pages hold, as readable lines take its title.
 const QRegularExpression& anyDocument();
+
+// ECMAScript's "\s" as a character class, and the test for one of its characters.
+const QString& ecmaSpaceClass();
+bool isEcmaSpace(QChar c);
 
 // The text without the white space at its end.
 QString trimmedEnd(const QString& text);

@@ -8,6 +8,8 @@
 
 namespace velto {
 
+class SheetValues;
+
 class Sheet {
 public:
     Sheet() = default;
@@ -22,6 +24,9 @@ public:
     int width() const { return cells_.isEmpty() ? 0 : int(cells_.first().size()); }
     // The text of a cell; "" for a cell outside the grid.
     QString raw(int row, int column) const;
+
+    // A fresh evaluation of this grid.
+    SheetValues values() const;
 
     // "A" for 0 up to "Z" for 25; past that the characters that follow "Z" ("[" for 26).
     static QString columnName(int index);
