@@ -27,6 +27,8 @@ public:
     std::optional<QString> text() const;
     std::optional<QString> error() const;
     const std::optional<QString>& typed() const { return typed_; }
+    bool isNumber() const { return kind_ == Kind::number; }
+    bool isError() const { return kind_ == Kind::error; }
     bool isEmpty() const { return kind_ == Kind::text && text_.isEmpty(); }
 
     // The text to show: the error, the text, the number as typed, or the number written with

@@ -118,18 +118,24 @@ double FormulaParser::atom() {
         if (!take(u')')) fail(sheet_errors::syntax);
         return value;
     }
-    if (const QRegularExpressionMatch number =
-            matchHere(numberPattern(), text_, at_, runEnd(text_, at_, isDigitOrPoint));
-        number.hasMatch()) {
-        at_ += number.capturedLength();
-        return sheet_numbers::decimalValue(number.capturedView());
+    // Each pattern runs only where its first character can stand.
+    const QChar first = at_ < text_.size() ? text_.at(at_) : QChar();
+    if (isDigitOrPoint(first)) {
+        if (const QRegularExpressionMatch number =
+                matchHere(numberPattern(), text_, at_, runEnd(text_, at_, isDigitOrPoint));
+            number.hasMatch()) {
+            at_ += number.capturedLength();
+            return sheet_numbers::decimalValue(number.capturedView());
+        }
     }
     const qsizetype nameEnd = runEnd(text_, runEnd(text_, at_, isAsciiLetter), note_patterns::isEcmaSpace) + 1;
-    if (const QRegularExpressionMatch name = matchHere(functionPattern(), text_, at_, nameEnd); name.hasMatch()) {
-        if (name.capturedView().compare(QLatin1String("SUM"), Qt::CaseInsensitive) != 0) fail(sheet_errors::syntax);
-        at_ += name.capturedLength();
-        if (!take(u'(')) fail(sheet_errors::syntax);
-        return sumFunction();
+    if (isAsciiLetter(first) && nameEnd <= text_.size() && text_.at(nameEnd - 1) == u'(') {
+        if (const QRegularExpressionMatch name = matchHere(functionPattern(), text_, at_, nameEnd); name.hasMatch()) {
+            if (name.capturedView().compare(QLatin1String("SUM"), Qt::CaseInsensitive) != 0) fail(sheet_errors::syntax);
+            at_ += name.capturedLength();
+            if (!take(u'(')) fail(sheet_errors::syntax);
+            return sumFunction();
+        }
     }
     if (const std::optional<CellRef> ref = reference()) return numberAt(*ref);
     fail(sheet_errors::syntax);
@@ -137,6 +143,7 @@ double FormulaParser::atom() {
 
 std::optional<CellRef> FormulaParser::reference() {
     space();
+    if (at_ >= text_.size() || (text_.at(at_) != u'$' && !isAsciiLetter(text_.at(at_)))) return std::nullopt;
     // "$", a letter, "$" and three digits at most.
     const QRegularExpressionMatch match = matchHere(CellRef::pattern(), text_, at_, at_ + 6);
     if (!match.hasMatch()) return std::nullopt;
@@ -170,9 +177,9 @@ double FormulaParser::numberAt(const CellRef& ref) {
         reads_->append({ref.row, ref.column, ref.row, ref.column});
         return 0;
     }
-    const CellValue value = values_->at(ref.row, ref.column);
-    if (std::optional<QString> error = value.error()) fail(*error);
-    if (std::optional<double> number = value.number()) return *number;
+    const CellValue& value = values_->valueAt(ref.row, ref.column);
+    if (value.isError()) fail(value.shown());
+    if (value.isNumber()) return *value.number();
     if (!value.isEmpty()) fail(sheet_errors::notANumber);
     return 0;
 }
@@ -187,9 +194,9 @@ double FormulaParser::rangeSum(const CellRef& from, const CellRef& to) {
     double total = 0;
     for (int row = span.top; row <= span.bottom; ++row) {
         for (int column = span.left; column <= span.right; ++column) {
-            const CellValue value = values_->at(row, column);
-            if (std::optional<QString> error = value.error()) fail(*error);
-            if (std::optional<double> number = value.number()) total += *number;
+            const CellValue& value = values_->valueAt(row, column);
+            if (value.isError()) fail(value.shown());
+            if (value.isNumber()) total += *value.number();
         }
     }
     return total;

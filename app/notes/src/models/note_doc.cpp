@@ -126,6 +126,16 @@ QString itemText(const QString& text) {
     return words;
 }
 
+// A cell as a row holds it: line breaks as in oneLine, and tabs, become spaces.
+void appendCell(QString& row, const QString& cell) {
+    const bool plain = std::none_of(cell.begin(), cell.end(), [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    if (plain) {
+        row.append(cell);
+        return;
+    }
+    row.append(oneLine(cell).replace(u'\t', u' '));
+}
+
 QString cleaned(const QString& title, QStringView spaced) {
     QString text = oneLine(title);
     for (QChar c : spaced) text.replace(c, u' ');
@@ -149,10 +159,11 @@ void writeSheet(const SheetBlock& block, QStringList& out) {
     const QString title = cleaned(block.title, u"`");
     out.append(title.isEmpty() ? QString(sheetFence) : sheetFence + u' ' + title);
     for (const QStringList& cells : block.sheet.cells()) {
-        QStringList row;
-        row.reserve(cells.size());
-        for (const QString& cell : cells) row.append(oneLine(cell).replace(u'\t', u' '));
-        QString line = row.join(u'\t');
+        QString line;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) line.append(u'\t');
+            appendCell(line, cells.at(i));
+        }
         // A row that reads as the closing fence would end the sheet there.
         if (isClosingFence(line)) line.replace(u'`', u' ');
         out.append(line);

@@ -65,13 +65,15 @@ struct Frame {
 
 SheetValues Sheet::values() const { return SheetValues(*this); }
 
-CellValue SheetValues::at(int row, int column) {
-    if (!inGrid(row, column)) return CellValue::empty();
+const CellValue& SheetValues::valueAt(int row, int column) {
+    static const CellValue empty;
+    static const CellValue cycle = CellValue::ofError(sheet_errors::badReference);
+    if (!inGrid(row, column)) return empty;
     const quint64 key = keyOf(row, column);
     if (auto found = cache_.constFind(key); found != cache_.constEnd()) return *found;
-    if (underWay_.contains(key)) return CellValue::ofError(sheet_errors::badReference);
+    if (underWay_.contains(key)) return cycle;
     evaluate(row, column);
-    return cache_.value(key);
+    return *cache_.constFind(key);
 }
 
 void SheetValues::evaluate(int row, int column) {

@@ -18,9 +18,13 @@ public:
 
     // The value of a cell: the empty value outside the grid, "#REF!" for a cell whose own
     // evaluation is under way (a cycle), else the cell computed once and kept.
-    CellValue at(int row, int column);
+    CellValue at(int row, int column) { return valueAt(row, column); }
 
 private:
+    friend class FormulaParser;
+
+    // The same value, as kept here: valid until the next cell is worked out.
+    const CellValue& valueAt(int row, int column);
     // Works out a cell and, before it, every cell its formula reads, deepest first, from a
     // list of its own rather than by recursion, so a chain of any length fits.
     void evaluate(int row, int column);
