@@ -3,6 +3,7 @@
 #include "notes/src/models/note_patterns.h"
 
 #include <QStringList>
+#include <QStringTokenizer>
 #include <limits>
 
 namespace velto {
@@ -12,24 +13,19 @@ namespace {
 constexpr qsizetype titleLength = 80;
 constexpr qsizetype previewLength = 160;
 
-// The lines a reader sees: fences give their sheet's title, list and document lines their
-// titles, item lines their words and sheet rows their cells; empty lines are dropped.
-QStringList readableLines(const QString& text) {
-    QStringList lines;
-    for (const QString& raw : text.split(u'\n')) {
-        QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("```"))) {
-            line = line.mid(3, 5) == QLatin1String("sheet") ? line.mid(8) : QString();
-        } else {
-            line.remove(note_patterns::itemMarker());
-            if (auto title = note_patterns::listTitle().match(line); title.hasMatch()) line = title.captured(1);
-            if (auto doc = note_patterns::anyDocument().match(line); doc.hasMatch()) line = doc.captured(1);
-            line.replace(u'\t', u' ');
-        }
-        line = line.trimmed();
-        if (!line.isEmpty()) lines.append(line);
+// A line as a reader sees it: a fence gives its sheet's title, list and document lines their
+// titles, an item line its words and a sheet row its cells; empty when nothing is readable.
+QString readable(QStringView raw) {
+    QString line = raw.trimmed().toString();
+    if (line.startsWith(QLatin1String("```"))) {
+        line = line.mid(3, 5) == QLatin1String("sheet") ? line.mid(8) : QString();
+    } else {
+        line.remove(note_patterns::itemMarker());
+        if (auto title = note_patterns::listTitle().match(line); title.hasMatch()) line = title.captured(1);
+        if (auto doc = note_patterns::anyDocument().match(line); doc.hasMatch()) line = doc.captured(1);
+        line.replace(u'\t', u' ');
     }
-    return lines;
+    return line.trimmed();
 }
 
 // The first `length` code units, one fewer when the cut would split a surrogate pair.
@@ -66,11 +62,29 @@ QString Note::serverId() const {
 bool Note::isEmpty() const { return text.trimmed().isEmpty(); }
 
 QString Note::title() const {
-    const QStringList lines = readableLines(text);
-    return lines.isEmpty() ? QString() : cut(lines.first(), titleLength);
+    for (QStringView line : qTokenize(text, u'\n'))
+        if (QString shown = readable(line); !shown.isEmpty()) return cut(shown, titleLength);
+    return {};
 }
 
-QString Note::preview() const { return cut(readableLines(text).mid(1).join(u' '), previewLength); }
+QString Note::preview() const {
+    // Only as many lines are read as the cut keeps, so a long note costs no more than a short one.
+    QStringList rest;
+    qsizetype length = -1;
+    bool first = true;
+    for (QStringView line : qTokenize(text, u'\n')) {
+        QString shown = readable(line);
+        if (shown.isEmpty()) continue;
+        if (first) {
+            first = false;
+            continue;
+        }
+        length += shown.size() + 1;
+        rest.append(shown);
+        if (length > previewLength) break;
+    }
+    return cut(rest.join(u' '), previewLength);
+}
 
 Note Note::copyWith(const NoteChanges& changes) const {
     Note copy = *this;

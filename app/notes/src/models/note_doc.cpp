@@ -17,6 +17,8 @@ template <class... Visitors>
 struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 std::optional<ListItem> itemOf(const QString& line) {
     // Most lines are not items; the pattern runs only on lines that start like one.

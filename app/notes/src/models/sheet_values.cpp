@@ -80,8 +80,8 @@ void SheetValues::evaluate(int row, int column) {
     const int rows = sheet_.rowCount(), columns = sheet_.width();
     std::vector<Frame> frames;
     auto begin = [&](int r, int c) {
-        underWay_.insert(keyOf(r, c));
         frames.push_back(Frame{r, c, readsOf(sheet_.raw(r, c), rows, columns)});
+        underWay_.insert(keyOf(r, c));
     };
     try {
         begin(row, column);
