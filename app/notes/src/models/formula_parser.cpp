@@ -128,9 +128,11 @@ double FormulaParser::atom() {
             return sheet_numbers::decimalValue(number.capturedView());
         }
     }
-    const qsizetype nameEnd = runEnd(text_, runEnd(text_, at_, isAsciiLetter), note_patterns::isEcmaSpace) + 1;
-    if (isAsciiLetter(first) && nameEnd <= text_.size() && text_.at(nameEnd - 1) == u'(') {
-        if (const QRegularExpressionMatch name = matchHere(functionPattern(), text_, at_, nameEnd); name.hasMatch()) {
+    if (isAsciiLetter(first)) {
+        const qsizetype nameEnd = runEnd(text_, runEnd(text_, at_, isAsciiLetter), note_patterns::isEcmaSpace) + 1;
+        const bool opens = nameEnd <= text_.size() && text_.at(nameEnd - 1) == u'(';
+        const QRegularExpressionMatch name = opens ? matchHere(functionPattern(), text_, at_, nameEnd) : QRegularExpressionMatch();
+        if (name.hasMatch()) {
             if (name.capturedView().compare(QLatin1String("SUM"), Qt::CaseInsensitive) != 0) fail(sheet_errors::syntax);
             at_ += name.capturedLength();
             if (!take(u'(')) fail(sheet_errors::syntax);
