@@ -1,8 +1,7 @@
-// libFuzzer targets for every reader of outside input in the sealed formats and the contact
-// files and records: one program, and
-// the environment variable VELTO_FUZZ_READER names the reader a run fuzzes (scripts/fuzz runs
-// each in turn). Readers must give
-// nothing, never crash or touch memory they do not own, whatever they are given.
+// libFuzzer targets for every reader of outside input in the sealed formats, the contact files
+// and records, and notes: one program, and the environment variable VELTO_FUZZ_READER names the
+// reader a run fuzzes (scripts/fuzz runs each in turn). Readers must give nothing, never crash
+// or touch memory they do not own, whatever they are given.
 #include "device/src/raw_contact.h"
 #include "device/src/vcard_parser.h"
 #include "e2e/src/account_keys.h"
@@ -11,6 +10,9 @@
 #include "e2e/src/session_handshake.h"
 #include "e2e/src/signed_device_list.h"
 #include "e2e/src/velto_e2e.h"
+#include "notes/src/models/note.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/models/sheet_values.h"
 
 #include "async_readers.h"
 
@@ -31,7 +33,7 @@ const DeviceKeyPair& pair() {
 const QStringList readers = {"unlock",   "unlockText", "unlockGroup", "senderOf",   "groupKeyOf",
                              "lockedFor", "verifySender", "deviceList", "keyPair",     "keyBundle",
                              "backup",   "sealedFile", "sessionFrame", "base64",      "vcard",
-                             "contactJson"};
+                             "contactJson", "noteText", "noteIndex",  "sheet"};
 int reader = -1;
 
 }  // namespace
@@ -96,6 +98,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         break;
+    case 16: {
+        // Whatever a note holds reads; what write gives reads back into blocks that write the same.
+        const QString text = QString::fromUtf8(input);
+        const QString written = NoteDoc::write(NoteDoc::read(text));
+        if (NoteDoc::write(NoteDoc::read(written)) != written) __builtin_trap();
+        (void)NoteDoc::count(text);
+        (void)NoteDoc::files(text);
+        Note note;
+        note.text = text;
+        (void)note.title();
+        (void)note.preview();
+        break;
+    }
+    case 17:
+        if (auto value = json::parse(input)) {
+            if (auto note = Note::fromIndex(*value, QString())) (void)note->toIndex();
+        }
+        break;
+    case 18: {
+        // Rows at line feeds, cells at tabs, every cell computed and shown.
+        QList<QStringList> rows;
+        for (const QString& line : QString::fromUtf8(input).split(u'\n')) rows.append(line.split(u'\t'));
+        SheetValues values = Sheet(rows).values();
+        for (int row = 0; row < rows.size(); ++row)
+            for (int column = 0; column < rows.at(row).size(); ++column) (void)values.at(row, column).shown();
+        break;
+    }
     }
     return 0;
 }
