@@ -134,6 +134,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(SignedInLayer);
     VELTO_HOOKS_OF(TextPaste);
     VELTO_HOOKS_OF(UrlOpener);
+    VELTO_HOOKS_OF(VeltoCalls);
     VELTO_HOOKS_OF(VeltoNoZavevidYet);
     VELTO_HOOKS_OF(VeltoSecretPings);
     VELTO_HOOKS_OF(VeltoSms);
@@ -218,12 +219,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::showBanner)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::watchers)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAppBar::showHints)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onRing)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onFileSignal)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.settled)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openMedia)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openConnection)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.stunServers)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.friendLabel)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.labelOf)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.circleName)));
