@@ -115,6 +115,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatMarks);
     VELTO_HOOKS_OF(CircleFanOut);
+    VELTO_HOOKS_OF(DeviceKeys);
     VELTO_HOOKS_OF(FriendRecoveryPage);
     VELTO_HOOKS_OF(LineActions);
     VELTO_HOOKS_OF(LineCopies);
@@ -164,7 +165,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::quickActions)));
     listed.push_back(looseSlot(VELTO_SLOT(DeviceId::appTag)));
     listed.push_back(looseSlot(VELTO_SLOT(DeviceId::platform)));
-    listed.push_back(looseSlot(VELTO_SLOT(DeviceKeys::loginHandleOfAccount)));
     listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::onNewFriend)));
     listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::openMember)));
     listed.push_back(looseSlot(VELTO_SLOT(InlineVideo::callInProgress)));
