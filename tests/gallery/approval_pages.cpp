@@ -75,7 +75,7 @@ DeviceKeys& keysWithAChangedFriend() {
         auto* before = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"));
         auto* friendsDevice = new ServiceDeviceKeys(*service, friendId, QStringLiteral("2"));
         waitForTask(before->keys.lockFor(friendId, QStringLiteral("hello")));
-        waitForTask(friendsDevice->keys.startAgain());
+        waitForTask(friendsDevice->keys.identity().startAgain());
         // The same device read afresh meets the friend's new key.
         auto* after = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"), &before->store);
         try {

@@ -47,13 +47,13 @@ protected:
     void placeAndAnswer(bool video = false) {
         startTask("test call", a.call(bea, QString(), video));
         time.advance(2s);
-        ASSERT_EQ(b.phase(), CallPhase::ringing);
+        ASSERT_EQ(b.state().phase, CallPhase::ringing);
         startTask("test accept", b.accept());
         time.advance(1s);
     }
 
     VirtualTime time;
-    VeltoCalls::HooksScope hooks;
+    ScopedRestore<VeltoCalls::Hooks> hooks{VeltoCalls::hooks};
     CallNetwork network;
     VeltoCalls& a;
     VeltoCalls& b;
@@ -67,7 +67,7 @@ TEST_F(CallConnections, PrivateCandidatesGoApartAndAgainAfterTheAnswer) {
     network.device(a).rtc.inDescription = {QStringLiteral("a=") + lan, QStringLiteral("a=") + open};
     startTask("test call", a.call(bea, QString(), false));
     time.advance(2s);
-    ASSERT_EQ(b.phase(), CallPhase::ringing);
+    ASSERT_EQ(b.state().phase, CallPhase::ringing);
     const QStringList types = network.postedTypes(ada);
     const auto offer = std::find(types.begin(), types.end(), QStringLiteral("offer"));
     ASSERT_NE(offer, types.end());
@@ -75,7 +75,7 @@ TEST_F(CallConnections, PrivateCandidatesGoApartAndAgainAfterTheAnswer) {
 
     startTask("test accept", b.accept());
     time.advance(1s);
-    ASSERT_EQ(a.phase(), CallPhase::connecting);
+    ASSERT_EQ(a.state().phase, CallPhase::connecting);
     FakeRtcConnection& callee = connectionOf(b);
     EXPECT_FALSE(callee.remote.contains(QLatin1String("192.168.1.5")));
     EXPECT_TRUE(callee.remote.contains(open));
@@ -91,7 +91,7 @@ TEST_F(CallConnections, AStalledCallEscalatesAndGivesUp) {
     network.device(a).storedRoute = CallRoute::direct;
     network.device(a).relays = {RtcIceServer{{QStringLiteral("turn:relay.example.org:3478")}, "ada", "secret"}};
     placeAndAnswer();
-    ASSERT_EQ(a.phase(), CallPhase::connecting);
+    ASSERT_EQ(a.state().phase, CallPhase::connecting);
     FakeRtcConnection& caller = connectionOf(a);
     // A direct stored route: no relays at first.
     ASSERT_EQ(caller.configurations.size(), 1u);
@@ -110,25 +110,25 @@ TEST_F(CallConnections, AStalledCallEscalatesAndGivesUp) {
     time.advance(12s);
     ASSERT_EQ(caller.configurations.size(), 3u);
     EXPECT_EQ(caller.configurations.back().iceTransportPolicy, "relay");
-    EXPECT_EQ(a.status(), QString("Connecting through the server…"));
-    EXPECT_EQ(a.phase(), CallPhase::connecting);
+    EXPECT_EQ(a.state().status, QString("Connecting through the server…"));
+    EXPECT_EQ(a.state().phase, CallPhase::connecting);
 
     lines.clear();
     time.advance(12s);
     EXPECT_TRUE(lines.contains(QStringLiteral("call: no progress in 12 s (through the server)")));
-    EXPECT_EQ(a.phase(), CallPhase::ended);
-    EXPECT_EQ(a.status(), QString("The call could not connect, directly or through the server."));
-    EXPECT_EQ(a.outcome(), "failed");
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().status, QString("The call could not connect, directly or through the server."));
+    EXPECT_EQ(a.state().outcome, "failed");
     time.advance(1s);
-    EXPECT_EQ(b.status(), QString("The call could not connect."));
-    EXPECT_EQ(b.outcome(), "failed");
+    EXPECT_EQ(b.state().status, QString("The call could not connect."));
+    EXPECT_EQ(b.state().outcome, "failed");
 }
 
 TEST_F(CallConnections, WhenBothRestartTheCallersRestartWins) {
     placeAndAnswer();
-    ASSERT_EQ(a.phase(), CallPhase::connected);
-    startTask("caller restart", a.restart(false));
-    startTask("callee restart", b.restart(false));
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    startTask("caller restart", a.connection().restart(false));
+    startTask("callee restart", b.connection().restart(false));
     time.advance(2s);
     FakeRtcConnection& caller = connectionOf(a);
     FakeRtcConnection& callee = connectionOf(b);
@@ -141,18 +141,18 @@ TEST_F(CallConnections, WhenBothRestartTheCallersRestartWins) {
 
 TEST_F(CallConnections, AHangUpTravelsOnTheControlChannelAndIsLogged) {
     placeAndAnswer(true);
-    ASSERT_EQ(a.phase(), CallPhase::connected);
-    ASSERT_TRUE(a.controlOpen());
-    ASSERT_TRUE(b.controlOpen());
-    EXPECT_EQ(a.status(), QString("Connected directly"));
-    time.advance(std::chrono::milliseconds(65s) - a.length());
-    const QString id = *a.callId();
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    ASSERT_TRUE(a.control().open());
+    ASSERT_TRUE(b.control().open());
+    EXPECT_EQ(a.state().status, QString("Connected directly"));
+    time.advance(std::chrono::milliseconds(65s) - a.state().length());
+    const QString id = *a.state().callId;
     a.hangUp();
-    EXPECT_EQ(a.phase(), CallPhase::ended);
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
     time.advance(1ms);
     // The bye went on the channel, ahead of its chat copy, and was acknowledged there.
-    EXPECT_EQ(b.phase(), CallPhase::ended);
-    EXPECT_EQ(b.status(), QString("Call ended."));
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
+    EXPECT_EQ(b.state().status, QString("Call ended."));
     auto& sentByA = connectionOf(a).channels.front()->sent;
     auto& sentByB = connectionOf(b).channels.front()->sent;
     EXPECT_THAT(sentByA, ::testing::Contains(QStringLiteral("bye ") + id + QStringLiteral(" hangup")));
@@ -182,7 +182,7 @@ TEST_F(CallConnections, AHangUpTravelsOnTheControlChannelAndIsLogged) {
 
 TEST_F(CallConnections, AnUnansweredByeWaitsAtMostItsTimeBeforeTheConnectionCloses) {
     placeAndAnswer();
-    ASSERT_TRUE(a.controlOpen());
+    ASSERT_TRUE(a.control().open());
     connectionOf(b).channels.front()->close();  // b hears nothing on the channel from now on
     network.chatDown = true;                     // nor by chat
     network.serviceDown = true;

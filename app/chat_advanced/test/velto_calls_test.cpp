@@ -30,7 +30,7 @@ protected:
     }
 
     VirtualTime time;
-    VeltoCalls::HooksScope hooks;
+    ScopedRestore<VeltoCalls::Hooks> hooks{VeltoCalls::hooks};
     CallNetwork network;
 };
 
@@ -40,12 +40,12 @@ TEST_F(CallEngines, CallingEachOtherAtOnceEndsBusyOnBothSides) {
     place(a, bea);
     place(b, ada);
     time.advance(5s);
-    EXPECT_EQ(a.phase(), CallPhase::ended);
-    EXPECT_EQ(b.phase(), CallPhase::ended);
-    EXPECT_EQ(a.outcome(), "busy");
-    EXPECT_EQ(b.outcome(), "busy");
-    EXPECT_EQ(a.status(), QString("Bea is on another call."));
-    EXPECT_EQ(b.status(), QString("Ada is on another call."));
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().outcome, "busy");
+    EXPECT_EQ(b.state().outcome, "busy");
+    EXPECT_EQ(a.state().status, QString("Bea is on another call."));
+    EXPECT_EQ(b.state().status, QString("Ada is on another call."));
     EXPECT_FALSE(network.device(a).rtc.anyConnected());
     EXPECT_FALSE(network.device(b).rtc.anyConnected());
     EXPECT_TRUE(network.device(a).rtc.connections.at(0)->closed);
@@ -58,24 +58,24 @@ TEST_F(CallEngines, AnUnansweredCallEndsAfterTheRingOnBothSides) {
     VeltoCalls::hooks.onRing = [&] { ++rang; };
     place(a, bea, false);
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::calling);
-    EXPECT_EQ(a.status(), QString("Ringing…"));
+    EXPECT_EQ(a.state().phase, CallPhase::calling);
+    EXPECT_EQ(a.state().status, QString("Ringing…"));
     EXPECT_EQ(network.device(a).quickPoll, std::optional(std::chrono::milliseconds(1s)));
-    EXPECT_EQ(b.phase(), CallPhase::ringing);
-    EXPECT_EQ(b.status(), QString("Velto call from Ada"));
+    EXPECT_EQ(b.state().phase, CallPhase::ringing);
+    EXPECT_EQ(b.state().status, QString("Velto call from Ada"));
     EXPECT_EQ(rang, 1);
 
     time.advance(43s);
-    EXPECT_EQ(a.phase(), CallPhase::calling);
-    EXPECT_EQ(b.phase(), CallPhase::ringing);
+    EXPECT_EQ(a.state().phase, CallPhase::calling);
+    EXPECT_EQ(b.state().phase, CallPhase::ringing);
     time.advance(2s);
-    EXPECT_EQ(a.phase(), CallPhase::ended);
-    EXPECT_EQ(a.status(), QString("No answer."));
-    EXPECT_EQ(a.outcome(), "missed");
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().status, QString("No answer."));
+    EXPECT_EQ(a.state().outcome, "missed");
     EXPECT_EQ(network.device(a).quickPoll, std::nullopt);
-    EXPECT_EQ(b.phase(), CallPhase::ended);
-    EXPECT_EQ(b.status(), QString("Missed call from Ada."));
-    EXPECT_EQ(b.outcome(), "missed");
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
+    EXPECT_EQ(b.state().status, QString("Missed call from Ada."));
+    EXPECT_EQ(b.state().outcome, "missed");
 
     // The caller's bye is acknowledged, so it is not posted again.
     time.advance(1s);
@@ -89,27 +89,27 @@ TEST_F(CallEngines, AnAnsweredCallConnectsAndAHangUpEndsItOnBothSides) {
     VeltoCalls& b = network.add(bea);
     place(a, bea);
     time.advance(1s);
-    ASSERT_EQ(b.phase(), CallPhase::ringing);
+    ASSERT_EQ(b.state().phase, CallPhase::ringing);
     startTask("test accept", b.accept());
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::connected);
-    EXPECT_EQ(b.phase(), CallPhase::connected);
-    EXPECT_TRUE(a.theyAddVideo());
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_TRUE(a.state().theyAddVideo);
     EXPECT_EQ(network.device(b).quickPoll, std::optional(std::chrono::milliseconds(2s)));
     EXPECT_TRUE(network.device(b).rtc.connections.at(0)->remote.contains("fake-offer video=1"));
 
     time.advance(60s);  // well past the connect deadline
-    ASSERT_EQ(a.phase(), CallPhase::connected);
-    EXPECT_GT(a.length(), std::chrono::milliseconds(60s));
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_GT(a.state().length(), std::chrono::milliseconds(60s));
     b.hangUp();
-    EXPECT_EQ(b.outcome(), "completed");
+    EXPECT_EQ(b.state().outcome, "completed");
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::ended);
-    EXPECT_EQ(a.status(), QString("Call ended."));
-    EXPECT_EQ(a.outcome(), "completed");
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().status, QString("Call ended."));
+    EXPECT_EQ(a.state().outcome, "completed");
     a.reset();
-    EXPECT_EQ(a.phase(), CallPhase::idle);
-    EXPECT_EQ(a.status(), std::nullopt);
+    EXPECT_EQ(a.state().phase, CallPhase::idle);
+    EXPECT_EQ(a.state().status, std::nullopt);
 }
 
 TEST_F(CallEngines, DecliningTellsTheCallerAndTheMembersOtherDevices) {
@@ -118,15 +118,15 @@ TEST_F(CallEngines, DecliningTellsTheCallerAndTheMembersOtherDevices) {
     VeltoCalls& laptop = network.add(bea);
     place(a, bea);
     time.advance(1s);
-    ASSERT_EQ(phone.phase(), CallPhase::ringing);
-    ASSERT_EQ(laptop.phase(), CallPhase::ringing);
+    ASSERT_EQ(phone.state().phase, CallPhase::ringing);
+    ASSERT_EQ(laptop.state().phase, CallPhase::ringing);
     phone.decline();
-    EXPECT_EQ(phone.status(), QString("Declined."));
+    EXPECT_EQ(phone.state().status, QString("Declined."));
     time.advance(1s);
-    EXPECT_EQ(a.status(), QString("Bea declined the call."));
-    EXPECT_EQ(a.outcome(), "declined");
-    EXPECT_EQ(laptop.status(), QString("Declined on another device."));
-    EXPECT_EQ(laptop.outcome(), "elsewhere");
+    EXPECT_EQ(a.state().status, QString("Bea declined the call."));
+    EXPECT_EQ(a.state().outcome, "declined");
+    EXPECT_EQ(laptop.state().status, QString("Declined on another device."));
+    EXPECT_EQ(laptop.state().outcome, "elsewhere");
 }
 
 TEST_F(CallEngines, AnsweringOnOneDeviceStopsTheOthersRinging) {
@@ -137,10 +137,10 @@ TEST_F(CallEngines, AnsweringOnOneDeviceStopsTheOthersRinging) {
     time.advance(1s);
     startTask("test accept", phone.accept());
     time.advance(1s);
-    EXPECT_EQ(phone.phase(), CallPhase::connected);
-    EXPECT_EQ(a.phase(), CallPhase::connected);
-    EXPECT_EQ(laptop.status(), QString("Answered on another device."));
-    EXPECT_TRUE(laptop.isOver(*a.callId()));
+    EXPECT_EQ(phone.state().phase, CallPhase::connected);
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_EQ(laptop.state().status, QString("Answered on another device."));
+    EXPECT_TRUE(laptop.known().isOver(*a.state().callId));
 }
 
 TEST_F(CallEngines, ASecondCallerHearsBusy) {
@@ -151,9 +151,9 @@ TEST_F(CallEngines, ASecondCallerHearsBusy) {
     time.advance(1s);
     place(c, bea);
     time.advance(1s);
-    EXPECT_EQ(c.status(), QString("Bea is on another call."));
-    EXPECT_EQ(b.phase(), CallPhase::ringing);
-    EXPECT_EQ(b.peerUserId(), ada);
+    EXPECT_EQ(c.state().status, QString("Bea is on another call."));
+    EXPECT_EQ(b.state().phase, CallPhase::ringing);
+    EXPECT_EQ(b.state().peerUserId, ada);
 }
 
 TEST_F(CallEngines, SignalsFromSomeoneElseOrTooOldAreConsumedAndIgnored) {
@@ -170,25 +170,25 @@ TEST_F(CallEngines, SignalsFromSomeoneElseOrTooOldAreConsumedAndIgnored) {
     for (const QString& text : piecesOf(bea, ada, offer))
         EXPECT_TRUE(a.take(network.message(bea, text, Clock::nowUtc().plusSeconds(-121))));
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::idle);
+    EXPECT_EQ(a.state().phase, CallPhase::idle);
 
     // During a call, a bye of it from a third member changes nothing; a stale piece of the
     // peer's own bye still ends it.
     place(a, bea);
     time.advance(1s);
-    ASSERT_EQ(a.phase(), CallPhase::calling);
+    ASSERT_EQ(a.state().phase, CallPhase::calling);
     CallSignal bye;
-    bye.call = *a.callId();
+    bye.call = *a.state().callId;
     bye.type = QStringLiteral("bye");
     bye.reason = QStringLiteral("declined");
     for (const QString& text : piecesOf(cyd, ada, bye)) EXPECT_TRUE(a.take(network.message(cyd, text, Clock::nowUtc())));
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::calling);
+    EXPECT_EQ(a.state().phase, CallPhase::calling);
     for (const QString& text : piecesOf(bea, ada, bye))
         EXPECT_TRUE(a.take(network.message(bea, text, Clock::nowUtc().plusSeconds(-200))));
     time.advance(1s);
-    EXPECT_EQ(a.phase(), CallPhase::ended);
-    EXPECT_EQ(a.outcome(), "declined");
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().outcome, "declined");
 }
 
 TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
@@ -197,8 +197,8 @@ TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
     network.device(a).rtc.mediaRefusal = QStringLiteral("there is no microphone on this device");
     place(a, bea);
     time.advance(1s);
-    EXPECT_EQ(a.status(), QString("Could not start the call: there is no microphone on this device"));
-    EXPECT_EQ(a.outcome(), "failed");
+    EXPECT_EQ(a.state().status, QString("Could not start the call: there is no microphone on this device"));
+    EXPECT_EQ(a.state().outcome, "failed");
     EXPECT_TRUE(network.device(a).rtc.connections.empty());
 }
 

@@ -59,21 +59,21 @@ class DeviceApprovalKeys : public ApprovalKeys {
 public:
     DeviceApprovalKeys(DeviceKeys& keys, FileLocking& locking, QObject* parent = nullptr);
 
-    std::optional<QString> keyProblem() const override { return keys_.keyProblem(); }
-    bool needsApproval() const override { return keys_.needsApproval(); }
-    std::optional<QString> identityCode() const override { return keys_.checkCode(); }
-    QCoro::Task<> ready() override { return keys_.ready(); }
-    QCoro::Task<KeyBackupState> backupState() override { return keys_.backupState(); }
-    QCoro::Task<bool> saveDefaultBackup() override { return keys_.saveDefaultBackup(); }
-    QCoro::Task<> saveBackup(QString pin, bool ownPin) override { return keys_.saveBackup(std::move(pin), ownPin); }
-    QCoro::Task<std::optional<QString>> restoreBackup(QString pin) override { return keys_.restoreBackup(std::move(pin)); }
-    QCoro::Task<std::optional<QString>> restoreDefaultBackup() override { return keys_.restoreDefaultBackup(); }
-    QCoro::Task<> startAgain() override { return keys_.startAgain(); }
-    std::optional<DeviceApprovalCode> approvalCode() const override { return keys_.approvalCode(); }
-    QCoro::Task<bool> collect() override { return keys_.collect(); }
-    QCoro::Task<std::optional<QString>> approve(QString text) override { return keys_.approve(std::move(text)); }
-    QCoro::Task<> retryKey() override { return keys_.retryKey(); }
-    QCoro::Task<> startWithNewKey() override { return keys_.startWithNewKey(); }
+    std::optional<QString> keyProblem() const override { return keys_.identity().keyProblem(); }
+    bool needsApproval() const override { return keys_.identity().needsApproval(); }
+    std::optional<QString> identityCode() const override { return keys_.identity().checkCode(); }
+    QCoro::Task<> ready() override { return keys_.identity().ready(); }
+    QCoro::Task<KeyBackupState> backupState() override { return keys_.backups().state(); }
+    QCoro::Task<bool> saveDefaultBackup() override { return keys_.backups().saveDefault(); }
+    QCoro::Task<> saveBackup(QString pin, bool ownPin) override { return keys_.backups().save(std::move(pin), ownPin); }
+    QCoro::Task<std::optional<QString>> restoreBackup(QString pin) override { return keys_.backups().restore(std::move(pin)); }
+    QCoro::Task<std::optional<QString>> restoreDefaultBackup() override { return keys_.backups().restoreDefault(); }
+    QCoro::Task<> startAgain() override { return keys_.identity().startAgain(); }
+    std::optional<DeviceApprovalCode> approvalCode() const override { return keys_.approval().approvalCode(); }
+    QCoro::Task<bool> collect() override { return keys_.approval().collect(); }
+    QCoro::Task<std::optional<QString>> approve(QString text) override { return keys_.approval().approve(std::move(text)); }
+    QCoro::Task<> retryKey() override { return keys_.identity().retryKey(); }
+    QCoro::Task<> startWithNewKey() override { return keys_.identity().startWithNewKey(); }
     QCoro::Task<bool> shouldAskAboutSpeed() override;
     QCoro::Task<bool> encryptsLargeFiles() override;
     QCoro::Task<> setEncryptLargeFiles(bool on) override;

@@ -6,13 +6,11 @@
 
 namespace velto {
 
-std::function<QCoro::Task<std::optional<QString>>()> DeviceKeys::loginHandleOfAccount;
-
 namespace {
 
 QCoro::Task<std::optional<QString>> accountLoginHandle() {
-    if (!DeviceKeys::loginHandleOfAccount) co_return std::nullopt;
-    auto reading = DeviceKeys::loginHandleOfAccount();
+    if (!DeviceKeys::hooks.loginHandleOfAccount) co_return std::nullopt;
+    auto reading = DeviceKeys::hooks.loginHandleOfAccount();
     co_return co_await reading;
 }
 
@@ -22,7 +20,7 @@ DeviceKeys& DeviceKeys::instance() {
     // Made once and kept for the life of the process, like the account it follows.
     static auto* client = new ApiClient(ApiClient::kDefaultTimeout);
     static auto* calls = new DeviceKeysApiCalls(
-        *client, [] { return instance().watchedAccount().deviceToken; }, accountLoginHandle);
+        *client, [] { return instance().identity().watchedAccount().deviceToken; }, accountLoginHandle);
     static auto* keys = new DeviceKeys(secureStorage(), *calls);
     return *keys;
 }

@@ -47,85 +47,55 @@ bool DeviceKeys::isUnreadable(const QString& text) {
            text == olderUnapprovedText2;
 }
 
-void DeviceKeys::noKey() {
-    if (!keyProblem_) setKeyProblem(QStringLiteral("This device has no key yet."));
-    runInBackground(QStringLiteral("device key"), [this] { return retryKey(); });
-    throw DeviceKeysError(QStringLiteral("This device has no key yet."));
-}
-
-bool DeviceKeys::holdsKeysFor(qint64 a) const {
-    return watching_ && a > 0 && signedIn().userId == a && heldFor_ == a && devicePair_;
-}
-
-void DeviceKeys::keyStillHeldFor(qint64 a) {
-    if (holdsKeysFor(a)) return;
-    if (!watching_ || a <= 0 || signedIn().userId != a) throw DeviceKeysError(QStringLiteral("Not signed in."));
-    noKey();
-}
-
-QCoro::Task<> DeviceKeys::waitForKey() {
-    if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
-    auto checking = check();
-    co_await checking;
-    if (!devicePair_) {
-        auto ready = ready_;
-        auto waiting = ready->wait(std::chrono::duration_cast<std::chrono::milliseconds>(keyWait));
-        co_await waiting;
-    }
-    if (!devicePair_ || heldFor_ != signedIn().userId) noKey();
-}
-
 QCoro::Task<QString> DeviceKeys::lockFor(qint64 userId, QString text) {
-    auto waiting = waitForKey();
+    auto waiting = identity_.waitForKey();
     co_await waiting;
-    const qint64 own = signedIn().userId;
+    const qint64 own = identity_.watchedAccount().userId;
     PublicKeyMap devices;
     if (userId != own) {
-        auto fetching = verified(userId);
+        auto fetching = identity_.verified(userId);
         auto theirs = co_await fetching;
         if (!theirs) {
-            deviceLists_.erase(userId);
-            auto again = verified(userId);
+            identity_.forgetList(userId);
+            auto again = identity_.verified(userId);
             theirs = co_await again;
         }
         if (!theirs) throw CannotLockFor();
         devices = theirs->devices;
     }
-    auto fetchingOwn = verified(own);
+    auto fetchingOwn = identity_.verified(own);
     if (auto mine = co_await fetchingOwn)
         for (const auto& [device, key] : mine->devices) devices[device] = key;
-    keyStillHeldFor(own);
-    devices[deviceId()] = devicePair_->publicKey();
-    co_return VeltoE2e::lockText(text, devices, sender());
+    identity_.keyStillHeldFor(own);
+    devices[identity_.deviceId()] = identity_.devicePair()->publicKey();
+    co_return VeltoE2e::lockText(text, devices, identity_.sender());
 }
 
 QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text) {
-    auto waiting = waitForKey();
+    auto waiting = identity_.waitForKey();
     co_await waiting;
-    const qint64 own = signedIn().userId;
+    const qint64 own = identity_.watchedAccount().userId;
     userIds.append(own);
     QSet<qint64> done;
     PublicKeyMap devices;
     for (qint64 id : userIds) {
         if (done.contains(id)) continue;
         done.insert(id);
-        auto fetching = verified(id);
+        auto fetching = identity_.verified(id);
         if (auto list = co_await fetching)
             for (const auto& [device, key] : list->devices) devices[device] = key;
     }
-    keyStillHeldFor(own);
-    devices[deviceId()] = devicePair_->publicKey();
-    co_return VeltoE2e::lockText(text, devices, sender());
+    identity_.keyStillHeldFor(own);
+    devices[identity_.deviceId()] = identity_.devicePair()->publicKey();
+    co_return VeltoE2e::lockText(text, devices, identity_.sender());
 }
 
 QCoro::Task<QString> DeviceKeys::lockForGroup(qint64 groupId, QString text) {
-    if (!watching_ || signedIn().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
-    const qint64 a = signedIn().userId;
+    if (!identity_.watching() || identity_.watchedAccount().userId <= 0) throw DeviceKeysError(QStringLiteral("Not signed in."));
+    const qint64 a = identity_.watchedAccount().userId;
     auto locking = groups_.lock(a, groupId, std::move(text));
     co_return co_await locking;
 }
-
-void DeviceKeys::groupChanged(qint64 groupId) { groups_.changed(groupId); }
 
 QCoro::Task<PublicKeyMap> DeviceKeys::groupDevices(qint64 groupId) {
     auto fetching = calls_.group(groupId);
@@ -137,7 +107,7 @@ QCoro::Task<PublicKeyMap> DeviceKeys::groupDevices(qint64 groupId) {
             const Json* id = json::member(member, "userId");
             if (!id || !json::isInteger(*id)) continue;
             try {
-                auto listing = verified(id->get<qint64>());
+                auto listing = identity_.verified(id->get<qint64>());
                 if (auto list = co_await listing)
                     for (const auto& [device, key] : list->devices) devices[device] = key;
             } catch (const IdentityChanged&) {
@@ -145,18 +115,18 @@ QCoro::Task<PublicKeyMap> DeviceKeys::groupDevices(qint64 groupId) {
             }
         }
     }
-    auto listingOwn = verified(signedIn().userId);
+    auto listingOwn = identity_.verified(identity_.watchedAccount().userId);
     if (auto own = co_await listingOwn)
         for (const auto& [device, key] : own->devices) devices[device] = key;
-    if (devicePair_) devices[deviceId()] = devicePair_->publicKey();
+    if (identity_.devicePair()) devices[identity_.deviceId()] = identity_.devicePair()->publicKey();
     co_return devices;
 }
 
 QCoro::Task<bool> DeviceKeys::canLockFor(qint64 userId) {
-    if (!watching_ || signedIn().userId <= 0) co_return false;
-    deviceLists_.erase(userId);
+    if (!identity_.watching() || identity_.watchedAccount().userId <= 0) co_return false;
+    identity_.forgetList(userId);
     try {
-        auto fetching = verified(userId);
+        auto fetching = identity_.verified(userId);
         co_return (co_await fetching).has_value();
     } catch (...) {
         co_return false;
@@ -216,16 +186,16 @@ std::optional<QString> DeviceKeys::unlock(const QString& sealed) const {
         if (!key) return std::nullopt;
         return VeltoE2e::unlockGroup(sealed, *key);
     }
-    if (!devicePair_) return std::nullopt;
+    if (!identity_.devicePair()) return std::nullopt;
     // Each key is one try; a body that no key opens gets one line, with the first try's reason.
     QString whyNot;
-    const QString me = deviceId();
-    if (auto text = VeltoE2e::unlockText(sealed, me, *devicePair_, &whyNot)) return text;
-    if (accountKeys_) {
+    const QString me = identity_.deviceId();
+    if (auto text = VeltoE2e::unlockText(sealed, me, *identity_.devicePair(), &whyNot)) return text;
+    if (identity_.accountKeys()) {
         QString whyNotAgain;
         for (const QString& device : VeltoE2e::lockedFor(sealed)) {
-            for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) {
-                if (device == me && pair.publicKey() == devicePair_->publicKey()) continue;
+            for (const DeviceKeyPair& pair : identity_.accountKeys()->pairsFor(device)) {
+                if (device == me && pair.publicKey() == identity_.devicePair()->publicKey()) continue;
                 if (auto text = VeltoE2e::unlockText(sealed, device, pair, &whyNotAgain)) return text;
             }
         }
@@ -236,23 +206,23 @@ std::optional<QString> DeviceKeys::unlock(const QString& sealed) const {
 
 QCoro::Task<DeviceKeys::Proof> DeviceKeys::provedSender(QString sealed) {
     const auto claimed = VeltoE2e::senderOf(sealed);
-    if (!watching_ || !claimed) co_return Proof{std::nullopt, unprovedText};
+    if (!identity_.watching() || !claimed) co_return Proof{std::nullopt, unprovedText};
     const qint64 u = claimed->userId;
     const QString& f = claimed->deviceId;
-    if (u == signedIn().userId) {
+    if (u == identity_.watchedAccount().userId) {
         std::vector<QByteArray> candidates;
-        const QString me = deviceId();
-        if (devicePair_ && f == me) candidates.push_back(devicePair_->publicKey());
-        if (accountKeys_)
-            for (const DeviceKeyPair& pair : accountKeys_->pairsFor(f)) candidates.push_back(pair.publicKey());
-        if (devicePair_ && f != me) candidates.push_back(devicePair_->publicKey());
-        if (accountKeys_) {
+        const QString me = identity_.deviceId();
+        if (identity_.devicePair() && f == me) candidates.push_back(identity_.devicePair()->publicKey());
+        if (identity_.accountKeys())
+            for (const DeviceKeyPair& pair : identity_.accountKeys()->pairsFor(f)) candidates.push_back(pair.publicKey());
+        if (identity_.devicePair() && f != me) candidates.push_back(identity_.devicePair()->publicKey());
+        if (identity_.accountKeys()) {
             std::set<QString> others;
-            for (const auto& [device, pair] : accountKeys_->devices()) others.insert(device);
-            for (const auto& [device, pairs] : accountKeys_->retired()) others.insert(device);
+            for (const auto& [device, pair] : identity_.accountKeys()->devices()) others.insert(device);
+            for (const auto& [device, pairs] : identity_.accountKeys()->retired()) others.insert(device);
             others.erase(f);
             for (const QString& device : others)
-                for (const DeviceKeyPair& pair : accountKeys_->pairsFor(device)) candidates.push_back(pair.publicKey());
+                for (const DeviceKeyPair& pair : identity_.accountKeys()->pairsFor(device)) candidates.push_back(pair.publicKey());
         }
         for (const QByteArray& key : candidates)
             if (VeltoE2e::verifySender(sealed, key)) co_return Proof{u, QString()};
@@ -266,11 +236,11 @@ QCoro::Task<DeviceKeys::Proof> DeviceKeys::provedSender(QString sealed) {
                 keys.insert(keys.end(), retired->second.rbegin(), retired->second.rend());
             return keys;
         };
-        auto fetching = verified(u);
+        auto fetching = identity_.verified(u);
         std::vector<QByteArray> keys = keysOf(co_await fetching);
         if (keys.empty()) {
-            deviceLists_.erase(u);
-            auto again = verified(u);
+            identity_.forgetList(u);
+            auto again = identity_.verified(u);
             keys = keysOf(co_await again);
         }
         if (keys.empty()) co_return Proof{std::nullopt, unapprovedText};
@@ -320,20 +290,12 @@ QCoro::Task<> DeviceKeys::fetchMissingKeys() {
 
 QCoro::Task<> DeviceKeys::fetchMissingKeysNow() {
     openedBySearch_ = 0;
-    if (!watching_ || !accountKeys_ || !devicePair_) co_return;
-    auto asking = backupState();
-    const KeyBackupState state = co_await asking;
-    if (!state.kept) co_return;
-    auto choosing = usablePin(state.ownPin);
-    const std::optional<QString> pin = co_await choosing;
-    if (!pin) co_return;
-    auto fetching = calls_.keyBackup();
-    const std::optional<KeyBackupAnswer> answer = co_await fetching;
-    if (!answer || !answer->backup.is_string()) co_return;
-    auto restoring = VeltoE2e::restore(json::toText(answer->backup), *pin);
-    const std::optional<QByteArray> bytes = co_await restoring;
-    std::optional<AccountKeys> found = bytes ? AccountKeys::decode(*bytes) : std::nullopt;
-    if (!found || !accountKeys_ || found->identity().publicKey() != accountKeys_->identity().publicKey()) co_return;
+    if (!identity_.watching() || !identity_.accountKeys() || !identity_.devicePair()) co_return;
+    auto reading = backups_.keptBundle();
+    const std::optional<AccountKeys> found = co_await reading;
+    if (!found || !identity_.accountKeys() ||
+        found->identity().publicKey() != identity_.accountKeys()->identity().publicKey())
+        co_return;
     auto formsOf = [](const AccountKeys& keys) {
         std::set<QString> forms;
         auto add = [&](const QString& device, const DeviceKeyPair& pair) {
@@ -344,14 +306,14 @@ QCoro::Task<> DeviceKeys::fetchMissingKeysNow() {
             for (const DeviceKeyPair& pair : pairs) add(device, pair);
         return forms;
     };
-    const std::set<QString> held = formsOf(*accountKeys_);
+    const std::set<QString> held = formsOf(*identity_.accountKeys());
     const std::set<QString> offered = formsOf(*found);
     if (std::includes(held.begin(), held.end(), offered.begin(), offered.end())) {
         ++keySearchFailures_;
         co_return;
     }
     keySearchFailures_ = 0;
-    auto keeping = keep(heldFor_, *found);
+    auto keeping = identity_.keep(identity_.heldFor(), *found);
     co_await keeping;
     auto opening = openWaiting();
     co_await opening;
@@ -376,7 +338,7 @@ QCoro::Task<> DeviceKeys::openWaiting() {
         ++lateOpened_;
         emit changed();
     }
-    runInBackground(QStringLiteral("key backup"), [this] { return refreshBackup(); });
+    refreshBackupLater();
 }
 
 QCoro::Task<int> DeviceKeys::lookForKeys() {

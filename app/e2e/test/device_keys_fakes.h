@@ -161,7 +161,7 @@ struct FakeDevice {
         : calls(service, userId, deviceId), keys(store, calls), account{userId, deviceId, {}} {}
 
     void start() {
-        keys.watch([this] { return account; });
+        keys.identity().watch([this] { return account; });
         settle();
     }
     // Lets background work (key checks, backup refreshes) run to its end.
@@ -174,7 +174,7 @@ struct FakeDevice {
     }
     void signOut() {
         account = {};
-        keys.accountChanged();
+        keys.identity().accountChanged();
     }
     void receive(const QString& sealed) {
         wait(keys.prepare(Json{{"body", sealed.toStdString()}}));

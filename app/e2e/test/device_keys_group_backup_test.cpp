@@ -39,13 +39,13 @@ QCoro::Task<QString> groupSeal(DeviceKeys& keys) {
 }
 
 QCoro::Task<QString> approval(DeviceKeys& keys, QString code) {
-    auto approving = keys.approve(code);
+    auto approving = keys.approval().approve(code);
     const std::optional<QString> refused = co_await approving;
     co_return refused.value_or(QStringLiteral("approved"));
 }
 
 QCoro::Task<QString> collection(DeviceKeys& keys) {
-    auto collecting = keys.collect();
+    auto collecting = keys.approval().collect();
     const bool kept = co_await collecting;
     co_return kept ? QStringLiteral("kept") : QStringLiteral("none kept");
 }
@@ -100,9 +100,9 @@ TEST_F(DeviceKeysGroupTest, FirstSealHandsOutTheKeyAndLaterSealsReuseItUntilDevi
 
     // A device joins: the next seal after the group notice hands out a new key to it too.
     FakeDevice& b2 = device(bob, 6);
-    ASSERT_EQ(wait(b1.keys.approve(b2.keys.approvalCode()->encode())), std::nullopt);
-    ASSERT_TRUE(wait(b2.keys.collect()));
-    a1.keys.groupChanged(team);
+    ASSERT_EQ(wait(b1.keys.approval().approve(b2.keys.approval().approvalCode()->encode())), std::nullopt);
+    ASSERT_TRUE(wait(b2.keys.approval().collect()));
+    a1.keys.groups().changed(team);
     time.advance(121s);  // bob's cached list runs out as well
     const QString third = wait(a1.keys.lockForGroup(team, "welcome"));
     ASSERT_EQ(service.messages.size(), 2u);
@@ -125,18 +125,18 @@ TEST_F(DeviceKeysGroupTest, FailedKeyPostSealsNothingAndKeyMessagesForAnotherDev
         failed = true;
     }
     EXPECT_TRUE(failed);
-    EXPECT_TRUE(a1.keys.groupKeys().empty());
+    EXPECT_TRUE(a1.keys.groups().keys().empty());
     a1.calls.failPosts = false;
     wait(a1.keys.lockForGroup(team, "kept"));
-    EXPECT_EQ(a1.keys.groupKeys().size(), 1u);
+    EXPECT_EQ(a1.keys.groups().keys().size(), 1u);
 
     // A key message signed by bob's device that claims alice's device as its sender.
     const QString forged = VeltoE2e::lockText(
         QString::fromUtf8(json::dump(Json{{"g", team}, {"s", "1"}, {"i", "AAAAAAAAAAAA"}, {"k", "x"}})),
-        {{"5", b1.keys.devicePair()->publicKey()}}, LockSender{bob, "5", *b1.keys.devicePair()});
-    const size_t before = b1.keys.groupKeys().size();
+        {{"5", b1.keys.identity().devicePair()->publicKey()}}, LockSender{bob, "5", *b1.keys.identity().devicePair()});
+    const size_t before = b1.keys.groups().keys().size();
     b1.receive(DeviceKeys::groupKeyMagic + forged);
-    EXPECT_EQ(b1.keys.groupKeys().size(), before);
+    EXPECT_EQ(b1.keys.groups().keys().size(), before);
 }
 
 class DeviceKeysBackupTest : public DeviceKeysGroupTest {};
@@ -146,19 +146,19 @@ TEST_F(DeviceKeysBackupTest, DefaultBackupRestoresWithTheRightPinOnly) {
     FakeDevice& a1 = device(alice, 1);  // its first keys save a default backup
     ASSERT_TRUE(service.backups.count(alice));
     EXPECT_FALSE(service.backups[alice].ownPin);
-    EXPECT_TRUE(wait(a1.keys.handleLocked()));
-    EXPECT_EQ(DeviceKeys::defaultPin(alice, " Alice "), "11alice");
+    EXPECT_TRUE(wait(a1.keys.backups().handleLocked()));
+    EXPECT_EQ(KeyBackups::defaultPin(alice, " Alice "), "11alice");
     const QString sealed = wait(a1.keys.lockFor(alice, "before the new device"));
 
     FakeDevice& a2 = device(alice, 2);
-    EXPECT_TRUE(a2.keys.needsApproval());
-    EXPECT_EQ(wait(a2.keys.restoreBackup("1234")), "That PIN doesn't open the backup.");
-    EXPECT_FALSE(a2.keys.accountKeys());
+    EXPECT_TRUE(a2.keys.identity().needsApproval());
+    EXPECT_EQ(wait(a2.keys.backups().restore("1234")), "That PIN doesn't open the backup.");
+    EXPECT_FALSE(a2.keys.identity().accountKeys());
     // The slow key derivation runs off the event loop: the restore is still under way when the
     // call returns to this loop.
     std::optional<std::optional<QString>> restored;
     auto watcher = [&]() -> QCoro::Task<> {
-        auto restoring = a2.keys.restoreDefaultBackup();
+        auto restoring = a2.keys.backups().restoreDefault();
         restored = co_await restoring;
     };
     auto watching = watcher();
@@ -166,8 +166,8 @@ TEST_F(DeviceKeysBackupTest, DefaultBackupRestoresWithTheRightPinOnly) {
     wait(std::move(watching));
     ASSERT_TRUE(restored);
     EXPECT_EQ(*restored, std::nullopt);
-    EXPECT_FALSE(a2.keys.needsApproval());
-    EXPECT_EQ(a2.keys.accountKeys()->identity().publicKey(), a1.keys.accountKeys()->identity().publicKey());
+    EXPECT_FALSE(a2.keys.identity().needsApproval());
+    EXPECT_EQ(a2.keys.identity().accountKeys()->identity().publicKey(), a1.keys.identity().accountKeys()->identity().publicKey());
     a2.receive(sealed);
     EXPECT_EQ(a2.keys.open(sealed), "before the new device");
     EXPECT_TRUE(SignedDeviceList::fromJson(json::parse(service.lists[alice].toUtf8()).value())->devices.count("2"));
@@ -176,19 +176,19 @@ TEST_F(DeviceKeysBackupTest, DefaultBackupRestoresWithTheRightPinOnly) {
 TEST_F(DeviceKeysBackupTest, RestoreNeedsABackupAndTheAccountsIdentity) {
     FakeDevice& a1 = device(alice, 1);
     EXPECT_FALSE(service.backups.count(alice));  // no login handle, no default backup
-    EXPECT_FALSE(wait(a1.keys.saveDefaultBackup()));
+    EXPECT_FALSE(wait(a1.keys.backups().saveDefault()));
     FakeDevice& a2 = device(alice, 2);
-    EXPECT_EQ(wait(a2.keys.restoreBackup("pin")), "There is no backup for this account.");
-    EXPECT_EQ(wait(a2.keys.restoreDefaultBackup()), "This account has no default PIN.");
+    EXPECT_EQ(wait(a2.keys.backups().restore("pin")), "There is no backup for this account.");
+    EXPECT_EQ(wait(a2.keys.backups().restoreDefault()), "This account has no default PIN.");
 
-    wait(a1.keys.saveBackup("old pin", true));
+    wait(a1.keys.backups().save("old pin", true));
     EXPECT_EQ(a1.store.values().value("velto_e2e.backup_pin.11"), "old pin");
     const auto oldBackup = service.backups[alice];
-    wait(a1.keys.startAgain());
+    wait(a1.keys.identity().startAgain());
     a1.settle();
     service.backups[alice] = oldBackup;  // the refresh saved one under the new identity
     const QString list = service.lists[alice];
-    EXPECT_EQ(wait(a2.keys.restoreBackup("old pin")), "This backup is older than the account's security key.");
+    EXPECT_EQ(wait(a2.keys.backups().restore("old pin")), "This backup is older than the account's security key.");
     EXPECT_EQ(service.lists[alice], list);
 }
 
@@ -217,25 +217,25 @@ TEST_F(DeviceKeysBackupTest, ApprovalAddsTheDeviceAndItOpensWhatWasSealedBefore)
     FakeDevice& b1 = device(bob, 5);
     const QString before = wait(b1.keys.lockFor(alice, "sealed before a2 existed"));
     FakeDevice& a2 = device(alice, 2);
-    EXPECT_EQ(wait(a1.keys.approve("hello")), "That isn't a Velto device code.");
-    EXPECT_EQ(wait(a1.keys.approve(b1.keys.approvalCode()->encode())), "That code is for another account.");
-    EXPECT_EQ(wait(a2.keys.approve(a1.keys.approvalCode()->encode())), "This device has to be approved first.");
-    const QString code = a2.keys.approvalCode()->encode();
+    EXPECT_EQ(wait(a1.keys.approval().approve("hello")), "That isn't a Velto device code.");
+    EXPECT_EQ(wait(a1.keys.approval().approve(b1.keys.approval().approvalCode()->encode())), "That code is for another account.");
+    EXPECT_EQ(wait(a2.keys.approval().approve(a1.keys.approval().approvalCode()->encode())), "This device has to be approved first.");
+    const QString code = a2.keys.approval().approvalCode()->encode();
     time.advance(900s);
-    EXPECT_EQ(wait(a1.keys.approve(code)), "That code has run out. Make a new one on the new device.");
+    EXPECT_EQ(wait(a1.keys.approval().approve(code)), "That code has run out. Make a new one on the new device.");
 
     // A bundle sealed for a2 by a device that is not alice's is deleted and not kept.
     const DeviceKeyPair intruder = DeviceKeyPair::generate();
     service.bundles.push_back({99, alice, 2,
-                               VeltoE2e::lock(a1.keys.accountKeys()->encode(),
-                                              {{"2", a2.keys.devicePair()->publicKey()}},
+                               VeltoE2e::lock(a1.keys.identity().accountKeys()->encode(),
+                                              {{"2", a2.keys.identity().devicePair()->publicKey()}},
                                               LockSender{alice, "1", intruder})});
-    EXPECT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+    EXPECT_EQ(wait(a1.keys.approval().approve(a2.keys.approval().approvalCode()->encode())), std::nullopt);
     EXPECT_EQ(service.bundles.size(), 2u);
     std::swap(service.bundles[0], service.bundles[1]);  // the forged one first
-    EXPECT_TRUE(wait(a2.keys.collect()));
+    EXPECT_TRUE(wait(a2.keys.approval().collect()));
     EXPECT_TRUE(service.bundles.empty());
-    EXPECT_FALSE(a2.keys.needsApproval());
+    EXPECT_FALSE(a2.keys.identity().needsApproval());
     a2.receive(before);
     EXPECT_EQ(a2.keys.open(before, bob), "sealed before a2 existed");
 }
@@ -245,30 +245,30 @@ TEST_F(DeviceKeysBackupTest, ForgedBundleAloneIsRefused) {
     FakeDevice& a2 = device(alice, 2);
     // Listed (so the identity and the list check pass), but the bundle is not sealed by a1.
     const DeviceKeyPair intruder = DeviceKeyPair::generate();
-    EXPECT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+    EXPECT_EQ(wait(a1.keys.approval().approve(a2.keys.approval().approvalCode()->encode())), std::nullopt);
     service.bundles.clear();
     service.bundles.push_back({99, alice, 2,
-                               VeltoE2e::lock(a1.keys.accountKeys()->encode(),
-                                              {{"2", a2.keys.devicePair()->publicKey()}},
+                               VeltoE2e::lock(a1.keys.identity().accountKeys()->encode(),
+                                              {{"2", a2.keys.identity().devicePair()->publicKey()}},
                                               LockSender{alice, "1", intruder})});
-    EXPECT_FALSE(wait(a2.keys.collect()));
+    EXPECT_FALSE(wait(a2.keys.approval().collect()));
     EXPECT_TRUE(service.bundles.empty());
-    EXPECT_TRUE(a2.keys.needsApproval());
-    EXPECT_FALSE(a2.keys.accountKeys());
+    EXPECT_TRUE(a2.keys.identity().needsApproval());
+    EXPECT_FALSE(a2.keys.identity().accountKeys());
 }
 
 TEST_F(DeviceKeysBackupTest, SixthDeviceIsRefusedBeforeAnythingIsPublished) {
     FakeDevice& a1 = device(alice, 1);
     for (qint64 id = 2; id <= 5; ++id) {
         FakeDevice& more = device(alice, id);
-        ASSERT_EQ(wait(a1.keys.approve(more.keys.approvalCode()->encode())), std::nullopt);
+        ASSERT_EQ(wait(a1.keys.approval().approve(more.keys.approval().approvalCode()->encode())), std::nullopt);
     }
     // Approving a listed device again counts it once.
     FakeDevice& again = device(alice, 5);
-    EXPECT_EQ(wait(a1.keys.approve(again.keys.approvalCode()->encode())), std::nullopt);
+    EXPECT_EQ(wait(a1.keys.approval().approve(again.keys.approval().approvalCode()->encode())), std::nullopt);
     const QString list = service.lists[alice];
     FakeDevice& sixth = device(alice, 6);
-    EXPECT_EQ(wait(a1.keys.approve(sixth.keys.approvalCode()->encode())),
+    EXPECT_EQ(wait(a1.keys.approval().approve(sixth.keys.approval().approvalCode()->encode())),
               "You already have 5 devices approved. Remove one first.");
     EXPECT_EQ(service.lists[alice], list);
 }
@@ -277,12 +277,12 @@ TEST_F(DeviceKeysBackupTest, StartingOverWithANewKeyRetiresTheOldOne) {
     FakeDevice& a1 = device(alice, 1);
     FakeDevice& b1 = device(bob, 5);
     const QString old = wait(b1.keys.lockFor(alice, "to the old key"));
-    const QByteArray oldKey = a1.keys.devicePair()->publicKey();
-    wait(a1.keys.startWithNewKey());
+    const QByteArray oldKey = a1.keys.identity().devicePair()->publicKey();
+    wait(a1.keys.identity().startWithNewKey());
     a1.settle();
-    EXPECT_NE(a1.keys.devicePair()->publicKey(), oldKey);
+    EXPECT_NE(a1.keys.identity().devicePair()->publicKey(), oldKey);
     auto list = SignedDeviceList::fromJson(json::parse(service.lists[alice].toUtf8()).value());
-    EXPECT_EQ(list->devices.at("1"), a1.keys.devicePair()->publicKey());
+    EXPECT_EQ(list->devices.at("1"), a1.keys.identity().devicePair()->publicKey());
     EXPECT_EQ(list->retired.at("1"), std::vector<QByteArray>{oldKey});
     a1.receive(old);
     EXPECT_EQ(a1.keys.open(old), "to the old key");
@@ -304,7 +304,7 @@ TEST_F(DeviceKeysBackupTest, SignOutWhileAGroupSealOrAnApprovalWaitsLeavesNoKeys
         {"group seal", "postMessage", false, [](FakeDevice& a1, FakeDevice&) { return groupSeal(a1.keys); },
          "Not signed in.", 0},
         {"approving", "putDeviceList", false,
-         [](FakeDevice& a1, FakeDevice& a2) { return approval(a1.keys, a2.keys.approvalCode()->encode()); },
+         [](FakeDevice& a1, FakeDevice& a2) { return approval(a1.keys, a2.keys.approval().approvalCode()->encode()); },
          "Sign in first.", 0},
         // The bundle stays on the service for a later sign-in to collect.
         {"being approved", "deviceList", true, [](FakeDevice&, FakeDevice& a2) { return collection(a2.keys); },
@@ -320,7 +320,7 @@ TEST_F(DeviceKeysBackupTest, SignOutWhileAGroupSealOrAnApprovalWaitsLeavesNoKeys
         FakeDevice a2(keys, alice, 2);
         a2.start();
         if (c.newDeviceSignsOut) {
-            ASSERT_EQ(wait(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
+            ASSERT_EQ(wait(a1.keys.approval().approve(a2.keys.approval().approvalCode()->encode())), std::nullopt);
         }
         FakeDevice& leaving = c.newDeviceSignsOut ? a2 : a1;
         leaving.calls.slow[c.slowCall] = 1s;
@@ -335,9 +335,9 @@ TEST_F(DeviceKeysBackupTest, SignOutWhileAGroupSealOrAnApprovalWaitsLeavesNoKeys
 
         EXPECT_TRUE(ending.over) << c.what;
         EXPECT_EQ(ending.text, c.ending) << c.what;
-        EXPECT_FALSE(leaving.keys.devicePair()) << c.what;
-        EXPECT_FALSE(leaving.keys.accountKeys()) << c.what;
-        EXPECT_TRUE(leaving.keys.groupKeys().empty()) << c.what;
+        EXPECT_FALSE(leaving.keys.identity().devicePair()) << c.what;
+        EXPECT_FALSE(leaving.keys.identity().accountKeys()) << c.what;
+        EXPECT_TRUE(leaving.keys.groups().keys().empty()) << c.what;
         EXPECT_EQ(keys.bundles.size(), c.bundlesLeft) << c.what;
     }
 }

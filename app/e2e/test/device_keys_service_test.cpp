@@ -34,18 +34,18 @@ TEST_F(DeviceKeysServiceTest, SealsForAMemberAndApprovesANewDeviceThroughTheServ
 
     // A second device finds the list and waits; its own first list would be refused with 409.
     ServiceDeviceKeys a2(service, alice, "2");
-    EXPECT_TRUE(a2.keys.needsApproval());
-    EXPECT_FALSE(runToEnd(a2.keys.collect()));
-    ASSERT_EQ(runToEnd(a1.keys.approve(a2.keys.approvalCode()->encode())), std::nullopt);
-    EXPECT_TRUE(runToEnd(a2.keys.collect()));
+    EXPECT_TRUE(a2.keys.identity().needsApproval());
+    EXPECT_FALSE(runToEnd(a2.keys.approval().collect()));
+    ASSERT_EQ(runToEnd(a1.keys.approval().approve(a2.keys.approval().approvalCode()->encode())), std::nullopt);
+    EXPECT_TRUE(runToEnd(a2.keys.approval().collect()));
     EXPECT_TRUE(service.store("key_bundles").empty());
-    EXPECT_FALSE(a2.keys.needsApproval());
+    EXPECT_FALSE(a2.keys.identity().needsApproval());
     runToEnd(a2.keys.prepare(Json{{"body", before.toStdString()}}));
     EXPECT_EQ(a2.keys.open(before, alice), "hello bob");
 
     // There is no backup yet (no login handle): the service answers 404.
-    EXPECT_FALSE(runToEnd(a1.keys.backupState()).kept);
-    EXPECT_EQ(runToEnd(a2.keys.restoreBackup("1234")), "There is no backup for this account.");
+    EXPECT_FALSE(runToEnd(a1.keys.backups().state()).kept);
+    EXPECT_EQ(runToEnd(a2.keys.backups().restore("1234")), "There is no backup for this account.");
 }
 
 TEST_F(DeviceKeysServiceTest, GroupKeyIsPostedBeforeTheFirstGroupTextOnly) {
@@ -73,8 +73,8 @@ TEST_F(DeviceKeysServiceTest, DeviceJoiningTheGroupGetsANewKeyAfterTheRecheck) {
     const QString first = runToEnd(a1.keys.lockForGroup(70, "hi team"));
 
     ServiceDeviceKeys b2(service, bob, "6");
-    ASSERT_EQ(runToEnd(b1.keys.approve(b2.keys.approvalCode()->encode())), std::nullopt);
-    ASSERT_TRUE(runToEnd(b2.keys.collect()));
+    ASSERT_EQ(runToEnd(b1.keys.approval().approve(b2.keys.approval().approvalCode()->encode())), std::nullopt);
+    ASSERT_TRUE(runToEnd(b2.keys.approval().collect()));
     // Work still on the wire when the clock jumps would time out at once, and its retry would
     // close the lane under the next request.
     ASSERT_TRUE(b1.settle() && b2.settle() && a1.settle());

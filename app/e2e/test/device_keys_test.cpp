@@ -39,9 +39,9 @@ protected:
     }
     // Approves a new device of alice from a1 and lets it collect its bundle.
     void approve(FakeDevice& from, FakeDevice& fresh) {
-        ASSERT_EQ(wait(from.keys.approve(from.keys.approvalCode() ? fresh.keys.approvalCode()->encode() : "")),
+        ASSERT_EQ(wait(from.keys.approval().approve(from.keys.approval().approvalCode() ? fresh.keys.approval().approvalCode()->encode() : "")),
                   std::nullopt);
-        ASSERT_TRUE(wait(fresh.keys.collect()));
+        ASSERT_TRUE(wait(fresh.keys.approval().collect()));
         from.settle();
         fresh.settle();
     }
@@ -59,15 +59,15 @@ TEST_F(DeviceKeysTest, FirstDevicePublishesItselfAndASecondOneWaitsForApproval) 
     auto list = listOf(alice);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->version, 1);
-    EXPECT_EQ(list->devices, (PublicKeyMap{{"1", a1.keys.devicePair()->publicKey()}}));
+    EXPECT_EQ(list->devices, (PublicKeyMap{{"1", a1.keys.identity().devicePair()->publicKey()}}));
     EXPECT_TRUE(list->retired.empty());
-    ASSERT_TRUE(a1.keys.checkCode());
-    EXPECT_TRUE(QRegularExpression("^\\d{5} \\d{5} \\d{5} \\d{5}$").match(*a1.keys.checkCode()).hasMatch());
-    EXPECT_FALSE(a1.keys.needsApproval());
+    ASSERT_TRUE(a1.keys.identity().checkCode());
+    EXPECT_TRUE(QRegularExpression("^\\d{5} \\d{5} \\d{5} \\d{5}$").match(*a1.keys.identity().checkCode()).hasMatch());
+    EXPECT_FALSE(a1.keys.identity().needsApproval());
 
     FakeDevice& a2 = device(alice, 2);
-    EXPECT_TRUE(a2.keys.needsApproval());
-    EXPECT_FALSE(a2.keys.accountKeys());
+    EXPECT_TRUE(a2.keys.identity().needsApproval());
+    EXPECT_FALSE(a2.keys.identity().accountKeys());
     EXPECT_EQ(service.deviceKeys[alice].size(), 2u);
     EXPECT_EQ(listOf(alice)->devices.size(), 1u);
 }
@@ -77,9 +77,9 @@ TEST_F(DeviceKeysTest, SecondFirstListAnswered409WaitsForApproval) {
     // Another first device that did not see that list yet.
     service.hiddenLists.insert(alice);
     FakeDevice& a1 = device(alice, 1);
-    EXPECT_TRUE(a1.keys.needsApproval());
-    EXPECT_FALSE(a1.keys.accountKeys());
-    EXPECT_FALSE(a1.keys.keyProblem());
+    EXPECT_TRUE(a1.keys.identity().needsApproval());
+    EXPECT_FALSE(a1.keys.identity().accountKeys());
+    EXPECT_FALSE(a1.keys.identity().keyProblem());
 }
 
 TEST_F(DeviceKeysTest, TextSealedForAMemberOpensOnTheirDevicesAndTheSendersOnly) {
@@ -109,18 +109,18 @@ TEST_F(DeviceKeysTest, ChangedIdentityIsRefusedUntilAcceptedAndOldListsAreRefuse
     FakeDevice& b1 = device(bob, 5);
     wait(a1.keys.lockFor(bob, "first"));
 
-    wait(b1.keys.startAgain());
+    wait(b1.keys.identity().startAgain());
     b1.settle();
     time.advance(121s);
     EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "again")), IdentityChanged().sentence());
-    EXPECT_EQ(a1.keys.changedIdentities(), std::set<qint64>{bob});
+    EXPECT_EQ(a1.keys.identity().changedIdentities(), std::set<qint64>{bob});
     EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "again")), IdentityChanged().sentence());  // not cached
-    wait(a1.keys.acceptNewIdentity(bob));
-    EXPECT_TRUE(a1.keys.changedIdentities().empty());
+    wait(a1.keys.identity().acceptNewIdentity(bob));
+    EXPECT_TRUE(a1.keys.identity().changedIdentities().empty());
     const QString sealed = wait(a1.keys.lockFor(bob, "accepted"));
     b1.receive(sealed);
     EXPECT_EQ(b1.keys.open(sealed), "accepted");
-    EXPECT_EQ(wait(a1.keys.safetyNumberWith(bob)), wait(b1.keys.safetyNumberWith(alice)));
+    EXPECT_EQ(wait(a1.keys.identity().safetyNumberWith(bob)), wait(b1.keys.identity().safetyNumberWith(alice)));
 
 }
 
@@ -134,7 +134,7 @@ TEST_F(DeviceKeysTest, LowerVersionThanSeenIsRefused) {
     service.lists[bob] = v1;
     time.advance(121s);
     EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), "An old list of their devices was given.");
-    EXPECT_TRUE(a1.keys.changedIdentities().empty());
+    EXPECT_TRUE(a1.keys.identity().changedIdentities().empty());
 }
 
 TEST_F(DeviceKeysTest, SealingForAMemberWithoutAListFetchesTwiceThenFails) {
@@ -159,7 +159,7 @@ TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {
     FakeDevice a1(service, alice, 1);
     EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "x")), "Not signed in.");
     a1.store.hang();
-    a1.keys.watch([&a1] { return a1.account; });
+    a1.keys.identity().watch([&a1] { return a1.account; });
     bool done = false;
     QString failure;
     auto watcher = [&]() -> QCoro::Task<> {
@@ -177,14 +177,14 @@ TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {
     time.advance(1ms);
     EXPECT_TRUE(done);
     EXPECT_EQ(failure, "This device has no key yet.");
-    ASSERT_TRUE(a1.keys.keyProblem());
+    ASSERT_TRUE(a1.keys.identity().keyProblem());
     time.advance(6s);  // the check started again by the failed seal fails the same way
     EXPECT_EQ(a1.keys.runningInBackground(), 0);
     a1.store.answerNormally();
-    wait(a1.keys.retryKey());
+    wait(a1.keys.identity().retryKey());
     a1.settle();
-    EXPECT_FALSE(a1.keys.keyProblem());
-    EXPECT_TRUE(a1.keys.accountKeys());
+    EXPECT_FALSE(a1.keys.identity().keyProblem());
+    EXPECT_TRUE(a1.keys.identity().accountKeys());
 }
 
 TEST_F(DeviceKeysTest, PrepareSkipsBundlesAndProvesEachBodyOnce) {
@@ -220,8 +220,8 @@ TEST_F(DeviceKeysTest, UnlistedSendingDeviceShowsTheUnapprovedText) {
     device(alice, 1);
     FakeDevice& b1 = device(bob, 5);
     FakeDevice& a2 = device(alice, 2);  // waits for approval, not listed
-    LockSender claimed{alice, "2", *a2.keys.devicePair()};
-    const QString sealed = VeltoE2e::lockText("from an unapproved device", {{"5", b1.keys.devicePair()->publicKey()}},
+    LockSender claimed{alice, "2", *a2.keys.identity().devicePair()};
+    const QString sealed = VeltoE2e::lockText("from an unapproved device", {{"5", b1.keys.identity().devicePair()->publicKey()}},
                                               claimed);
     const int lists = service.count("deviceList");
     b1.receive(sealed);
@@ -231,7 +231,7 @@ TEST_F(DeviceKeysTest, UnlistedSendingDeviceShowsTheUnapprovedText) {
 
 TEST_F(DeviceKeysTest, ABodyThatOpensWithNoKeyWritesOneLineHoweverManyKeysItTried) {
     FakeDevice& a1 = device(alice, 1);
-    wait(a1.keys.startWithNewKey());  // device 1 now holds a current and a retired pair
+    wait(a1.keys.identity().startWithNewKey());  // device 1 now holds a current and a retired pair
     a1.settle();
     const QString sealed = VeltoE2e::lockText("for a key this device never had",
                                               {{"1", DeviceKeyPair::generate().publicKey()}}, test::newSender(bob, "5"));
@@ -252,7 +252,7 @@ TEST_F(DeviceKeysTest, BlankSecureValuesReadAsNone) {
         b1.start();
         wait(a1.store.write(QStringLiteral("velto_e2e.seen.%1.%2").arg(alice).arg(bob), blank));
         EXPECT_EQ(failureOf(a1.keys.lockFor(bob, "hello")), QString()) << blank.toStdString();
-        EXPECT_TRUE(a1.keys.changedIdentities().empty()) << blank.toStdString();
+        EXPECT_TRUE(a1.keys.identity().changedIdentities().empty()) << blank.toStdString();
     }
 }
 

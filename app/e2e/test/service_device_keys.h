@@ -24,7 +24,7 @@ struct ServiceDeviceKeys {
           keys(kept ? *kept : store, calls),
           account{userId, deviceId.toLongLong(), token} {
         service.devices().add(ServiceDevice{token, userId, deviceId});
-        keys.watch([this] { return account; });
+        keys.identity().watch([this] { return account; });
         settled = settle();
     }
     // Lets the background work the manager started (its key, its first list, a backup) run to

@@ -37,8 +37,8 @@ QCoro::Task<std::optional<QString>> loginHandle() {
 // their key check again.
 void followAccountWithDeviceKeys(VeltoAccount& account) {
     DeviceKeys& keys = DeviceKeys::instance();
-    QObject::connect(&account, &VeltoAccount::changed, &keys, &DeviceKeys::accountChanged);
-    keys.watch([&account] { return keysAccountOf(account); });
+    QObject::connect(&account, &VeltoAccount::changed, &keys, [&keys] { keys.identity().accountChanged(); });
+    keys.identity().watch([&account] { return keysAccountOf(account); });
 }
 
 // Blocks load for each signed-in account and end on time.
@@ -54,7 +54,7 @@ SubsystemWiring accountWiring() {
     return {
         QStringLiteral("account and device keys"),
         {
-            set(VELTO_SLOT(DeviceKeys::loginHandleOfAccount),
+            set(VELTO_SLOT(DeviceKeys::hooks.loginHandleOfAccount),
                 std::function<QCoro::Task<std::optional<QString>>()>(loginHandle)),
             wiring::addTo(
                 VELTO_SLOT(VeltoAccount::watchers),

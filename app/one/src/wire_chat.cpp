@@ -66,7 +66,7 @@ SubsystemWiring chatWiring() {
                     [](qint64 userId) { return AppearOffline::instance().refusedBy(userId); })),
             // A member joined or left a group: its next seal checks the member devices again.
             set(VELTO_SLOT(VeltoChat::hooks.groupChanged),
-                std::function<void(qint64)>([](qint64 groupId) { DeviceKeys::instance().groupChanged(groupId); })),
+                std::function<void(qint64)>([](qint64 groupId) { DeviceKeys::instance().groups().changed(groupId); })),
             set(VELTO_SLOT(VeltoChat::hooks.pictureChanged), std::function<void(qint64)>([](qint64 userId) {
                     MemberPictureNews::instance().add(MemberPictureChange{userId, std::nullopt, true});
                 })),

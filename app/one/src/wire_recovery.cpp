@@ -112,7 +112,7 @@ SubsystemWiring recoveryWiring() {
                 })),
             set(VELTO_SLOT(ZavevidHome::makeProfileIcon), std::function<QWidget*(QWidget*)>(profileIcon)),
             set(VELTO_SLOT(VeltoProfilePage::handleLocked),
-                std::function<QCoro::Task<bool>()>([] { return DeviceKeys::instance().handleLocked(); })),
+                std::function<QCoro::Task<bool>()>([] { return DeviceKeys::instance().backups().handleLocked(); })),
             set(VELTO_SLOT(AppearOfflinePills::openProfile), std::function<void(Navigator*)>([](Navigator* root) {
                     if (root)
                         root->open(PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));

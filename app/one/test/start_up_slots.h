@@ -119,6 +119,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ChatMarks);
     VELTO_HOOKS_OF(ContactsCache);
     VELTO_HOOKS_OF(CircleFanOut);
+    VELTO_HOOKS_OF(DeviceKeys);
     VELTO_HOOKS_OF(FriendRecoveryPage);
     VELTO_HOOKS_OF(LineActions);
     VELTO_HOOKS_OF(LineCopies);
@@ -140,6 +141,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(TextPaste);
     VELTO_HOOKS_OF(UrlOpener);
     VELTO_HOOKS_OF(VCardContactsRepository);
+    VELTO_HOOKS_OF(VeltoCalls);
     VELTO_HOOKS_OF(VeltoNoZavevidYet);
     VELTO_HOOKS_OF(VeltoSecretPings);
     VELTO_HOOKS_OF(VeltoSms);
@@ -169,7 +171,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     listed.push_back(looseSlot(VELTO_SLOT(ChatsListSources::quickActions)));
     listed.push_back(looseSlot(VELTO_SLOT(DeviceId::appTag)));
     listed.push_back(looseSlot(VELTO_SLOT(DeviceId::platform)));
-    listed.push_back(looseSlot(VELTO_SLOT(DeviceKeys::loginHandleOfAccount)));
     listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::onNewFriend)));
     listed.push_back(looseSlot(VELTO_SLOT(FriendRequests::openMember)));
     listed.push_back(looseSlot(VELTO_SLOT(InlineVideo::callInProgress)));
@@ -224,12 +225,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::showBanner)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAccount::watchers)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoAppBar::showHints)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onRing)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.onFileSignal)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.settled)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openMedia)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.openConnection)));
-    listed.push_back(looseSlot(VELTO_SLOT(VeltoCalls::hooks.stunServers)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.friendLabel)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.labelOf)));
     listed.push_back(looseSlot(VELTO_SLOT(VeltoChat::hooks.circleName)));

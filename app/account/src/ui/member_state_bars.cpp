@@ -179,7 +179,7 @@ IdentityChangedBar::IdentityChangedBar(DeviceKeys& keys, qint64 userId, QWidget*
 }
 
 void IdentityChangedBar::redraw() {
-    if (!keys_.changedIdentities().contains(userId_)) {
+    if (!keys_.identity().changedIdentities().contains(userId_)) {
         replaceRow(this, content_, nullptr);
         return;
     }
@@ -197,7 +197,7 @@ void IdentityChangedBar::redraw() {
                                     s.onSecondaryContainer.value_or(s.onSurface), row);
     // Not awaited: the keys say when the member left the set, and the bar goes with it.
     connect(accept, &QPushButton::clicked, this,
-            [this] { startTask(QStringLiteral("accept new identity"), keys_.acceptNewIdentity(userId_)); });
+            [this] { startTask(QStringLiteral("accept new identity"), keys_.identity().acceptNewIdentity(userId_)); });
     line->addWidget(accept);
     replaceRow(this, content_, row);
 }

@@ -58,7 +58,7 @@ VeltoDialogParts safetyNumberParts(const std::optional<QString>& number) {
 
 QCoro::Task<> showSafetyNumber(const QWidget* context, qint64 userId, DeviceKeys& keys) {
     QPointer<const QWidget> watched(context);
-    auto reading = keys.safetyNumberWith(userId);
+    auto reading = keys.identity().safetyNumberWith(userId);
     const std::optional<QString> number = co_await reading;
     if (!watched) co_return;
     auto showing = veltoDialog(watched, safetyNumberParts(number));

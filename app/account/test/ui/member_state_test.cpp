@@ -177,11 +177,11 @@ TEST_F(MemberStateTest, AcceptingAChangedKeyHidesItsBarInEveryConversationWithTh
     testing_support::ServiceDeviceKeys friendsDevice(service, friendId, QStringLiteral("2"));
     ASSERT_TRUE(before.settled && friendsDevice.settled);
     waitForTask(before.keys.lockFor(friendId, QStringLiteral("hello")));  // the friend's key is seen
-    waitForTask(friendsDevice.keys.startAgain());
+    waitForTask(friendsDevice.keys.identity().startAgain());
     // The same device, read afresh from what it keeps, meets the friend's new key.
     testing_support::ServiceDeviceKeys after(service, own, QStringLiteral("1"), &before.store);
     EXPECT_THROW(waitForTask(after.keys.lockFor(friendId, QStringLiteral("hello again"))), IdentityChanged);
-    ASSERT_EQ(after.keys.changedIdentities(), std::set<qint64>{friendId});
+    ASSERT_EQ(after.keys.identity().changedIdentities(), std::set<qint64>{friendId});
 
     auto* column = new QVBoxLayout(page());
     auto* inOneChat = new IdentityChangedBar(after.keys, friendId, page());
@@ -197,7 +197,7 @@ TEST_F(MemberStateTest, AcceptingAChangedKeyHidesItsBarInEveryConversationWithTh
 
     ASSERT_TRUE(ScreenProbe(inOneChat).click(QStringLiteral("Accept"), QAccessible::Button));
     ASSERT_TRUE(probe().waitFor([&] { return inOneChat->isHidden() && inAnotherChat->isHidden(); }));
-    EXPECT_TRUE(after.keys.changedIdentities().empty());
+    EXPECT_TRUE(after.keys.identity().changedIdentities().empty());
     EXPECT_NO_THROW(waitForTask(after.keys.lockFor(friendId, QStringLiteral("accepted"))));
 }
 

@@ -300,7 +300,7 @@ VeltoChat& VeltoChat::instance() {
         setup.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
         setup.keys = &seal;
         setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
-        setup.keysReady = [] { return DeviceKeys::instance().ready(); };
+        setup.keysReady = [] { return DeviceKeys::instance().identity().ready(); };
         setup.inFront = [] { return AppInFront::now(); };
         setup.showNotice = [](QString title, QString body) -> QCoro::Task<> {
             co_await VeltoNotifications::instance().show(title, body, QString());
@@ -311,11 +311,11 @@ VeltoChat& VeltoChat::instance() {
         // show those lines again.
         QObject::connect(&DeviceKeys::instance(), &DeviceKeys::changed, made,
                          [made, opened = DeviceKeys::instance().lateOpened(),
-                          waiting = DeviceKeys::instance().needsApproval()]() mutable {
+                          waiting = DeviceKeys::instance().identity().needsApproval()]() mutable {
                              const DeviceKeys& keys = DeviceKeys::instance();
                              // An approval ends once its keys are kept.
-                             const bool keysCame = waiting && !keys.needsApproval();
-                             waiting = keys.needsApproval();
+                             const bool keysCame = waiting && !keys.identity().needsApproval();
+                             waiting = keys.identity().needsApproval();
                              if (keys.lateOpened() == opened && !keysCame) return;
                              opened = keys.lateOpened();
                              made->notifyListeners();

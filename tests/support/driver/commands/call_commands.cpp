@@ -27,12 +27,12 @@ const char* phaseName(CallPhase phase) {
 }
 
 Json stateOf(const VeltoCalls& calls) {
-    return Json{{"phase", phaseName(calls.phase())},
-                {"callId", calls.callId().value_or(QString()).toStdString()},
-                {"peer", calls.peerUserId()},
-                {"status", calls.status().value_or(QString()).toStdString()},
-                {"outcome", calls.outcome().toStdString()},
-                {"control", calls.controlOpen()}};
+    return Json{{"phase", phaseName(calls.state().phase)},
+                {"callId", calls.state().callId.value_or(QString()).toStdString()},
+                {"peer", calls.state().peerUserId},
+                {"status", calls.state().status.value_or(QString()).toStdString()},
+                {"outcome", calls.state().outcome.toStdString()},
+                {"control", calls.control().open()}};
 }
 
 QCoro::Task<Json> place(Json args) {
@@ -49,13 +49,13 @@ QCoro::Task<Json> accepted() {
 
 QCoro::Task<Json> restarted() {
     VeltoCalls& calls = VeltoCalls::instance();
-    co_await calls.restart(false, true);
+    co_await calls.connection().restart(false, true);
     co_return stateOf(calls);
 }
 
 // The audio received so far, and how the selected pair runs.
 QCoro::Task<Json> stats() {
-    const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection();
+    const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection().peerConnection();
     if (!connection) co_return Json{{"connection", false}};
     const RtcStatsReport report = co_await connection->getStats();
     qint64 audio = 0;
@@ -90,7 +90,7 @@ void useGstreamer() {
     static GstWebRtc rtc(GstWebRtc::loopbackTest());
     VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
     VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
-    VeltoCalls::hooks.stunServers = QStringList();
+    VeltoCalls::hooks.stunServers = [] { return QStringList(); };
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ Json optionalText(const std::optional<QString>& text) {
 
 Json keyState() {
     const DeviceKeys& keys = DeviceKeys::instance();
-    return Json{{"deviceId", keys.watchedAccount().deviceId},
-                {"hasKey", keys.devicePair().has_value()},
-                {"hasAccountKeys", keys.accountKeys().has_value()},
-                {"needsApproval", keys.needsApproval()},
-                {"keyProblem", optionalText(keys.keyProblem())}};
+    return Json{{"deviceId", keys.identity().watchedAccount().deviceId},
+                {"hasKey", keys.identity().devicePair().has_value()},
+                {"hasAccountKeys", keys.identity().accountKeys().has_value()},
+                {"needsApproval", keys.identity().needsApproval()},
+                {"keyProblem", optionalText(keys.identity().keyProblem())}};
 }
 
 // The account loaded and the key check that its load started over: the device holds its key,
@@ -36,7 +36,7 @@ QCoro::Task<> settled() {
     co_await VeltoAccount::instance().ensure();
     const DeviceKeys& keys = DeviceKeys::instance();
     for (int i = 0; i < 400; ++i) {
-        const bool decided = keys.devicePair() || keys.needsApproval() || keys.keyProblem();
+        const bool decided = keys.identity().devicePair() || keys.identity().needsApproval() || keys.identity().keyProblem();
         if (keys.runningInBackground() == 0 && decided) co_return;
         co_await delay(50ms);
     }
@@ -70,14 +70,14 @@ QCoro::Task<Json> open(Json args) {
 
 QCoro::Task<Json> safetyNumber(Json args) {
     co_await settled();
-    auto reading = DeviceKeys::instance().safetyNumberWith(json::integerOr(args, "with"));
+    auto reading = DeviceKeys::instance().identity().safetyNumberWith(json::integerOr(args, "with"));
     const auto number = co_await reading;
     co_return Json{{"number", optionalText(number)}};
 }
 
 QCoro::Task<Json> approvalCode() {
     co_await settled();
-    const auto code = DeviceKeys::instance().approvalCode();
+    const auto code = DeviceKeys::instance().approval().approvalCode();
     co_return Json{{"code", optionalText(code ? std::optional(code->encode()) : std::nullopt)}};
 }
 
@@ -91,18 +91,18 @@ QCoro::Task<Json> withFailure(QCoro::Task<std::optional<QString>> step) {
 }
 
 QCoro::Task<std::optional<QString>> approve(QString code) {
-    auto approving = DeviceKeys::instance().approve(code);
+    auto approving = DeviceKeys::instance().approval().approve(code);
     co_return co_await approving;
 }
 
 QCoro::Task<std::optional<QString>> restore(QString pin) {
-    auto restoring = DeviceKeys::instance().restoreBackup(pin);
+    auto restoring = DeviceKeys::instance().backups().restore(pin);
     co_return co_await restoring;
 }
 
 QCoro::Task<Json> collect() {
     co_await settled();
-    auto collecting = DeviceKeys::instance().collect();
+    auto collecting = DeviceKeys::instance().approval().collect();
     const bool kept = co_await collecting;
     Json state = keyState();
     state["kept"] = kept;
@@ -110,17 +110,17 @@ QCoro::Task<Json> collect() {
 }
 
 QCoro::Task<> saveBackup(Json args) {
-    auto saving = DeviceKeys::instance().saveBackup(json::text(args, "pin"), json::flag(args, "ownPin"));
+    auto saving = DeviceKeys::instance().backups().save(json::text(args, "pin"), json::flag(args, "ownPin"));
     co_await saving;
 }
 
 QCoro::Task<> acceptIdentity(Json args) {
-    auto accepting = DeviceKeys::instance().acceptNewIdentity(json::integerOr(args, "with"));
+    auto accepting = DeviceKeys::instance().identity().acceptNewIdentity(json::integerOr(args, "with"));
     co_await accepting;
 }
 
 QCoro::Task<> startAgain() {
-    auto starting = DeviceKeys::instance().startAgain();
+    auto starting = DeviceKeys::instance().identity().startAgain();
     co_await starting;
 }
 
@@ -133,10 +133,10 @@ QCoro::Task<Json> forgeBundle(ClientDriver& driver, Json args) {
     co_await settled();
     const DeviceKeys& keys = DeviceKeys::instance();
     const auto code = DeviceApprovalCode::decode(json::text(args, "code"));
-    if (!code || !keys.accountKeys() || !keys.devicePair()) throw std::runtime_error("nothing to forge with");
-    const KeysAccount self = keys.watchedAccount();
-    const LockSender sender{self.userId, QString::number(self.deviceId), *keys.devicePair()};
-    const QString sealed = VeltoE2e::lock(keys.accountKeys()->encode(), {{code->deviceId, code->publicKey}}, sender);
+    if (!code || !keys.identity().accountKeys() || !keys.identity().devicePair()) throw std::runtime_error("nothing to forge with");
+    const KeysAccount self = keys.identity().watchedAccount();
+    const LockSender sender{self.userId, QString::number(self.deviceId), *keys.identity().devicePair()};
+    const QString sealed = VeltoE2e::lock(keys.identity().accountKeys()->encode(), {{code->deviceId, code->publicKey}}, sender);
     const Json injected{{"userId", code->userId}, {"toDeviceId", code->deviceId.toLongLong()},
                         {"bundle", sealed.toStdString()}};
     QNetworkAccessManager network;

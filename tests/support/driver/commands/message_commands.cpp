@@ -41,10 +41,10 @@ QCoro::Task<Json> keysReady() {
     co_await VeltoAccount::instance().ensure();
     const DeviceKeys& keys = DeviceKeys::instance();
     for (int i = 0; i < 400; ++i) {
-        if (keys.runningInBackground() == 0 && (keys.accountKeys() || keys.needsApproval())) break;
+        if (keys.runningInBackground() == 0 && (keys.identity().accountKeys() || keys.identity().needsApproval())) break;
         co_await delay(50ms);
     }
-    co_return Json{{"needsApproval", keys.needsApproval()}, {"settled", keys.accountKeys().has_value()}};
+    co_return Json{{"needsApproval", keys.identity().needsApproval()}, {"settled", keys.identity().accountKeys().has_value()}};
 }
 
 QCoro::Task<Json> sendText(Json args) {

@@ -1,75 +1,71 @@
-// Every end of a call: the timers stop, the engine is ended at once (the screens see it before
-// the teardown), then the media and the connection go down after a short wait for the control
-// channel, and the call is logged with the service and as a line in the conversation.
-#include "chat_advanced/src/services/calls/velto_calls.h"
-#include "toolkit_core/src/clock.h"
+#include "chat_advanced/src/services/calls/call_ending.h"
+
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 namespace velto {
 
-void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, bool log) {
-    if (!inProgress()) return;
-    deadline_.cancel();
-    progressCheck_.cancel();
-    ticker_.cancel();
-    foundTimer_.cancel();
-    phase_ = CallPhase::ended;
-    status_ = std::move(statusText);
-    outcome_ = outcome;
-    if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
-    if (setup_.callEnded) setup_.callEnded();
-    if (callId_) known_.putOver(*callId_);
-    notify();
-    theyRecord_ = false;
-    theyMuted_ = false;
-
-    std::optional<CallLogEntry> entry;
-    if (log && callId_) {
-        entry = CallLogEntry{*callId_,    peerUserId_, outgoing_, videoCall_, videoOn_ || theirVideoOn_,
-                             startedAt_,  connectedAt_, Clock::nowUtc(), outcome_, refusal_};
-    }
-    theirScreen_ = false;
-    control_.dropWords();
-    std::shared_ptr<RtcPeerConnection> connection = std::exchange(connection_, nullptr);
-    std::shared_ptr<MediaStream> stream = std::exchange(localStream_, nullptr);
-    theirStream_.reset();
-    const QString id = callId_.value_or(QString());
-    startOwnedTask(this, QStringLiteral("call close"),
-                   [this, id, connection, stream, entry] { return finish(id, connection, stream, entry); });
+CallEnding::AfterBye CallEnding::afterBye(const CallState& call, const QString& reason) {
+    const QString& name = call.peerName;
+    const bool ringing = call.phase == CallPhase::ringing;
+    const QString missed = QStringLiteral("Missed call from ") + name + QLatin1Char('.');
+    AfterBye after;
+    if (reason == QLatin1String("declined")) after.statusText = name + QStringLiteral(" declined the call.");
+    else if (reason == QLatin1String("timeout")) after.statusText = ringing ? missed : QStringLiteral("No answer.");
+    else if (reason == QLatin1String("failed")) after.statusText = QStringLiteral("The call could not connect.");
+    else if (reason == QLatin1String("dnd")) after.statusText = name + QStringLiteral(" is not taking calls just now.");
+    else if (reason == QLatin1String("voicemail")) after.statusText = QStringLiteral("Your call went to ") + name + QStringLiteral("'s voicemail.");
+    else if (reason == QLatin1String("error")) after.statusText = name + QStringLiteral("'s phone could not answer.");
+    else after.statusText = ringing ? missed : QStringLiteral("Call ended.");
+    if (reason == QLatin1String("dnd") || reason == QLatin1String("voicemail")) after.refusal = reason;
+    if (ringing) after.outcome = QStringLiteral("missed");
+    else if (call.connectedAt) after.outcome = QStringLiteral("completed");
+    else if (reason == QLatin1String("declined")) after.outcome = QStringLiteral("declined");
+    else if (reason == QLatin1String("voicemail")) after.outcome = QStringLiteral("refused");
+    else after.outcome = QStringLiteral("failed");
+    return after;
 }
 
-QCoro::Task<> VeltoCalls::finish(QString callId, std::shared_ptr<RtcPeerConnection> connection,
-                                 std::shared_ptr<MediaStream> stream, std::optional<CallLogEntry> entry) {
+CallEnding::CallEnding(const CallState& call, CallControl& control, Engine engine, QObject* owner)
+    : call_(call), control_(control), engine_(std::move(engine)), owner_(owner) {}
+
+void CallEnding::tearDown(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry) {
+    startOwnedTask(owner_, QStringLiteral("call close"),
+                   [this, callId, down, entry] { return finish(callId, down, entry); });
+}
+
+QCoro::Task<> CallEnding::finish(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry) {
     try {
-        if (stream)
-            for (const auto& track : stream->getTracks()) track->stop();
+        if (down.stream)
+            for (const auto& track : down.stream->getTracks()) track->stop();
         // The bye on the control channel goes before the connection does.
-        auto settling = control_.settle(this, byeAckWait, ctlSettle);
+        auto settling = control_.settle(owner_, byeAckWait, ctlSettle);
         co_await settling;
-        if (callId_ == callId) control_.close();
-        if (connection) connection->close();
+        if (call_.callId == callId) control_.close();
+        if (down.connection) down.connection->close();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        debugLine(QStringLiteral("call close: ") + failureText(std::current_exception()));
-        if (connection) connection->close();
+        debugLine(QStringLiteral("call close: ") + errorText(std::current_exception()));
+        if (down.connection) down.connection->close();
     }
-    if (entry) co_await writeLog(*entry);
+    if (!entry) co_return;
+    auto logging = writeLog(*entry);
+    co_await logging;
 }
 
-QCoro::Task<> VeltoCalls::writeLog(CallLogEntry entry) {
-    if (setup_.logCall) {
+QCoro::Task<> CallEnding::writeLog(CallLogEntry entry) {
+    if (engine_.logCall) {
         try {
-            auto posting = guarded(this, setup_.logCall(entry.record()));
+            auto posting = guarded(owner_, engine_.logCall(entry.record()));
             co_await posting;
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
-            debugLine(QStringLiteral("call log: ") + failureText(std::current_exception()));
+            debugLine(QStringLiteral("call log: ") + errorText(std::current_exception()));
         }
     }
-    if (setup_.addCallLine) setup_.addCallLine(entry.peerUserId, entry.line());
+    if (engine_.addCallLine) engine_.addCallLine(entry.peerUserId, entry.line());
 }
 
 }  // namespace velto

@@ -1,9 +1,6 @@
-// Waiting for a call to connect, the status words while it connects, and the escalation of a
-// call that does not: a restart with every kind of address (when the stored route was direct),
-// then through relay servers only, then giving up. Also the connection's own state reports.
-#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/calls/call_escalation.h"
+
 #include "platform/src/json.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -18,56 +15,62 @@ bool relayCandidate(const RtcStatsReport& report, const Json& pair, std::string_
 
 }  // namespace
 
-void VeltoCalls::awaitConnection() {
-    if (!callId_) return;
-    const QString id = *callId_;
-    deadline_ = Timer::singleShot(outgoing_ ? callerDeadline : calleeDeadline, [this, id] {
-        if (still(id, CallPhase::connecting)) stalled();
-    });
-    if (outgoing_) {
-        progressCheck_ = Timer::singleShot(progressAfter, [this, id] {
-            startOwnedTask(this, QStringLiteral("call stats"), [this, id] { return checkProgress(id); });
-        });
-    }
-    startOwnedTask(this, QStringLiteral("call route probe"), [this, id] { return wordRoute(id); });
+CallEscalation::CallEscalation(const CallState& call, CallConnection& connection, Engine engine, QObject* owner)
+    : call_(call), connection_(connection), engine_(std::move(engine)), owner_(owner) {}
+
+void CallEscalation::stop() {
+    deadline_.cancel();
+    progressCheck_.cancel();
+    triedAllWays_ = false;
 }
 
-QCoro::Task<> VeltoCalls::wordRoute(QString callId) {
+void CallEscalation::awaitConnection() {
+    if (!call_.callId) return;
+    const QString id = *call_.callId;
+    deadline_ = Timer::singleShot(call_.outgoing ? callerDeadline : calleeDeadline, [this, id] {
+        if (call_.still(id, CallPhase::connecting)) stalled();
+    });
+    if (call_.outgoing) {
+        progressCheck_ = Timer::singleShot(progressAfter, [this, id] {
+            startOwnedTask(owner_, QStringLiteral("call stats"), [this, id] { return checkProgress(id); });
+        });
+    }
+    startOwnedTask(owner_, QStringLiteral("call route probe"), [this, id] { return wordRoute(id); });
+}
+
+QCoro::Task<> CallEscalation::wordRoute(QString callId) {
     for (int time = 0; time < routeWordingTimes; ++time) {
-        auto waiting = guarded(this, delay(routeWordingEvery));
+        auto waiting = guarded(owner_, delay(routeWordingEvery));
         co_await waiting;
-        const std::shared_ptr<RtcPeerConnection> connection = connection_;
-        if (!connection || !still(callId, CallPhase::connecting)) co_return;
+        const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
+        if (!connection || !call_.still(callId, CallPhase::connecting)) co_return;
         try {
-            auto reading = guarded(this, connection->getStats());
+            auto reading = guarded(owner_, connection->getStats());
             const RtcStatsReport report = co_await reading;
-            if (!still(callId, CallPhase::connecting)) co_return;
+            if (!call_.still(callId, CallPhase::connecting)) co_return;
             for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) {
                 if (json::text(pair, "state") != QLatin1String("succeeded")) continue;
-                const bool server = relayOnly_ || relayCandidate(report, pair, "localCandidateId") ||
+                const bool server = connection_.relayOnly() || relayCandidate(report, pair, "localCandidateId") ||
                                     relayCandidate(report, pair, "remoteCandidateId");
                 const QString words = server ? QStringLiteral("Connecting through the server…") : QStringLiteral("Connecting directly…");
-                if (status_ != words) {
-                    status_ = words;
-                    notify();
-                }
+                if (call_.status != words) engine_.showStatus(words);
                 co_return;
             }
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
-            debugLine(QStringLiteral("call route probe: ") + failureText(std::current_exception()));
+            debugLine(QStringLiteral("call route probe: ") + errorText(std::current_exception()));
             co_return;
         }
     }
 }
 
-QCoro::Task<> VeltoCalls::checkProgress(QString callId) {
-    const std::shared_ptr<RtcPeerConnection> connection = connection_;
-    if (!connection || !still(callId, CallPhase::connecting)) co_return;
+QCoro::Task<> CallEscalation::checkProgress(QString callId) {
+    const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
+    if (!connection || !call_.still(callId, CallPhase::connecting)) co_return;
     bool progress = false;
     try {
-        auto reading = guarded(this, connection->getStats());
+        auto reading = guarded(owner_, connection->getStats());
         const RtcStatsReport report = co_await reading;
         for (const Json& entry : report.values()) {
             const bool paired = json::text(entry, "type") == QLatin1String("candidate-pair") &&
@@ -78,77 +81,73 @@ QCoro::Task<> VeltoCalls::checkProgress(QString callId) {
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        debugLine(QStringLiteral("call stats: ") + failureText(std::current_exception()));
+        debugLine(QStringLiteral("call stats: ") + errorText(std::current_exception()));
         co_return;
     }
-    if (progress || !still(callId, CallPhase::connecting)) co_return;
+    if (progress || !call_.still(callId, CallPhase::connecting)) co_return;
     debugLine(QStringLiteral("call: no progress in %1 s (%2)")
                   .arg(progressAfter.count())
-                  .arg(relayOnly_ ? QStringLiteral("through the server") : QStringLiteral("direct")));
+                  .arg(connection_.relayOnly() ? QStringLiteral("through the server") : QStringLiteral("direct")));
     stalled();
 }
 
-void VeltoCalls::stalled() {
-    if (phase_ != CallPhase::connecting) return;
+void CallEscalation::restartLater(bool relayOnly, bool allWays) {
+    startOwnedTask(owner_, QStringLiteral("call restart"),
+                   [this, relayOnly, allWays] { return connection_.restart(relayOnly, allWays); });
+}
+
+void CallEscalation::stalled() {
+    if (call_.phase != CallPhase::connecting) return;
     progressCheck_.cancel();
-    if (storedRoute_ == CallRoute::direct && !triedAllWays_ && !relayOnly_) {
+    if (connection_.storedRoute() == CallRoute::direct && !triedAllWays_ && !connection_.relayOnly()) {
         triedAllWays_ = true;
-        if (setup_.forgetRoute) setup_.forgetRoute(peerUserId_);
-        startOwnedTask(this, QStringLiteral("call restart"), [this] { return restart(false, true); });
-    } else if (relayOnly_) {
+        if (engine_.forgetRoute) engine_.forgetRoute(call_.peerUserId);
+        restartLater(false, true);
+    } else if (connection_.relayOnly()) {
         giveUp();
     } else {
-        startOwnedTask(this, QStringLiteral("call restart"), [this] { return restart(true); });
+        restartLater(true);
     }
 }
 
-void VeltoCalls::giveUp() {
-    if (!callId_) return;
+void CallEscalation::giveUp() {
+    if (!call_.callId) return;
     progressCheck_.cancel();
-    sendBye(*callId_, QStringLiteral("failed"), peerUserId_);
-    end(QStringLiteral("The call could not connect, directly or through the server."), QStringLiteral("failed"));
+    engine_.end(QStringLiteral("failed"), QStringLiteral("The call could not connect, directly or through the server."),
+                QStringLiteral("failed"));
 }
 
-void VeltoCalls::connectionStateChanged(const QString& callId, RtcPeerConnectionState state) {
-    if (callId_ != callId) return;
+void CallEscalation::connectionStateChanged(const QString& callId, RtcPeerConnectionState state) {
+    if (call_.callId != callId) return;
     switch (state) {
         case RtcPeerConnectionState::closed: dropped(QStringLiteral("connection closed")); break;
         case RtcPeerConnectionState::failed:
-            if (phase_ == CallPhase::connected)
-                startOwnedTask(this, QStringLiteral("call restart"), [this] { return restart(true); });
-            else if (phase_ == CallPhase::connecting)
-                stalled();
+            if (call_.phase == CallPhase::connected) restartLater(true);
+            else if (call_.phase == CallPhase::connecting) stalled();
             break;
         case RtcPeerConnectionState::connected: connected(callId); break;
         default: break;
     }
 }
 
-void VeltoCalls::connected(const QString& callId) {
-    if (callId_ != callId) return;
+void CallEscalation::connected(const QString& callId) {
+    if (call_.callId != callId) return;
     const QString server = QStringLiteral("Connected through the server");
-    if (phase_ == CallPhase::connected) {
-        if (relayOnly_) status_ = server;
-        notify();
+    if (call_.phase == CallPhase::connected) {
+        if (connection_.relayOnly()) engine_.showStatus(server);
+        else engine_.notify();
         return;
     }
-    if (phase_ != CallPhase::connecting) return;
+    if (call_.phase != CallPhase::connecting) return;
     deadline_.cancel();
     progressCheck_.cancel();
-    phase_ = CallPhase::connected;
-    connectedAt_ = Clock::nowUtc();
-    status_ = relayOnly_ ? server : QStringLiteral("Connected directly");
-    if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
-    // The call clock on the screens moves once a second.
-    ticker_ = Timer::periodic(std::chrono::seconds(1), [this] { notify(); }, this);
-    notify();
+    engine_.connected(connection_.relayOnly() ? server : QStringLiteral("Connected directly"));
 }
 
-void VeltoCalls::dropped(const QString& why) {
-    if (phase_ != CallPhase::connected || !callId_) return;
+void CallEscalation::dropped(const QString& why) {
+    if (call_.phase != CallPhase::connected || !call_.callId) return;
     debugLine(QStringLiteral("call: dropped (") + why + QLatin1Char(')'));
-    sendBye(*callId_, QStringLiteral("dropped"), peerUserId_);
-    end(QStringLiteral("The call dropped."), QStringLiteral("completed"));
+    engine_.end(QStringLiteral("dropped"), QStringLiteral("The call dropped."), QStringLiteral("completed"));
 }
 
 }  // namespace velto

@@ -59,4 +59,12 @@ CallSignal CallSignal::withNonce(const QString& nonce) const {
     return stamped;
 }
 
+CallSignal CallSignal::of(const QString& callId, const QString& type, QString sdp) {
+    CallSignal signal;
+    signal.call = callId;
+    signal.type = type;
+    signal.sdp = std::move(sdp);
+    return signal;
+}
+
 }  // namespace velto

@@ -29,6 +29,8 @@ struct CallSignal {
     // None unless the value is an object with a non-empty text "call" and a text "type".
     static std::optional<CallSignal> fromJson(const Json& value);
     CallSignal withNonce(const QString& nonce) const;
+    // A signal of the call with only its type, and its description when it carries one.
+    static CallSignal of(const QString& callId, const QString& type, QString sdp = {});
 };
 
 }  // namespace velto

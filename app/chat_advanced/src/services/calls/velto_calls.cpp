@@ -1,25 +1,15 @@
 #include "chat_advanced/src/services/calls/velto_calls.h"
 
-#include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/server/server_message.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-
-#include <stdexcept>
 
 namespace velto {
 
 namespace {
 
 qint64 secondsSince(Timestamp then) { return (Clock::nowUtc().micros() - then.micros()) / 1000000; }
-
-CallSignal signalOf(const QString& callId, const QString& type) {
-    CallSignal signal;
-    signal.call = callId;
-    signal.type = type;
-    return signal;
-}
 
 }  // namespace
 
@@ -28,52 +18,76 @@ VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
       setup_(std::move(setup)),
       codec_(*setup_.keys, setup_.prepare),
       post_(new CallSignalPost(codec_, setup_.post, this)),
-      control_(controlHeard()) {}
+      control_(controlHeard()),
+      connection_(state_, control_, connectionEngine(setup_), this),
+      escalation_(state_, connection_, escalationEngine(setup_), this),
+      ending_(state_, control_, CallEnding::Engine{std::move(setup_.logCall), std::move(setup_.addCallLine)}, this) {}
+
+CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
+    CallConnection::Engine engine;
+    engine.openMedia = std::move(setup.openMedia);
+    engine.openConnection = std::move(setup.openConnection);
+    engine.stunServers = std::move(setup.stunServers);
+    engine.storedRoute = std::move(setup.storedRoute);
+    engine.relayServers = std::move(setup.relayServers);
+    engine.post = [this](CallSignal signal) { return post_->signal(signal, state_.peerUserId); };
+    engine.postLater = [this](CallSignal signal) { signalLater(std::move(signal)); };
+    engine.theirTrack = [this](bool video) {
+        if (video) state_.theirVideoOn = true;
+        notify();
+    };
+    engine.showStatus = [this](const QString& words) { showStatus(words); };
+    engine.stateChanged = [this](const QString& callId, RtcPeerConnectionState state) {
+        escalation_.connectionStateChanged(callId, state);
+    };
+    engine.restarted = [this] { escalation_.awaitConnection(); };
+    return engine;
+}
+
+CallEscalation::Engine VeltoCalls::escalationEngine(Setup& setup) {
+    CallEscalation::Engine engine;
+    engine.showStatus = [this](const QString& words) { showStatus(words); };
+    engine.notify = [this] { notify(); };
+    engine.connected = [this](const QString& words) { markConnected(words); };
+    engine.forgetRoute = std::move(setup.forgetRoute);
+    engine.end = [this](const QString& byeReason, const QString& statusText, const QString& outcome) {
+        sendBye(*state_.callId, byeReason, state_.peerUserId);
+        end(statusText, outcome);
+    };
+    return engine;
+}
 
 VeltoCalls::~VeltoCalls() {
-    if (connection_) connection_->close();
-    if (localStream_)
-        for (const auto& track : localStream_->getTracks()) track->stop();
+    // Closed while every part is still here: closing may report the connection's state at once.
+    const CallConnection::Down down = connection_.takeDown();
+    if (down.connection) down.connection->close();
+    if (down.stream)
+        for (const auto& track : down.stream->getTracks()) track->stop();
 }
 
-std::chrono::milliseconds VeltoCalls::length() const {
-    if (!connectedAt_ || phase_ != CallPhase::connected) return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(Clock::nowUtc().millis() - connectedAt_->millis());
+void VeltoCalls::showStatus(const QString& words) {
+    state_.status = words;
+    notify();
 }
-
-QString VeltoCalls::failureText(std::exception_ptr error) { return errorText(error); }
 
 void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name) {
-    callId_ = callId;
-    peerUserId_ = peerUserId;
-    peerName_ = !name.isEmpty() ? name : setup_.nameOf ? setup_.nameOf(peerUserId) : QString();
-    outgoing_ = outgoing;
-    videoCall_ = video;
-    outcome_.clear();
-    refusal_.clear();
-    startedAt_ = Clock::nowUtc();
-    connectedAt_.reset();
-    videoOn_ = false;
-    theirVideoOn_ = video;
-    theirScreen_ = false;
-    theyRecord_ = false;
-    theyMuted_ = false;
-    theyAddVideo_ = false;
+    CallState next;
+    next.callId = callId;
+    next.peerUserId = peerUserId;
+    next.peerName = !name.isEmpty() ? name : setup_.nameOf ? setup_.nameOf(peerUserId) : QString();
+    next.outgoing = outgoing;
+    next.videoCall = video;
+    next.startedAt = Clock::nowUtc();
+    next.theirVideoOn = video;
+    // The phase and its status stay until the caller moves on; their video starts are counted
+    // over the life of the engine.
+    next.phase = state_.phase;
+    next.status = state_.status;
+    next.theirVideoStarts = state_.theirVideoStarts;
+    state_ = next;
     offer_.clear();
-    theirStream_.reset();
-    gathered_ = false;
-    found_.clear();
-    foundTimer_.cancel();
-    lanToSend_.clear();
-    lanSent_.clear();
-    theirPending_.clear();
-    theirSet_ = false;
-    theirMid_ = QStringLiteral("0");
-    tryKind_.reset();
-    relayOnly_ = false;
-    storedRoute_.reset();
-    triedAllWays_ = false;
-    restarting_ = false;
+    connection_.forget();
+    escalation_.stop();
     control_.forget();
     theirVideo_ = video ? QStringLiteral("on") : QString();
     if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
@@ -85,8 +99,18 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
 }
 
 void VeltoCalls::signalLater(CallSignal signal) {
-    const qint64 to = peerUserId_;
+    const qint64 to = state_.peerUserId;
     startOwnedTask(this, QStringLiteral("call signal"), [this, signal, to] { return post_->signal(signal, to); });
+}
+
+void VeltoCalls::markConnected(const QString& words) {
+    state_.phase = CallPhase::connected;
+    state_.connectedAt = Clock::nowUtc();
+    state_.status = words;
+    if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
+    // The call clock on the screens moves once a second.
+    ticker_ = Timer::periodic(std::chrono::seconds(1), [this] { notify(); }, this);
+    notify();
 }
 
 // ---- Placing, answering, declining, hanging up ----
@@ -95,97 +119,82 @@ QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
     if (inProgress() || peerUserId <= 0) co_return;
     const QString id = CallSignalPost::newId();
     begin(peerUserId, id, true, video, name);
-    phase_ = CallPhase::calling;
-    status_ = QStringLiteral("Calling…");
+    state_.phase = CallPhase::calling;
+    state_.status = QStringLiteral("Calling…");
     notify();
     std::optional<QString> failure;
     try {
-        auto opening = guarded(this, open(id, video));
+        auto opening = guarded(this, connection_.open(id, video));
         const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
-        RtcDataChannelInit announced;
-        control_.watchWords(connection->createDataChannel(wordsLabel, announced));
-        RtcOfferOptions options;
-        options.offerToReceiveAudio = true;
-        options.offerToReceiveVideo = video;
-        auto offering = guarded(this, connection->createOffer(options));
-        const RtcSessionDescription made = co_await offering;
-        auto gathering = guarded(this, gather(connection, made, gatherFor));
-        const QString sdp = publicPart(co_await gathering);
-        if (still(id, CallPhase::calling)) {
-            CallSignal offer = signalOf(id, QStringLiteral("offer"));
-            offer.sdp = sdp;
+        auto offering = guarded(this, connection_.makeOffer(connection, video));
+        const QString sdp = co_await offering;
+        if (state_.still(id, CallPhase::calling)) {
+            CallSignal offer = CallSignal::of(id, QStringLiteral("offer"), sdp);
             offer.video = video;
             offer.canAddVideo = true;
             auto sending = guarded(this, post_->signal(offer, peerUserId));
             co_await sending;
-            auto lan = guarded(this, sendLan());
+            auto lan = guarded(this, connection_.sendLan());
             co_await lan;
         }
-        if (still(id, CallPhase::calling)) {
-            deadline_ = Timer::singleShot(ringFor, [this, id] {
-                if (!still(id, CallPhase::calling)) return;
-                sendBye(id, QStringLiteral("timeout"), peerUserId_);
+        if (state_.still(id, CallPhase::calling)) {
+            ringTimer_ = Timer::singleShot(ringFor, [this, id] {
+                if (!state_.still(id, CallPhase::calling)) return;
+                sendBye(id, QStringLiteral("timeout"), state_.peerUserId);
                 end(QStringLiteral("No answer."), QStringLiteral("missed"));
             });
         }
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = errorText(std::current_exception());
     }
-    if (!failure || callId_ != id || !inProgress()) co_return;
+    if (!failure || state_.callId != id || !inProgress()) co_return;
     if (failure->contains(QLatin1String("voicemail"))) {
-        refusal_ = QStringLiteral("voicemail");
-        end(QStringLiteral("Your call went to ") + peerName_ + QStringLiteral("'s voicemail."), QStringLiteral("refused"));
+        state_.refusal = QStringLiteral("voicemail");
+        end(QStringLiteral("Your call went to ") + state_.peerName + QStringLiteral("'s voicemail."), QStringLiteral("refused"));
     } else {
         end(QStringLiteral("Could not start the call: ") + *failure, QStringLiteral("failed"));
     }
 }
 
 QCoro::Task<> VeltoCalls::accept() {
-    if (phase_ != CallPhase::ringing || !callId_) co_return;
-    const QString id = *callId_;
-    deadline_.cancel();
-    phase_ = CallPhase::connecting;
-    status_ = QStringLiteral("Connecting…");
+    if (state_.phase != CallPhase::ringing || !state_.callId) co_return;
+    const QString id = *state_.callId;
+    ringTimer_.cancel();
+    state_.phase = CallPhase::connecting;
+    state_.status = QStringLiteral("Connecting…");
     notify();
     settledHere(id, QStringLiteral("answered"));
     std::optional<QString> failure;
     try {
-        auto opening = guarded(this, open(id, videoCall_));
+        auto opening = guarded(this, connection_.open(id, state_.videoCall));
         const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
-        const QString plain = CallTries::pick(offer_, tryKind_);
-        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
-        co_await applying;
-        auto taking = guarded(this, theirDescription(connection, plain));
-        co_await taking;
-        const std::chrono::milliseconds limit = tryKind_ ? std::chrono::milliseconds(gatherKnownKind) : gatherFor;
-        auto answering = guarded(this, answerOn(connection, limit));
-        const QString sdp = publicPart(co_await answering);
-        if (still(id, CallPhase::connecting)) {
-            CallSignal answer = signalOf(id, QStringLiteral("answer"));
-            answer.sdp = CallTries::wrap(sdp, tryKind_);
+        auto answering = guarded(this, connection_.answerOffer(connection, offer_));
+        const QString sdp = co_await answering;
+        if (state_.still(id, CallPhase::connecting)) {
+            CallSignal answer = CallSignal::of(id, QStringLiteral("answer"), sdp);
             answer.canAddVideo = true;
-            auto sending = guarded(this, post_->signal(answer, peerUserId_));
+            auto sending = guarded(this, post_->signal(answer, state_.peerUserId));
             co_await sending;
-            auto lan = guarded(this, sendLan());
+            auto lan = guarded(this, connection_.sendLan());
             co_await lan;
-            if (still(id, CallPhase::connecting)) awaitConnection();
+            if (state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
         }
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = errorText(std::current_exception());
     }
-    if (!failure || callId_ != id || !inProgress()) co_return;
-    sendBye(id, QStringLiteral("error"), peerUserId_);
+    if (!failure || state_.callId != id || !inProgress()) co_return;
+    sendBye(id, QStringLiteral("error"), state_.peerUserId);
     end(QStringLiteral("Could not answer: ") + *failure, QStringLiteral("failed"));
 }
 
 void VeltoCalls::decline() {
-    if (phase_ != CallPhase::ringing || !callId_) return;
-    const QString id = *callId_;
-    sendBye(id, QStringLiteral("declined"), peerUserId_);
+    if (state_.phase != CallPhase::ringing || !state_.callId) return;
+    const QString id = *state_.callId;
+    sendBye(id, QStringLiteral("declined"), state_.peerUserId);
     settledHere(id, QStringLiteral("declined"));
     end(QStringLiteral("Declined."), QStringLiteral("declined"));
 }
@@ -200,28 +209,28 @@ QCoro::Task<> VeltoCalls::declineUnrung(qint64 fromUserId, QString callId) {
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        debugLine(QStringLiteral("call bye: ") + failureText(std::current_exception()));
+        debugLine(QStringLiteral("call bye: ") + errorText(std::current_exception()));
     }
     settledHere(callId, QStringLiteral("declined"));
 }
 
 void VeltoCalls::hangUp() {
-    if (phase_ == CallPhase::ringing) {
+    if (state_.phase == CallPhase::ringing) {
         decline();
         return;
     }
-    if (!inProgress() || !callId_) return;
-    sendBye(*callId_, QStringLiteral("hangup"), peerUserId_);
-    const QString outcome = connectedAt_ ? QStringLiteral("completed")
-                            : phase_ == CallPhase::calling ? QStringLiteral("cancelled")
-                                                           : QStringLiteral("failed");
+    if (!inProgress() || !state_.callId) return;
+    sendBye(*state_.callId, QStringLiteral("hangup"), state_.peerUserId);
+    const QString outcome = state_.connectedAt                   ? QStringLiteral("completed")
+                            : state_.phase == CallPhase::calling ? QStringLiteral("cancelled")
+                                                                 : QStringLiteral("failed");
     end(std::nullopt, outcome);
 }
 
 void VeltoCalls::reset() {
-    if (phase_ != CallPhase::ended) return;
-    phase_ = CallPhase::idle;
-    status_.reset();
+    if (state_.phase != CallPhase::ended) return;
+    state_.phase = CallPhase::idle;
+    state_.status.reset();
     notify();
 }
 
@@ -229,10 +238,6 @@ void VeltoCalls::expect(const QString& callId, bool answer) {
     known_.expect(callId, answer);
     if (answer) settledHere(callId, QStringLiteral("answered"));
 }
-
-void VeltoCalls::unexpect(const QString& callId) { known_.unexpect(callId); }
-
-bool VeltoCalls::isOver(const QString& callId) { return known_.isOver(callId); }
 
 void VeltoCalls::didChangeAppLifecycleState(AppLifecycleState state) {
     if (state == AppLifecycleState::detached && inProgress()) hangUp();
@@ -244,16 +249,43 @@ void VeltoCalls::settledHere(const QString& callId, const QString& word) {
     // Our own copy of the announcement comes back to this device too; it is dropped as seen.
     const QString nonce = CallSignalPost::newId();
     known_.rememberSeen(nonce);
-    CallSignal told = signalOf(callId, QStringLiteral("elsewhere"));
+    CallSignal told = CallSignal::of(callId, QStringLiteral("elsewhere"));
     told.reason = word;
     told.id = nonce;
     startOwnedTask(this, QStringLiteral("call elsewhere"), [this, told, me] { return post_->send(told, me); });
 }
 
+void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, bool log) {
+    if (!inProgress()) return;
+    ringTimer_.cancel();
+    escalation_.stop();
+    ticker_.cancel();
+    state_.phase = CallPhase::ended;
+    state_.status = std::move(statusText);
+    state_.outcome = outcome;
+    if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
+    if (setup_.callEnded) setup_.callEnded();
+    if (state_.callId) known_.putOver(*state_.callId);
+    notify();
+    state_.theyRecord = false;
+    state_.theyMuted = false;
+
+    std::optional<CallLogEntry> entry;
+    if (log && state_.callId) {
+        entry = CallLogEntry{*state_.callId,    state_.peerUserId,  state_.outgoing,
+                             state_.videoCall,  connection_.videoOn() || state_.theirVideoOn,
+                             state_.startedAt,  state_.connectedAt, Clock::nowUtc(),
+                             state_.outcome,    state_.refusal};
+    }
+    state_.theirScreen = false;
+    control_.dropWords();
+    ending_.tearDown(state_.callId.value_or(QString()), connection_.takeDown(), entry);
+}
+
 // ---- Receiving ----
 
 bool VeltoCalls::isByeFor(const QString& text) const {
-    return callId_ && text.startsWith(CallPiece::prefix + *callId_ + QStringLiteral(".bye "));
+    return state_.callId && text.startsWith(CallPiece::prefix + *state_.callId + QStringLiteral(".bye "));
 }
 
 bool VeltoCalls::take(const ServerMessage& message) {
@@ -292,7 +324,9 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         co_return;
     }
     if (type == QLatin1String("offer")) {
-        if (signal.only.isEmpty()) co_await onOffer(signal, fromUserId, at);
+        if (!signal.only.isEmpty()) co_return;
+        auto offered = onOffer(signal, fromUserId, at);
+        co_await offered;
         co_return;
     }
     const qint64 me = setup_.me ? setup_.me() : 0;
@@ -301,10 +335,10 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         if (fromUserId == me && me > 0) onElsewhere(signal);
         co_return;
     }
-    const bool ofThisCall = callId_ && signal.call == *callId_;
+    const bool ofThisCall = state_.callId && signal.call == *state_.callId;
     // Whoever is not the other party has no say in this call.
-    if (ofThisCall && fromUserId != peerUserId_) co_return;
-    if (ofThisCall && signal.canAddVideo) theyAddVideo_ = true;
+    if (ofThisCall && fromUserId != state_.peerUserId) co_return;
+    if (ofThisCall && signal.canAddVideo) state_.theyAddVideo = true;
     if (type == QLatin1String("bye")) {
         onBye(signal, fromUserId);
     } else if (type == QLatin1String("bye-ack")) {
@@ -312,28 +346,34 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
     } else if (!ofThisCall) {
         co_return;
     } else if (type == QLatin1String("ringing")) {
-        if (phase_ != CallPhase::calling) co_return;
-        status_ = QStringLiteral("Ringing…");
-        notify();
+        if (state_.phase == CallPhase::calling) showStatus(QStringLiteral("Ringing…"));
     } else if (type == QLatin1String("answer")) {
-        if (outgoing_ && phase_ == CallPhase::calling) co_await onAnswer(signal);
+        if (!state_.outgoing || state_.phase != CallPhase::calling) co_return;
+        auto answered = onAnswer(signal);
+        co_await answered;
     } else if (type == QLatin1String("candidate") || type == QLatin1String("lan")) {
-        co_await takeAddresses(signal.sdp);
+        auto taking = connection_.takeAddresses(signal.sdp);
+        co_await taking;
     } else if (type == QLatin1String("restart")) {
-        co_await onRestart(signal);
+        auto restarting = connection_.onRestart(signal);
+        co_await restarting;
     } else if (type == QLatin1String("restarted")) {
-        co_await onRestarted(signal);
+        auto restarted = connection_.onRestarted(signal);
+        co_await restarted;
     } else if (type == QLatin1String("video-offer")) {
-        co_await onVideoOffer(signal);
+        auto offered = onVideoOffer(signal);
+        co_await offered;
     } else if (type == QLatin1String("video-answer")) {
-        co_await onVideoAnswer(signal);
+        auto answered = connection_.takeVideoAnswer(signal.sdp);
+        co_await answered;
     } else if (type == QLatin1String("video")) {
         theirState(signal.reason);
     } else if (type == QLatin1String("rec") || type == QLatin1String("mute")) {
-        (type == QLatin1String("rec") ? theyRecord_ : theyMuted_) = signal.reason == QLatin1String("on");
+        (type == QLatin1String("rec") ? state_.theyRecord : state_.theyMuted) = signal.reason == QLatin1String("on");
         notify();
     } else if (type == QLatin1String("busy")) {
-        if (outgoing_ && phase_ == CallPhase::calling) end(peerName_ + QStringLiteral(" is on another call."), QStringLiteral("busy"));
+        if (state_.outgoing && state_.phase == CallPhase::calling)
+            end(state_.peerName + QStringLiteral(" is on another call."), QStringLiteral("busy"));
     }
 }
 
@@ -354,92 +394,67 @@ QCoro::Task<> VeltoCalls::onOffer(CallSignal signal, qint64 fromUserId, Timestam
     const bool hidden = setup_.hidesFrom && setup_.hidesFrom(fromUserId);
     if (inProgress()) {
         // A repeat of the current offer is ignored; anyone else hears that the line is busy.
-        if (id != callId_ && !hidden) {
-            auto sending = guarded(this, post_->signal(signalOf(id, QStringLiteral("busy")), fromUserId));
+        if (id != state_.callId && !hidden) {
+            auto sending = guarded(this, post_->signal(CallSignal::of(id, QStringLiteral("busy")), fromUserId));
             co_await sending;
         }
         co_return;
     }
     begin(fromUserId, id, false, signal.video, QString());
-    startedAt_ = std::min(at, Clock::nowUtc());
-    theyAddVideo_ = signal.canAddVideo;
+    state_.startedAt = std::min(at, Clock::nowUtc());
+    state_.theyAddVideo = signal.canAddVideo;
     offer_ = signal.sdp;
-    phase_ = CallPhase::ringing;
-    status_ = (signal.video ? QStringLiteral("Velto video call from ") : QStringLiteral("Velto call from ")) + peerName_;
+    state_.phase = CallPhase::ringing;
+    state_.status = (signal.video ? QStringLiteral("Velto video call from ") : QStringLiteral("Velto call from ")) + state_.peerName;
     notify();
-    if (!hidden) signalLater(signalOf(id, QStringLiteral("ringing")));
-    deadline_ = Timer::singleShot(ringFor, [this, id] {
-        if (still(id, CallPhase::ringing)) end(QStringLiteral("Missed call from ") + peerName_ + QLatin1Char('.'), QStringLiteral("missed"));
+    if (!hidden) signalLater(CallSignal::of(id, QStringLiteral("ringing")));
+    ringTimer_ = Timer::singleShot(ringFor, [this, id] {
+        if (state_.still(id, CallPhase::ringing))
+            end(QStringLiteral("Missed call from ") + state_.peerName + QLatin1Char('.'), QStringLiteral("missed"));
     });
     if (hooks.onRing) hooks.onRing();
     if (known_.takeAnswer(id)) startOwnedTask(this, QStringLiteral("call answer"), [this] { return accept(); });
 }
 
 QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
-    const QString id = *callId_;
-    deadline_.cancel();
-    phase_ = CallPhase::connecting;
-    status_ = QStringLiteral("Connecting…");
+    const QString id = *state_.callId;
+    ringTimer_.cancel();
+    state_.phase = CallPhase::connecting;
+    state_.status = QStringLiteral("Connecting…");
     notify();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<RtcPeerConnection> connection = connection_;
-        if (!connection) throw std::runtime_error("the call has no connection");
-        const QString plain = CallTries::pick(signal.sdp, tryKind_);
-        auto applying = guarded(this, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
-        co_await applying;
-        if (!still(id, CallPhase::connecting)) co_return;
-        auto taking = guarded(this, theirDescription(connection, plain));
-        co_await taking;
-        // What went out before the answer may have reached a callee that had no call yet.
-        if (!lanSent_.isEmpty()) {
-            lanToSend_ = std::exchange(lanSent_, QStringList()) + lanToSend_;
-            startOwnedTask(this, QStringLiteral("call signal"), [this] { return sendLan(); });
-        }
-        if (still(id, CallPhase::connecting)) awaitConnection();
+        auto taking = guarded(this, connection_.takeAnswer(id, signal.sdp));
+        const bool taken = co_await taking;
+        if (taken && state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = errorText(std::current_exception());
     }
-    if (!failure || !still(id, CallPhase::connecting)) co_return;
-    sendBye(id, QStringLiteral("failed"), peerUserId_);
+    if (!failure || !state_.still(id, CallPhase::connecting)) co_return;
+    sendBye(id, QStringLiteral("failed"), state_.peerUserId);
     end(QStringLiteral("Could not connect: ") + *failure, QStringLiteral("failed"));
 }
 
 void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
     ackBye(signal.call, fromUserId);
     known_.putOver(signal.call);
-    if (signal.call != callId_ || !inProgress()) return;
-    const QString& reason = signal.reason;
-    const bool ringing = phase_ == CallPhase::ringing;
-    const QString missed = QStringLiteral("Missed call from ") + peerName_ + QLatin1Char('.');
-    QString text;
-    if (reason == QLatin1String("declined")) text = peerName_ + QStringLiteral(" declined the call.");
-    else if (reason == QLatin1String("timeout")) text = ringing ? missed : QStringLiteral("No answer.");
-    else if (reason == QLatin1String("failed")) text = QStringLiteral("The call could not connect.");
-    else if (reason == QLatin1String("dnd")) text = peerName_ + QStringLiteral(" is not taking calls just now.");
-    else if (reason == QLatin1String("voicemail")) text = QStringLiteral("Your call went to ") + peerName_ + QStringLiteral("'s voicemail.");
-    else if (reason == QLatin1String("error")) text = peerName_ + QStringLiteral("'s phone could not answer.");
-    else text = ringing ? missed : QStringLiteral("Call ended.");
-    if (reason == QLatin1String("dnd") || reason == QLatin1String("voicemail")) refusal_ = reason;
-    QString outcome;
-    if (ringing) outcome = QStringLiteral("missed");
-    else if (connectedAt_) outcome = QStringLiteral("completed");
-    else if (reason == QLatin1String("declined")) outcome = QStringLiteral("declined");
-    else if (reason == QLatin1String("voicemail")) outcome = QStringLiteral("refused");
-    else outcome = QStringLiteral("failed");
-    end(text, outcome);
+    if (signal.call != state_.callId || !inProgress()) return;
+    const CallEnding::AfterBye after = CallEnding::afterBye(state_, signal.reason);
+    if (after.refusal) state_.refusal = *after.refusal;
+    end(after.statusText, after.outcome);
 }
 
 void VeltoCalls::onElsewhere(const CallSignal& signal) {
-    const bool ofThisCall = signal.call == callId_;
+    const bool ofThisCall = signal.call == state_.callId;
     if (!ofThisCall) {
         known_.putOver(signal.call);
         return;
     }
-    if (phase_ != CallPhase::connecting && phase_ != CallPhase::connected && !outgoing_) known_.putOver(signal.call);
-    if (outgoing_ || phase_ != CallPhase::ringing) return;
+    const CallPhase phase = state_.phase;
+    if (phase != CallPhase::connecting && phase != CallPhase::connected && !state_.outgoing) known_.putOver(signal.call);
+    if (state_.outgoing || phase != CallPhase::ringing) return;
     // Another device of the member took the call: this one ends quietly, with no call log.
     end(signal.reason == QLatin1String("declined") ? QStringLiteral("Declined on another device.")
                                                    : QStringLiteral("Answered on another device."),

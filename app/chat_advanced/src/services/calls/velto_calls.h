@@ -2,17 +2,22 @@
 // The call engine: the one two-party call of the process. It places and answers calls, takes
 // the call signals that arrive as "BWCALL1 " chat control lines (the chat engine's takers),
 // runs the phases of a call with their timers and ends it with a status sentence and an
-// outcome. The call screens read its state and redraw on changed().
+// outcome. The call screens read its state and redraw on changed(). Its connection, the
+// escalation of a call that does not connect and the end of a call are parts of their own.
+#include "chat_advanced/src/services/calls/call_connection.h"
 #include "chat_advanced/src/services/calls/call_control.h"
-#include "chat_advanced/src/services/calls/call_log.h"
+#include "chat_advanced/src/services/calls/call_ending.h"
+#include "chat_advanced/src/services/calls/call_escalation.h"
 #include "chat_advanced/src/services/calls/call_phase.h"
+#include "chat_advanced/src/services/calls/call_route.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/call_signal_post.h"
+#include "chat_advanced/src/services/calls/call_state.h"
 #include "chat_advanced/src/services/calls/known_calls.h"
-#include "chat_advanced/src/services/calls/call_route.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
@@ -23,10 +28,10 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace velto {
 
@@ -42,31 +47,11 @@ public:
     static constexpr std::chrono::seconds overKept{300};
     static constexpr size_t seenKept = 200;
     static constexpr size_t toldKept = 50;
-    static constexpr std::chrono::seconds callerDeadline{60};
-    static constexpr std::chrono::seconds calleeDeadline{65};
-    static constexpr std::chrono::seconds progressAfter{12};
-    static constexpr std::chrono::milliseconds gatherFor{1200};
-    static constexpr std::chrono::seconds gatherKnownKind{3};
-    static constexpr std::chrono::seconds gatherRestart{3};
-    static constexpr std::chrono::seconds gatherRelayOnly{6};
-    static constexpr std::chrono::seconds relayWait{3};
-    static constexpr std::chrono::milliseconds candidateBatch{250};
-    static constexpr std::chrono::seconds routeWordingEvery{1};
-    static constexpr int routeWordingTimes = 30;
-    static constexpr std::chrono::milliseconds byeAckWait{800};
-    static constexpr std::chrono::milliseconds ctlSettle{250};
     static constexpr std::chrono::seconds pollWhileSettingUp{1};
     static constexpr std::chrono::seconds pollWhileConnected{2};
-    static constexpr int controlChannelId = 7;
-    static inline const QString controlLabel = QStringLiteral("velto-ctl");
-    static inline const QString wordsLabel = QStringLiteral("bw-choose");
-    // Three public STUN servers of one provider; the first is the one webrtcbin takes.
-    static inline const QStringList builtInStun = {QStringLiteral("stun:stun.l.google.com:19302"),
-                                                   QStringLiteral("stun:stun1.l.google.com:19302"),
-                                                   QStringLiteral("stun:stun.l.google.com:3478")};
 
-    using MediaOpener = std::function<QCoro::Task<std::shared_ptr<MediaStream>>(MediaConstraints)>;
-    using ConnectionMaker = std::function<std::shared_ptr<RtcPeerConnection>(RtcConfiguration)>;
+    using MediaOpener = CallConnection::MediaOpener;
+    using ConnectionMaker = CallConnection::ConnectionMaker;
 
     // What the engine needs of the rest of the app; instance() fills it from the chat engine.
     struct Setup {
@@ -81,7 +66,7 @@ public:
         MediaOpener openMedia;
         ConnectionMaker openConnection;
         // The STUN URLs of the connection's first ICE server entry.
-        QStringList stunServers = builtInStun;
+        QStringList stunServers = CallConnection::builtInStun;
         // The chat's name of the conversation with a member, else their friends-list label.
         std::function<QString(qint64 userId)> nameOf;
         // Whether the member shows as offline to that member.
@@ -111,50 +96,25 @@ public:
         // The device's media and peer connections (instance() opens calls through them).
         MediaOpener openMedia;
         ConnectionMaker openConnection;
-        // The STUN URLs calls use instead of the built-in ones (an empty list: none).
-        std::optional<QStringList> stunServers;
+        // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
+        // so that the start-up check can walk the slots (a QStringList field defeats it).
+        std::function<QStringList()> stunServers;
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, stunServers)
     };
     static inline Hooks hooks;
-    // Puts the hooks back as they were when it is destroyed (tests).
-    class HooksScope {
-    public:
-        HooksScope() : saved_(hooks) {}
-        ~HooksScope() { hooks = saved_; }
-
-    private:
-        Hooks saved_;
-    };
 
     explicit VeltoCalls(Setup setup, QObject* parent = nullptr);
     ~VeltoCalls() override;
     static VeltoCalls& instance();
 
-    // State the call screens read.
-    CallPhase phase() const { return phase_; }
-    bool inProgress() const { return phase_ != CallPhase::idle && phase_ != CallPhase::ended; }
-    const std::optional<QString>& callId() const { return callId_; }
-    qint64 peerUserId() const { return peerUserId_; }
-    const QString& peerName() const { return peerName_; }
-    bool outgoing() const { return outgoing_; }
-    bool videoCall() const { return videoCall_; }
-    const std::optional<QString>& status() const { return status_; }
-    const QString& outcome() const { return outcome_; }
-    const QString& refusal() const { return refusal_; }
-    Timestamp startedAt() const { return startedAt_; }
-    const std::optional<Timestamp>& connectedAt() const { return connectedAt_; }
-    bool videoOn() const { return videoOn_; }
-    bool theirVideoOn() const { return theirVideoOn_; }
-    bool theirScreen() const { return theirScreen_; }
-    int theirVideoStarts() const { return theirVideoStarts_; }
-    bool theyRecord() const { return theyRecord_; }
-    bool theyMuted() const { return theyMuted_; }
-    bool theyAddVideo() const { return theyAddVideo_; }
-    bool relayOnly() const { return relayOnly_; }
-    // The time since the call connected; zero when it did not.
-    std::chrono::milliseconds length() const;
-    // The call's connection and its control channel, while it has them (the call details).
-    const std::shared_ptr<RtcPeerConnection>& connection() const { return connection_; }
-    bool controlOpen() const;
+    // The call as the call screens read it.
+    const CallState& state() const { return state_; }
+    bool inProgress() const { return state_.inProgress(); }
+    // The call's media and peer connection (the call details read it, the route watch restarts
+    // it), its control channel, and what is known of calls beyond the current one.
+    CallConnection& connection() { return connection_; }
+    const CallControl& control() const { return control_; }
+    KnownCalls& known() { return known_; }
 
     // Operations; none throws.
     QCoro::Task<> call(qint64 peerUserId, QString name, bool video);
@@ -167,23 +127,20 @@ public:
     bool take(const ServerMessage& message);
     // A call notification was opened for a call not yet known here; `answer`: the member answers.
     void expect(const QString& callId, bool answer);
-    void unexpect(const QString& callId);
-    bool isOver(const QString& callId);
     void didChangeAppLifecycleState(AppLifecycleState state);
-    // Restarts ICE of the connected or connecting call: through relay servers only, or with
-    // every kind of address (the route watch uses it when a direct way turns up).
-    QCoro::Task<> restart(bool relayOnly, bool allWays = false);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    CallConnection::Engine connectionEngine(Setup& setup);
+    CallEscalation::Engine escalationEngine(Setup& setup);
     void notify() { Q_EMIT changed(); }
-    bool still(const QString& id, CallPhase phase) const { return callId_ == id && phase_ == phase; }
+    void showStatus(const QString& words);
     void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
     void settledHere(const QString& callId, const QString& word);
     void signalLater(CallSignal signal);
-    static QString failureText(std::exception_ptr error);
+    void markConnected(const QString& words);
 
     // Receiving (velto_calls.cpp).
     QCoro::Task<> openAndHandle(QString payload, qint64 fromUserId, Timestamp at);
@@ -194,39 +151,6 @@ private:
     void onElsewhere(const CallSignal& signal);
     bool isByeFor(const QString& text) const;
 
-    // The connection and its addresses (call_connection.cpp).
-    QCoro::Task<std::shared_ptr<RtcPeerConnection>> open(QString callId, bool video);
-    RtcConfiguration configurationWith(const std::vector<RtcIceServer>& relays, std::optional<QString> policy) const;
-    QCoro::Task<std::vector<RtcIceServer>> relaysWithin(std::optional<std::chrono::milliseconds> limit);
-    void watchConnection(RtcPeerConnection& connection, const QString& callId);
-    void theirTrack(const RtcTrackEvent& event);
-    QCoro::Task<QString> gather(std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description,
-                                std::chrono::milliseconds limit);
-    QCoro::Task<QString> answerOn(std::shared_ptr<RtcPeerConnection> connection, std::chrono::milliseconds limit);
-    QString publicPart(const QString& sdp);
-    QCoro::Task<> sendLan();
-    QCoro::Task<> theirDescription(std::shared_ptr<RtcPeerConnection> connection, QString sdp);
-    QCoro::Task<> takeAddresses(QString text);
-    QCoro::Task<> addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line);
-    void foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate);
-    void sendFound();
-    // The configuration of a restart: relay servers only, or every kind of address.
-    QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
-    QCoro::Task<> onRestart(CallSignal signal);
-    QCoro::Task<> onRestarted(CallSignal signal);
-    // Sets the peer's answer on the connection; a failure is a debug line under `area`.
-    QCoro::Task<> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
-
-    // Waiting for the connection and escalating (call_escalation.cpp).
-    void awaitConnection();
-    QCoro::Task<> wordRoute(QString callId);
-    QCoro::Task<> checkProgress(QString callId);
-    void stalled();
-    void giveUp();
-    void connectionStateChanged(const QString& callId, RtcPeerConnectionState state);
-    void connected(const QString& callId);
-    void dropped(const QString& why);
-
     // What the control channel hears, and what goes over it (velto_calls_signals.cpp).
     CallControl::Heard controlHeard();
     QCoro::Task<> signalFast(CallSignal signal);
@@ -234,14 +158,10 @@ private:
     void ackBye(const QString& callId, qint64 fromUserId);
     void byeAnswered(const QString& callId, qint64 fromUserId);
     QCoro::Task<> onVideoOffer(CallSignal signal);
-    QCoro::Task<> onVideoAnswer(CallSignal signal);
     void theirState(const QString& word);
 
-    // Ending and the call log (call_ending.cpp).
+    // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
-    QCoro::Task<> finish(QString callId, std::shared_ptr<RtcPeerConnection> connection,
-                         std::shared_ptr<MediaStream> stream, std::optional<CallLogEntry> entry);
-    QCoro::Task<> writeLog(CallLogEntry entry);
 
     Setup setup_;
     CallSignalCodec codec_;
@@ -251,50 +171,14 @@ private:
     SerialQueue signalChain_;
     bool observing_ = false;
 
-    CallPhase phase_ = CallPhase::idle;
-    std::optional<QString> callId_;
-    qint64 peerUserId_ = 0;
-    QString peerName_;
-    bool outgoing_ = false;
-    bool videoCall_ = false;
-    std::optional<QString> status_;
-    QString outcome_;
-    QString refusal_;
-    Timestamp startedAt_;
-    std::optional<Timestamp> connectedAt_;
-    bool videoOn_ = false;
-    bool theirVideoOn_ = false;
-    bool theirScreen_ = false;
-    int theirVideoStarts_ = 0;
-    bool theyRecord_ = false;
-    bool theyMuted_ = false;
-    bool theyAddVideo_ = false;
-    QString offer_;
-    Timer deadline_;  // the ring timer, later the connect deadline
-    Timer progressCheck_;
+    CallState state_;
+    QString offer_;       // their offer, until it is answered
+    QString theirVideo_;  // the last word of their video: "on", "screen", "off"
+    Timer ringTimer_;
     Timer ticker_;
-
-    // The connection of the current call.
-    std::shared_ptr<RtcPeerConnection> connection_;
-    std::shared_ptr<MediaStream> localStream_;
-    std::shared_ptr<MediaStream> theirStream_;
-    bool gathered_ = false;
-    QStringList found_;
-    Timer foundTimer_;
-    QStringList lanToSend_;
-    QStringList lanSent_;
-    QStringList theirPending_;
-    bool theirSet_ = false;
-    QString theirMid_;
-    std::optional<QString> tryKind_;
-    bool relayOnly_ = false;
-    std::optional<CallRoute> storedRoute_;
-    bool triedAllWays_ = false;
-    bool restarting_ = false;
-    std::shared_ptr<Completion<>> gathering_;
-
-    QString theirVideo_;
-
+    CallConnection connection_;
+    CallEscalation escalation_;
+    CallEnding ending_;
     KnownCalls known_{overKept, seenKept, toldKept};
 };
 

@@ -68,7 +68,7 @@ VeltoCalls& VeltoCalls::instance() {
         setup.post = postByChat;
         setup.openMedia = openMediaByHook;
         setup.openConnection = openConnectionByHook;
-        setup.stunServers = VeltoCalls::hooks.stunServers.value_or(VeltoCalls::builtInStun);
+        setup.stunServers = hooks.stunServers ? hooks.stunServers() : CallConnection::builtInStun;
         setup.logCall = postCallLog;
         setup.addCallLine = addCallLine;
         setup.callEnded = stopChatInBackground;

@@ -1,0 +1,148 @@
+#pragma once
+// The media and the peer connection of the current call: opening them, making and gathering
+// descriptions, the candidates that go out (private-network ones apart, in "lan" signals) and
+// come in, the renegotiations that add or drop video, and the ICE restarts. The call engine
+// (velto_calls.h) owns one and reaches the other side through Engine.
+#include "chat_advanced/src/services/calls/call_control.h"
+#include "chat_advanced/src/services/calls/call_route.h"
+#include "chat_advanced/src/services/calls/call_signal.h"
+#include "chat_advanced/src/services/calls/call_state.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "webrtc/src/rtc_peer_connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+class CallConnection {
+public:
+    static constexpr std::chrono::milliseconds gatherFor{1200};
+    static constexpr std::chrono::seconds gatherKnownKind{3};
+    static constexpr std::chrono::seconds gatherRestart{3};
+    static constexpr std::chrono::seconds gatherRelayOnly{6};
+    static constexpr std::chrono::seconds relayWait{3};
+    static constexpr std::chrono::milliseconds candidateBatch{250};
+    static constexpr int controlChannelId = 7;
+    static inline const QString controlLabel = QStringLiteral("velto-ctl");
+    static inline const QString wordsLabel = QStringLiteral("bw-choose");
+    // Three public STUN servers of one provider; the first is the one webrtcbin takes.
+    static inline const QStringList builtInStun = {QStringLiteral("stun:stun.l.google.com:19302"),
+                                                   QStringLiteral("stun:stun1.l.google.com:19302"),
+                                                   QStringLiteral("stun:stun.l.google.com:3478")};
+
+    using MediaOpener = std::function<QCoro::Task<std::shared_ptr<MediaStream>>(MediaConstraints)>;
+    using ConnectionMaker = std::function<std::shared_ptr<RtcPeerConnection>(RtcConfiguration)>;
+
+    struct Engine {
+        // The device's microphone and camera, and its peer connections; opening media throws
+        // when the device refuses.
+        MediaOpener openMedia;
+        ConnectionMaker openConnection;
+        // The STUN URLs of the connection's first ICE server entry.
+        QStringList stunServers = builtInStun;
+        // The route last found to a member; the relay servers of the service.
+        std::function<std::optional<CallRoute>(qint64 userId)> storedRoute;
+        std::function<QCoro::Task<std::vector<RtcIceServer>>()> relayServers;
+        // A signal to the other side of the call: posted and awaited, or posted in the background.
+        std::function<QCoro::Task<>(CallSignal signal)> post;
+        std::function<void(CallSignal signal)> postLater;
+        // Their media came, with video or without.
+        std::function<void(bool video)> theirTrack;
+        std::function<void(const QString& words)> showStatus;
+        std::function<void(const QString& callId, RtcPeerConnectionState state)> stateChanged;
+        // A restart went out while the call was connecting: its wait starts again.
+        std::function<void()> restarted;
+    };
+
+    // What the end of a call takes down: its connection and its own media.
+    struct Down {
+        std::shared_ptr<RtcPeerConnection> connection;
+        std::shared_ptr<MediaStream> stream;
+    };
+
+    // Tasks and timers stop with `owner`.
+    CallConnection(const CallState& call, CallControl& control, Engine engine, QObject* owner);
+    ~CallConnection();
+
+    // The peer connection of the call while it has one (the call details read it).
+    const std::shared_ptr<RtcPeerConnection>& peerConnection() const { return connection_; }
+    bool videoOn() const { return videoOn_; }
+    bool relayOnly() const { return relayOnly_; }
+    const std::optional<CallRoute>& storedRoute() const { return storedRoute_; }
+
+    // Forgets the last call, before a new one.
+    void forget();
+    // The media and the connection of the call, with its control channel.
+    QCoro::Task<std::shared_ptr<RtcPeerConnection>> open(QString callId, bool video);
+    // The caller's offer, gathered, without its private-network candidates.
+    QCoro::Task<QString> makeOffer(std::shared_ptr<RtcPeerConnection> connection, bool video);
+    // The callee's answer to their offer, as it is sent.
+    QCoro::Task<QString> answerOffer(std::shared_ptr<RtcPeerConnection> connection, QString offer);
+    // Their answer to the caller's offer; false when the call moved on meanwhile.
+    QCoro::Task<bool> takeAnswer(QString callId, QString sdp);
+    // Their offer to add or drop video, answered here; none when there is no connection, or
+    // when this side's own offer wins. The answer goes as it is returned.
+    QCoro::Task<std::optional<QString>> answerVideoOffer(QString sdp, bool outgoing);
+    QCoro::Task<> takeVideoAnswer(QString sdp);
+    QCoro::Task<> takeAddresses(QString text);
+    QCoro::Task<> sendLan();
+    // Restarts ICE of the connected or connecting call: through relay servers only, or with
+    // every kind of address (the route watch uses it when a direct way turns up).
+    QCoro::Task<> restart(bool relayOnly, bool allWays = false);
+    QCoro::Task<> onRestart(CallSignal signal);
+    QCoro::Task<> onRestarted(CallSignal signal);
+    // The call ended: hands over what is to be taken down and forgets their media.
+    Down takeDown();
+
+private:
+    RtcConfiguration configurationWith(const std::vector<RtcIceServer>& relays, std::optional<QString> policy) const;
+    QCoro::Task<std::vector<RtcIceServer>> relaysWithin(std::optional<std::chrono::milliseconds> limit);
+    void watchConnection(RtcPeerConnection& connection, const QString& callId);
+    void theirTrack(const RtcTrackEvent& event);
+    QCoro::Task<QString> gather(std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description,
+                                std::chrono::milliseconds limit);
+    QCoro::Task<QString> answerOn(std::shared_ptr<RtcPeerConnection> connection, std::chrono::milliseconds limit);
+    QString publicPart(const QString& sdp);
+    QCoro::Task<> theirDescription(std::shared_ptr<RtcPeerConnection> connection, QString sdp);
+    QCoro::Task<> addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line);
+    void foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate);
+    void sendFound();
+    // The configuration of a restart: relay servers only, or every kind of address.
+    QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
+    // Sets the peer's answer on the connection; a failure is a debug line under `area`.
+    QCoro::Task<> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
+
+    const CallState& call_;
+    CallControl& control_;
+    Engine engine_;
+    QObject* owner_;
+
+    std::shared_ptr<RtcPeerConnection> connection_;
+    std::shared_ptr<MediaStream> localStream_;
+    std::shared_ptr<MediaStream> theirStream_;
+    bool videoOn_ = false;
+    bool gathered_ = false;
+    QStringList found_;
+    Timer foundTimer_;
+    QStringList lanToSend_;
+    QStringList lanSent_;
+    QStringList theirPending_;
+    bool theirSet_ = false;
+    QString theirMid_;
+    std::optional<QString> tryKind_;
+    bool relayOnly_ = false;
+    std::optional<CallRoute> storedRoute_;
+    bool restarting_ = false;
+    std::shared_ptr<Completion<>> gathering_;
+};
+
+}  // namespace velto

@@ -1,0 +1,40 @@
+#pragma once
+// The current call as the call screens read it: with whom and which way, its phase and status
+// sentence, how it ended, and what the other side does. The call engine (velto_calls.h) keeps
+// the one of its call; its parts read it.
+#include "chat_advanced/src/services/calls/call_phase.h"
+#include "toolkit_core/src/timestamp.h"
+
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace velto {
+
+struct CallState {
+    CallPhase phase = CallPhase::idle;
+    std::optional<QString> callId;
+    qint64 peerUserId = 0;
+    QString peerName;
+    bool outgoing = false;
+    bool videoCall = false;
+    std::optional<QString> status;
+    QString outcome;
+    QString refusal;  // "dnd" or "voicemail" when the other side refused the call so
+    Timestamp startedAt;
+    std::optional<Timestamp> connectedAt;
+    bool theirVideoOn = false;
+    bool theirScreen = false;
+    int theirVideoStarts = 0;
+    bool theyRecord = false;
+    bool theyMuted = false;
+    bool theyAddVideo = false;
+
+    bool inProgress() const { return phase != CallPhase::idle && phase != CallPhase::ended; }
+    // Whether the call `id` is the current one and still in that phase.
+    bool still(const QString& id, CallPhase inPhase) const { return callId == id && phase == inPhase; }
+    // The time since the call connected; zero when it did not.
+    std::chrono::milliseconds length() const;
+};
+
+}  // namespace velto
