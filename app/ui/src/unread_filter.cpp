@@ -101,8 +101,8 @@ QCoro::Task<> UnreadFilterButton::openMenu() {
     };
     ShowMenuSheet menu{.items = rows};
     if (isVisible() && !size().isEmpty()) menu.at = mapToGlobal(rect().bottomRight() + QPoint(1, 5));
-    QCoro::Task<std::optional<QString>> asked = showVeltoMenuSheet<QString>(this, std::move(menu));
-    const std::optional<QString> chosen = co_await guarded(this, std::move(asked));
+    auto asking = guarded(this, showVeltoMenuSheet<QString>(this, std::move(menu)));
+    const std::optional<QString> chosen = co_await asking;
     if (!chosen) co_return;
     if (*chosen == "filter") {
         filter_.set(!filter_.value());

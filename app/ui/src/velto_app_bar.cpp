@@ -268,7 +268,8 @@ void VeltoAppBar::openMore() {
                                          menu[size_t(i)]->hasAction()));
     const QRect anchor(more_->mapToGlobal(QPoint(0, 0)), more_->size());
     startOwnedTask(this, QStringLiteral("app bar menu"), [this, anchor, rows]() -> QCoro::Task<> {
-        const std::optional<int> chosen = co_await guarded(this, veltoMenu<int>(this, anchor, rows));
+        auto asking = guarded(this, veltoMenu<int>(this, anchor, rows));
+        const std::optional<int> chosen = co_await asking;
         if (!chosen) co_return;
         const std::vector<BarAction*> now = menuActions();
         if (*chosen >= 0 && *chosen < int(now.size())) now[size_t(*chosen)]->run();

@@ -81,16 +81,31 @@ VeltoSheetOk::VeltoSheetOk(QWidget* parent)
 VeltoDropdown::VeltoDropdown(std::optional<QVariant> value, std::vector<DropdownEntry> entries,
                              std::function<void(const QVariant&)> onChanged, std::optional<QString> hint,
                              QWidget* parent)
-    : QWidget(parent), box_(new QComboBox(this)) {
+    : QWidget(parent), box_(new QComboBox(this)), changeable_(bool(onChanged)) {
     const Theme& theme = Theme::of(parent);
-    const ComponentDefaults& c = theme.components;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const DropdownEntry& entry : entries) box_->addItem(entry.label, entry.value);
     if (hint) box_->setPlaceholderText(*hint);
     box_->setCurrentIndex(value ? box_->findData(*value) : -1);
-    const bool enabled = bool(onChanged);
-    const BorderLine line = AppTheme::fieldLine(theme, enabled, false, false);
+    drawLine();
+    box_->setFont(theme.text.bodyLarge.fontFor(parent));
+    box_->setEnabled(changeable_);
+    box_->setAccessibleName(hint.value_or(QStringLiteral("Choice")));
+    if (changeable_)
+        connect(box_, &QComboBox::activated, this, [this, onChanged](int index) { onChanged(box_->itemData(index)); });
+    layout->addWidget(box_);
+}
+
+void VeltoDropdown::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) drawLine();
+}
+
+void VeltoDropdown::drawLine() {
+    const Theme& theme = Theme::of(this);
+    const ComponentDefaults& c = theme.components;
+    const BorderLine line = AppTheme::fieldLine(theme, changeable_ && isEnabled(), false, false);
     box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:%6px %7px;background:%4;}"
                                 "QComboBox QAbstractItemView{border-radius:%5px;}")
                             .arg(line.width)
@@ -100,12 +115,6 @@ VeltoDropdown::VeltoDropdown(std::optional<QVariant> value, std::vector<Dropdown
                             .arg(dropdownMenuRadius)
                             .arg(theme.metrics.spacing.s)
                             .arg(theme.metrics.spacing.m));
-    box_->setFont(theme.text.bodyLarge.fontFor(parent));
-    box_->setEnabled(enabled);
-    box_->setAccessibleName(hint.value_or(QStringLiteral("Choice")));
-    if (enabled)
-        connect(box_, &QComboBox::activated, this, [this, onChanged](int index) { onChanged(box_->itemData(index)); });
-    layout->addWidget(box_);
 }
 
 PasswordEye::PasswordEye(Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {

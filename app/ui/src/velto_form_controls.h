@@ -66,8 +66,15 @@ public:
                   QWidget* parent = nullptr);
     QComboBox* box() const { return box_; }
 
+protected:
+    // A dropdown disabled for a while (its page is busy) is drawn as one without a change action.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawLine();
+
     QComboBox* box_;
+    bool changeable_;
 };
 
 // Holds whether a password is masked (at first it is) and the eye button that flips it; the

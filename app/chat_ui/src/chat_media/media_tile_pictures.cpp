@@ -62,7 +62,8 @@ void MediaTilePictures::lookAgain(const ChatMedia& item) {
 QCoro::Task<QString> MediaTilePictures::file(ChatMedia item) {
     if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->tile.path.isEmpty())
         co_return found->tile.path;
-    co_return co_await guarded(this, sources_.file(std::move(item)));
+    auto fetching = guarded(this, sources_.file(std::move(item)));
+    co_return co_await fetching;
 }
 
 QCoro::Task<> MediaTilePictures::fetch(ChatMedia item) {
@@ -70,13 +71,15 @@ QCoro::Task<> MediaTilePictures::fetch(ChatMedia item) {
     Tile result;
     result.state = State::failed;
     try {
-        QString path = co_await guarded(this, sources_.file(item));
+        auto fetching = guarded(this, sources_.file(item));
+        QString path = co_await fetching;
         if (!path.isEmpty()) {
             result.path = path;
             result.state = State::undecodable;
             ++decodes_;
             const PictureBound bound{.cacheWidth = decodeWidth};
-            const std::optional<QImage> image = co_await guarded(this, decodePictureFile(std::move(path), bound));
+            auto decoding = guarded(this, decodePictureFile(std::move(path), bound));
+            const std::optional<QImage> image = co_await decoding;
             if (image && !image->isNull()) {
                 result.image = *image;
                 result.state = State::shown;
@@ -97,11 +100,13 @@ QCoro::Task<> MediaTilePictures::fetchPoster(ChatMedia item) {
         std::optional<QByteArray> still = sources_.posterNow(item.serverId);
         if (!still) {
             const std::optional<QString> fileKey = item.fileKey.isEmpty() ? std::nullopt : std::optional<QString>(item.fileKey);
-            still = co_await guarded(this, sources_.poster(item.serverId, fileKey, !item.hidden));
+            auto fetching = guarded(this, sources_.poster(item.serverId, fileKey, !item.hidden));
+            still = co_await fetching;
         }
         if (!still) co_return;
         const PictureBound bound{.cacheWidth = decodeWidth};
-        image = co_await guarded(this, decodePicture(std::move(*still), bound));
+        auto decoding = guarded(this, decodePicture(std::move(*still), bound));
+        image = co_await decoding;
     } catch (const std::exception&) {
         // No poster: the tile stays a dark box with its play symbol.
     }

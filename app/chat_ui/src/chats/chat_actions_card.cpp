@@ -30,8 +30,8 @@ ChatActionsCard::ChatActionsCard(qint64 userId, bool fromChat, QWidget* parent)
     // answer itself is not needed here, and a failure or a slow answer only ends the checking.
     startOwnedTask(this, QStringLiteral("chat actions card"), [this]() -> QCoro::Task<> {
         try {
-            auto asking = withTimeLimit(VeltoChat::instance().chatSettings().settings(userId_), kCheckLimit);
-            co_await guarded(this, std::move(asking));
+            auto asking = guarded(this, withTimeLimit(VeltoChat::instance().chatSettings().settings(userId_), kCheckLimit));
+            co_await asking;
         } catch (const std::exception&) {
         }
         checking_ = false;
@@ -86,7 +86,8 @@ void ChatActionsCard::pick(const QString& value) {
     Conversation picked = chat(exists);
     const std::optional<bool> offline = AppearOffline::instance().toPeer(userId_);
     startOwnedTask(this, QStringLiteral("chat actions card"), [this, picked, value, offline]() -> QCoro::Task<> {
-        co_await guarded(this, ChatActions::run(this, picked, value, offline));
+        auto running = guarded(this, ChatActions::run(this, picked, value, offline));
+        co_await running;
         redrawSoon();
     });
 }

@@ -176,7 +176,6 @@ void YourColourCard::redraw() {
 }
 
 QCoro::Task<> YourColourCard::pick(int slot) {
-    QPointer<YourColourCard> self(this);
     VeltoFriendColours& store = VeltoFriendColours::instance();
     const QString formerName = FriendColours::nameOf(store.mine());
     const std::optional<qint64> holder = store.holderOf(slot);
@@ -187,17 +186,17 @@ QCoro::Task<> YourColourCard::pick(int slot) {
     if (VeltoFriendColours::publishMine) {
         try {
             auto publishing = VeltoFriendColours::publishMine(slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(slot));
-            co_await publishing;
+            auto answered = guarded(this, std::move(publishing));
+            co_await answered;
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
     }
     if (failure) {
         debugLine(QStringLiteral("your colour: ") + errorText(failure));
-        if (self) NotificationBar::show(this, QStringLiteral("You are ") + name + QStringLiteral(" on this device; it could not be saved online."));
+        NotificationBar::show(this, QStringLiteral("You are ") + name + QStringLiteral(" on this device; it could not be saved online."));
         co_return;
     }
-    if (!self) co_return;
     NotificationBar::show(this, holder ? QStringLiteral("You are ") + name + QStringLiteral(" now; ") + labelOf(*holder) +
                                              QStringLiteral(" is ") + formerName + QLatin1Char('.')
                                        : QStringLiteral("You are ") + name + QStringLiteral(" now."));

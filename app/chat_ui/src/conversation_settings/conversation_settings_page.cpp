@@ -11,6 +11,8 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
@@ -27,6 +29,23 @@
 #include <QVBoxLayout>
 
 namespace velto {
+
+namespace {
+
+// One card of the page: its key changes with what it shows, so a change makes anew only the
+// cards it touches.
+struct SettingsCard {
+    QString key;
+    std::function<QWidget*()> make;
+};
+
+// A card around a single row, its edge close to the row.
+QMargins aroundRow(const Theme& theme) {
+    const int gap = theme.metrics.spacing.xs;
+    return {gap, gap, gap, gap};
+}
+
+}  // namespace
 
 ConversationSettingsPage::People ConversationSettingsPage::People::friendsList() {
     return {.labelOf = [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); },
@@ -63,13 +82,15 @@ ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& cha
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll_);
     inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    cards_ = new QVBoxLayout(inner);
-    cards_->setContentsMargins(12, 8, 12, 12);
-    cards_->setSpacing(8);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    auto* innerColumn = flushColumn(inner, spacing.s);
+    innerColumn->setContentsMargins(spacing.m, spacing.s, spacing.m, spacing.m);
+    cards_ = new KeyedRowList(inner);
+    cards_->setSpacing(spacing.s);
+    innerColumn->addWidget(cards_);
+    innerColumn->addStretch();
     scroll_->setWidget(inner);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flushColumn(this);
     column->addWidget(bar);
     column->addWidget(scroll_, 1);
 
@@ -98,6 +119,7 @@ QCoro::Task<> ConversationSettingsPage::read() {
     } catch (const std::exception&) {
         problem_ = problemOf(std::current_exception());
     }
+    ++settingsShown_;
     redraw();
 }
 
@@ -118,39 +140,55 @@ void ConversationSettingsPage::chatChanged() {
 
 void ConversationSettingsPage::redraw() {
     drawn_ = drawnNow();
-    // The field keeps its text in the page; it takes the focus back when it had it.
-    const bool typing = focusWidget() && cards_->parentWidget()->isAncestorOf(focusWidget()) &&
+    // The field keeps its text in the page; it takes the focus back when its card is made anew.
+    const bool typing = focusWidget() && cards_->isAncestorOf(focusWidget()) &&
                         focusWidget()->objectName() == QLatin1String("displayNameField");
-    // Later: the control whose signal led here may be among them.
-    while (QLayoutItem* old = cards_->takeAt(0)) {
-        if (QWidget* card = old->widget()) {
-            card->hide();
-            card->deleteLater();
-        }
-        delete old;
-    }
-    QWidget* inner = cards_->parentWidget();
     const Theme& theme = Theme::of(this);
+    const QString label = people_.labelOf(userId_);
+    const std::optional<VeltoFriend> friendRecord = people_.byId(userId_);
+    const QString answers = QString::number(settingsShown_);
+    std::vector<SettingsCard> cards;
     if (problem_) {
-        auto* problem = new QLabel(*problem_, inner);
-        problem->setWordWrap(true);
-        theme.text.bodyMedium.withColour(theme.scheme.error).applyTo(problem);
-        cards_->addWidget(problem);
+        cards.push_back({QStringLiteral("problem ") + *problem_, [this, &theme] {
+                             auto* problem = new QLabel(*problem_, cards_);
+                             problem->setWordWrap(true);
+                             theme.text.bodyMedium.withColour(theme.scheme.error).applyTo(problem);
+                             return problem;
+                         }});
     }
     const QString key = Conversation::keyFor(userId_);
-    cards_->addWidget(new VeltoCard(new ChatMediaButton(key, people_.labelOf(userId_), false), QMargins(4, 4, 4, 4), QMargins(), inner));
-    QWidget* name = nameCard(inner);
-    cards_->addWidget(name);
-    if (people_.byId(userId_)) cards_->addWidget(new FriendColourCard(userId_, folds_, std::nullopt, inner));
-    cards_->addWidget(limitsCard(inner));
-    cards_->addWidget(refusalsCard(inner));
-    cards_->addWidget(disappearCard(inner));
-    for (const auto& build : VeltoChatExtensions::activeSettingsCards())
-        if (QWidget* card = build(inner, key)) cards_->addWidget(card);
-    cards_->addWidget(safetyCard(inner));
-    cards_->addStretch();
+    cards.push_back({QStringLiteral("media ") + label, [this, &theme, key, label] {
+                         return new VeltoCard(new ChatMediaButton(key, label, false), aroundRow(theme), QMargins(), cards_);
+                     }});
+    const QString nickname = friendRecord ? friendRecord->publicNickname.value_or(QString()) : QString();
+    cards.push_back({QStringLiteral("name ") + label + QLatin1Char(' ') + nickname, [this] { return nameCard(cards_); }});
+    if (friendRecord)
+        cards.push_back({QStringLiteral("colour"), [this] { return new FriendColourCard(userId_, folds_, std::nullopt, cards_); }});
+    cards.push_back({QStringLiteral("limits ") + answers, [this] { return limitsCard(cards_); }});
+    cards.push_back({QStringLiteral("refusals ") + answers, [this] { return refusalsCard(cards_); }});
+    cards.push_back({QStringLiteral("disappear ") + answers + QLatin1Char(' ') + QString::number(drawn_.disappearHours),
+                     [this] { return disappearCard(cards_); }});
+    // Other features' cards are theirs to keep up to date: each is made once.
+    const auto extensions = VeltoChatExtensions::activeSettingsCards();
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        const QString extensionKey = QStringLiteral("extension ") + QString::number(i);
+        if (cards_->row(extensionKey))
+            cards.push_back({extensionKey, {}});
+        else if (QWidget* card = extensions[i](cards_, key))
+            cards.push_back({extensionKey, [card] { return card; }});
+    }
+    cards.push_back({QStringLiteral("safety"), [this] { return safetyCard(cards_); }});
+    cards_->setItems(
+        cards, [](const SettingsCard& card) { return card.key; }, [](const SettingsCard& card) { return card.make(); },
+        [](QWidget*, const SettingsCard&) {});
+    applyBusy();
     if (typing)
-        if (auto* field = name->findChild<QLineEdit*>(QStringLiteral("displayNameField"))) field->setFocus();
+        if (auto* field = cards_->findChild<QLineEdit*>(QStringLiteral("displayNameField"))) field->setFocus();
+}
+
+void ConversationSettingsPage::applyBusy() {
+    std::erase_if(lockedWhileBusy_, [](const QPointer<QWidget>& control) { return !control; });
+    for (const QPointer<QWidget>& control : lockedWhileBusy_) control->setEnabled(!busy_);
 }
 
 QWidget* ConversationSettingsPage::safetyCard(QWidget* parent) {
@@ -165,7 +203,7 @@ QWidget* ConversationSettingsPage::safetyCard(QWidget* parent) {
                              })});
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAccessibleName(QStringLiteral("Safety number"));
-    return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(), parent);
+    return new VeltoCard(row, aroundRow(Theme::of(this)), QMargins(), parent);
 }
 
 QCoro::Task<> ConversationSettingsPage::change(Json changes, std::optional<QString> done) {
@@ -176,9 +214,12 @@ QCoro::Task<> ConversationSettingsPage::change(Json changes, std::optional<QStri
         auto saving = guarded(this, chat_.chatSettings().setSettings(userId_, std::move(changes)));
         const ConversationLimits answer = co_await saving;
         limits_ = answer;
+        ++settingsShown_;
         redraw();
         if (done) say(*done);
     } catch (const std::exception&) {
+        // The controls go back to what the service holds.
+        ++settingsShown_;
         say(problemOf(std::current_exception()));
     }
     busy_ = false;

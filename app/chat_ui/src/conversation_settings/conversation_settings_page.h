@@ -8,17 +8,19 @@
 #include "platform/src/json.h"
 #include "zavevid/src/velto_friend.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
 class TextController;
 class VeltoChat;
 class VeltoFolds;
@@ -69,6 +71,14 @@ private:
     QWidget* safetyCard(QWidget* parent);
     QWidget* refusalRow(const QString& label, const QString& key, bool on, const std::optional<Timestamp>& until,
                         QWidget* parent);
+    // A control that takes no second change while one is on its way; enabled again once it is through.
+    template <typename Control>
+    Control* lockedWhileBusy(Control* control) {
+        lockedWhileBusy_.emplace_back(control);
+        control->setEnabled(!busy_);
+        return control;
+    }
+    void applyBusy();
     QString problemOf(std::exception_ptr error) const;
     void say(const QString& text);
 
@@ -81,8 +91,12 @@ private:
     bool busy_ = false;
     std::unique_ptr<TextController> name_;
     Drawn drawn_;
+    // Counts the times the settings cards are to show the service's settings again (an answer,
+    // a failure, a dismissed question): each makes them anew, their controls as the service has them.
+    int settingsShown_ = 0;
+    std::vector<QPointer<QWidget>> lockedWhileBusy_;
     QScrollArea* scroll_;
-    QVBoxLayout* cards_;
+    KeyedRowList* cards_;
 };
 
 }  // namespace velto

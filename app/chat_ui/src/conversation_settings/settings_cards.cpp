@@ -29,7 +29,7 @@ QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* body = new QWidget(parent);
     layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Theme::of(parent).metrics.spacing.s);
     return body;
 }
 
@@ -100,10 +100,8 @@ QWidget* ConversationSettingsPage::nameCard(QWidget* parent) {
         if (!nickname.isEmpty()) ownName += QStringLiteral(" (") + nickname + QLatin1Char(')');
     }
     auto* buttons = new QHBoxLayout;
-    auto* save = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Save"), {}, body);
-    auto* own = new VeltoButton(VeltoButton::Kind::outlined, ownName, {}, body);
-    save->setEnabled(!busy_);
-    own->setEnabled(!busy_);
+    auto* save = lockedWhileBusy(new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Save"), {}, body));
+    auto* own = lockedWhileBusy(new VeltoButton(VeltoButton::Kind::outlined, ownName, {}, body));
     connect(save, &QPushButton::clicked, this, [this] {
         Json changes{{"displayName", name_->text().trimmed().toStdString()}};
         startOwnedTask(this, QStringLiteral("chat settings"), [this, changes] { return change(changes, QStringLiteral("Name saved.")); });
@@ -133,7 +131,6 @@ QWidget* ConversationSettingsPage::limitsCard(QWidget* parent) {
         const auto perMinute = settings_words::perMinuteChoices();
         const auto holdMore = settings_words::holdMoreChoices();
         const auto send = [this](std::string key) -> std::function<void(const QVariant&)> {
-            if (busy_) return {};
             return [this, key](const QVariant& value) {
                 Json changes = Json::object();
                 changes[key] = valueOf(value);
@@ -141,10 +138,12 @@ QWidget* ConversationSettingsPage::limitsCard(QWidget* parent) {
             };
         };
         layout->addWidget(choiceRow(QStringLiteral("Messages a minute"), std::nullopt,
-                                    new VeltoDropdown(selectedLimit(limits_->maxPerMinute, perMinute), entriesOf(perMinute), send("maxPerMinute")),
+                                    lockedWhileBusy(new VeltoDropdown(selectedLimit(limits_->maxPerMinute, perMinute),
+                                                                      entriesOf(perMinute), send("maxPerMinute"))),
                                     body));
         layout->addWidget(choiceRow(QStringLiteral("Hold more after"), QString::number(limits_->unread) + QStringLiteral(" unseen now"),
-                                    new VeltoDropdown(selectedLimit(limits_->unreadLimit, holdMore), entriesOf(holdMore), send("unreadLimit")),
+                                    lockedWhileBusy(new VeltoDropdown(selectedLimit(limits_->unreadLimit, holdMore),
+                                                                      entriesOf(holdMore), send("unreadLimit"))),
                                     body));
     }
     return new VeltoFoldCard(folds_, QStringLiteral("chat.settings.limits"),
@@ -182,9 +181,8 @@ QWidget* ConversationSettingsPage::refusalRow(const QString& label, const QStrin
     Theme::of(parent).text.bodySmall.applyTo(line);
     labels->addWidget(line);
     layout->addLayout(labels, 1);
-    auto* toggle = new ToggleSwitch(on, row);
+    auto* toggle = lockedWhileBusy(new ToggleSwitch(on, row));
     toggle->setAccessibleName(title);
-    toggle->setEnabled(!busy_);
     connect(toggle, &ToggleSwitch::toggled, this, [this, label, key](bool wanted) {
         startOwnedTask(this, QStringLiteral("chat settings"), [this, label, key, wanted] { return refuse(label, key, wanted); });
     });
@@ -213,6 +211,7 @@ QCoro::Task<> ConversationSettingsPage::refuse(QString label, QString key, bool 
     const std::optional<qint64> hours = co_await asking;
     if (!hours) {
         // Nothing changes: the switch goes back to what the service said.
+        ++settingsShown_;
         redraw();
         co_return;
     }
@@ -230,14 +229,11 @@ QWidget* ConversationSettingsPage::disappearCard(QWidget* parent) {
     for (const auto& choice : choices)
         if (*choice.value == current) selected = QVariant(current);
     layout->addWidget(words(QStringLiteral("Messages in the Disappearing thread are deleted after:"), body));
-    std::function<void(const QVariant&)> send;
-    if (!busy_) {
-        send = [this](const QVariant& value) {
-            Json changes{{"disappearHours", value.toLongLong()}};
-            startOwnedTask(this, QStringLiteral("chat settings"), [this, changes] { return change(changes); });
-        };
-    }
-    auto* choice = new VeltoDropdown(selected, entriesOf(choices), send, settings_words::hours(current), body);
+    const auto send = [this](const QVariant& value) {
+        Json changes{{"disappearHours", value.toLongLong()}};
+        startOwnedTask(this, QStringLiteral("chat settings"), [this, changes] { return change(changes); });
+    };
+    auto* choice = lockedWhileBusy(new VeltoDropdown(selected, entriesOf(choices), send, settings_words::hours(current), body));
     choice->box()->setAccessibleName(QStringLiteral("Disappearing after"));
     layout->addWidget(choice);
     return new VeltoFoldCard(folds_, QStringLiteral("chat.settings.disappear"),

@@ -48,7 +48,8 @@ InviteSheet::InviteSheet(const QSet<qint64>& leaveOut, QWidget* parent) : QWidge
                                     QStringLiteral("person_add"), this);
     connect(someone, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("invite"), [this]() -> QCoro::Task<> {
-            const std::optional<QVariant> who = co_await guarded(this, askGroupInvitee(this, QStringLiteral("Add someone")));
+            auto asking = guarded(this, askGroupInvitee(this, QStringLiteral("Add someone")));
+            const std::optional<QVariant> who = co_await asking;
             if (who) addTyped(*who);
         });
     });

@@ -138,13 +138,15 @@ QCoro::Task<> showLineInfo(QWidget* context, VeltoChat& chat, const Conversation
         startOwnedTask(sheet, QStringLiteral("line info"), [sheet, group, engine, line, sayProblem]() -> QCoro::Task<> {
             try {
                 if (group) {
-                    const GroupMessageInfo info = co_await guarded(sheet, engine->groupInfo(line));
+                    auto reading = guarded(sheet, engine->groupInfo(line));
+                    const GroupMessageInfo info = co_await reading;
                     sheet->showGroupInfo(info, [engine](qint64 userId) {
                         if (userId == engine->me()) return QStringLiteral("You");
                         return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
                     });
                 } else {
-                    const MessageInfo info = co_await guarded(sheet, engine->info(line));
+                    auto reading = guarded(sheet, engine->info(line));
+                    const MessageInfo info = co_await reading;
                     sheet->showInfo(info);
                 }
             } catch (...) {

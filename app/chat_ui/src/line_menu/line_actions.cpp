@@ -9,6 +9,7 @@
 #include "chat_ui/src/line_menu/info_sheet.h"
 #include "chat_ui/src/line_menu/line_menu_rules.h"
 #include "chat_ui/src/lines/show_online_gate.h"
+#include "toolkit_core/src/guarded_work.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
@@ -45,22 +46,21 @@ void LineActions::sayProblem(std::exception_ptr error) const { say(lineProblem(e
 
 std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) const {
     std::vector<ChatMessageAction> actions;
-    QPointer<const LineActions> self(this);
     ChatMessageAction select;
     select.icon = QStringLiteral("checklist");
     select.label = QStringLiteral("Select messages");
-    select.run = [self](QWidget*, const ChatHandle&, const ChatLine& picked) -> QCoro::Task<> {
-        if (!self || !self->parts_.startPicking) co_return;
+    select.run = guardedWork(this, [this](QWidget*, const ChatHandle&, const ChatLine& picked) -> QCoro::Task<> {
+        if (!parts_.startPicking) co_return;
         QSet<QString> ids{picked.id};
-        if (const Conversation* conversation = self->conversation()) {
+        if (const Conversation* conversation = this->conversation()) {
             // A line inside an album picks the whole album.
             const ChatAlbums albums = chatAlbums(conversation->lines());
             const QString head = albums.shownIn(picked.id);
             ids.insert(head);
             for (const ChatLine& member : albums.albums.value(head)) ids.insert(member.id);
         }
-        self->parts_.startPicking(ids);
-    };
+        parts_.startPicking(ids);
+    });
     actions.push_back(select);
     for (const ChatMessageAction& action : VeltoChatExtensions::activeMessageActions())
         if (action.offered(parts_.handle, line)) actions.push_back(action);
@@ -112,9 +112,9 @@ QCoro::Task<> LineActions::openMenu(QString lineId, bool quick) {
     const ChatLine line = *found;
     std::optional<MessageMenuInputs> inputs = menuInputs(line, quick);
     if (!inputs) co_return;
-    QPointer<LineActions> self(this);
-    const std::optional<MessageMenuAnswer> answer = co_await showMessageMenu(page_, line, std::move(*inputs));
-    if (!self || !page_ || !page_->isVisible() || !answer) co_return;
+    auto asking = guarded(this, showMessageMenu(page_, line, std::move(*inputs)));
+    const std::optional<MessageMenuAnswer> answer = co_await asking;
+    if (!page_ || !page_->isVisible() || !answer) co_return;
     co_await run(line, *answer);
 }
 
@@ -127,23 +127,27 @@ QCoro::Task<> LineActions::runOnLine(QString lineId, ChatLineAction action) {
 }
 
 QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
-    QPointer<LineActions> self(this);
     try {
         if (answer.extension) {
-            if (answer.extension->run) co_await answer.extension->run(page_, parts_.handle, line);
+            if (!answer.extension->run) co_return;
+            auto running = guarded(this, answer.extension->run(page_, parts_.handle, line));
+            co_await running;
         } else if (answer.emoji) {
-            co_await react(line, answer.emoji);
+            auto reacting = guarded(this, react(line, answer.emoji));
+            co_await reacting;
         } else if (answer.action) {
-            co_await runAction(line, *answer.action);
+            auto running = guarded(this, runAction(line, *answer.action));
+            co_await running;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) sayProblem(std::current_exception());
+        sayProblem(std::current_exception());
     }
 }
 
 QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
     const QString key = parts_.handle.key;
-    QPointer<LineActions> self(this);
     switch (action) {
     case ChatLineAction::reply:
         if (parts_.handle.startReply) parts_.handle.startReply(line, QString());
@@ -159,16 +163,17 @@ QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
         break;
     case ChatLineAction::selectText: co_await showTextSelector(page_, lineWords(line)); break;
     case ChatLineAction::pin: case ChatLineAction::unpin: {
-        const std::optional<QString> said = co_await chat().edits().pin(key, line.id, action == ChatLineAction::pin);
-        if (self && said) say(*said);
+        auto pinning = guarded(this, chat().edits().pin(key, line.id, action == ChatLineAction::pin));
+        const std::optional<QString> said = co_await pinning;
+        if (said) say(*said);
         break;
     }
     case ChatLineAction::info:
         if (const Conversation* shown = conversation()) {
-            std::function<void(std::exception_ptr)> sayProblem = [self](std::exception_ptr error) {
-                if (self) self->sayProblem(error);
-            };
-            co_await showLineInfo(page_, chat(), *shown, line, std::move(sayProblem));
+            std::function<void(std::exception_ptr)> sayProblem =
+                guardedCallback(this, [this](std::exception_ptr error) { this->sayProblem(error); });
+            auto showing = guarded(this, showLineInfo(page_, chat(), *shown, line, std::move(sayProblem)));
+            co_await showing;
         }
         break;
     case ChatLineAction::report: co_await report(line); break;
@@ -197,19 +202,20 @@ QCoro::Task<> LineActions::deleteLine(ChatLine line) {
     if (!shown) co_return;
     const DeletePlan plan = deletePlanFor(*shown, line);
     const QString key = parts_.handle.key;
-    QPointer<LineActions> self(this);
     VeltoConfirmParts question;
     question.words = plan.words;
     question.confirmLabel = QStringLiteral("Delete");
     question.destructive = true;
-    const bool sure = co_await veltoConfirm(page_, QStringLiteral("Delete it?"), question);
-    if (!self || !sure) co_return;
+    auto asking = guarded(this, veltoConfirm(page_, QStringLiteral("Delete it?"), question));
+    const bool sure = co_await asking;
+    if (!sure) co_return;
     VeltoChat& engine = chat();
     switch (plan.way) {
     case DeletePlan::Way::dropUnsent: co_await engine.edits().deleteLine(key, line.id); break;
     case DeletePlan::Way::forBoth: {
-        const bool gone = co_await engine.edits().deleteLine(key, line.id);
-        if (gone || !self) break;
+        auto deleting = guarded(this, engine.edits().deleteLine(key, line.id));
+        const bool gone = co_await deleting;
+        if (gone) break;
         // Too late on the service: it goes from this device all the same.
         engine.removeHere(key, {line.id});
         say(QStringLiteral("Deleted here. It had already reached them."));
@@ -232,7 +238,6 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
         if (!own.contains(reaction.emoji)) order << reaction.emoji;
         own[reaction.emoji] = reaction.times;
     }
-    QPointer<LineActions> self(this);
     if (quick) {
         if (own.remove(*quick) > 0)
             order.removeAll(*quick);
@@ -243,8 +248,9 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
     } else {
         ReactionCounts counts;
         for (const QString& emoji : order) counts.entries.emplace_back(emoji, int(own.value(emoji)));
-        const std::optional<ReactionCounts> picked = co_await pickVeltoReactions(page_, counts);
-        if (!self || !picked) co_return;
+        auto picking = guarded(this, pickVeltoReactions(page_, counts));
+        const std::optional<ReactionCounts> picked = co_await picking;
+        if (!picked) co_return;
         own.clear();
         order.clear();
         for (const auto& [emoji, times] : picked->entries) {
@@ -252,18 +258,22 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
             order << emoji;
         }
     }
-    const bool may = co_await mayShowOnline(QStringLiteral("react"));
-    if (!self || !may) co_return;
+    auto asking = guarded(this, mayShowOnline(QStringLiteral("react")));
+    const bool may = co_await asking;
+    if (!may) co_return;
     const QString key = parts_.handle.key;
     const Conversation* shown = conversation();
     const qint64 userId = shown ? shown->userId() : 0;
     std::exception_ptr failure;
     try {
-        co_await chat().reactions().react(key, line.id, order, own);
+        auto reacting = guarded(this, chat().reactions().react(key, line.id, order, own));
+        co_await reacting;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self) co_return;
+    if (!failure) co_return;
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException& error) {
@@ -277,32 +287,33 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
 }
 
 QCoro::Task<> LineActions::cancelDelayed(ChatLine line) {
-    QPointer<LineActions> self(this);
-    const bool cancelled = co_await chat().scheduled().cancel(parts_.handle.key, line.id);
-    if (self && !cancelled) say(QStringLiteral("Too late: it has gone."));
+    auto cancelling = guarded(this, chat().scheduled().cancel(parts_.handle.key, line.id));
+    const bool cancelled = co_await cancelling;
+    if (!cancelled) say(QStringLiteral("Too late: it has gone."));
 }
 
 QCoro::Task<> LineActions::sendDelayedNow(ChatLine line) {
-    QPointer<LineActions> self(this);
     VeltoConfirmParts question;
     question.words = QStringLiteral("It goes at once instead of at its time.");
     question.confirmLabel = QStringLiteral("Send now");
-    const bool sure = co_await veltoConfirm(page_, QStringLiteral("Send it now?"), question);
-    if (!self || !sure) co_return;
+    auto asking = guarded(this, veltoConfirm(page_, QStringLiteral("Send it now?"), question));
+    const bool sure = co_await asking;
+    if (!sure) co_return;
     co_await chat().scheduled().sendNow(parts_.handle.key, line.id);
 }
 
 QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
     std::vector<ChatLine> set = mergeableSet(conversation(), line);
     if (set.size() < 2) co_return;
-    QPointer<LineActions> self(this);
-    const std::optional<MergeChoice> choice = co_await askMerge(page_, set, line.id);
-    if (!self || !choice || !page_ || !page_->isVisible()) co_return;
+    auto asking = guarded(this, askMerge(page_, set, line.id));
+    const std::optional<MergeChoice> choice = co_await asking;
+    if (!choice || !page_ || !page_->isVisible()) co_return;
     ChatLine kept = line;
     for (const ChatLine& member : set)
         if (member.id == choice->keepId) kept = member;
-    const int merged = co_await chat().scheduled().mergeLines(parts_.handle.key, choice->lineIds, choice->keepId);
-    if (!self || !page_) co_return;
+    auto merging = guarded(this, chat().scheduled().mergeLines(parts_.handle.key, choice->lineIds, choice->keepId));
+    const int merged = co_await merging;
+    if (!page_) co_return;
     say(mergedWords(merged, int(choice->lineIds.size()), kept));
 }
 

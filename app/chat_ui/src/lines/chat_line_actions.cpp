@@ -134,10 +134,12 @@ void ChatLineList::tapReaction(const ChatLine& line, const QString& emoji, bool 
     }
     if (line.serverId == 0) return;
     runTask(QStringLiteral("tap reaction"), [this, id = line.id, emoji]() -> QCoro::Task<> {
-        const bool may = co_await guarded(this, mayShowOnline(QStringLiteral("react")));
+        auto asking = guarded(this, mayShowOnline(QStringLiteral("react")));
+        const bool may = co_await asking;
         if (!may) co_return;
         try {
-            co_await guarded(this, chat_.reactions().tapReaction(key_, id, emoji));
+            auto reacting = guarded(this, chat_.reactions().tapReaction(key_, id, emoji));
+            co_await reacting;
         } catch (const std::exception&) {
             say(problem(std::current_exception()));
         }
@@ -149,7 +151,8 @@ QCoro::Task<> ChatLineList::pokeBack() {
     if (!chat) co_return;
     const qint64 friendId = chat->userId();
     try {
-        co_await guarded(this, chat_.reactions().ping(friendId));
+        auto poking = guarded(this, chat_.reactions().ping(friendId));
+        co_await poking;
         say(QStringLiteral("Poked back."));
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -165,7 +168,8 @@ void ChatLineList::tapLine(const ChatLine& line) {
     } else if (failedMine) {
         runTask(QStringLiteral("retry"), [this, id = line.id]() -> QCoro::Task<> {
             try {
-                co_await guarded(this, chat_.retry(key_, id));
+                auto retrying = guarded(this, chat_.retry(key_, id));
+                co_await retrying;
             } catch (const std::exception&) {
                 say(problem(std::current_exception()));
             }
@@ -181,7 +185,8 @@ QCoro::Task<> ChatLineList::reveal(ChatLine line) {
     state_.revealing.insert(line.id);
     view_->relayout();
     try {
-        co_await guarded(this, chat_.reactions().reveal(key_, line.id));
+        auto revealing = guarded(this, chat_.reactions().reveal(key_, line.id));
+        co_await revealing;
         if (line.attachment && line.serverId != 0) {
             // The rest of its album opens with it, one after another.
             std::vector<QString> rest;
@@ -190,7 +195,10 @@ QCoro::Task<> ChatLineList::reveal(ChatLine line) {
                     if (unopened(other) && other.extras().addTo == line.serverId) rest.push_back(other.id);
                 }
             }
-            for (const QString& id : rest) co_await guarded(this, chat_.reactions().reveal(key_, id));
+            for (const QString& id : rest) {
+                auto revealingNext = guarded(this, chat_.reactions().reveal(key_, id));
+                co_await revealingNext;
+            }
         }
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -267,7 +275,8 @@ QCoro::Task<> ChatLineList::answerInvite(bool accept) {
     state_.answering = true;
     view_->relayout();
     try {
-        co_await guarded(this, chat_.memberGroups().answerInvite(groupId, accept));
+        auto answering = guarded(this, chat_.memberGroups().answerInvite(groupId, accept));
+        co_await answering;
         if (!accept) emit closeRequested();
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
@@ -284,12 +293,14 @@ QCoro::Task<> ChatLineList::answerDeleteRequest(qint64 requestId, bool deleteMin
     const Conversation* chat = model_->conversation();
     if (state_.answering || !chat) co_return;
     const qint64 friendId = chat->userId();
-    const bool may = co_await guarded(this, mayShowOnline(QStringLiteral("answer")));
+    auto asking = guarded(this, mayShowOnline(QStringLiteral("answer")));
+    const bool may = co_await asking;
     if (!may || state_.answering) co_return;
     state_.answering = true;
     view_->relayout();
     try {
-        co_await guarded(this, chat_.edits().answerDeleteRequest(friendId, requestId, deleteMine));
+        auto answering = guarded(this, chat_.edits().answerDeleteRequest(friendId, requestId, deleteMine));
+        co_await answering;
         if (deleteMine) emit closeRequested();
     } catch (const ApiException& error) {
         if (VeltoChat::hooks.isAppearOfflineRefusal && VeltoChat::hooks.isAppearOfflineRefusal(error) && VeltoChat::hooks.appearOfflineRefusedBy) {
@@ -308,7 +319,8 @@ QCoro::Task<> ChatLineList::loadEarlier() {
     state_.loadingEarlier = true;
     view_->relayout();
     try {
-        co_await guarded(this, chat_.loadEarlier(key_));
+        auto reading = guarded(this, chat_.loadEarlier(key_));
+        co_await reading;
     } catch (const std::exception&) {
         say(problem(std::current_exception()));
     }
@@ -323,8 +335,8 @@ QCoro::Task<> ChatLineList::play(ChatLine line, bool voice) {
         player->toggle();
         co_return;
     }
-    const auto path = co_await guarded(this, MediaFetch::playable(line, voice, MediaFetch::storePlayable(),
-                                                                   [this](const QString& text) { say(text); }));
+    auto fetching = guarded(this, MediaFetch::playable(line, voice, MediaFetch::storePlayable(), [this](const QString& text) { say(text); }));
+    const auto path = co_await fetching;
     if (!path) co_return;
     ViewableMedia item;
     item.path = *path;
@@ -336,14 +348,16 @@ QCoro::Task<> ChatLineList::play(ChatLine line, bool voice) {
 
 QCoro::Task<> ChatLineList::saveFile(ChatLine line) {
     try {
-        const QString path = co_await guarded(this, ChatMediaStore::instance().file(line));
+        auto fetching = guarded(this, ChatMediaStore::instance().file(line));
+        const QString path = co_await fetching;
         if (path.isEmpty()) throw std::runtime_error("not on the server");
         const ChatAttachment& file = *line.attachment;
         const SaveKind kind = file.kind == QLatin1String("image")   ? SaveKind::picture
                               : file.kind == QLatin1String("video") ? SaveKind::video
                               : file.kind == QLatin1String("audio") ? SaveKind::audio
                                                                     : SaveKind::file;
-        const auto said = co_await guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, kind, file.mime, file.name));
+        auto saving = guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, kind, file.mime, file.name));
+        const auto said = co_await saving;
         if (said) say(*said);
     } catch (const std::exception&) {
         say(QStringLiteral("Could not fetch it. ") + friendlyError(std::current_exception()));
@@ -354,10 +368,12 @@ QCoro::Task<> ChatLineList::openFile(ChatLine line, bool share) {
     bool opened = false;
     QString path;
     try {
-        path = co_await guarded(this, ChatMediaStore::instance().file(line));
+        auto fetching = guarded(this, ChatMediaStore::instance().file(line));
+        path = co_await fetching;
         if (path.isEmpty()) throw std::runtime_error("not on the server");
         for (const ChatFileOpener& opener : VeltoChatExtensions::fileOpeners) {
-            const bool done = co_await guarded(this, opener(this, line.attachment->name, path, line));
+            auto opening = guarded(this, opener(this, line.attachment->name, path, line));
+            const bool done = co_await opening;
             if (done) {
                 opened = true;
                 break;
@@ -386,7 +402,8 @@ QCoro::Task<> ChatLineList::lookForKeys() {
     say(QStringLiteral("Looking for this message's key on your other devices…"));
     int count = 0;
     try {
-        count = co_await guarded(this, DeviceKeys::instance().lookForKeys());
+        auto looking = guarded(this, DeviceKeys::instance().lookForKeys());
+        count = co_await looking;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("look for keys: ") + QString::fromUtf8(error.what()));
     }

@@ -215,7 +215,8 @@ QCoro::Task<> LineVideo::look() {
         line_.attachment && !line_.attachment->fileKey.isEmpty() ? std::optional(line_.attachment->fileKey) : std::nullopt;
     std::optional<QByteArray> still;
     try {
-        still = co_await guarded(this, store_.poster(line_.serverId, fileKey, share));
+        auto fetching = guarded(this, store_.poster(line_.serverId, fileKey, share));
+        still = co_await fetching;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception&) {

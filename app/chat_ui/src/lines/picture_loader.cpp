@@ -54,17 +54,21 @@ QCoro::Task<> PictureLoader::fetch(ChatLine line) {
     try {
         std::optional<QImage> image;
         if (line.hidden) {
-            QByteArray bytes = co_await guarded(this, sources_.bytes(line));
+            auto fetching = guarded(this, sources_.bytes(line));
+            QByteArray bytes = co_await fetching;
             if (!bytes.isEmpty()) {
                 result.bytes = bytes;
-                image = co_await guarded(this, decodePicture(std::move(bytes), bound));
+                auto decoding = guarded(this, decodePicture(std::move(bytes), bound));
+                image = co_await decoding;
                 result.state = State::undecodable;
             }
         } else if (line.serverId != 0 || (line.attachment && !line.attachment->path.isEmpty())) {
-            QString path = co_await guarded(this, sources_.file(line));
+            auto fetching = guarded(this, sources_.file(line));
+            QString path = co_await fetching;
             if (!path.isEmpty()) {
                 result.path = path;
-                image = co_await guarded(this, decodePictureFile(std::move(path), bound));
+                auto decoding = guarded(this, decodePictureFile(std::move(path), bound));
+                image = co_await decoding;
                 result.state = State::undecodable;
             }
         }

@@ -158,6 +158,27 @@ TEST_F(ConversationSettingsTest, ALineInAnotherChatLeavesAnOpenChoiceAndTheNameB
     box->hidePopup();
 }
 
+TEST_F(ConversationSettingsTest, TheirDisappearingTimeChangingLeavesTheNameBeingTypedAndItsFocus) {
+    // Unread settings: the disappearing card shows the chat's time.
+    service.injectFault(QStringLiteral("GET"), QStringLiteral("/api/conversations/:id/settings"),
+                        ServiceFault::answer(500, Json{{"error", "settings are resting"}}));
+    chat->conversationWith(5);
+    openFolds();
+    open();
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.type(QStringLiteral("Display name"), QStringLiteral("bel")));
+    QPointer<QLineEdit> field = page->findChild<QLineEdit*>(QStringLiteral("displayNameField"));
+    ASSERT_TRUE(field && field->hasFocus());
+    ASSERT_EQ(field->text(), QStringLiteral("Annbel"));
+
+    chat->updateConversation(QStringLiteral("u5"), [](const Conversation& shown) { return shown.copyWith({.disappearHours = 8}); });
+    settle();
+    EXPECT_EQ(chosen(QStringLiteral("Disappearing after")), QStringLiteral("8 hours"));
+    ASSERT_TRUE(field) << "the name card was made anew";
+    EXPECT_EQ(field->text(), QStringLiteral("Annbel"));
+    EXPECT_TRUE(field->hasFocus());
+}
+
 TEST_F(ConversationSettingsTest, UsingTheirOwnNameSendsNullAndEmptiesTheField) {
     openFolds();
     open();

@@ -211,5 +211,25 @@ TEST_F(DraftsSheetTest, CancelKeepsEverythingAndDeletingAsksFirst) {
     EXPECT_TRUE(probe.shows("No drafts saved in this chat."));
 }
 
+TEST_F(DraftsSheetTest, ADraftSavedMeanwhileLeavesTheOtherRowsAndTheFocus) {
+    ChatPageView* page = openPage(friendPage(42));
+    savedDraft("keep me", false);
+    savedDraft("and me", false);
+    startTask("sheet", showChatDrafts(page, page->handle(), page->state().composer));
+    ScreenProbe probe;
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("2 drafts"); }));
+    QPointer<QWidget> kept = probe.widget("keep me");
+    ASSERT_TRUE(kept);
+    kept->setFocus();
+    ASSERT_TRUE(kept->hasFocus());
+
+    savedDraft("a third", false);
+    settle();
+    EXPECT_TRUE(probe.shows("3 drafts"));
+    EXPECT_TRUE(probe.shows("a third"));
+    ASSERT_TRUE(kept) << "the row was made anew";
+    EXPECT_TRUE(kept->hasFocus());
+}
+
 }  // namespace
 }  // namespace velto::testing

@@ -76,7 +76,8 @@ QCoro::Task<> InlineAudio::start() {
         redraw();
         std::optional<QString> answer;
         try {
-            answer = co_await guarded(this, setup_.load());
+            auto reading = guarded(this, setup_.load());
+            answer = co_await reading;
         } catch (const std::exception& failure) {
             error_ = couldNotPlay + QString::fromUtf8(failure.what());
         }
@@ -91,7 +92,10 @@ QCoro::Task<> InlineAudio::start() {
             if (player_) player_->pause();
         });
         MediaPlayer& player = ready();
-        if (!player.isInitialised()) co_await guarded(this, player.open(source));
+        if (!player.isInitialised()) {
+            auto opening = guarded(this, player.open(source));
+            co_await opening;
+        }
         if (position_.count() > 0) player.seek(position_);
         player.play();
         if (speed_ != 1) player.setRate(speed_);

@@ -105,7 +105,8 @@ QCoro::Task<> InlineVideo::start(bool play) {
     error_.reset();
     redraw();
     try {
-        std::optional<QString> answer = co_await guarded(this, setup_.load());
+        auto reading = guarded(this, setup_.load());
+        std::optional<QString> answer = co_await reading;
         if (!answer) {
             loading_ = false;
             redraw();
@@ -116,8 +117,8 @@ QCoro::Task<> InlineVideo::start(bool play) {
         // Owned here from the start, so a page closed while it opens releases it.
         std::unique_ptr<MediaPlayer> opening = MediaPlayer::create();
         MediaPlayer* player = opening.get();
-        auto openingTask = player->open(source);
-        co_await guarded(this, std::move(openingTask));
+        auto openingTask = guarded(this, player->open(source));
+        co_await openingTask;
         if (setup_.loop) player->setLooping(true);
         connect(player, &MediaPlayer::changed, this, &InlineVideo::changed);
         controller_ = std::move(opening);
@@ -204,7 +205,8 @@ QCoro::Task<> InlineVideo::fullScreen() {
         return new FullScreenVideo(player, [this] { toggle(); }, [cues] { return cues; });
     });
     route->setFullScreen(true);
-    co_await guarded(this, navigator->push(std::move(route)));
+    auto pushing = guarded(this, navigator->push(std::move(route)));
+    co_await pushing;
 }
 
 int InlineVideo::pictureWidth() const {

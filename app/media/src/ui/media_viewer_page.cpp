@@ -144,7 +144,8 @@ void MediaViewerPage::resolve(int index) {
     startOwnedTask(this, QStringLiteral("viewer picture"), [this, index, item]() -> QCoro::Task<> {
         std::optional<QString> answer;
         try {
-            answer = co_await guarded(this, item.pictureFile());
+            auto fetching = guarded(this, item.pictureFile());
+            answer = co_await fetching;
         } catch (const std::exception&) {
         }
         items_[size_t(index)] = item.read(answer);
@@ -236,7 +237,8 @@ void MediaViewerPage::run(std::function<QCoro::Task<>()> action) {
     updateBusy();
     startOwnedTask(this, QStringLiteral("viewer action"), [this, action]() -> QCoro::Task<> {
         try {
-            co_await guarded(this, action());
+            auto running = guarded(this, action());
+            co_await running;
         } catch (const CameraMediaException& failure) {
             // Already a sentence for the member.
             NotificationBar::show(this, couldNotDo + failure.message());
@@ -277,7 +279,10 @@ QCoro::Task<> MediaViewerPage::shareVideo(ViewableMedia item) {
 
 QCoro::Task<std::optional<QString>> MediaViewerPage::videoFile(ViewableMedia item, QString doing) {
     std::optional<QString> path = item.path;
-    if (!path && item.videoFile) path = co_await guarded(this, item.videoFile());
+    if (!path && item.videoFile) {
+        auto fetching = guarded(this, item.videoFile());
+        path = co_await fetching;
+    }
     if (!path || path->isEmpty()) co_return std::nullopt;
     if (!burnCaptions) co_return path;
     std::optional<QString> burnt =

@@ -89,7 +89,8 @@ void PictureView::decodeIfNeeded() {
     startOwnedTask(this, QStringLiteral("picture"), [this, bound]() -> QCoro::Task<> {
         std::optional<QImage> decoded;
         try {
-            decoded = co_await guarded(this, load(bound));
+            auto reading = guarded(this, load(bound));
+            decoded = co_await reading;
         } catch (const std::exception&) {
         }
         decoding_ = false;
@@ -161,7 +162,8 @@ void KeptPicture::showEvent(QShowEvent* event) {
     startOwnedTask(this, QStringLiteral("picture file"), [this]() -> QCoro::Task<> {
         std::optional<QString> answer;
         try {
-            answer = co_await guarded(this, item_.pictureFile());
+            auto fetching = guarded(this, item_.pictureFile());
+            answer = co_await fetching;
         } catch (const std::exception&) {
         }
         resolved_ = item_.read(answer);

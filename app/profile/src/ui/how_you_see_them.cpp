@@ -320,7 +320,8 @@ QCoro::Task<> HowYouSeeThem::edit(MemberProfilePage& page) {
     if (!page.profile_) co_return;
     const Sections sections = editSections(page);
     SheetBuilder builder = [sections](QWidget* parent) { return editSheet(sections, parent); };
-    const std::optional<int> picked = co_await guarded(&page, veltoSheet<int>(&page, std::move(builder)));
+    auto asking = guarded(&page, veltoSheet<int>(&page, std::move(builder)));
+    const std::optional<int> picked = co_await asking;
     if (!picked) co_return;
     switch (Step(*picked)) {
         case Step::rename: co_await rename(page); break;
@@ -340,7 +341,8 @@ QCoro::Task<> HowYouSeeThem::edit(MemberProfilePage& page) {
 QCoro::Task<> HowYouSeeThem::rename(MemberProfilePage& page) {
     const std::optional<QString> current = page.profile_ ? page.profile_->displayName : std::nullopt;
     const QString theirs = publicName(page);
-    const std::optional<QString> text = co_await guarded(&page, askNameForThem(&page, current, theirs));
+    auto asking = guarded(&page, askNameForThem(&page, current, theirs));
+    const std::optional<QString> text = co_await asking;
     if (text) saveName(page, *text);
 }
 
@@ -368,7 +370,8 @@ QCoro::Task<> HowYouSeeThem::choosePicture(MemberProfilePage& page) {
     PictureChoice choice;
     choice.photoPicker = MemberPageHooks::profilePhotoPicker;
     choice.title = QStringLiteral("Your picture for ") + name;
-    const std::optional<QByteArray> bytes = co_await guarded(&page, velto::choosePicture(&page, choice));
+    auto choosing = guarded(&page, velto::choosePicture(&page, choice));
+    const std::optional<QByteArray> bytes = co_await choosing;
     if (!bytes) co_return;
     const QString done = QStringLiteral("You see ") + name + QStringLiteral(" with your picture now. Only you see it.");
     co_await pictureStep(page, page.services_.chosen.choose(page.userId_, *bytes), done);
@@ -391,7 +394,8 @@ QCoro::Task<> HowYouSeeThem::removeMine(MemberProfilePage& page) {
     parts.words = QStringLiteral("It is deleted from your devices and the service. Their own picture shows.");
     parts.confirmLabel = QStringLiteral("Remove");
     parts.destructive = true;
-    const bool sure = co_await guarded(&page, veltoConfirm(&page, title, parts));
+    auto asking = guarded(&page, veltoConfirm(&page, title, parts));
+    const bool sure = co_await asking;
     if (!sure) co_return;
     const QString done = QStringLiteral("Your picture for ") + name + QStringLiteral(" is removed.");
     co_await pictureStep(page, page.services_.chosen.remove(page.userId_), done);
@@ -400,7 +404,8 @@ QCoro::Task<> HowYouSeeThem::removeMine(MemberProfilePage& page) {
 // The change is kept on this device before the service hears of it, so a failure only says so.
 QCoro::Task<> HowYouSeeThem::pictureStep(MemberProfilePage& page, QCoro::Task<> step, QString done) {
     try {
-        co_await guarded(&page, std::move(step));
+        auto stepping = guarded(&page, std::move(step));
+        co_await stepping;
         NotificationBar::show(&page, done);
     } catch (const std::exception&) {
         NotificationBar::show(&page, QStringLiteral("Saved on this device; the service could not be reached."));

@@ -139,7 +139,8 @@ QWidget* MemberProfilePage::temporaryBlockButton(QWidget* parent) {
 QCoro::Task<> MemberProfilePage::setBlocked(bool block) {
     if (block) {
         const QString name = shownName();
-        co_await guarded(this, blockMember(this, userId_, name, services_.blocks));
+        auto blocking = guarded(this, blockMember(this, userId_, name, services_.blocks));
+        co_await blocking;
         co_return;
     }
     Action unblock = [this] { return services_.blocks.unblock(userId_); };
@@ -158,7 +159,8 @@ QCoro::Task<> MemberProfilePage::temporaryBlock() {
     for (int i = 0; i < int(timeFrames().size()); ++i)
         menu.items.push_back({.icon = QStringLiteral("timer"), .colour = FixedRoles::actions.remove,
                               .title = timeFrames()[size_t(i)].label, .value = i});
-    const std::optional<int> choice = co_await guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));
+    auto asking = guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));
+    const std::optional<int> choice = co_await asking;
     if (!choice || *choice < 0 || *choice >= int(timeFrames().size())) co_return;
     const TimeFrame frame = timeFrames()[size_t(*choice)];
     const int hours = int(std::chrono::duration_cast<std::chrono::hours>(frame.length).count());
@@ -177,7 +179,8 @@ void MemberProfilePage::setOffline(bool offline) {
                                                   "You can read, but not reply or call.")
                                  : QStringLiteral("They see your typing, Seen and Delivered again.");
     run([this, offline]() -> QCoro::Task<> {
-            co_await guarded(this, services_.appearOffline.setToPeer(userId_, offline));
+            auto setting = guarded(this, services_.appearOffline.setToPeer(userId_, offline));
+            co_await setting;
             appearOffline_ = offline;
         },
         done);
@@ -191,7 +194,8 @@ QCoro::Task<> MemberProfilePage::endFriendship() {
     parts.cancelLabel = QStringLiteral("Keep");
     parts.confirmLabel = QStringLiteral("End it");
     parts.destructive = true;
-    const bool sure = co_await guarded(this, veltoConfirm(this, title, parts));
+    auto asking = guarded(this, veltoConfirm(this, title, parts));
+    const bool sure = co_await asking;
     if (!sure || busy_) co_return;
     Action end = [this]() -> QCoro::Task<> {
         if (MemberPageHooks::removeFriend) {
@@ -212,7 +216,8 @@ QCoro::Task<> MemberProfilePage::report() {
     ReportServices reporting{services_.account.api(), services_.token(), services_.blocks};
     const QString name = shownName();
     const bool alreadyBlocked = blocked().value_or(false);
-    co_await guarded(this, reportMember(this, name, userId_, reporting, alreadyBlocked));
+    auto sending = guarded(this, reportMember(this, name, userId_, reporting, alreadyBlocked));
+    co_await sending;
 }
 
 }  // namespace velto

@@ -218,7 +218,8 @@ QCoro::Task<> MemberProfilePage::share(QString name, QString pin) {
         };
     }
     const QString title = QStringLiteral("Share ") + name + QStringLiteral("'s profile");
-    co_await guarded(this, shareProfileLink(this, text, title, std::move(inChats)));
+    auto sharing = guarded(this, shareProfileLink(this, text, title, std::move(inChats)));
+    co_await sharing;
 }
 
 }  // namespace velto

@@ -146,7 +146,8 @@ QString MemberProfilePage::shownName() const {
 // ---- Loading
 
 QCoro::Task<> MemberProfilePage::seed() {
-    const std::optional<MemberProfile> kept = co_await guarded(this, services_.profiles.kept(userId_));
+    auto reading = guarded(this, services_.profiles.kept(userId_));
+    const std::optional<MemberProfile> kept = co_await reading;
     if (!kept || profile_) co_return;
     profile_ = kept;
     rebuild();
@@ -157,7 +158,8 @@ QCoro::Task<> MemberProfilePage::load() {
     ApiClient::GetOptions options;
     options.token = services_.token();
     try {
-        const Json answer = co_await guarded(this, services_.account.api().get(path, options));
+        auto reading = guarded(this, services_.account.api().get(path, options));
+        const Json answer = co_await reading;
         profile_ = MemberProfile::fromJson(answer, userId_);
         error_.reset();
         startTask(QStringLiteral("member profile keep"), services_.profiles.remember(*profile_));
@@ -175,8 +177,10 @@ QCoro::Task<> MemberProfilePage::loadControls() {
     ApiClient::GetOptions options;
     options.token = services_.token();
     try {
-        const Json answer = co_await guarded(this, services_.account.api().get(path, options));
-        co_await guarded(this, services_.blocks.load());
+        auto reading = guarded(this, services_.account.api().get(path, options));
+        const Json answer = co_await reading;
+        auto readingBlocks = guarded(this, services_.blocks.load());
+        co_await readingBlocks;
         const bool offline = json::flag(answer, "appearOffline");
         services_.appearOffline.remember(userId_, offline);
         appearOffline_ = offline;
@@ -218,7 +222,8 @@ void MemberProfilePage::run(Action action, QString done) {
 QCoro::Task<> MemberProfilePage::perform(Action action, QString done) {
     setBusy(true);
     try {
-        co_await guarded(this, action());
+        auto running = guarded(this, action());
+        co_await running;
         co_await load();
         NotificationBar::show(this, done);
     } catch (const ApiException& failure) {

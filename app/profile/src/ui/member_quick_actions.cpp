@@ -99,7 +99,8 @@ QCoro::Task<> MemberQuickActions::popUp() {
             entry.action, [context, userId = userId_, hook = entry.hook] { return reach(context, userId, hook); },
             entry.label));
     }
-    co_await guarded(this, showVeltoQuickActions(this, std::move(actions), std::move(more)));
+    auto showing = guarded(this, showVeltoQuickActions(this, std::move(actions), std::move(more)));
+    co_await showing;
 }
 
 }  // namespace velto

@@ -40,7 +40,8 @@ public:
         startOwnedTask(this, QStringLiteral("past picture"), [this, &profile, id]() -> QCoro::Task<> {
             std::optional<QByteArray> bytes;
             try {
-                bytes = co_await guarded(this, profile.pastPicture(id));
+                auto fetching = guarded(this, profile.pastPicture(id));
+                bytes = co_await fetching;
             } catch (const OwnerGone&) {
                 throw;
             } catch (const std::exception&) {
@@ -200,7 +201,8 @@ PastPicturesPage::PastPicturesPage(VeltoProfile& profile, QWidget* parent)
 QCoro::Task<> PastPicturesPage::load() {
     error_.reset();
     try {
-        QList<PastPicture> listed = co_await guarded(this, profile_.pastPictures());
+        auto reading = guarded(this, profile_.pastPictures());
+        QList<PastPicture> listed = co_await reading;
         QSet<qint64> still;
         for (const PastPicture& picture : listed) {
             if (ticked_.contains(picture.id)) still.insert(picture.id);
@@ -316,7 +318,8 @@ QCoro::Task<> PastPicturesPage::runAction(std::function<QCoro::Task<>()> action,
     display();
     QString said = done;
     try {
-        co_await guarded(this, action());
+        auto running = guarded(this, action());
+        co_await running;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception&) {
@@ -343,7 +346,8 @@ QCoro::Task<> PastPicturesPage::use(qint64 id) {
         return box;
     };
     parts.confirmLabel = QStringLiteral("Use it");
-    if (!co_await guarded(this, veltoConfirm(this, QStringLiteral("Use this picture?"), parts))) co_return;
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Use this picture?"), parts));
+    if (!co_await asking) co_return;
     co_await runAction([&profile, id] { return profile.usePastPicture(id); }, QStringLiteral("Picture changed"));
 }
 
@@ -357,7 +361,8 @@ QCoro::Task<> PastPicturesPage::remove(QList<qint64> ids) {
     parts.destructive = true;
     const QString title = n > 1 ? QStringLiteral("Delete these %1 pictures from the server for good?").arg(n)
                                 : QStringLiteral("Delete this picture from the server for good?");
-    if (!co_await guarded(this, veltoConfirm(this, title, parts))) co_return;
+    auto asking = guarded(this, veltoConfirm(this, title, parts));
+    if (!co_await asking) co_return;
     VeltoProfile& profile = profile_;
     QSet<qint64>& ticked = ticked_;
     co_await runAction([&profile, &ticked, ids]() -> QCoro::Task<> {

@@ -121,8 +121,8 @@ QCoro::Task<> VeltoProfileIcon::signedOutSheet() {
     sheet.items = {VeltoMenuItem{.icon = QStringLiteral("person_add"), .title = QStringLiteral("Sign up"), .value = 1},
                    VeltoMenuItem{.icon = QStringLiteral("login"), .title = QStringLiteral("Log in"), .value = 2},
                    VeltoMenuItem{.icon = QStringLiteral("help_outline"), .title = QStringLiteral("Show Hints"), .value = 3}};
-    auto asking = showVeltoMenuSheet<int>(this, std::move(sheet));
-    const std::optional<int> chosen = co_await guarded(this, std::move(asking));
+    auto asking = guarded(this, showVeltoMenuSheet<int>(this, std::move(sheet)));
+    const std::optional<int> chosen = co_await asking;
     if (!chosen) co_return;
     VeltoAccount& account = account_;
     if (*chosen == 1) {
@@ -169,8 +169,8 @@ QCoro::Task<> VeltoProfileIcon::menu() {
     const QRect place(mapToGlobal(QPoint(0, 0)), size());
     if (!isVisible()) co_return;
     try {
-        auto refreshing = withTimeLimit(refreshAll(switches()), kSwitchesWait);
-        co_await guarded(this, std::move(refreshing));
+        auto refreshing = guarded(this, withTimeLimit(refreshAll(switches()), kSwitchesWait));
+        co_await refreshing;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -199,8 +199,8 @@ QCoro::Task<> VeltoProfileIcon::menu() {
             entries.push_back(veltoActionMenuItem(VeltoAction::logOut, row.value));
         }
     }
-    auto choosing = veltoMenu<int>(this, place, std::move(entries));
-    const std::optional<int> chosen = co_await guarded(this, std::move(choosing));
+    auto choosing = guarded(this, veltoMenu<int>(this, place, std::move(entries)));
+    const std::optional<int> chosen = co_await choosing;
     if (!chosen) co_return;
     for (const Row& row : rows) {
         if (row.value == *chosen && row.run) co_await row.run(this);

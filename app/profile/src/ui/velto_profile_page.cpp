@@ -154,7 +154,8 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
     if (loadBatteryShares) startTask(QStringLiteral("battery shares"), loadBatteryShares());
     startOwnedTask(this, QStringLiteral("who can see lists"), [this]() -> QCoro::Task<> {
         try {
-            co_await guarded(this, profile_.loadVisibilityLists());
+            auto reading = guarded(this, profile_.loadVisibilityLists());
+            co_await reading;
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception& error) {
@@ -182,7 +183,8 @@ QCoro::Task<> VeltoProfilePage::readHandleLock() {
 // After the first frame and a short pause, the practice button glides to a third of the way
 // down the view, so the member sees what to press.
 QCoro::Task<> VeltoProfilePage::scrollToPractice() {
-    co_await guarded(this, delay(std::chrono::milliseconds(400)));
+    auto waiting = guarded(this, delay(std::chrono::milliseconds(400)));
+    co_await waiting;
     QWidget* target = practiceButton_ ? practiceButton_.data() : securityCard_.data();
     QScrollArea* area = nullptr;
     for (QWidget* up = body(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
@@ -193,7 +195,8 @@ QCoro::Task<> VeltoProfilePage::scrollToPractice() {
     const int from = bar->value();
     constexpr int kSteps = 25;  // 400 ms in 16 ms frames
     for (int step = 1; step <= kSteps; ++step) {
-        co_await guarded(this, delay(std::chrono::milliseconds(16)));
+        auto waiting = guarded(this, delay(std::chrono::milliseconds(16)));
+        co_await waiting;
         const double t = double(step) / kSteps;
         const double eased = 1 - (1 - t) * (1 - t);
         bar->setValue(from + int((goal - from) * eased));
@@ -439,7 +442,8 @@ QWidget* VeltoProfilePage::endButtons(QWidget* parent) {
     auto* logOut = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Log out"), QStringLiteral("logout"), box);
     connect(logOut, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("log out"), [this]() -> QCoro::Task<> {
-            const bool out = co_await guarded(this, confirmLogOut(this, services_.account));
+            auto asking = guarded(this, confirmLogOut(this, services_.account));
+            const bool out = co_await asking;
             if (out) Navigator::close(this);
         });
     });
@@ -455,7 +459,8 @@ QWidget* VeltoProfilePage::endButtons(QWidget* parent) {
 QCoro::Task<> VeltoProfilePage::run(QCoro::Task<> action, QString done) {
     QString said = done;
     try {
-        co_await guarded(this, std::move(action));
+        auto running = guarded(this, std::move(action));
+        co_await running;
     } catch (const ApiException& refusal) {
         said = refusal.message;
     }
@@ -469,7 +474,8 @@ QCoro::Task<> VeltoProfilePage::editNickname() {
     options.initial = profile ? profile->publicNickname.value_or(QString()) : QString();
     options.okLabel = QStringLiteral("Save");
     options.allowEmpty = true;
-    const std::optional<QString> text = co_await guarded(this, askText(this, QStringLiteral("Your name"), options));
+    auto asking = guarded(this, askText(this, QStringLiteral("Your name"), options));
+    const std::optional<QString> text = co_await asking;
     if (text) co_await run(profile_.setNickname(*text), QStringLiteral("Name saved"));
 }
 
@@ -504,7 +510,8 @@ QCoro::Task<> VeltoProfilePage::editHandle() {
     options.okLabel = QStringLiteral("Save");
     options.kind = VeltoTextKind::plain;
     options.validate = [current](const QString& text) { return PublicHandle::problem(text, current); };
-    const std::optional<QString> text = co_await guarded(this, askText(this, QStringLiteral("Login handle"), options));
+    auto asking = guarded(this, askText(this, QStringLiteral("Login handle"), options));
+    const std::optional<QString> text = co_await asking;
     if (text) co_await run(profile_.setHandle(*text), QStringLiteral("Login handle saved"));
 }
 
@@ -514,7 +521,8 @@ QCoro::Task<> VeltoProfilePage::changePicture() {
     VeltoProfile& profile = profile_;
     choice.past = [&profile](QWidget* context) { return openPastPictures(context, profile); };
     if (profile_.picture()) choice.remove = [this] { return run(profile_.removePicture(), QStringLiteral("Picture taken away")); };
-    const std::optional<QByteArray> bytes = co_await guarded(this, choosePicture(this, std::move(choice)));
+    auto choosing = guarded(this, choosePicture(this, std::move(choice)));
+    const std::optional<QByteArray> bytes = co_await choosing;
     if (bytes) co_await run(profile_.setPicture(*bytes), QStringLiteral("Picture saved"));
 }
 
@@ -531,7 +539,8 @@ QCoro::Task<> VeltoProfilePage::pickWhoSees(int which) {
         if (option.value == current) item.trailing = [ink](QWidget* parent) { return new VeltoIcon(QStringLiteral("check"), 20, ink, parent); };
         sheet.items.push_back(std::move(item));
     }
-    const std::optional<QString> chosen = co_await guarded(this, showVeltoMenuSheet<QString>(this, std::move(sheet)));
+    auto asking = guarded(this, showVeltoMenuSheet<QString>(this, std::move(sheet)));
+    const std::optional<QString> chosen = co_await asking;
     if (!chosen) co_return;
     if (*chosen == QLatin1String("only") || *chosen == QLatin1String("except")) {
         co_await pickWhoSeesPeople(setting.key, *chosen);
@@ -547,7 +556,8 @@ QCoro::Task<> VeltoProfilePage::pickWhoSees(int which) {
 QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
     if (!profile_.visibilityLists().contains(key)) {
         try {
-            co_await guarded(this, profile_.loadVisibilityLists());
+            auto reading = guarded(this, profile_.loadVisibilityLists());
+            co_await reading;
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception&) {
@@ -562,7 +572,8 @@ QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
     options.initial = mode == QLatin1String("only") ? list->only : list->except;
     options.mutualOnly = false;
     const QString title = mode == QLatin1String("only") ? QStringLiteral("Only these friends see it") : QStringLiteral("Keep it from…");
-    const std::optional<QList<qint64>> ids = co_await guarded(this, pickZavevid(this, title, options));
+    auto choosing = guarded(this, pickZavevid(this, title, options));
+    const std::optional<QList<qint64>> ids = co_await choosing;
     if (ids) co_await run(profile_.setVisibilityList(key, mode, *ids), QStringLiteral("Saved"));
 }
 
@@ -574,8 +585,10 @@ QCoro::Task<> VeltoProfilePage::practise() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     VeltoAccount& account = services_.account;
-    co_await guarded(this, navigator->push(PageRoute::of([&account] { return new SignInPage(account, true); })));
-    co_await guarded(this, services_.practice.check());
+    auto pushing = guarded(this, navigator->push(PageRoute::of([&account] { return new SignInPage(account, true); })));
+    co_await pushing;
+    auto checking = guarded(this, services_.practice.check());
+    co_await checking;
 }
 
 QCoro::Task<> VeltoProfilePage::shareMine(QString pin) {
@@ -587,7 +600,8 @@ QCoro::Task<> VeltoProfilePage::shareMine(QString pin) {
             return MemberPageHooks::shareProfileInChats(context, userId, std::move(shared));
         };
     }
-    co_await guarded(this, shareProfileLink(this, text, QStringLiteral("Share your profile"), std::move(inChats)));
+    auto sharing = guarded(this, shareProfileLink(this, text, QStringLiteral("Share your profile"), std::move(inChats)));
+    co_await sharing;
 }
 
 QCoro::Task<> VeltoProfilePage::deleteAccount() {
@@ -597,25 +611,29 @@ QCoro::Task<> VeltoProfilePage::deleteAccount() {
                                  "cannot be undone.");
     parts.confirmLabel = QStringLiteral("Delete my account");
     parts.destructive = true;
-    if (!co_await guarded(this, veltoConfirm(this, QStringLiteral("Delete your account?"), parts))) co_return;
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Delete your account?"), parts));
+    if (!co_await asking) co_return;
     deleting_ = true;
     redraw();
     std::optional<QString> password;
     std::exception_ptr failure;
     try {
-        if (co_await guarded(this, services_.account.hasPasswords())) {
+        auto reading = guarded(this, services_.account.hasPasswords());
+        if (co_await reading) {
             AskTextOptions options;
             options.hint = QStringLiteral("Any one of your passwords");
             options.kind = VeltoTextKind::password;
             options.okLabel = QStringLiteral("Delete my account");
-            password = co_await guarded(this, askText(this, QStringLiteral("Type your password"), options));
+            auto asking = guarded(this, askText(this, QStringLiteral("Type your password"), options));
+            password = co_await asking;
             if (!password || password->isEmpty()) {
                 deleting_ = false;
                 redraw();
                 co_return;
             }
         }
-        co_await guarded(this, services_.account.deleteAccount(password));
+        auto deleting = guarded(this, services_.account.deleteAccount(password));
+        co_await deleting;
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception&) {

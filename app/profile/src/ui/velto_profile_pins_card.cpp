@@ -150,7 +150,8 @@ QWidget* VeltoProfilePinsCard::pinTile(const QString& pin, bool requested, QWidg
 
 QCoro::Task<> VeltoProfilePinsCard::requestPin() {
     try {
-        const QString pin = co_await guarded(this, pins_.request());
+        auto requesting = guarded(this, pins_.request());
+        const QString pin = co_await requesting;
         NotificationBar::show(this, QStringLiteral("Your new pin is ") + pin);
     } catch (const OwnerGone&) {
         throw;

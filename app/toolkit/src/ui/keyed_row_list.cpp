@@ -46,7 +46,11 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
     // the layout and putting it back keeps its parent, so it keeps its focus and state.
     for (QWidget* gone : std::as_const(shown)) delete gone;
     for (const Row& row : next) layout_->removeWidget(row.widget);
-    for (const Row& row : next) layout_->addWidget(row.widget);
+    // Raised in order, the rows are children in the order shown: a screen reader reads them so.
+    for (const Row& row : next) {
+        layout_->addWidget(row.widget);
+        row.widget->raise();
+    }
     rows_ = std::move(next);
 }
 

@@ -66,7 +66,11 @@ TextField::TextField(TextController* controller, FieldDecoration decoration, QWi
     below->addWidget(counter_, 0, Qt::AlignTop | Qt::AlignRight);
     column->addLayout(below);
     controller_->bind(input_);
-    connect(controller_, &TextController::changed, this, &TextField::refresh);
+    // Typing changes only the counter and the drawing: an accessible name the page gave stays.
+    connect(controller_, &TextController::changed, this, [this] {
+        counter_->setText(counterText());
+        update();
+    });
     setDecoration(std::move(decoration));
 }
 

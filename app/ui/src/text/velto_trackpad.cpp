@@ -275,7 +275,8 @@ QCoro::Task<> VeltoTrackpad::copy(bool cut) {
 
 QCoro::Task<> VeltoTrackpad::paste() {
     editor_.setOwnChange(true);
-    const bool pasted = co_await guarded(this, TextPaste::pasteInto(this, controller_));
+    auto pasting = guarded(this, TextPaste::pasteInto(this, controller_));
+    const bool pasted = co_await pasting;
     editor_.setOwnChange(false);
     if (!pasted) {
         checkClipboard();

@@ -49,7 +49,6 @@ ChatComposerEdit::ChatComposerEdit(ChatHandle handle, ChatComposerState* compose
 int ChatComposerEdit::menuLift(bool here) { return (here ? 3 : 4) * menuRowHeight + menuRowHeight / 2; }
 
 QCoro::Task<> ChatComposerEdit::openMenu() {
-    QPointer<ChatComposerEdit> self(this);
     QPointer<ChatComposerState> composer(composer_);
     std::vector<VeltoPopupEntry> entries;
     entries.push_back({.build = [composer](QWidget* parent) -> QWidget* {
@@ -64,15 +63,18 @@ QCoro::Task<> ChatComposerEdit::openMenu() {
     }
     // The menu stands over the button, its top lifted by its own height.
     const QPoint corner = mapToGlobal(QPoint(0, -menuLift(here_)));
-    const std::optional<int> chosen =
-        co_await guarded(this, veltoMenu<int>(this, QRect(corner, QSize(width(), 0)), std::move(entries), {.radius = 16}));
-    if (!self || !chosen) co_return;
+    auto asking = guarded(this, veltoMenu<int>(this, QRect(corner, QSize(width(), 0)), std::move(entries), {.radius = 16}));
+    const std::optional<int> chosen = co_await asking;
+    if (!chosen) co_return;
     switch (EditChoice(*chosen)) {
     case EditChoice::fullScreen:
         if (fullScreen_) fullScreen_();
         break;
     case EditChoice::paste:
-        if (handle_.composerText) co_await guarded(this, pasteIntoComposer(this, handle_.composerText.get(), composer_));
+        if (handle_.composerText) {
+            auto pasting = guarded(this, pasteIntoComposer(this, handle_.composerText.get(), composer_));
+            co_await pasting;
+        }
         break;
     case EditChoice::saveDraft:
         saveAsDraft(handle_, composer_, this);

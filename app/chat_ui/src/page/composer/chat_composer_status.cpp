@@ -11,6 +11,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
@@ -129,13 +130,11 @@ void ChatComposerStatus::rebuild() {
         view->show();
     }
     const ChatHandle handle = handle_;
-    QPointer<QWidget> self(this);
     if (!composer_->pending().empty()) {
         std::function<void()> attachMore;
         if (const std::optional<ChatComposerTool> attach = VeltoChatExtensions::activeAttach()) {
-            attachMore = [self, handle, run = attach->run] {
-                if (self) startTask(QStringLiteral("attach more"), run(self, handle));
-            };
+            attachMore = guardedCallback(
+                this, [this, handle, run = attach->run] { startTask(QStringLiteral("attach more"), run(this, handle)); });
         }
         pending_ = kept ? kept : new PendingAttachmentsTray(composer_, onSend_, attachMore, this, pictures_);
         column_->addWidget(pending_);
@@ -156,14 +155,14 @@ void ChatComposerStatus::rebuild() {
         const QString text = QStringLiteral("Guarantee read");
         flow->addWidget(new ComposerChip(
             QStringLiteral("lock"), text, QStringLiteral("Turn Guarantee read off"),
-            [self] {
-                if (self) NotificationBar::show(self, QStringLiteral("Guarantee read on: they tap to read each message."));
-            },
-            [self, composer] {
-                if (!composer) return;
-                composer->setSecure(false);
-                if (self) NotificationBar::show(self, QStringLiteral("Guarantee read off."));
-            },
+            guardedCallback(this,
+                            [this] { NotificationBar::show(this, QStringLiteral("Guarantee read on: they tap to read each message.")); }),
+            guardedCallback(this,
+                            [this, composer] {
+                                if (!composer) return;
+                                composer->setSecure(false);
+                                NotificationBar::show(this, QStringLiteral("Guarantee read off."));
+                            }),
             chips));
         chipTexts_ << text;
     }
@@ -173,12 +172,8 @@ void ChatComposerStatus::rebuild() {
         const ChatRun run = tool.run;
         flow->addWidget(new ComposerChip(
             tool.onIcon.isEmpty() ? tool.icon : tool.onIcon, text, QStringLiteral("Turn it off"),
-            [self, hint] {
-                if (self) NotificationBar::show(self, hint);
-            },
-            [self, run, handle] {
-                if (self) startTask(QStringLiteral("composer tool"), run(self, handle));
-            },
+            guardedCallback(this, [this, hint] { NotificationBar::show(this, hint); }),
+            guardedCallback(this, [this, run, handle] { startTask(QStringLiteral("composer tool"), run(this, handle)); }),
             chips));
         chipTexts_ << text;
     }

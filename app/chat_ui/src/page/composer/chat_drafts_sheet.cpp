@@ -5,6 +5,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
@@ -95,77 +96,80 @@ private:
     std::function<void()> onOpen_;
 };
 
-// The sheet's content, drawn again whenever the drafts change.
+// The sheet's content, following the drafts: a change makes rows only for the drafts it brings.
 class DraftsList : public QWidget {
 public:
     DraftsList(ChatHandle handle, ChatComposerState* composer, QWidget* parent)
-        : QWidget(parent), handle_(std::move(handle)), composer_(composer), column_(new QVBoxLayout(this)) {
-        column_->setContentsMargins(0, 0, 0, Theme::of(parent).metrics.spacing.l);
-        connect(&drafts(), &ChatDrafts::changed, this, &DraftsList::build);
-        build();
+        : QWidget(parent), handle_(std::move(handle)), composer_(composer) {
+        const Theme& theme = Theme::of(parent);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, theme.metrics.spacing.l);
+        none_ = new QLabel(QStringLiteral("No drafts saved in this chat."), this);
+        none_->setAlignment(Qt::AlignCenter);
+        none_->setContentsMargins(0, theme.metrics.spacing.xl, 0, theme.metrics.spacing.xl);
+        theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(none_);
+        column->addWidget(none_);
+        heading_ = new QLabel(this);
+        heading_->setContentsMargins(theme.metrics.spacing.l, 0, theme.metrics.spacing.l, theme.metrics.spacing.xs);
+        theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(heading_);
+        column->addWidget(heading_);
+
+        rows_ = new KeyedRowList(this);
+        scroll_ = new QScrollArea(this);
+        scroll_->setWidget(rows_);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->viewport()->setAutoFillBackground(false);
+        rows_->setAutoFillBackground(false);
+        scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+        column->addWidget(scroll_);
+        connect(&drafts(), &ChatDrafts::changed, this, &DraftsList::follow);
+        follow();
     }
 
 private:
-    void build() {
-        while (QLayoutItem* old = column_->takeAt(0)) {
-            if (QWidget* widget = old->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete old;
-        }
-        const Theme& theme = Theme::of(this);
+    void follow() {
         const QList<ChatDraft> saved = drafts().saved(handle_.key);
-        if (saved.isEmpty()) {
-            auto* none = new QLabel(QStringLiteral("No drafts saved in this chat."), this);
-            none->setAlignment(Qt::AlignCenter);
-            none->setContentsMargins(0, theme.metrics.spacing.xl, 0, theme.metrics.spacing.xl);
-            theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(none);
-            column_->addWidget(none);
-            return;
-        }
-        auto* heading = new QLabel(countWords(saved.size(), QStringLiteral("draft")), this);
-        heading->setContentsMargins(theme.metrics.spacing.l, 0, theme.metrics.spacing.l, theme.metrics.spacing.xs);
-        theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(heading);
-        column_->addWidget(heading);
-
-        auto* rows = new QWidget(this);
-        auto* list = new QVBoxLayout(rows);
-        list->setContentsMargins(0, 0, 0, 0);
-        list->setSpacing(0);
-        for (const ChatDraft& draft : saved) {
-            list->addWidget(new DraftRow(
-                draft,
-                guardedCallback(this, [this, draft] {
-                    startOwnedTask(this, QStringLiteral("open draft"), [this, draft]() -> QCoro::Task<> {
-                        auto opening = guarded(this, openChatDraft(this, handle_, composer_, draft));
-                        const bool opened = co_await opening;
-                        if (opened) Navigator::close(this);
-                    });
-                }),
-                guardedCallback(this, [this, draft] {
-                    startOwnedTask(this, QStringLiteral("delete draft"), [this, draft] { return deleteChatDraft(this, draft); });
-                }),
-                rows));
-        }
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidget(rows);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        rows->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+        none_->setVisible(saved.isEmpty());
+        heading_->setVisible(!saved.isEmpty());
+        scroll_->setVisible(!saved.isEmpty());
+        heading_->setText(countWords(saved.size(), QStringLiteral("draft")));
+        // A row shows a draft as it was saved: an edited draft gets a new one.
+        const auto keyOf = [](const ChatDraft& draft) {
+            return draft.id + QLatin1Char(' ') + QString::number(draft.updatedAt.millis()) + QLatin1Char(' ') +
+                   QString::number(qHash(draft.text)) + (draft.secure ? QStringLiteral(" secure") : QString());
+        };
+        rows_->setItems(std::vector<ChatDraft>(saved.begin(), saved.end()), keyOf,
+                        [this](const ChatDraft& draft) { return rowFor(draft); }, [](QWidget*, const ChatDraft&) {});
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int tallest = screen ? screen->availableGeometry().height() * 3 / 4 : 600;
-        scroll->setMaximumHeight(tallest);
-        scroll->setMinimumHeight(std::min(tallest, rows->sizeHint().height()));
-        column_->addWidget(scroll);
+        scroll_->setMaximumHeight(tallest);
+        scroll_->setMinimumHeight(std::min(tallest, rows_->sizeHint().height()));
+    }
+
+    QWidget* rowFor(const ChatDraft& draft) {
+        return new DraftRow(
+            draft,
+            guardedCallback(this, [this, draft] {
+                startOwnedTask(this, QStringLiteral("open draft"), [this, draft]() -> QCoro::Task<> {
+                    auto opening = guarded(this, openChatDraft(this, handle_, composer_, draft));
+                    const bool opened = co_await opening;
+                    if (opened) Navigator::close(this);
+                });
+            }),
+            guardedCallback(this, [this, draft] {
+                startOwnedTask(this, QStringLiteral("delete draft"), [this, draft] { return deleteChatDraft(this, draft); });
+            }),
+            rows_);
     }
 
     ChatHandle handle_;
     QPointer<ChatComposerState> composer_;
-    QVBoxLayout* column_;
+    QLabel* none_;
+    QLabel* heading_;
+    KeyedRowList* rows_;
+    QScrollArea* scroll_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "chat_ui/src/page/tray/pick_delay.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/friendly_error.h"
@@ -97,7 +98,6 @@ QCoro::Task<> ComposerSender::send(std::optional<std::chrono::milliseconds> dela
     const QString text = state_.composerText->text();
     if (text.trimmed().isEmpty()) co_return;
     const std::optional<ChatThread> thread = threadFor();
-    QPointer<ComposerSender> self(this);
 
     if (state_.composer->selfie() && VeltoChatHooks::selfieCamera && !delay && friendChat()) {
         const std::shared_ptr<SelfieCamera> camera = VeltoChatHooks::selfieCamera();
@@ -109,9 +109,9 @@ QCoro::Task<> ComposerSender::send(std::optional<std::chrono::milliseconds> dela
         } catch (...) {
             failure = std::current_exception();
         }
-        co_await closeQuietly(camera);
         // A selfie taken after the page closed is dropped; the words stay in the draft.
-        if (!self) co_return;
+        auto closing = guarded(this, closeQuietly(camera));
+        co_await closing;
         state_.selfieCamera.reset();
         if (failure) std::rethrow_exception(failure);
         if (picture) {
@@ -129,17 +129,18 @@ QCoro::Task<> ComposerSender::send(std::optional<std::chrono::milliseconds> dela
     options.thread = thread;
     takeText(false);
     try {
-        co_await state_.chat.send(state_.key, text, options);
+        auto sending = guarded(this, state_.chat.send(state_.key, text, options));
+        co_await sending;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The engine keeps a refused line as failed; anything it throws must not lose the words.
-        if (!self) co_return;
         putBack(text);
         say(friendlyError(std::current_exception()));
     }
 }
 
 QCoro::Task<> ComposerSender::sendWithSelfie(QString text, QByteArray picture) {
-    QPointer<ComposerSender> self(this);
     FileSendOptions options;
     options.caption = text;
     options.replyTo = state_.replyTo;
@@ -147,12 +148,13 @@ QCoro::Task<> ComposerSender::sendWithSelfie(QString text, QByteArray picture) {
     const QString key = state_.key;
     VeltoChat& chat = state_.chat;
     try {
-        const std::optional<ChatLine> line =
-            co_await chat.files().sendAttachment(key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")),
-                                         options);
+        auto sending = guarded(this, chat.files().sendAttachment(
+                                         key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")), options));
+        const std::optional<ChatLine> line = co_await sending;
         if (line) chat.downloads().keepOwnCopy(key, *line, picture);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (!self) co_return;
         putBack(text);
         say(friendlyError(std::current_exception()));
     }
@@ -171,7 +173,6 @@ QCoro::Task<> ComposerSender::sendAttached(bool hidden) {
         uploads.push_back(AlbumUpload::of(file.name, file.bytes));
         previews.push_back(isAlbumVideo(file.name) ? std::nullopt : std::optional<QByteArray>(file.bytes));
     }
-    QPointer<ComposerSender> self(this);
     ChatAlbumOptions options;
     options.caption = caption;
     options.hidden = hidden || state_.composer->secure();
@@ -181,13 +182,11 @@ QCoro::Task<> ComposerSender::sendAttached(bool hidden) {
         const PendingAttachment& file = files->at(size_t(index));
         if (file.onSent) file.onSent(true);
     };
-    const auto failed = [self, files, caption](int index, std::exception_ptr error) {
-        if (!self) return;
-        ChatPageState& state = self->state_;
-        self->say(files->at(size_t(index)).name + QStringLiteral(" was not sent: ") + friendlyError(error));
-        state.composer->attach(std::vector<PendingAttachment>(files->begin() + index, files->end()));
-        if (index == 0 && state.composerText->text().isEmpty()) state.composerText->setText(caption);
-    };
+    const auto failed = guardedCallback(this, [this, files, caption](int index, std::exception_ptr error) {
+        say(files->at(size_t(index)).name + QStringLiteral(" was not sent: ") + friendlyError(error));
+        state_.composer->attach(std::vector<PendingAttachment>(files->begin() + index, files->end()));
+        if (index == 0 && state_.composerText->text().isEmpty()) state_.composerText->setText(caption);
+    });
     co_await sendChatAlbum(state_.chat, state_.key, std::move(uploads), failed, std::move(previews), std::move(options));
 }
 
@@ -206,16 +205,15 @@ QCoro::Task<> ComposerSender::selfieVideoSend() {
 
 QCoro::Task<> ComposerSender::stopSelfieVideo() {
     videoTimer_.cancel();
-    QPointer<ComposerSender> self(this);
     std::optional<QByteArray> video;
     if (std::shared_ptr<SelfieCamera> camera = std::move(videoCamera_)) {
         try {
             video = co_await camera->stopVideo();
         } catch (...) {
         }
-        co_await closeQuietly(camera);
+        auto closing = guarded(this, closeQuietly(camera));
+        co_await closing;
     }
-    if (!self) co_return;
     state_.composer->setFilming(false);
     if (!video) {
         say(QStringLiteral("Nothing was recorded."));
@@ -230,11 +228,13 @@ QCoro::Task<> ComposerSender::stopSelfieVideo() {
     const QString key = state_.key;
     VeltoChat& chat = state_.chat;
     try {
-        const std::optional<ChatLine> line = co_await chat.files().sendAttachment(
-            key, *video, selfieName(QStringLiteral("selfie-video-"), QStringLiteral(".mp4")), options);
+        auto sending = guarded(this, chat.files().sendAttachment(
+                                         key, *video, selfieName(QStringLiteral("selfie-video-"), QStringLiteral(".mp4")), options));
+        const std::optional<ChatLine> line = co_await sending;
         if (line) chat.downloads().keepOwnCopy(key, *line, *video);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (!self) co_return;
         putBack(text);
         say(friendlyError(std::current_exception()));
     }
@@ -251,20 +251,21 @@ QCoro::Task<> ComposerSender::startSelfieVideo() {
     const std::shared_ptr<SelfieCamera> camera = videoCamera_;
     state_.composer->setFilming(true);
     state_.composer->setFilmStarting(true);
-    QPointer<ComposerSender> self(this);
     try {
-        co_await camera->startVideo();
+        auto starting = guarded(this, camera->startVideo());
+        co_await starting;
+    } catch (const OwnerGone&) {
+        // The sender closed its camera on its way out.
+        throw;
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         startTask(QStringLiteral("selfie video"), closeQuietly(camera));
-        if (!self) co_return;
         videoCamera_.reset();
         say(QStringLiteral("The selfie video did not start. ") + why);
         state_.composer->setFilming(false);
         state_.composer->setFilmStarting(false);
         co_return;
     }
-    if (!self) co_return;
     state_.composer->setFilmStarting(false);
     videoTimer_ = Timer::singleShot(
         selfieVideoLimit,
@@ -291,18 +292,17 @@ QCoro::Task<> ComposerSender::saveEdit(ChatLine line) {
         co_return;
     }
     const bool delayed = line.status == ChatStatus::scheduled && line.extras().scheduledId > 0;
-    QPointer<ComposerSender> self(this);
     bool made = false;
     try {
-        if (delayed)
-            made = co_await state_.chat.scheduled().edit(state_.key, line.id, text);
-        else
-            made = co_await state_.chat.edits().edit(state_.key, line.id, text);
+        auto editing = guarded(this, delayed ? state_.chat.scheduled().edit(state_.key, line.id, text)
+                                             : state_.chat.edits().edit(state_.key, line.id, text));
+        made = co_await editing;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) say(friendlyError(std::current_exception()));
+        say(friendlyError(std::current_exception()));
         co_return;
     }
-    if (!self) co_return;
     if (!made) {
         say(delayed ? QStringLiteral("Too late: it has gone.") : QStringLiteral("Too late: they have seen it."));
         co_return;
@@ -319,41 +319,32 @@ void ComposerSender::stopEdit() {
 
 std::vector<ChatSendOption> ComposerSender::waysToSend() {
     std::vector<ChatSendOption> ways;
-    QPointer<ComposerSender> self(this);
     if (!state_.page.isHere()) {
         ChatSendOption later;
         later.icon = QStringLiteral("schedule");
         later.label = QStringLiteral("Send later");
         later.needsText = true;
-        later.run = [self](QWidget* context, const ChatHandle&) -> QCoro::Task<> {
-            if (self) co_await self->sendLater(context);
-        };
+        later.run = guardedWork(this, [this](QWidget* context, const ChatHandle&) { return sendLater(context); });
         ways.push_back(later);
     }
     if (!friendChat()) return ways;
     ChatSendOption poke;
     poke.icon = QStringLiteral("touch_app");
     poke.label = QStringLiteral("Poke");
-    poke.run = [self](QWidget*, const ChatHandle&) -> QCoro::Task<> {
-        if (self) co_await self->poke();
-    };
+    poke.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return this->poke(); });
     ways.push_back(poke);
     if (VeltoChatHooks::takeSelfieCountdown) {
         ChatSendOption ask;
         ask.icon = QStringLiteral("timer_3");
         ask.label = QStringLiteral("Ask for a selfie (3-2-1)");
-        ask.run = [self](QWidget*, const ChatHandle&) -> QCoro::Task<> {
-            if (self) co_await self->askSelfie(false);
-        };
+        ask.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return askSelfie(false); });
         ways.push_back(ask);
         // The swap takes the member's own selfie at once: it needs the selfie camera.
         if (state_.sendInstantSelfie && VeltoChatHooks::selfieCamera) {
             ChatSendOption swap;
             swap.icon = QStringLiteral("bolt");
             swap.label = QStringLiteral("Swap selfies now");
-            swap.run = [self](QWidget*, const ChatHandle&) -> QCoro::Task<> {
-                if (self) co_await self->askSelfie(true);
-            };
+            swap.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return askSelfie(true); });
             ways.push_back(swap);
         }
     }
@@ -365,18 +356,22 @@ QCoro::Task<> ComposerSender::sendLater(QWidget* context) {
         say(QStringLiteral("Send later works for text only. Remove the attachment first."));
         co_return;
     }
-    QPointer<ComposerSender> self(this);
-    const std::optional<std::chrono::milliseconds> wait = co_await pickDelay(context);
-    if (wait && self) co_await send(wait);
+    auto picking = guarded(this, pickDelay(context));
+    const std::optional<std::chrono::milliseconds> wait = co_await picking;
+    if (!wait) co_return;
+    auto sending = guarded(this, send(wait));
+    co_await sending;
 }
 
 QCoro::Task<> ComposerSender::poke() {
-    QPointer<ComposerSender> self(this);
     try {
-        co_await state_.chat.reactions().ping(state_.page.userId);
-        if (self) say(QStringLiteral("Poked."));
+        auto poking = guarded(this, state_.chat.reactions().ping(state_.page.userId));
+        co_await poking;
+        say(QStringLiteral("Poked."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) say(friendlyError(std::current_exception()));
+        say(friendlyError(std::current_exception()));
     }
 }
 
@@ -385,26 +380,22 @@ QCoro::Task<> ComposerSender::askSelfie(bool instant) {
         if (state_.sendInstantSelfie) co_await state_.sendInstantSelfie();
         co_return;
     }
-    QPointer<ComposerSender> self(this);
     try {
-        co_await state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request"));
-        if (self) say(QStringLiteral("Selfie countdown request sent."));
+        auto asking = guarded(this, state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request")));
+        co_await asking;
+        say(QStringLiteral("Selfie countdown request sent."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) say(friendlyError(std::current_exception()));
+        say(friendlyError(std::current_exception()));
     }
 }
 
 ComposerSender* installComposerSender(ChatPageState& state, ChatHandle handle, QWidget* box) {
     auto* sender = new ComposerSender(state, std::move(handle), box);
+    state.send = guardedWork(sender, [sender] { return sender->send(); });
+    if (!state.page.isHere()) state.sendSecureOnce = guardedWork(sender, [sender] { return sender->send(std::nullopt, true); });
     QPointer<ComposerSender> guard(sender);
-    state.send = [guard]() -> QCoro::Task<> {
-        if (guard) co_await guard->send();
-    };
-    if (!state.page.isHere()) {
-        state.sendSecureOnce = [guard]() -> QCoro::Task<> {
-            if (guard) co_await guard->send(std::nullopt, true);
-        };
-    }
     state.waysToSend = [guard] { return guard ? guard->waysToSend() : std::vector<ChatSendOption>{}; };
     return sender;
 }

@@ -52,7 +52,8 @@ std::optional<QImage> PendingPictures::pictureOf(const PendingAttachment& file) 
     decoding_.insert(file.id);
     const quint64 id = file.id;
     startOwnedTask(this, QStringLiteral("pending picture"), [this, bytes, id]() -> QCoro::Task<> {
-        const std::optional<QImage> image = co_await guarded(this, decodePicture(bytes, PictureBound{.cacheWidth = decodeWidth}));
+        auto decoding = guarded(this, decodePicture(bytes, PictureBound{.cacheWidth = decodeWidth}));
+        const std::optional<QImage> image = co_await decoding;
         // A file dropped while it decoded keeps nothing.
         if (!decoding_.remove(id)) co_return;
         pictures_.insert(id, image.value_or(QImage()));

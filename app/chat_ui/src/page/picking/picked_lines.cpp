@@ -64,7 +64,8 @@ QCoro::Task<bool> deletePicked(QWidget* context, PickedDelete parts, std::vector
             continue;
         }
         try {
-            const bool deleted = co_await guarded(page, parts.chat->edits().deleteLine(parts.key, line.id));
+            auto deleting = guarded(page, parts.chat->edits().deleteLine(parts.key, line.id));
+            const bool deleted = co_await deleting;
             if (deleted) ++bothSides;
             else hereOnly << line.id;
         } catch (...) {

@@ -54,8 +54,10 @@ QCoro::Task<> askFriend(QPointer<ChatPageView> page, qint64 userId) {
     state.askingFriend = true;
     state.redraw();
     try {
-        const QString answer = co_await guarded(page, VeltoZavevid::instance().ask(userId));
-        co_await guarded(page, FriendRequests::instance().refresh());
+        auto asking = guarded(page, VeltoZavevid::instance().ask(userId));
+        const QString answer = co_await asking;
+        auto refreshing = guarded(page, FriendRequests::instance().refresh());
+        co_await refreshing;
         page->say(answer == QLatin1String("accepted") ? QStringLiteral("You are Velto One friends now.")
                                                       : QStringLiteral("Friend request sent."));
     } catch (const std::exception& error) {
