@@ -66,5 +66,7 @@ void addTrustedFriendRoutes(TestService& service);
 void addFriendRecoveryRoutes(TestService& service);
 // Battery shares and reports (routes/battery_routes.cpp).
 void addBatteryRoutes(TestService& service);
+// The reading `member` shares with `viewer`, as friends and profiles carry it; null for none.
+Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 
 }  // namespace velto
