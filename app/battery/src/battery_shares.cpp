@@ -81,6 +81,11 @@ QCoro::Task<bool> BatteryShares::set(qint64 userId, bool share, bool charging) {
         debugLine(QStringLiteral("battery share: ") + QString::fromUtf8(error.what()));
     }
     if (!self) co_return false;
+    // A later change of the same member has already replaced this one; putting the earlier
+    // entry back would leave the switches where the service never was.
+    const std::optional<bool> now =
+        shares_.contains(userId) ? std::optional<bool>(shares_.value(userId)) : std::nullopt;
+    if (now != (share ? std::optional<bool>(charging) : std::nullopt)) co_return false;
     if (previous)
         shares_.insert(userId, *previous);
     else

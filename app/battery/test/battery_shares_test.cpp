@@ -77,6 +77,19 @@ TEST_F(BatteryTest, ARefusedSetPutsThePreviousEntryBack) {
     EXPECT_TRUE(lines.contains("battery share: "));
 }
 
+TEST_F(BatteryTest, TwoQuickTogglesWithTheFirstRefusedEndAsTheSecondLeftThem) {
+    ASSERT_TRUE(*finish(shares->set(samId, true, false))->value);
+    service.injectFault("PUT", "/api/battery/shares", ServiceFault::answer(503).times(1));
+    DebugLineCapture lines;
+    auto refused = shares->set(samId, true, true);
+    auto stopped = shares->set(samId, false);
+    EXPECT_FALSE(*finish(std::move(refused))->value);
+    EXPECT_TRUE(*finish(std::move(stopped))->value);
+    EXPECT_FALSE(shares->sharesWith(samId));
+    EXPECT_EQ(serviceShares(), Json::object());
+    EXPECT_TRUE(lines.contains("battery share: "));
+}
+
 TEST_F(BatteryTest, AMemberWhoIsNoMemberIsRefusedByTheService) {
     EXPECT_FALSE(*finish(shares->set(999999, true))->value);
     EXPECT_FALSE(shares->any());

@@ -1,7 +1,14 @@
 #include "members/src/member_batteries.h"
 
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
 #include "api_client/src/server_time.h"
+#include "api_client/src/service_address.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/timers.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace velto {
@@ -15,6 +22,99 @@ std::optional<MemberBattery> MemberBattery::fromJson(const Json& value) {
     if (charging && charging->is_boolean()) battery.charging = charging->get<bool>();
     if (const Json* at = json::member(value, "at")) battery.at = serverTime(*at);
     return battery;
+}
+
+namespace {
+
+QString refusalSentence(int status) {
+    switch (status) {
+    case 404: return QStringLiteral("Their battery isn't shared with you.");
+    case 409: return QStringLiteral("None of their phones can be asked for it.");
+    case 429: return QStringLiteral("Asked a lot just now. Try again in a minute.");
+    case 503: return QStringLiteral("Battery sharing isn't available right now.");
+    default: return QStringLiteral("Could not ask their phone. Try again later.");
+    }
+}
+
+}  // namespace
+
+MemberBatteries::MemberBatteries() = default;
+
+MemberBatteries::MemberBatteries(VeltoAccount& account, std::unique_ptr<ApiClient> api)
+    : account_(&account), api_(std::move(api)) {}
+
+MemberBatteries::~MemberBatteries() = default;
+
+VeltoAccount& MemberBatteries::account() const { return account_ ? *account_ : VeltoAccount::instance(); }
+
+ApiClient& MemberBatteries::api() {
+    if (!api_) api_ = std::make_unique<ApiClient>();
+    return *api_;
+}
+
+QCoro::Task<> MemberBatteries::post(qint64 userId) {
+    ApiClient::PostOptions options;
+    const VeltoAccount& signedIn = account();
+    options.token = signedIn.account() ? signedIn.account()->deviceToken : QString();
+    Json body = Json::object();
+    body["userId"] = userId;
+    co_await api().post(QStringLiteral("/api/battery/ask"), body, options);
+}
+
+QCoro::Task<std::optional<QString>> MemberBatteries::ask(qint64 userId, std::function<QCoro::Task<>()> reread) {
+    if (asking_.contains(userId)) co_return std::nullopt;
+    QPointer<MemberBatteries> self(this);
+    asking_.insert(userId);
+    emit changed();
+    std::optional<QString> said;
+    std::exception_ptr failure;
+    try {
+        said = co_await askAndReread(userId, std::move(reread));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The member leaves asking however the ask ended, an unexpected failure included.
+    if (self) {
+        asking_.remove(userId);
+        emit changed();
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return said;
+}
+
+QCoro::Task<std::optional<QString>> MemberBatteries::askAndReread(qint64 userId, std::function<QCoro::Task<>()> reread) {
+    QPointer<MemberBatteries> self(this);
+    const std::optional<MemberBattery> before = of(userId);
+    try {
+        co_await post(userId);
+    } catch (const ApiException& refused) {
+        co_return refusalSentence(refused.status);
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("battery ask: ") + QString::fromUtf8(error.what()));
+        co_return QStringLiteral("Could not reach ") + serviceHostName(api().baseUrl()) + QStringLiteral(".");
+    }
+    const Timestamp until = Clock::nowUtc().plusSeconds(answerWithin.count());
+    while (self && Clock::nowUtc() < until) {
+        co_await delay(rereadEvery);
+        if (!self) break;
+        try {
+            co_await reread();
+        } catch (const std::exception& error) {
+            debugLine(QStringLiteral("battery ask reread: ") + QString::fromUtf8(error.what()));
+        }
+        if (self && of(userId) != before) co_return std::nullopt;
+    }
+    co_return QStringLiteral("Their phone hasn't answered yet. It may be off or out of signal.");
+}
+
+QCoro::Task<bool> MemberBatteries::askOnce(qint64 userId) {
+    try {
+        co_await post(userId);
+        co_return true;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("battery ask: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
 }
 
 MemberBatteries& MemberBatteries::instance() {

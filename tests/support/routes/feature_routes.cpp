@@ -24,6 +24,8 @@ void addFeatureRoutes(TestService& service) {
     addTrustedFriendRoutes(service);
     addFriendRecoveryRoutes(service);
     addBatteryRoutes(service);
+    addFindDeviceRoutes(service);
+    addLocateRoutes(service);
 }
 
 }  // namespace velto

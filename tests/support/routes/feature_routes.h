@@ -9,6 +9,7 @@
 namespace velto {
 
 class TestService;
+struct ServiceResponse;
 
 void addFeatureRoutes(TestService& service);
 
@@ -66,5 +67,16 @@ void addTrustedFriendRoutes(TestService& service);
 void addFriendRecoveryRoutes(TestService& service);
 // Battery shares and reports (routes/battery_routes.cpp).
 void addBatteryRoutes(TestService& service);
+// Find my devices: devices, commands and their life, place reports (routes/find_device_routes.cpp).
+void addFindDeviceRoutes(TestService& service);
+// What the locate requests share with it: a command sent to one of `owner`'s devices, one of
+// their commands, and their devices as the service lists them (places included).
+ServiceResponse createFindCommand(TestService& service, qint64 owner, const Json& body);
+ServiceResponse showFindCommand(TestService& service, qint64 owner, const QString& id);
+Json findDevicesOf(TestService& service, qint64 owner);
+// Requests to locate a member's devices from a friend's phone (routes/locate_routes.cpp).
+void addLocateRoutes(TestService& service);
+// The reading `member` shares with `viewer`, as friends and profiles carry it; null for none.
+Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 
 }  // namespace velto

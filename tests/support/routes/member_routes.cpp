@@ -163,10 +163,13 @@ void addFriendRoutes(TestService& service, Members book) {
     service.addRoute("POST", "/api/friendrequests/:id/decline",
                      [book](ServiceRequest& request) { return answerRequest(*book, request, false); });
     // The member's friends, as far as friend requests made them.
-    service.addRoute("GET", "/api/zavevid", [book](ServiceRequest& request) {
+    service.addRoute("GET", "/api/zavevid", [&service, book](ServiceRequest& request) {
         Json friends = Json::array();
         for (const Pair& pair : book->friends) {
-            if (pair.first == me(request)) friends.push_back(book->friendJson(pair.second));
+            if (pair.first != me(request)) continue;
+            Json value = book->friendJson(pair.second);
+            value["battery"] = sharedBattery(service, pair.second, me(request));
+            friends.push_back(value);
         }
         return ServiceResponse::json(Json{{"zavevid", friends}});
     });
@@ -185,10 +188,12 @@ void addFriendRoutes(TestService& service, Members book) {
 
 // Members as others look them up: by id, or by public PIN or handle.
 void addMemberProfileRoutes(TestService& service, Members book) {
-    service.addRoute("GET", "/api/users/:id/profile", [book](ServiceRequest& request) {
+    service.addRoute("GET", "/api/users/:id/profile", [&service, book](ServiceRequest& request) {
         const qint64 other = request.params.value("id").toLongLong();
         if (!book->accounts->byId(other)) return ServiceResponse::error(404, "no such member");
-        return ServiceResponse::json(book->profileJson(other, me(request)));
+        Json profile = book->profileJson(other, me(request));
+        profile["battery"] = sharedBattery(service, other, me(request));
+        return ServiceResponse::json(profile);
     });
     service.addRoute("GET", "/api/users/handle/:text/profile", [book](ServiceRequest& request) {
         const QString text = QUrl::fromPercentEncoding(request.params.value("text").toUtf8());
