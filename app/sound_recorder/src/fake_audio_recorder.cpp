@@ -31,21 +31,22 @@ void FakeAudioRecorder::tick() {
 }
 
 QCoro::Task<> FakeAudioRecorder::pause() {
-    ++pauses;
+    ++script_.counts->pauses;
     timer_.cancel();
     co_return;
 }
 
 QCoro::Task<> FakeAudioRecorder::resume() {
-    ++resumes;
+    ++script_.counts->resumes;
     if (streaming_) timer_ = Timer::periodic(milliseconds(100), [this] { tick(); }, this);
     else timer_ = Timer::periodic(milliseconds(120), [this] { emit amplitude(script_.amplitude); }, this);
     co_return;
 }
 
 QCoro::Task<std::optional<QString>> FakeAudioRecorder::stop() {
-    ++stops;
+    ++script_.counts->stops;
     timer_.cancel();
+    if (auto gate = script_.stopGate) co_await gate->wait();
     if (script_.stopFailure) throw std::runtime_error(script_.stopFailure->toStdString());
     if (streaming_ || path_.isEmpty()) co_return std::nullopt;
     QFile file(path_);
@@ -54,14 +55,14 @@ QCoro::Task<std::optional<QString>> FakeAudioRecorder::stop() {
 }
 
 QCoro::Task<> FakeAudioRecorder::cancel() {
-    ++cancels;
+    ++script_.counts->cancels;
     timer_.cancel();
     if (!path_.isEmpty()) QFile::remove(path_);
     co_return;
 }
 
 void FakeAudioRecorder::dispose() {
-    ++disposals;
+    ++script_.counts->disposals;
     timer_.cancel();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A recorder without a microphone for tests, on the project clock: recording to a file it
 // reports an amplitude every 120 ms and at stop writes a small file at the path; streaming it
-// delivers a chunk of PCM every 100 ms from its script (or what the test delivers). It counts what was asked of it.
+// delivers a chunk of PCM every 100 ms from its script (or what the test delivers). It counts what was asked of it in its script's counts.
 // FakeAudioRecorders installs the recorder factory for its lifetime.
 #include "sound_recorder/src/audio_recorder.h"
 #include "toolkit_core/src/tasks.h"
@@ -15,6 +15,14 @@ namespace velto {
 class FakeAudioRecorder : public AudioRecorder {
     Q_OBJECT
 public:
+    // What was asked of the recorders of one script; it outlives them.
+    struct Counts {
+        int pauses = 0;
+        int resumes = 0;
+        int stops = 0;
+        int cancels = 0;
+        int disposals = 0;
+    };
     struct Script {
         bool permission = true;
         std::optional<QString> startFailure;   // start throws this text
@@ -26,6 +34,8 @@ public:
         std::function<QByteArray(int index)> chunk;
         // While set and not completed, start waits for it.
         std::shared_ptr<Completion<>> startGate;
+        std::shared_ptr<Completion<>> stopGate;  // the same for stop
+        std::shared_ptr<Counts> counts = std::make_shared<Counts>();
     };
 
     explicit FakeAudioRecorder(Script script);
@@ -45,11 +55,7 @@ public:
     const std::optional<RecorderConfig>& config() const { return config_; }
     const QString& path() const { return path_; }
     bool recording() const { return timer_.isActive(); }
-    int pauses = 0;
-    int resumes = 0;
-    int stops = 0;
-    int cancels = 0;
-    int disposals = 0;
+    const Counts& counts() const { return *script_.counts; }
 
 private:
     void tick();

@@ -126,14 +126,14 @@ TEST(MicRecordingTap, CancelLeavesNoFileAndStopAndCancelActOnce) {
     waitForTask(setup.recording->cancel());
     EXPECT_EQ(QDir(setup.dir.path()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(setup.transcript.cancels, 1);
-    EXPECT_EQ(setup.recorder().cancels, 1);
-    EXPECT_EQ(setup.recorder().disposals, 1);
+    EXPECT_EQ(setup.recorder().counts().cancels, 1);
+    EXPECT_EQ(setup.recorder().counts().disposals, 1);
 
     // Both are spent now.
     EXPECT_EQ(waitForTask(setup.recording->stop()), std::nullopt);
     waitForTask(setup.recording->cancel());
-    EXPECT_EQ(setup.recorder().stops, 0);
-    EXPECT_EQ(setup.recorder().cancels, 1);
+    EXPECT_EQ(setup.recorder().counts().stops, 0);
+    EXPECT_EQ(setup.recorder().counts().cancels, 1);
     EXPECT_EQ(setup.transcript.kept, QStringList());
 }
 
@@ -175,8 +175,8 @@ TEST(MicRecordingFile, LevelFollowsTheAmplitudeAndStopAnswersThePathOnce) {
     EXPECT_EQ(waitForTask(setup.recording->stop()), setup.path(QStringLiteral("note.m4a")));
     EXPECT_EQ(waitForTask(setup.recording->stop()), std::nullopt);
     waitForTask(setup.recording->cancel());
-    EXPECT_EQ(setup.recorder().stops, 1);
-    EXPECT_EQ(setup.recorder().cancels, 0);
+    EXPECT_EQ(setup.recorder().counts().stops, 1);
+    EXPECT_EQ(setup.recorder().counts().cancels, 0);
     EXPECT_TRUE(QFileInfo::exists(setup.path(QStringLiteral("note.m4a"))));
 }
 
