@@ -23,11 +23,16 @@ QString languageFor(const QString& modelName, const QString& language) {
 }  // namespace
 
 WhisperGgmlEngine::WhisperGgmlEngine(QString modelFolder, WhisperRunnerFactory createRunner)
-    : modelFolder_(std::move(modelFolder)), createRunner_(std::move(createRunner)) {}
+    : WhisperGgmlEngine(
+          [folder = std::move(modelFolder)](const QString& modelName) {
+              return QDir(folder).filePath(QStringLiteral("ggml-%1.bin").arg(modelName));
+          },
+          std::move(createRunner)) {}
 
-QString WhisperGgmlEngine::modelPath(const QString& modelName) const {
-    return QDir(modelFolder_).filePath(QStringLiteral("ggml-%1.bin").arg(modelName));
-}
+WhisperGgmlEngine::WhisperGgmlEngine(ModelPaths modelPaths, WhisperRunnerFactory createRunner)
+    : modelPaths_(std::move(modelPaths)), createRunner_(std::move(createRunner)) {}
+
+QString WhisperGgmlEngine::modelPath(const QString& modelName) const { return modelPaths_(modelName); }
 
 QCoro::Task<std::optional<QString>> WhisperGgmlEngine::convertedCopy(QString path) {
     // A name of our own in the private folder: never the recording's neighbour, which may be

@@ -20,7 +20,11 @@ class WhisperGgmlEngine {
 public:
     using Progress = std::function<void(int percent)>;
 
+    // Where the runner finds the model of a name.
+    using ModelPaths = std::function<QString(const QString& modelName)>;
+
     WhisperGgmlEngine(QString modelFolder, WhisperRunnerFactory createRunner);
+    WhisperGgmlEngine(ModelPaths modelPaths, WhisperRunnerFactory createRunner);
 
     QString modelPath(const QString& modelName) const;
 
@@ -40,7 +44,7 @@ private:
     // when FFmpeg cannot convert it.
     QCoro::Task<std::optional<QString>> convertedCopy(QString path);
 
-    QString modelFolder_;
+    ModelPaths modelPaths_;
     WhisperRunnerFactory createRunner_;
     std::unique_ptr<WhisperRunner> runner_;
 };

@@ -3,8 +3,9 @@
 // and answers the text, and on request the timed segments. It keeps the model loaded between
 // runs until released. The Whisper engine (whisper_engine.h) is its only caller.
 //
-// No Whisper runtime ships for this platform's build, so the production runner is
-// UnavailableWhisperRunner; tests play the runner with a scripted one.
+// No Whisper runtime ships for this platform's build: the production runner is the on-device
+// English model's (pocketsphinx_runner.h), and UnavailableWhisperRunner stands for Whisper on
+// the Whisper road; tests play the runner with a scripted one.
 #include <QString>
 #include <chrono>
 #include <functional>

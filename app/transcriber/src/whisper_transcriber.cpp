@@ -2,7 +2,9 @@
 
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
+#include "transcriber/src/english_model.h"
 #include "transcriber/src/part_file.h"
+#include "transcriber/src/pocketsphinx_runner.h"
 #include "transcriber/src/transcription_error.h"
 
 #include <QDir>
@@ -17,6 +19,10 @@ namespace velto {
 namespace {
 
 const QString noModel = QStringLiteral("Download the base model first.");
+const QString noEnglishModel = QStringLiteral(
+    "The on-device English model is missing. Install the pocketsphinx-en-us package and start the app again.");
+// No Whisper runtime is built into this build; recordings go to the English model.
+constexpr bool whisperRuntimeBuiltIn = false;
 const QString noFfmpeg = QStringLiteral(
     "ffmpeg was not found on PATH. Install FFmpeg (https://ffmpeg.org), put its bin folder on PATH and start the "
     "app again: it turns the recordings into the WAV the transcriber reads.");
@@ -46,14 +52,36 @@ WhisperTranscriber::WhisperTranscriber(TranscriptionSettings& settings, QString 
       createRunner_(std::move(createRunner)),
       readAsset_(std::move(readAsset)) {}
 
+WhisperTranscriber::WhisperTranscriber(TranscriptionSettings& settings, OnEnglishModel englishModel,
+                                       WhisperRunnerFactory createRunner, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      createRunner_(createRunner ? std::move(createRunner)
+                                 : WhisperRunnerFactory([] { return std::make_unique<PocketsphinxRunner>(); })),
+      englishModel_(std::move(englishModel)) {}
+
+bool WhisperTranscriber::choosesWhisper(bool runtimeBuiltIn, const QString& supportFolder) {
+    return runtimeBuiltIn && QFileInfo(WhisperGgmlEngine(supportFolder, {}).modelPath(modelName(TranscriptionModel::base))).isFile();
+}
+
 WhisperTranscriber& WhisperTranscriber::instance() {
-    static WhisperTranscriber transcriber(
-        TranscriptionSettings::instance(), AppFolders::support(),
-        [] { return std::make_unique<UnavailableWhisperRunner>(); }, &readAppAsset);
+    static WhisperTranscriber& transcriber = []() -> WhisperTranscriber& {
+        if (choosesWhisper(whisperRuntimeBuiltIn, AppFolders::support())) {
+            static WhisperTranscriber whisper(
+                TranscriptionSettings::instance(), AppFolders::support(),
+                [] { return std::make_unique<UnavailableWhisperRunner>(); }, &readAppAsset);
+            return whisper;
+        }
+        static WhisperTranscriber english(TranscriptionSettings::instance(), OnEnglishModel{&EnglishModel::folder});
+        return english;
+    }();
     return transcriber;
 }
 
 std::unique_ptr<WhisperGgmlEngine> WhisperTranscriber::createEngine() const {
+    if (usesEnglishModel())
+        return std::make_unique<WhisperGgmlEngine>([folder = englishModel_.folder](const QString&) { return folder(); },
+                                                   createRunner_);
     return std::make_unique<WhisperGgmlEngine>(modelFolder_, createRunner_);
 }
 
@@ -64,7 +92,7 @@ WhisperGgmlEngine& WhisperTranscriber::engine() {
 
 QCoro::Task<std::optional<QString>> WhisperTranscriber::problem() {
     co_await settings_.load();
-    if (!isInstalled(TranscriptionModel::base)) co_return noModel;
+    if (!isInstalled(TranscriptionModel::base)) co_return usesEnglishModel() ? noEnglishModel : noModel;
     if (!ffmpegLookup()) co_return noFfmpeg;
     co_return std::nullopt;
 }
@@ -72,6 +100,7 @@ QCoro::Task<std::optional<QString>> WhisperTranscriber::problem() {
 bool WhisperTranscriber::ffmpegOnPath() { return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(); }
 
 bool WhisperTranscriber::isInstalled(TranscriptionModel model) {
+    if (usesEnglishModel()) return EnglishModel::isPresent(englishModel_.folder());
     return QFileInfo(engine().modelPath(modelName(model))).isFile();
 }
 
@@ -85,6 +114,11 @@ QCoro::Task<> WhisperTranscriber::installModel(TranscriptionModel model, Progres
 }
 
 QCoro::Task<> WhisperTranscriber::copyModel(TranscriptionModel model) {
+    // The English model comes with its package: there is nothing to copy.
+    if (usesEnglishModel()) {
+        if (!isInstalled(model)) throw TranscriptionStateError(noEnglishModel);
+        co_return;
+    }
     const QString path = engine().modelPath(modelName(model));
     const auto asset = bundled.find(model);
     if (asset == bundled.end()) throw TranscriptionStateError(notInApp(model));
@@ -101,6 +135,7 @@ QCoro::Task<> WhisperTranscriber::ensureDefaultModel() {
     try {
         co_await settings_.load();
         constexpr TranscriptionModel model = TranscriptionModel::base;
+        if (usesEnglishModel()) co_return;
         if (!settings_.autoDownload() && !bundled.contains(model)) co_return;
         if (isInstalling(model) || isInstalled(model)) co_return;
         debugLine(QStringLiteral("whisper: downloading the base model"));

@@ -3,6 +3,8 @@
 // assets, checks that `ffmpeg` can be found (recordings are turned into WAV with it), runs the
 // model for plain or timed text and frees the loaded model on request. The minute and chunked
 // transcribers use it for every piece; the transcriber settings card shows its state.
+// Where no Whisper runtime is built in, the same road runs the on-device English model
+// (english_model.h): nothing to install, English only.
 #include "media/src/timed_words.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/whisper_engine.h"
@@ -29,18 +31,34 @@ public:
     // The models shipped in the app's assets.
     static const std::map<TranscriptionModel, QString> bundled;
 
+    // The English model's folder, asked on every check so that a package installed or removed
+    // while the app runs is seen.
+    struct OnEnglishModel {
+        std::function<QString()> folder;
+    };
+
     WhisperTranscriber(TranscriptionSettings& settings, QString modelFolder, WhisperRunnerFactory createRunner,
                        AssetReader readAsset, QObject* parent = nullptr);
-    // On the support folder, the app's assets and this build's runner, which has no Whisper
-    // runtime: the model is not among the assets, so problem() asks for it and nothing is run.
+    // The runner is given the English model's folder as its model path; by default it is
+    // PocketsphinxRunner.
+    WhisperTranscriber(TranscriptionSettings& settings, OnEnglishModel englishModel,
+                       WhisperRunnerFactory createRunner = {}, QObject* parent = nullptr);
+    // The Whisper road when this build has a Whisper runtime and its model file is in the
+    // support folder; otherwise the English model with PocketsphinxRunner.
     static WhisperTranscriber& instance();
+    // instance()'s choice.
+    static bool choosesWhisper(bool whisperRuntimeBuiltIn, const QString& supportFolder);
+
+    bool usesEnglishModel() const { return bool(englishModel_.folder); }
 
     // Answers whether `ffmpeg` is on the PATH; tests replace it.
     std::function<bool()> ffmpegLookup = &WhisperTranscriber::ffmpegOnPath;
 
-    // Why transcription cannot run now, as a sentence for the member; none when it can.
+    // Why transcription cannot run now, as a sentence for the member; none when it can. The
+    // English model's missing folder comes first, then `ffmpeg`.
     QCoro::Task<std::optional<QString>> problem();
 
+    // With the English model: whether its folder holds it, whatever the model named.
     bool isInstalled(TranscriptionModel model);
     bool isInstalling(TranscriptionModel model) const;
     // One install per model at a time: callers while one runs share it. The asset is copied in
@@ -76,6 +94,7 @@ private:
     QString modelFolder_;
     WhisperRunnerFactory createRunner_;
     AssetReader readAsset_;
+    OnEnglishModel englishModel_;
     std::unique_ptr<WhisperGgmlEngine> engine_;
     std::map<TranscriptionModel, SharedRun<void>> installs_;
 };

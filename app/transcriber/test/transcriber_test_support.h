@@ -6,6 +6,7 @@
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/hooks.h"
 #include "transcriber/src/minute_transcriber.h"
+#include "transcriber/src/transcription_error.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/whisper_runner.h"
 #include "transcriber/src/whisper_transcriber.h"
@@ -89,6 +90,18 @@ public:
 private:
     std::shared_ptr<Script> script_;
 };
+
+// The message of the state error that `task` fails with; none when it fails otherwise or not at all.
+template <typename T>
+std::optional<QString> stateErrorOf(QCoro::Task<T> task) {
+    try {
+        waitForTask(std::move(task));
+    } catch (const TranscriptionStateError& error) {
+        return error.message();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 // Runs ffmpeg to the end; false when it failed.
 inline bool runFfmpeg(const QStringList& arguments) {

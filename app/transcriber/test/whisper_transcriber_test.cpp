@@ -17,18 +17,6 @@ constexpr TranscriptionModel base = TranscriptionModel::base;
 const QString noModel = QStringLiteral("Download the base model first.");
 const QString unreadable = QStringLiteral("The transcriber could not read the recording.");
 
-// The message of the state error that `task` fails with; none when it fails otherwise or not at all.
-template <typename T>
-std::optional<QString> stateErrorOf(QCoro::Task<T> task) {
-    try {
-        waitForTask(std::move(task));
-    } catch (const TranscriptionStateError& error) {
-        return error.message();
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
 // PATH holds only an empty folder while it lives, so no `ffmpeg` is found.
 class NoFfmpegOnPath {
 public:
@@ -96,14 +84,15 @@ TEST(WhisperInstall, MissingAssetFailsWithTheAppsWords) {
 }
 
 // This build ships no model and no Whisper runtime: transcription is off, cleanly.
-TEST(WhisperInstall, ProductionBuildHasNoModelAndSaysSo) {
-    WhisperTranscriber& whisper = WhisperTranscriber::instance();
-    EXPECT_EQ(stateErrorOf(whisper.installModel(base)), QStringLiteral("The base model is not in this app."));
+TEST(WhisperInstall, ProductionBuildReadsWithTheEnglishModelAndInstallsNothing) {
+    WhisperTranscriber& transcriber = WhisperTranscriber::instance();
+    ASSERT_TRUE(transcriber.usesEnglishModel());
     DebugLineCapture lines;
+    waitForTask(transcriber.installModel(base));
     waitForTask(VeltoTranscriber::ensureModel());
-    EXPECT_TRUE(lines.contains(QStringLiteral("whisper auto-download: The base model is not in this app.")));
-    EXPECT_EQ(waitForTask(whisper.problem()), std::optional(noModel));
-    EXPECT_EQ(stateErrorOf(whisper.transcribe(QStringLiteral("/nowhere.wav"))), std::optional(noModel));
+    EXPECT_FALSE(lines.contains(QStringLiteral("whisper: downloading the base model")));
+    EXPECT_TRUE(transcriber.isInstalled(base));
+    EXPECT_EQ(waitForTask(transcriber.problem()), std::nullopt);
     VeltoTranscriber::releaseModel();
 }
 

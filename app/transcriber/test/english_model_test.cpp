@@ -1,0 +1,113 @@
+// The on-device English model behind the Whisper road: real speech from espeak-ng in, words out.
+#include "transcriber_test_support.h"
+
+#include "tests/support/spoken_sound.h"
+#include "transcriber/src/english_model.h"
+#include "transcriber/src/pocketsphinx_runner.h"
+#include "transcriber/src/transcription_error.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace velto;
+using namespace velto::testing;
+using std::chrono::microseconds;
+using std::chrono::seconds;
+
+namespace {
+
+const QString sentence = QStringLiteral("the weather today is cold and windy with rain in the morning");
+// The words the model gets right from espeak-ng's voice; it mishears some of the others.
+const QStringList keyWords{QStringLiteral("weather"), QStringLiteral("today"), QStringLiteral("morning")};
+
+// The English model's road on a folder that may be moved away in a test.
+struct EnglishSetup {
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
+    TranscriptionSettings settings{prefs};
+    QString folder = EnglishModel::folder();
+    WhisperTranscriber english{settings, WhisperTranscriber::OnEnglishModel{[this] { return folder; }}};
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST(EnglishModel, SpokenSentenceIsWrittenDownWithTimedWordsInOrder) {
+    EnglishSetup setup;
+    ASSERT_TRUE(EnglishModel::isPresent(setup.folder)) << "scripts/setup installs pocketsphinx-en-us";
+    const QString recording = setup.path(QStringLiteral("spoken.wav"));
+    ASSERT_TRUE(speak(sentence, recording));
+    const std::optional<WavFacts> spoken = readWavFacts(recording);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(waitForTask(setup.english.problem()), std::nullopt);
+
+    std::vector<int> progress;
+    const QString text = waitForTask(setup.english.transcribe(recording, [&](int percent) { progress.push_back(percent); }));
+    EXPECT_EQ(missingWords(text, keyWords), QStringList()) << text.toStdString();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    const std::vector<TimedWords> cues = waitForTask(setup.english.transcribeTimed(recording));
+    ASSERT_FALSE(cues.empty());
+    QStringList heard;
+    microseconds previousEnd{0};
+    for (const TimedWords& cue : cues) {
+        heard.append(cue.text());
+        EXPECT_GE(cue.start(), previousEnd);
+        EXPECT_GT(cue.end(), cue.start());
+        previousEnd = cue.end();
+    }
+    EXPECT_LE(previousEnd, microseconds(qint64(spoken->seconds() * 1e6)));
+    EXPECT_EQ(missingWords(heard.join(u' '), keyWords), QStringList()) << heard.join(u' ').toStdString();
+    // The runner's 16 kHz copy lives in the private folder and goes when the run ends.
+    EXPECT_EQ(QDir(AppFolders::temporary()).entryList({QStringLiteral("*.wav")}, QDir::Files), QStringList());
+}
+
+TEST(EnglishModel, MissingModelFolderIsTheProblemAndNothingRuns) {
+    EnglishSetup setup;
+    setup.folder = setup.path(QStringLiteral("no-model-here"));
+    const QString noModel = QStringLiteral(
+        "The on-device English model is missing. Install the pocketsphinx-en-us package and start the app again.");
+    EXPECT_FALSE(setup.english.isInstalled(TranscriptionModel::base));
+    EXPECT_EQ(waitForTask(setup.english.problem()), noModel);
+    const QString recording = setup.path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(makeTone(recording, 1));
+    EXPECT_EQ(stateErrorOf(setup.english.transcribe(recording)), noModel);
+    // Nothing to install: asking for the model fails with the same sentence and copies nothing.
+    EXPECT_EQ(stateErrorOf(setup.english.installModel(TranscriptionModel::base)), noModel);
+
+    // The folder is looked up on every check, so the package arriving is seen at once.
+    setup.folder = EnglishModel::folder();
+    EXPECT_EQ(waitForTask(setup.english.problem()), std::nullopt);
+}
+
+TEST(EnglishModel, ProblemChecksFfmpegAfterTheModel) {
+    EnglishSetup setup;
+    setup.english.ffmpegLookup = [] { return false; };
+    EXPECT_TRUE(waitForTask(setup.english.problem()).value_or(QString()).startsWith(QStringLiteral("ffmpeg was not found")));
+}
+
+TEST(EnglishModel, InstanceTakesWhisperOnlyWithItsRuntimeAndModelFile) {
+    QTemporaryDir support;
+    EXPECT_FALSE(WhisperTranscriber::choosesWhisper(true, support.path()));
+    writeFile(QDir(support.path()).filePath(QStringLiteral("ggml-base.bin")), QByteArrayLiteral("model"));
+    EXPECT_TRUE(WhisperTranscriber::choosesWhisper(true, support.path()));
+    EXPECT_FALSE(WhisperTranscriber::choosesWhisper(false, support.path()));
+}
+
+TEST(EnglishModel, WordsGroupIntoSegmentsAtPausesAndEveryEighthWord) {
+    std::vector<SphinxWordTimes> words;
+    for (int i = 0; i < 10; ++i) words.push_back({i * 20, i * 20 + 15, QStringLiteral("w%1").arg(i)});
+    words.push_back({500, 540, QStringLiteral("after")});  // 305 ms after the last word ended
+
+    const std::vector<WhisperSegment> segments = segmentsOf(words);
+
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[0].text, QStringLiteral("w0 w1 w2 w3 w4 w5 w6 w7"));
+    EXPECT_EQ(segments[0].start, microseconds(0));
+    EXPECT_EQ(segments[0].end, microseconds(1550000));
+    EXPECT_EQ(segments[1].text, QStringLiteral("w8 w9"));
+    EXPECT_EQ(segments[2].text, QStringLiteral("after"));
+    EXPECT_EQ(segments[2].start, seconds(5));
+}
