@@ -24,6 +24,7 @@ void addFeatureRoutes(TestService& service) {
     addTrustedFriendRoutes(service);
     addFriendRecoveryRoutes(service);
     addBatteryRoutes(service);
+    addContactBackupRoutes(service);
 }
 
 }  // namespace velto

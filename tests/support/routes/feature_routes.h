@@ -66,5 +66,7 @@ void addTrustedFriendRoutes(TestService& service);
 void addFriendRecoveryRoutes(TestService& service);
 // Battery shares and reports (routes/battery_routes.cpp).
 void addBatteryRoutes(TestService& service);
+// Contact backups, newest first (routes/contact_backup_routes.cpp).
+void addContactBackupRoutes(TestService& service);
 
 }  // namespace velto
