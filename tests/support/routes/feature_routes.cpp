@@ -26,6 +26,7 @@ void addFeatureRoutes(TestService& service) {
     addBatteryRoutes(service);
     addFindDeviceRoutes(service);
     addLocateRoutes(service);
+    addContactBackupRoutes(service);
 }
 
 }  // namespace velto

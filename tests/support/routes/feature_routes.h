@@ -78,5 +78,7 @@ Json findDevicesOf(TestService& service, qint64 owner);
 void addLocateRoutes(TestService& service);
 // The reading `member` shares with `viewer`, as friends and profiles carry it; null for none.
 Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
+// Contact backups, newest first (routes/contact_backup_routes.cpp).
+void addContactBackupRoutes(TestService& service);
 
 }  // namespace velto
