@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
+#include <functional>
 
 namespace velto {
 
@@ -42,8 +43,11 @@ QCoro::Task<> settled() {
     }
 }
 
-QCoro::Task<Json> afterSettling(QCoro::Task<> step) {
+// A step is made only once the keys settled: tasks start as soon as they are made, so a step
+// made early would race the background work the settling waits for.
+QCoro::Task<Json> afterSettling(std::function<QCoro::Task<>()> makeStep) {
     co_await settled();
+    auto step = makeStep();
     co_await step;
     co_return keyState();
 }
@@ -82,8 +86,9 @@ QCoro::Task<Json> approvalCode() {
 }
 
 // A failure sentence of the keys (none when it worked) as {"failure"} and the key state.
-QCoro::Task<Json> withFailure(QCoro::Task<std::optional<QString>> step) {
+QCoro::Task<Json> withFailure(std::function<QCoro::Task<std::optional<QString>>()> makeStep) {
     co_await settled();
+    auto step = makeStep();
     const auto failure = co_await step;
     Json state = keyState();
     state["failure"] = optionalText(failure);
@@ -160,7 +165,7 @@ void addJsonCommand(ClientDriver& driver, const QString& name, const QString& ev
 }  // namespace
 
 void addKeyCommands(ClientDriver& driver) {
-    driver.addCommand("keys", [](ClientDriver& self, const QString&) { self.runTask("keys", afterSettling(nothing())); });
+    driver.addCommand("keys", [](ClientDriver& self, const QString&) { self.runTask("keys", afterSettling(nothing)); });
     addJsonCommand(driver, "seal", "sealed", seal);
     addJsonCommand(driver, "open", "opened", open);
     addJsonCommand(driver, "safety_number", "safety_number", safetyNumber);
@@ -168,18 +173,20 @@ void addKeyCommands(ClientDriver& driver) {
         self.runTask("approval_code", approvalCode());
     });
     addJsonCommand(driver, "approve", "approved",
-                   [](Json args) { return withFailure(approve(json::text(args, "code"))); });
+                   [](Json args) { return withFailure([code = json::text(args, "code")] { return approve(code); }); });
     driver.addCommand("collect", [](ClientDriver& self, const QString&) { self.runTask("collected", collect()); });
-    addJsonCommand(driver, "accept_identity", "keys", [](Json args) { return afterSettling(acceptIdentity(args)); });
+    addJsonCommand(driver, "accept_identity", "keys",
+                   [](Json args) { return afterSettling([args] { return acceptIdentity(args); }); });
     driver.addCommand("start_again", [](ClientDriver& self, const QString&) {
-        self.runTask("keys", afterSettling(startAgain()));
+        self.runTask("keys", afterSettling(startAgain));
     });
-    addJsonCommand(driver, "save_backup", "keys", [](Json args) { return afterSettling(saveBackup(args)); });
+    addJsonCommand(driver, "save_backup", "keys",
+                   [](Json args) { return afterSettling([args] { return saveBackup(args); }); });
     driver.addCommand("forge_bundle", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("forged", forgeBundle(self, *args));
     });
     addJsonCommand(driver, "restore_backup", "restored",
-                   [](Json args) { return withFailure(restore(json::text(args, "pin"))); });
+                   [](Json args) { return withFailure([pin = json::text(args, "pin")] { return restore(pin); }); });
 }
 
 }  // namespace velto
