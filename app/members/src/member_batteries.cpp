@@ -69,7 +69,9 @@ QCoro::Task<std::optional<QString>> MemberBatteries::ask(qint64 userId, std::fun
     std::optional<QString> said;
     std::exception_ptr failure;
     try {
-        said = co_await askAndReread(userId, std::move(reread));
+        // Named: g++ 12 may destroy the temporaries of a co_await operand twice.
+        QCoro::Task<std::optional<QString>> asking = askAndReread(userId, std::move(reread));
+        said = co_await std::move(asking);
     } catch (...) {
         failure = std::current_exception();
     }

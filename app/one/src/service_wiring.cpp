@@ -25,6 +25,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         transcriptsWiring(),
         batteryWiring(),
         contactsWiring(),
+        placesWiring(),
     };
 }
 

@@ -63,5 +63,6 @@ SubsystemWiring recoveryWiring();
 SubsystemWiring transcriptsWiring();
 SubsystemWiring batteryWiring();
 SubsystemWiring contactsWiring();
+SubsystemWiring placesWiring();
 
 }  // namespace velto

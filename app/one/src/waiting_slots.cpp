@@ -20,7 +20,6 @@
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_services/src/media/chat_media_store.h"
-#include "chat_services/src/transcripts/transcript_splits.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "members/src/ui/member_picture.h"
@@ -29,7 +28,6 @@
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "profile/src/ui/velto_profile_page.h"
-#include "silent_ping/src/velto_secret_pings.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "zavevid/src/ui/location_share_tile.h"
 
@@ -54,10 +52,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::selfieCamera), camera),
 
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
-        waiting(VELTO_SLOT(SplitTranscripts::batteryCheck), location),
         waiting(VELTO_SLOT(VeltoChatHooks::openZavevidMap), location),
         waiting(VELTO_SLOT(VeltoProfilePage::cards), location),
-        waiting(VELTO_SLOT(VeltoSecretPings::hooks.ownPingAnswer), location),
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 

@@ -1,9 +1,11 @@
 // Battery sharing's slots: what this device's answer to a friend's silent ping carries, the
-// reports starting with the home screen, a mutual friend's switches on their page, and the row
-// and first read of the own profile page.
+// reports starting with the home screen, a mutual friend's switches on their page, the row
+// and first read of the own profile page, and whether the battery lets a transcript run.
 #include "battery/src/battery_reporter.h"
+#include "battery/src/battery_saver.h"
 #include "battery/src/battery_shares.h"
 #include "battery/src/ui/battery_share_tile.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "profile/src/ui/member_page_hooks.h"
@@ -43,6 +45,7 @@ SubsystemWiring batteryWiring() {
                 VeltoProfilePage::CardBuilder([](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); })),
             set(VELTO_SLOT(VeltoProfilePage::loadBatteryShares),
                 std::function<QCoro::Task<>()>([] { return BatteryShares::instance().load(); })),
+            set(VELTO_SLOT(SplitTranscripts::batteryCheck), std::function<QCoro::Task<bool>()>(BatteryCheck::allowsTranscribing)),
             wiring::addTo(VELTO_SLOT(VeltoOne::homeStarted), [] { VeltoOne::homeStarted.push_back(startReports); }),
         }};
 }

@@ -8,6 +8,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/services/velto_pins.h"
 #include "api_client/src/api_client.h"
+#include "members/src/member_batteries.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
@@ -240,7 +241,8 @@ QCoro::Task<> VeltoZavevid::readList() {
     startTask(QStringLiteral("friend requests"), services_.requests.refresh());
 }
 
-// Presence, phone wake-ups and picture news of the fresh list go to the services that own them.
+// Presence, batteries, phone wake-ups and picture news of the fresh list go to the services
+// that own them.
 void VeltoZavevid::handOn(const QList<VeltoFriend>& list, const Json* raw) {
     MemberPresences::Changes lastOnline, reached;
     QList<qint64> toWake;
@@ -252,6 +254,17 @@ void VeltoZavevid::handOn(const QList<VeltoFriend>& list, const Json* raw) {
         pictures.append({friendRecord.userId, friendRecord.pictureAt});
     }
     MemberPresences::instance().update(lastOnline, reached);
+    // Every friend's shared battery reading: a friend who shares none (any more) loses theirs.
+    MemberBatteries::Changes batteries;
+    if (raw && raw->is_array()) {
+        for (const Json& entry : *raw) {
+            const std::optional<qint64> id = entry.is_object() ? json::integer(entry, "userId") : std::nullopt;
+            if (!id) continue;
+            const Json* battery = json::member(entry, "battery");
+            batteries.insert(*id, battery ? MemberBattery::fromJson(*battery) : std::nullopt);
+        }
+    }
+    MemberBatteries::instance().update(batteries);
     if (!toWake.isEmpty()) {
         startTask(QStringLiteral("zavevid wake"), [](PhoneWaker& waker, QList<qint64> ids) -> QCoro::Task<> {
             auto waking = waker.wake(std::move(ids));

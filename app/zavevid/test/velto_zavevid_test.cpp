@@ -1,6 +1,7 @@
 // The friends list against the test service: what a refresh keeps in the file, naming members
 // from the file before the service answers, the refresh pace, and adding a friend by pin.
 #include "friends_fixture.h"
+#include "members/src/member_batteries.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
@@ -69,6 +70,26 @@ TEST_F(ZavevidTest, AWriteCutShortLeavesTheOldListReadable) {
     auto fresh = makeList();
     finish(fresh->restore());
     EXPECT_TRUE(fresh->isFriend(samId));
+}
+
+TEST_F(ZavevidTest, ARefreshHandsEveryFriendsSharedBatteryOn) {
+    becomeFriends();
+    MemberBatteries& batteries = MemberBatteries::instance();
+    batteries.set(samId, MemberBattery{10, std::nullopt, std::nullopt});
+    // Sam shares his battery with Robin, with the charging state.
+    service.store("battery")[std::to_string(samId)] =
+        Json{{"shares", Json{{std::to_string(robinId), true}}},
+             {"last", Json{{"percent", 64}, {"charging", true}, {"at", "2026-12-14T10:00:00.000Z"}}}};
+    auto friends = makeList();
+    finish(friends->refresh(true));
+    ASSERT_TRUE(batteries.of(samId));
+    EXPECT_EQ(batteries.of(samId)->percent, 64);
+    EXPECT_EQ(batteries.of(samId)->charging, true);
+
+    // Once he stops sharing, the next list takes his reading away.
+    service.store("battery")[std::to_string(samId)]["shares"] = Json::object();
+    finish(friends->refresh(true));
+    EXPECT_FALSE(batteries.of(samId));
 }
 
 TEST_F(ZavevidTest, AForcedRefreshDuringARefreshReadsAgainAfterIt) {

@@ -1,0 +1,40 @@
+// Find my devices' slots: how this device reports in when one of the member's own devices
+// pinged it, and, with the first home screen, the answering side's start with the chat
+// engine's takers of the member's own silent pings and find-device control lines.
+#include "chat_simple/src/engine/velto_chat.h"
+#include "find_device/src/velto_find_device.h"
+#include "one/src/service_wiring.h"
+#include "one/src/velto_one.h"
+#include "silent_ping/src/velto_secret_pings.h"
+
+namespace velto {
+
+namespace {
+
+bool startFindDevice(QWidget*, const std::function<void(const QString&)>&) {
+    static const bool takersAdded = [] {
+        VeltoChat& chat = VeltoChat::instance();
+        chat.ownTakers.push_back([](const ServerMessage& message) { return VeltoSecretPings::instance().takeOwn(message); });
+        chat.ownTakers.push_back([](const ServerMessage& message) { return VeltoFindDevice::signal(message.body); });
+        return true;
+    }();
+    (void)takersAdded;
+    VeltoFindDevice::instance().start();
+    return false;
+}
+
+}  // namespace
+
+SubsystemWiring placesWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("find device"),
+        {
+            set(VELTO_SLOT(VeltoSecretPings::hooks.ownPingAnswer),
+                std::function<QCoro::Task<>(QString)>(
+                    [](QString deviceToken) { return VeltoFindDevice::instance().answerOwnPing(std::move(deviceToken)); })),
+            wiring::addTo(VELTO_SLOT(VeltoOne::homeStarted), [] { VeltoOne::homeStarted.push_back(startFindDevice); }),
+        }};
+}
+
+}  // namespace velto
