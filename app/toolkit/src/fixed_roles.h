@@ -36,6 +36,8 @@ struct ActionColours {
     QColor pin{0xFF1565C0};
     // Rights and roles: admins and owners.
     QColor manage{0xFFF9A825};
+    // Appear offline or online to someone.
+    QColor appearOffline{0xFF455A64};
 };
 
 // The black surface that photos and videos are shown on in either mode, and what is drawn on it.
@@ -76,6 +78,8 @@ struct StatusColours {
     QColor bad{0xFFE53935};
     // Hidden or not known.
     QColor unknown{0xFF9E9E9E};
+    // Checked and found to work: a practised login, a linked account, a rule a password meets.
+    QColor passed{0xFF388E3C};
     // The bolt of a battery being charged.
     QColor charging{0xFFFF8F00};
 };

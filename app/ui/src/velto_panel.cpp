@@ -1,5 +1,6 @@
 #include "ui/src/velto_panel.h"
 #include "toolkit/src/animations.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/widget_timer.h"
@@ -36,7 +37,7 @@ QString checkWords(const std::vector<std::pair<QString, bool>>& checks, const Co
     QStringList parts;
     for (const auto& [word, passed] : checks) {
         parts << QString("<span style=\"color:%1\">%2</span>")
-                     .arg((passed ? QColor(0xFF388E3C) : s.error).name(), word.toHtmlEscaped());
+                     .arg((passed ? FixedRoles::status.passed : s.error).name(), word.toHtmlEscaped());
     }
     const QString dot = QString("<span style=\"color:%1\"> · </span>").arg(s.onSurfaceVariant.value_or(s.onSurface).name());
     return parts.join(dot);

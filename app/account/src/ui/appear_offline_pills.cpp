@@ -2,6 +2,7 @@
 
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
@@ -13,7 +14,6 @@ namespace velto {
 
 namespace {
 
-const QColor pillColour(0xFF455A64);
 const QString crossedEye = QStringLiteral("visibility_off");
 
 QString peopleLabel(int count) {
@@ -51,7 +51,7 @@ void AppearOfflinePills::install(VeltoAccount& account, AppearOffline& offline) 
         .isOn = [&account, &offline] { return account.signedIn() && offline.everyone(); },
         .icon = crossedEye,
         .label = [](QWidget*) { return QStringLiteral("Appearing offline to everyone"); },
-        .colour = pillColour,
+        .colour = FixedRoles::actions.appearOffline,
         .openSetting = [](Navigator* root) {
             if (openProfile) openProfile(root);
         },
@@ -65,7 +65,7 @@ void AppearOfflinePills::install(VeltoAccount& account, AppearOffline& offline) 
         .isOn = [&account, &offline] { return account.signedIn() && !offline.everyone() && !offline.hiddenFrom().isEmpty(); },
         .icon = crossedEye,
         .label = [&offline](QWidget*) { return peopleLabel(int(offline.hiddenFrom().size())); },
-        .colour = pillColour,
+        .colour = FixedRoles::actions.appearOffline,
         .turnOffLabel = QStringLiteral("Appear online"),
         // A failure here goes to the pills, which say it themselves.
         .turnOff = [&offline](QWidget*) { return offline.showToAll(); },

@@ -43,12 +43,15 @@ QLabel* barText(const QString& text, const QColor& colour, int weight, QWidget* 
 }
 
 QPushButton* barButton(const QString& label, const QColor& fill, const QColor& ink, QWidget* parent) {
+    const StyleMetrics& metrics = Theme::of(parent).metrics;
     auto* button = new QPushButton(label, parent);
-    button->setMinimumHeight(40);
+    button->setMinimumHeight(metrics.height.button);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; "
-                                         "padding: 0 16px; font-weight: 600; }")
-                              .arg(fill.name(), ink.name()));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
+                                         "padding: 0 %4px; font-weight: 600; }")
+                              .arg(fill.name(), ink.name())
+                              .arg(int(metrics.radius.button))
+                              .arg(metrics.spacing.l));
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "account/src/ui/practised_card.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
@@ -9,17 +10,12 @@
 
 namespace velto {
 
-namespace {
-// The 700 shade of the standard green palette.
-constexpr QRgb kWorksGreen = 0xFF388E3C;
-}  // namespace
-
 PractisedCard::PractisedCard(std::function<void()> tryAgain, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme.metrics.spacing.s);
-    icon_ = new VeltoIcon("check_circle", 24, QColor::fromRgba(kWorksGreen), this);
+    icon_ = new VeltoIcon("check_circle", 24, FixedRoles::status.passed, this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     text_ = new QLabel(this);
     text_->setObjectName("practisedText");
@@ -37,7 +33,7 @@ void PractisedCard::setValue(Practised value) {
     switch (value) {
     case Practised::works:
         icon_->setName("check_circle");
-        icon_->setColour(QColor::fromRgba(kWorksGreen));
+        icon_->setColour(FixedRoles::status.passed);
         text_->setText(QStringLiteral("You've got it: that would log you in."));
         break;
     case Practised::wrongPassword:

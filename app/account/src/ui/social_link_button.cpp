@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/social_button.h"
 #include "api_client/src/api_exception.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
@@ -15,10 +16,6 @@
 #include <stdexcept>
 
 namespace velto {
-
-namespace {
-constexpr QRgb kLinkedGreen = 0xFF388E3C;
-}  // namespace
 
 QString SocialLinkButton::linkLabel(const SocialProvider& provider, bool another) {
     const QString what = provider.id == QLatin1String("apple") ? QStringLiteral("Apple ID") : provider.name + " account";
@@ -50,7 +47,7 @@ void SocialLinkButton::rebuild() {
         auto* button = new VeltoButton(VeltoButton::Kind::outlined,
                                        email.isEmpty() ? name + " linked · Unlink" : name + ": " + email + " · Unlink",
                                        {}, this);
-        button->setIcon(QIcon(VeltoIcons::pixmap("check_circle", 18, QColor::fromRgba(kLinkedGreen))));
+        button->setIcon(QIcon(VeltoIcons::pixmap("check_circle", 18, FixedRoles::status.passed)));
         button->setEnabled(!busy_);
         connect(button, &QPushButton::clicked, this, [this, linked] {
             startOwnedTask(this, QStringLiteral("unlink social"), [this, linked] { return unlink(linked); });

@@ -33,6 +33,9 @@ QString ChatMediaButton::subtitleFor(int kept) {
 QString ChatMediaButton::subtitle() const { return subtitleFor(int(store_.keptIn(key_).size())); }
 
 void ChatMediaButton::redraw() {
+    const QString words = subtitle();
+    if (shownSubtitle_ == words) return;
+    shownSubtitle_ = words;
     while (QLayoutItem* old = layout()->takeAt(0)) {
         delete old->widget();
         delete old;
@@ -45,12 +48,12 @@ void ChatMediaButton::redraw() {
     QWidget* row = nullptr;
     if (panel_) {
         auto* chevron = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink);
-        row = new VeltoPanel({.icon = QStringLiteral("photo_library"), .title = title, .subtitle = subtitle(), .trailing = chevron},
+        row = new VeltoPanel({.icon = QStringLiteral("photo_library"), .title = title, .subtitle = words, .trailing = chevron},
                              false, open, this);
     } else {
         row = new ListRow({.leading = new VeltoIcon(QStringLiteral("photo_library"), 24, ink),
                            .title = title,
-                           .subtitle = subtitle(),
+                           .subtitle = words,
                            .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink),
                            .onTap = open},
                           this);

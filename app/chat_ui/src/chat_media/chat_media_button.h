@@ -2,6 +2,7 @@
 // The "View media" entry that leads to a chat's media page, with the number of its items kept
 // on this device: a panel row on profile pages, a plain list row elsewhere.
 #include <QWidget>
+#include <optional>
 
 namespace velto {
 
@@ -24,6 +25,8 @@ private:
     QString title_;
     bool panel_;
     ChatMediaStore& store_;
+    // The subtitle the row shows: a change of the store that leaves it is no reason to make the row anew.
+    std::optional<QString> shownSubtitle_;
 };
 
 }  // namespace velto

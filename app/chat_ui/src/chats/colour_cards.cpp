@@ -39,7 +39,7 @@ constexpr int kSwatchesPerRow = 6;
 QWidget* swatchRow(QWidget* parent, const std::vector<ColourSwatch*>& swatches) {
     auto* rows = new QWidget(parent);
     auto* grid = new QGridLayout(rows);
-    grid->setSpacing(8);
+    grid->setSpacing(Theme::of(parent).metrics.spacing.s);
     grid->setContentsMargins({});
     for (size_t i = 0; i < swatches.size(); ++i)
         grid->addWidget(swatches[i], int(i) / kSwatchesPerRow, int(i) % kSwatchesPerRow);

@@ -135,7 +135,8 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* pills = new QHBoxLayout;
-    pills->setContentsMargins(16, 0, 16, 8);
+    const Spacing& spacing = Theme::of(parent).metrics.spacing;
+    pills->setContentsMargins(spacing.l, 0, spacing.l, spacing.s);
     const auto pill = [this, pills](const QString& label, const QString& icon, qint64 code) {
         auto* button = new VeltoButton(VeltoButton::Kind::filled, label, icon, this);
         button->setObjectName(QStringLiteral("pill"));

@@ -9,6 +9,7 @@
 #include "members/src/chosen_pictures.h"
 #include "profile/src/ui/choose_picture.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -22,8 +23,6 @@
 namespace velto {
 
 namespace {
-
-const QColor kSlate(0xFF455A64);
 
 QString errorWords(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -94,7 +93,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
     const std::optional<FriendCircle> found = circle();
     if (!found || found->members.isEmpty() || busy_) co_return;
     const QString question = QStringLiteral("Appear offline to everyone in ") + found->name + QStringLiteral(" for how long?");
-    auto asking = askHowLong(this, question, kSlate, QStringLiteral("To each of them it looks as if your phone were off."));
+    auto asking = askHowLong(this, question, FixedRoles::actions.appearOffline, QStringLiteral("To each of them it looks as if your phone were off."));
     auto answering = guarded(this, std::move(asking));
     const std::optional<HowLong> how = co_await answering;
     if (!how) co_return;

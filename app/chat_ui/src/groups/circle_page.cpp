@@ -9,6 +9,7 @@
 #include "chat_ui/src/groups/group_kinds.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/page/chat_page_view.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -212,7 +213,7 @@ std::vector<VeltoMenuItem> CirclePage::menuItems() const {
     const std::optional<FriendCircle> found = circle();
     if (!found) return items;
     const bool pictured = found->pictureAt.has_value();
-    const QColor slate(0xFF455A64);
+    const QColor slate = FixedRoles::actions.appearOffline;
     items.push_back({.icon = "people", .title = "People", .subtitle = "Who is in it; add or take off", .value = "people"});
     items.push_back({.icon = "edit", .title = "Rename", .value = "rename"});
     items.push_back({.icon = "image", .title = pictured ? "Change picture" : "Add a picture",

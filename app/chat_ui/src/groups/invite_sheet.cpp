@@ -3,6 +3,7 @@
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/groups/group_kinds.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_sheet.h"
@@ -22,7 +23,8 @@ const char* const kWho = "who";
 
 InviteSheet::InviteSheet(const QSet<qint64>& leaveOut, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 0, 16, 0);
+    const int side = Theme::of(parent).metrics.spacing.l;
+    layout->setContentsMargins(side, 0, side, 0);
     auto* title = new QLabel(QStringLiteral("Add people"), this);
     QFont bold = title->font();
     bold.setBold(true);

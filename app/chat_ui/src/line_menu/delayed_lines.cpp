@@ -52,7 +52,7 @@ MergeRow::MergeRow(const ChatLine& line, bool picked, QWidget* parent) : QAbstra
     tickSlot_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(tickSlot_);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(theme.metrics.spacing.xxs);
     auto* text = new ElidedText(line.text.trimmed(), 3, this);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(text);
     words->addWidget(text);
