@@ -30,9 +30,13 @@ template <typename T>
 QCoro::Task<T> withProgress(const QWidget* context, QString title,
                             std::function<QCoro::Task<T>(ContactStores::Progress)> work) {
     auto progress = std::make_shared<WorkProgressSource>();
-    ContactStores::Progress report = [weak = std::weak_ptr<WorkProgressSource>(progress)](int done, int total) {
+    // The dialog shows a share's text in place of its title, so every share carries the title.
+    ContactStores::Progress report = [weak = std::weak_ptr<WorkProgressSource>(progress), title](int done, int total) {
         const std::shared_ptr<WorkProgressSource> source = weak.lock();
-        if (source && total > 0) source->setValue(progressOf(done, total));
+        std::optional<WorkProgress> share = progressOf(done, total);
+        if (!source || !share) return;
+        share->text = title;
+        source->setValue(share);
     };
     // Named, not temporaries of the co_await: g++ 12 destroys those twice.
     std::function<QCoro::Task<T>()> job = [work, report] { return work(report); };

@@ -49,6 +49,7 @@ TEST_F(StoreDialogs, ProgressShowsThePercentAndClosesOnFailure) {
     EXPECT_EQ(status(), "") << "no share yet: the bar runs without a figure";
     report(1, 3);
     EXPECT_EQ(status(), "33%");
+    EXPECT_TRUE(probe.shows("Copying to Velto Rorid Cloud")) << "the title stays above the bar";
     report(2, 0);
     EXPECT_EQ(status(), "33%") << "a total of 0 changes nothing";
     report(2, 3);
