@@ -1,0 +1,60 @@
+#pragma once
+// The shared steps of every store page: long store work under a progress dialog, the danger
+// confirmation, the store picker, and the one sentence a banner shows for any failure.
+#include "contact_stores/src/contact_stores.h"
+#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/while_working.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace velto {
+
+// The ready sentence of a store, place, contacts or service failure; any other error's text.
+QString problemOf(std::exception_ptr error);
+
+// The share shown for `done` of `total`, rounded to the nearest whole percent; none for a total
+// of 0 or less.
+std::optional<WorkProgress> progressOf(int done, int total);
+
+// Runs `work` under a dialog that cannot be dismissed, with the title and a bar that fills as
+// the work reports (done, total); the dialog closes when the work ends, and its value or its
+// failure passes through.
+template <typename T>
+QCoro::Task<T> withProgress(const QWidget* context, QString title,
+                            std::function<QCoro::Task<T>(ContactStores::Progress)> work) {
+    auto progress = std::make_shared<WorkProgressSource>();
+    // The dialog shows a share's text in place of its title, so every share carries the title.
+    ContactStores::Progress report = [weak = std::weak_ptr<WorkProgressSource>(progress), title](int done, int total) {
+        const std::shared_ptr<WorkProgressSource> source = weak.lock();
+        std::optional<WorkProgress> share = progressOf(done, total);
+        if (!source || !share) return;
+        share->text = title;
+        source->setValue(share);
+    };
+    // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+    std::function<QCoro::Task<T>()> job = [work, report] { return work(report); };
+    auto working = whileWorking<T>(context, std::move(title), std::move(job), QString(), progress.get());
+    co_return co_await std::move(working);
+}
+
+// True when the member confirmed the destructive step.
+QCoro::Task<bool> confirmDanger(const QWidget* context, QString confirmLabel, QString words, QString title);
+
+// A sheet of every store but `except`; the chosen one, or none.
+QCoro::Task<std::optional<ContactStore>> askStore(const QWidget* context, ContactStore except, ContactStores& stores,
+                                                  QString title);
+
+// The picker's sheet: one row per store, its value the store's place in the list.
+ShowMenuSheet storeSheet(const QList<ContactStore>& stores, QString title);
+
+// The icon name a store is drawn with.
+QString iconNameOf(const ContactStore& store);
+
+}  // namespace velto
