@@ -24,6 +24,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         recoveryWiring(),
         transcriptsWiring(),
         batteryWiring(),
+        soundWiring(),
     };
 }
 

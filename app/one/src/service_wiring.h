@@ -62,5 +62,6 @@ SubsystemWiring chatPinsWiring();
 SubsystemWiring recoveryWiring();
 SubsystemWiring transcriptsWiring();
 SubsystemWiring batteryWiring();
+SubsystemWiring soundWiring();
 
 }  // namespace velto

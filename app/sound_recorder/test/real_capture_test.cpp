@@ -18,12 +18,17 @@ TEST(RealCapture, KeptFileLastsAsLongAsTheRecordingAndTheLevelHearsSpeech) {
     auto recording = MicRecording::make();
     ASSERT_TRUE(waitForTask(recording->hasPermission()));
     double loudest = -200;
-    QObject::connect(recording.get(), &MicRecording::levelChanged, [&](double level) { loudest = std::max(loudest, level); });
-    RecorderConfig config;
+    // The sound server delivers its first samples a moment after the start; the recording
+    // holds what was heard from then on.
     QElapsedTimer recorded;
+    QObject::connect(recording.get(), &MicRecording::levelChanged, [&](double level) {
+        if (!recorded.isValid()) recorded.start();
+        loudest = std::max(loudest, level);
+    });
+    RecorderConfig config;
     waitForTask(recording->start(dir.filePath(QStringLiteral("real.m4a")), config));
-    recorded.start();
-    QTest::qWait(3000);  // real sound takes real time
+    QTest::qWait(4000);  // real sound takes real time
+    ASSERT_TRUE(recorded.isValid()) << "nothing was heard";
     const double seconds = recorded.elapsed() / 1000.0;
     const std::optional<QString> kept = waitForTask(recording->stop());
     ASSERT_EQ(kept, dir.filePath(QStringLiteral("real.m4a")));
