@@ -64,5 +64,6 @@ SubsystemWiring transcriptsWiring();
 SubsystemWiring batteryWiring();
 SubsystemWiring contactsWiring();
 SubsystemWiring placesWiring();
+SubsystemWiring soundWiring();
 
 }  // namespace velto

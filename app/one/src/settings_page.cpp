@@ -4,6 +4,9 @@
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/video_captions.h"
+#include "transcriber/src/transcription_settings.h"
+#include "transcriber/src/ui/transcriber_card.h"
+#include "transcriber/src/whisper_transcriber.h"
 #include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/velto_one.h"
@@ -182,6 +185,7 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(attachedVideosCard(list));
     column->addWidget(new DeviceApprovalCard(ApprovalKeys::instance(), folds_, list));
+    column->addWidget(transcriberCard(list));
     column->addWidget(heading(QStringLiteral("About"), list));
     const int pad = Theme::of(parent).metrics.spacing.m;
     column->addWidget(new VeltoCard(new VeltoLegalLinks, QMargins(pad, pad, pad, pad), QMargins(), list));
@@ -316,6 +320,22 @@ QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
                              {.icon = QStringLiteral("movie"), .title = QStringLiteral("Attached videos"),
                               .subtitle = AttachedVideoSize::label(chosen), .body = body},
                              std::nullopt, false, parent);
+}
+
+// The transcriber's card with the captions switch as its extra row, following VideoCaptions.
+QWidget* SettingsPage::transcriberCard(QWidget* parent) {
+    const TranscriberCard::ExtraRow captions = [this](QWidget* parent) -> QWidget* {
+        return new Rebuild(&VideoCaptions::instance(), [this](QWidget* parent) {
+            return switchRow(QStringLiteral("Captions on video messages"),
+                             QStringLiteral("Writes down what's said in video messages and shows it as captions. This device only."),
+                             VideoCaptions::instance().on(), parent, [this](bool on) {
+                                 apply([on] { return VideoCaptions::instance().setOn(on); },
+                                       QStringLiteral("Captions on video messages: ") + onOff(on) + QLatin1Char('.'));
+                             });
+        }, nullptr, parent);
+    };
+    return new TranscriberCard(folds_, QStringLiteral("zavevid.settings.transcriber"), {captions},
+                               TranscriptionSettings::instance(), WhisperTranscriber::instance(), parent);
 }
 
 void SettingsPage::apply(std::function<QCoro::Task<>()> change, const QString& text, std::function<void()> undo) {

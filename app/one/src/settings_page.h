@@ -50,6 +50,7 @@ private:
     QWidget* profileCard(QWidget* parent);
     QWidget* mediaCard(QWidget* parent);
     QWidget* attachedVideosCard(QWidget* parent);
+    QWidget* transcriberCard(QWidget* parent);
     QCoro::Task<> openProfile();
     QCoro::Task<> clearMedia();
     // Waits for the change; then, while the page is still shown, says `text` in the banner, or

@@ -2,6 +2,7 @@
 // the fold states it closes on a first visit and keeps across a restart.
 #include "api_client/src/api_exception.h"
 #include "chat_services/src/media/chat_media_store.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_services/test/media/fake_media_source.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/settings_page.h"
@@ -268,6 +269,25 @@ TEST_F(SettingsPageTest, TheMediaCardReadsWhatAnEarlierRunKept) {
     open(folds);
     ScreenProbe probe(root.get());
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Kept · 1 item, 11 bytes"); }));
+}
+
+TEST_F(SettingsPageTest, TranscriberCardShowsTheEnglishModelAndItsCaptionsRowSwitchesCaptions) {
+    VeltoFolds folds(*prefs);
+    folds.set("zavevid.settings.transcriber", true);
+    open(folds);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Captions on video messages") != nullptr; }));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.shows("The on-device English model is ready"); }));
+    const bool before = VideoCaptions::instance().on();
+    ToggleSwitch* captions = nullptr;
+    for (auto* toggle : root->findChildren<ToggleSwitch*>())
+        if (toggle->accessibleName() == QStringLiteral("Captions on video messages")) captions = toggle;
+    ASSERT_NE(captions, nullptr);
+    captions->toggled(!before);
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::currentWidget() != nullptr; }));
+    EXPECT_EQ(VideoCaptions::instance().on(), !before);
+    EXPECT_TRUE(NotificationBar::showing(QStringLiteral("Captions on video messages: ") + (before ? "off." : "on.")));
+    waitForTask(VideoCaptions::instance().setOn(before));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ QCoro::Task<std::optional<QString>> FakeAudioRecorder::stop() {
     if (script_.stopFailure) throw std::runtime_error(script_.stopFailure->toStdString());
     if (streaming_ || path_.isEmpty()) co_return std::nullopt;
     QFile file(path_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write("fake recording");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(script_.recorded);
     co_return script_.answerFileUri ? QUrl::fromLocalFile(path_).toString() : path_;
 }
 

@@ -29,6 +29,7 @@ public:
         std::optional<QString> streamFailure;  // startStream throws this text
         std::optional<QString> stopFailure;    // stop throws this text
         bool answerFileUri = false;            // stop answers "file://…"
+        QByteArray recorded = QByteArrayLiteral("fake recording");  // the file stop leaves
         double amplitude = -20.0;
         // The PCM chunk delivered every 100 ms while streaming; unset, only deliver() gives PCM.
         std::function<QByteArray(int index)> chunk;

@@ -144,7 +144,9 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
         if (loaded->releaseWhenDone.exchange(false)) loaded->decoder.reset();
         return result;
     };
-    co_return co_await offLoop(std::move(decode));
+    // Named first: g++ 12 destroys a temporary inside a co_await twice.
+    auto decoding = offLoop(std::move(decode));
+    co_return co_await decoding;
 }
 
 void PocketsphinxRunner::releaseModel() {

@@ -1,0 +1,36 @@
+#include "live_transcriber/src/sphinx_listener.h"
+
+namespace velto {
+
+SphinxListener::SphinxListener(std::unique_ptr<SphinxDecoder> decoder) : decoder_(std::move(decoder)) {}
+
+void SphinxListener::begin() {
+    words_.clear();
+    samples_ = 0;
+    lastChange_ = 0;
+    running_ = decoder_->startUtterance();
+}
+
+void SphinxListener::feed(const QByteArray& pcm) {
+    if (!running_ || pcm.size() < 2) return;
+    const qsizetype count = pcm.size() / 2;
+    decoder_->feed(reinterpret_cast<const qint16*>(pcm.constData()), count);
+    samples_ += count;
+    const QString words = decoder_->hypothesis();
+    if (words != words_) {
+        words_ = words;
+        lastChange_ = samples_;
+        emit heard(words);
+    }
+    if (samples_ - lastChange_ >= silenceSamples || samples_ >= longestSamples) emit enough();
+}
+
+QString SphinxListener::end() {
+    if (!running_) return words_;
+    running_ = false;
+    decoder_->endUtterance();
+    words_ = decoder_->hypothesis();
+    return words_;
+}
+
+}  // namespace velto

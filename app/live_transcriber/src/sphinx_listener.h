@@ -1,0 +1,38 @@
+#pragma once
+// The live decoder on a thread of its own, so that decoding never holds the UI loop: it takes
+// PCM chunks in order and reports the words so far when they change, and whether the member
+// has gone quiet or spoken for too long.
+#include "transcriber/src/english_model.h"
+
+#include <QObject>
+#include <memory>
+
+namespace velto {
+
+class SphinxListener : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 silenceSamples = 4 * SphinxDecoder::sampleRate;
+    static constexpr qint64 longestSamples = 120 * SphinxDecoder::sampleRate;
+
+    explicit SphinxListener(std::unique_ptr<SphinxDecoder> decoder);
+
+    void begin();
+    void feed(const QByteArray& pcm);
+    // The final words.
+    QString end();
+
+signals:
+    void heard(QString words);
+    // The words did not change for 4 s, or 120 s have been heard.
+    void enough();
+
+private:
+    std::unique_ptr<SphinxDecoder> decoder_;
+    QString words_;
+    qint64 samples_ = 0;
+    qint64 lastChange_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,101 @@
+#include "app/transcriber/test/transcriber_test_support.h"
+
+#include "live_transcriber/src/live_recording_transcript.h"
+#include "live_transcriber/src/live_transcriber.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/platform_channels.h"
+#include "transcriber/src/english_model.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include "tests/support/spoken_sound.h"
+#include <gtest/gtest.h>
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+struct TranscriptSetup {
+    WhisperSetup whisper;
+    MinuteTranscriber minute{whisper.whisper};
+    PlatformChannels channels;
+    DeviceTranscriber device{channels, false};
+    LiveRecordingTranscript transcript{[](const TranscriptionSettings& s) { return s.voiceNotes(); }, 64000,
+                                       whisper.settings, device, minute};
+};
+
+}  // namespace
+
+TEST(LiveRecordingTranscript, DesktopHasNoDeviceEngineSoBeginAnswersNoWithBothResultsNone) {
+    TranscriptSetup setup;
+    EXPECT_FALSE(waitForTask(setup.transcript.begin()));
+    ASSERT_TRUE(setup.transcript.words().isCompleted());
+    EXPECT_EQ(waitForTask(setup.transcript.words().wait()), std::nullopt);
+    EXPECT_EQ(waitForTask(setup.transcript.timed().wait()), std::nullopt);
+    setup.transcript.add(QByteArray(96000, '\0'));
+    EXPECT_EQ(setup.transcript.bytesFed(), 0);
+}
+
+TEST(LiveRecordingTranscript, KeepEncodesAWavIntoM4aAndLeavesOtherNamesAlone) {
+    TranscriptSetup setup;
+    const QString wav = setup.whisper.path(QStringLiteral("note.wav"));
+    ASSERT_TRUE(makeTone(wav, 1, 48000, 1));
+    EXPECT_EQ(waitForTask(setup.transcript.keep(wav)), setup.whisper.path(QStringLiteral("note.m4a")));
+    EXPECT_FALSE(QFileInfo::exists(wav));
+    EXPECT_TRUE(QFileInfo(setup.whisper.path(QStringLiteral("note.m4a"))).size() > 0);
+
+    for (const QString& name : {QStringLiteral("LOUD.WAV"), QStringLiteral("voice.ogg")}) {
+        const QString path = setup.whisper.path(name);
+        writeFile(path, "x");
+        EXPECT_EQ(waitForTask(setup.transcript.keep(path)), path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    // A WAV FFmpeg cannot read is kept as it is.
+    const QString broken = setup.whisper.path(QStringLiteral("broken.wav"));
+    writeFile(broken, "not a sound");
+    EXPECT_EQ(waitForTask(setup.transcript.keep(broken)), broken);
+}
+
+TEST(LiveTranscriber, ModelLoadsButWithoutAMicrophoneStartAnswersNo) {
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is given";
+    LiveTranscriber dictation(&EnglishModel::folder);
+    EXPECT_TRUE(dictation.available());
+    DebugLineCapture lines;
+    bool called = false;
+    EXPECT_FALSE(dictation.start([&](const QString&, bool) { called = true; }));
+    EXPECT_TRUE(lines.contains(QStringLiteral("live transcriber listen: no microphone was found on this computer")));
+    EXPECT_FALSE(dictation.listening());
+    EXPECT_FALSE(called);
+}
+
+TEST(LiveTranscriber, WithoutTheModelItIsNotAvailableAndSaysWhyOnce) {
+    QTemporaryDir empty;
+    LiveTranscriber dictation([&] { return empty.path(); });
+    DebugLineCapture lines;
+    EXPECT_FALSE(dictation.available());
+    EXPECT_FALSE(dictation.available());
+    EXPECT_FALSE(dictation.start([](const QString&, bool) {}));
+    EXPECT_EQ(lines.lines().size(), 1);
+}
+
+TEST(LiveTranscriberUnderPulseAudio, WordsGrowWhileSpeechIsHeardAndTheFinalTextHoldsThem) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    LiveTranscriber dictation(&EnglishModel::folder);
+    QStringList partial;
+    std::optional<QString> final;
+    ASSERT_TRUE(dictation.start([&](const QString& words, bool isFinal) {
+        if (isFinal) final = words;
+        else partial.append(words);
+    }));
+    EXPECT_TRUE(dictation.listening());
+    QTest::qWait(7000);  // real speech takes real time
+    dictation.stop();
+    ASSERT_TRUE(final);
+    EXPECT_FALSE(dictation.listening());
+    ASSERT_GE(partial.size(), 2);
+    EXPECT_LT(partial.first().size(), partial.last().size());
+    // Live decoding is less sure than reading a file; the sentence's first key word always comes.
+    EXPECT_EQ(missingWords(*final, {QStringLiteral("weather")}), QStringList())
+        << final->toStdString();
+}

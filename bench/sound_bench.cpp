@@ -1,0 +1,140 @@
+// Measures the sound road: one hour of 48 kHz mono PCM through the recording tap in chunks of
+// 100 ms (WAV writing, the 16 kHz copy, the level) against appending the same bytes to a file
+// in the same run, with the longest chunk (target: none holds the UI loop 1 ms); and 60 s of
+// espeak-ng speech written down by the on-device English model, as a share of the sound's
+// length (target: well under 1) with the UI loop's longest stall meanwhile (target: under
+// 16 ms). It fails (exit code 1) when a target is missed.
+#include "loop_stall.h"
+
+#include "platform/src/preferences.h"
+#include "sound_recorder/src/fake_audio_recorder.h"
+#include "sound_recorder/src/live_transcript_feed.h"
+#include "sound_recorder/src/mic_recording.h"
+#include "tests/support/spoken_sound.h"
+#include "toolkit_core/src/tasks.h"
+#include "transcriber/src/english_model.h"
+#include "transcriber/src/transcription_settings.h"
+#include "transcriber/src/whisper_transcriber.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+constexpr int chunkSamples = 4800;             // 100 ms at 48 kHz
+constexpr int chunksInAnHour = 36000;
+
+double tapSeconds = 0;
+double appendSeconds = 0;
+double longestChunkMs = 0;
+double modelShare = 0;
+double modelStallMs = 0;
+
+// Takes the 16 kHz copy and drops it, so the tap's own work is what is timed.
+class DroppingFeed : public LiveTranscriptFeed {
+public:
+    QCoro::Task<bool> begin() override { co_return true; }
+    void add(const QByteArray& pcm) override { bytes += pcm.size(); }
+    void finish() override {}
+    void cancel() override {}
+    QCoro::Task<QString> keep(QString wavPath) override { co_return wavPath; }
+    qint64 bytes = 0;
+};
+
+QByteArray toneChunk() {
+    QByteArray bytes(chunkSamples * 2, '\0');
+    for (int i = 0; i < chunkSamples; ++i)
+        qToLittleEndian(qint16(12000 * std::sin(2 * M_PI * 440 * i / 48000.0)), bytes.data() + i * 2);
+    return bytes;
+}
+
+void appendOnly(benchmark::State& state) {
+    const QByteArray chunk = toneChunk();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("plain.raw")));
+        file.open(QIODevice::WriteOnly);
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < chunksInAnHour; ++i) file.write(chunk);
+        file.close();
+        appendSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(appendSeconds);
+    }
+}
+BENCHMARK(appendOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void tap(benchmark::State& state) {
+    const QByteArray chunk = toneChunk();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        FakeAudioRecorders recorders;
+        DroppingFeed feed;
+        auto recording = MicRecording::make(&feed);
+        waitForTask(recording->start(dir.filePath(QStringLiteral("hour.m4a")), {}));
+        FakeAudioRecorder* recorder = recorders.last();
+        QElapsedTimer took;
+        took.start();
+        QElapsedTimer one;
+        for (int i = 0; i < chunksInAnHour; ++i) {
+            one.start();
+            recorder->deliver(chunk);
+            longestChunkMs = std::max(longestChunkMs, one.nsecsElapsed() / 1e6);
+        }
+        waitForTask(recording->stop());
+        tapSeconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(tapSeconds);
+    }
+}
+BENCHMARK(tap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void englishModel(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString speech = dir.filePath(QStringLiteral("minute.wav"));
+    const QString sentence = QStringLiteral(
+        "the weather today is cold and windy with rain in the morning and sun in the afternoon. ");
+    if (!velto::testing::speak(sentence.repeated(12), speech)) {
+        state.SkipWithError("espeak-ng is missing");
+        return;
+    }
+    QFile file(speech);
+    const double length = (file.size() - 44) / (22050.0 * 2);
+    Preferences prefs(dir.filePath(QStringLiteral("preferences.json")));
+    TranscriptionSettings settings(prefs);
+    WhisperTranscriber english(settings, WhisperTranscriber::OnEnglishModel{&EnglishModel::folder});
+    for (auto _ : state) {
+        const LoopTiming timing = timedOnTheLoop([&] { waitForTask(english.transcribe(speech)); });
+        modelShare = timing.seconds / length;
+        modelStallMs = timing.longestStallMs;
+        state.SetIterationTime(timing.seconds);
+    }
+    std::printf("spoken sound: %.1f s\n", length);
+}
+BENCHMARK(englishModel)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nan hour through the tap: %.0f ms, bare appending %.0f ms: %.2f times\n", tapSeconds * 1000,
+                appendSeconds * 1000, tapSeconds / appendSeconds);
+    std::printf("longest chunk on the UI loop: %.3f ms (target < 1 ms)\n", longestChunkMs);
+    std::printf("English model: %.2f of the sound's length (target well under 1), longest UI loop stall %.1f ms "
+                "(target < 16 ms)\n",
+                modelShare, modelStallMs);
+    bool failed = false;
+    if (longestChunkMs >= 1) failed = (std::printf("FAILED: a chunk held the UI loop %.3f ms\n", longestChunkMs), true);
+    if (modelShare >= 1) failed = (std::printf("FAILED: the model ran slower than real time\n"), true);
+    if (modelStallMs >= 16) failed = (std::printf("FAILED: the UI loop stalled %.1f ms\n", modelStallMs), true);
+    return failed ? 1 : 0;
+}
