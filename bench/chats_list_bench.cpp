@@ -51,14 +51,14 @@ void fillEngine() {
     }
     for (int i = 1; i <= kPins; ++i)
         if (!ChatPins::instance().contains(Conversation::keyFor(i))) ChatPins::instance().toggle(Conversation::keyFor(i));
-    ChatsListSources::circles = [] {
+    ChatsListSources::hooks.circles = [] {
         QList<ListedCircle> circles;
         for (int i = 1; i <= kCircles; ++i)
             circles.append(ListedCircle{i, QStringLiteral("Circle %1").arg(i), Timestamp::fromMillis(1704067200000 + qint64(i) * 90000), 4});
         return circles;
     };
     // Friends with whom no chat exists yet.
-    ChatsListSources::friends = [] { return friendsFrom(kChats + 1, kFriends); };
+    ChatsListSources::hooks.friends = [] { return friendsFrom(kChats + 1, kFriends); };
 }
 
 // Paints the widget once, as the first frame does; the seconds from `started`.

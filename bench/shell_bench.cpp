@@ -124,10 +124,10 @@ int child(int argc, char** argv) {
     if (mode == emptyWindowFlag) {
         window.setCentralWidget(new QWidget);
     } else if (mode == rootScreenFlag) {
-        VeltoOne::appName = QStringLiteral("Velto One");
+        VeltoOne::hooks.appName = QStringLiteral("Velto One");
         runVeltoOne();
     } else if (mode == homeFlag && argc > 2) {
-        VeltoOne::appName = QStringLiteral("Velto One");
+        VeltoOne::hooks.appName = QStringLiteral("Velto One");
         VeltoOneApp::installThemes();
         chat = engineOn(QString::fromLocal8Bit(argv[2]));
         prefs = std::make_unique<Preferences>(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));

@@ -82,7 +82,7 @@ private:
 };
 
 void sampleFriends() {
-    ChatsListSources::friends = [] {
+    ChatsListSources::hooks.friends = [] {
         QList<ListedFriend> friends;
         for (auto it = sampleNames().begin(); it != sampleNames().end(); ++it)
             friends.append(ListedFriend{it.key(), it.value(), QStringLiteral("PIN %1").arg(it.key() * 7), true});

@@ -13,6 +13,7 @@
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -140,10 +141,8 @@ ChatLineList* listOf(VeltoChat& chat, QWidget* host) {
 }
 
 QWidget* videoLines(QWidget* host) {
-    VeltoChatHooks::dataSaverOn = [] { return true; };
-    QWidget* page = listOf(videoChat(), host);
-    VeltoChatHooks::dataSaverOn = {};
-    return page;
+    ScopedRestore dataSaverOn(VeltoChatHooks::hooks, [](auto& hooks) { hooks.dataSaverOn = [] { return true; }; });
+    return listOf(videoChat(), host);
 }
 
 // Lets the posters arrive, then draws the rows with them.

@@ -14,6 +14,7 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -250,8 +251,9 @@ void lookForTheKey(QWidget* page) {
 // The small views: log cards (one faded, one with marked terms), the data-saver note, menu
 // rows and the composer's plus.
 QWidget* smallViews(QWidget* host) {
-    VeltoChatHooks::dataSaverOn = [] { return true; };
-    VeltoChatHooks::openDataSaverSettings = [](QWidget*) -> QCoro::Task<> { co_return; };
+    ScopedRestore chatHooks(VeltoChatHooks::hooks);
+    VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
+    VeltoChatHooks::hooks.openDataSaverSettings = [](QWidget*) -> QCoro::Task<> { co_return; };
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
     column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, [] {}, false, page));
@@ -262,8 +264,6 @@ QWidget* smallViews(QWidget* host) {
     column->addWidget(new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [] {}}, page));
     column->addWidget(chatComposerPlus([] {}, page), 0, Qt::AlignLeft);
     column->addStretch(1);
-    VeltoChatHooks::dataSaverOn = {};
-    VeltoChatHooks::openDataSaverSettings = {};
     return page;
 }
 

@@ -106,31 +106,31 @@ void fillSamples() {
     waitForTask(MemberPictures::instance().remember(503, samplePicture(QColor(0xFF6A1B9A), QColor(0xFFF8BBD0))));
     BlockedMembers::instance().remember(503, std::nullopt);
     Preferences::instance().setTextList(ChatsPage::openThreadsKey, {QStringLiteral("u502")});
-    VeltoChatHooks::yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
+    VeltoChatHooks::hooks.yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
     engine.addLine("self", sampleLine("loc-g1", "Located from Office laptop: near the station", 90, false, {ChatThread::veltoLocate}));
     engine.addLine("self", sampleLine("loc-g2", "Find device: rang for 30 seconds", 10, false, {ChatThread::veltoLocate}));
-    ChatsListSources::circles = [] {
+    ChatsListSources::hooks.circles = [] {
         QList<ListedCircle> circles{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
         for (int i = 1; i <= kManyCircles; ++i)
             circles.append(ListedCircle{100 + i, QStringLiteral("Circle %1").arg(i), Clock::nowUtc().plusMillis(-qint64(3000 + i) * 60000), i % 6 + 1, {}});
         return circles;
     };
-    ChatsListSources::friends = [names] {
+    ChatsListSources::hooks.friends = [names] {
         return QList<ListedFriend>{ListedFriend{505, names.value(505), QStringLiteral("PIN 4411"), true}};
     };
 }
 
 QWidget* chatPlace(QWidget* host) {
     fillSamples();
-    ChatsListSources::quickActions = nullptr;
+    ChatsListSources::hooks.quickActions = nullptr;
     return new ChatsPage(nullptr, {}, Preferences::instance(), host);
 }
 
 // The person rows with the member screens' quick-actions button, its badge the unseen count.
 QWidget* chatPlaceWithQuickActions(QWidget* host) {
     fillSamples();
-    if (!MemberPageHooks::openMemberChat) MemberPageHooks::openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
-    ChatsListSources::quickActions = [](const RowPerson& person, QWidget* parent) -> QWidget* {
+    if (!MemberPageHooks::hooks.openMemberChat) MemberPageHooks::hooks.openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    ChatsListSources::hooks.quickActions = [](const RowPerson& person, QWidget* parent) -> QWidget* {
         return new MemberQuickActions(person.userId, true, person.name, person.unseen, person.size, true, {}, parent);
     };
     return new ChatsPage(nullptr, {}, Preferences::instance(), host);
@@ -175,7 +175,7 @@ QWidget* colourCards(QWidget* host) {
 
 // The sheet over the Chat place, with the add-a-friend pill.
 void openNewChat(QWidget* page) {
-    VeltoChatHooks::addFriend = [](QWidget*) -> QCoro::Task<> { co_return; };
+    VeltoChatHooks::hooks.addFriend = [](QWidget*) -> QCoro::Task<> { co_return; };
     QList<ListedFriend> friends{{501, "Ana Lima", QStringLiteral("PIN 2210")}, {502, "Jonas"},
                                 {503, QString::fromUtf8("\u05E0\u05E2\u05DE\u05D4 \u05DB\u05D4\u05DF")},
                                 {505, "Priya", QStringLiteral("PIN 4411")}};

@@ -251,7 +251,7 @@ QWidget* circlePeople(QWidget* host) {
 
 QWidget* newCircle(QWidget* host) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
-    ChatsListSources::friends = [] {
+    ChatsListSources::hooks.friends = [] {
         return QList<ListedFriend>{{101, QStringLiteral("Ann Lee"), QStringLiteral("T4101")},
                                    {102, QStringLiteral("Ben Ito"), QStringLiteral("T4102")},
                                    {103, QStringLiteral("Cat"), QStringLiteral("T4103")}};

@@ -155,7 +155,7 @@ void openPanel(QWidget* shown, bool unfold) {
     // With the member page there, each row also leads to the requester's profile.
     {"friend-requests-with-profiles",
      [](QWidget* host) {
-         FriendRequests::openMember = [](Navigator&, qint64) {};
+         FriendRequests::hooks.openMember = [](Navigator&, qint64) {};
          return requestsChip(host);
      },
      gallery::windowHeight, [](QWidget* page) { openPanel(page, false); }},

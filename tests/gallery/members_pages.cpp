@@ -97,9 +97,9 @@ struct Sample {
 
 QWidget* pictureStates(QWidget* host) {
     Samples& given = samples();
-    MemberPicture::posts = &given.posts;
-    MemberPicture::ringWhen = [](qint64 userId) { return userId == kPosting; };
-    MemberPicture::badgeWhen = [](qint64 userId) { return userId == kPosting; };
+    MemberPicture::hooks.posts = &given.posts;
+    MemberPicture::hooks.ringWhen = [](qint64 userId) { return userId == kPosting; };
+    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return userId == kPosting; };
 
     const std::vector<Sample> states = {
         {"Initials", 21, "Kim Lee", false},

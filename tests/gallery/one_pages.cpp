@@ -62,7 +62,7 @@ VeltoAccount& signedOutAccount() {
 }
 
 QWidget* rootScreen(QWidget* host) {
-    VeltoOne::appName = "Velto One";
+    VeltoOne::hooks.appName = "Velto One";
     signedOutAccount();
     return new VeltoOneApp(signedOutAccount(), host);
 }
@@ -73,11 +73,11 @@ void registerHomePlaces() {
     chatsPages::registerPages();
     VeltoOne::keepPlacesThatShow();
     for (const HookSlot& slot : recoveryWiring().hookSlots)
-        if (slot.slot == &ZavevidHome::makeProfileIcon) slot.fill();
+        if (slot.slot == &ZavevidHome::hooks.makeProfileIcon) slot.fill();
 }
 
 QWidget* signedInHome(QWidget* host) {
-    VeltoOne::appName = "Velto One";
+    VeltoOne::hooks.appName = "Velto One";
     registerHomePlaces();
     return ZavevidBottomBar::wrap([](QWidget* parent) { return new ZavevidHome(VeltoChat::instance(), samplePrefs(), parent); },
                                   host);

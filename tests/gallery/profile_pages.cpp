@@ -117,10 +117,10 @@ private:
 // The chat and recorder actions, as start-up gives them, so the pages show their rows.
 const bool sampleActions = [] {
     const auto nothing = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
-    MemberPageHooks::openMemberChat = nothing;
-    MemberPageHooks::callMember = nothing;
-    MemberPageHooks::recordVideoNote = nothing;
-    MemberPageHooks::recordVoiceNote = nothing;
+    MemberPageHooks::hooks.openMemberChat = nothing;
+    MemberPageHooks::hooks.callMember = nothing;
+    MemberPageHooks::hooks.recordVideoNote = nothing;
+    MemberPageHooks::hooks.recordVoiceNote = nothing;
     return true;
 }();
 

@@ -188,15 +188,18 @@ LocalTranscripts& sampleTranscripts() {
         made->noteWriting(videoNote().serverId, true);
         // The transcriber is needed only while the run starts: it reports its percent and then
         // never finishes.
-        LocalTranscripts::chunkedTranscriber = WholeTranscriber{
-            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            [](QString, bool, WholeTranscriber::Progress progress) -> QCoro::Task<WholeTranscriber::Cues> {
-                progress(40);
-                auto waiting = never.wait();
-                co_return co_await waiting;
-            }};
-        startTask(QStringLiteral("gallery transcript"), made->writeAgain(QStringLiteral("u5"), rewrittenNote()));
-        LocalTranscripts::chunkedTranscriber.reset();
+        {
+            ScopedRestore whileStarting(LocalTranscripts::hooks, [](auto& hooks) {
+                hooks.chunkedTranscriber = WholeTranscriber{
+                    []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                    [](QString, bool, WholeTranscriber::Progress progress) -> QCoro::Task<WholeTranscriber::Cues> {
+                        progress(40);
+                        auto waiting = never.wait();
+                        co_return co_await waiting;
+                    }};
+            });
+            startTask(QStringLiteral("gallery transcript"), made->writeAgain(QStringLiteral("u5"), rewrittenNote()));
+        }
         made->cancel(stoppedNote());
         return made;
     }();

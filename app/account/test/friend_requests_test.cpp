@@ -7,6 +7,7 @@
 #include "routes/message_store.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,6 +66,7 @@ protected:
 };
 
 TEST_F(FriendRequestsTest, ADeclineWhileTheServiceIsUnreachableIsReportedAndTheRequestComesBack) {
+    ScopedRestore friendRequestsHooks(FriendRequests::hooks);
     samToken = otherMember(samId, "sam");
     const qint64 robin = signUp("robin");
     samAsks(robin);
@@ -94,14 +96,14 @@ TEST_F(FriendRequestsTest, ADeclineWhileTheServiceIsUnreachableIsReportedAndTheR
 
     service.clearFaults();
     int befriended = 0;
-    FriendRequests::onNewFriend = [&](qint64 userId, const QString&) { befriended = int(userId); };
+    FriendRequests::hooks.onNewFriend = [&](qint64 userId, const QString&) { befriended = int(userId); };
     ASSERT_TRUE(finish(requests.accept(requests.incoming().first()))->done);
-    FriendRequests::onNewFriend = nullptr;
     EXPECT_EQ(befriended, samId);
     EXPECT_TRUE(requests.incoming().isEmpty());  // accepted requests are not incoming
 }
 
 TEST_F(FriendRequestsTest, SendingByPinAndTheKeptCopyOfEachAccount) {
+    ScopedRestore friendRequestsHooks(FriendRequests::hooks);
     samToken = otherMember(samId, "sam");
     const qint64 robin = signUp("robin");
     FriendRequests requests(*account, prefs, lifecycle);
@@ -116,9 +118,8 @@ TEST_F(FriendRequestsTest, SendingByPinAndTheKeptCopyOfEachAccount) {
     reply->deleteLater();
 
     int befriended = 0;
-    FriendRequests::onNewFriend = [&](qint64, const QString&) { ++befriended; };
+    FriendRequests::hooks.onNewFriend = [&](qint64, const QString&) { ++befriended; };
     EXPECT_EQ(*finish(requests.sendByPin(" " + samPin.toLower().insert(1, " ") + " "))->value, "pending");
-    FriendRequests::onNewFriend = nullptr;
     EXPECT_EQ(befriended, 0);
     ASSERT_EQ(requests.outgoing().size(), 1);
     EXPECT_EQ(requests.sentTo(samId)->userId, samId);

@@ -13,6 +13,7 @@
 #include "member_test_support.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QSignalSpy>
 
@@ -117,24 +118,25 @@ TEST_F(MemberServicesTest, AppearOfflineKeepsItsStateForItsOwnAccount) {
 }
 
 TEST_F(MemberServicesTest, AYesStartsTheLiveShareAndAStopEndsIt) {
+    ScopedRestore mutualLocationsHooks(MutualLocations::hooks);
     qint64 sam = 0;
     const QString samToken = otherMember(sam, "sam");
     signUp("robin");
     AppearOffline offline(*account, prefs);
     MutualLocations locations(*account, offline, newClient());
     QList<qint64> started, ended;
-    MutualLocations::startLiveShare = [&](QObject*, qint64 id) -> QCoro::Task<std::optional<QString>> {
+    MutualLocations::hooks.startLiveShare = [&](QObject*, qint64 id) -> QCoro::Task<std::optional<QString>> {
         started.append(id);
         co_return std::nullopt;
     };
-    MutualLocations::endLiveShares = [&](qint64 id) { ended.append(id); };
+    MutualLocations::hooks.endLiveShares = [&](qint64 id) { ended.append(id); };
     EXPECT_EQ(*finish(locations.agree(sam, nullptr, "Sam"))->value, std::nullopt);
     EXPECT_EQ(started, QList<qint64>{sam});
     EXPECT_EQ(locations.asked(), QSet<qint64>{sam});
     EXPECT_TRUE(locations.loaded());
 
     // A live share that fails after the yes is told, not thrown.
-    MutualLocations::startLiveShare = [&](QObject*, qint64) -> QCoro::Task<std::optional<QString>> {
+    MutualLocations::hooks.startLiveShare = [&](QObject*, qint64) -> QCoro::Task<std::optional<QString>> {
         throw std::runtime_error("no location");
         co_return std::nullopt;
     };
@@ -144,8 +146,6 @@ TEST_F(MemberServicesTest, AYesStartsTheLiveShareAndAStopEndsIt) {
     service.injectFault("GET", "/api/location/mutual", ServiceFault::answer(500).times(1));
     ASSERT_TRUE(finish(locations.stop(sam))->done);
     EXPECT_EQ(ended, QList<qint64>{sam});
-    MutualLocations::startLiveShare = nullptr;
-    MutualLocations::endLiveShares = nullptr;
 }
 
 TEST(MutualLocationSets, ReadIdsLeniently) {
@@ -209,26 +209,23 @@ TEST_F(MemberServicesTest, WakesInBatchesAndNotTwiceWithinTenMinutes) {
 }
 
 class LoginPracticeTest : public testing_support::SignedInTest {
+    ScopedRestore<VeltoAccount::Hooks> veltoAccountHooks{VeltoAccount::hooks};
+    ScopedRestore<LoginPractice::Hooks> loginPracticeHooks{LoginPractice::hooks};
 protected:
     void SetUp() override {
         SignedInTest::SetUp();
-        VeltoAccount::showBanner = [this](const QString& text, std::optional<VeltoAccount::BannerAction> action) {
+        VeltoAccount::hooks.showBanner = [this](const QString& text, std::optional<VeltoAccount::BannerAction> action) {
             banner = text;
             bannerAction = action;
             return true;
         };
-        LoginPractice::bannerShowing = [this](const QString& text) { return banner == text; };
-        LoginPractice::hideBanner = [this](const QString& text) {
+        LoginPractice::hooks.bannerShowing = [this](const QString& text) { return banner == text; };
+        LoginPractice::hooks.hideBanner = [this](const QString& text) {
             if (banner == text) banner.reset();
         };
-        LoginPractice::showNotice = [this](const QString& text) { notice = text; };
+        LoginPractice::hooks.showNotice = [this](const QString& text) { notice = text; };
     }
     void TearDown() override {
-        VeltoAccount::showBanner = nullptr;
-        LoginPractice::bannerShowing = nullptr;
-        LoginPractice::hideBanner = nullptr;
-        LoginPractice::showNotice = nullptr;
-        LoginPractice::openPracticePage = nullptr;
         SignedInTest::TearDown();
     }
     std::optional<QString> banner;
@@ -248,13 +245,13 @@ TEST_F(LoginPracticeTest, WelcomesANewMemberUntilAPracticeWorks) {
     EXPECT_EQ(bannerAction->label, "Practice Logging In");
 
     // The practice page: a practice that still leaves one due keeps the name, no "Well done".
-    LoginPractice::openPracticePage = []() -> QCoro::Task<bool> { co_return true; };
+    LoginPractice::hooks.openPracticePage = []() -> QCoro::Task<bool> { co_return true; };
     ASSERT_TRUE(finish(practice.practise())->done);
     EXPECT_FALSE(notice);
     EXPECT_TRUE(prefs.getText(LoginPractice::kWelcomeName));
 
     // A good practice on the page.
-    LoginPractice::openPracticePage = [this]() -> QCoro::Task<bool> {
+    LoginPractice::hooks.openPracticePage = [this]() -> QCoro::Task<bool> {
         co_await account->practiceLogin("robin", "", "pw-robin");
         co_return true;
     };

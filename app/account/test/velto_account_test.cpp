@@ -33,7 +33,6 @@ protected:
     void TearDown() override {
         account.reset();
         ApiClient::accountId = 0;
-        VeltoAccount::showBanner = nullptr;
     }
 
     DeviceAccount signUp(const QString& handle) {
@@ -49,6 +48,7 @@ protected:
     TestService service;
     std::unique_ptr<VeltoAccount> account;
     std::vector<bool> heard;
+    ScopedRestore<VeltoAccount::Hooks> accountHooks{VeltoAccount::hooks};
 };
 
 TEST_F(VeltoAccountTest, StoredAccountWithoutAReadableTokenSignsInByKeyAtLoad) {
@@ -111,9 +111,9 @@ TEST_F(VeltoAccountTest, OtherRefusalsChangeNothing) {
     service.clearRequests();
     ApiException otherText(ApiError::refused, "Log in again to carry on.", 401);
     ApiException signInFirst(ApiError::refused, "Sign In First", 401);
-    ApiClient::onUnauthorized(otherText, made.deviceToken);
-    ApiClient::onUnauthorized(signInFirst, "an older token");
-    ApiClient::onUnauthorized(signInFirst, "");
+    ApiClient::hooks.onUnauthorized(otherText, made.deviceToken);
+    ApiClient::hooks.onUnauthorized(signInFirst, "an older token");
+    ApiClient::hooks.onUnauthorized(signInFirst, "");
     settleEventLoop();
     EXPECT_EQ(account->account(), made);
     EXPECT_EQ(service.requests().size(), 0);
@@ -186,7 +186,7 @@ TEST_F(VeltoAccountTest, TheLoginNumberShownAfterSignUpLogsIn) {
 TEST_F(VeltoAccountTest, SuspensionBannerAtMostOncePerTenMinutesWithLogOutWhenSignedIn) {
     std::vector<std::optional<VeltoAccount::BannerAction>> shown;
     bool overlay = false;
-    VeltoAccount::showBanner = [&](const QString&, std::optional<VeltoAccount::BannerAction> action) {
+    VeltoAccount::hooks.showBanner = [&](const QString&, std::optional<VeltoAccount::BannerAction> action) {
         if (overlay) shown.push_back(action);
         return overlay;
     };
@@ -195,13 +195,13 @@ TEST_F(VeltoAccountTest, SuspensionBannerAtMostOncePerTenMinutesWithLogOutWhenSi
     prefs.setInt("account_device_id", 2);
     ASSERT_TRUE(finish(account->load())->done);
     const ApiException suspension(ApiError::refused, "Your account is suspended", 403);
-    ApiClient::onSuspended(suspension);  // no overlay yet: nothing shown, no time kept
+    ApiClient::hooks.onSuspended(suspension);  // no overlay yet: nothing shown, no time kept
     overlay = true;
-    ApiClient::onSuspended(suspension);
+    ApiClient::hooks.onSuspended(suspension);
     time.advance(std::chrono::seconds(599));
-    ApiClient::onSuspended(suspension);
+    ApiClient::hooks.onSuspended(suspension);
     time.advance(std::chrono::seconds(1));
-    ApiClient::onSuspended(suspension);
+    ApiClient::hooks.onSuspended(suspension);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_FALSE(shown[0].has_value());  // signed out: no "Log out"
 }

@@ -16,9 +16,6 @@ namespace velto {
 using namespace std::chrono_literals;
 
 qint64 ApiClient::accountId = 0;
-std::function<void(const ApiException&, const QString&)> ApiClient::onUnauthorized;
-std::function<void(const ApiException&)> ApiClient::onSuspended;
-std::function<QCoro::Task<>(Json&)> ApiClient::bodyHook;
 
 const std::chrono::milliseconds ApiClient::recoverWithin = 20s;
 const std::vector<std::chrono::milliseconds> ApiClient::recoveryWaits = {5s, 10s};
@@ -146,7 +143,7 @@ QCoro::Task<Json> ApiClient::read(std::function<HttpRequest()> makeRequest, cons
     const HttpAnswer answer = co_await recovering(std::move(makeRequest), options.timeout.value_or(timeout_),
                                                   options.retry, options.afterTimeout);
     Json object = body(answer, token, options.allowEmpty);
-    if (bodyHook) co_await bodyHook(object);
+    if (hooks.bodyHook) co_await hooks.bodyHook(object);
     co_return object;
 }
 
@@ -313,9 +310,9 @@ void ApiClient::throwRefusal(const HttpAnswer& answer, const std::optional<Json>
 
     if (status == 401) {
         refuse(ApiError::refused, serverText.value_or(QStringLiteral("Log in again to carry on.")));
-        if (onUnauthorized) {
+        if (hooks.onUnauthorized) {
             try {
-                onUnauthorized(failure, token);
+                hooks.onUnauthorized(failure, token);
             } catch (const std::exception& error) {
                 debugLine(QStringLiteral("api: unauthorized hook: ") + QString::fromUtf8(error.what()));
             } catch (...) {
@@ -336,9 +333,9 @@ void ApiClient::throwRefusal(const HttpAnswer& answer, const std::optional<Json>
         refuse(ApiError::refused, ApiException::suspendedText(until, textOf(object, "reason").value_or(QString())));
         failure.suspended = true;
         failure.suspendedUntil = until;
-        if (onSuspended) {
+        if (hooks.onSuspended) {
             try {
-                onSuspended(failure);
+                hooks.onSuspended(failure);
             } catch (const std::exception& error) {
                 debugLine(QStringLiteral("api: suspended hook: ") + QString::fromUtf8(error.what()));
             } catch (...) {

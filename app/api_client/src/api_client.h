@@ -10,6 +10,7 @@
 #include "api_client/src/api_exception.h"
 #include "api_client/src/http_request.h"
 #include "platform/src/json.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QList>
 #include <QPair>
@@ -76,9 +77,13 @@ public:
     // suspension notice. bodyHook: opens sealed bodies inside every decoded answer, in place,
     // before the caller reads it.
     static qint64 accountId;
-    static std::function<void(const ApiException&, const QString& token)> onUnauthorized;
-    static std::function<void(const ApiException&)> onSuspended;
-    static std::function<QCoro::Task<>(Json& answer)> bodyHook;
+    struct Hooks {
+        std::function<void(const ApiException&, const QString& token)> onUnauthorized;
+        std::function<void(const ApiException&)> onSuspended;
+        std::function<QCoro::Task<>(Json& answer)> bodyHook;
+        VELTO_HOOK_FIELDS(onUnauthorized, onSuspended, bodyHook)
+    };
+    static inline Hooks hooks;
 
     // Calls that failed in transport are repeated within this time of the first try, after
     // waiting 5 s and then 10 s for every later repeat.

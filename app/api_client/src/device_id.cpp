@@ -31,9 +31,6 @@ QString loadFrom(Preferences& prefs) {
 
 }  // namespace
 
-QString DeviceId::appTag;
-QString DeviceId::platform;
-
 QCoro::Task<QString> DeviceId::load() {
     if (!deviceId.isEmpty()) co_return QString(deviceId);  // a copy: QCoro moves from an lvalue
     co_return co_await load(Preferences::instance());

@@ -3,6 +3,7 @@
 // "device_id"), the key sent as "X-Device-Key", and fresh random ids for whoever needs one
 // (the client ids of outgoing chat lines). The signed-in account loads it before anything else;
 // it is then fixed for the process.
+#include "toolkit_core/src/hooks.h"
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -14,8 +15,12 @@ class DeviceId {
 public:
     // Which app of the suite this is (":friends"), and the platform name sign-ins send
     // ("windows"); both set at start-up, empty until then.
-    static QString appTag;
-    static QString platform;
+    struct Hooks {
+        QString appTag;
+        QString platform;
+        VELTO_HOOK_FIELDS(appTag, platform)
+    };
+    static inline Hooks hooks;
 
     // The device id, read from the preferences or made and stored on first use.
     static QCoro::Task<QString> load();

@@ -132,20 +132,14 @@ protected:
     void SetUp() override {
         startService(service);
         client.emplace(SharedHttp::client(), service.baseUrl(), 10s);
-        ApiClient::onUnauthorized = [this](const ApiException& failure, const QString& token) {
+        ApiClient::hooks.onUnauthorized = [this](const ApiException& failure, const QString& token) {
             hooks.append("unauthorized " + token);
             EXPECT_EQ(failure.status, 401);
         };
-        ApiClient::onSuspended = [this](const ApiException& failure) {
+        ApiClient::hooks.onSuspended = [this](const ApiException& failure) {
             hooks.append("suspended");
             EXPECT_TRUE(failure.suspended);
         };
-    }
-
-    void TearDown() override {
-        ApiClient::onUnauthorized = nullptr;
-        ApiClient::onSuspended = nullptr;
-        ApiClient::bodyHook = nullptr;
     }
 
     // The failure of GET /api/test/row, the hooks having been noted before it was caught.
@@ -163,6 +157,7 @@ protected:
     TestService service;
     std::optional<ApiClient> client;
     QStringList hooks;
+    ScopedRestore<ApiClient::Hooks> apiClientHooks{ApiClient::hooks};
 };
 
 TEST_F(ApiAnswerTest, EveryRefusalBecomesItsFailure) {
@@ -200,7 +195,7 @@ TEST_F(ApiAnswerTest, RefusalsCarryTheirEndsInUtc) {
 }
 
 TEST_F(ApiAnswerTest, AThrowingHookNeverReplacesTheFailure) {
-    ApiClient::onUnauthorized = [](const ApiException&, const QString&) { throw std::runtime_error("account gone"); };
+    ApiClient::hooks.onUnauthorized = [](const ApiException&, const QString&) { throw std::runtime_error("account gone"); };
     DebugLineCapture lines;
     service.injectFault("GET", "/api/test/row", ServiceFault::answer(401).times(1));
     const auto failure = failureOf();
@@ -237,7 +232,7 @@ TEST_F(ApiAnswerTest, EmptyAnswersPassWhereAllowed) {
 }
 
 TEST_F(ApiAnswerTest, AnswersPassThroughTheBodyHook) {
-    ApiClient::bodyHook = [](Json& answer) -> QCoro::Task<> {
+    ApiClient::hooks.bodyHook = [](Json& answer) -> QCoro::Task<> {
         answer["opened"] = true;
         co_return;
     };

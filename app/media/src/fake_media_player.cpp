@@ -94,10 +94,10 @@ void FakeMediaPlayer::tick() {
 }
 
 FakeMediaPlayers::FakeMediaPlayers(FakeMediaPlayer::Script script)
-    : next(std::move(script)), scope_([this]() -> std::unique_ptr<MediaPlayer> {
-          auto player = std::make_unique<FakeMediaPlayer>(next);
-          made_.emplace_back(player.get());
-          return player;
-      }) {}
+    : next(std::move(script)), scope_(MediaPlayer::hooks, {.factory = [this]() -> std::unique_ptr<MediaPlayer> {
+                                          auto player = std::make_unique<FakeMediaPlayer>(next);
+                                          made_.emplace_back(player.get());
+                                          return player;
+                                      }}) {}
 
 }  // namespace velto

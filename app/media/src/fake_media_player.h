@@ -78,7 +78,7 @@ public:
 
 private:
     std::vector<QPointer<FakeMediaPlayer>> made_;
-    MediaPlayer::FactoryScope scope_;
+    ScopedRestore<MediaPlayer::Hooks> scope_;
 };
 
 }  // namespace velto

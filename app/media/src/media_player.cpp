@@ -15,7 +15,7 @@ MediaSource MediaSource::of(const QString& text) {
 }
 
 std::unique_ptr<MediaPlayer> MediaPlayer::create() {
-    if (factory) return factory();
+    if (hooks.factory) return hooks.factory();
     return std::make_unique<QtMediaPlayer>();
 }
 

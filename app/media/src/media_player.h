@@ -3,6 +3,7 @@
 // volume, speed and looping, with one change signal. The app's players are Qt Multimedia's
 // (QtMediaPlayer); tests install FakeMediaPlayer through the factory slot and run it on the
 // virtual clock.
+#include "toolkit_core/src/hooks.h"
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -34,16 +35,11 @@ public:
 
     // A new player from the factory slot, else a Qt Multimedia one.
     static std::unique_ptr<MediaPlayer> create();
-    static inline Factory factory;
-    // Puts the factory back as it was when it is destroyed (tests).
-    class FactoryScope {
-    public:
-        explicit FactoryScope(Factory replacement) : saved_(factory) { factory = std::move(replacement); }
-        ~FactoryScope() { factory = saved_; }
-
-    private:
-        Factory saved_;
+    struct Hooks {
+        Factory factory;
+        VELTO_HOOK_FIELDS(factory)
     };
+    static inline Hooks hooks;
 
     // Completes once the source is open and its length is known (or known to be unknown);
     // throws with the player's error text when it cannot be opened.

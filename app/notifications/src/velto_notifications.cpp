@@ -35,9 +35,9 @@ QCoro::Task<> VeltoNotifications::askPermission() {
 }
 
 QCoro::Task<std::optional<QString>> VeltoNotifications::token() {
-    if (!available || !pushToken) co_return std::nullopt;
+    if (!hooks.available || !hooks.pushToken) co_return std::nullopt;
     try {
-        auto asking = pushToken();
+        auto asking = hooks.pushToken();
         co_return co_await std::move(asking);
     } catch (...) {
         debugLine(QStringLiteral("push token: ") + errorText(std::current_exception()));
@@ -47,15 +47,15 @@ QCoro::Task<std::optional<QString>> VeltoNotifications::token() {
 
 QCoro::Task<> VeltoNotifications::registerToken() {
     try {
-        const QString device = deviceToken ? deviceToken() : QString();
-        if (!available || device.isEmpty()) co_return;
+        const QString device = hooks.deviceToken ? hooks.deviceToken() : QString();
+        if (!hooks.available || device.isEmpty()) co_return;
         auto asking = token();
         const auto push = co_await std::move(asking);
         if (!push || push->isEmpty()) co_return;
         const QString pair = *push + QLatin1Char('|') + device;
         if (prefs_.getText(tokenSentKey) == pair) co_return;
-        if (!sendPushToken) throw std::runtime_error("no service client for the push token");
-        auto sending = sendPushToken(*push, device);
+        if (!hooks.sendPushToken) throw std::runtime_error("no service client for the push token");
+        auto sending = hooks.sendPushToken(*push, device);
         co_await std::move(sending);
         if (!prefs_.setText(tokenSentKey, pair)) throw std::runtime_error("the sent pair could not be stored");
     } catch (...) {
@@ -79,7 +79,7 @@ QCoro::Task<> VeltoNotifications::show(QString title, QString body, QString payl
     try {
         const int id = options.id ? *options.id : ++counter_;
         handToFacility({id, title, body, payload,
-                        NoticeChannel::of(channelId, channelName, options.silent, options.soundUri)});
+                        NoticeChannel::of(hooks.channelId, hooks.channelName, options.silent, options.soundUri)});
     } catch (...) {
         debugLine(QStringLiteral("notification: ") + errorText(std::current_exception()));
     }

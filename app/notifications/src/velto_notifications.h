@@ -9,6 +9,7 @@
 #include "notifications/src/notice_channel.h"
 #include "notifications/src/push_message.h"
 #include "platform/src/preferences.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -39,22 +40,27 @@ public:
     explicit VeltoNotifications(Preferences& prefs);
     static VeltoNotifications& instance();
 
-    // Whether push messaging is available; nothing makes it true on this platform.
-    static inline bool available = false;
-    // The channel of ordinary notices; start-up sets "chat" and "Messages".
-    static inline QString channelId;
-    static inline QString channelName;
-    // The signed-in device token, or the empty text; set by start-up.
-    static inline std::function<QString()> deviceToken;
-    // Handlers of a received push, a tapped chat notice and a notice tapped in the background.
-    // Nothing calls them on this platform.
-    static inline std::function<void(const QString& kind, const PushData& data)> onPush;
-    static inline std::function<void(const QString& payload)> onOpenChat;
-    static inline std::function<void(const NoticeResponse& response)> onTappedInBackground;
-    // The push service's token, where one exists; empty on this platform.
-    static inline std::function<QCoro::Task<std::optional<QString>>()> pushToken;
-    // Sends POST "/api/device/push-token" {"token"} with the device token; filled at start-up.
-    static inline std::function<QCoro::Task<>(const QString& pushToken, const QString& deviceToken)> sendPushToken;
+    struct Hooks {
+        // Whether push messaging is available; nothing makes it true on this platform.
+        bool available;
+        // The channel of ordinary notices; start-up sets "chat" and "Messages".
+        QString channelId;
+        QString channelName;
+        // The signed-in device token, or the empty text; set by start-up.
+        std::function<QString()> deviceToken;
+        // Handlers of a received push, a tapped chat notice and a notice tapped in the background.
+        // Nothing calls them on this platform.
+        std::function<void(const QString& kind, const PushData& data)> onPush;
+        std::function<void(const QString& payload)> onOpenChat;
+        std::function<void(const NoticeResponse& response)> onTappedInBackground;
+        // The push service's token, where one exists; empty on this platform.
+        std::function<QCoro::Task<std::optional<QString>>()> pushToken;
+        // Sends POST "/api/device/push-token" {"token"} with the device token; filled at start-up.
+        std::function<QCoro::Task<>(const QString& pushToken, const QString& deviceToken)> sendPushToken;
+        VELTO_HOOK_FIELDS(available, channelId, channelName, deviceToken, onPush, onOpenChat, onTappedInBackground,
+                          pushToken, sendPushToken)
+    };
+    static inline Hooks hooks;
 
     static inline const QString noticedKey = QStringLiteral("velto_notifications.noticed");
     static inline const QString tokenSentKey = QStringLiteral("velto_notifications.token_sent");

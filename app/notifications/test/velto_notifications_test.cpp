@@ -17,16 +17,10 @@ constexpr auto fourteenDays = std::chrono::milliseconds(1209600000);
 
 class VeltoNotificationsTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        VeltoNotifications::available = false;
-        VeltoNotifications::deviceToken = nullptr;
-        VeltoNotifications::pushToken = nullptr;
-        VeltoNotifications::sendPushToken = nullptr;
-    }
-
     QStringList noticed() { return prefs.getTextList(VeltoNotifications::noticedKey).value_or(QStringList()); }
     QString entry(const QString& key, Timestamp at) { return key + " " + QString::number(at.millis()); }
 
+    ScopedRestore<VeltoNotifications::Hooks> notificationHooks{VeltoNotifications::hooks};
     QTemporaryDir dir;
     VirtualTime time;
     Preferences prefs{QDir(dir.path()).filePath("preferences.json")};
@@ -120,11 +114,11 @@ TEST_F(VeltoNotificationsTest, RegistrationSendsEachPairOnceAndRetriesAfterAFail
     QStringList sent;
     bool failNext = false;
     QString push = "p1";
-    VeltoNotifications::deviceToken = [] { return QString("d1"); };
-    VeltoNotifications::pushToken = [&push]() -> QCoro::Task<std::optional<QString>> {
+    VeltoNotifications::hooks.deviceToken = [] { return QString("d1"); };
+    VeltoNotifications::hooks.pushToken = [&push]() -> QCoro::Task<std::optional<QString>> {
         co_return QString(push);  // a copy: g++ 12 moves from a captured variable on co_return
     };
-    VeltoNotifications::sendPushToken = [&](const QString& token, const QString& device) -> QCoro::Task<> {
+    VeltoNotifications::hooks.sendPushToken = [&](const QString& token, const QString& device) -> QCoro::Task<> {
         if (failNext) {
             failNext = false;
             throw std::runtime_error("offline");
@@ -136,7 +130,7 @@ TEST_F(VeltoNotificationsTest, RegistrationSendsEachPairOnceAndRetriesAfterAFail
     QCoro::waitFor(notifications.registerToken());
     EXPECT_TRUE(sent.isEmpty()) << "push messaging is not available";
 
-    VeltoNotifications::available = true;
+    VeltoNotifications::hooks.available = true;
     DebugLineCapture lines;
     QCoro::waitFor(notifications.registerToken());
     QCoro::waitFor(notifications.registerToken());

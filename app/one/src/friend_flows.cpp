@@ -28,7 +28,7 @@ QCoro::Task<> openChatWith(QWidget* context, qint64 userId) {
 
 void addFriend(QWidget* context) {
     startTask(QStringLiteral("add friend"),
-              showAddFriend(context, VeltoOne::isSessionCode, VeltoOne::befriendByCode, [](QWidget* at, qint64 userId) {
+              showAddFriend(context, VeltoOne::hooks.isSessionCode, VeltoOne::hooks.befriendByCode, [](QWidget* at, qint64 userId) {
                   startTask(QStringLiteral("friend's chat"), openChatWith(at, userId));
               }));
 }

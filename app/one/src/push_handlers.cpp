@@ -68,8 +68,8 @@ PushHandlers::Steps PushHandlers::appSteps() {
 
 QCoro::Task<> PushHandlers::pushedInBackground(PushMessage message) const {
     // The app's start-up has not run for a background push.
-    DeviceId::appTag = QStringLiteral(":friends");
-    DeviceId::platform = QStringLiteral("windows");
+    DeviceId::hooks.appTag = QStringLiteral(":friends");
+    DeviceId::hooks.platform = QStringLiteral("windows");
     const PushData data = message.data;
     for (const auto& answer : {steps_.answerFindDevice, steps_.showCall}) {
         if (!answer) continue;

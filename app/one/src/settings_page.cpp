@@ -245,7 +245,7 @@ QWidget* SettingsPage::mediaCard(QWidget* parent) {
                   if (shown) shown->setOn(!on);
               });
     });
-    keep->setToolTip(QStringLiteral("Photos, videos and recordings you send and receive are kept in ") + VeltoOne::appName +
+    keep->setToolTip(QStringLiteral("Photos, videos and recordings you send and receive are kept in ") + VeltoOne::hooks.appName +
                      QStringLiteral("'s own storage, so each is fetched once. Guarantee read messages and selfies are "
                                     "never kept; a message deleted or disappeared takes its media with it. Off: nothing "
                                     "more is kept, and what is kept stays until you clear it."));

@@ -32,7 +32,7 @@ void registerPages() {
 
 void fillPageHooks() {
     if (RouteRegistry::has(accountPages::signIn)) {
-        LoginPractice::openPracticePage = []() -> QCoro::Task<bool> {
+        LoginPractice::hooks.openPracticePage = []() -> QCoro::Task<bool> {
             Navigator* root = Navigator::root();
             if (!root) co_return false;
             auto closed = RouteRegistry::push(root, accountPages::signIn, QVariantMap{{accountPages::practiceKey, true}});

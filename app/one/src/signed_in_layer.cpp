@@ -23,7 +23,7 @@ void SignedInLayer::follow() {
     const bool open = VeltoAccountGate::open().value();
     if (open == bool(chips_)) return;
     if (open) {
-        chips_ = new PinnedChips(VeltoOne::chipSources, hooks.wrapPage ? hooks.wrapPage(content_) : content_, true, this);
+        chips_ = new PinnedChips(VeltoOne::hooks.chipSources, hooks.wrapPage ? hooks.wrapPage(content_) : content_, true, this);
         layout()->addWidget(chips_);
     } else {
         // Take the page back before the chips go, so it outlives them.

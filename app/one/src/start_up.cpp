@@ -48,14 +48,14 @@ void runVeltoOne() {
 
     startTask(QStringLiteral("notifications start"), startNotifications());
     AccountListener::follow(VeltoAccount::instance());
-    for (const auto& addOn : std::vector(VeltoOne::addOns)) addOn();
+    for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();
 
     auto* root = new VeltoOneApp(VeltoAccount::instance());
     if (QMainWindow* window = hostWindow()) {
         window->setCentralWidget(root);
         return;
     }
-    root->setWindowTitle(VeltoOne::appName);
+    root->setWindowTitle(VeltoOne::hooks.appName);
     root->resize(1280, 720);
     root->show();
 }

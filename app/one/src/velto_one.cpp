@@ -7,15 +7,6 @@
 
 namespace velto {
 
-QString VeltoOne::appName;
-decltype(VeltoOne::homeStarted) VeltoOne::homeStarted;
-decltype(VeltoOne::homeEnded) VeltoOne::homeEnded;
-std::vector<VeltoPermission> VeltoOne::permissions;
-std::vector<std::function<void()>> VeltoOne::addOns;
-std::vector<PinnedChipSource> VeltoOne::chipSources;
-std::function<bool(const QString&)> VeltoOne::isSessionCode;
-std::function<QCoro::Task<>(QWidget*, QString)> VeltoOne::befriendByCode;
-
 std::vector<VeltoOnePlace> builtInPlaces() {
     return {
         {QStringLiteral("chat"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat"), QStringLiteral("forum"), {}},
@@ -62,21 +53,6 @@ void addCreatePlace() {
     auto& list = VeltoOne::places();
     auto feed = std::find_if(list.begin(), list.end(), [](const VeltoOnePlace& p) { return p.id == QLatin1String("broadcast"); });
     list.insert(std::next(feed), std::move(create));
-}
-
-VeltoOne::Scope::Scope()
-    : places_(std::exchange(places(), builtInPlaces())),
-      homeStarted_(std::exchange(homeStarted, {})),
-      homeEnded_(std::exchange(homeEnded, {})),
-      addOns_(std::exchange(addOns, {})),
-      chipSources_(std::exchange(chipSources, {})) {}
-
-VeltoOne::Scope::~Scope() {
-    places() = std::move(places_);
-    homeStarted = std::move(homeStarted_);
-    homeEnded = std::move(homeEnded_);
-    addOns = std::move(addOns_);
-    chipSources = std::move(chipSources_);
 }
 
 }  // namespace velto

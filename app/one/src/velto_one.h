@@ -5,6 +5,7 @@
 // the home screen and the settings page read it. It lives for the process.
 #include "one/src/velto_one_place.h"
 #include "permissions/src/velto_access.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/pinned_chips.h"
 
 #include <QString>
@@ -39,40 +40,29 @@ public:
     // once, after every subsystem registered its pages.
     static void keepPlacesThatShow();
 
-    // Run by the home screen when it starts, with (context, goTo place id); a hook that answers
-    // true has chosen the place itself.
-    static std::vector<std::function<bool(QWidget* context, std::function<void(const QString&)> goTo)>> homeStarted;
-    // Run by the home screen when it goes.
-    static std::vector<std::function<void()>> homeEnded;
-    // Chips laid above every page of the signed-in app, in this order.
-    static std::vector<PinnedChipSource> chipSources;
-    // Access the app asks for, with the reason shown; nothing reads it on this platform.
-    static std::vector<VeltoPermission> permissions;
-    // Set-up functions, run once before the root screen starts.
-    static std::vector<std::function<void()>> addOns;
+    struct Hooks {
+        // Run by the home screen when it starts, with (context, goTo place id); a hook that answers
+        // true has chosen the place itself.
+        std::vector<std::function<bool(QWidget* context, std::function<void(const QString&)> goTo)>> homeStarted;
+        // Run by the home screen when it goes.
+        std::vector<std::function<void()>> homeEnded;
+        // Chips laid above every page of the signed-in app, in this order.
+        std::vector<PinnedChipSource> chipSources;
+        // Access the app asks for, with the reason shown; nothing reads it on this platform.
+        std::vector<VeltoPermission> permissions;
+        // Set-up functions, run once before the root screen starts.
+        std::vector<std::function<void()>> addOns;
 
-    // Handed to the add-a-friend flow: whether a text is a session code, and befriending by it.
-    static std::function<bool(const QString& text)> isSessionCode;
-    static std::function<QCoro::Task<>(QWidget* context, QString text)> befriendByCode;
+        // Handed to the add-a-friend flow: whether a text is a session code, and befriending by it.
+        std::function<bool(const QString& text)> isSessionCode;
+        std::function<QCoro::Task<>(QWidget* context, QString text)> befriendByCode;
 
-    // The product's display name; empty until the entry point sets it.
-    static QString appName;
-
-    // For tests: the registry as it is made at first use; restores what was there when it goes.
-    class Scope {
-    public:
-        Scope();
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        std::vector<VeltoOnePlace> places_;
-        decltype(homeStarted) homeStarted_;
-        decltype(homeEnded) homeEnded_;
-        decltype(addOns) addOns_;
-        decltype(chipSources) chipSources_;
+        // The product's display name; empty until the entry point sets it.
+        QString appName;
+        VELTO_HOOK_FIELDS(homeStarted, homeEnded, chipSources, permissions, addOns, isSessionCode, befriendByCode,
+                          appName)
     };
+    static inline Hooks hooks;
 };
 
 // The four places the home screen knows itself, in their bar order.

@@ -81,7 +81,7 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
                     ApprovalKeys::instance(),
                     [](QWidget* gate) { return RouteRegistry::make(shellPages::home, {}, gate); }, parent);
             },
-        .title = VeltoOne::appName,
+        .title = VeltoOne::hooks.appName,
         .icon = QStringLiteral("groups"),
         .line = QStringLiteral("Sign up or log in to chat with friends."),
     };

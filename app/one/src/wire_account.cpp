@@ -57,20 +57,20 @@ SubsystemWiring accountWiring() {
             set(VELTO_SLOT(DeviceKeys::hooks.loginHandleOfAccount),
                 std::function<QCoro::Task<std::optional<QString>>()>(loginHandle)),
             wiring::addTo(
-                VELTO_SLOT(VeltoAccount::watchers),
+                VELTO_SLOT(VeltoAccount::hooks.watchers),
                 [] {
                     for (auto* watcher : {followAccountWithDeviceKeys, followAccountWithBlocks, startLoginPractice})
-                        VeltoAccount::watchers.push_back(watcher);
+                        VeltoAccount::hooks.watchers.push_back(watcher);
                 }),
             // Failed log-ins reach the intruder selfies, which only read their setting here.
-            set(VELTO_SLOT(VeltoAccount::onLogInFailed),
+            set(VELTO_SLOT(VeltoAccount::hooks.onLogInFailed),
                 std::function<void(const QString&)>(&IntruderSelfies::logInFailed)),
             // The sign-up page (which the welcome page opens by name) and the passwords page.
             wiring::step(
                 QStringLiteral("RouteRegistry::signUpPages"), registerSignUpPages,
                 [] { return RouteRegistry::has(accountPages::signUp) && RouteRegistry::has(accountPages::passwords); }),
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
-            set(VELTO_SLOT(ApiClient::bodyHook), std::function<QCoro::Task<>(Json&)>([](Json& answer) {
+            set(VELTO_SLOT(ApiClient::hooks.bodyHook), std::function<QCoro::Task<>(Json&)>([](Json& answer) {
                     return DeviceKeys::instance().prepare(answer);
                 })),
             set(VELTO_SLOT(SealedBodies::hooks.open), std::function<QString(const QString&, std::optional<qint64>)>(

@@ -31,12 +31,12 @@ SubsystemWiring bannerWiring() {
     using wiring::set;
     return {QStringLiteral("in-app banner"),
             {
-                set(VELTO_SLOT(VeltoAccount::showBanner),
+                set(VELTO_SLOT(VeltoAccount::hooks.showBanner),
                     std::function<bool(const QString&, std::optional<VeltoAccount::BannerAction>)>(showSticky)),
-                set(VELTO_SLOT(LoginPractice::bannerShowing),
+                set(VELTO_SLOT(LoginPractice::hooks.bannerShowing),
                     std::function<bool(const QString&)>(&NotificationBar::showing)),
-                set(VELTO_SLOT(LoginPractice::hideBanner), std::function<void(const QString&)>(&NotificationBar::hide)),
-                set(VELTO_SLOT(LoginPractice::showNotice), std::function<void(const QString&)>(showPassing)),
+                set(VELTO_SLOT(LoginPractice::hooks.hideBanner), std::function<void(const QString&)>(&NotificationBar::hide)),
+                set(VELTO_SLOT(LoginPractice::hooks.showNotice), std::function<void(const QString&)>(showPassing)),
             }};
 }
 

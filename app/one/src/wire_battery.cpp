@@ -40,13 +40,13 @@ SubsystemWiring batteryWiring() {
         {
             set(VELTO_SLOT(VeltoSecretPings::hooks.batteryAnswer),
                 std::function<Json(qint64)>([](qint64 userId) { return BatteryShares::answerFor(userId); })),
-            set(VELTO_SLOT(MemberPageHooks::batteryCard), MemberPageHooks::CardFor(batteryCard)),
-            set(VELTO_SLOT(VeltoProfilePage::batteryRow),
+            set(VELTO_SLOT(MemberPageHooks::hooks.batteryCard), MemberPageHooks::CardFor(batteryCard)),
+            set(VELTO_SLOT(VeltoProfilePage::hooks.batteryRow),
                 VeltoProfilePage::CardBuilder([](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); })),
-            set(VELTO_SLOT(VeltoProfilePage::loadBatteryShares),
+            set(VELTO_SLOT(VeltoProfilePage::hooks.loadBatteryShares),
                 std::function<QCoro::Task<>()>([] { return BatteryShares::instance().load(); })),
-            set(VELTO_SLOT(SplitTranscripts::batteryCheck), std::function<QCoro::Task<bool>()>(BatteryCheck::allowsTranscribing)),
-            wiring::addTo(VELTO_SLOT(VeltoOne::homeStarted), [] { VeltoOne::homeStarted.push_back(startReports); }),
+            set(VELTO_SLOT(SplitTranscripts::hooks.batteryCheck), std::function<QCoro::Task<bool>()>(BatteryCheck::allowsTranscribing)),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startReports); }),
         }};
 }
 

@@ -26,11 +26,11 @@ SubsystemWiring chatActionsWiring() {
     using wiring::set;
     return {QStringLiteral("chat actions"),
             {
-                set(VELTO_SLOT(MemberPageHooks::memberControls),
+                set(VELTO_SLOT(MemberPageHooks::hooks.memberControls),
                     std::function<QWidget*(QWidget*, qint64, bool)>(actionsCard)),
                 // Appended: other features put their own top cards on the page too.
-                wiring::addTo(VELTO_SLOT(MemberProfilePage::topCards),
-                              [] { MemberProfilePage::topCards.push_back(mediaCard); }),
+                wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.topCards),
+                              [] { MemberProfilePage::hooks.topCards.push_back(mediaCard); }),
             }};
 }
 

@@ -63,9 +63,9 @@ SubsystemWiring chatPageWiring() {
     using wiring::set;
     return {QStringLiteral("conversation page"),
             {
-                set(VELTO_SLOT(VeltoChatHooks::yourselfSubtitle), QStringLiteral("Lists, Scans, Doc Signing")),
-                set(VELTO_SLOT(VeltoChatHooks::openSettings), std::function<void(QWidget*)>(openSettings)),
-                set(VELTO_SLOT(VeltoChatHooks::openDataSaverSettings),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.yourselfSubtitle), QStringLiteral("Lists, Scans, Doc Signing")),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.openSettings), std::function<void(QWidget*)>(openSettings)),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.openDataSaverSettings),
                     std::function<QCoro::Task<>(QWidget*)>(openDataSaverSettings)),
                 wiring::step(
                     QStringLiteral("RouteRegistry::conversation"),

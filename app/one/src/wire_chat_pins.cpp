@@ -9,9 +9,9 @@ namespace velto {
 SubsystemWiring chatPinsWiring() {
     return {QStringLiteral("conversation page (request cards)"),
             {
-                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::lineCards),
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.lineCards),
                               [] {
-                                  VeltoChatExtensions::lineCards.push_back(
+                                  VeltoChatExtensions::hooks.lineCards.push_back(
                                       [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) {
                                           return requestCardWidget(parent, handle, line);
                                       });

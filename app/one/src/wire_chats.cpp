@@ -74,7 +74,7 @@ void startTimedEnds() {
     ends.handlers[QStringLiteral("offline")] = [](qint64 userId) -> QCoro::Task<> {
         co_await AppearOffline::instance().setToPeer(userId, false);
     };
-    VeltoAccount::watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
+    VeltoAccount::hooks.watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
 }
 
 // Member pages redraw on colour changes through this; it passes on the store's once the account
@@ -86,8 +86,8 @@ Listenable& colourChanges() {
 
 // The member's own colour follows the service's profile on every read of it.
 void followColours() {
-    MemberPageHooks::friendColours = &colourChanges();
-    VeltoAccount::watchers.push_back([](VeltoAccount&) {
+    MemberPageHooks::hooks.friendColours = &colourChanges();
+    VeltoAccount::hooks.watchers.push_back([](VeltoAccount&) {
         QObject::connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, &colourChanges(), &Listenable::changed);
         VeltoProfile& profile = VeltoProfile::instance();
         QObject::connect(&profile, &VeltoProfile::changed, &colourChanges(),
@@ -126,42 +126,42 @@ SubsystemWiring chatsWiring() {
     return {
         QStringLiteral("chats list"),
         {
-            set(VELTO_SLOT(VeltoFriendColours::wiring), std::function<VeltoFriendColours::Sources()>(appColourSources)),
-            set(VELTO_SLOT(MemberPicture::personColour),
+            set(VELTO_SLOT(VeltoFriendColours::hooks.wiring), std::function<VeltoFriendColours::Sources()>(appColourSources)),
+            set(VELTO_SLOT(MemberPicture::hooks.personColour),
                 std::function<std::optional<QColor>(qint64)>(
                     [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
-            set(VELTO_SLOT(ChatLineHooks::personColour),
+            set(VELTO_SLOT(ChatLineHooks::hooks.personColour),
                 std::function<std::optional<QColor>(const QWidget*, qint64)>(FriendColours::of)),
-            set(VELTO_SLOT(ChatLineHooks::memberPicture),
+            set(VELTO_SLOT(ChatLineHooks::hooks.memberPicture),
                 std::function<bool(QPainter&, const QRectF&, qint64, const QString&)>(linePicture)),
-            set(VELTO_SLOT(ChatLineHooks::watchPictures),
+            set(VELTO_SLOT(ChatLineHooks::hooks.watchPictures),
                 std::function<void(QObject*, std::function<void()>)>(
                     [](QObject* receiver, std::function<void()> changed) {
                         QObject::connect(&ListedPictures::instance(), &ListedPictures::changed, receiver, std::move(changed));
                     })),
-            set(VELTO_SLOT(VeltoFriendColours::publishMine),
+            set(VELTO_SLOT(VeltoFriendColours::hooks.publishMine),
                 std::function<QCoro::Task<>(std::optional<int>)>(
                     [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); })),
-            wiring::addTo(VELTO_SLOT(MemberPageHooks::friendColours), followColours),
+            wiring::addTo(VELTO_SLOT(MemberPageHooks::hooks.friendColours), followColours),
             wiring::step(QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
                          [] { return !ChatTimedEnds::instance().handlers.empty(); }),
-            set(VELTO_SLOT(ChatsListSources::friends), std::function<QList<ListedFriend>()>(listedFriends)),
-            set(VELTO_SLOT(ChatsListSources::friendsLoading), std::function<bool()>([] {
+            set(VELTO_SLOT(ChatsListSources::hooks.friends), std::function<QList<ListedFriend>()>(listedFriends)),
+            set(VELTO_SLOT(ChatsListSources::hooks.friendsLoading), std::function<bool()>([] {
                     return VeltoZavevid::instance().refreshing() && VeltoZavevid::instance().zavevid().isEmpty();
                 })),
-            set(VELTO_SLOT(ChatsListSources::loadFriends),
+            set(VELTO_SLOT(ChatsListSources::hooks.loadFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().load(); })),
-            set(VELTO_SLOT(ChatsListSources::watchFriends),
+            set(VELTO_SLOT(ChatsListSources::hooks.watchFriends),
                 std::function<void(QObject*, std::function<void()>)>(
                     [](QObject* receiver, std::function<void()> changed) {
                         QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(changed));
                     })),
-            set(VELTO_SLOT(VeltoChatHooks::addFriend),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.addFriend),
                 std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
                     friendFlows::addFriend(context);
                     co_return;
                 })),
-            set(VELTO_SLOT(ChatsListSources::quickActions),
+            set(VELTO_SLOT(ChatsListSources::hooks.quickActions),
                 std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
         }};
 }

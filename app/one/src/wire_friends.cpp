@@ -39,9 +39,9 @@ SubsystemWiring friendsWiring() {
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
             set(VELTO_SLOT(VeltoChat::hooks.clearFriends),
                 std::function<void()>([] { VeltoZavevid::instance().clear(); })),
-            set(VELTO_SLOT(ChatNotifications::labelOf), std::function<QString(qint64)>(labelOf)),
+            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), std::function<QString(qint64)>(labelOf)),
             // Alerts shown from a push name the sender from the kept list.
-            set(VELTO_SLOT(ChatNotifications::restoreFriends),
+            set(VELTO_SLOT(ChatNotifications::hooks.restoreFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),
             set(VELTO_SLOT(VeltoNoZavevidYet::hooks.onAddFriend),
                 std::function<void(QWidget*)>(friendFlows::addFriend)),
@@ -50,8 +50,8 @@ SubsystemWiring friendsWiring() {
                 })),
             // The friend-requests chip comes before every other pinned chip.
             wiring::addTo(
-                VELTO_SLOT(VeltoOne::chipSources),
-                [] { VeltoOne::chipSources.insert(VeltoOne::chipSources.begin(), FriendRequestsBar::chipSource()); }),
+                VELTO_SLOT(VeltoOne::hooks.chipSources),
+                [] { VeltoOne::hooks.chipSources.insert(VeltoOne::hooks.chipSources.begin(), FriendRequestsBar::chipSource()); }),
         }};
 }
 

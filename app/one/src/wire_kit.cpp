@@ -17,10 +17,10 @@ SubsystemWiring kitWiring() {
             {
                 set(VELTO_SLOT(TextPaste::hooks.pastePicture),
                     std::function<QCoro::Task<std::optional<ClipboardPicture>>()>(&VeltoShareCopy::clipboardImage)),
-                set(VELTO_SLOT(VeltoAppBar::showHints), std::function<void(QWidget*)>([](QWidget* page) {
+                set(VELTO_SLOT(VeltoAppBar::hooks.showHints), std::function<void(QWidget*)>([](QWidget* page) {
                         startTask(QStringLiteral("hints tour"), VeltoHints::show(page));
                     })),
-                set(VELTO_SLOT(VeltoTextDialog::emojiFormatter), emojiFormatter()),
+                set(VELTO_SLOT(VeltoTextDialog::hooks.emojiFormatter), emojiFormatter()),
             }};
 }
 

@@ -15,7 +15,7 @@ SubsystemWiring lineMenuWiring() {
     return {
         QStringLiteral("message menu and chat picker"),
         {
-            set(VELTO_SLOT(ChatPicker::friends),
+            set(VELTO_SLOT(ChatPicker::hooks.friends),
                 std::function<QList<VeltoFriend>()>([] { return VeltoZavevid::instance().zavevid(); })),
             set(VELTO_SLOT(PageMediaSends::hooks.startVideoNote),
                 std::function<SendInProgress(const QString&)>([](const QString& key) {

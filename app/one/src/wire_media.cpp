@@ -9,7 +9,7 @@ SubsystemWiring mediaWiring() {
     using wiring::set;
     return {QStringLiteral("media layer"),
             {
-                set(VELTO_SLOT(InlineVideo::callInProgress),
+                set(VELTO_SLOT(InlineVideo::hooks.callInProgress),
                     std::function<bool()>([] { return VeltoCalls::instance().inProgress(); })),
             }};
 }

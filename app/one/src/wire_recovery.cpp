@@ -85,7 +85,7 @@ QWidget* profileIcon(QWidget* parent) {
         {VeltoAction::addFriend, [](QWidget* context) -> QCoro::Task<> { friendFlows::addFriend(context); co_return; }},
         {VeltoAction::myCode, [](QWidget* context) -> QCoro::Task<> { friendFlows::showMyCode(context); co_return; }},
     };
-    parts.settingsLabel = VeltoOne::appName + QStringLiteral(" Settings");
+    parts.settingsLabel = VeltoOne::hooks.appName + QStringLiteral(" Settings");
     parts.onSettings = [](QWidget* context) -> QCoro::Task<> {
         if (Navigator* navigator = Navigator::of(context)) co_await RouteRegistry::push(navigator, shellPages::settings);
     };
@@ -100,7 +100,7 @@ SubsystemWiring recoveryWiring() {
     return {
         QStringLiteral("friend recovery and own profile"),
         {
-            set(VELTO_SLOT(SignInPage::askFriends),
+            set(VELTO_SLOT(SignInPage::hooks.askFriends),
                 std::function<QCoro::Task<bool>(QWidget*, QString, QString)>(askTrustedFriends)),
             set(VELTO_SLOT(FriendRecoveryPage::hooks.afterFriendRecovery),
                 std::function<void(Navigator&)>(afterRecovery)),
@@ -110,17 +110,17 @@ SubsystemWiring recoveryWiring() {
                 std::function<QWidget*(QWidget*)>([](QWidget* page) -> QWidget* {
                     return new RecoveryAsksShell(page, FriendRecovery::instance(), RecoveryAsksSources::app());
                 })),
-            set(VELTO_SLOT(ZavevidHome::makeProfileIcon), std::function<QWidget*(QWidget*)>(profileIcon)),
-            set(VELTO_SLOT(VeltoProfilePage::handleLocked),
+            set(VELTO_SLOT(ZavevidHome::hooks.makeProfileIcon), std::function<QWidget*(QWidget*)>(profileIcon)),
+            set(VELTO_SLOT(VeltoProfilePage::hooks.handleLocked),
                 std::function<QCoro::Task<bool>()>([] { return DeviceKeys::instance().backups().handleLocked(); })),
-            set(VELTO_SLOT(AppearOfflinePills::openProfile), std::function<void(Navigator*)>([](Navigator* root) {
+            set(VELTO_SLOT(AppearOfflinePills::hooks.openProfile), std::function<void(Navigator*)>([](Navigator* root) {
                     if (root)
                         root->open(PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
                 })),
-            wiring::addTo(VELTO_SLOT(VeltoProfilePage::securityCards),
+            wiring::addTo(VELTO_SLOT(VeltoProfilePage::hooks.securityCards),
                           [] {
-                              VeltoProfilePage::securityCards.push_back(trustedFriendsCard);
-                              VeltoProfilePage::securityCards.push_back([](QWidget* parent) -> QWidget* {
+                              VeltoProfilePage::hooks.securityCards.push_back(trustedFriendsCard);
+                              VeltoProfilePage::hooks.securityCards.push_back([](QWidget* parent) -> QWidget* {
                                   return new IntruderSelfieCard(IntruderSelfies::instance(), VeltoFolds::instance(),
                                                                 IntruderSelfieCard::kFoldKey, parent);
                               });

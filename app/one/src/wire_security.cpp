@@ -12,9 +12,9 @@ SubsystemWiring securityWiring() {
             {
                 // Installed when the account first loads, so the appear-offline state is made over
                 // the preferences of this run.
-                wiring::addTo(VELTO_SLOT(VeltoAccount::watchers),
+                wiring::addTo(VELTO_SLOT(VeltoAccount::hooks.watchers),
                               [] {
-                                  VeltoAccount::watchers.push_back([](VeltoAccount& account) {
+                                  VeltoAccount::hooks.watchers.push_back([](VeltoAccount& account) {
                                       AppearOfflinePills::install(account, AppearOffline::instance());
                                   });
                               }),

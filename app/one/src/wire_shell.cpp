@@ -37,20 +37,20 @@ SubsystemWiring shellWiring() {
     const auto handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps());
     return {QStringLiteral("app shell"),
             {
-                set(VELTO_SLOT(DeviceId::appTag), QStringLiteral(":friends")),
-                set(VELTO_SLOT(DeviceId::platform), QStringLiteral("windows")),
-                set(VELTO_SLOT(ChatStyle::forced), std::optional<ChatInterface>(ChatInterface::advanced)),
-                set(VELTO_SLOT(VeltoNotifications::deviceToken), std::function<QString()>(signedInDeviceToken)),
-                set(VELTO_SLOT(VeltoNotifications::channelId), QStringLiteral("chat")),
-                set(VELTO_SLOT(VeltoNotifications::channelName), QStringLiteral("Messages")),
-                set(VELTO_SLOT(VeltoNotifications::onPush),
+                set(VELTO_SLOT(DeviceId::hooks.appTag), QStringLiteral(":friends")),
+                set(VELTO_SLOT(DeviceId::hooks.platform), QStringLiteral("windows")),
+                set(VELTO_SLOT(ChatStyle::hooks.forced), std::optional<ChatInterface>(ChatInterface::advanced)),
+                set(VELTO_SLOT(VeltoNotifications::hooks.deviceToken), std::function<QString()>(signedInDeviceToken)),
+                set(VELTO_SLOT(VeltoNotifications::hooks.channelId), QStringLiteral("chat")),
+                set(VELTO_SLOT(VeltoNotifications::hooks.channelName), QStringLiteral("Messages")),
+                set(VELTO_SLOT(VeltoNotifications::hooks.onPush),
                     std::function<void(const QString&, const PushData&)>(
                         [handlers](const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
-                set(VELTO_SLOT(VeltoNotifications::onOpenChat),
+                set(VELTO_SLOT(VeltoNotifications::hooks.onOpenChat),
                     std::function<void(const QString&)>([handlers](const QString& payload) {
                         startTask(QStringLiteral("open chat"), handlers->openChatFrom(payload));
                     })),
-                set(VELTO_SLOT(VeltoNotifications::sendPushToken),
+                set(VELTO_SLOT(VeltoNotifications::hooks.sendPushToken),
                     std::function<QCoro::Task<>(const QString&, const QString&)>(
                         [](const QString& push, const QString& device) { return sendPushToken(push, device); })),
                 set(VELTO_SLOT(VeltoSms::hooks.openUrl),

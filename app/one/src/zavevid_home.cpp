@@ -57,7 +57,7 @@ int indexOf(const QString& id) {
 
 // The home without any place of its own in this build: its title and the way to the settings.
 QWidget* placelessPage(QWidget* parent, QWidget* profileIcon) {
-    auto* frame = new PageFrame(VeltoOne::appName, parent);
+    auto* frame = new PageFrame(VeltoOne::hooks.appName, parent);
     frame->setReadableWidth(true);
     profileIcon->setParent(frame->body());
     frame->bodyLayout()->addWidget(profileIcon);
@@ -74,7 +74,7 @@ QCoro::Task<> openSettings(Navigator* navigator) {
 
 ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
     : QWidget(parent), chat_(chat), prefs_(prefs), current_(firstPlace()), stack_(new QStackedLayout(this)),
-      loading_(new VeltoLoading(VeltoOne::appName, this)) {
+      loading_(new VeltoLoading(VeltoOne::hooks.appName, this)) {
     setObjectName("zavevidHome");
     stack_->addWidget(loading_);
     startTask(QStringLiteral("chat start"), chat_.start());
@@ -87,7 +87,7 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
     // restored afterwards still wins, as the member left it.
     auto goToId = guardedCallback(this, [this](const QString& id) { goTo(id); });
     bool placeChosen = false;
-    for (const auto& started : VeltoOne::homeStarted) placeChosen = started(this, goToId) || placeChosen;
+    for (const auto& started : VeltoOne::hooks.homeStarted) placeChosen = started(this, goToId) || placeChosen;
     AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this, placeChosen] { comeBack(!placeChosen); }));
     webFiles_ = VeltoWeb::takeFiles();
 
@@ -108,7 +108,7 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
 
 ZavevidHome::~ZavevidHome() {
     VeltoWeb::stopTaking(webFiles_);
-    for (const auto& ended : VeltoOne::homeEnded) ended();
+    for (const auto& ended : VeltoOne::hooks.homeEnded) ended();
     if (ZavevidBottomBar::home() == this) {
         ZavevidBottomBar::home() = nullptr;
         ZavevidBottomBar::changed();
@@ -151,7 +151,7 @@ void ZavevidHome::showFromHistory(const QString& id) {
 }
 
 QWidget* ZavevidHome::profileIcon() {
-    if (makeProfileIcon) return makeProfileIcon(this);
+    if (hooks.makeProfileIcon) return hooks.makeProfileIcon(this);
     // Until the profile menu comes: its friend entries, then the settings, as plain rows.
     auto* entries = new QWidget(this);
     auto* column = new QVBoxLayout(entries);
@@ -165,7 +165,7 @@ QWidget* ZavevidHome::profileIcon() {
     };
     addRow(*VeltoActions::icon(VeltoAction::addFriend), VeltoActions::label(VeltoAction::addFriend), friendFlows::addFriend);
     addRow(*VeltoActions::icon(VeltoAction::myCode), VeltoActions::label(VeltoAction::myCode), friendFlows::showMyCode);
-    addRow(QStringLiteral("account_circle"), VeltoOne::appName + QStringLiteral(" Settings"), [](QWidget* row) {
+    addRow(QStringLiteral("account_circle"), VeltoOne::hooks.appName + QStringLiteral(" Settings"), [](QWidget* row) {
         if (Navigator* navigator = Navigator::of(row)) startTask(QStringLiteral("settings"), openSettings(navigator));
     });
     return entries;

@@ -5,6 +5,7 @@
 // it shows, and runs the camera-and-share flow from its Camera tab.
 #include "media/src/velto_web.h"
 #include "one/src/velto_one_place.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/bottom_bar.h"
 
 #include <QPointer>
@@ -27,7 +28,11 @@ public:
     static constexpr std::chrono::seconds firstSyncWait{10};
 
     // Builds the profile icon of the tabs' app bars; start-up sets it (plain rows until then).
-    static inline std::function<QWidget*(QWidget* parent)> makeProfileIcon;
+    struct Hooks {
+        std::function<QWidget*(QWidget* parent)> makeProfileIcon;
+        VELTO_HOOK_FIELDS(makeProfileIcon)
+    };
+    static inline Hooks hooks;
 
     ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent = nullptr);
     ~ZavevidHome() override;

@@ -18,12 +18,12 @@ namespace {
 
 TEST(DataSaverNote, ItsChangeOpensTheSettingsPageThatStartUpNames) {
     VirtualTime time;
-    VeltoChatHooks::Scope hooks;
+    ScopedRestore<VeltoChatHooks::Hooks> hooks{VeltoChatHooks::hooks};
     for (const HookSlot& slot : chatPageWiring().hookSlots) {
-        if (slot.slot == &VeltoChatHooks::openDataSaverSettings) slot.fill();
+        if (slot.slot == &VeltoChatHooks::hooks.openDataSaverSettings) slot.fill();
     }
-    ASSERT_TRUE(VeltoChatHooks::openDataSaverSettings);
-    VeltoChatHooks::dataSaverOn = [] { return true; };
+    ASSERT_TRUE(VeltoChatHooks::hooks.openDataSaverSettings);
+    VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
     // The settings page itself is tested on its own; here it stands in by its name.
     const bool registered = RouteRegistry::has(shellPages::settings);
     RouteRegistry::add(shellPages::settings, [](const RouteSettings&, QWidget* parent) -> QWidget* {

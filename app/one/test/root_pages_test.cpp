@@ -87,7 +87,7 @@ struct RootPagesTest : ::testing::Test {
           notifications(prefs, notices),
           draftsApi(SharedHttp::client(), "http://127.0.0.1:9", 1s),
           drafts(prefs, draftsApi, keys, [] { return DraftsAccount{}; }) {
-        VeltoOne::appName = "Velto One";
+        VeltoOne::hooks.appName = "Velto One";
         VeltoChat::Setup setup;
         setup.account = [] { return std::optional<DeviceAccount>(); };
         setup.storePath = dir.filePath("velto_chat.json");
@@ -97,7 +97,7 @@ struct RootPagesTest : ::testing::Test {
         services.emplace(ChatPageServices{chat.get(), &drafts, &prefs});
         RouteRegistry::add(VeltoOne::pageName("chat"),
                            [](const RouteSettings&, QWidget* parent) { return new PageFrame("Chats", parent); });
-        VeltoOne::chipSources.push_back({&requests, [this](QWidget*) -> std::optional<PinnedChip> {
+        VeltoOne::hooks.chipSources.push_back({&requests, [this](QWidget*) -> std::optional<PinnedChip> {
                                              return PinnedChip{.label = QString("%1 friend requests").arg(requests.value())};
                                          }});
         AppLifecycle::instance().markFirstFrameForTest();
@@ -136,13 +136,16 @@ struct RootPagesTest : ::testing::Test {
     ChatDrafts drafts;
     std::optional<ChatPageServices::Scope> services;
     ValueNotifier<int> requests{2};
-    VeltoOne::Scope registry;
+    ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
+    ScopedRestore<VeltoOne::Hooks> registry{VeltoOne::hooks, [](VeltoOne::Hooks& hooks) {
+        hooks.homeStarted.clear();
+        hooks.homeEnded.clear();
+        hooks.addOns.clear();
+        hooks.chipSources.clear();
+    }};
     RouteRegistry::Scope routes;
     // The pages stand without the recovery asks here: those read the service (their own test).
-    struct NoAsks {
-        decltype(SignedInLayer::hooks.wrapPage) was = std::exchange(SignedInLayer::hooks.wrapPage, nullptr);
-        ~NoAsks() { SignedInLayer::hooks.wrapPage = std::move(was); }
-    } noAsks;
+    ScopedRestore<SignedInLayer::Hooks> noAsks{SignedInLayer::hooks, [](SignedInLayer::Hooks& hooks) { hooks.wrapPage = nullptr; }};
     std::unique_ptr<VeltoOneApp> app;
     ZavevidHome* home = nullptr;
 };
@@ -154,8 +157,8 @@ std::function<QWidget*(QWidget*)> findPage() {
 
 TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBarAndTheChips) {
     openRoot();
-    fillSlot(profileWiring(), &MemberPageHooks::openMemberChat);
-    fillSlot(recoveryWiring(), &AppearOfflinePills::openProfile);
+    fillSlot(profileWiring(), &MemberPageHooks::hooks.openMemberChat);
+    fillSlot(recoveryWiring(), &AppearOfflinePills::hooks.openProfile);
     const double chosenScale = ScreenSettings::app().textScale * TextSize::factor(TextSizeStep::larger);
 
     struct Case {
@@ -168,7 +171,7 @@ TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBar
         {"a chat from a member page",
          [&] {
              startTask("member page", MemberProfilePage::open(root(), 5, QString("Robin")));
-             startTask("member chat", MemberPageHooks::openMemberChat(root()->current()->widget(), 5));
+             startTask("member chat", MemberPageHooks::hooks.openMemberChat(root()->current()->widget(), 5));
          },
          findPage<ChatPageView>(), false},
         {"a chat from a notice", [] { startTask("notice chat", PushHandlers::appSteps().openChat(5)); },
@@ -179,7 +182,7 @@ TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBar
              VeltoChatPage::reopen(root(), prefs);
          },
          findPage<ChatPageView>(), false},
-        {"the own profile", [&] { AppearOfflinePills::openProfile(root()); }, findPage<VeltoProfilePage>(), false},
+        {"the own profile", [&] { AppearOfflinePills::hooks.openProfile(root()); }, findPage<VeltoProfilePage>(), false},
         {"chat media", [&] { startTask("chat media", ChatMediaPage::open(root(), "u5", "Robin")); },
          findPage<ChatMediaPage>(), false},
         {"conversation settings",

@@ -224,7 +224,9 @@ TEST_F(SettingsPageTest, ARefusedChangeSaysWhyAndAClearThatFailsLeavesClearOn) {
 
 TEST_F(SettingsPageTest, TheAccountCardOpensTheProfileAndTheMediaCardViewsBeforeClearing) {
     keepPicture(44);
-    auto was = std::exchange(SettingsPage::hooks.viewAllMedia, [](const QWidget*) -> QCoro::Task<> { co_return; });
+    ScopedRestore noViewer(SettingsPage::hooks, [](SettingsPage::Hooks& hooks) {
+        hooks.viewAllMedia = [](const QWidget*) -> QCoro::Task<> { co_return; };
+    });
     VeltoFolds folds(*prefs);
     SettingsPage* page = open(folds);
     ScreenProbe probe(root.get());
@@ -245,7 +247,6 @@ TEST_F(SettingsPageTest, TheAccountCardOpensTheProfileAndTheMediaCardViewsBefore
                             QAccessible::Button));
     ASSERT_TRUE(probe.waitFor([&] { return qobject_cast<VeltoProfilePage*>(root->current()->widget()) != nullptr; }));
     root->pop();
-    SettingsPage::hooks.viewAllMedia = std::move(was);
 }
 
 TEST_F(SettingsPageTest, TheMediaCardReadsWhatAnEarlierRunKept) {

@@ -35,16 +35,16 @@ namespace {
 
 struct ShellTest : ::testing::Test {
     void TearDown() override {
-        LoginPractice::openPracticePage = nullptr;
         TextSize::current().setValue(TextSizeStep::standard);
         Deferred::drain();
     }
     RouteRegistry::Scope registry;
+    ScopedRestore<LoginPractice::Hooks> practiceHooks{LoginPractice::hooks};
 };
 
 TEST_F(ShellTest, ThePracticeHookOpensTheRegisteredSignInPageOnlyOnceThereIsOne) {
     shellPages::fillPageHooks();
-    EXPECT_FALSE(LoginPractice::openPracticePage) << "no sign-in page yet, so no practice";
+    EXPECT_FALSE(LoginPractice::hooks.openPracticePage) << "no sign-in page yet, so no practice";
 
     QVariant arguments;
     RouteRegistry::add(accountPages::signIn, [&](const RouteSettings& settings, QWidget* parent) {
@@ -52,12 +52,12 @@ TEST_F(ShellTest, ThePracticeHookOpensTheRegisteredSignInPageOnlyOnceThereIsOne)
         return new QLabel("Log in", parent);
     });
     shellPages::fillPageHooks();
-    ASSERT_TRUE(LoginPractice::openPracticePage);
+    ASSERT_TRUE(LoginPractice::hooks.openPracticePage);
     Navigator root;
     Navigator::setRoot(&root);
     root.open(PageRoute::of([] { return new QLabel("Home"); }));
     std::optional<bool> opened;
-    auto practise = [&]() -> QCoro::Task<> { opened = co_await LoginPractice::openPracticePage(); };
+    auto practise = [&]() -> QCoro::Task<> { opened = co_await LoginPractice::hooks.openPracticePage(); };
     practise();
     ASSERT_EQ(root.depth(), 2);
     EXPECT_EQ(root.current()->settings().name, accountPages::signIn);
@@ -68,7 +68,7 @@ TEST_F(ShellTest, ThePracticeHookOpensTheRegisteredSignInPageOnlyOnceThereIsOne)
 }
 
 TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) {
-    VeltoOne::appName = "Velto One";
+    VeltoOne::hooks.appName = "Velto One";
     QTemporaryDir dir;
     Preferences prefs(dir.filePath("preferences.json"));
     MemorySecureStore secure;
@@ -119,19 +119,22 @@ TEST_F(ShellTest, TheRootScreenOpensTheGateInTheTextSizeWithTheThemesInstalled) 
 }
 
 TEST_F(ShellTest, PinnedChipsStandAboveEveryPageOnlyWhileTheSignedInAppIsOpen) {
-    VeltoOne::Scope places;
+    ScopedRestore places(VeltoOne::places(), builtInPlaces());
+    ScopedRestore homeLists(VeltoOne::hooks, [](VeltoOne::Hooks& hooks) {
+        hooks.homeStarted.clear();
+        hooks.homeEnded.clear();
+        hooks.addOns.clear();
+        hooks.chipSources.clear();
+    });
     ValueNotifier<int> requests(2);
-    VeltoOne::chipSources.push_back({&requests, [&requests](QWidget*) -> std::optional<PinnedChip> {
+    VeltoOne::hooks.chipSources.push_back({&requests, [&requests](QWidget*) -> std::optional<PinnedChip> {
                                          if (requests.value() == 0) return std::nullopt;
                                          return PinnedChip{.label = QString("%1 friend requests").arg(requests.value())};
                                      }});
     VeltoAccountGate::open().setValue(false);
     // The page stands bare in the chips here, whatever wrapper the production wiring of an
     // earlier test of this program put around it.
-    struct NoWrapper {
-        decltype(SignedInLayer::hooks.wrapPage) was = std::exchange(SignedInLayer::hooks.wrapPage, nullptr);
-        ~NoWrapper() { SignedInLayer::hooks.wrapPage = std::move(was); }
-    } bare;
+    ScopedRestore bare(SignedInLayer::hooks, [](SignedInLayer::Hooks& hooks) { hooks.wrapPage = nullptr; });
     SignedInLayer layer([](QWidget* parent) { return new QLabel("Pushed page", parent); });
     QWidget* page = layer.content();
     const auto chipLabels = [&layer] {

@@ -36,7 +36,13 @@ struct PlacesTest : ::testing::Test {
         VeltoOne::addPlace(placeCalled("contacts"), "camera");
     }
 
-    VeltoOne::Scope registry;
+    ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
+    ScopedRestore<VeltoOne::Hooks> registry{VeltoOne::hooks, [](VeltoOne::Hooks& hooks) {
+        hooks.homeStarted.clear();
+        hooks.homeEnded.clear();
+        hooks.addOns.clear();
+        hooks.chipSources.clear();
+    }};
     RouteRegistry::Scope routes;
 };
 

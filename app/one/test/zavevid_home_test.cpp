@@ -49,7 +49,7 @@ struct HomeTest : ::testing::Test {
     ScopedRestore<CameraShare::Hooks> cameraShareHooks{CameraShare::hooks};
     HomeTest()
         : prefs(dir.filePath("preferences.json")), notices(prefs), notifications(prefs, notices) {
-        VeltoOne::appName = "Velto One";
+        VeltoOne::hooks.appName = "Velto One";
         VeltoChat::Setup setup;
         setup.account = [] { return std::optional<DeviceAccount>(); };
         setup.storePath = dir.filePath("velto_chat.json");
@@ -88,7 +88,13 @@ struct HomeTest : ::testing::Test {
     VeltoNotifications notices;
     ChatNotifications notifications;
     std::unique_ptr<VeltoChat> chat;
-    VeltoOne::Scope registry;
+    ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
+    ScopedRestore<VeltoOne::Hooks> registry{VeltoOne::hooks, [](VeltoOne::Hooks& hooks) {
+        hooks.homeStarted.clear();
+        hooks.homeEnded.clear();
+        hooks.addOns.clear();
+        hooks.chipSources.clear();
+    }};
     RouteRegistry::Scope routes;
     std::unique_ptr<Navigator> root;
     ZavevidHome* home = nullptr;
@@ -113,7 +119,7 @@ TEST_F(HomeTest, TheChatLeftOpenComesBackOverTheHomeUnlessAStartHookChoseThePlac
         std::optional<QString> reopenedKey;
     };
     bool hookChooses = false;
-    VeltoOne::homeStarted.push_back([&hookChooses](QWidget*, std::function<void(const QString&)> goTo) {
+    VeltoOne::hooks.homeStarted.push_back([&hookChooses](QWidget*, std::function<void(const QString&)> goTo) {
         if (hookChooses) goTo("map");
         return hookChooses;
     });

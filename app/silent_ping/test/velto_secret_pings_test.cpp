@@ -23,10 +23,11 @@ QCoro::Task<> countPostAnswer(Json& answer) {
 
 class SecretPingsTest : public ChatEngineTest {
     ScopedRestore<VeltoSecretPings::Hooks> veltoSecretPingsHooks{VeltoSecretPings::hooks};
+    ScopedRestore<ApiClient::Hooks> apiClientHooks{ApiClient::hooks};
 protected:
     void SetUp() override {
         postAnswersRead = 0;
-        ApiClient::bodyHook = countPostAnswer;
+        ApiClient::hooks.bodyHook = countPostAnswer;
         chat = makeEngine();
         chat->conversationWith(5);
         VeltoSecretPings::Setup setup;
@@ -39,11 +40,6 @@ protected:
         };
         pings = std::make_unique<VeltoSecretPings>(std::move(setup));
     }
-    void TearDown() override {
-        ApiClient::bodyHook = nullptr;
-        VeltoChat::hooks.hidesFrom = {};
-    }
-
     static ServerMessage from(qint64 userId, const QString& body) {
         ServerMessage message;
         message.id = 90;

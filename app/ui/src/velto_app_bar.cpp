@@ -14,8 +14,6 @@
 
 namespace velto {
 
-std::function<void(QWidget* page)> VeltoAppBar::showHints;
-
 namespace {
 
 constexpr int navWidth = 96;
@@ -211,7 +209,7 @@ void AppBarProfileIcon::mark(QWidget* icon) { icon->setProperty(profileIconMark,
 bool AppBarProfileIcon::is(const QWidget* widget) { return widget && widget->property(profileIconMark).toBool(); }
 
 void VeltoAppBar::addHints() {
-    if (!parts_.hints || !showHints) return;
+    if (!parts_.hints || !hooks.showHints) return;
     for (QWidget* action : actions_) {
         if (AppBarProfileIcon::is(action)) return;
         // An action may hold the icon inside a frame of its own.
@@ -219,7 +217,7 @@ void VeltoAppBar::addHints() {
             if (AppBarProfileIcon::is(inside)) return;
     }
     auto* hints = new BarAction("help_outline", "Show hints", [this] {
-        if (showHints) showHints(window());
+        if (hooks.showHints) hooks.showHints(window());
     }, this);
     auto last = std::find_if(actions_.rbegin(), actions_.rend(), [](QWidget* w) { return qobject_cast<BarAction*>(w); });
     actions_.insert(last == actions_.rend() ? actions_.end() : last.base(), hints);

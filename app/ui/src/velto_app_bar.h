@@ -6,6 +6,7 @@
 // field), a bottom element and a thin coloured edge line.
 //
 //     auto* bar = new VeltoAppBar({.title = "Friends", .actions = {new BarAction("search", "Search", find)}}, this);
+#include "toolkit_core/src/hooks.h"
 #include <QColor>
 #include <QString>
 #include <QToolButton>
@@ -98,7 +99,11 @@ public:
 
     // Starts the hints tour for the page that holds the bar; while empty the bar offers no
     // "Show hints" action.
-    static std::function<void(QWidget* page)> showHints;
+    struct Hooks {
+        std::function<void(QWidget* page)> showHints;
+        VELTO_HOOK_FIELDS(showHints)
+    };
+    static inline Hooks hooks;
 
     explicit VeltoAppBar(AppBarParts parts, QWidget* parent = nullptr);
 

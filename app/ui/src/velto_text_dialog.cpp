@@ -19,8 +19,6 @@
 
 namespace velto {
 
-InputFormatter VeltoTextDialog::emojiFormatter;
-
 namespace {
 
 constexpr int multilineMaxLines = 5;
@@ -52,7 +50,7 @@ std::vector<InputFormatter> filtersOf(const VeltoTextQuestion& q) {
         break;
     case VeltoTextKind::name:
     case VeltoTextKind::message:
-        if (VeltoTextDialog::emojiFormatter) filters.push_back(VeltoTextDialog::emojiFormatter);
+        if (VeltoTextDialog::hooks.emojiFormatter) filters.push_back(VeltoTextDialog::hooks.emojiFormatter);
         break;
     default:
         break;

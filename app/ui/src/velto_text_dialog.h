@@ -7,6 +7,7 @@
 //     auto name = co_await askText(this, "New thread", {.label = "Name"});
 //     if (name) ...   // trimmed; none when cancelled
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_dialog.h"
 #include <QMetaType>
 #include <QString>
@@ -68,7 +69,11 @@ class VeltoTextDialog : public QWidget {
     Q_OBJECT
 public:
     // The emoji colouring of name and message fields; off while empty (the text tools fill it).
-    static InputFormatter emojiFormatter;
+    struct Hooks {
+        InputFormatter emojiFormatter;
+        VELTO_HOOK_FIELDS(emojiFormatter)
+    };
+    static inline Hooks hooks;
 
     explicit VeltoTextDialog(VeltoTextQuestion question, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "kit_screen.h"
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_search_field.h"
@@ -19,8 +20,8 @@ using Kind = BarItem::Kind;
 std::vector<BarItem> actions(int n) { return std::vector<BarItem>(size_t(n), BarItem{Kind::action, 48}); }
 
 struct HintsHook {
-    HintsHook() { VeltoAppBar::showHints = [this](QWidget*) { ++shown; }; }
-    ~HintsHook() { VeltoAppBar::showHints = nullptr; }
+    ScopedRestore<VeltoAppBar::Hooks> veltoAppBarHooks{VeltoAppBar::hooks};
+    HintsHook() { VeltoAppBar::hooks.showHints = [this](QWidget*) { ++shown; }; }
     int shown = 0;
 };
 

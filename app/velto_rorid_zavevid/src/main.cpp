@@ -7,7 +7,7 @@
 namespace velto {
 
 void main() {
-    VeltoOne::appName = "Velto One";
+    VeltoOne::hooks.appName = "Velto One";
     runVeltoOne();
 }
 

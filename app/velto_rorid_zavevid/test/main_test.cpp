@@ -14,13 +14,13 @@ namespace velto {
 namespace {
 
 TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
-    EXPECT_TRUE(VeltoOne::appName.isEmpty());
+    EXPECT_TRUE(VeltoOne::hooks.appName.isEmpty());
     QMainWindow window;
     window.setObjectName(kHostWindowName);
 
     EXPECT_EQ(velto_app_main(0, nullptr), 0);
 
-    EXPECT_EQ(VeltoOne::appName, "Velto One");
+    EXPECT_EQ(VeltoOne::hooks.appName, "Velto One");
     ASSERT_NE(qobject_cast<VeltoOneApp*>(window.centralWidget()), nullptr);
     // The account gate loads the stored account (none here), then welcomes with the app's name.
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -28,10 +28,10 @@ TEST(EntryPoint, NamesTheAppAndFillsTheHostWindow) {
         return title && title->isVisibleTo(&window) && title->text() == "Velto One";
     }, 10000));
 
-    EXPECT_EQ(DeviceId::appTag, ":friends");
-    EXPECT_EQ(DeviceId::platform, "windows");
-    EXPECT_EQ(VeltoNotifications::channelId, "chat");
-    EXPECT_EQ(VeltoNotifications::channelName, "Messages");
+    EXPECT_EQ(DeviceId::hooks.appTag, ":friends");
+    EXPECT_EQ(DeviceId::hooks.platform, "windows");
+    EXPECT_EQ(VeltoNotifications::hooks.channelId, "chat");
+    EXPECT_EQ(VeltoNotifications::hooks.channelName, "Messages");
     EXPECT_TRUE(VeltoSms::hooks.openUrl);
 }
 

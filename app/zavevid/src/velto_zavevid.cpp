@@ -55,7 +55,6 @@ QString failureText(const std::exception& failure) { return QString::fromUtf8(fa
 }  // namespace
 
 const QString VeltoZavevid::kFileName = QStringLiteral("velto_zavevid.json");
-std::vector<std::function<QCoro::Task<>(qint64 userId)>> VeltoZavevid::removedHandlers;
 
 VeltoZavevid::VeltoZavevid(Services services, std::unique_ptr<ApiClient> api, QString filePath)
     : services_(services), api_(std::move(api)), filePath_(std::move(filePath)), reads_([this] { return readList(); }) {
@@ -323,7 +322,7 @@ QCoro::Task<> VeltoZavevid::remove(qint64 userId) {
     setList(left);
     emit changed();
     startTask(QStringLiteral("zavevid keep"), keepFile());
-    const auto handlers = removedHandlers;
+    const auto handlers = hooks.removedHandlers;
     for (const auto& handler : handlers) {
         try {
             auto telling = handler(userId);

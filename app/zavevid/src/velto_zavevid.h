@@ -5,6 +5,7 @@
 // answers, refreshed every 60 s while the app is in front, and its presence and picture news
 // handed on to the services that own them. The friendship calls that screens make go through
 // here too.
+#include "toolkit_core/src/hooks.h"
 #include "zavevid/src/velto_friend.h"
 
 #include "toolkit_core/src/coalesced_run.h"
@@ -65,7 +66,11 @@ public:
     static VeltoZavevid& instance();
 
     // Told that a friendship ended, in list order; each may fail without stopping the others.
-    static std::vector<std::function<QCoro::Task<>(qint64 userId)>> removedHandlers;
+    struct Hooks {
+        std::vector<std::function<QCoro::Task<>(qint64 userId)>> removedHandlers;
+        VELTO_HOOK_FIELDS(removedHandlers)
+    };
+    static inline Hooks hooks;
 
     const QList<VeltoFriend>& zavevid() const { return list_; }
     std::optional<VeltoFriend> byId(qint64 userId) const;

@@ -4,6 +4,7 @@
 #include "members/src/member_batteries.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <csignal>
@@ -204,17 +205,17 @@ TEST_F(ZavevidTest, AddingByPinAnswersOneSentenceForEveryOutcome) {
 }
 
 TEST_F(ZavevidTest, EndingAFriendshipTellsEveryRemovedHandlerEvenAfterOneFails) {
+    ScopedRestore veltoZavevidHooks(VeltoZavevid::hooks);
     becomeFriends();
     auto friends = makeList();
     finish(friends->refresh(true));
     ASSERT_TRUE(friends->isFriend(samId));
     QList<qint64> told;
-    VeltoZavevid::removedHandlers = {
+    VeltoZavevid::hooks.removedHandlers = {
         [](qint64) -> QCoro::Task<> { throw std::runtime_error("broken"); co_return; },
         [&told](qint64 userId) -> QCoro::Task<> { told << userId; co_return; },
     };
     EXPECT_FALSE(finish(friends->remove(samId))->error);
-    VeltoZavevid::removedHandlers.clear();
     EXPECT_FALSE(friends->isFriend(samId));
     EXPECT_EQ(told, QList<qint64>{samId});
     finish(friends->refresh(true));

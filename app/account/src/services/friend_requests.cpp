@@ -15,8 +15,6 @@
 namespace velto {
 
 const QString FriendRequests::kKept = QStringLiteral("friend_requests");
-std::function<void(qint64, const QString&)> FriendRequests::onNewFriend;
-std::function<void(Navigator&, qint64)> FriendRequests::openMember;
 
 namespace {
 
@@ -211,9 +209,9 @@ void FriendRequests::pushed(const QString& kind, const QVariantMap& data) {
 }
 
 void FriendRequests::madeFriend(qint64 userId, const QString& name) {
-    if (userId <= 0 || !onNewFriend) return;
+    if (userId <= 0 || !hooks.onNewFriend) return;
     try {
-        onNewFriend(userId, name);
+        hooks.onNewFriend(userId, name);
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("new friend: ") + QString::fromUtf8(error.what()));
     }

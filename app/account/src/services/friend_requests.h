@@ -4,6 +4,7 @@
 // sent, accepted and declined through here. The friend-requests bar, the friends list, member
 // profiles and the add-by-PIN flow read and drive it.
 #include "account/src/services/friend_request.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QList>
@@ -29,8 +30,12 @@ public:
     static const QString kKept;
 
     // Hook slots, empty until start-up sets them.
-    static std::function<void(qint64 userId, const QString& name)> onNewFriend;
-    static std::function<void(Navigator& navigator, qint64 userId)> openMember;
+    struct Hooks {
+        std::function<void(qint64 userId, const QString& name)> onNewFriend;
+        std::function<void(Navigator& navigator, qint64 userId)> openMember;
+        VELTO_HOOK_FIELDS(onNewFriend, openMember)
+    };
+    static inline Hooks hooks;
 
     FriendRequests(VeltoAccount& account, Preferences& prefs, AppLifecycle& lifecycle);
     static FriendRequests& instance();

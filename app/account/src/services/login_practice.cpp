@@ -12,10 +12,6 @@
 namespace velto {
 
 const QString LoginPractice::kWelcomeName = QStringLiteral("velto_account.welcome_name");
-std::function<bool(const QString&)> LoginPractice::bannerShowing;
-std::function<void(const QString&)> LoginPractice::hideBanner;
-std::function<void(const QString&)> LoginPractice::showNotice;
-std::function<QCoro::Task<bool>()> LoginPractice::openPracticePage;
 
 namespace {
 
@@ -89,31 +85,31 @@ QCoro::Task<> LoginPractice::check() {
 }
 
 void LoginPractice::show(const QString& text) {
-    if (bannerShowing && bannerShowing(text)) return;
-    if (!VeltoAccount::showBanner) return;
+    if (hooks.bannerShowing && hooks.bannerShowing(text)) return;
+    if (!VeltoAccount::hooks.showBanner) return;
     QPointer<LoginPractice> self(this);
     const VeltoAccount::BannerAction action{QStringLiteral("Practice Logging In"), [self] {
                                                 if (self) startTask(QStringLiteral("login practice"), self->practise());
                                             }};
-    if (VeltoAccount::showBanner(text, action)) shownText_ = text;
+    if (VeltoAccount::hooks.showBanner(text, action)) shownText_ = text;
 }
 
 void LoginPractice::hide() {
     if (!shownText_) return;
-    if (hideBanner) hideBanner(*shownText_);
+    if (hooks.hideBanner) hooks.hideBanner(*shownText_);
     shownText_.reset();
 }
 
 QCoro::Task<> LoginPractice::practise() {
-    if (!openPracticePage) co_return;
+    if (!hooks.openPracticePage) co_return;
     QPointer<LoginPractice> self(this);
-    const bool opened = co_await openPracticePage();
+    const bool opened = co_await hooks.openPracticePage();
     if (!opened || !self) co_return;
     const bool wasDue = due_;
     co_await check();
     if (!self || !wasDue || due_) co_return;
     prefs_.remove(kWelcomeName);
-    if (showNotice) showNotice(kWellDone);
+    if (hooks.showNotice) hooks.showNotice(kWellDone);
 }
 
 QCoro::Task<> LoginPractice::welcome(QString name) {

@@ -4,6 +4,7 @@
 // mode. A brand-new member gets a welcome with the login number instead. Checks run at start,
 // every 180 s, on resume, on a change of account, after a welcome and after a practice.
 #include "platform/src/json.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/timers.h"
 
@@ -28,13 +29,17 @@ public:
     static const QString kWelcomeName;
 
     // Hook slots of the in-app banner and the practice page, empty until start-up sets them
-    // (the banner itself goes up through VeltoAccount::showBanner). An empty slot does nothing.
-    static std::function<bool(const QString& text)> bannerShowing;
-    static std::function<void(const QString& text)> hideBanner;  // only when it shows this text
-    static std::function<void(const QString& text)> showNotice;   // a banner that goes by itself
-    // Pushes the sign-in page in practice mode and completes when it closes; false without a
-    // root navigator.
-    static std::function<QCoro::Task<bool>()> openPracticePage;
+    // (the banner itself goes up through VeltoAccount::hooks.showBanner). An empty slot does nothing.
+    struct Hooks {
+        std::function<bool(const QString& text)> bannerShowing;
+        std::function<void(const QString& text)> hideBanner;  // only when it shows this text
+        std::function<void(const QString& text)> showNotice;   // a banner that goes by itself
+        // Pushes the sign-in page in practice mode and completes when it closes; false without a
+        // root navigator.
+        std::function<QCoro::Task<bool>()> openPracticePage;
+        VELTO_HOOK_FIELDS(bannerShowing, hideBanner, showNotice, openPracticePage)
+    };
+    static inline Hooks hooks;
 
     // True after a successful practice until the member opens the Chat tab.
     static ValueNotifier<bool>& passed();

@@ -8,10 +8,6 @@
 
 namespace velto {
 
-std::function<QCoro::Task<std::optional<QString>>(QObject*, qint64)> MutualLocations::startLiveShare;
-std::function<void(qint64)> MutualLocations::endLiveShares;
-std::function<QCoro::Task<bool>(QObject*, qint64, QString, QString)> MutualLocations::askAppearOnline;
-
 MutualLocations::MutualLocations(VeltoAccount& account, AppearOffline& appearOffline, std::unique_ptr<ApiClient> api)
     : account_(account), appearOffline_(appearOffline), api_(std::move(api)) {
     heldFor_ = account_.account() ? account_.account()->userId : 0;
@@ -66,7 +62,7 @@ QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QObjec
     QPointer<MutualLocations> self(this);
     if (shown && appearOffline_.hidesFrom(userId)) {
         bool goOn = false;
-        if (askAppearOnline) goOn = co_await askAppearOnline(shown, userId, QStringLiteral("share your location"), name);
+        if (hooks.askAppearOnline) goOn = co_await hooks.askAppearOnline(shown, userId, QStringLiteral("share your location"), name);
         if (!goOn) co_return QStringLiteral("Not shared: you appear offline to ") + name + QStringLiteral(".");
     }
     if (!self) co_return std::nullopt;
@@ -86,9 +82,9 @@ QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QObjec
         std::rethrow_exception(refusal);
     }
     std::optional<QString> result;
-    if (startLiveShare) {
+    if (hooks.startLiveShare) {
         try {
-            result = co_await startLiveShare(shown, userId);
+            result = co_await hooks.startLiveShare(shown, userId);
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("mutual locations: live share: ") + QString::fromUtf8(error.what()));
             result = QStringLiteral("Your yes is saved, but your location is not being sent yet.");
@@ -101,7 +97,7 @@ QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QObjec
 QCoro::Task<> MutualLocations::stop(qint64 userId) {
     QPointer<MutualLocations> self(this);
     co_await api_->sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/location/mutual/%1").arg(userId), token());
-    if (endLiveShares) endLiveShares(userId);
+    if (hooks.endLiveShares) hooks.endLiveShares(userId);
     if (self) co_await load();
 }
 

@@ -3,6 +3,7 @@
 // keeps them: with whom both sides said yes, whom the member asked, and who asked the member.
 // Saying yes also starts sending the live location to that friend (the chat add-ons do the
 // sending through the hooks below); stopping ends it. Profile pages show and change it.
+#include "toolkit_core/src/hooks.h"
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -22,12 +23,16 @@ class MutualLocations : public QObject {
     Q_OBJECT
 public:
     // Hook slots, empty until start-up sets them; an empty one skips its step.
-    // Starts or continues sending the live location to that member; `page` is the asking page
-    // (null when gone). None when it runs, else a sentence for the member.
-    static std::function<QCoro::Task<std::optional<QString>>(QObject* page, qint64 userId)> startLiveShare;
-    static std::function<void(qint64 userId)> endLiveShares;
-    // Asks the member to appear online to that member before `action`; true to go on.
-    static std::function<QCoro::Task<bool>(QObject* page, qint64 userId, QString action, QString name)> askAppearOnline;
+    struct Hooks {
+        // Starts or continues sending the live location to that member; `page` is the asking page
+        // (null when gone). None when it runs, else a sentence for the member.
+        std::function<QCoro::Task<std::optional<QString>>(QObject* page, qint64 userId)> startLiveShare;
+        std::function<void(qint64 userId)> endLiveShares;
+        // Asks the member to appear online to that member before `action`; true to go on.
+        std::function<QCoro::Task<bool>(QObject* page, qint64 userId, QString action, QString name)> askAppearOnline;
+        VELTO_HOOK_FIELDS(startLiveShare, endLiveShares, askAppearOnline)
+    };
+    static inline Hooks hooks;
 
     MutualLocations(VeltoAccount& account, AppearOffline& appearOffline, std::unique_ptr<ApiClient> api);
     ~MutualLocations() override;

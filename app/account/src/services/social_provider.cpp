@@ -7,7 +7,6 @@
 
 namespace velto {
 
-std::vector<SocialProvider> SocialProvider::registered;
 std::optional<AppleToken::SignIn> AppleToken::remembered;
 
 namespace {
@@ -36,7 +35,7 @@ SocialProvider SocialProvider::google() {
 std::vector<SocialProvider> SocialProvider::available() {
     std::vector<SocialProvider> providers;
     if (GoogleToken::supported()) providers.push_back(google());
-    providers.insert(providers.end(), registered.begin(), registered.end());
+    providers.insert(providers.end(), hooks.registered.begin(), hooks.registered.end());
     return providers;
 }
 

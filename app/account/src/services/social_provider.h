@@ -3,6 +3,7 @@
 // linking, the extra Apple field of the social calls, and the device owner's name for the
 // sign-up form. This platform offers no provider and does not know the owner's name, so the
 // screens hide their provider buttons and leave the name empty.
+#include "toolkit_core/src/hooks.h"
 #include <QIcon>
 #include <QMap>
 #include <QString>
@@ -24,7 +25,11 @@ struct SocialProvider {
     static std::vector<SocialProvider> available();
     static SocialProvider google();
     // Providers registered by add-ons; empty at start.
-    static std::vector<SocialProvider> registered;
+    struct Hooks {
+        std::vector<SocialProvider> registered;
+        VELTO_HOOK_FIELDS(registered)
+    };
+    static inline Hooks hooks;
 };
 
 class GoogleToken {

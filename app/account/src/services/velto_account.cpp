@@ -14,9 +14,6 @@
 
 namespace velto {
 
-std::function<void(const QString&)> VeltoAccount::onLogInFailed;
-std::function<bool(const QString&, std::optional<VeltoAccount::BannerAction>)> VeltoAccount::showBanner;
-std::vector<std::function<void(VeltoAccount&)>> VeltoAccount::watchers;
 VeltoAccount* VeltoAccount::hooked_ = nullptr;
 
 namespace {
@@ -73,7 +70,7 @@ QCoro::Task<> VeltoAccount::runLoad(std::shared_ptr<Completion<void>> done) {
     hookIntoClient();
     if (!watchersStarted) {
         watchersStarted = true;
-        for (const auto& watch : watchers) watch(*this);
+        for (const auto& watch : hooks.watchers) watch(*this);
     }
     emit changed();
     if (signedIn()) {
@@ -99,10 +96,10 @@ QCoro::Task<> VeltoAccount::runAutomaticSignIn(std::optional<DeviceAccount> old,
 
 void VeltoAccount::hookIntoClient() {
     hooked_ = this;
-    ApiClient::onUnauthorized = [](const ApiException& error, const QString& token) {
+    ApiClient::hooks.onUnauthorized = [](const ApiException& error, const QString& token) {
         if (hooked_) hooked_->tokenRefused(error, token);
     };
-    ApiClient::onSuspended = [](const ApiException& error) {
+    ApiClient::hooks.onSuspended = [](const ApiException& error) {
         if (hooked_) hooked_->suspended(error);
     };
 }
@@ -282,7 +279,7 @@ void VeltoAccount::suspended(const ApiException& error) {
     const QDateTime now = Clock::nowLocal();
     if (lastSuspensionNotice_ && lastSuspensionNotice_->msecsTo(now) < qint64(kSuspensionNoticeEvery.count()) * 1000)
         return;
-    if (!showBanner) return;
+    if (!hooks.showBanner) return;
     std::optional<BannerAction> action;
     if (signedIn()) {
         QPointer<VeltoAccount> self(this);
@@ -290,7 +287,7 @@ void VeltoAccount::suspended(const ApiException& error) {
                                   if (self) startTask(QStringLiteral("log out"), self->logOut());
                               }};
     }
-    if (showBanner(error.message, action)) lastSuspensionNotice_ = now;
+    if (hooks.showBanner(error.message, action)) lastSuspensionNotice_ = now;
 }
 
 // ---- Small readers
@@ -310,9 +307,9 @@ bool VeltoAccount::isTokenRefused(const ApiException& error) {
 }
 
 void VeltoAccount::logInFailed(const QString& text) {
-    if (!onLogInFailed) return;
+    if (!hooks.onLogInFailed) return;
     try {
-        onLogInFailed(text);
+        hooks.onLogInFailed(text);
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("log-in failed hook: ") + describe(error));
     }

@@ -8,6 +8,7 @@
 #include "account/src/services/account_service.h"
 #include "account/src/services/account_store.h"
 #include "account/src/services/device_account.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -39,14 +40,18 @@ public:
     };
 
     // Hook slots, empty until start-up fills them.
-    // The account-protection add-on's handler of failed log-ins.
-    static std::function<void(const QString& text)> onLogInFailed;
-    // Shows the sticky in-app banner at the top of the root navigator's overlay; false when
-    // there is no overlay yet (nothing shown).
-    static std::function<bool(const QString& text, std::optional<BannerAction> action)> showBanner;
-    // Services that follow the account (device keys, blocked members, login practice); each is
-    // started once per process, when the account first loads.
-    static std::vector<std::function<void(VeltoAccount&)>> watchers;
+    struct Hooks {
+        // The account-protection add-on's handler of failed log-ins.
+        std::function<void(const QString& text)> onLogInFailed;
+        // Shows the sticky in-app banner at the top of the root navigator's overlay; false when
+        // there is no overlay yet (nothing shown).
+        std::function<bool(const QString& text, std::optional<BannerAction> action)> showBanner;
+        // Services that follow the account (device keys, blocked members, login practice); each is
+        // started once per process, when the account first loads.
+        std::vector<std::function<void(VeltoAccount&)>> watchers;
+        VELTO_HOOK_FIELDS(onLogInFailed, showBanner, watchers)
+    };
+    static inline Hooks hooks;
 
     // The account client (`api`, which other services borrow), over the given storage.
     VeltoAccount(Preferences& prefs, SecureStore& secure, std::unique_ptr<ApiClient> api);

@@ -10,7 +10,7 @@ namespace velto {
 namespace {
 
 std::optional<QString> platformName() {
-    return DeviceId::platform.isEmpty() ? std::nullopt : std::optional<QString>(DeviceId::platform);
+    return DeviceId::hooks.platform.isEmpty() ? std::nullopt : std::optional<QString>(DeviceId::hooks.platform);
 }
 
 }  // namespace

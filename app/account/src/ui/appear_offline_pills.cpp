@@ -53,7 +53,7 @@ void AppearOfflinePills::install(VeltoAccount& account, AppearOffline& offline) 
         .label = [](QWidget*) { return QStringLiteral("Appearing offline to everyone"); },
         .colour = FixedRoles::actions.appearOffline,
         .openSetting = [](Navigator* root) {
-            if (openProfile) openProfile(root);
+            if (hooks.openProfile) hooks.openProfile(root);
         },
         .turnOffLabel = QStringLiteral("Appear online"),
         .turnOff = [&offline](QWidget* context) { return setAppearOfflineToEveryone(context, false, offline); },

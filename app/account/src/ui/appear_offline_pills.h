@@ -2,6 +2,7 @@
 // Appearing offline, as the member meets it all over the app: two status pills (to everyone, to
 // some people) that turn it off, the switch for everyone, and the question asked before any
 // action that would show the member online to someone they appear offline to.
+#include "toolkit_core/src/hooks.h"
 #include <QString>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -20,7 +21,11 @@ public:
     static inline const QString peopleId = QStringLiteral("appear_offline.people");
     // Hook slot: opens the member's own profile page, where the switch lives; the "everyone"
     // pill offers no setting while it is empty.
-    static inline std::function<void(Navigator* root)> openProfile;
+    struct Hooks {
+        std::function<void(Navigator* root)> openProfile;
+        VELTO_HOOK_FIELDS(openProfile)
+    };
+    static inline Hooks hooks;
 
     // Registers both pills once and keeps the appear-offline state loaded for whoever is signed in.
     static void install(VeltoAccount& account, AppearOffline& offline);

@@ -187,7 +187,7 @@ void FriendRequestsBar::showRequests() {
 QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    const bool canView = bool(FriendRequests::openMember);
+    const bool canView = bool(FriendRequests::hooks.openMember);
     auto* box = new RequestRow(canView ? std::function<void()>([this, request] { view(request); }) : nullptr, surface_);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -237,7 +237,7 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
 
 void FriendRequestsBar::view(const FriendRequest& request) {
     Navigator* root = NavHistory::navigator();
-    if (root && FriendRequests::openMember) FriendRequests::openMember(*root, request.userId);
+    if (root && FriendRequests::hooks.openMember) FriendRequests::hooks.openMember(*root, request.userId);
 }
 
 void FriendRequestsBar::answer(const FriendRequest& request, bool accept) {

@@ -40,8 +40,6 @@
 
 namespace velto {
 
-std::function<QCoro::Task<bool>(QWidget*, QString, QString)> SignInPage::askFriends;
-
 namespace {
 
 QLabel* smallText(const QString& text, QColor colour, QWidget* parent) {
@@ -196,7 +194,7 @@ void SignInPage::buildLogInWays(QVBoxLayout* column, QWidget* parent) {
     auto* forgotButton = textButton(QStringLiteral("Forgot your password?"), {}, parent);
     whileIdle_.push_back(bindBusy(forgotButton, new PageTask(this, QStringLiteral("recover"), [this] { return forgot(); })));
     column->addWidget(forgotButton, 0, Qt::AlignRight);
-    if (askFriends) {
+    if (hooks.askFriends) {
         auto* friends = textButton(QStringLiteral("Forgot your password? Ask my trusted friends"), "group", parent);
         whileIdle_.push_back(bindBusy(
             friends, new PageTask(this, QStringLiteral("ask trusted friends"), [this] { return askTrustedFriends(); })));
@@ -439,8 +437,8 @@ QCoro::Task<> SignInPage::forgot() {
 }
 
 QCoro::Task<> SignInPage::askTrustedFriends() {
-    if (!askFriends) co_return;
-    auto asking = guarded(this, askFriends(this, number_->text().trimmed(), handle_->text().trimmed()));
+    if (!hooks.askFriends) co_return;
+    auto asking = guarded(this, hooks.askFriends(this, number_->text().trimmed(), handle_->text().trimmed()));
     const bool signedIn = co_await asking;
     if (signedIn) Navigator::close(this, true);
 }

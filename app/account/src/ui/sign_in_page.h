@@ -5,6 +5,7 @@
 // two ways for a forgotten password. In practice mode the same three are only checked, nothing
 // is signed in or changed, and the page closes by itself 10 s after a check that works.
 // It closes with true after a log-in, and with no value when a practice ends.
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timestamp.h"
 #include "account/src/ui/lockout_countdown.h"
 #include "toolkit/src/ui/text_field.h"
@@ -46,7 +47,11 @@ public:
 
     // The trusted friends' recovery: opens its page for the typed login and completes with true
     // when it signed the member in. Empty until start-up sets it; the page offers it only then.
-    static std::function<QCoro::Task<bool>(QWidget* context, QString number, QString handle)> askFriends;
+    struct Hooks {
+        std::function<QCoro::Task<bool>(QWidget* context, QString number, QString handle)> askFriends;
+        VELTO_HOOK_FIELDS(askFriends)
+    };
+    static inline Hooks hooks;
 
     SignInPage(VeltoAccount& account, bool practice, QWidget* parent = nullptr);
     ~SignInPage() override;

@@ -47,7 +47,6 @@ protected:
         loadAccount();
     }
     void TearDown() override {
-        VeltoAccount::onLogInFailed = nullptr;
         nav.reset();
         Deferred::drain();
         account.reset();
@@ -117,6 +116,7 @@ protected:
     std::unique_ptr<VeltoAccount> account;
     std::unique_ptr<Navigator> nav;
     RouteRegistry::Scope registry;
+    ScopedRestore<VeltoAccount::Hooks> accountHooks{VeltoAccount::hooks};
     std::shared_ptr<std::optional<QVariant>> closedWith;
     std::shared_ptr<bool> closed;
 };

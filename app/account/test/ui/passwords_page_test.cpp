@@ -17,6 +17,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 
 #include <QApplication>
@@ -301,6 +302,7 @@ namespace velto {
 namespace {
 
 class AccountPasswordPromptTest : public testing_support::SignedInTest {
+    ScopedRestore<VeltoAccount::Hooks> veltoAccountHooks{VeltoAccount::hooks};
 protected:
     void SetUp() override {
         SignedInTest::SetUp();
@@ -310,7 +312,6 @@ protected:
         nav.show();
     }
     void TearDown() override {
-        VeltoAccount::onLogInFailed = nullptr;
         testing_support::answerEverything(service, time);
         Deferred::drain();
         SignedInTest::TearDown();
@@ -328,7 +329,7 @@ protected:
 
 TEST_F(AccountPasswordPromptTest, AWrongPasswordIsReportedAndARightOneUncheckedIsNotGivenOnCancel) {
     QStringList reported;
-    VeltoAccount::onLogInFailed = [&](const QString& text) { reported.append(text); };
+    VeltoAccount::hooks.onLogInFailed = [&](const QString& text) { reported.append(text); };
     auto asked = ask(QString("password prompt"));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Type it."); }));
     ASSERT_TRUE(probe.type("Your Velto One password", "nope-nope"));

@@ -54,7 +54,7 @@ TEST_F(RecoverPageTest, ALoginWithoutQuestionsSaysSoAndKeepsTheLoginOpen) {
 
 TEST_F(RecoverPageTest, LocalChecksComeFirstThenWrongAnswersReachTheHookAndAFullResetSignsIn) {
     QStringList heard;
-    VeltoAccount::onLogInFailed = [&](const QString& text) { heard.append(text); };
+    VeltoAccount::hooks.onLogInFailed = [&](const QString& text) { heard.append(text); };
     const Member member = memberWithQuestions("robin");
     // Opened from the sign-in page, which closes with the recover page's true.
     push<SignInPage>([this](QWidget* parent) { return new SignInPage(*account, false, parent); });

@@ -9,6 +9,7 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "account_pages_test_support.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_button.h"
 
 #include <QScopeGuard>
@@ -119,7 +120,7 @@ TEST_F(SignInPageTest, EditingTheLoginOrAPartialAcceptStartsThePasswordsAgain) {
 
 TEST_F(SignInPageTest, WrongTriesReachTheHookThenTheLockoutCountsDownAndGivesTheButtonBack) {
     QStringList heard;
-    VeltoAccount::onLogInFailed = [&](const QString& text) { heard.append(text); };
+    VeltoAccount::hooks.onLogInFailed = [&](const QString& text) { heard.append(text); };
     const Member member = addMember("ada", {"right-pw"});
     book(member).wrongTries = AccountBook::kWrongTriesBeforeLockout - 2;
     openSignIn();
@@ -268,14 +269,14 @@ TEST_F(SignInPageTest, AddAnotherPasswordStopsTheCountAndTheRegistryPageOpens) {
 }
 
 TEST_F(SignInPageTest, AProviderOnTheListGetsItsButtonAndASignInTheServiceLacksGoesToSignUp) {
+    ScopedRestore socialProviderHooks(SocialProvider::hooks);
     EXPECT_TRUE(SocialProvider::available().empty());
     openSignIn();
     EXPECT_EQ(page->findChildren<SocialButton*>().size(), 0) << "no social button on this platform";
     nav->pop();
 
     // A provider an add-on could register.
-    const auto restore = qScopeGuard([] { SocialProvider::registered.clear(); });
-    SocialProvider::registered.push_back(
+    SocialProvider::hooks.registered.push_back(
         {.id = "example", .name = "Example", .icon = {},
          .getToken = []() -> QCoro::Task<std::optional<QString>> { co_return QString("example-token"); },
          .forget = []() -> QCoro::Task<> { co_return; }});

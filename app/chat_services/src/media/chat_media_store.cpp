@@ -431,12 +431,12 @@ void ChatMediaStore::makePoster(const ChatMedia& media) {
 
 QCoro::Task<> ChatMediaStore::makeQueuedPoster(QString key) {
     const auto found = items_.find(key);
-    if (found == items_.end() || !found->second.file || !videoPosterMaker) co_return;
+    if (found == items_.end() || !found->second.file || !hooks.videoPosterMaker) co_return;
     const ChatMedia media = found->second;
     try {
         const auto path = folder_->pathOf(*media.file);
         if (!path) co_return;
-        auto making = videoPosterMaker(*path);
+        auto making = hooks.videoPosterMaker(*path);
         const std::optional<QByteArray> still = co_await making;
         // The item may have gone or changed while the still was made.
         const auto now = items_.find(key);

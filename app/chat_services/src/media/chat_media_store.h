@@ -8,6 +8,7 @@
 #include "chat_services/src/media/chat_media_folder.h"
 #include "chat_services/src/media/chat_media_source.h"
 #include "chat_services/src/media/lru_cache.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -27,7 +28,11 @@ class ChatMediaStore : public Listenable {
 public:
     // Turns a video file's path into JPEG still bytes; unset: no posters are made here.
     using PosterMaker = std::function<QCoro::Task<std::optional<QByteArray>>(QString videoPath)>;
-    static inline PosterMaker videoPosterMaker;
+    struct Hooks {
+        PosterMaker videoPosterMaker;
+        VELTO_HOOK_FIELDS(videoPosterMaker)
+    };
+    static inline Hooks hooks;
 
     ChatMediaStore(ChatMediaSource& source, std::unique_ptr<ChatMediaFolder> folder, Preferences& preferences);
     ~ChatMediaStore() override;

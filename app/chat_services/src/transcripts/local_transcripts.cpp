@@ -33,8 +33,8 @@ QString textOf(const std::vector<TimedWords>& parts) {
 
 // The words of the whole file, or an empty text after a debug line.
 QCoro::Task<QString> writtenWords(QString path, bool fresh, WholeTranscriber::Progress onProgress) {
-    if (!LocalTranscripts::chunkedTranscriber) co_return QString();
-    const WholeTranscriber transcriber = *LocalTranscripts::chunkedTranscriber;
+    if (!LocalTranscripts::hooks.chunkedTranscriber) co_return QString();
+    const WholeTranscriber transcriber = *LocalTranscripts::hooks.chunkedTranscriber;
     try {
         auto asking = transcriber.problem();
         const std::optional<QString> problem = co_await asking;
@@ -94,7 +94,7 @@ void LocalTranscripts::dropStop(const QString& lineId, const Stop& stop) {
 }
 
 void LocalTranscripts::consider(const QString& key, const ChatLine& line) {
-    if (!wants(line) || !secondsOf || !transcribeRange) return;
+    if (!wants(line) || !hooks.secondsOf || !hooks.transcribeRange) return;
     if (triedLines_.contains(line.id) || writingLines_.contains(line.id)) return;
     triedLines_.insert(line.id);
     writingLines_.insert(line.id);
@@ -130,13 +130,13 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
     const QString path = co_await fetching;
     if (path.isEmpty() || stop->isCompleted()) co_return;
 
-    auto measuring = secondsOf(path);
+    auto measuring = hooks.secondsOf(path);
     const std::optional<double> seconds = co_await measuring;
     const double length = seconds && std::isfinite(*seconds) ? std::clamp(std::ceil(*seconds), 1.0, longestLength)
                                                               : unreadableLength;
     std::optional<std::optional<Cues>> words;
     try {
-        words = co_await unlessStopped(transcribeRange(path, 0, length), stop);
+        words = co_await unlessStopped(hooks.transcribeRange(path, 0, length), stop);
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("on this device transcript: ") + errorText(error));
         words = std::optional<Cues>();

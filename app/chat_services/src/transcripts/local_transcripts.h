@@ -6,6 +6,7 @@
 // lasting mark is the stopped mark of the transcript progress.
 #include "chat_simple/src/models/chat_line.h"
 #include "media/src/timed_words.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -46,11 +47,15 @@ public:
     };
 
     // Filled at start-up; empty ones turn off what needs them.
-    static inline std::function<QCoro::Task<std::optional<double>>(QString path)> secondsOf;
-    // The words of a stretch of a recording, in seconds; none when it could not be written down.
-    static inline std::function<QCoro::Task<std::optional<Cues>>(QString path, double start, double length)>
-        transcribeRange;
-    static inline std::optional<WholeTranscriber> chunkedTranscriber;
+    struct Hooks {
+        std::function<QCoro::Task<std::optional<double>>(QString path)> secondsOf;
+        // The words of a stretch of a recording, in seconds; none when it could not be written down.
+        std::function<QCoro::Task<std::optional<Cues>>(QString path, double start, double length)>
+            transcribeRange;
+        std::optional<WholeTranscriber> chunkedTranscriber;
+        VELTO_HOOK_FIELDS(secondsOf, transcribeRange, chunkedTranscriber)
+    };
+    static inline Hooks hooks;
 
     LocalTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat chat);
     static LocalTranscripts& instance();

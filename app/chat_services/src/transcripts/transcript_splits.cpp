@@ -165,10 +165,10 @@ bool SplitTranscripts::plainVideo(const ChatLine& line) {
 }
 
 void SplitTranscripts::releaseModelWhenIdle() const {
-    if (idle() && releaseModel) releaseModel();
+    if (idle() && hooks.releaseModel) hooks.releaseModel();
 }
 
-bool SplitTranscripts::shares() const { return LocalTranscripts::secondsOf && LocalTranscripts::transcribeRange; }
+bool SplitTranscripts::shares() const { return LocalTranscripts::hooks.secondsOf && LocalTranscripts::hooks.transcribeRange; }
 
 bool SplitTranscripts::begin(qint64 serverId) {
     if (busy_.contains(serverId)) return false;
@@ -281,7 +281,7 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
     }
     std::optional<qint64> measured;
     if (!serverSeconds) {
-        auto measuring = LocalTranscripts::secondsOf(path);
+        auto measuring = LocalTranscripts::hooks.secondsOf(path);
         const std::optional<double> seconds = co_await measuring;
         measured = seconds && std::isfinite(*seconds) ? std::clamp<qint64>(qint64(std::ceil(*seconds)), 1, longestLength)
                                                       : unreadableLength;
@@ -338,9 +338,9 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
 // False when the stop fired, or when the battery stayed low through every wait.
 QCoro::Task<bool> SplitTranscripts::waitForBattery(qint64 serverId, StopSignal stop) {
     auto allows = []() -> QCoro::Task<bool> {
-        if (!batteryCheck) co_return true;
+        if (!hooks.batteryCheck) co_return true;
         try {
-            auto checking = batteryCheck();
+            auto checking = hooks.batteryCheck();
             co_return co_await checking;
         } catch (const std::exception&) {
             co_return true;  // a failing check counts as allowing
@@ -350,7 +350,7 @@ QCoro::Task<bool> SplitTranscripts::waitForBattery(qint64 serverId, StopSignal s
     progress_.batteryPaused(serverId, true);
     if (!pauseTold_) {
         pauseTold_ = true;
-        if (onBatteryPause) onBatteryPause();
+        if (hooks.onBatteryPause) hooks.onBatteryPause();
     }
     for (int waited = 0;; ++waited) {
         if (co_await allows()) {
@@ -376,7 +376,7 @@ QCoro::Task<SplitTranscripts::Piece> SplitTranscripts::transcribeUnlessBeaten(qi
         } catch (...) {
             done->complete(Piece{});
         }
-    }(LocalTranscripts::transcribeRange(path, from, length), settled);
+    }(LocalTranscripts::hooks.transcribeRange(path, from, length), settled);
     stopSignal::relayStop<Piece>(stop->wait(), settled);
     watchForBeating(serverId, start, units, settled);
     auto waiting = settled->wait();

@@ -14,6 +14,7 @@
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/server/transcript_records.h"
 #include "media/src/timed_words.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,9 +59,13 @@ public:
     // Filled at start-up. Whether the battery allows transcribing now (allowed when unset or
     // when it fails); told the first time in the process that transcribing waits for the
     // battery; frees the on-device model, which start-up does on hide only while idle.
-    static inline std::function<QCoro::Task<bool>()> batteryCheck;
-    static inline std::function<void()> onBatteryPause;
-    static inline std::function<void()> releaseModel;
+    struct Hooks {
+        std::function<QCoro::Task<bool>()> batteryCheck;
+        std::function<void()> onBatteryPause;
+        std::function<void()> releaseModel;
+        VELTO_HOOK_FIELDS(batteryCheck, onBatteryPause, releaseModel)
+    };
+    static inline Hooks hooks;
 
     SplitTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat chat);
     static SplitTranscripts& instance();

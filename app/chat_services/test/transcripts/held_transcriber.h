@@ -17,6 +17,8 @@ inline TimedWords part(qint64 startMs, qint64 endMs, const QString& text) {
 }
 
 struct HeldTranscriber {
+    ScopedRestore<LocalTranscripts::Hooks> transcriptHooks{LocalTranscripts::hooks};
+
     struct Ask {
         QString path;
         double start = 0;
@@ -31,14 +33,14 @@ struct HeldTranscriber {
 
     // Fills the transcriber slots for the object's life.
     HeldTranscriber() {
-        LocalTranscripts::secondsOf = [this](QString) -> QCoro::Task<std::optional<double>> {
+        LocalTranscripts::hooks.secondsOf = [this](QString) -> QCoro::Task<std::optional<double>> {
             const std::optional<double> length = seconds;
             co_return length;
         };
-        LocalTranscripts::transcribeRange = [this](QString path, double start, double length) {
+        LocalTranscripts::hooks.transcribeRange = [this](QString path, double start, double length) {
             return range(std::move(path), start, length);
         };
-        LocalTranscripts::chunkedTranscriber = WholeTranscriber{
+        LocalTranscripts::hooks.chunkedTranscriber = WholeTranscriber{
             [this]() -> QCoro::Task<std::optional<QString>> {
                 const std::optional<QString> reason = problem;
                 co_return reason;
@@ -46,11 +48,6 @@ struct HeldTranscriber {
             [this](QString path, bool fresh, WholeTranscriber::Progress progress) {
                 return whole(std::move(path), fresh, std::move(progress));
             }};
-    }
-    ~HeldTranscriber() {
-        LocalTranscripts::secondsOf = {};
-        LocalTranscripts::transcribeRange = {};
-        LocalTranscripts::chunkedTranscriber.reset();
     }
     HeldTranscriber(const HeldTranscriber&) = delete;
     HeldTranscriber& operator=(const HeldTranscriber&) = delete;

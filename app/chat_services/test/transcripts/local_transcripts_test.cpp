@@ -8,6 +8,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ protected:
 };
 
 TEST_F(LocalTranscriptsTest, LinesThatAreNotKeptHereOrNeedNoWordsAreLeftAlone) {
+    ScopedRestore localTranscriptsHooks(LocalTranscripts::hooks);
     ChatLine withWords = recording("note", -3, "video-message-1-12s.mp4");
     withWords.editExtras().transcript = QStringLiteral("said already");
     const std::vector<ChatLine> lines{
@@ -98,7 +100,7 @@ TEST_F(LocalTranscriptsTest, LinesThatAreNotKeptHereOrNeedNoWordsAreLeftAlone) {
         transcripts.consider(QStringLiteral("here"), line);
         EXPECT_FALSE(transcripts.writing(line)) << line.id.toStdString();
     }
-    LocalTranscripts::transcribeRange = {};
+    ScopedRestore withoutRanges(LocalTranscripts::hooks, [](auto& hooks) { hooks.transcribeRange = {}; });
     transcripts.consider(QStringLiteral("here"), recording("note", -3, "video-message-1-12s.mp4"));
     EXPECT_TRUE(transcriber.asks.empty());
 }

@@ -57,14 +57,14 @@ QCoro::Task<> ChatNotifications::showLine(qint64 userId, std::optional<qint64> m
     if (sound && sound->startsWith(QLatin1String("phone:")) && *sound != QLatin1String("phone:default")) {
         options.soundUri = sound->mid(6);
     }
-    const QString title = labelOf ? labelOf(userId) : QString();
+    const QString title = hooks.labelOf ? hooks.labelOf(userId) : QString();
     co_await notices_.show(title, words, QStringLiteral("chat:") + QString::number(userId), options);
 }
 
 QCoro::Task<> ChatNotifications::showFromPush(Json data) {
     if (json::text(data, "type") != QLatin1String("sync")) co_return;
-    VeltoNotifications::channelId = QStringLiteral("chat");
-    VeltoNotifications::channelName = QStringLiteral("Messages");
+    VeltoNotifications::hooks.channelId = QStringLiteral("chat");
+    VeltoNotifications::hooks.channelName = QStringLiteral("Messages");
     co_await notices_.start();
     const std::optional<Json> message = messageOf(data);
     if (!message) {
@@ -80,7 +80,7 @@ QCoro::Task<> ChatNotifications::showFromPush(Json data) {
     if (sender <= 0 || sender == pushedTo || present(*message, "groupId")) co_return;
     if (ChatSignals::isControl(body) && !FriendRequestSignal::decode(body)) co_return;
     if (!json::flag(*message, "notify", true) || present(*message, "readAt")) co_return;
-    if (restoreFriends) co_await restoreFriends();
+    if (hooks.restoreFriends) co_await hooks.restoreFriends();
     co_await showLine(sender, json::integer(*message, "id"), wordsOf(*message));
 }
 

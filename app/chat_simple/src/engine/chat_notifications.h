@@ -5,6 +5,7 @@
 // of a friend's new line. The chat engine shows lines after a received batch; the push handler
 // turns a pushed message into the same notice.
 #include "platform/src/json.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QMap>
@@ -28,8 +29,12 @@ public:
 
     // Hook slots of the friends list: a member's display label, and its one-time restore that a
     // pushed notice waits for so that its title names the sender.
-    static inline std::function<QString(qint64 userId)> labelOf;
-    static inline std::function<QCoro::Task<>()> restoreFriends;
+    struct Hooks {
+        std::function<QString(qint64 userId)> labelOf;
+        std::function<QCoro::Task<>()> restoreFriends;
+        VELTO_HOOK_FIELDS(labelOf, restoreFriends)
+    };
+    static inline Hooks hooks;
 
     ChatNotifications(Preferences& prefs, VeltoNotifications& notices);
     static ChatNotifications& instance();

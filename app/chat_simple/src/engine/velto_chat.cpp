@@ -24,8 +24,6 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
 
 }  // namespace
 
-VeltoChat::Hooks VeltoChat::hooks;
-
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)) {
     keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
@@ -184,7 +182,7 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.token = [this] { return token(); };
     engine.openKey = [this] { return openKey_; };
     engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
-    engine.noticesOn = [this] { return VeltoNotifications::available && setup_.notifications; };
+    engine.noticesOn = [this] { return VeltoNotifications::hooks.available && setup_.notifications; };
     engine.showNotice = [this](qint64 userId, qint64 messageId, const QString& words) {
         startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, messageId, words));
     };

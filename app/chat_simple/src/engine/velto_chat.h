@@ -58,6 +58,7 @@
 #include "chat_simple/src/server/server_message.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -140,7 +141,7 @@ public:
         std::function<void()> clearFriends;
         std::function<void()> clearCircles;
         // Fresh locate events raise a local notice while on.
-        bool announceLocateEvents = false;
+        bool announceLocateEvents;
         // The chat add-ons: a chat's automatic delay, and the sound of new lines in these chats.
         std::function<std::optional<std::chrono::milliseconds>(const Conversation&)> autoDelayFor;
         std::function<void(const QStringList& chatKeys)> newsSound;
@@ -163,19 +164,13 @@ public:
         std::function<void(const QString& kind, const QString& key)> markChanged;
         // Whether a direct peer link carries the live location of this message now; the call engine sets it.
         std::function<bool(qint64 serverId)> freshLocationHook;
+        VELTO_HOOK_FIELDS(friendLabel, labelOf, circleName, emojiColour, keepYourselfAtTop, syncStyle, syncMarks,
+                          refreshFriends, loadCircles, clearFriends, clearCircles, announceLocateEvents, autoDelayFor,
+                          newsSound, probes, groupChanged, pictureChanged, friendRequestCame, hidesFrom,
+                          hiddenFromEveryone, isAppearOfflineRefusal, appearOfflineRefusedBy, rememberAppearOffline,
+                          markChanged, freshLocationHook)
     };
-    static Hooks hooks;
-    // Puts the hooks back as they were when it is destroyed (tests).
-    class HooksScope {
-    public:
-        HooksScope() : saved_(hooks) {}
-        ~HooksScope() { hooks = saved_; }
-        HooksScope(const HooksScope&) = delete;
-        HooksScope& operator=(const HooksScope&) = delete;
-
-    private:
-        Hooks saved_;
-    };
+    static inline Hooks hooks;
 
     // State other subsystems read or set.
     bool syncing() const { return sync_->running(); }

@@ -37,7 +37,7 @@ VeltoFriendColours::VeltoFriendColours(Sources sources, quint32 seed) : sources_
 }
 
 VeltoFriendColours& VeltoFriendColours::instance() {
-    static VeltoFriendColours* store = new VeltoFriendColours(wiring ? wiring() : Sources{});
+    static VeltoFriendColours* store = new VeltoFriendColours(hooks.wiring ? hooks.wiring() : Sources{});
     return *store;
 }
 
@@ -178,8 +178,8 @@ void VeltoFriendColours::chooseMine(int place, bool publish) {
         mine_ = place;
         rank(true);
     }
-    if (publish && publishMine)
-        startTask(QStringLiteral("your colour"), publishMine(place == noPlace ? std::nullopt : std::optional<int>(place)));
+    if (publish && hooks.publishMine)
+        startTask(QStringLiteral("your colour"), hooks.publishMine(place == noPlace ? std::nullopt : std::optional<int>(place)));
 }
 
 void VeltoFriendColours::adoptServerMine(int colour, bool changed) {

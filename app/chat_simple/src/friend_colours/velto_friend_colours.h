@@ -4,6 +4,7 @@
 // hold a place, keep it from one ranking to the next where they can, and the member may pin
 // places and choose their own. The chats list, bubbles, maps and posts read the places.
 #include "chat_simple/src/models/conversation.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QHash>
 #include <QList>
@@ -47,10 +48,14 @@ public:
     explicit VeltoFriendColours(Sources sources, quint32 seed = std::random_device{}());
     // The process-wide store, made from `wiring` on first use.
     static VeltoFriendColours& instance();
-    static inline std::function<Sources()> wiring;
-    // Publishes the own place (none for 16) as the member's preferred colour on the service; a
-    // refusal reaches whoever awaits it.
-    static inline std::function<QCoro::Task<>(std::optional<int> place)> publishMine;
+    struct Hooks {
+        std::function<Sources()> wiring;
+        // Publishes the own place (none for 16) as the member's preferred colour on the service; a
+        // refusal reaches whoever awaits it.
+        std::function<QCoro::Task<>(std::optional<int> place)> publishMine;
+        VELTO_HOOK_FIELDS(wiring, publishMine)
+    };
+    static inline Hooks hooks;
 
     std::optional<int> placeOf(qint64 userId) const;
     std::optional<qint64> holderOf(int place) const;

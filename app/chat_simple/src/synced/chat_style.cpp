@@ -32,7 +32,7 @@ void ChatStyle::setKeepYourselfAtTop(bool value) {
 
 QCoro::Task<> ChatStyle::sync() {
     const StyleAccount account = account_();
-    if (forced || !account.signedIn) co_return;
+    if (hooks.forced || !account.signedIn) co_return;
     try {
         auto loading = load();
         co_await loading;

@@ -5,6 +5,7 @@
 // device.
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/models/chat_status.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QObject>
 #include <optional>
@@ -23,14 +24,18 @@ class ChatStyle : public QObject {
     Q_OBJECT
 public:
     // When set, overrides the stored interface and stops its synchronisation.
-    static inline std::optional<ChatInterface> forced;
+    struct Hooks {
+        std::optional<ChatInterface> forced;
+        VELTO_HOOK_FIELDS(forced)
+    };
+    static inline Hooks hooks;
 
     ChatStyle(Preferences& prefs, ApiClient& api, std::function<StyleAccount()> account, QObject* parent = nullptr);
     // The process-wide one, on the signed-in account and this device's preferences.
     static ChatStyle& instance();
 
     QCoro::Task<> load();
-    bool advanced() const { return forced.value_or(stored_) == ChatInterface::advanced; }
+    bool advanced() const { return hooks.forced.value_or(stored_) == ChatInterface::advanced; }
     ChatInterface stored() const { return stored_; }
     bool keepYourselfAtTop() const { return keepYourselfAtTop_; }
     void setKeepYourselfAtTop(bool value);

@@ -116,7 +116,7 @@ protected:
     }
 
     // Whatever a test puts into the engine's hooks is gone after it.
-    VeltoChat::HooksScope hookScope;
+    ScopedRestore<VeltoChat::Hooks> hookScope{VeltoChat::hooks};
     TestService service;
     test::FakeMessageKeys keys;
     // Where the sync and the sender meet the service, and where the engine's other calls do;

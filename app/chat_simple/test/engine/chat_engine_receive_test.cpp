@@ -3,6 +3,7 @@
 #include "routes/message_store.h"
 #include "socket_hub.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 
 
 using namespace velto;
@@ -50,11 +51,11 @@ protected:
 // What the engine makes of the lines that come, over the fake service: each frame is taken
 // within the clock step that brings it.
 class ChatReceiveFakeTest : public ChatEngineFakeTest {
+    ScopedRestore<VeltoNotifications::Hooks> veltoNotificationsHooks{VeltoNotifications::hooks};
 protected:
     void TearDown() override {
         if (chat) waitForTask(chat->stop());
         waitForCalls();
-        VeltoNotifications::available = false;
     }
 
     void startEngine() {
@@ -286,7 +287,7 @@ TEST_F(ChatReceiveFakeTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTrie
 TEST_F(ChatReceiveFakeTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTheBacklog) {
     DebugLineCapture lines;
     inFront = false;
-    VeltoNotifications::available = true;
+    VeltoNotifications::hooks.available = true;
     for (const Json& message : oldMessages(1, 250)) fake.hold(message);
     startEngine();
     ASSERT_EQ(chat->cursor(), 250);

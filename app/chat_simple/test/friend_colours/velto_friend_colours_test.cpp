@@ -1,4 +1,5 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -135,9 +136,10 @@ TEST(VeltoFriendColours, ChosenFriendWithoutPlaceTakesItFromTheHolder) {
 }
 
 TEST(VeltoFriendColours, ServerColourIsAdoptedUntilChosen) {
+    ScopedRestore veltoFriendColoursHooks(VeltoFriendColours::hooks);
     FakeApp app;
     std::vector<std::optional<int>> published;
-    VeltoFriendColours::publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
+    VeltoFriendColours::hooks.publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
         published.push_back(place);
         co_return;
     };
@@ -151,7 +153,6 @@ TEST(VeltoFriendColours, ServerColourIsAdoptedUntilChosen) {
     EXPECT_TRUE(published.empty());
     colours.chooseMine(16);
     EXPECT_EQ(published, (std::vector<std::optional<int>>{std::nullopt}));
-    VeltoFriendColours::publishMine = nullptr;
 }
 
 TEST(VeltoFriendColours, FeminineNames) {

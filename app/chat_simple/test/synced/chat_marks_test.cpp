@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(waitUntil([&] { return service.requests().isEmpty() || service.requests().last().status != 0; }));
-        ChatStyle::forced.reset();
     }
     QStringList markPuts() const {
         QStringList paths;
@@ -136,12 +135,13 @@ TEST_F(ChatMarksTest, StyleFollowsTheServiceUnlessAnInterfaceIsForced) {
     EXPECT_TRUE(style.advanced());
     EXPECT_EQ(prefs->getText("velto_chat.interface"), "advanced");
 
-    ChatStyle::forced = ChatInterface::simple;
-    service.clearRequests();
-    runToEnd(style.sync());
-    EXPECT_TRUE(service.requests().isEmpty());
-    EXPECT_FALSE(style.advanced());
-    ChatStyle::forced.reset();
+    {
+        ScopedRestore simple(ChatStyle::hooks, [](ChatStyle::Hooks& hooks) { hooks.forced = ChatInterface::simple; });
+        service.clearRequests();
+        runToEnd(style.sync());
+        EXPECT_TRUE(service.requests().isEmpty());
+        EXPECT_FALSE(style.advanced());
+    }
 
     // An unsent choice is uploaded instead of read.
     prefs->setBool("velto_chat.interface.unsent", true);

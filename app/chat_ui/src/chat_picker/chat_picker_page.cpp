@@ -125,7 +125,7 @@ QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
     tick->setMinimumWidth(1);
     // A person's name in their colour, as every list draws it.
     std::optional<QColor> colour;
-    if (person && MemberPicture::personColour) colour = MemberPicture::personColour(chat.userId);
+    if (person && MemberPicture::hooks.personColour) colour = MemberPicture::hooks.personColour(chat.userId);
     theme.text.bodyLarge.withColour(colour.value_or(theme.scheme.onSurface)).applyTo(tick);
     words->addWidget(tick, 0, Qt::AlignLeft);
     if (chat.isCircle()) {

@@ -33,19 +33,19 @@ std::vector<PickableChat> pickableChats(VeltoChat& chat, const PickableChatsOpti
             offer({conversation.key(), chat.nameOf(conversation), 0});
         }
     }
-    if (ChatPicker::friends) {
-        const QList<VeltoFriend> friends = ChatPicker::friends();
+    if (ChatPicker::hooks.friends) {
+        const QList<VeltoFriend> friends = ChatPicker::hooks.friends();
         for (const VeltoFriend& friendOf : friends) {
             if (friendOf.userId < 1 || withChat.contains(friendOf.userId) || options.leave.contains(friendOf.userId)) continue;
             offer({Conversation::keyFor(friendOf.userId), friendOf.label(), friendOf.userId});
         }
     }
-    if (options.threads || !ChatPicker::circlesOf) return list;
+    if (options.threads || !ChatPicker::hooks.circlesOf) return list;
     QSet<qint64> people;
     for (const PickableChat& entry : list)
         if (!entry.thread && entry.userId > 0) people.insert(entry.userId);
     if (people.isEmpty()) return list;
-    for (const PickableCircle& circle : ChatPicker::circlesOf(people)) {
+    for (const PickableCircle& circle : ChatPicker::hooks.circlesOf(people)) {
         PickableChat entry{QStringLiteral("circle:") + QString::number(circle.circleId), circle.name, 0};
         for (const qint64 member : circle.members)
             if (people.contains(member)) entry.members << member;
@@ -56,11 +56,11 @@ std::vector<PickableChat> pickableChats(VeltoChat& chat, const PickableChatsOpti
 }
 
 void logForCircles(const std::vector<PickableChat>& picked, const QString& kind, const QString& text) {
-    if (!ChatPicker::logFor) return;
+    if (!ChatPicker::hooks.logFor) return;
     QList<qint64> people;
     for (const PickableChat& entry : picked)
         if (!entry.thread && entry.userId > 0 && !people.contains(entry.userId)) people << entry.userId;
-    if (!people.isEmpty()) ChatPicker::logFor(people, kind, text);
+    if (!people.isEmpty()) ChatPicker::hooks.logFor(people, kind, text);
 }
 
 }  // namespace velto

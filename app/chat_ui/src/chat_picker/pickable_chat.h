@@ -4,6 +4,7 @@
 // through which several of them are picked at once; and, for a copy, the threads of the chats.
 // Read from what the engine and the friends list hold now.
 #include "chat_simple/src/models/chat_thread.h"
+#include "toolkit_core/src/hooks.h"
 #include "zavevid/src/velto_friend.h"
 
 #include <QList>
@@ -51,11 +52,15 @@ struct PickableChatsOptions {
 class ChatPicker {
 public:
     // Hook slots filled at start-up. The friends list in its order; none offered while empty.
-    static inline std::function<QList<VeltoFriend>()> friends;
-    // The circles that hold any of these people, in the circles list's order; none while empty.
-    static inline std::function<std::vector<PickableCircle>(const QSet<qint64>& userIds)> circlesOf;
-    // Writes a history event of that kind and text in each circle that holds any of the people.
-    static inline std::function<void(const QList<qint64>& userIds, const QString& kind, const QString& text)> logFor;
+    struct Hooks {
+        std::function<QList<VeltoFriend>()> friends;
+        // The circles that hold any of these people, in the circles list's order; none while empty.
+        std::function<std::vector<PickableCircle>(const QSet<qint64>& userIds)> circlesOf;
+        // Writes a history event of that kind and text in each circle that holds any of the people.
+        std::function<void(const QList<qint64>& userIds, const QString& kind, const QString& text)> logFor;
+        VELTO_HOOK_FIELDS(friends, circlesOf, logFor)
+    };
+    static inline Hooks hooks;
 };
 
 std::vector<PickableChat> pickableChats(VeltoChat& chat, const PickableChatsOptions& options = {});

@@ -161,8 +161,8 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatsPage::rebuild);
     connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
-    if (ChatsListSources::watchFriends) ChatsListSources::watchFriends(this, [this] { rebuild(); });
-    if (ChatsListSources::watchCircles) ChatsListSources::watchCircles(this, [this] { rebuild(); });
+    if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { rebuild(); });
+    if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { rebuild(); });
     startServices();
     rebuild();
 }
@@ -180,10 +180,10 @@ void ChatsPage::startServices() {
     startTask(QStringLiteral("chat drafts"), ChatDrafts::instance().load());
     startTask(QStringLiteral("appear offline"), AppearOffline::instance().load());
     startTask(QStringLiteral("blocks"), BlockedMembers::instance().load());
-    if (ChatsListSources::loadFriends) startTask(QStringLiteral("friends"), ChatsListSources::loadFriends());
+    if (ChatsListSources::hooks.loadFriends) startTask(QStringLiteral("friends"), ChatsListSources::hooks.loadFriends());
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
     startTask(QStringLiteral("chat start"), VeltoChat::instance().start());
-    if (ChatsListSources::loadCircles) startTask(QStringLiteral("circles"), ChatsListSources::loadCircles());
+    if (ChatsListSources::hooks.loadCircles) startTask(QStringLiteral("circles"), ChatsListSources::hooks.loadCircles());
 }
 
 void ChatsPage::loadOpenThreads() {
@@ -205,9 +205,9 @@ ChatsListInput ChatsPage::input() const {
     for (const Conversation& chat : engine.conversations())
         if (chat.groupId() < 1 && chat.userId() > 0) input.friendsWithChats.insert(chat.userId());
     input.pins = ChatPins::instance().pinned();
-    if (ChatsListSources::circles) input.circles = ChatsListSources::circles();
-    if (ChatsListSources::friends) input.friends = ChatsListSources::friends();
-    input.friendsLoading = ChatsListSources::friendsLoading && ChatsListSources::friendsLoading();
+    if (ChatsListSources::hooks.circles) input.circles = ChatsListSources::hooks.circles();
+    if (ChatsListSources::hooks.friends) input.friends = ChatsListSources::hooks.friends();
+    input.friendsLoading = ChatsListSources::hooks.friendsLoading && ChatsListSources::hooks.friendsLoading();
     input.openThreads = openThreads_;
     input.search = search_->text();
     input.unreadOnly = filter_->value();
@@ -292,7 +292,7 @@ void ChatsPage::followScroll(int value) {
 
 QCoro::Task<> ChatsPage::newChat() {
     QList<ListedFriend> friends;
-    if (ChatsListSources::friends) friends = ChatsListSources::friends();
+    if (ChatsListSources::hooks.friends) friends = ChatsListSources::hooks.friends();
     auto asking = guarded(this, askNewChat(this, std::move(friends)));
     const std::optional<qint64> answer = co_await asking;
     if (!answer) co_return;
@@ -309,7 +309,7 @@ QCoro::Task<> ChatsPage::actOnNewChat(qint64 answer) {
     } else if (const std::optional<qint64> circleId = newChatAnswer::circleOf(answer)) {
         opening.emplace(openCircle(*circleId));
     } else if (answer == newChatAnswer::addFriend) {
-        if (VeltoChatHooks::addFriend) opening.emplace(VeltoChatHooks::addFriend(this));
+        if (VeltoChatHooks::hooks.addFriend) opening.emplace(VeltoChatHooks::hooks.addFriend(this));
     } else if (answer > 0) {
         opening.emplace(chatsPages::openChat(this, VeltoChat::instance().conversationWith(answer).key()));
     }
@@ -351,10 +351,10 @@ QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
 }
 
 void ChatsPage::openMember(int row) {
-    if (row < 0 || row >= model_.rowCount() || !FriendRequests::openMember) return;
+    if (row < 0 || row >= model_.rowCount() || !FriendRequests::hooks.openMember) return;
     const ChatsRowWords words = chatsRowWords(model_, model_.rowAt(row), this);
     if (words.userId < 1) return;
-    if (Navigator* navigator = Navigator::of(this)) FriendRequests::openMember(*navigator, words.userId);
+    if (Navigator* navigator = Navigator::of(this)) FriendRequests::hooks.openMember(*navigator, words.userId);
 }
 
 void ChatsPage::openRowMenu(int row) {
@@ -373,10 +373,10 @@ void ChatsPage::openRowMenu(int row) {
 
 void ChatsPage::tapped(const Conversation& chat) {
     // Someone who asked to be a friend is met on their page first, while that page exists.
-    if (chat.groupId() < 1 && chat.userId() > 0 && FriendRequests::openMember) {
+    if (chat.groupId() < 1 && chat.userId() > 0 && FriendRequests::hooks.openMember) {
         for (const FriendRequest& request : FriendRequests::instance().incoming())
             if (request.userId == chat.userId()) {
-                if (Navigator* navigator = Navigator::of(this)) FriendRequests::openMember(*navigator, chat.userId());
+                if (Navigator* navigator = Navigator::of(this)) FriendRequests::hooks.openMember(*navigator, chat.userId());
                 return;
             }
     }

@@ -2,6 +2,7 @@
 // The names of the chats list's pages in the route registry, the page of the conversation
 // they open, and the hook slots through which the list reads the friends list and circles.
 #include "chat_services/src/chats/chats_order.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QString>
 #include <functional>
@@ -49,19 +50,24 @@ struct RowPerson {
 
 // The friends list and circles that the chats list shows; empty until their subsystems fill them.
 struct ChatsListSources {
-    static inline std::function<QList<ListedFriend>()> friends;
-    static inline std::function<bool()> friendsLoading;
-    static inline std::function<QList<ListedCircle>()> circles;
-    // Loads the friends list; the page starts it when it opens.
-    static inline std::function<QCoro::Task<>()> loadFriends;
-    // Calls `changed` on `receiver` whenever the friends list changes.
-    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchFriends;
-    // Loads the circles, and calls `changed` on `receiver` whenever they change.
-    static inline std::function<QCoro::Task<>()> loadCircles;
-    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchCircles;
-    // The member's quick-actions button on a person's row: one button that opens the ways of
-    // reaching them (chat, call, video and voice notes, their page); null when none is offered.
-    static inline std::function<QWidget*(const RowPerson& person, QWidget* parent)> quickActions;
+    struct Hooks {
+        std::function<QList<ListedFriend>()> friends;
+        std::function<bool()> friendsLoading;
+        std::function<QList<ListedCircle>()> circles;
+        // Loads the friends list; the page starts it when it opens.
+        std::function<QCoro::Task<>()> loadFriends;
+        // Calls `changed` on `receiver` whenever the friends list changes.
+        std::function<void(QObject* receiver, std::function<void()> changed)> watchFriends;
+        // Loads the circles, and calls `changed` on `receiver` whenever they change.
+        std::function<QCoro::Task<>()> loadCircles;
+        std::function<void(QObject* receiver, std::function<void()> changed)> watchCircles;
+        // The member's quick-actions button on a person's row: one button that opens the ways of
+        // reaching them (chat, call, video and voice notes, their page); null when none is offered.
+        std::function<QWidget*(const RowPerson& person, QWidget* parent)> quickActions;
+        VELTO_HOOK_FIELDS(friends, friendsLoading, circles, loadFriends, watchFriends, loadCircles, watchCircles,
+                          quickActions)
+    };
+    static inline Hooks hooks;
 };
 
 }  // namespace velto

@@ -58,7 +58,7 @@ std::optional<RowPerson> ChatsRowQuickActions::personOf(int row) const {
 
 void ChatsRowQuickActions::place() {
     QWidget* viewport = view_->viewport();
-    if (!ChatsListSources::quickActions || model_.rowCount() == 0 || !viewport->isVisible()) {
+    if (!ChatsListSources::hooks.quickActions || model_.rowCount() == 0 || !viewport->isVisible()) {
         for (auto& [identity, shown] : shown_) drop(shown);
         shown_.clear();
         return;
@@ -78,7 +78,7 @@ void ChatsRowQuickActions::place() {
                           shown.unseen == person->unseen && shown.size == person->size;
         if (!same) {
             drop(shown);
-            shown = Shown{ChatsListSources::quickActions(*person, layer_), person->userId, person->name,
+            shown = Shown{ChatsListSources::hooks.quickActions(*person, layer_), person->userId, person->name,
                           person->unseen, person->size, row};
         }
         shown.row = row;

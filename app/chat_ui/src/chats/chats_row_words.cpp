@@ -75,7 +75,7 @@ void fillYourself(ChatsRowWords& words, const Conversation& chat, const QWidget*
     words.initialsOf = words.title;
     words.userId = VeltoChat::instance().me();
     words.colour = FriendColours::mine(context);
-    words.titleNote = VeltoChatHooks::yourselfSubtitle;
+    words.titleNote = VeltoChatHooks::hooks.yourselfSubtitle;
     const ChatLine* latest = nullptr;
     const ChatLines& lines = chat.lines();
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
@@ -131,7 +131,7 @@ std::vector<ChatsRowMark> chatsRowMarks(const Conversation& chat) {
     if (friendChat && AppearOffline::instance().toPeer(chat.userId()).value_or(false))
         marks.push_back({QStringLiteral("visibility_off"), QColor(0xFF455A64), QStringLiteral("You appear offline to them")});
     if (friendChat && chat.userId() > 0)
-        for (const ChatPersonSwitch& personSwitch : VeltoChatHooks::personSwitches)
+        for (const ChatPersonSwitch& personSwitch : VeltoChatHooks::hooks.personSwitches)
             if (personSwitch.isOn && personSwitch.isOn(chat.userId()))
                 marks.push_back({personSwitch.icon, personSwitch.colour, personSwitch.name});
     return marks;

@@ -183,9 +183,9 @@ QCoro::Task<> YourColourCard::pick(int slot) {
     // The choice is taken on this device at once; publishing it is what may fail.
     store.chooseMine(slot, false);
     std::exception_ptr failure;
-    if (VeltoFriendColours::publishMine) {
+    if (VeltoFriendColours::hooks.publishMine) {
         try {
-            auto publishing = VeltoFriendColours::publishMine(slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(slot));
+            auto publishing = VeltoFriendColours::hooks.publishMine(slot == VeltoFriendColours::noPlace ? std::nullopt : std::optional<int>(slot));
             auto answered = guarded(this, std::move(publishing));
             co_await answered;
         } catch (const std::exception&) {

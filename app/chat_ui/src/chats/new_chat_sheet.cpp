@@ -145,7 +145,7 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     };
     pill(QStringLiteral("New group"), QStringLiteral("group_add"), newChatAnswer::newGroup);
     pill(QStringLiteral("New circle"), QStringLiteral("bubble_chart"), newChatAnswer::newCircle);
-    if (VeltoChatHooks::addFriend) pill(QStringLiteral("Add friend"), QStringLiteral("person_add"), newChatAnswer::addFriend);
+    if (VeltoChatHooks::hooks.addFriend) pill(QStringLiteral("Add friend"), QStringLiteral("person_add"), newChatAnswer::addFriend);
     layout->addLayout(pills);
     layout->addWidget(divider(this));
 
@@ -173,14 +173,14 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     layout->addWidget(list_, 1);
     if (noFriends) layout->addWidget(new VeltoNoZavevidYet(false, {16, 16, 16, 16}, this));
     redrawCircles();
-    if (ChatsListSources::watchCircles) ChatsListSources::watchCircles(this, [this] { redrawCircles(); });
-    if (ChatsListSources::loadCircles) startTask(QStringLiteral("new chat"), ChatsListSources::loadCircles());
+    if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { redrawCircles(); });
+    if (ChatsListSources::hooks.loadCircles) startTask(QStringLiteral("new chat"), ChatsListSources::hooks.loadCircles());
 }
 
 NewChatSheet::~NewChatSheet() = default;
 
 void NewChatSheet::redrawCircles() {
-    rows_->setCircles(ChatsListSources::circles ? ChatsListSources::circles() : QList<ListedCircle>());
+    rows_->setCircles(ChatsListSources::hooks.circles ? ChatsListSources::hooks.circles() : QList<ListedCircle>());
     // Without friends the list holds only the circles, above the word about adding friends.
     list_->setVisible(rows_->rowCount() > 0);
 }

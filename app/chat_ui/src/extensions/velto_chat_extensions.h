@@ -5,6 +5,7 @@
 // only while the advanced chat interface is in force (the activity gate); the gated getters
 // apply that test anew on every call.
 #include "chat_ui/src/extensions/chat_items.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 
 #include <QByteArray>
@@ -15,22 +16,28 @@ namespace velto {
 
 class VeltoChatExtensions {
 public:
-    static inline std::vector<ChatComposerTool> composerTools;
-    static inline std::vector<ChatMenuItem> chatMenuItems;
-    static inline std::vector<ChatMenuItem> barActions;
-    static inline std::vector<ChatMessageAction> messageActions;
-    static inline std::vector<ChatSendOption> sendOptions;
-    static inline std::vector<ChatSendOption> addOptions;  // not gated
-    static inline std::vector<ChatLineBuilder> bubbleDecorations;
-    static inline std::vector<ChatLineBuilder> lineCards;  // not gated
-    static inline std::vector<ChatSettingsCardBuilder> settingsCards;
-    static inline std::vector<ChatFileOpener> fileOpeners;  // not gated
+    struct Hooks {
+        std::vector<ChatComposerTool> composerTools;
+        std::vector<ChatMenuItem> chatMenuItems;
+        std::vector<ChatMenuItem> barActions;
+        std::vector<ChatMessageAction> messageActions;
+        std::vector<ChatSendOption> sendOptions;
+        std::vector<ChatSendOption> addOptions;  // not gated
+        std::vector<ChatLineBuilder> bubbleDecorations;
+        std::vector<ChatLineBuilder> lineCards;  // not gated
+        std::vector<ChatSettingsCardBuilder> settingsCards;
+        std::vector<ChatFileOpener> fileOpeners;  // not gated
 
-    static inline std::optional<ChatComposerTool> attachTool;
-    static inline std::optional<ChatComposerTool> photosTool;
-    static inline ChatRecentMediaRows recentMediaRows;
-    // The length in seconds of video bytes with the given file extension, or none.
-    static inline std::function<QCoro::Task<std::optional<double>>(QByteArray bytes, QString extension)> videoLength;
+        std::optional<ChatComposerTool> attachTool;
+        std::optional<ChatComposerTool> photosTool;
+        ChatRecentMediaRows recentMediaRows;
+        // The length in seconds of video bytes with the given file extension, or none.
+        std::function<QCoro::Task<std::optional<double>>(QByteArray bytes, QString extension)> videoLength;
+        VELTO_HOOK_FIELDS(composerTools, chatMenuItems, barActions, messageActions, sendOptions, addOptions,
+                          bubbleDecorations, lineCards, settingsCards, fileOpeners, attachTool, photosTool,
+                          recentMediaRows, videoLength)
+    };
+    static inline Hooks hooks;
 
     // Candid selfies use the back camera; read by the selfie camera.
     static ValueNotifier<bool>& candidBackCamera();
@@ -53,17 +60,6 @@ public:
     // The file name of a recorded video note, with its length in it when `videoLength` can
     // measure it; never fails.
     static QCoro::Task<QString> videoMessageName(QByteArray bytes);
-
-    // Puts every list and slot back as it was when made (tests).
-    class Scope {
-    public:
-        Scope();
-        ~Scope();
-
-    private:
-        struct Saved;
-        std::unique_ptr<Saved> saved_;
-    };
 };
 
 }  // namespace velto

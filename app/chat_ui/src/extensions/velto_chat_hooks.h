@@ -5,6 +5,7 @@
 // extra rows of the Yourself page. Install steps fill them at start-up; an empty slot turns
 // the entry, button or step that would use it off quietly.
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QByteArray>
@@ -69,41 +70,49 @@ class VeltoChatHooks {
 public:
     using Context = QWidget*;
 
-    static inline std::vector<ChatPersonSwitch> personSwitches;
-    static inline std::vector<YourselfRow> yourselfRows;
+    struct Hooks {
+        std::vector<ChatPersonSwitch> personSwitches;
+        std::vector<YourselfRow> yourselfRows;
 
-    static inline std::function<QCoro::Task<>(Context, ChatHandle)> recordVoiceNote;
-    static inline std::function<QCoro::Task<>(Context, ChatHandle, ChatLine call)> callDetails;
-    static inline std::function<std::shared_ptr<SelfieCamera>()> selfieCamera;
-    static inline std::function<std::shared_ptr<SelfieCamera>()> selfieVideoCamera;
-    static inline std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, QByteArray video)> showSelfieVideo;
-    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context)> takeSelfieCountdown;
-    static inline std::function<QCoro::Task<>(Context, QByteArray picture, QByteArray second)> showSelfie;
-    static inline std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, std::vector<ReactionMedia>)>
-        showPictureReaction;
-    // The video answered (or none) and its caption cues (or none); the recorded video or none.
-    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context, std::optional<QByteArray> answered,
-                                                                        std::optional<QString> captions)>
-        recordVideoMessage;
-    static inline std::function<QCoro::Task<std::optional<double>>(QString path)> secondsOf;
-    static inline std::function<bool()> transcribeVoicemails;
-    static inline std::function<QCoro::Task<QString>(QString path, double start, double length)> transcribeRange;
-    static inline std::function<bool()> dataSaverOn;
-    // The settings page where the data saver is changed; completes when it is closed.
-    static inline std::function<QCoro::Task<>(Context)> openDataSaverSettings;
-    static inline std::optional<ChatShared> sharedWaiting;
-    static inline std::function<QCoro::Task<>(Context, ChatHandle, QStringList files)> sendShared;
-    static inline std::function<void(const ChatHandle&, bool shown)> chatShown;
-    static inline std::function<QCoro::Task<std::optional<QByteArray>>(Context, QByteArray picture)> editPicture;
-    static inline QString yourselfSubtitle;
-    static inline std::function<void(Context)> openSettings;
-    static inline std::function<void()> openAppSettings;
-    // Opens the friends map, at a place or none, with a mark or not.
-    static inline std::function<void(Context, std::optional<QPointF> at, bool mark)> openZavevidMap;
-    static inline std::function<QWidget*(QWidget* parent, QPointF position, std::optional<double> accuracy)> mapPreview;
-    static inline std::function<QCoro::Task<>(Context, QString chatKey, ChatLine line)> shareLocationBack;
-    static inline std::function<QCoro::Task<>(Context, ChatHandle)> shareMyLocation;
-    static inline std::function<QCoro::Task<>(Context)> addFriend;
+        std::function<QCoro::Task<>(Context, ChatHandle)> recordVoiceNote;
+        std::function<QCoro::Task<>(Context, ChatHandle, ChatLine call)> callDetails;
+        std::function<std::shared_ptr<SelfieCamera>()> selfieCamera;
+        std::function<std::shared_ptr<SelfieCamera>()> selfieVideoCamera;
+        std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, QByteArray video)> showSelfieVideo;
+        std::function<QCoro::Task<std::optional<QByteArray>>(Context)> takeSelfieCountdown;
+        std::function<QCoro::Task<>(Context, QByteArray picture, QByteArray second)> showSelfie;
+        std::function<QCoro::Task<std::optional<SelfieReaction>>(Context, std::vector<ReactionMedia>)>
+            showPictureReaction;
+        // The video answered (or none) and its caption cues (or none); the recorded video or none.
+        std::function<QCoro::Task<std::optional<QByteArray>>(Context, std::optional<QByteArray> answered,
+                                                             std::optional<QString> captions)>
+            recordVideoMessage;
+        std::function<QCoro::Task<std::optional<double>>(QString path)> secondsOf;
+        std::function<bool()> transcribeVoicemails;
+        std::function<QCoro::Task<QString>(QString path, double start, double length)> transcribeRange;
+        std::function<bool()> dataSaverOn;
+        // The settings page where the data saver is changed; completes when it is closed.
+        std::function<QCoro::Task<>(Context)> openDataSaverSettings;
+        std::optional<ChatShared> sharedWaiting;
+        std::function<QCoro::Task<>(Context, ChatHandle, QStringList files)> sendShared;
+        std::function<void(const ChatHandle&, bool shown)> chatShown;
+        std::function<QCoro::Task<std::optional<QByteArray>>(Context, QByteArray picture)> editPicture;
+        QString yourselfSubtitle;
+        std::function<void(Context)> openSettings;
+        std::function<void()> openAppSettings;
+        // Opens the friends map, at a place or none, with a mark or not.
+        std::function<void(Context, std::optional<QPointF> at, bool mark)> openZavevidMap;
+        std::function<QWidget*(QWidget* parent, QPointF position, std::optional<double> accuracy)> mapPreview;
+        std::function<QCoro::Task<>(Context, QString chatKey, ChatLine line)> shareLocationBack;
+        std::function<QCoro::Task<>(Context, ChatHandle)> shareMyLocation;
+        std::function<QCoro::Task<>(Context)> addFriend;
+        VELTO_HOOK_FIELDS(personSwitches, yourselfRows, recordVoiceNote, callDetails, selfieCamera, selfieVideoCamera,
+                          showSelfieVideo, takeSelfieCountdown, showSelfie, showPictureReaction, recordVideoMessage,
+                          secondsOf, transcribeVoicemails, transcribeRange, dataSaverOn, openDataSaverSettings,
+                          sharedWaiting, sendShared, chatShown, editPicture, yourselfSubtitle, openSettings,
+                          openAppSettings, openZavevidMap, mapPreview, shareLocationBack, shareMyLocation, addFriend)
+    };
+    static inline Hooks hooks;
 
     // The sentence on the banner, with "Open settings" when the app's settings can be opened.
     static void sayBlocked(const QWidget* context, const QString& text);
@@ -111,17 +120,6 @@ public:
     static std::optional<BannerAction> zavevidMapAction(QWidget* context);
     // The map preview's zoom for an accuracy in metres.
     static int mapZoomFor(std::optional<double> accuracy);
-
-    // Puts every slot and list back as it was when made (tests).
-    class Scope {
-    public:
-        Scope();
-        ~Scope();
-
-    private:
-        struct Saved;
-        std::unique_ptr<Saved> saved_;
-    };
 };
 
 }  // namespace velto

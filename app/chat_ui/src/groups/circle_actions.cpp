@@ -76,7 +76,7 @@ QCoro::Task<> CirclePage::changePicture() {
     const std::optional<FriendCircle> found = circle();
     if (!found || busy_) co_return;
     PictureChoice choice;
-    choice.photoPicker = MemberPageHooks::profilePhotoPicker;
+    choice.photoPicker = MemberPageHooks::hooks.profilePhotoPicker;
     choice.title = QStringLiteral("Picture for ") + found->name;
     auto choosing = guarded(this, choosePicture(this, choice));
     const std::optional<QByteArray> bytes = co_await choosing;

@@ -240,7 +240,7 @@ QWidget* GroupInfoPage::memberRow(const GroupMember& member, QWidget* parent) {
 
 std::vector<QString> GroupInfoPage::memberChoices(const GroupMember& member) const {
     std::vector<QString> values;
-    if (FriendRequests::openMember) values.push_back(QStringLiteral("profile"));
+    if (FriendRequests::hooks.openMember) values.push_back(QStringLiteral("profile"));
     if (!info_) return values;
     const GroupRights rights = GroupRights::of(*info_, myStatus());
     const bool invited = member.status == QLatin1String("invited");
@@ -288,8 +288,8 @@ QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
     const qint64 id = groupId_;
     const qint64 userId = member.userId;
     if (value == QLatin1String("profile")) {
-        if (Navigator* navigator = Navigator::of(this); navigator && FriendRequests::openMember)
-            FriendRequests::openMember(*navigator, userId);
+        if (Navigator* navigator = Navigator::of(this); navigator && FriendRequests::hooks.openMember)
+            FriendRequests::hooks.openMember(*navigator, userId);
     } else if (value == QLatin1String("chat")) {
         Navigator::close(this, QVariant(Conversation::keyFor(userId)));
     } else if (value == QLatin1String("admin")) {

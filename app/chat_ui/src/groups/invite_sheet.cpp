@@ -34,8 +34,8 @@ InviteSheet::InviteSheet(const QSet<qint64>& leaveOut, QWidget* parent) : QWidge
     rowsLayout_ = new QVBoxLayout;
     layout->addLayout(rowsLayout_);
     QList<ListedFriend> friends;
-    if (ChatsListSources::friends)
-        for (const ListedFriend& person : ChatsListSources::friends())
+    if (ChatsListSources::hooks.friends)
+        for (const ListedFriend& person : ChatsListSources::hooks.friends())
             if (person.mutual && !leaveOut.contains(person.userId)) friends.append(person);
     std::stable_sort(friends.begin(), friends.end(),
                      [](const ListedFriend& a, const ListedFriend& b) { return a.label.toLower() < b.label.toLower(); });

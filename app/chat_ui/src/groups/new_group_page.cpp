@@ -49,8 +49,8 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
 // The mutual friends, by their label in lower case.
 QList<ListedFriend> pickableFriends() {
     QList<ListedFriend> friends;
-    if (ChatsListSources::friends)
-        for (const ListedFriend& person : ChatsListSources::friends())
+    if (ChatsListSources::hooks.friends)
+        for (const ListedFriend& person : ChatsListSources::hooks.friends())
             if (person.mutual) friends.append(person);
     std::stable_sort(friends.begin(), friends.end(), [](const ListedFriend& a, const ListedFriend& b) {
         return a.label.toLower() < b.label.toLower();

@@ -85,12 +85,12 @@ QCoro::Task<> openChatLocation(QWidget* context, ChatLine line, VeltoChat& chat)
         location = fresh.value_or(location);
         if (location.withheld) {
             if (!shown) co_return;
-            if (!VeltoChatHooks::shareLocationBack) {
+            if (!VeltoChatHooks::hooks.shareLocationBack) {
                 NotificationBar::show(shown, QStringLiteral("Share yours to see theirs."));
                 co_return;
             }
             try {
-                co_await VeltoChatHooks::shareLocationBack(shown, *key, line);
+                co_await VeltoChatHooks::hooks.shareLocationBack(shown, *key, line);
             } catch (const std::exception&) {
                 co_return;
             }
@@ -112,11 +112,11 @@ QCoro::Task<> openChatLocation(QWidget* context, ChatLine line, VeltoChat& chat)
     QPointer<QWidget> dialogContext = shown;
     std::function<void()> openMap;
     auto closeDialog = std::make_shared<std::function<void()>>();
-    if (VeltoChatHooks::openZavevidMap) {
+    if (VeltoChatHooks::hooks.openZavevidMap) {
         const QPointF at(location.latitude, location.longitude);
         openMap = [closeDialog, dialogContext, at, live] {
             if (*closeDialog) (*closeDialog)();
-            if (dialogContext && VeltoChatHooks::openZavevidMap) VeltoChatHooks::openZavevidMap(dialogContext, at, !live);
+            if (dialogContext && VeltoChatHooks::hooks.openZavevidMap) VeltoChatHooks::hooks.openZavevidMap(dialogContext, at, !live);
         };
     }
     VeltoDialogParts parts;

@@ -107,12 +107,12 @@ QCoro::Task<QString> ChatFiles::file(ChatLine line, bool voice) { return ChatMed
 QCoro::Task<std::optional<QString>> ChatFiles::videoWithCaptions(QWidget* context, ChatLine line, QString doing) {
     QPointer<QWidget> shown(context);
     const bool video = line.attachment && line.attachment->kind == QLatin1String("video");
-    if (!MediaViewerPage::burnCaptions || !video || line.serverId == 0) co_return QString();
+    if (!MediaViewerPage::hooks.burnCaptions || !video || line.serverId == 0) co_return QString();
     const std::optional<VideoCaptions::Cues> cues = co_await VideoCaptions::instance().cuesFor(line);
     if (!cues || cues->empty() || !shown) co_return QString();
     const QString path = co_await ChatMediaStore::instance().playable(line);
     if (!shown) co_return std::nullopt;
-    co_return co_await MediaViewerPage::burnCaptions(shown, path, QList<TimedWords>(cues->begin(), cues->end()), doing);
+    co_return co_await MediaViewerPage::hooks.burnCaptions(shown, path, QList<TimedWords>(cues->begin(), cues->end()), doing);
 }
 
 }  // namespace velto

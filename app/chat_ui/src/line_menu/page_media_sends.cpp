@@ -36,7 +36,7 @@ std::optional<QString> captionsOf(const ChatLine& line) {
 }  // namespace
 
 QCoro::Task<> sendVideoNote(QWidget* page, VideoNoteSteps steps, std::optional<ChatLine> answering, bool confirm) {
-    if (!VeltoChatHooks::recordVideoMessage) co_return;
+    if (!VeltoChatHooks::hooks.recordVideoMessage) co_return;
     QPointer<QWidget> shown(page);
     if (steps.mayShowOnline) {
         const bool may = co_await steps.mayShowOnline(QStringLiteral("send a video message"));
@@ -58,7 +58,7 @@ QCoro::Task<> sendVideoNote(QWidget* page, VideoNoteSteps steps, std::optional<C
         if (!shown) co_return;
         captions = captionsOf(*answering);
     }
-    const std::optional<QByteArray> recorded = co_await VeltoChatHooks::recordVideoMessage(page, answered, captions);
+    const std::optional<QByteArray> recorded = co_await VeltoChatHooks::hooks.recordVideoMessage(page, answered, captions);
     if (!recorded || !shown) co_return;
     const QString key = steps.handle.key;
     SendInProgress sending = PageMediaSends::hooks.startVideoNote ? PageMediaSends::hooks.startVideoNote(key) : SendInProgress{};
@@ -94,9 +94,9 @@ QString editedPictureName(const QString& name, const QByteArray& edited) {
 }
 
 QCoro::Task<> editPicture(QWidget* context, ChatHandle handle, QByteArray bytes, QString name) {
-    if (!VeltoChatHooks::editPicture) co_return;
+    if (!VeltoChatHooks::hooks.editPicture) co_return;
     QPointer<QWidget> shown(context);
-    const std::optional<QByteArray> edited = co_await VeltoChatHooks::editPicture(context, bytes);
+    const std::optional<QByteArray> edited = co_await VeltoChatHooks::hooks.editPicture(context, bytes);
     if (!edited || !shown) co_return;
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Edited picture");
@@ -131,7 +131,7 @@ QCoro::Task<> editPicture(QWidget* context, ChatHandle handle, QByteArray bytes,
 void registerPageMediaViews(QWidget* page, ChatHandle handle, std::function<void(const ChatLine& line)> answerVideoNote) {
     LineVideoNoteOpener::owner = page;
     LineVideoNoteOpener::open = std::move(answerVideoNote);
-    if (!VeltoChatHooks::editPicture) return;
+    if (!VeltoChatHooks::hooks.editPicture) return;
     LinePictureEditor::owner = page;
     LinePictureEditor::edit = [handle = std::move(handle)](QWidget* context, QByteArray bytes, QString name) {
         return editPicture(context, handle, std::move(bytes), std::move(name));

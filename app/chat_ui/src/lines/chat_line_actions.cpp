@@ -83,16 +83,16 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     }
     case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
     case RowAction::openMember:
-        if (ChatLineHooks::openMember && model_->conversation()) {
-            ChatLineHooks::openMember(this, line.fromUserId, chat_.authorOf(*model_->conversation(), line));
+        if (ChatLineHooks::hooks.openMember && model_->conversation()) {
+            ChatLineHooks::hooks.openMember(this, line.fromUserId, chat_.authorOf(*model_->conversation(), line));
         }
         break;
     case RowAction::editDelayed: emit editDelayedRequested(line.id); break;
     case RowAction::sendDelayedNow: emit sendDelayedNowRequested(line.id); break;
     case RowAction::cancelDelayed: emit cancelDelayedRequested(line.id); break;
     case RowAction::callDetails:
-        if (VeltoChatHooks::callDetails) {
-            runTask(QStringLiteral("call details"), [this, line] { return VeltoChatHooks::callDetails(this, handle_, line); });
+        if (VeltoChatHooks::hooks.callDetails) {
+            runTask(QStringLiteral("call details"), [this, line] { return VeltoChatHooks::hooks.callDetails(this, handle_, line); });
         }
         break;
     case RowAction::transcript: {
@@ -119,8 +119,8 @@ void ChatLineList::touchedContent(const ChatLine& line, RowAction action) {
     case RowAction::openMap: runTask(QStringLiteral("chat location"), [this, line] { return openChatLocation(this, line, chat_); }); break;
     case RowAction::directions: openPlace(line, true); break;
     case RowAction::shareLocation:
-        if (VeltoChatHooks::shareMyLocation)
-            runTask(QStringLiteral("share my location"), [this] { return VeltoChatHooks::shareMyLocation(this, handle_); });
+        if (VeltoChatHooks::hooks.shareMyLocation)
+            runTask(QStringLiteral("share my location"), [this] { return VeltoChatHooks::hooks.shareMyLocation(this, handle_); });
         break;
     default: break;
     }
@@ -371,7 +371,7 @@ QCoro::Task<> ChatLineList::openFile(ChatLine line, bool share) {
         auto fetching = guarded(this, ChatMediaStore::instance().file(line));
         path = co_await fetching;
         if (path.isEmpty()) throw std::runtime_error("not on the server");
-        for (const ChatFileOpener& opener : VeltoChatExtensions::fileOpeners) {
+        for (const ChatFileOpener& opener : VeltoChatExtensions::hooks.fileOpeners) {
             auto opening = guarded(this, opener(this, line.attachment->name, path, line));
             const bool done = co_await opening;
             if (done) {

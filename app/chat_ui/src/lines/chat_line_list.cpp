@@ -73,7 +73,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     });
     usePictures(*pictures_);
     useTranscripts(LocalTranscripts::instance(), SplitTranscripts::instance());
-    if (ChatLineHooks::watchPictures) ChatLineHooks::watchPictures(view_->viewport(), [this] { view_->viewport()->update(); });
+    if (ChatLineHooks::hooks.watchPictures) ChatLineHooks::hooks.watchPictures(view_->viewport(), [this] { view_->viewport()->update(); });
 }
 
 ChatLineList::~ChatLineList() = default;
@@ -115,15 +115,15 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
     for (const ChatLineBuilder& decoration : VeltoChatExtensions::activeBubbleDecorations()) {
         if (QWidget* made = decoration(host, handle_, line)) extras.decorations.emplace_back(made);
     }
-    if (line.location && !line.location->withheld && VeltoChatHooks::mapPreview) {
+    if (line.location && !line.location->withheld && VeltoChatHooks::hooks.mapPreview) {
         const ChatLocation& place = *line.location;
         const std::optional<double> accuracy = place.accuracy ? std::optional<double>(double(*place.accuracy)) : std::nullopt;
-        extras.map = VeltoChatHooks::mapPreview(host, QPointF(place.latitude, place.longitude), accuracy);
+        extras.map = VeltoChatHooks::hooks.mapPreview(host, QPointF(place.latitude, place.longitude), accuracy);
         // A tap on the map opens the full map, as on the rest of the card.
         if (extras.map) extras.map->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     if (!line.hidden) {
-        for (const ChatLineBuilder& card : VeltoChatExtensions::lineCards) {
+        for (const ChatLineBuilder& card : VeltoChatExtensions::hooks.lineCards) {
             if (QWidget* made = card(host, handle_, line)) {
                 extras.card = made;
                 break;
@@ -216,17 +216,17 @@ RowContext ChatLineList::rowContext() {
         if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
         return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
     };
-    if (ChatLineHooks::personColour)
-        context.friendColour = [this](qint64 userId) { return ChatLineHooks::personColour(this, userId); };
+    if (ChatLineHooks::hooks.personColour)
+        context.friendColour = [this](qint64 userId) { return ChatLineHooks::hooks.personColour(this, userId); };
     context.isEdited = [this](const ChatLine& line) { return chat_.isEdited(line); };
     context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
     context.pictures = pictures_;
     context.now = Clock::nowUtc();
     context.windowWidth = window() ? window()->width() : width();
-    context.callDetails = bool(VeltoChatHooks::callDetails);
-    context.openMember = bool(ChatLineHooks::openMember);
-    context.shareLocation = bool(VeltoChatHooks::shareMyLocation);
-    if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::lineCards.empty()) {
+    context.callDetails = bool(VeltoChatHooks::hooks.callDetails);
+    context.openMember = bool(ChatLineHooks::hooks.openMember);
+    context.shareLocation = bool(VeltoChatHooks::hooks.shareMyLocation);
+    if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty()) {
         context.decorationsOf = [this](const ChatLine& line) {
             std::vector<QWidget*> widgets;
             for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
@@ -236,7 +236,7 @@ RowContext ChatLineList::rowContext() {
         };
         context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
     }
-    if (VeltoChatHooks::mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
+    if (VeltoChatHooks::hooks.mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
     return context;
 }
 

@@ -7,6 +7,7 @@
 #include "chat_ui/src/lines/line_arrangement.h"
 #include "chat_ui/src/lines/row_layout.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QHash>
@@ -37,16 +38,20 @@ class VeltoChat;
 
 // The slots other subsystems fill at start-up; an empty one turns its part off.
 struct ChatLineHooks {
-    // The member page of a group member, opened from their picture or name over a line.
-    static inline std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
-    // A person's colour, as the chats list and the chat's title draw them; the theme's primary
-    // colour while it is empty.
-    static inline std::function<std::optional<QColor>(const QWidget* context, qint64 userId)> personColour;
-    // Paints a member's picture in the circle of the box (a group sender over their lines); false
-    // when it has none to show, and the initials are drawn instead. `watchPictures` calls
-    // `changed` on `receiver` whenever a picture arrives, so the rows paint again.
-    static inline std::function<bool(QPainter& painter, const QRectF& box, qint64 userId, const QString& name)> memberPicture;
-    static inline std::function<void(QObject* receiver, std::function<void()> changed)> watchPictures;
+    struct Hooks {
+        // The member page of a group member, opened from their picture or name over a line.
+        std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
+        // A person's colour, as the chats list and the chat's title draw them; the theme's primary
+        // colour while it is empty.
+        std::function<std::optional<QColor>(const QWidget* context, qint64 userId)> personColour;
+        // Paints a member's picture in the circle of the box (a group sender over their lines); false
+        // when it has none to show, and the initials are drawn instead. `watchPictures` calls
+        // `changed` on `receiver` whenever a picture arrives, so the rows paint again.
+        std::function<bool(QPainter& painter, const QRectF& box, qint64 userId, const QString& name)> memberPicture;
+        std::function<void(QObject* receiver, std::function<void()> changed)> watchPictures;
+        VELTO_HOOK_FIELDS(openMember, personColour, memberPicture, watchPictures)
+    };
+    static inline Hooks hooks;
 };
 
 // The conversation page that answers someone's video note with one of the member's: the newest

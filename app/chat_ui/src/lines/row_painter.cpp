@@ -44,7 +44,7 @@ void paintBox(QPainter& painter, const RowPiece& piece) {
 
 // A member's picture when the hook has one, else their initial on their colour.
 void paintMember(QPainter& painter, const RowPiece& piece) {
-    if (ChatLineHooks::memberPicture && ChatLineHooks::memberPicture(painter, piece.rect, piece.userId, piece.text)) return;
+    if (ChatLineHooks::hooks.memberPicture && ChatLineHooks::hooks.memberPicture(painter, piece.rect, piece.userId, piece.text)) return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(piece.fill);
     painter.drawEllipse(piece.rect);

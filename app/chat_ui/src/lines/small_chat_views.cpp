@@ -20,7 +20,7 @@
 namespace velto {
 
 DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
-    if (!VeltoChatHooks::dataSaverOn || !VeltoChatHooks::dataSaverOn()) {
+    if (!VeltoChatHooks::hooks.dataSaverOn || !VeltoChatHooks::hooks.dataSaverOn()) {
         // Hidden by itself, it stays hidden when its page shows and takes no room in a layout.
         setVisible(false);
         return;
@@ -35,7 +35,7 @@ DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
     words->setWordWrap(true);
     theme.text.bodySmall.withColour(colour).applyTo(words);
     row->addWidget(words, 1, Qt::AlignVCenter);
-    if (VeltoChatHooks::openDataSaverSettings) {
+    if (VeltoChatHooks::hooks.openDataSaverSettings) {
         auto* change = new QPushButton(QStringLiteral("Change"), this);
         change->setFlat(true);
         change->setMinimumHeight(28);
@@ -44,7 +44,7 @@ DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
         change->setFont(font);
         change->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colour.name()));
         connect(change, &QPushButton::clicked, this, [this] {
-            startOwnedTask(this, QStringLiteral("data saver settings"), [this] { return VeltoChatHooks::openDataSaverSettings(this); });
+            startOwnedTask(this, QStringLiteral("data saver settings"), [this] { return VeltoChatHooks::hooks.openDataSaverSettings(this); });
         });
         row->addWidget(change, 0, Qt::AlignVCenter);
     }

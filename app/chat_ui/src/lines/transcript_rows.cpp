@@ -42,11 +42,11 @@ void TranscriptRows::watch(const ChatLine& line) {
 bool TranscriptRows::wantsShared(const ChatLine& line) const {
     if (!line.extras().transcript.isEmpty() || line.serverId < 1) return false;
     if (line.fromMe && !(line.attachment && line.attachment->kind == QLatin1String("video"))) return false;
-    if (!LocalTranscripts::secondsOf || !LocalTranscripts::chunkedTranscriber) return false;
+    if (!LocalTranscripts::hooks.secondsOf || !LocalTranscripts::hooks.chunkedTranscriber) return false;
     if (SplitTranscripts::splits(line)) return true;
     if (!line.audio) return false;
     const bool voicemail = line.text.trimmed().startsWith(QLatin1String("Voicemail")) &&
-                           (!VeltoChatHooks::transcribeVoicemails || VeltoChatHooks::transcribeVoicemails());
+                           (!VeltoChatHooks::hooks.transcribeVoicemails || VeltoChatHooks::hooks.transcribeVoicemails());
     return voicemail || (Clock::nowUtc().micros() - line.at.micros()) / 1000000 > voiceNoteWait;
 }
 

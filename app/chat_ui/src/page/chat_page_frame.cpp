@@ -224,7 +224,7 @@ QCoro::Task<> ChatPageView::openChatMenu() {
         facts.person = ChatActions::person(*conversation);
     }
     ShowMenuSheet menu;
-    menu.items = chat_page_bars::chatMenuItems(Theme::of(this), facts, VeltoChatExtensions::chatMenuItems, handle());
+    menu.items = chat_page_bars::chatMenuItems(Theme::of(this), facts, VeltoChatExtensions::hooks.chatMenuItems, handle());
     menu.title = topBar_ ? static_cast<VeltoAppBar*>(topBar_)->title() : QString();
     if (page.isFriend() && page.userId > 0) {
         menu.titleColour = FriendColours::of(this, page.userId);

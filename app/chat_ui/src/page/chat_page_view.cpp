@@ -162,7 +162,7 @@ const ChatHandle& ChatPageView::handle() {
         LineActions* actions = lineActionsOf(this);
         startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
     });
-    if (VeltoChatHooks::recordVideoMessage) {
+    if (VeltoChatHooks::hooks.recordVideoMessage) {
         handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
             if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
         };
@@ -278,9 +278,9 @@ void ChatPageView::startOpeningWork() {
             if (state->page.recordVideoOnOpen && state->videoMessage) {
                 auto recording = guarded(this, state->videoMessage(std::nullopt, false));
                 co_await recording;
-            } else if (state->page.recordVoiceOnOpen && VeltoChatHooks::recordVoiceNote) {
+            } else if (state->page.recordVoiceOnOpen && VeltoChatHooks::hooks.recordVoiceNote) {
                 const ChatHandle handle = this->handle();
-                auto recording = guarded(this, VeltoChatHooks::recordVoiceNote(this, handle));
+                auto recording = guarded(this, VeltoChatHooks::hooks.recordVoiceNote(this, handle));
                 co_await recording;
             }
         });
@@ -309,7 +309,7 @@ void ChatPageView::close() {
     disconnect(&drafts_, nullptr, this, nullptr);
     disconnect(state_->composer, nullptr, this, nullptr);
     disconnect(state_->composerText.get(), nullptr, this, nullptr);
-    if (VeltoChatHooks::chatShown && handle_) VeltoChatHooks::chatShown(*handle_, false);
+    if (VeltoChatHooks::hooks.chatShown && handle_) VeltoChatHooks::hooks.chatShown(*handle_, false);
     // A newer page has written its own value: keep it.
     if (!state_->page.isCircle() && prefs_.getText(VeltoChatPage::openKey) == state_->page.openValue())
         prefs_.remove(VeltoChatPage::openKey);
@@ -359,7 +359,7 @@ QCoro::Task<> ChatPageView::restoreDraft() {
     co_await loading;
     draftArrived();
     state_->composer->history().reset();
-    if (VeltoChatHooks::chatShown) VeltoChatHooks::chatShown(handle(), true);
+    if (VeltoChatHooks::hooks.chatShown) VeltoChatHooks::hooks.chatShown(handle(), true);
     takeShared();
 }
 
@@ -378,16 +378,16 @@ void ChatPageView::keepDraft() {
 }
 
 void ChatPageView::takeShared() {
-    if (!VeltoChatHooks::sharedWaiting || VeltoChatHooks::sharedWaiting->key != state_->key) return;
-    const ChatShared shared = *VeltoChatHooks::sharedWaiting;
-    VeltoChatHooks::sharedWaiting.reset();
+    if (!VeltoChatHooks::hooks.sharedWaiting || VeltoChatHooks::hooks.sharedWaiting->key != state_->key) return;
+    const ChatShared shared = *VeltoChatHooks::hooks.sharedWaiting;
+    VeltoChatHooks::hooks.sharedWaiting.reset();
     // What was shared joins a draft that waits rather than replacing it.
     if (!shared.text.isEmpty()) {
         const QString draft = state_->composerText->text();
         state_->composerText->setText(draft.isEmpty() ? shared.text : draft + QLatin1Char('\n') + shared.text);
     }
-    if (!shared.files.isEmpty() && VeltoChatHooks::sendShared) {
-        startTask(QStringLiteral("send shared"), VeltoChatHooks::sendShared(this, handle(), shared.files));
+    if (!shared.files.isEmpty() && VeltoChatHooks::hooks.sendShared) {
+        startTask(QStringLiteral("send shared"), VeltoChatHooks::hooks.sendShared(this, handle(), shared.files));
         return;
     }
     if (!shared.text.isEmpty()) composer_->boxRow()->box()->setFocus();
@@ -430,7 +430,7 @@ void ChatPageView::startReply(const ChatLine& line, const QString& audience) {
     state_->replySelfDestructs = line.extras().expiresAt.has_value() && !page.isGroup() && !page.isSelf();
     state_->redraw();
     const bool selfieSend = line.attachment && line.attachment->name.startsWith(QLatin1String("selfie-send-"));
-    if (!line.fromMe && !page.isSelf() && selfieSend && VeltoChatHooks::selfieCamera)
+    if (!line.fromMe && !page.isSelf() && selfieSend && VeltoChatHooks::hooks.selfieCamera)
         state_->composer->setSelfie(true);
     composer_->boxRow()->box()->setFocus();
 }
@@ -507,7 +507,7 @@ void ChatPageView::followSelfie() {
 std::vector<ChatTrayItem> ChatPageView::trayItems() {
     const ChatHandle trayHandle = handle();
     ChatTrayInputs inputs;
-    if (VeltoChatHooks::recordVideoMessage && trayHandle.startVideoMessage) {
+    if (VeltoChatHooks::hooks.recordVideoMessage && trayHandle.startVideoMessage) {
         ChatSendOption videoNote;
         videoNote.icon = QStringLiteral("videocam");
         videoNote.label = QStringLiteral("Video note");

@@ -98,12 +98,12 @@ QCoro::Task<bool> TranscriptCommands::asOnline(QWidget* context, ChatLine line, 
 bool canTranscribeAgain(const ChatLine& line, const Conversation* chat) {
     if (line.serverId == 0 || !isRecording(line)) return false;
     if (!writtenHere(line)) {
-        if (!chat || chat->groupId() > 0 || !LocalTranscripts::secondsOf) return false;
-        return bool(LocalTranscripts::transcribeRange);
+        if (!chat || chat->groupId() > 0 || !LocalTranscripts::hooks.secondsOf) return false;
+        return bool(LocalTranscripts::hooks.transcribeRange);
     }
     if (line.serverId < 0 && SplitTranscripts::splits(line))
-        return LocalTranscripts::secondsOf && LocalTranscripts::transcribeRange;
-    return LocalTranscripts::chunkedTranscriber.has_value();
+        return LocalTranscripts::hooks.secondsOf && LocalTranscripts::hooks.transcribeRange;
+    return LocalTranscripts::hooks.chunkedTranscriber.has_value();
 }
 
 QCoro::Task<> TranscriptCommands::transcribeAgain(QWidget* context, ChatLine line) {

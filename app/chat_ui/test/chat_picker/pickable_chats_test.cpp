@@ -4,16 +4,18 @@
 #include "../page/chat_page_fixture.h"
 
 #include "chat_ui/src/chat_picker/pickable_chat.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto::testing {
 namespace {
 
 class PickableChatsTest : public ChatPageTest {
+    ScopedRestore<ChatPicker::Hooks> chatPickerHooks{ChatPicker::hooks};
 protected:
     PickableChatsTest() {
         VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
-        ChatPicker::friends = [] {
+        ChatPicker::hooks.friends = [] {
             QList<VeltoFriend> list;
             for (const qint64 id : {42, 43, 44}) {
                 VeltoFriend friendOf;
@@ -23,7 +25,7 @@ protected:
             }
             return list;
         };
-        ChatPicker::circlesOf = [](const QSet<qint64>&) {
+        ChatPicker::hooks.circlesOf = [](const QSet<qint64>&) {
             return std::vector<PickableCircle>{{3, "Climbers", {44, 42, 99}}, {4, "Strangers", {99}}};
         };
         chat->conversationWith(42);
@@ -42,10 +44,6 @@ protected:
             changes.groupStatus = QStringLiteral("invited");
             return held.copyWith(changes);
         });
-    }
-    ~PickableChatsTest() override {
-        ChatPicker::friends = {};
-        ChatPicker::circlesOf = {};
     }
 
     static QStringList idsOf(const std::vector<PickableChat>& chats) {
@@ -76,8 +74,9 @@ TEST_F(PickableChatsTest, OffersChatsFriendsAndCirclesByTheRules) {
 }
 
 TEST_F(PickableChatsTest, CirclesLogOnlyThePeoplePicked) {
+    ScopedRestore chatPickerHooks(ChatPicker::hooks);
     QList<qint64> logged;
-    ChatPicker::logFor = [&logged](const QList<qint64>& people, const QString& kind, const QString&) {
+    ChatPicker::hooks.logFor = [&logged](const QList<qint64>& people, const QString& kind, const QString&) {
         if (kind == "forwarded") logged = people;
     };
     PickableChat self{"self", "Yourself (To Your Other Devices)"};
@@ -85,7 +84,6 @@ TEST_F(PickableChatsTest, CirclesLogOnlyThePeoplePicked) {
     PickableChat threadChat{"u43", "Friend 43 › Trip", 43, {}, thread};
     logForCircles({self, friendChat, threadChat}, "forwarded", "a line");
     EXPECT_EQ(logged, QList<qint64>{42});
-    ChatPicker::logFor = {};
 }
 
 }  // namespace

@@ -62,8 +62,6 @@ protected:
         root.show();
     }
     ~ChatActionsCardTest() override {
-        VeltoChat::hooks.labelOf = nullptr;
-        VeltoChat::hooks.rememberAppearOffline = nullptr;
         service().clearFaults();
         Navigator::setRoot(nullptr);
     }
@@ -93,6 +91,7 @@ protected:
         return found ? found->text(QAccessible::Description) : QString();
     }
 
+    ScopedRestore<VeltoChat::Hooks> chatHooks{VeltoChat::hooks};
     AnimationsOff still;
     VirtualTime time{Timestamp::fromMillis(QDateTime::currentMSecsSinceEpoch())};
     Navigator root;

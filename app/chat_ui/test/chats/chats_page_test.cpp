@@ -78,10 +78,6 @@ protected:
         engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2"), 20, true));
         engine().addLine(QStringLiteral("u3"), lineAt(QStringLiteral("m3"), 10, false));
     }
-    ~ChatsPageTest() override {
-        VeltoChat::hooks.labelOf = nullptr;
-        VeltoChat::hooks.friendLabel = nullptr;
-    }
     static VeltoChat& engine() { return VeltoChat::instance(); }
     QStringList rows(ChatsPage& page) {
         QStringList out;
@@ -90,6 +86,10 @@ protected:
         return out;
     }
 
+    ScopedRestore<VeltoChat::Hooks> chatHooks{VeltoChat::hooks};
+    ScopedRestore<ChatsListSources::Hooks> listSources{ChatsListSources::hooks};
+    ScopedRestore<VeltoFriendColours::Hooks> colourHooks{VeltoFriendColours::hooks};
+    ScopedRestore<VeltoChatHooks::Hooks> chatUiHooks{VeltoChatHooks::hooks};
     QTemporaryDir dir;
     Preferences prefs;
 };
@@ -125,7 +125,6 @@ TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
 }
 
 TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
-    VeltoChatHooks::Scope hooks;
     VirtualTime time;
     AnimationsOff still;
     QStringList opened;
@@ -160,7 +159,7 @@ TEST_F(ChatsPageTest, APersonsRowCarriesTheirQuickActionsWithTheUnseenCount) {
     VirtualTime time;
     QList<qint64> tapped;
     // Stands in for the profile screens' button; nothing is offered for member 3.
-    ChatsListSources::quickActions = [&tapped](const RowPerson& person, QWidget* parent) -> QWidget* {
+    ChatsListSources::hooks.quickActions = [&tapped](const RowPerson& person, QWidget* parent) -> QWidget* {
         if (person.userId == 3) return nullptr;
         auto* button = new QPushButton(parent);
         button->setAccessibleName(QStringLiteral("Reach %1, %2 unseen").arg(person.name).arg(person.unseen));
@@ -168,7 +167,6 @@ TEST_F(ChatsPageTest, APersonsRowCarriesTheirQuickActionsWithTheUnseenCount) {
         QObject::connect(button, &QPushButton::clicked, [&tapped, userId = person.userId] { tapped << userId; });
         return button;
     };
-    const auto unset = qScopeGuard([] { ChatsListSources::quickActions = nullptr; });
     Navigator root;
     ChatsPage* shown = nullptr;
     root.resize(420, 760);
@@ -338,12 +336,11 @@ TEST_F(ChatsPageTest, PickingMyColourAwaitsItsPublishingAndSaysWhenItStaysOnThis
     VeltoFriendColours& store = VeltoFriendColours::instance();
     std::vector<std::optional<int>> published;
     bool refuse = false;
-    VeltoFriendColours::publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
+    VeltoFriendColours::hooks.publishMine = [&](std::optional<int> place) -> QCoro::Task<> {
         published.push_back(place);
         co_await delay(std::chrono::milliseconds(0));
         if (refuse) throw std::runtime_error("no connection");
     };
-    const auto guard = qScopeGuard([] { VeltoFriendColours::publishMine = nullptr; });
     Navigator root;
     YourColourCard* card = nullptr;
     root.open(PageRoute::of([&] { return card = new YourColourCard(VeltoFolds::instance(), true, &root); }));
@@ -371,11 +368,10 @@ TEST_F(ChatsPageTest, PickingMyColourAwaitsItsPublishingAndSaysWhenItStaysOnThis
 TEST_F(ChatsPageTest, TheProfilesColourBecomesMineWithoutBeingSentBack) {
     VeltoFriendColours& store = VeltoFriendColours::instance();
     int publishes = 0;
-    VeltoFriendColours::publishMine = [&](std::optional<int>) -> QCoro::Task<> {
+    VeltoFriendColours::hooks.publishMine = [&](std::optional<int>) -> QCoro::Task<> {
         ++publishes;
         co_return;
     };
-    const auto guard = qScopeGuard([] { VeltoFriendColours::publishMine = nullptr; });
     ServerProfile profile;
     FriendColours::readProfile(std::nullopt);
     profile.preferredColour = 9;
@@ -395,14 +391,10 @@ TEST_F(ChatsPageTest, TheProfilesColourBecomesMineWithoutBeingSentBack) {
 TEST_F(ChatsPageTest, ARenamedCircleShowsAtOnce) {
     QString name = QStringLiteral("Climbing");
     QObject circles;
-    ChatsListSources::circles = [&name] { return QList<ListedCircle>{{5, name, {}, 1}}; };
-    ChatsListSources::watchCircles = [&circles](QObject* receiver, std::function<void()> changed) {
+    ChatsListSources::hooks.circles = [&name] { return QList<ListedCircle>{{5, name, {}, 1}}; };
+    ChatsListSources::hooks.watchCircles = [&circles](QObject* receiver, std::function<void()> changed) {
         QObject::connect(&circles, &QObject::objectNameChanged, receiver, std::move(changed));
     };
-    const auto guard = qScopeGuard([] {
-        ChatsListSources::circles = nullptr;
-        ChatsListSources::watchCircles = nullptr;
-    });
     ChatsPage page(nullptr, {}, prefs);
     const auto listsCircle = [&](const QString& wanted) {
         const QStringList shown = rows(page);
@@ -420,7 +412,6 @@ TEST_F(ChatsPageTest, AMuteThatFailsSaysSo) {
     quietly.send = false;
     waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), true, quietly));
     VeltoChat::hooks.markChanged = [](const QString&, const QString&) { throw std::runtime_error("no settings sync"); };
-    const auto guard = qScopeGuard([] { VeltoChat::hooks.markChanged = nullptr; });
     Navigator root;
     QWidget* page = nullptr;
     root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
@@ -454,12 +445,9 @@ TEST(ChatsRowWordsTest, TheDraftLineMarksItsLabelsAndNotItsText) {
 TEST_F(ChatsPageTest, TheThreadsLinkYourselfAndDraftRowsSayWhatTheyShow) {
     const ChatThread trip = engine().threads().add(QStringLiteral("u2"), QStringLiteral("Trip"));
     engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("t1"), 25, true, {trip.id}));
-    VeltoChatHooks::yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
+    VeltoChatHooks::hooks.yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
     ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QStringLiteral("see you"), false);
-    const auto guard = qScopeGuard([] {
-        VeltoChatHooks::yourselfSubtitle.clear();
-        ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QString(), false);
-    });
+    const auto guard = qScopeGuard([] { ChatDrafts::instance().setCurrent(QStringLiteral("u3"), QString(), false); });
     ChatsPage page(nullptr, {}, prefs);
     const auto wordsOf = [&](ChatsRowKind kind, const QString& key = {}) -> std::optional<ChatsRowWords> {
         for (int i = 0; i < page.model().rowCount(); ++i) {
@@ -558,7 +546,6 @@ TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {
-    VeltoChatHooks::Scope hooks;
     VirtualTime time;
     AnimationsOff still;
     QStringList opened;
@@ -587,10 +574,13 @@ TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {
 
     EXPECT_EQ(NewChatSheet({}, nullptr).pills(), (QStringList{"New group", "New circle"}));
     EXPECT_TRUE(NewChatSheet({}, nullptr).circles().isEmpty());
-    ChatsListSources::circles = [] { return QList<ListedCircle>{{5, QStringLiteral("Climbing"), {}, 1}}; };
-    EXPECT_EQ(NewChatSheet({}, nullptr).circles(), QStringList{"Climbing"});
-    ChatsListSources::circles = nullptr;
-    VeltoChatHooks::addFriend = [&addFriendRuns](QWidget*) -> QCoro::Task<> {
+    {
+        ScopedRestore climbing(ChatsListSources::hooks, [](ChatsListSources::Hooks& hooks) {
+            hooks.circles = [] { return QList<ListedCircle>{{5, QStringLiteral("Climbing"), {}, 1}}; };
+        });
+        EXPECT_EQ(NewChatSheet({}, nullptr).circles(), QStringList{"Climbing"});
+    }
+    VeltoChatHooks::hooks.addFriend = [&addFriendRuns](QWidget*) -> QCoro::Task<> {
         ++addFriendRuns;
         co_return;
     };

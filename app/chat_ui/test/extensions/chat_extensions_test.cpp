@@ -3,6 +3,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QRegularExpression>
@@ -17,21 +18,22 @@ ChatRun doesNothing() {
 }
 
 TEST(ChatExtensions, TheSimpleInterfaceLeavesOnlyTheUngatedLists) {
-    VeltoChatExtensions::Scope scope;
+    ScopedRestore scope(VeltoChatExtensions::hooks);
+    ScopedRestore style(ChatStyle::hooks);
     ChatComposerTool tool{"mic", "Record", doesNothing(), "Voice"};
-    VeltoChatExtensions::composerTools = {tool};
-    VeltoChatExtensions::messageActions = {ChatMessageAction{"reply", "Reply full screen"}};
-    VeltoChatExtensions::settingsCards = {[](QWidget*, const QString&) -> QWidget* { return nullptr; }};
-    VeltoChatExtensions::chatMenuItems = {ChatMenuItem{"call", "Call"}};
-    VeltoChatExtensions::barActions = {ChatMenuItem{"call", "Call"}};
-    VeltoChatExtensions::sendOptions = {ChatSendOption{"schedule", "Send later"}};
-    VeltoChatExtensions::addOptions = {ChatSendOption{"contacts", "Contact"}};
-    VeltoChatExtensions::lineCards = {[](QWidget*, const ChatHandle&, const ChatLine&) -> QWidget* { return nullptr; }};
-    VeltoChatExtensions::attachTool = tool;
-    VeltoChatExtensions::photosTool = tool;
-    VeltoChatExtensions::recentMediaRows = [](QWidget*, const ChatHandle&, auto) -> QWidget* { return nullptr; };
+    VeltoChatExtensions::hooks.composerTools = {tool};
+    VeltoChatExtensions::hooks.messageActions = {ChatMessageAction{"reply", "Reply full screen"}};
+    VeltoChatExtensions::hooks.settingsCards = {[](QWidget*, const QString&) -> QWidget* { return nullptr; }};
+    VeltoChatExtensions::hooks.chatMenuItems = {ChatMenuItem{"call", "Call"}};
+    VeltoChatExtensions::hooks.barActions = {ChatMenuItem{"call", "Call"}};
+    VeltoChatExtensions::hooks.sendOptions = {ChatSendOption{"schedule", "Send later"}};
+    VeltoChatExtensions::hooks.addOptions = {ChatSendOption{"contacts", "Contact"}};
+    VeltoChatExtensions::hooks.lineCards = {[](QWidget*, const ChatHandle&, const ChatLine&) -> QWidget* { return nullptr; }};
+    VeltoChatExtensions::hooks.attachTool = tool;
+    VeltoChatExtensions::hooks.photosTool = tool;
+    VeltoChatExtensions::hooks.recentMediaRows = [](QWidget*, const ChatHandle&, auto) -> QWidget* { return nullptr; };
 
-    ChatStyle::forced.reset();
+    ScopedRestore unforced(ChatStyle::hooks, {});
     ASSERT_FALSE(ChatStyle::instance().advanced()) << "a fresh member uses the simple interface";
     EXPECT_FALSE(VeltoChatExtensions::active());
     EXPECT_TRUE(VeltoChatExtensions::activeComposerTools().empty());
@@ -43,15 +45,15 @@ TEST(ChatExtensions, TheSimpleInterfaceLeavesOnlyTheUngatedLists) {
     EXPECT_FALSE(VeltoChatExtensions::activeAttach());
     EXPECT_FALSE(VeltoChatExtensions::activePickPhotos());
     EXPECT_FALSE(VeltoChatExtensions::activeRecentMedia());
-    EXPECT_EQ(VeltoChatExtensions::addOptions.size(), 1u);
-    EXPECT_EQ(VeltoChatExtensions::lineCards.size(), 1u);
+    EXPECT_EQ(VeltoChatExtensions::hooks.addOptions.size(), 1u);
+    EXPECT_EQ(VeltoChatExtensions::hooks.lineCards.size(), 1u);
 
     // The forced interface decides over the member's, and the gate is asked anew each time.
-    ChatStyle::forced = ChatInterface::advanced;
+    ChatStyle::hooks.forced = ChatInterface::advanced;
     EXPECT_EQ(VeltoChatExtensions::activeComposerTools().size(), 1u);
     EXPECT_TRUE(VeltoChatExtensions::activeAttach());
     EXPECT_TRUE(VeltoChatExtensions::activeRecentMedia());
-    ChatStyle::forced = ChatInterface::simple;
+    ChatStyle::hooks.forced = ChatInterface::simple;
     EXPECT_TRUE(VeltoChatExtensions::activeBarActions().empty());
 }
 
@@ -90,19 +92,19 @@ TEST(ChatHandle, OneMadeOutsideAChatHasNoneOfTheOptionalParts) {
 }
 
 TEST(ChatExtensions, AVideoNoteAlwaysGetsAUsableName) {
-    VeltoChatExtensions::Scope scope;
+    ScopedRestore scope(VeltoChatExtensions::hooks);
     VirtualTime time;
     const QRegularExpression plain("^video-message-\\d+\\.mp4$");
     EXPECT_TRUE(plain.match(waitForTask(VeltoChatExtensions::videoMessageName("v"))).hasMatch());
 
-    VeltoChatExtensions::videoLength = [](QByteArray, QString) -> QCoro::Task<std::optional<double>> {
+    VeltoChatExtensions::hooks.videoLength = [](QByteArray, QString) -> QCoro::Task<std::optional<double>> {
         throw std::runtime_error("no ffprobe");
         co_return std::nullopt;
     };
     EXPECT_TRUE(plain.match(waitForTask(VeltoChatExtensions::videoMessageName("v"))).hasMatch());
 
     QString askedFor;
-    VeltoChatExtensions::videoLength = [&](QByteArray, QString extension) -> QCoro::Task<std::optional<double>> {
+    VeltoChatExtensions::hooks.videoLength = [&](QByteArray, QString extension) -> QCoro::Task<std::optional<double>> {
         askedFor = extension;
         co_return 12.4;
     };

@@ -16,10 +16,10 @@ TEST(VeltoChatHooks, TheMapZoomsOutAsTheAccuracyGrows) {
 }
 
 TEST(VeltoChatHooks, AnEmptyMapHookGivesNoMapAction) {
-    VeltoChatHooks::Scope scope;
+    ScopedRestore<VeltoChatHooks::Hooks> scope{VeltoChatHooks::hooks};
     EXPECT_FALSE(VeltoChatHooks::zavevidMapAction(nullptr));
     int opened = 0;
-    VeltoChatHooks::openZavevidMap = [&](QWidget*, std::optional<QPointF> at, bool mark) {
+    VeltoChatHooks::hooks.openZavevidMap = [&](QWidget*, std::optional<QPointF> at, bool mark) {
         EXPECT_FALSE(at);
         EXPECT_FALSE(mark);
         ++opened;

@@ -410,9 +410,9 @@ TEST_F(CirclePagesTest, TheRowsOfPeopleWhoStayKeepTheirWidgetsAndFocus) {
 }
 
 TEST_F(CirclePagesTest, ACircleNeedsANameAndSomeoneAndClosesWithItsId) {
-    ChatsListSources::friends = [] {
-        return QList<ListedFriend>{{501, QStringLiteral("Ann")}, {502, QStringLiteral("Ben")}};
-    };
+    ScopedRestore friends(ChatsListSources::hooks, [](ChatsListSources::Hooks& hooks) {
+        hooks.friends = [] { return QList<ListedFriend>{{501, QStringLiteral("Ann")}, {502, QStringLiteral("Ben")}}; };
+    });
     NewGroupPage* page = open<NewGroupPage>([this] { return new NewGroupPage(*chat, circles.get()); });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->makeLabel(), QStringLiteral("Make the circle"));
@@ -430,7 +430,6 @@ TEST_F(CirclePagesTest, ACircleNeedsANameAndSomeoneAndClosesWithItsId) {
     EXPECT_EQ(page->makeLabel(), QStringLiteral("Make the circle (1)"));
     page->make();
     settle([&] { return answer->has_value(); });
-    ChatsListSources::friends = nullptr;
     ASSERT_EQ(circles->circles().size(), 1);
     EXPECT_EQ(answer->value_or(QVariant()).toString(), QStringLiteral("c") + QString::number(circles->circles().first().id));
     EXPECT_EQ(circles->circles().first().members, QList<qint64>{502});

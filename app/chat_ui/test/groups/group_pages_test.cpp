@@ -15,6 +15,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -31,17 +32,17 @@ namespace velto {
 namespace {
 
 class GroupPagesTest : public testing::ChatPageTest {
+    ScopedRestore<ChatsListSources::Hooks> chatsListSourcesHooks{ChatsListSources::hooks};
+    ScopedRestore<VeltoChat::Hooks> veltoChatHooks{VeltoChat::hooks};
 protected:
     GroupPagesTest() {
-        ChatsListSources::friends = [] {
+        ChatsListSources::hooks.friends = [] {
             return QList<ListedFriend>{{9, QStringLiteral("Zed")}, {8, QStringLiteral("Ann")},
                                        {5, QStringLiteral("Bob"), std::nullopt, false}};
         };
         VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
     }
     ~GroupPagesTest() override {
-        ChatsListSources::friends = nullptr;
-        VeltoChat::hooks.labelOf = nullptr;
         root->popUntilFirst();
         Deferred::drain();
     }

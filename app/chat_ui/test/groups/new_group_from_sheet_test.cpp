@@ -24,7 +24,7 @@ namespace {
 class NewGroupFromSheetTest : public ::testing::Test {
 protected:
     NewGroupFromSheetTest() : prefs(dir.filePath(QStringLiteral("preferences.json"))) {
-        ChatsListSources::friends = [] {
+        ChatsListSources::hooks.friends = [] {
             return QList<ListedFriend>{{9, QStringLiteral("Zed")}, {8, QStringLiteral("Ann")}};
         };
         groupPages::registerPages();
@@ -34,13 +34,13 @@ protected:
         root.show();
     }
     ~NewGroupFromSheetTest() override {
-        ChatsListSources::friends = nullptr;
         root.popUntilFirst();
         Deferred::drain();
     }
     // Runs what the events queued (deletions included) for a few rounds of the virtual clock.
     void settle() { ScreenProbe(&root).waitFor([] { return false; }, std::chrono::milliseconds(200)); }
 
+    ScopedRestore<ChatsListSources::Hooks> listSources{ChatsListSources::hooks};
     AnimationsOff still;
     VirtualTime time;
     QTemporaryDir dir;

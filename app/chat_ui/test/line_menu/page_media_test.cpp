@@ -16,7 +16,7 @@ class PageMediaTest : public LineMenuTest {
     ScopedRestore<PageMediaSends::Hooks> pageMediaSendsHooks{PageMediaSends::hooks};
 protected:
     PageMediaTest() {
-        VeltoChatHooks::recordVideoMessage = [this](QWidget*, std::optional<QByteArray> answered,
+        VeltoChatHooks::hooks.recordVideoMessage = [this](QWidget*, std::optional<QByteArray> answered,
                                                     std::optional<QString>) -> QCoro::Task<std::optional<QByteArray>> {
             recordings << answered.value_or("none");
             co_return QByteArray("recorded video");
@@ -81,11 +81,11 @@ TEST_F(PageMediaTest, AVideoNoteShowsOneSendInProgressUntilItIsUp) {
 }
 
 TEST_F(PageMediaTest, NothingIsRecordedWithoutARecorderOrWhenTheMemberSaysNo) {
-    VeltoChatHooks::recordVideoMessage = {};
+    VeltoChatHooks::hooks.recordVideoMessage = {};
     waitForTask(sendVideoNote(host, steps(), std::nullopt, true));
     EXPECT_TRUE(events.isEmpty());
 
-    VeltoChatHooks::recordVideoMessage = [this](QWidget*, std::optional<QByteArray>, std::optional<QString>)
+    VeltoChatHooks::hooks.recordVideoMessage = [this](QWidget*, std::optional<QByteArray>, std::optional<QString>)
         -> QCoro::Task<std::optional<QByteArray>> {
         recordings << "asked";
         co_return std::nullopt;

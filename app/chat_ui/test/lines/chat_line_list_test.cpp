@@ -11,6 +11,7 @@
 #include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -379,16 +380,16 @@ TEST_F(ChatLinesTest, AWaitingLineOffersWhatItsStateAllows) {
 }
 
 TEST_F(ChatLinesTest, RowsShowWhatOtherFeaturesAddToTheirLines) {
-    VeltoChatExtensions::Scope scope;
-    ChatStyle::forced = ChatInterface::advanced;
+    ScopedRestore scope(VeltoChatExtensions::hooks);
+    ScopedRestore advanced(ChatStyle::hooks, [](ChatStyle::Hooks& hooks) { hooks.forced = ChatInterface::advanced; });
     QStringList pressed;
-    VeltoChatExtensions::bubbleDecorations.push_back([&](QWidget* parent, const ChatHandle& handle, const ChatLine& line) -> QWidget* {
+    VeltoChatExtensions::hooks.bubbleDecorations.push_back([&](QWidget* parent, const ChatHandle& handle, const ChatLine& line) -> QWidget* {
         if (line.id != QLatin1String("r1")) return nullptr;
         auto* button = new QPushButton(QStringLiteral("Decorated ") + line.id, parent);
         QObject::connect(button, &QPushButton::clicked, [&pressed, key = handle.key, id = line.id] { pressed << key + "/" + id; });
         return button;
     });
-    VeltoChatExtensions::lineCards.push_back([](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
+    VeltoChatExtensions::hooks.lineCards.push_back([](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
         if (!line.text.startsWith(QLatin1String("card:"))) return nullptr;
         return new QLabel(QStringLiteral("A card for ") + line.id, parent);
     });
@@ -505,8 +506,9 @@ TEST_F(ChatLinesTest, AScreenReaderReadsTheRowsOnScreenAndActsOnThem) {
 }
 
 TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
+    ScopedRestore veltoChatHooksHooks(VeltoChatHooks::hooks);
     QStringList shared;
-    VeltoChatHooks::shareMyLocation = [&](QWidget*, ChatHandle handle) -> QCoro::Task<> {
+    VeltoChatHooks::hooks.shareMyLocation = [&](QWidget*, ChatHandle handle) -> QCoro::Task<> {
         shared << handle.key;
         co_return;
     };
@@ -537,10 +539,10 @@ TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
     chat->addLine("u5", place);
     EXPECT_TRUE(wordsOf(layoutOf("q1")).contains("You shared your location with " + name + "."));
     EXPECT_TRUE(wordsOf(layoutOf("q2")).first().startsWith("You asked "));
-    VeltoChatHooks::shareMyLocation = {};
 }
 
 TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
+    ScopedRestore chatLineHooksHooks(ChatLineHooks::hooks);
     GroupInfo group;
     group.id = 9;
     group.name = QStringLiteral("Lake crew");
@@ -550,11 +552,10 @@ TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
     theirs.fromName = QStringLiteral("Dana");
     chat->addLine(QStringLiteral("g9"), theirs);
     const QColor theirColour(0xFF8E24AA);
-    ChatLineHooks::personColour = [theirColour](const QWidget*, qint64 userId) -> std::optional<QColor> {
+    ChatLineHooks::hooks.personColour = [theirColour](const QWidget*, qint64 userId) -> std::optional<QColor> {
         if (userId == 33) return theirColour;
         return std::nullopt;
     };
-    const auto guard = qScopeGuard([] { ChatLineHooks::personColour = nullptr; });
     open(1000, QStringLiteral("g9"));
     const QString author = chat->authorOf(*chat->conversation(QStringLiteral("g9")), theirs);
     ASSERT_FALSE(author.isEmpty());
@@ -568,19 +569,19 @@ TEST_F(ChatLinesTest, AGroupSenderIsDrawnInTheColourTheyHaveOnEveryScreen) {
 }
 
 TEST_F(ChatLinesTest, RowsUseTheOpenersCallDetailsAndMapThatOtherFeaturesGive) {
-    VeltoChatHooks::Scope hooks;
-    VeltoChatExtensions::Scope extensions;
+    ScopedRestore hooks(VeltoChatHooks::hooks);
+    ScopedRestore extensions(VeltoChatExtensions::hooks);
     QStringList opened;
-    VeltoChatExtensions::fileOpeners.push_back([&](QWidget*, QString name, QString, ChatLine) -> QCoro::Task<bool> {
+    VeltoChatExtensions::hooks.fileOpeners.push_back([&](QWidget*, QString name, QString, ChatLine) -> QCoro::Task<bool> {
         opened << name;
         co_return true;
     });
     QStringList details;
-    VeltoChatHooks::callDetails = [&](QWidget*, ChatHandle handle, ChatLine line) -> QCoro::Task<> {
+    VeltoChatHooks::hooks.callDetails = [&](QWidget*, ChatHandle handle, ChatLine line) -> QCoro::Task<> {
         details << handle.key + "/" + line.id;
         co_return;
     };
-    VeltoChatHooks::mapPreview = [](QWidget* parent, QPointF at, std::optional<double> accuracy) -> QWidget* {
+    VeltoChatHooks::hooks.mapPreview = [](QWidget* parent, QPointF at, std::optional<double> accuracy) -> QWidget* {
         auto* map = new QLabel(QStringLiteral("Map of %1,%2 within %3").arg(at.x()).arg(at.y()).arg(accuracy.value_or(0)), parent);
         map->setObjectName(QStringLiteral("map preview"));
         return map;

@@ -12,6 +12,7 @@
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "tests/support/screen_probe.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -57,6 +58,7 @@ ChatLine voiceLine(const QString& id, qint64 seconds, qint64 serverId, bool from
 }
 
 class LinePlayersTest : public ChatEngineTest {
+    ScopedRestore<VeltoChatHooks::Hooks> veltoChatHooksHooks{VeltoChatHooks::hooks};
 protected:
     void SetUp() override {
         HiddenThumbnails::forget();
@@ -69,7 +71,6 @@ protected:
     }
     void TearDown() override {
         list.reset();
-        VeltoChatHooks::dataSaverOn = {};
         HiddenThumbnails::forget();
         if (chat) waitForTask(chat->stop());
     }
@@ -123,7 +124,7 @@ TEST_F(LinePlayersTest, AVideoPlaysInItsLineUnderItsPosterWithItsLinks) {
 
 TEST_F(LinePlayersTest, AHiddenThumbnailStaysHiddenInTheNextRunAndTheNoteShowsWithTheSaverOn) {
     source.poster = posterJpeg();
-    VeltoChatHooks::dataSaverOn = [] { return true; };
+    VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
     putLines(*chat, QStringLiteral("u5"), {videoLine(QStringLiteral("v1"), 10, 41)});
     open();
     ScreenProbe probe(list.get());

@@ -5,6 +5,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "tests/support/screen_probe.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -19,15 +20,15 @@ namespace {
 // Sets the data-saver hooks for one test and puts them back.
 struct DataSaverHooks {
     DataSaverHooks(std::function<bool()> on, std::function<void(QWidget*)> open) {
-        VeltoChatHooks::dataSaverOn = std::move(on);
+        VeltoChatHooks::hooks.dataSaverOn = std::move(on);
         if (open) {
-            VeltoChatHooks::openDataSaverSettings = [open](QWidget* context) -> QCoro::Task<> {
+            VeltoChatHooks::hooks.openDataSaverSettings = [open](QWidget* context) -> QCoro::Task<> {
                 open(context);
                 co_return;
             };
         }
     }
-    VeltoChatHooks::Scope restore;
+    ScopedRestore<VeltoChatHooks::Hooks> restore{VeltoChatHooks::hooks};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/row_layout.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QTest>
@@ -19,6 +20,7 @@ namespace {
 constexpr qint64 friendId = 5;
 
 class AppearOnlineFirstTest : public ChatPageTest {
+    ScopedRestore<VeltoChat::Hooks> veltoChatHooks{VeltoChat::hooks};
 protected:
     AppearOnlineFirstTest() {
         VeltoChat::hooks.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
@@ -26,7 +28,6 @@ protected:
     }
     ~AppearOnlineFirstTest() override {
         AppearOffline::instance().remember(friendId, false);
-        VeltoChat::hooks.hidesFrom = {};
     }
     int posts() const {
         int count = 0;

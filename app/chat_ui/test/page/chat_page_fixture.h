@@ -21,6 +21,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
 #include "wait_for_calls.h"
 
@@ -70,7 +71,7 @@ protected:
         setup.keys = &keys;
         chat = std::make_unique<VeltoChat>(std::move(setup));
         services = std::make_unique<ChatPageServices::Scope>(ChatPageServices{chat.get(), &drafts, &prefs});
-        ChatStyle::forced = ChatInterface::advanced;
+        ChatStyle::hooks.forced = ChatInterface::advanced;
         root = std::make_unique<Navigator>();
         Navigator::setRoot(root.get());
         root->resize(420, 760);
@@ -106,8 +107,9 @@ protected:
 
     AnimationsOff still;
     VirtualTime time;
-    VeltoChatExtensions::Scope extensions;
-    VeltoChatHooks::Scope hooks;
+    ScopedRestore<VeltoChatExtensions::Hooks> extensions{VeltoChatExtensions::hooks};
+    ScopedRestore<VeltoChatHooks::Hooks> hooks{VeltoChatHooks::hooks};
+    ScopedRestore<ChatStyle::Hooks> chatStyle{ChatStyle::hooks};
     TestService service;
     bool started;
     QTemporaryDir dir;

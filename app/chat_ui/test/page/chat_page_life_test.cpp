@@ -153,18 +153,18 @@ TEST_F(ChatPageTest, TypingKeepsTheDraftButAnEditWritesNone) {
 
 TEST_F(ChatPageTest, TakesWhatWasSharedIntoItsChatOnce) {
     QStringList handedOn;
-    VeltoChatHooks::sendShared = [&](QWidget*, ChatHandle handle, QStringList files) -> QCoro::Task<> {
+    VeltoChatHooks::hooks.sendShared = [&](QWidget*, ChatHandle handle, QStringList files) -> QCoro::Task<> {
         EXPECT_EQ(handle.key, "u42");
         handedOn = files;
         co_return;
     };
-    VeltoChatHooks::sharedWaiting = ChatShared{"u42", "look at this", {"/tmp/a.jpg"}};
+    VeltoChatHooks::hooks.sharedWaiting = ChatShared{"u42", "look at this", {"/tmp/a.jpg"}};
     ChatPageView* other = openPage(friendPage(9));
-    EXPECT_TRUE(VeltoChatHooks::sharedWaiting.has_value()) << "a share for another chat waits for that chat";
+    EXPECT_TRUE(VeltoChatHooks::hooks.sharedWaiting.has_value()) << "a share for another chat waits for that chat";
     EXPECT_TRUE(other->state().composerText->text().isEmpty());
 
     ChatPageView* page = openPage(friendPage(42));
-    EXPECT_FALSE(VeltoChatHooks::sharedWaiting.has_value());
+    EXPECT_FALSE(VeltoChatHooks::hooks.sharedWaiting.has_value());
     EXPECT_EQ(page->state().composerText->text(), "look at this");
     EXPECT_EQ(handedOn, QStringList{"/tmp/a.jpg"});
 }

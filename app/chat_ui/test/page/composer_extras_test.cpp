@@ -50,7 +50,7 @@ TEST_F(SelfieModesTest, WithoutReactionsOnlyOffIsOffered) {
 }
 
 TEST_F(SelfieModesTest, RecordingNowTurnsTheReactionModeOnFirst) {
-    VeltoChatHooks::showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
+    VeltoChatHooks::hooks.showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
         co_return std::nullopt;
     };
     std::optional<bool> mediaWhenRecording;

@@ -216,7 +216,7 @@ public:
 class SelfieVideoTest : public ComposerSendTest {
 protected:
     SelfieVideoTest() {
-        VeltoChatHooks::selfieVideoCamera = [this] { return camera; };
+        VeltoChatHooks::hooks.selfieVideoCamera = [this] { return camera; };
     }
 
     QString sentName() {
@@ -304,7 +304,7 @@ TEST_F(SelfieVideoTest, WithoutWordsTheVideoDoesNotStart) {
 
 TEST_F(ComposerSendTest, ASelfieWithTheTextGoesAsItsCaptionOrSaysWhyNot) {
     auto camera = std::make_shared<FakeCamera>();
-    VeltoChatHooks::selfieCamera = [camera] { return camera; };
+    VeltoChatHooks::hooks.selfieCamera = [camera] { return camera; };
     ChatPageView* page = open();
     ChatPageState& state = page->state();
     state.composer->setSelfie(true);
@@ -357,9 +357,9 @@ TEST_F(ComposerSendTest, TheTrayOffersThePagesWaysToSendByKindOfChat) {
     };
     ChatPageView* friendChat = open();
     EXPECT_EQ(labels(friendChat), (QStringList{"Send later", "Poke"})) << "no countdown camera: no selfie asks";
-    VeltoChatHooks::takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    VeltoChatHooks::hooks.takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
     EXPECT_EQ(labels(friendChat), (QStringList{"Send later", "Poke", "Ask for a selfie (3-2-1)"})) << "no selfie camera: no swap";
-    VeltoChatHooks::selfieCamera = [] { return std::make_shared<FakeCamera>(); };
+    VeltoChatHooks::hooks.selfieCamera = [] { return std::make_shared<FakeCamera>(); };
     EXPECT_EQ(labels(friendChat), (QStringList{"Send later", "Poke", "Ask for a selfie (3-2-1)", "Swap selfies now"}));
 
     VeltoChatPage group;
@@ -393,9 +393,9 @@ TEST_F(ComposerSendTest, APokeSaysItWent) {
 }
 
 TEST_F(ComposerSendTest, SwappingSelfiesSendsMyInstantSelfieAsTheRequest) {
-    VeltoChatHooks::takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    VeltoChatHooks::hooks.takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
     auto camera = std::make_shared<FakeCamera>();
-    VeltoChatHooks::selfieCamera = [camera] { return camera; };
+    VeltoChatHooks::hooks.selfieCamera = [camera] { return camera; };
     ChatPageView* page = open();
     const auto swap = [&] {
         for (const ChatSendOption& option : page->state().waysToSend())

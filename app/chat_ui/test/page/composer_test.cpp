@@ -226,7 +226,7 @@ TEST_F(ChatPageTest, AToolThatIsOnShowsAChipWhoseCloseTurnsItOff) {
     first.label = "Camera";
     first.onLabel = {};
     first.firstInTray = true;
-    VeltoChatExtensions::composerTools = {bold, first};
+    VeltoChatExtensions::hooks.composerTools = {bold, first};
 
     openPage(friendPage(42));
     ScreenProbe probe(root.get());
@@ -240,7 +240,7 @@ TEST_F(ChatPageTest, AToolThatIsOnShowsAChipWhoseCloseTurnsItOff) {
 TEST_F(ChatPageTest, TheHandleRecordsVideoNotesOnlyWithARecorder) {
     ChatPageView* without = openPage(friendPage(42));
     EXPECT_FALSE(without->handle().startVideoMessage);
-    VeltoChatHooks::recordVideoMessage = [](QWidget*, std::optional<QByteArray>,
+    VeltoChatHooks::hooks.recordVideoMessage = [](QWidget*, std::optional<QByteArray>,
                                             std::optional<QString>) -> QCoro::Task<std::optional<QByteArray>> {
         co_return std::nullopt;
     };

@@ -145,7 +145,7 @@ TEST_F(ChatPageJumpTest, TheChatMenuFollowsTheKindOfChatAndKeepsExtensionPlaces)
     EXPECT_EQ(clearRow(false), "Clear it on all your devices");
     EXPECT_EQ(clearRow(true), "");
 
-    VeltoChatExtensions::chatMenuItems = extensions;
+    VeltoChatExtensions::hooks.chatMenuItems = extensions;
     waitForTask(view->runChatMenu(QStringLiteral("x2")));
     EXPECT_EQ(ran, 2);
     for (const char* ignored : {"x", "x9", "x-1", "xx", "y1"}) {

@@ -83,10 +83,10 @@ TEST_F(PageFollowsTest, AFriendRequestStaysBusyAcrossRedraws) {
 TEST_F(PageFollowsTest, SharedTextJoinsTheDraftThatWaits) {
     waitForTask(drafts.load());
     drafts.setCurrent(QStringLiteral("u5"), QStringLiteral("My draft"), false);
-    VeltoChatHooks::sharedWaiting = ChatShared{QStringLiteral("u5"), QStringLiteral("A shared link"), {}};
+    VeltoChatHooks::hooks.sharedWaiting = ChatShared{QStringLiteral("u5"), QStringLiteral("A shared link"), {}};
     ChatPageView* view = openPage(friendPage(5));
     ScreenProbe probe(root.get());
-    ASSERT_TRUE(probe.waitFor([&] { return !VeltoChatHooks::sharedWaiting; }));
+    ASSERT_TRUE(probe.waitFor([&] { return !VeltoChatHooks::hooks.sharedWaiting; }));
     EXPECT_EQ(view->state().composerText->text(), "My draft\nA shared link");
 }
 

@@ -102,7 +102,7 @@ TEST_F(RequestActionsTest, DecliningToSendAReactionBackSendsNothing) {
     mine.kind = QStringLiteral("image");
     theirs.replyTo = mine;
     int recorded = 0;
-    VeltoChatHooks::showSelfieVideo = [&recorded](QWidget*, QByteArray) -> QCoro::Task<std::optional<SelfieReaction>> {
+    VeltoChatHooks::hooks.showSelfieVideo = [&recorded](QWidget*, QByteArray) -> QCoro::Task<std::optional<SelfieReaction>> {
         ++recorded;
         co_return SelfieReaction{QByteArray("face"), QStringLiteral("selfie-video-41.mp4")};
     };
@@ -136,9 +136,9 @@ bool drawsMedia(ChatLineList& list, const QString& lineId) {
 }
 
 TEST_F(RequestActionsTest, AReactionPictureWithoutWordsShowsItsCardAndKeepsItsPictureUntilAnswered) {
-    VeltoChatExtensions::lineCards.push_back(
+    VeltoChatExtensions::hooks.lineCards.push_back(
         [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) { return requestCardWidget(parent, handle, line); });
-    VeltoChatHooks::showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
+    VeltoChatHooks::hooks.showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
         co_return std::nullopt;
     };
     ChatPageView* view = openPage(friendPage(5));
@@ -171,7 +171,7 @@ TEST_F(RequestActionsTest, AReactionPictureWithoutWordsShowsItsCardAndKeepsItsPi
 class RequestCardButtonsTest : public ChatPageTest {
 protected:
     void SetUp() override {
-        VeltoChatExtensions::lineCards.push_back(
+        VeltoChatExtensions::hooks.lineCards.push_back(
             [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) { return requestCardWidget(parent, handle, line); });
     }
     void put(const QString& key, std::vector<ChatLine> lines) {
@@ -200,7 +200,7 @@ TEST_F(RequestCardButtonsTest, WatchAndReplyRecordsAVideoNoteAnsweringTheirs) {
     video.write("their video");
     video.close();
     std::vector<std::optional<QByteArray>> answered;
-    VeltoChatHooks::recordVideoMessage = [&](QWidget*, std::optional<QByteArray> theirs,
+    VeltoChatHooks::hooks.recordVideoMessage = [&](QWidget*, std::optional<QByteArray> theirs,
                                              std::optional<QString>) -> QCoro::Task<std::optional<QByteArray>> {
         answered.push_back(theirs);
         co_return std::nullopt;
@@ -226,7 +226,7 @@ TEST_F(RequestCardButtonsTest, ASelfieTakenWhileItsRowChangedIsStillSentAndSaid)
     for (const WhileTaking what : {WhileTaking::nothing, WhileTaking::lineChanges, WhileTaking::listRebuilds,
                                    WhileTaking::rowScrollsAway, WhileTaking::pageCloses}) {
         SCOPED_TRACE(int(what));
-        VeltoChatHooks::takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+        VeltoChatHooks::hooks.takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
             co_await delay(std::chrono::seconds(3));
             co_return QByteArray("selfie");
         };

@@ -36,12 +36,12 @@ ChatComposerTool tool(const QString& label, bool firstInTray, bool mode, bool be
 class TrayTest : public ChatPageTest {
 protected:
     TrayTest() {
-        VeltoChatHooks::selfieCamera = [] { return std::shared_ptr<SelfieCamera>(); };
-        VeltoChatExtensions::composerTools = {tool("Sticker", false, false), tool("Camera", true, false),
+        VeltoChatHooks::hooks.selfieCamera = [] { return std::shared_ptr<SelfieCamera>(); };
+        VeltoChatExtensions::hooks.composerTools = {tool("Sticker", false, false), tool("Camera", true, false),
                                               tool("Scan", false, false, true), tool("Bold", false, true)};
-        VeltoChatExtensions::photosTool = tool("Photos", false, false);
-        VeltoChatExtensions::attachTool = tool("Attach", false, false);
-        VeltoChatExtensions::addOptions = {option("Contact"), option("Velto One Ve Vudari")};
+        VeltoChatExtensions::hooks.photosTool = tool("Photos", false, false);
+        VeltoChatExtensions::hooks.attachTool = tool("Attach", false, false);
+        VeltoChatExtensions::hooks.addOptions = {option("Contact"), option("Velto One Ve Vudari")};
         chat->conversationWith(42);
         chat->here();
     }
@@ -88,7 +88,7 @@ TEST_F(TrayTest, SortsItsTilesForThePageAndForTheEditor) {
 }
 
 TEST_F(TrayTest, TheSimpleInterfaceKeepsOnlyTheUngatedTiles) {
-    ChatStyle::forced = ChatInterface::simple;
+    ChatStyle::hooks.forced = ChatInterface::simple;
     const QString a = traySections::attach, f = traySections::fun, w = traySections::waysToSend;
     const Listed page{{a, "Video note"}, {a, "Contact"}, {f, "Poke"}, {f, "Ask for a selfie (3-2-1)"},
                       {f, "Request Reaction Video"}, {w, "Guarantee read"}, {w, "Send later"}};

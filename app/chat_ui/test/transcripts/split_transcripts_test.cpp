@@ -53,9 +53,6 @@ protected:
         splits = std::make_unique<SplitTranscripts>(progress, captions, engineChat());
     }
     void TearDown() override {
-        SplitTranscripts::batteryCheck = {};
-        SplitTranscripts::onBatteryPause = {};
-        SplitTranscripts::releaseModel = {};
         transcriber.releaseAll();
         settle();
         splits.reset();
@@ -98,6 +95,7 @@ protected:
                                                               claim.units, QStringLiteral("token-5")));
     }
 
+    ScopedRestore<SplitTranscripts::Hooks> splitHooks{SplitTranscripts::hooks};
     VirtualTime time;
     HeldTranscriber transcriber;
     VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcripts().soFar(id); }};
@@ -144,7 +142,7 @@ TEST_F(SplitTranscriptsTest, AReceivedRecordingIsWrittenPieceByPieceUntilTheServ
     EXPECT_EQ(transcriber.asks[0].length, 30);
     EXPECT_FALSE(splits->idle());
     int released = 0;
-    SplitTranscripts::releaseModel = [&] { ++released; };
+    SplitTranscripts::hooks.releaseModel = [&] { ++released; };
     splits->releaseModelWhenIdle();
     EXPECT_EQ(released, 0);  // hiding the app keeps the model while pieces are written
     EXPECT_EQ(splitCopies().size(), 1);
@@ -269,11 +267,11 @@ TEST_F(SplitTranscriptsTest, ALowBatteryPausesTheLoopUntilItRecoversOrThirtyMinu
     int checks = 0;
     bool low = true;
     int told = 0;
-    SplitTranscripts::batteryCheck = [&]() -> QCoro::Task<bool> {
+    SplitTranscripts::hooks.batteryCheck = [&]() -> QCoro::Task<bool> {
         ++checks;
         co_return !low;
     };
-    SplitTranscripts::onBatteryPause = [&] { ++told; };
+    SplitTranscripts::hooks.onBatteryPause = [&] { ++told; };
     transcriber.seconds.reset();  // neither the service nor the file gives a length
 
     const qint64 first = sentByFriend();

@@ -164,7 +164,8 @@ TEST_F(TranscriptProgressViewTest, AReceivedVideoIsJoinedWhenShownAndItsStatusBu
 TEST_F(TranscriptProgressViewTest, AnOldRecordingNeverAskedAboutShowsNoProgressLine) {
     ChatLine line = friendsVideo();
     line.at = Clock::nowUtc().plusSeconds(-31 * 60);
-    LocalTranscripts::chunkedTranscriber.reset();  // nothing is joined here
+    // Nothing is joined here.
+    ScopedRestore nothingJoined(LocalTranscripts::hooks, [](auto& hooks) { hooks.chunkedTranscriber.reset(); });
     putLines(*chat, "u5", {line});
     open();
     EXPECT_TRUE(transcriber.asks.empty());

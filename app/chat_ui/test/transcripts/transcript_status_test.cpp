@@ -213,9 +213,9 @@ TEST(TranscribeActions, FollowWhatTheLineAllows) {
     EXPECT_EQ(transcribeActions(video, true, false, true, &group), (std::vector{transcribe}));
     EXPECT_EQ(transcribeActions(video, true, false, true), (std::vector{transcribe}));  // no chat holds it
 
-    LocalTranscripts::chunkedTranscriber.reset();
+    LocalTranscripts::hooks.chunkedTranscriber.reset();
     EXPECT_FALSE(canTranscribeAgain(voice));
     EXPECT_TRUE(canTranscribeAgain(videoNoteHere()));  // the stretch transcriber writes it
-    LocalTranscripts::transcribeRange = {};
+    LocalTranscripts::hooks.transcribeRange = {};
     EXPECT_FALSE(canTranscribeAgain(videoNoteHere()));
 }

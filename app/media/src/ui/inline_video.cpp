@@ -113,7 +113,7 @@ QCoro::Task<> InlineVideo::start(bool play) {
             co_return;
         }
         MediaSource source = MediaSource::of(*answer);
-        source.mixWithOthers = callInProgress && callInProgress();
+        source.mixWithOthers = hooks.callInProgress && hooks.callInProgress();
         // Owned here from the start, so a page closed while it opens releases it.
         std::unique_ptr<MediaPlayer> opening = MediaPlayer::create();
         MediaPlayer* player = opening.get();

@@ -7,6 +7,7 @@
 //                      .width = 220, .maxHeight = 400, .preload = true}, this);
 #include "media/src/media_player.h"
 #include "media/src/timed_words.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 
 #include <QColor>
@@ -49,7 +50,11 @@ public:
     };
 
     // Answers whether a call is on; a player then mixes its sound with the call's. Start-up fills it.
-    static inline std::function<bool()> callInProgress;
+    struct Hooks {
+        std::function<bool()> callInProgress;
+        VELTO_HOOK_FIELDS(callInProgress)
+    };
+    static inline Hooks hooks;
     // Captions on every player, on at start and not stored.
     static ValueNotifier<bool>& showCaptions();
 

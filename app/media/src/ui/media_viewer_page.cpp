@@ -284,9 +284,9 @@ QCoro::Task<std::optional<QString>> MediaViewerPage::videoFile(ViewableMedia ite
         path = co_await fetching;
     }
     if (!path || path->isEmpty()) co_return std::nullopt;
-    if (!burnCaptions) co_return path;
+    if (!hooks.burnCaptions) co_return path;
     std::optional<QString> burnt =
-        co_await guarded(this, burnCaptions(this, *path, item.captions.value_or(QList<TimedWords>()), doing));
+        co_await guarded(this, hooks.burnCaptions(this, *path, item.captions.value_or(QList<TimedWords>()), doing));
     if (!burnt) co_return std::nullopt;
     if (burnt->isEmpty()) co_return path;
     co_return burnt;

@@ -7,6 +7,7 @@
 #include "media/src/media_viewer_rules.h"
 #include "media/src/viewable_media.h"
 
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/dark_media_page.h"
 
 #include <QPointer>
@@ -36,7 +37,11 @@ public:
     // leave as they are.
     using BurnCaptions = std::function<QCoro::Task<std::optional<QString>>(
         QWidget* context, QString path, QList<TimedWords> cues, QString doing)>;
-    static inline BurnCaptions burnCaptions;
+    struct Hooks {
+        BurnCaptions burnCaptions;
+        VELTO_HOOK_FIELDS(burnCaptions)
+    };
+    static inline Hooks hooks;
 
     // Pushes the viewer over the current page; completes when it closes.
     static QCoro::Task<> open(const QWidget* context, std::vector<ViewableMedia> items, Options options = {});

@@ -107,7 +107,7 @@ MemberPicture::MemberPicture(MemberPictureOptions options, MemberPictureSources 
         connect(sources_.presences, &MemberPresences::changed, this, &MemberPicture::statusChanged);
         connect(sources_.batteries, &MemberBatteries::changed, this, &MemberPicture::statusChanged);
         if (sources_.appearOffline) connect(sources_.appearOffline, SIGNAL(changed()), this, SLOT(update()));
-        if (posts) connect(posts.data(), SIGNAL(changed()), this, SLOT(update()));
+        if (hooks.posts) connect(hooks.posts.data(), SIGNAL(changed()), this, SLOT(update()));
         if (badgeOpens()) setFocusPolicy(Qt::StrongFocus);
     }
     refreshLabel();
@@ -183,10 +183,10 @@ std::optional<MemberPicture::Rings> MemberPicture::rings() const {
     return rings;
 }
 
-bool MemberPicture::postMarks() const { return options_.withStatus && !posts.isNull(); }
-bool MemberPicture::hasPostRing() const { return postMarks() && ringWhen && ringWhen(options_.userId); }
-bool MemberPicture::hasPostBadge() const { return postMarks() && badgeWhen && badgeWhen(options_.userId); }
-bool MemberPicture::badgeOpens() const { return !postsCard.isEmpty() && bool(openCard); }
+bool MemberPicture::postMarks() const { return options_.withStatus && !hooks.posts.isNull(); }
+bool MemberPicture::hasPostRing() const { return postMarks() && hooks.ringWhen && hooks.ringWhen(options_.userId); }
+bool MemberPicture::hasPostBadge() const { return postMarks() && hooks.badgeWhen && hooks.badgeWhen(options_.userId); }
+bool MemberPicture::badgeOpens() const { return !hooks.postsCard.isEmpty() && bool(hooks.openCard); }
 
 std::optional<MemberBattery> MemberPicture::battery() const {
     if (!options_.withStatus) return std::nullopt;
@@ -287,7 +287,7 @@ void MemberPicture::paintFace(QPainter& painter, const QRectF& box) {
         waitFor(std::nullopt);
     }
     const qint64 userId = options_.userId;
-    std::optional<QColor> colour = personColour ? personColour(userId) : std::nullopt;
+    std::optional<QColor> colour = hooks.personColour ? hooks.personColour(userId) : std::nullopt;
     avatar::paintInitialsDisc(painter, box, memberInitials(options_.name),
                               colour.value_or(avatar::discColour(userId, Theme::of(this).isDark())));
 }
@@ -327,7 +327,7 @@ void MemberPicture::paintBattery(QPainter& painter) {
 
 void MemberPicture::mouseReleaseEvent(QMouseEvent* event) {
     if (hasPostBadge() && badgeOpens() && postBadgeBox().contains(event->position())) {
-        openCard(this, options_.userId, options_.name);
+        hooks.openCard(this, options_.userId, options_.name);
         event->accept();
         return;
     }
@@ -337,7 +337,7 @@ void MemberPicture::mouseReleaseEvent(QMouseEvent* event) {
 void MemberPicture::keyPressEvent(QKeyEvent* event) {
     const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (activates && hasPostBadge() && badgeOpens()) {
-        openCard(this, options_.userId, options_.name);
+        hooks.openCard(this, options_.userId, options_.name);
         return;
     }
     QWidget::keyPressEvent(event);

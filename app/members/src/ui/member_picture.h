@@ -12,6 +12,7 @@
 #include "members/src/ui/avatar_images.h"
 #include "members/src/ui/avatar_painting.h"
 #include "members/src/member_batteries.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QColor>
@@ -55,16 +56,20 @@ public:
     static constexpr std::chrono::seconds kAskEvery{600};
 
     // Hook slots, set once at start-up; each feature is off while its slot is empty.
-    // Whether the member has posts to see (the dashed ring) and a current post (the badge).
-    static inline std::function<bool(qint64 userId)> ringWhen;
-    static inline std::function<bool(qint64 userId)> badgeWhen;
-    // The posts service, which notifies changed(); the post marks show only while it is set.
-    static inline QPointer<QObject> posts;
-    // The member page's posts card; while set, the post badge opens it through openCard.
-    static inline QString postsCard;
-    static inline std::function<void(QWidget* context, qint64 userId, std::optional<QString> name)> openCard;
-    // The colour the viewer gave a person, if any.
-    static inline std::function<std::optional<QColor>(qint64 userId)> personColour;
+    struct Hooks {
+        // Whether the member has posts to see (the dashed ring) and a current post (the badge).
+        std::function<bool(qint64 userId)> ringWhen;
+        std::function<bool(qint64 userId)> badgeWhen;
+        // The posts service, which notifies changed(); the post marks show only while it is set.
+        QPointer<QObject> posts;
+        // The member page's posts card; while set, the post badge opens it through openCard.
+        QString postsCard;
+        std::function<void(QWidget* context, qint64 userId, std::optional<QString> name)> openCard;
+        // The colour the viewer gave a person, if any.
+        std::function<std::optional<QColor>(qint64 userId)> personColour;
+        VELTO_HOOK_FIELDS(ringWhen, badgeWhen, posts, postsCard, openCard, personColour)
+    };
+    static inline Hooks hooks;
 
     explicit MemberPicture(MemberPictureOptions options, QWidget* parent = nullptr);
     MemberPicture(MemberPictureOptions options, MemberPictureSources sources, QWidget* parent = nullptr);

@@ -68,9 +68,6 @@ protected:
     void TearDown() override {
         finish(chosen->sync());
         waitUntil([this] { return !pictures->loading(); });
-        MemberPicture::posts = nullptr;
-        MemberPicture::ringWhen = {};
-        MemberPicture::badgeWhen = {};
         SignedInTest::TearDown();
     }
     MemberPictureSources sources() {
@@ -107,6 +104,7 @@ protected:
         });
     }
 
+    ScopedRestore<MemberPicture::Hooks> pictureHooks{MemberPicture::hooks};
     qint64 me = 0;
     bool hiddenFromEveryone = false;
     std::unique_ptr<MemberPictures> pictures;
@@ -256,15 +254,15 @@ TEST_F(MemberPictureTest, TheBatteryBadgeIsSmallUnderRadius22) {
 }
 
 TEST_F(MemberPictureTest, PostMarksNeedThePostsHook) {
-    MemberPicture::ringWhen = [](qint64) { return true; };
-    MemberPicture::badgeWhen = [](qint64) { return true; };
+    MemberPicture::hooks.ringWhen = [](qint64) { return true; };
+    MemberPicture::hooks.badgeWhen = [](qint64) { return true; };
     auto without = element({.userId = 80, .radius = 30, .withStatus = true});
     const QColor primary = Theme::of(without.get()).scheme.primary;
     const double ringMiddle = avatar::postRingWidth(30) / 2 / 60;
     EXPECT_FALSE(near(at(*without, 0.5, ringMiddle), primary, 20));
 
     MemberPresences feed;  // any notifier of changed()
-    MemberPicture::posts = &feed;
+    MemberPicture::hooks.posts = &feed;
     auto with = element({.userId = 80, .radius = 30, .withStatus = true});
     EXPECT_TRUE(near(at(*with, 0.5, ringMiddle), primary, 20));  // the first dash, at twelve o'clock
     // The badge stands past the square's bottom-right corner.

@@ -133,13 +133,13 @@ QWidget* HowYouSeeThem::linkedChip(MemberProfilePage& page, const LinkedContact&
         QStringLiteral("Linked: ") + (contact.name.isEmpty() ? QStringLiteral("a contact") : contact.name);
     auto* chip = new VeltoButton(VeltoButton::Kind::outlined, label, QStringLiteral("contacts"), parent);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    if (!MemberPageHooks::openLinkedContact) {
+    if (!MemberPageHooks::hooks.openLinkedContact) {
         chip->setEnabled(false);
         return chip;
     }
     QObject::connect(chip, &QPushButton::clicked, &page, [&page, contact] {
         startStep(page, QStringLiteral("linked contact"),
-                  [&page, contact] { return MemberPageHooks::openLinkedContact(&page, contact); });
+                  [&page, contact] { return MemberPageHooks::hooks.openLinkedContact(&page, contact); });
     });
     return chip;
 }
@@ -266,7 +266,7 @@ HowYouSeeThem::Sections HowYouSeeThem::editSections(const MemberProfilePage& pag
     const bool theirsNew = chosen.theirsIsNew(userId);
     const std::optional<Timestamp> chosenAt = chosen.chosenAt(userId);
     const std::optional<LinkedContact> linked = page.linked_;
-    const bool canLink = bool(MemberPageHooks::pickLinkedContact);
+    const bool canLink = bool(MemberPageHooks::hooks.pickLinkedContact);
     const bool named = profile.displayName && !profile.displayName->isEmpty();
     const QString name = page.shownName();
 
@@ -355,8 +355,8 @@ void HowYouSeeThem::saveName(MemberProfilePage& page, QString text) {
     const QString method = QStringLiteral("PUT");
     page.run(
         [&page, text, path, body, method]() -> QCoro::Task<> {
-            if (MemberPageHooks::renameFriend) {
-                co_await MemberPageHooks::renameFriend(page.userId_, text);
+            if (MemberPageHooks::hooks.renameFriend) {
+                co_await MemberPageHooks::hooks.renameFriend(page.userId_, text);
                 co_return;
             }
             const QString token = page.services_.token();
@@ -368,7 +368,7 @@ void HowYouSeeThem::saveName(MemberProfilePage& page, QString text) {
 QCoro::Task<> HowYouSeeThem::choosePicture(MemberProfilePage& page) {
     const QString name = page.shownName();
     PictureChoice choice;
-    choice.photoPicker = MemberPageHooks::profilePhotoPicker;
+    choice.photoPicker = MemberPageHooks::hooks.profilePhotoPicker;
     choice.title = QStringLiteral("Your picture for ") + name;
     auto choosing = guarded(&page, velto::choosePicture(&page, choice));
     const std::optional<QByteArray> bytes = co_await choosing;
@@ -413,10 +413,10 @@ QCoro::Task<> HowYouSeeThem::pictureStep(MemberProfilePage& page, QCoro::Task<> 
 }
 
 QCoro::Task<> HowYouSeeThem::link(MemberProfilePage& page) {
-    if (!MemberPageHooks::pickLinkedContact) co_return;
+    if (!MemberPageHooks::hooks.pickLinkedContact) co_return;
     const QString name = page.shownName();
     const std::optional<LinkedContact> contact =
-        co_await guarded(&page, MemberPageHooks::pickLinkedContact(&page, name));
+        co_await guarded(&page, MemberPageHooks::hooks.pickLinkedContact(&page, name));
     if (!contact) co_return;
     MemberContacts::link(page.services_.prefs, page.userId_, *contact);
     page.linked_ = contact;

@@ -51,12 +51,12 @@ QWidget* MemberProfilePage::actionsRow(QWidget* parent) {
                                               [this, hook] { return hook(this, userId_); });
                            }});
     };
-    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::openMemberChat);
-    add(VeltoAction::call, QStringLiteral("Call"), MemberPageHooks::callMember);
-    add(VeltoAction::videoMessage, QStringLiteral("Video"), MemberPageHooks::recordVideoNote);
-    add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::recordVoiceNote);
-    if (MemberPageHooks::hasLiveLocation && MemberPageHooks::hasLiveLocation(userId_))
-        add(VeltoAction::liveLocation, QStringLiteral("Live location"), MemberPageHooks::openLiveLocation);
+    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::hooks.openMemberChat);
+    add(VeltoAction::call, QStringLiteral("Call"), MemberPageHooks::hooks.callMember);
+    add(VeltoAction::videoMessage, QStringLiteral("Video"), MemberPageHooks::hooks.recordVideoNote);
+    add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::hooks.recordVoiceNote);
+    if (MemberPageHooks::hooks.hasLiveLocation && MemberPageHooks::hooks.hasLiveLocation(userId_))
+        add(VeltoAction::liveLocation, QStringLiteral("Live location"), MemberPageHooks::hooks.openLiveLocation);
     if (actions.empty()) return nullptr;
     return new ProfileActionButtons(std::move(actions), {}, parent);
 }
@@ -74,8 +74,8 @@ QWidget* MemberProfilePage::memberControls(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     column->setSpacing(theme.metrics.spacing.s);
-    if (MemberPageHooks::memberControls) {
-        if (QWidget* given = MemberPageHooks::memberControls(box, userId_, fromChat_)) column->addWidget(given);
+    if (MemberPageHooks::hooks.memberControls) {
+        if (QWidget* given = MemberPageHooks::hooks.memberControls(box, userId_, fromChat_)) column->addWidget(given);
         if (blockedUntil()) column->addWidget(blockButton(box));
     } else {
         QBoxLayout* pair = buttonPair();
@@ -198,8 +198,8 @@ QCoro::Task<> MemberProfilePage::endFriendship() {
     const bool sure = co_await asking;
     if (!sure || busy_) co_return;
     Action end = [this]() -> QCoro::Task<> {
-        if (MemberPageHooks::removeFriend) {
-            co_await MemberPageHooks::removeFriend(userId_);
+        if (MemberPageHooks::hooks.removeFriend) {
+            co_await MemberPageHooks::hooks.removeFriend(userId_);
             co_return;
         }
         const QString method = QStringLiteral("DELETE");

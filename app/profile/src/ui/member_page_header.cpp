@@ -117,7 +117,7 @@ QWidget* MemberProfilePage::header(QWidget* parent) {
     layout->addWidget(headerPicture(column), 0, Qt::AlignHCenter);
     if (pills) layout->addWidget(pills, 0, Qt::AlignHCenter);
     std::optional<QColor> colour;
-    if (MemberPageHooks::friendColourOf) colour = MemberPageHooks::friendColourOf(userId_);
+    if (MemberPageHooks::hooks.friendColourOf) colour = MemberPageHooks::hooks.friendColourOf(userId_);
     auto* name = new VeltoNameText(shownName(), colour, theme.text.titleLarge, column);
     name->setObjectName("memberName");
     layout->addWidget(name, 0, Qt::AlignHCenter);
@@ -190,7 +190,7 @@ QWidget* MemberProfilePage::headerPicture(QWidget* parent) {
 }
 
 void MemberProfilePage::enlarge(bool startAtTheirs) {
-    if (!MemberPageHooks::showPictures) return;
+    if (!MemberPageHooks::hooks.showPictures) return;
     const QString name = shownName();
     QList<QPair<QByteArray, QString>> pictures;
     if (services_.pictures.pictures) {
@@ -203,7 +203,7 @@ void MemberProfilePage::enlarge(bool startAtTheirs) {
     const bool hasChosen = services_.chosen.kept(userId_).has_value();
     const int start = startAtTheirs || !hasChosen ? 0 : int(pictures.size()) - 1;
     startOwnedTask(this, QStringLiteral("member pictures"), [this, pictures, start] {
-        return MemberPageHooks::showPictures(this, pictures, start);
+        return MemberPageHooks::hooks.showPictures(this, pictures, start);
     });
 }
 
@@ -212,9 +212,9 @@ QCoro::Task<> MemberProfilePage::share(QString name, QString pin) {
     const QString text = QStringLiteral("Add ") + name + QStringLiteral(" on Velto One: their pin is ") + pin +
                          QStringLiteral(". ") + link;
     ShareInChats inChats;
-    if (MemberPageHooks::shareProfileInChats) {
+    if (MemberPageHooks::hooks.shareProfileInChats) {
         inChats = [userId = userId_](QWidget* context, QString shared) {
-            return MemberPageHooks::shareProfileInChats(context, userId, std::move(shared));
+            return MemberPageHooks::hooks.shareProfileInChats(context, userId, std::move(shared));
         };
     }
     const QString title = QStringLiteral("Share ") + name + QStringLiteral("'s profile");

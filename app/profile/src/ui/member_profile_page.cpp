@@ -75,11 +75,11 @@ MemberProfilePage::MemberProfilePage(MemberPageServices services, qint64 userId,
     connect(&services_.requests, &FriendRequests::changed, this, &MemberProfilePage::rebuild);
     connect(&services_.chosen, &ChosenPictures::changed, this, &MemberProfilePage::rebuild);
     connect(&services_.presences, &MemberPresences::changed, this, &MemberProfilePage::rebuild);
-    if (MemberPageHooks::friendColours)
-        connect(MemberPageHooks::friendColours.data(), SIGNAL(changed()), this, SLOT(rebuild()));
-    if (MemberPageHooks::chatListenable)
-        connect(MemberPageHooks::chatListenable.data(), SIGNAL(changed()), this, SLOT(rebuild()));
-    if (MemberPageHooks::memberShown) MemberPageHooks::memberShown(userId_);
+    if (MemberPageHooks::hooks.friendColours)
+        connect(MemberPageHooks::hooks.friendColours.data(), SIGNAL(changed()), this, SLOT(rebuild()));
+    if (MemberPageHooks::hooks.chatListenable)
+        connect(MemberPageHooks::hooks.chatListenable.data(), SIGNAL(changed()), this, SLOT(rebuild()));
+    if (MemberPageHooks::hooks.memberShown) MemberPageHooks::hooks.memberShown(userId_);
     linked_ = MemberContacts::of(services_.prefs, userId_);
 }
 
@@ -206,9 +206,9 @@ void MemberProfilePage::refresh() {
     startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
     startOwnedTask(this, QStringLiteral("member controls"), [this] { return loadControls(); });
     startTask(QStringLiteral("friend requests"), services_.requests.refresh());
-    if (MemberPageHooks::refreshZavevid) startTask(QStringLiteral("friends"), MemberPageHooks::refreshZavevid(false));
+    if (MemberPageHooks::hooks.refreshZavevid) startTask(QStringLiteral("friends"), MemberPageHooks::hooks.refreshZavevid(false));
     startTask(QStringLiteral("chosen pictures"), services_.chosen.sync());
-    for (const Action& extra : onRefresh) startTask(QStringLiteral("member page refresh"), extra());
+    for (const Action& extra : hooks.onRefresh) startTask(QStringLiteral("member page refresh"), extra());
 }
 
 // ---- The action runner
@@ -305,13 +305,13 @@ QWidget* MemberProfilePage::buildContent() {
     }
     if (known && !mutual) column->addWidget(friendRequestRow(content));
     if (known)
-        for (const CardBuilder& card : topCards)
+        for (const CardBuilder& card : hooks.topCards)
             if (QWidget* built = card(content, userId_)) column->addWidget(built);
     if (known) column->addWidget(HowYouSeeThem::card(*this, content));
-    for (const CardBuilder& card : cards)
+    for (const CardBuilder& card : hooks.cards)
         if (QWidget* built = card(content, userId_)) column->addWidget(built);
     if (mutual) {
-        for (const auto& cardFor : {MemberPageHooks::batteryCard, MemberPageHooks::locationCard})
+        for (const auto& cardFor : {MemberPageHooks::hooks.batteryCard, MemberPageHooks::hooks.locationCard})
             if (cardFor)
                 if (QWidget* built = cardFor(content, userId_, shownName())) column->addWidget(built);
     }

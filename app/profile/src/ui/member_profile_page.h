@@ -8,6 +8,7 @@
 #include "members/src/member_profile.h"
 #include "members/src/member_profiles.h"
 #include "profile/src/ui/member_page_services.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
@@ -47,12 +48,16 @@ public:
     using Action = std::function<QCoro::Task<>()>;
 
     // Filled at start-up by other features; read at every build.
-    // Below "How you see them", also before the profile is known.
-    static inline std::vector<CardBuilder> cards;
-    // Above "How you see them", once the profile is known.
-    static inline std::vector<CardBuilder> topCards;
-    // Each is started (not awaited) when the member refreshes the page.
-    static inline std::vector<Action> onRefresh;
+    struct Hooks {
+        // Below "How you see them", also before the profile is known.
+        std::vector<CardBuilder> cards;
+        // Above "How you see them", once the profile is known.
+        std::vector<CardBuilder> topCards;
+        // Each is started (not awaited) when the member refreshes the page.
+        std::vector<Action> onRefresh;
+        VELTO_HOOK_FIELDS(cards, topCards, onRefresh)
+    };
+    static inline Hooks hooks;
     static MemberCardFocus& focusCard();
 
     static inline const QString kMissing = QStringLiteral("This Velto Rorid member can't be found.");

@@ -30,10 +30,10 @@ std::vector<MemberQuickActions::Entry> MemberQuickActions::available() {
     const auto add = [&](VeltoAction action, const QString& label, const MemberPageHooks::MemberAction& hook) {
         if (hook) entries.push_back({action, label, hook});
     };
-    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::openMemberChat);
-    add(VeltoAction::call, QStringLiteral("Velto call"), MemberPageHooks::callMember);
-    add(VeltoAction::videoMessage, QStringLiteral("Video note"), MemberPageHooks::recordVideoNote);
-    add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::recordVoiceNote);
+    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::hooks.openMemberChat);
+    add(VeltoAction::call, QStringLiteral("Velto call"), MemberPageHooks::hooks.callMember);
+    add(VeltoAction::videoMessage, QStringLiteral("Video note"), MemberPageHooks::hooks.recordVideoNote);
+    add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::hooks.recordVoiceNote);
     return entries;
 }
 
@@ -79,14 +79,14 @@ MemberQuickActions::MemberQuickActions(qint64 userId, bool fromChat, std::option
 }
 
 QCoro::Task<> MemberQuickActions::popUp() {
-    if (MemberPageHooks::memberShown) MemberPageHooks::memberShown(userId_);
+    if (MemberPageHooks::hooks.memberShown) MemberPageHooks::hooks.memberShown(userId_);
     QuickActionsMore more;
     VeltoQuickHeader header;
     header.picture = [userId = userId_, name = name_, pictures = pictures_](QWidget* parent) -> QWidget* {
         return new MemberPicture({.userId = userId, .name = name, .radius = 24, .withStatus = true}, pictures, parent);
     };
     header.name = name_.value_or(QStringLiteral("View profile"));
-    if (MemberPageHooks::friendColourOf) header.nameColour = MemberPageHooks::friendColourOf(userId_);
+    if (MemberPageHooks::hooks.friendColourOf) header.nameColour = MemberPageHooks::hooks.friendColourOf(userId_);
     if (name_) header.subtitle = QStringLiteral("View profile");
     QPointer<QWidget> context(this);
     header.onTap = [context, userId = userId_, name = name_, fromChat = fromChat_] {

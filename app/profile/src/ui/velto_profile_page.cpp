@@ -60,9 +60,6 @@
 
 namespace velto {
 
-std::vector<VeltoProfilePage::CardBuilder> VeltoProfilePage::cards;
-std::vector<VeltoProfilePage::CardBuilder> VeltoProfilePage::securityCards;
-
 namespace {
 
 QLabel* textLine(const QString& text, const TextStyle& style, QWidget* parent) {
@@ -151,7 +148,7 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
         auto loading = locations.load();
         co_await loading;
     }(services_.locations));
-    if (loadBatteryShares) startTask(QStringLiteral("battery shares"), loadBatteryShares());
+    if (hooks.loadBatteryShares) startTask(QStringLiteral("battery shares"), hooks.loadBatteryShares());
     startOwnedTask(this, QStringLiteral("who can see lists"), [this]() -> QCoro::Task<> {
         try {
             auto reading = guarded(this, profile_.loadVisibilityLists());
@@ -173,8 +170,8 @@ QCoro::Task<> VeltoProfilePage::refresh() {
 }
 
 QCoro::Task<> VeltoProfilePage::readHandleLock() {
-    if (!handleLocked) co_return;
-    const bool locked = co_await guarded(this, handleLocked());
+    if (!hooks.handleLocked) co_return;
+    const bool locked = co_await guarded(this, hooks.handleLocked());
     if (locked == handleLocked_) co_return;
     handleLocked_ = locked;
     redraw();
@@ -256,7 +253,7 @@ std::vector<VeltoProfilePage::Section> VeltoProfilePage::sections() {
     }
     all.push_back({QStringLiteral("name card"), {nickname, handle, profile_.firstPin().value_or(QString())},
                    [this](QWidget* parent) { return nameCard(parent); }});
-    for (size_t i = 0; i < cards.size(); ++i) all.push_back({QStringLiteral("card %1").arg(i), {}, cards[i]});
+    for (size_t i = 0; i < hooks.cards.size(); ++i) all.push_back({QStringLiteral("card %1").arg(i), {}, hooks.cards[i]});
     QStringList whoSees{on(bool(profile))};
     for (int which = 0; which < 3; ++which) whoSees << whoWords(profile_, whoSettings()[size_t(which)], modeOf(profile, which));
     all.push_back({QStringLiteral("who can see"), whoSees, [this](QWidget* parent) { return whoCanSeeCard(parent); }});
@@ -367,7 +364,7 @@ QWidget* VeltoProfilePage::whoCanSeeCard(QWidget* parent) {
         line->setEnabled(bool(tap));
         column->addWidget(line);
     }
-    if (batteryRow) column->addWidget(batteryRow(content));
+    if (hooks.batteryRow) column->addWidget(hooks.batteryRow(content));
     auto* location = new LocationWhoRow(services_.locations, content);
     // Its title wraps, as the card's own rows' texts do, rather than widen a narrow window. The
     // row makes its texts anew when the shares change, so they are wrapped again after it.
@@ -405,7 +402,7 @@ QWidget* VeltoProfilePage::securityCard(QWidget* parent) {
         if (Navigator* navigator = Navigator::of(this)) navigator->open(PageRoute::of([&account] { return new PasswordsPage(account); }));
     });
     column->addWidget(passwords);
-    for (const CardBuilder& build : securityCards) column->addWidget(build(content));
+    for (const CardBuilder& build : hooks.securityCards) column->addWidget(build(content));
     VeltoPanelContent panel{.icon = QStringLiteral("shield"), .title = QStringLiteral("Account Security"),
                             .subtitle = QStringLiteral("Login, passwords, trusted friends"), .body = content};
     auto* made = new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("profile.logging_in"), panel, std::nullopt, false, parent);
@@ -482,10 +479,10 @@ QCoro::Task<> VeltoProfilePage::editNickname() {
 QCoro::Task<> VeltoProfilePage::editHandle() {
     // Asked before every change, whatever the page learned at opening: a handle changed under a
     // default-PIN backup strands it, so a check that fails refuses too.
-    if (handleLocked) {
+    if (hooks.handleLocked) {
         bool locked = true;
         try {
-            locked = co_await guarded(this, handleLocked());
+            locked = co_await guarded(this, hooks.handleLocked());
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception& error) {
@@ -517,7 +514,7 @@ QCoro::Task<> VeltoProfilePage::editHandle() {
 
 QCoro::Task<> VeltoProfilePage::changePicture() {
     PictureChoice choice;
-    choice.photoPicker = MemberPageHooks::profilePhotoPicker;
+    choice.photoPicker = MemberPageHooks::hooks.profilePhotoPicker;
     VeltoProfile& profile = profile_;
     choice.past = [&profile](QWidget* context) { return openPastPictures(context, profile); };
     if (profile_.picture()) choice.remove = [this] { return run(profile_.removePicture(), QStringLiteral("Picture taken away")); };
@@ -595,9 +592,9 @@ QCoro::Task<> VeltoProfilePage::shareMine(QString pin) {
     const QString text = QStringLiteral("Add me on Velto One: my pin is ") + pin + QStringLiteral(". ") +
                          services_.pins.inviteLink(pin).toString();
     ShareInChats inChats;
-    if (MemberPageHooks::shareProfileInChats) {
+    if (MemberPageHooks::hooks.shareProfileInChats) {
         inChats = [userId = profile_.veltoId()](QWidget* context, QString shared) {
-            return MemberPageHooks::shareProfileInChats(context, userId, std::move(shared));
+            return MemberPageHooks::hooks.shareProfileInChats(context, userId, std::move(shared));
         };
     }
     auto sharing = guarded(this, shareProfileLink(this, text, QStringLiteral("Share your profile"), std::move(inChats)));

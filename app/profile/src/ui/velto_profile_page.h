@@ -4,6 +4,7 @@
 // change goes through it and comes back by a read; other features add cards through the two
 // lists below, which start-up fills.
 #include "profile/src/ui/velto_profile_services.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
@@ -29,15 +30,19 @@ class VeltoProfilePage : public PageFrame {
 public:
     using CardBuilder = std::function<QWidget*(QWidget* parent)>;
     // Shown after the name card, and at the end of the login security card.
-    static std::vector<CardBuilder> cards;
-    static std::vector<CardBuilder> securityCards;
-    // Hook slots of the battery-sharing feature: its row in the "Who can see" card, and the
-    // read of whom the battery is shared with, started when the page opens. Empty: no row.
-    static inline CardBuilder batteryRow;
-    static inline std::function<QCoro::Task<>()> loadBatteryShares;
-    // Whether the login handle may not change yet (the locked-message backup opens with it);
-    // from the encryption keys. Empty: never locked.
-    static inline std::function<QCoro::Task<bool>()> handleLocked;
+    struct Hooks {
+        std::vector<CardBuilder> cards;
+        std::vector<CardBuilder> securityCards;
+        // Hook slots of the battery-sharing feature: its row in the "Who can see" card, and the
+        // read of whom the battery is shared with, started when the page opens. Empty: no row.
+        CardBuilder batteryRow;
+        std::function<QCoro::Task<>()> loadBatteryShares;
+        // Whether the login handle may not change yet (the locked-message backup opens with it);
+        // from the encryption keys. Empty: never locked.
+        std::function<QCoro::Task<bool>()> handleLocked;
+        VELTO_HOOK_FIELDS(cards, securityCards, batteryRow, loadBatteryShares, handleLocked)
+    };
+    static inline Hooks hooks;
 
     // In practice mode the login security card opens and its practice button flashes, scrolled
     // into view, for the member to practise logging in.

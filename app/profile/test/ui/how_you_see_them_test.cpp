@@ -15,11 +15,9 @@ namespace {
 using testing_support::banner;
 
 class HowYouSeeThemTest : public testing_support::MemberPageTest {
+    ScopedRestore<MemberPageHooks::Hooks> memberPageHooks{MemberPageHooks::hooks};
+
 protected:
-    void TearDown() override {
-        MemberPageHooks::pickLinkedContact = {};
-        MemberPageTest::TearDown();
-    }
     QString settingsPath() const { return QStringLiteral("/api/conversations/%1/settings").arg(samId); }
     Json lastSettings() const {
         const auto calls = service.requestsTo("PUT", settingsPath());
@@ -82,7 +80,7 @@ TEST_F(HowYouSeeThemTest, TheSheetNamesThemAndLinksThemAsTheMemberSays) {
     EXPECT_EQ(lastSettings(), (Json{{"displayName", nullptr}}));
 
     // With the contacts add-on: link, then unlink.
-    MemberPageHooks::pickLinkedContact = [](QWidget*, QString) -> QCoro::Task<std::optional<LinkedContact>> {
+    MemberPageHooks::hooks.pickLinkedContact = [](QWidget*, QString) -> QCoro::Task<std::optional<LinkedContact>> {
         co_return LinkedContact{.id = QStringLiteral("contact-7"), .name = QStringLiteral("Sam at home")};
     };
     ASSERT_TRUE(openSheet());

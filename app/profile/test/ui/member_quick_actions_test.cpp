@@ -12,11 +12,8 @@ namespace {
 
 class MemberQuickActionsTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        MemberPageHooks::openMemberChat = {};
-        MemberPageHooks::recordVoiceNote = {};
-    }
     static QCoro::Task<> reached(QWidget*, qint64) { co_return; }
+    ScopedRestore<MemberPageHooks::Hooks> memberPageHooks{MemberPageHooks::hooks};
 };
 
 TEST_F(MemberQuickActionsTest, OffersOnlyTheGivenActionsAndPutsTheCountOnChat) {
@@ -24,8 +21,8 @@ TEST_F(MemberQuickActionsTest, OffersOnlyTheGivenActionsAndPutsTheCountOnChat) {
     MemberQuickActions none(7, false, QStringLiteral("Sam"), 3, 40, true, {}, &host);
     EXPECT_TRUE(none.isHidden()) << "no action: nothing is drawn, even with unread messages";
 
-    MemberPageHooks::openMemberChat = reached;
-    MemberPageHooks::recordVoiceNote = reached;
+    MemberPageHooks::hooks.openMemberChat = reached;
+    MemberPageHooks::hooks.recordVoiceNote = reached;
     std::vector<VeltoAction> offered;
     for (const auto& entry : MemberQuickActions::available()) offered.push_back(entry.action);
     EXPECT_EQ(offered, (std::vector{VeltoAction::chat, VeltoAction::voiceNote}));

@@ -46,6 +46,7 @@ QString bannerText() {
 
 class OwnProfileTest : public testing_support::OwnProfileFixture {
     ScopedRestore<ShareSheet::Hooks> shareSheetHooks{ShareSheet::hooks};
+    ScopedRestore<VeltoProfilePage::Hooks> profilePageHooks{VeltoProfilePage::hooks};
 protected:
     void SetUp() override {
         OwnProfileFixture::SetUp();
@@ -62,9 +63,6 @@ protected:
         nav.reset();
         Navigator::setRoot(nullptr);
         Deferred::drain();
-        VeltoProfilePage::handleLocked = {};
-        VeltoProfilePage::batteryRow = {};
-        VeltoProfilePage::cards.clear();
         waitUntil([&] { return !profile->loading() && !pins->loading(); });
         practice.reset();
         locations.reset();
@@ -152,7 +150,7 @@ TEST_F(OwnProfileTest, TheMenuNumbersItsRowsAfterTheShellsEntriesAndSignedOutItO
 
 // The profile icon's menu has "Show Hints" already, so a bar that carries the icon adds none.
 TEST_F(OwnProfileTest, ABarWithTheProfileIconHasNoHintsActionAndABarWithoutItKeepsIt) {
-    auto was = std::exchange(VeltoAppBar::showHints, [](QWidget*) {});
+    ScopedRestore hintsOn(VeltoAppBar::hooks, [](VeltoAppBar::Hooks& hooks) { hooks.showHints = [](QWidget*) {}; });
     QWidget page;
     auto* icon = new VeltoProfileIcon(VeltoProfileIconParts{}, *profile, *account, *offline, &page);
     auto* withIcon = new VeltoAppBar({.title = "Chats", .actions = {icon}}, &page);
@@ -163,7 +161,6 @@ TEST_F(OwnProfileTest, ABarWithTheProfileIconHasNoHintsActionAndABarWithoutItKee
     auto* hints = qobject_cast<BarAction*>(plain->actions().back());
     ASSERT_NE(hints, nullptr);
     EXPECT_EQ(hints->label(), "Show hints");
-    VeltoAppBar::showHints = std::move(was);
 }
 
 TEST_F(OwnProfileTest, ThePinsCardOffersOneMorePinUntilNoneAreLeftAndKeepsTheOthersFolded) {
@@ -228,7 +225,7 @@ TEST_F(OwnProfileTest, TheHeaderCopiesSharesAndSwitchesAppearingOfflineThroughTh
 TEST_F(OwnProfileTest, ALockedHandleShowsTheLockAndOnlyTheBannerUntilTheLockIsGone) {
     bool locked = true;
     int asked = 0;
-    VeltoProfilePage::handleLocked = [&]() -> QCoro::Task<bool> {
+    VeltoProfilePage::hooks.handleLocked = [&]() -> QCoro::Task<bool> {
         ++asked;
         co_return locked;
     };
@@ -252,7 +249,7 @@ TEST_F(OwnProfileTest, AHandleChangeWaitsForTheLockCheckAndAFailedCheckRefuses) 
     // Every check waits until the test gives it an answer, or a failure.
     std::optional<bool> answer;
     bool fails = false;
-    VeltoProfilePage::handleLocked = [&]() -> QCoro::Task<bool> {
+    VeltoProfilePage::hooks.handleLocked = [&]() -> QCoro::Task<bool> {
         while (!answer && !fails) co_await delay(std::chrono::milliseconds(100));
         if (fails) throw std::runtime_error("no keys");
         co_return *answer;
@@ -309,7 +306,7 @@ TEST_F(OwnProfileTest, PractisingOpensTheSecurityCardFlashesAndScrollsTheButtonI
 
 TEST_F(OwnProfileTest, RefreshReadsProfileAndPinsAgainAndTheNarrowPageNeverScrollsSideways) {
     int shownRows = 0;
-    VeltoProfilePage::batteryRow = [&](QWidget* parent) -> QWidget* {
+    VeltoProfilePage::hooks.batteryRow = [&](QWidget* parent) -> QWidget* {
         ++shownRows;
         return new QLabel("Battery row", parent);
     };
@@ -339,7 +336,7 @@ TEST_F(OwnProfileTest, RefreshReadsProfileAndPinsAgainAndTheNarrowPageNeverScrol
 
 TEST_F(OwnProfileTest, TextTypedInOneCardAndItsFocusOutlastAChangeOfTheName) {
     QPointer<QLineEdit> note;
-    VeltoProfilePage::cards = {[&](QWidget* parent) -> QWidget* {
+    VeltoProfilePage::hooks.cards = {[&](QWidget* parent) -> QWidget* {
         note = new QLineEdit(parent);
         note->setAccessibleName("Note");
         return note;

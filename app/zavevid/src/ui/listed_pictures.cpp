@@ -68,7 +68,7 @@ bool ListedPictures::paintMember(QPainter& painter, const QRectF& box, qint64 us
             return true;
         }
     }
-    const std::optional<QColor> colour = MemberPicture::personColour ? MemberPicture::personColour(userId) : std::nullopt;
+    const std::optional<QColor> colour = MemberPicture::hooks.personColour ? MemberPicture::hooks.personColour(userId) : std::nullopt;
     avatar::paintInitialsDisc(painter, box, memberInitials(name), colour.value_or(avatar::discColour(userId, scheme.dark)));
     return false;
 }

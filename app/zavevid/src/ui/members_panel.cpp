@@ -49,7 +49,7 @@ void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
     pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
     const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
     const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
-    const std::optional<QColor> colour = MemberPicture::personColour ? MemberPicture::personColour(row.userId) : std::nullopt;
+    const std::optional<QColor> colour = MemberPicture::hooks.personColour ? MemberPicture::hooks.personColour(row.userId) : std::nullopt;
     const QRect titleBox(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height());
     painter.setFont(title);
     painter.setPen(colour.value_or(scheme.onSurface));

@@ -105,7 +105,7 @@ void paintRow(const RowPaint& paint, const PickListModel& model) {
     const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
     const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
     std::optional<QColor> colour = row.colour;
-    if (!colour && row.isPerson() && MemberPicture::personColour) colour = MemberPicture::personColour(row.userId);
+    if (!colour && row.isPerson() && MemberPicture::hooks.personColour) colour = MemberPicture::hooks.personColour(row.userId);
     painter.setFont(title);
     painter.setPen(colour.value_or(scheme.onSurface));
     const QRect titleBox(textLeft, titleTop, width, titleMetrics.height());

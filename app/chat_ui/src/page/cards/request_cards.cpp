@@ -80,8 +80,8 @@ std::vector<ChatLine> reactionSet(const Conversation& conversation, const ChatLi
 }
 
 RequestHooks RequestHooks::now() {
-    return {.pictureReaction = bool(VeltoChatHooks::showPictureReaction), .videoNote = bool(VeltoChatHooks::recordVideoMessage),
-            .countdown = bool(VeltoChatHooks::takeSelfieCountdown), .selfieVideo = bool(VeltoChatHooks::showSelfieVideo)};
+    return {.pictureReaction = bool(VeltoChatHooks::hooks.showPictureReaction), .videoNote = bool(VeltoChatHooks::hooks.recordVideoMessage),
+            .countdown = bool(VeltoChatHooks::hooks.takeSelfieCountdown), .selfieVideo = bool(VeltoChatHooks::hooks.showSelfieVideo)};
 }
 
 RequestCard requestCardFor(const Conversation& conversation, const ChatLine& line, const QString& name, RequestHooks hooks) {
@@ -151,8 +151,8 @@ QCoro::Task<std::optional<ChatLine>> RequestActions::sendKept(QByteArray bytes, 
 }
 
 QCoro::Task<> RequestActions::sendSelfie(ChatLine line) {
-    if (!VeltoChatHooks::takeSelfieCountdown || !context_) co_return;
-    const std::optional<QByteArray> bytes = co_await VeltoChatHooks::takeSelfieCountdown(context_);
+    if (!VeltoChatHooks::hooks.takeSelfieCountdown || !context_) co_return;
+    const std::optional<QByteArray> bytes = co_await VeltoChatHooks::hooks.takeSelfieCountdown(context_);
     if (!bytes || !shown()) co_return;
     try {
         co_await sendKept(*bytes, selfiePing::newName(), line);
@@ -163,8 +163,8 @@ QCoro::Task<> RequestActions::sendSelfie(ChatLine line) {
 }
 
 QCoro::Task<> RequestActions::sendInstant(std::optional<ChatLine> line) {
-    if (!VeltoChatHooks::selfieCamera) co_return;
-    std::shared_ptr<SelfieCamera> camera = VeltoChatHooks::selfieCamera();
+    if (!VeltoChatHooks::hooks.selfieCamera) co_return;
+    std::shared_ptr<SelfieCamera> camera = VeltoChatHooks::hooks.selfieCamera();
     if (!camera) co_return;
     std::optional<QByteArray> picture;
     try {
@@ -203,8 +203,8 @@ QCoro::Task<> RequestActions::viewOnce(ChatLine line, std::optional<QByteArray> 
     }
     if (!shown()) co_return;
     if (named(line, "selfie-video-")) {
-        if (!VeltoChatHooks::showSelfieVideo) co_return;
-        const std::optional<SelfieReaction> reaction = co_await VeltoChatHooks::showSelfieVideo(context_, bytes);
+        if (!VeltoChatHooks::hooks.showSelfieVideo) co_return;
+        const std::optional<SelfieReaction> reaction = co_await VeltoChatHooks::hooks.showSelfieVideo(context_, bytes);
         if (!reaction || !shown()) co_return;
         const QString answered = line.replyTo ? line.replyTo->name : QString();
         if (answered.startsWith(QLatin1String("selfie-video-")) || answered.startsWith(QLatin1String("reaction-picture-"))) {
@@ -221,8 +221,8 @@ QCoro::Task<> RequestActions::viewOnce(ChatLine line, std::optional<QByteArray> 
         co_await sendReaction(line, *reaction);
         co_return;
     }
-    if (VeltoChatHooks::showSelfie) {
-        co_await VeltoChatHooks::showSelfie(context_, bytes, mine.value_or(QByteArray()));
+    if (VeltoChatHooks::hooks.showSelfie) {
+        co_await VeltoChatHooks::hooks.showSelfie(context_, bytes, mine.value_or(QByteArray()));
         co_return;
     }
     // Without the view-once page the picture shows in a plain dialog.
@@ -241,7 +241,7 @@ QCoro::Task<> RequestActions::viewOnce(ChatLine line, std::optional<QByteArray> 
 
 QCoro::Task<> RequestActions::viewReactionPictures(ChatLine line) {
     const Conversation* conversation = handle_.chat->conversation(handle_.key);
-    if (!conversation || !VeltoChatHooks::showPictureReaction) co_return;
+    if (!conversation || !VeltoChatHooks::hooks.showPictureReaction) co_return;
     const std::vector<ChatLine> set = reactionSet(*conversation, line);
     std::vector<ReactionMedia> media;
     for (const ChatLine& item : set) {
@@ -255,7 +255,7 @@ QCoro::Task<> RequestActions::viewReactionPictures(ChatLine line) {
         }
     }
     if (!shown() || media.empty()) co_return;
-    const std::optional<SelfieReaction> reaction = co_await VeltoChatHooks::showPictureReaction(context_, std::move(media));
+    const std::optional<SelfieReaction> reaction = co_await VeltoChatHooks::hooks.showPictureReaction(context_, std::move(media));
     if (reaction && shown()) co_await sendReaction(line, *reaction);
 }
 

@@ -46,7 +46,7 @@ QString modeValue(SelfieMode mode) {
 }  // namespace
 
 bool selfieModesOffered(const ChatHandle& handle) {
-    if (!VeltoChatHooks::selfieCamera) return false;
+    if (!VeltoChatHooks::hooks.selfieCamera) return false;
     const Conversation* conversation = handle.conversation();
     if (!conversation) return true;
     return conversation->groupId() <= 0 && !conversation->isSelf() && !conversation->isHere();
@@ -55,7 +55,7 @@ bool selfieModesOffered(const ChatHandle& handle) {
 QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std::function<QCoro::Task<>()> recordNow) {
     QPointer<ChatComposerState> state(composer);
     const SelfieMode current = composer->selfieMode();
-    const bool reactions = bool(VeltoChatHooks::showPictureReaction);
+    const bool reactions = bool(VeltoChatHooks::hooks.showPictureReaction);
 
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Request Reaction Video");

@@ -58,7 +58,7 @@ void ComposerSender::say(const QString& text) {
 bool ComposerSender::friendChat() const { return state_.page.isFriend(); }
 
 bool ComposerSender::selfieVideoOffered() const {
-    return state_.composer->selfieVideo() && VeltoChatHooks::selfieVideoCamera && friendChat();
+    return state_.composer->selfieVideo() && VeltoChatHooks::hooks.selfieVideoCamera && friendChat();
 }
 
 std::optional<ChatThread> ComposerSender::threadFor() const {
@@ -99,8 +99,8 @@ QCoro::Task<> ComposerSender::send(std::optional<std::chrono::milliseconds> dela
     if (text.trimmed().isEmpty()) co_return;
     const std::optional<ChatThread> thread = threadFor();
 
-    if (state_.composer->selfie() && VeltoChatHooks::selfieCamera && !delay && friendChat()) {
-        const std::shared_ptr<SelfieCamera> camera = VeltoChatHooks::selfieCamera();
+    if (state_.composer->selfie() && VeltoChatHooks::hooks.selfieCamera && !delay && friendChat()) {
+        const std::shared_ptr<SelfieCamera> camera = VeltoChatHooks::hooks.selfieCamera();
         state_.selfieCamera = camera;
         std::optional<QByteArray> picture;
         std::exception_ptr failure;
@@ -246,8 +246,8 @@ QCoro::Task<> ComposerSender::startSelfieVideo() {
         if (box_) box_->setFocus();
         co_return;
     }
-    if (!VeltoChatHooks::selfieVideoCamera) co_return;
-    if (!videoCamera_) videoCamera_ = VeltoChatHooks::selfieVideoCamera();
+    if (!VeltoChatHooks::hooks.selfieVideoCamera) co_return;
+    if (!videoCamera_) videoCamera_ = VeltoChatHooks::hooks.selfieVideoCamera();
     const std::shared_ptr<SelfieCamera> camera = videoCamera_;
     state_.composer->setFilming(true);
     state_.composer->setFilmStarting(true);
@@ -333,14 +333,14 @@ std::vector<ChatSendOption> ComposerSender::waysToSend() {
     poke.label = QStringLiteral("Poke");
     poke.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return this->poke(); });
     ways.push_back(poke);
-    if (VeltoChatHooks::takeSelfieCountdown) {
+    if (VeltoChatHooks::hooks.takeSelfieCountdown) {
         ChatSendOption ask;
         ask.icon = QStringLiteral("timer_3");
         ask.label = QStringLiteral("Ask for a selfie (3-2-1)");
         ask.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return askSelfie(false); });
         ways.push_back(ask);
         // The swap takes the member's own selfie at once: it needs the selfie camera.
-        if (state_.sendInstantSelfie && VeltoChatHooks::selfieCamera) {
+        if (state_.sendInstantSelfie && VeltoChatHooks::hooks.selfieCamera) {
             ChatSendOption swap;
             swap.icon = QStringLiteral("bolt");
             swap.label = QStringLiteral("Swap selfies now");

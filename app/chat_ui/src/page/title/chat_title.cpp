@@ -196,7 +196,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     if (kind.isFriend() && kind.userId > 0) {
         const qint64 userId = kind.userId;
         tap = guardedCallback(shown, [shown, userId, name] {
-            if (ChatLineHooks::openMember) ChatLineHooks::openMember(shown, userId, name);
+            if (ChatLineHooks::hooks.openMember) ChatLineHooks::hooks.openMember(shown, userId, name);
         });
     } else if (kind.isGroup()) {
         tap = guardedCallback(shown, [shown] {

@@ -202,7 +202,7 @@ std::vector<ChatTrayItem> attachCandidates(const TrayBuild& build, const ChatTra
         attach.push_back(toolTile(build.context, build.handle, *attachTool));
     for (const ChatComposerTool& tool : build.plainTools)
         if (!tool.isOn && !tool.beforePickers) attach.push_back(toolTile(build.context, build.handle, tool));
-    for (const ChatSendOption& option : VeltoChatExtensions::addOptions)
+    for (const ChatSendOption& option : VeltoChatExtensions::hooks.addOptions)
         if (option.offered(build.handle)) attach.push_back(optionTile(build.context, build.handle, option));
     if (build.composer && selfieModesOffered(build.handle)) attach.push_back(reactionRequest(build));
     return attach;
