@@ -114,6 +114,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
 
     auto* targetLabel = new QLabel(QStringLiteral("Copy to"), this);
     theme.text.labelMedium.withColour(secondaryText(s)).applyTo(targetLabel);
+    targetLabel->setAlignment(Qt::AlignLeft);
     column->addWidget(targetLabel);
     column->addSpacing(theme.metrics.spacing.xs);
     std::vector<DropdownEntry> entries;
@@ -132,6 +133,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
         QStringLiteral("Velto Rorid Cloud keeps a new backup: what it had, and these added. Earlier backups stay as they were."),
         this);
     note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft);
     theme.text.bodySmall.withColour(secondaryText(s)).applyTo(note);
     note->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     cloudNote_ = note;
@@ -142,10 +144,12 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("Leave out people already there"), this);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft);
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(label);
     texts->addWidget(label);
     auto* subtitle = new QLabel(QStringLiteral("Anyone with a number it already has."), this);
     subtitle->setWordWrap(true);
+    subtitle->setAlignment(Qt::AlignLeft);
     theme.text.bodySmall.withColour(secondaryText(s)).applyTo(subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
