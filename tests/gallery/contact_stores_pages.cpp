@@ -1,12 +1,27 @@
 // The store dialogs over a sample page: the progress dialog part way through a copy, the danger
-// confirmation of emptying the cloud, and the store picker of a comparison.
+// confirmation of emptying the cloud, the copy dialog into the cloud, and the store picker of a
+// comparison; and the compare page of this phone and the cloud with its three cards, for Robin,
+// whose backups come from a local test service.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "contact_stores/src/ui/compare_page.h"
 #include "contact_stores/src/ui/store_dialogs.h"
+#include "device/src/contacts_cache.h"
 #include "gallery.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "test_service.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_fold_card.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -21,6 +36,59 @@ QWidget* storesSample(QWidget* host) {
         page->bodyLayout()->addWidget(label);
     }
     return page;
+}
+
+RawContact sampleContact(const QString& id, const QString& name, QStringList numbers) {
+    return RawContact{id, name, std::move(numbers), std::nullopt, std::nullopt, 0};
+}
+
+// Robin's cloud holds an older list: Ann, Dan and "Bobby" for Bob's number; the phone has Ann,
+// Bob, Cid and Eve.
+struct StoresOfTheGallery {
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath("preferences.json")};
+    MemorySecureStore secure;
+    TestService service;
+    std::unique_ptr<VeltoAccount> account;
+    std::unique_ptr<ContactsCache> cache;
+    std::unique_ptr<ContactStores> stores;
+
+    std::unique_ptr<ApiClient> client() const {
+        return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(2));
+    }
+    StoresOfTheGallery() {
+        service.start();
+        account = std::make_unique<VeltoAccount>(prefs, secure, client());
+        waitForTask(account->load());
+        waitForTask(account->signUp("robin@example.com", "Robin", "pw-robin", "", "robin"));
+        cache = std::make_unique<ContactsCache>();
+        stores = std::make_unique<ContactStores>(*cache, *account, std::make_unique<ContactsBackupService>(client()));
+        cache->useContacts({sampleContact("a", "Ann Lee", {"+1 555 123 0001"}),
+                            sampleContact("b", "Bobby", {"+1 555 123 0002"}),
+                            sampleContact("d", "Dan Orr", {"+1 555 123 0009", "+1 555 123 0010"})});
+        waitForTask(stores->backupNow());
+        cache->useContacts({sampleContact("a", "Ann Lee", {"+1 555 123 0001"}),
+                            sampleContact("b", "Bob Ray", {"+1 555 123 0002"}),
+                            sampleContact("c", "Cid Moe", {"+1 555 123 0003"}),
+                            sampleContact("e", "Eve Park", {"+1 555 123 0005"})});
+    }
+    static StoresOfTheGallery& shared() {
+        static auto* made = new StoresOfTheGallery();
+        return *made;
+    }
+};
+
+// The page's calls reach the test service over real sockets: wait for its comparison.
+void waitForTheComparison(QWidget* page) {
+    auto* compare = qobject_cast<ComparePage*>(page);
+    QElapsedTimer waited;
+    waited.start();
+    while (compare && compare->isBusy() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>())
+        if (card->isVisible() && !card->isOpen()) card->toggle();
 }
 
 template <typename T>
@@ -45,6 +113,16 @@ void openingStep(QCoro::Task<T> task) {
                                    "Velto Rorid Cloud keeps a new, empty backup. Earlier backups stay as they were.",
                                    "Empty Velto Rorid Cloud?"));
      }},
+    {"copy-dialog", storesSample, gallery::windowHeight,
+     [](QWidget* page) {
+         const ContactStore cloud = ContactStore::cloudStore(ContactBackup{7, QDateTime::currentDateTime(), 124, false});
+         openingStep(showCopyDialog(page, std::nullopt, ContactStore::phoneStore(), CopyTargets{{cloud}, 0}));
+     }},
+    {"compare", [](QWidget* host) -> QWidget* {
+         return new ComparePage(*StoresOfTheGallery::shared().stores, ContactStore::phoneStore(),
+                                ContactStore::cloudStore(std::nullopt), host);
+     },
+     gallery::windowHeight, waitForTheComparison},
     {"store-picker", storesSample, gallery::windowHeight,
      [](QWidget* page) {
          const ContactBackup older{6, QDateTime(QDate(2026, 1, 5), QTime(15, 7)), 120, true};

@@ -3,10 +3,19 @@
 #include "api_client/src/api_exception.h"
 #include "contacts_write/src/contacts_writer.h"
 #include "device/src/contacts_unavailable.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
+#include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
@@ -76,6 +85,157 @@ QCoro::Task<std::optional<ContactStore>> askStore(const QWidget* context, Contac
     const std::optional<int> chosen = co_await showVeltoMenuSheet<int>(page, storeSheet(offered, std::move(title)));
     if (!chosen || *chosen < 0 || *chosen >= offered.size()) co_return std::nullopt;
     co_return offered[*chosen];
+}
+
+namespace {
+
+QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
+
+QString copyWords(std::optional<int> count, const ContactStore& from) {
+    if (!count)
+        return QStringLiteral("Everyone kept there is copied into the store you pick. Nothing is taken out of ") +
+               from.title() + QStringLiteral(".");
+    return CopyResult::count(*count) + QStringLiteral(" copied into the store you pick.");
+}
+
+}  // namespace
+
+CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& from, QList<ContactStore> targets,
+                               int first, QWidget* parent)
+    : QWidget(parent), targets_(std::move(targets)), chosen_(first) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(VeltoDialogFrame::words(copyWords(count, from), this));
+    column->addSpacing(theme.metrics.spacing.l);
+
+    auto* targetLabel = new QLabel(QStringLiteral("Copy to"), this);
+    theme.text.labelMedium.withColour(secondaryText(s)).applyTo(targetLabel);
+    targetLabel->setAlignment(Qt::AlignLeft);
+    column->addWidget(targetLabel);
+    column->addSpacing(theme.metrics.spacing.xs);
+    std::vector<DropdownEntry> entries;
+    for (qsizetype i = 0; i < targets_.size(); ++i) entries.push_back({targets_[i].title(), int(i)});
+    auto* target = new VeltoDropdown(int(chosen_), std::move(entries),
+                                     [this](const QVariant& value) {
+                                         chosen_ = value.toInt();
+                                         showChosen();
+                                     },
+                                     QStringLiteral("Copy to"), this);
+    target->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    target->box()->setMinimumContentsLength(12);
+    column->addWidget(target);
+
+    auto* note = new QLabel(
+        QStringLiteral("Velto Rorid Cloud keeps a new backup: what it had, and these added. Earlier backups stay as they were."),
+        this);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft);
+    theme.text.bodySmall.withColour(secondaryText(s)).applyTo(note);
+    note->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
+    cloudNote_ = note;
+    column->addWidget(note);
+    column->addSpacing(theme.metrics.spacing.l);
+
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Leave out people already there"), this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft);
+    theme.text.bodyLarge.withColour(s.onSurface).applyTo(label);
+    texts->addWidget(label);
+    auto* subtitle = new QLabel(QStringLiteral("Anyone with a number it already has."), this);
+    subtitle->setWordWrap(true);
+    subtitle->setAlignment(Qt::AlignLeft);
+    theme.text.bodySmall.withColour(secondaryText(s)).applyTo(subtitle);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    auto* skip = new ToggleSwitch(skipKnown_, this);
+    skip->setAccessibleName(QStringLiteral("Leave out people already there"));
+    connect(skip, &ToggleSwitch::toggled, this, [this](bool on) { skipKnown_ = on; });
+    row->addWidget(skip, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    showChosen();
+}
+
+void CopyDialogBody::showChosen() { cloudNote_->setVisible(targets_[chosen_].isCloud()); }
+
+CopyTargets copyTargetsOf(const QList<ContactStore>& all, const ContactStore& from, const ContactStores& stores,
+                          const std::optional<ContactStore>& to) {
+    CopyTargets targets;
+    for (const ContactStore& store : all)
+        if (!(store == from) && stores.canReceive(store)) targets.offered.push_back(store);
+    if (to) targets.first = std::max<qsizetype>(0, targets.offered.indexOf(*to));
+    return targets;
+}
+
+QCoro::Task<std::optional<CopyChoice>> askCopyTarget(const QWidget* context, std::optional<int> count,
+                                                     ContactStore from, ContactStores& stores,
+                                                     std::optional<ContactStore> to) {
+    QPointer<const QWidget> page(context);
+    auto listing = stores.all();
+    const CopyTargets targets = copyTargetsOf(co_await listing, from, stores, to);
+    if (!page) co_return std::nullopt;
+    if (targets.offered.isEmpty()) {
+        NotificationBar::show(page, QStringLiteral("There is no other store to copy them to."));
+        co_return std::nullopt;
+    }
+    auto choosing = showCopyDialog(page, count, from, targets);
+    co_return co_await std::move(choosing);
+}
+
+QCoro::Task<std::optional<CopyChoice>> showCopyDialog(const QWidget* context, std::optional<int> count,
+                                                      ContactStore from, CopyTargets targets) {
+    QPointer<const QWidget> page(context);
+    // The body goes with the dialog, so Copy reads the choice from it before it closes.
+    auto chosen = std::make_shared<std::optional<CopyChoice>>();
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = QStringLiteral("content_copy")};
+    parts.title = QStringLiteral("Copy from ") + from.title();
+    parts.content = [count, from, targets](QWidget* parent) -> QWidget* {
+        return new CopyDialogBody(count, from, targets.offered, targets.first, parent);
+    };
+    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, false),
+                     DialogAction{QStringLiteral("Copy"), DialogButtonKind::filled, [chosen](QWidget* button) {
+                                      // The body sits beside the buttons in the dialog's frame.
+                                      for (QWidget* up = button; up; up = up->parentWidget())
+                                          if (auto* body = up->findChild<CopyDialogBody*>()) {
+                                              *chosen = body->choice();
+                                              break;
+                                          }
+                                      Navigator::close(button, true);
+                                  }}};
+    auto asking = veltoDialog<bool>(page, std::move(parts));
+    const std::optional<bool> copy = co_await std::move(asking);
+    if (!copy || !*copy || !page) co_return std::nullopt;
+    co_return *chosen;
+}
+
+QCoro::Task<bool> copyWithDialogs(const QWidget* context, ContactStore from, ContactStores& stores,
+                                  CopyRequest request) {
+    QPointer<const QWidget> page(context);
+    std::optional<int> count;
+    if (request.people) count = int(request.people->size());
+    auto asking = askCopyTarget(context, count, from, stores, request.to);
+    const std::optional<CopyChoice> choice = co_await std::move(asking);
+    if (!choice || !page) co_return false;
+    const ContactStore to = choice->to;
+    try {
+        std::function<QCoro::Task<CopyResult>(ContactStores::Progress)> work =
+            [&stores, from, people = request.people, skip = choice->skipKnown, to](ContactStores::Progress progress) {
+                return stores.copy(from, people, skip, to, std::move(progress));
+            };
+        auto copying = withProgress<CopyResult>(page, QStringLiteral("Copying to ") + to.title(), std::move(work));
+        const CopyResult result = co_await std::move(copying);
+        if (page) NotificationBar::show(page, result.describe(to));
+        co_return result.copied > 0;
+    } catch (...) {
+        if (page) NotificationBar::show(page, QStringLiteral("Could not copy them: ") + problemOf(std::current_exception()));
+    }
+    co_return false;
 }
 
 }  // namespace velto

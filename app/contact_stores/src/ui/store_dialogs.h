@@ -5,19 +5,74 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/while_working.h"
 
+#include <QList>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QWidget;
-
 namespace velto {
 
 // The ready sentence of a store, place, contacts or service failure; any other error's text.
 QString problemOf(std::exception_ptr error);
+
+// What the copy dialog answers: whether people already in the target are left out, and the
+// target.
+struct CopyChoice {
+    bool skipKnown;
+    ContactStore to;
+};
+
+// The body of the copy dialog: the words, the target drop-down, the cloud's note and the switch.
+// The choice starts at `first` with people already there left out.
+class CopyDialogBody : public QWidget {
+    Q_OBJECT
+public:
+    CopyDialogBody(std::optional<int> count, const ContactStore& from, QList<ContactStore> targets, int first,
+                   QWidget* parent = nullptr);
+    CopyChoice choice() const { return {skipKnown_, targets_[chosen_]}; }
+
+private:
+    void showChosen();
+
+    QList<ContactStore> targets_;
+    int chosen_;
+    bool skipKnown_ = true;
+    QWidget* cloudNote_ = nullptr;
+};
+
+// The stores that can receive a copy from `from`, in the order of `all`; the first choice among
+// them is `to` when it is one of them, else the first.
+struct CopyTargets {
+    QList<ContactStore> offered;
+    int first = 0;
+};
+CopyTargets copyTargetsOf(const QList<ContactStore>& all, const ContactStore& from, const ContactStores& stores,
+                          const std::optional<ContactStore>& to);
+
+// Asks where to copy `count` people of `from` (none: everyone there). With no store to copy to
+// it says so in the banner and gives none; a cancelled dialog gives none.
+QCoro::Task<std::optional<CopyChoice>> askCopyTarget(const QWidget* context, std::optional<int> count,
+                                                     ContactStore from, ContactStores& stores,
+                                                     std::optional<ContactStore> to);
+
+// The copy dialog over `targets` (at least one); none when it is cancelled or dismissed.
+QCoro::Task<std::optional<CopyChoice>> showCopyDialog(const QWidget* context, std::optional<int> count,
+                                                      ContactStore from, CopyTargets targets);
+
+// `people` none: everyone of the source; `to`: the target offered first.
+struct CopyRequest {
+    std::optional<QList<ContactEntry>> people{};
+    std::optional<ContactStore> to{};
+};
+
+// Asks for the target, copies under the progress dialog and says the outcome in the banner.
+// True when at least one contact was copied.
+QCoro::Task<bool> copyWithDialogs(const QWidget* context, ContactStore from, ContactStores& stores,
+                                  CopyRequest request = {});
 
 // The share shown for `done` of `total`, rounded to the nearest whole percent; none for a total
 // of 0 or less.
