@@ -33,7 +33,7 @@ SubsystemWiring placesWiring() {
             set(VELTO_SLOT(VeltoSecretPings::hooks.ownPingAnswer),
                 std::function<QCoro::Task<>(QString)>(
                     [](QString deviceToken) { return VeltoFindDevice::instance().answerOwnPing(std::move(deviceToken)); })),
-            wiring::addTo(VELTO_SLOT(VeltoOne::homeStarted), [] { VeltoOne::homeStarted.push_back(startFindDevice); }),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startFindDevice); }),
         }};
 }
 

@@ -1,11 +1,10 @@
 #include "media/src/ui/open_file_dialog.h"
 
-#include "toolkit_core/src/tasks.h"
+#include "toolkit/src/ui/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QStandardPaths>
-#include <memory>
 
 namespace velto {
 
@@ -18,13 +17,8 @@ QCoro::Task<std::optional<QString>> OpenFileDialog::chooseOne(FileTypeGroup type
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     dialog->setNameFilter(types.nameFilter());
     if (!confirmLabel.isEmpty()) dialog->setLabelText(QFileDialog::Accept, confirmLabel);
-    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen->complete(file); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [chosen] { chosen->complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->complete(std::nullopt); });
-    dialog->open();
-    auto waiting = chosen->wait();
-    co_return co_await waiting;
+    auto answering = chosenFileOf(dialog);
+    co_return co_await answering;
 }
 
 }  // namespace velto

@@ -1,14 +1,13 @@
 #include "media/src/ui/save_file_to_device.h"
 
 #include "media/src/media_names.h"
-#include "toolkit_core/src/tasks.h"
+#include "toolkit/src/ui/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
-#include <memory>
 
 namespace velto {
 
@@ -21,13 +20,8 @@ QCoro::Task<std::optional<QString>> SaveFileDialog::choose(QString suggestedName
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     if (types) dialog->setNameFilter(types->nameFilter());
     dialog->selectFile(suggestedName);
-    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen->complete(file); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [chosen] { chosen->complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->complete(std::nullopt); });
-    dialog->open();
-    auto waiting = chosen->wait();
-    co_return co_await waiting;
+    auto answering = chosenFileOf(dialog);
+    co_return co_await answering;
 }
 
 QCoro::Task<std::optional<QString>> saveFileToDevice(FileToSave file, SaveKind, QString, QString name) {

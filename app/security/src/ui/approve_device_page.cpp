@@ -8,8 +8,8 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/file_dialog_answer.h"
 #include "toolkit_core/src/owned_task.h"
-#include "toolkit_core/src/tasks.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace velto {
 
@@ -36,13 +35,8 @@ QCoro::Task<std::optional<QString>> choosePicture(QWidget* context) {
     dialog->setMimeTypeFilters({QStringLiteral("image/*")});
     dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen->complete(file); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [chosen] { chosen->complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->complete(std::nullopt); });
-    dialog->open();
-    auto waiting = chosen->wait();
-    co_return co_await waiting;
+    auto answering = chosenFileOf(dialog);
+    co_return co_await answering;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace velto {
 LiveWords::LiveWords(Qt::Alignment align, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 0, 0);
+    column->setContentsMargins(0, theme.metrics.spacing.l, 0, 0);
     text_ = new ElidedText(QString(), 6, this);
     theme.text.bodyLarge.withSize(18).withColour(theme.scheme.onSurface).applyTo(text_);
     text_->setLayoutDirection(align & Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);

@@ -111,7 +111,8 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     outer->addWidget(frame_);
     frame_->setTitleBar(new VeltoAppBar({.title = title}, frame_));
     frame_->setCentredVertically(true);
-    frame_->bodyLayout()->setContentsMargins(24, 24, 24, 24);
+    const int inset = theme.metrics.spacing.xl;
+    frame_->bodyLayout()->setContentsMargins(inset, inset, inset, inset);
 
     error_ = new QLabel(frame_->body());
     error_->setWordWrap(true);
@@ -152,13 +153,14 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     column->addSpacing(theme.metrics.spacing.l);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(theme.metrics.spacing.m);
     buttons->addStretch();
     pause_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pause"), QStringLiteral("pause"), content_);
     stop_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Stop"), QStringLiteral("stop"), content_);
-    stop_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 20px; padding: 0 20px; }"
+    stop_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border-radius: 20px; padding: 0 %5px; }"
                                         "QPushButton:disabled { background: %2; color: %3; }")
-                             .arg(s.error.name(), s.outline.lighter(150).name(), s.onSurface.name()));
+                             .arg(s.error.name(), s.outline.lighter(150).name(), s.onSurface.name(), s.onError.name())
+                             .arg(theme.metrics.padding.button.left()));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), content_);
     cancel_->setFlat(true);
     theme.text.labelLarge.withColour(s.primary).applyTo(cancel_);

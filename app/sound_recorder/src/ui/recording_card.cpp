@@ -70,16 +70,18 @@ RecordingCard::RecordingCard(Setup setup, QWidget* parent) : QWidget(parent), se
     auto* inside = new QWidget;
     auto* column = new QVBoxLayout(inside);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(theme.metrics.spacing.xs);
 
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    names->setSpacing(4);
+    names->setSpacing(theme.metrics.spacing.xs);
     auto* nameBox = new QPushButton(setup_.name, inside);
     nameBox->setAccessibleName(setup_.name);
-    nameBox->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 4px 8px;"
+    nameBox->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: %2px %3px;"
                                           " text-align: left; }")
-                               .arg(s.outline.name()));
+                               .arg(s.outline.name())
+                               .arg(theme.metrics.spacing.xs)
+                               .arg(theme.metrics.spacing.s));
     theme.text.titleSmall.withWeight(700).withColour(s.onSurface).applyTo(nameBox);
     nameBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(nameBox, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("recording rename"), [this] { return rename(); }); });
@@ -103,12 +105,12 @@ RecordingCard::RecordingCard(Setup setup, QWidget* parent) : QWidget(parent), se
     wordsArea_ = new QWidget(inside);
     wordsLayout_ = new QVBoxLayout(wordsArea_);
     wordsLayout_->setContentsMargins(0, 0, 0, 0);
-    wordsLayout_->setSpacing(4);
+    wordsLayout_->setSpacing(theme.metrics.spacing.xs);
     column->addWidget(wordsArea_);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new VeltoCard(inside, QMargins(12, 4, 12, 4), setup_.margin, this));
+    outer->addWidget(new VeltoCard(inside, QMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs), setup_.margin, this));
     rebuildWords();
 }
 
@@ -156,7 +158,7 @@ void RecordingCard::rebuildWords() {
     auto* fold = new TapRow([this] { flip(); }, wordsArea_);
     fold->setAccessibleName(open_ ? QStringLiteral("Fold the words") : QStringLiteral("Show all the words"));
     auto* foldRow = new QHBoxLayout(fold);
-    foldRow->setContentsMargins(0, 4, 0, 4);
+    foldRow->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
     foldRow->addWidget(new VeltoIcon(QStringLiteral("subtitles"), 18, s.primary, fold), 0, Qt::AlignTop);
     auto* shown = new ElidedText(hasWords ? text : QStringLiteral("(nothing it could make out)"), open_ ? 100000 : 4, fold);
     theme.text.bodyMedium.withColour(s.onSurface).applyTo(shown);

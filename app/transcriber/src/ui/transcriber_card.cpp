@@ -1,5 +1,6 @@
 #include "transcriber/src/ui/transcriber_card.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/toggle_switch.h"
@@ -178,7 +179,7 @@ QWidget* TranscriberCard::body(QWidget* parent) {
         auto* ready = new QWidget(body);
         auto* row = new QHBoxLayout(ready);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new VeltoIcon(QStringLiteral("check_circle"), 20, QColor(0xFF2E7D32), ready));
+        row->addWidget(new VeltoIcon(QStringLiteral("check_circle"), 20, FixedRoles::status.passed, ready));
         auto* text = new QLabel(english ? QStringLiteral("The ") + englishModelName + QStringLiteral(" is ready")
                                         : QStringLiteral("Built into the app, ready"),
                                 ready);

@@ -1,0 +1,15 @@
+#pragma once
+// The answer of a file dialog the caller has set up: the file chosen in it, or none once it is
+// cancelled or goes away unanswered.
+#include <QString>
+#include <optional>
+#include <qcorotask.h>
+
+class QFileDialog;
+
+namespace velto {
+
+// Opens `dialog` (window-modal) and waits for its answer.
+QCoro::Task<std::optional<QString>> chosenFileOf(QFileDialog* dialog);
+
+}  // namespace velto
