@@ -5,6 +5,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_app_bar.h"
@@ -101,32 +102,27 @@ QCoro::Task<> ComparePage::pickAndOpen(const QWidget* context, ContactStore stor
 }
 
 QCoro::Task<> ComparePage::readStores() {
-    QPointer<ComparePage> self(this);
-    auto listing = stores_.all();
-    QList<ContactStore> offered = co_await std::move(listing);
-    if (!self) co_return;
+    auto listing = guarded(this, stores_.all());
+    QList<ContactStore> offered = co_await listing;
     storeList_ = std::move(offered);
     redraw();
 }
 
 QCoro::Task<> ComparePage::read() {
-    QPointer<ComparePage> self(this);
     busy_ = true;
     problem_.reset();
     redraw();
     try {
         if ((a_.isCloud() && !a_.backup()) || (b_.isCloud() && !b_.backup())) {
-            auto newest = stores_.cloud();
-            const ContactStore cloud = co_await std::move(newest);
-            if (!self) co_return;
+            auto newest = guarded(this, stores_.cloud());
+            const ContactStore cloud = co_await newest;
             if (a_.isCloud()) a_ = cloud;
             if (b_.isCloud()) b_ = cloud;
         }
-        auto readingA = stores_.load(a_);
-        auto readingB = stores_.load(b_);
-        const QList<ContactEntry> contactsA = co_await std::move(readingA);
-        const QList<ContactEntry> contactsB = co_await std::move(readingB);
-        if (!self) co_return;
+        auto readingA = guarded(this, stores_.load(a_));
+        auto readingB = guarded(this, stores_.load(b_));
+        const QList<ContactEntry> contactsA = co_await readingA;
+        const QList<ContactEntry> contactsB = co_await readingB;
         result_ = ContactsCompare::compute(contactsA, contactsB);
         busy_ = false;
         chosenA_.clear();
@@ -134,8 +130,9 @@ QCoro::Task<> ComparePage::read() {
         chosenB_.clear();
         for (const ContactEntry& entry : result_->onlyInB) chosenB_.insert(entry.id);
         redraw();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (!self) co_return;
         busy_ = false;
         problem_ = problemOf(std::current_exception());
         redraw();
@@ -143,15 +140,13 @@ QCoro::Task<> ComparePage::read() {
 }
 
 QCoro::Task<> ComparePage::copy(QList<ContactEntry> people, ContactStore from, ContactStore to) {
-    QPointer<ComparePage> self(this);
-    auto copying = copyWithDialogs(this, from, stores_, {.people = std::move(people), .to = to});
-    const bool copied = co_await std::move(copying);
-    if (!copied || !self) co_return;
+    auto copying = guarded(this, copyWithDialogs(this, from, stores_, {.people = std::move(people), .to = to}));
+    const bool copied = co_await copying;
+    if (!copied) co_return;
     if (to.isCloud()) {
         // The copy saved a new backup, which is now the cloud.
-        auto newest = stores_.cloud();
-        const ContactStore cloud = co_await std::move(newest);
-        if (!self) co_return;
+        auto newest = guarded(this, stores_.cloud());
+        const ContactStore cloud = co_await newest;
         if (a_.isCloud()) a_ = cloud;
         if (b_.isCloud()) b_ = cloud;
         redraw();
