@@ -334,9 +334,9 @@ QWidget* ComparePage::renamedCard() {
     }
     const QString title = QStringLiteral("Named differently (") + QString::number(result_->namedDifferently.size()) +
                           QStringLiteral(")");
-    return new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("contact_stores.compare.renamed"),
-                             VeltoPanelContent{.icon = QStringLiteral("edit"), .title = title, .body = body},
-                             std::nullopt, false, content_);
+    return fitted(new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("contact_stores.compare.renamed"),
+                                    VeltoPanelContent{.icon = QStringLiteral("edit"), .title = title, .body = body},
+                                    std::nullopt, false, content_));
 }
 
 }  // namespace velto
