@@ -106,7 +106,11 @@ void VeltoDropdown::drawLine() {
     const Theme& theme = Theme::of(this);
     const ComponentDefaults& c = theme.components;
     const BorderLine line = AppTheme::fieldLine(theme, changeable_ && isEnabled(), false, false);
-    box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:%6px %7px;background:%4;}"
+    // The text takes the scheme's colour: a style sheet on the box leaves it to the platform's
+    // palette otherwise, which is dim on a dark scheme.
+    QColor text = theme.scheme.onSurface;
+    if (!(changeable_ && isEnabled())) text.setAlphaF(0.38f);
+    box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:%6px %7px;background:%4;color:%8;}"
                                 "QComboBox QAbstractItemView{border-radius:%5px;}")
                             .arg(line.width)
                             .arg(css(line.colour))
@@ -114,7 +118,8 @@ void VeltoDropdown::drawLine() {
                             .arg(css(c.fieldFill))
                             .arg(dropdownMenuRadius)
                             .arg(theme.metrics.spacing.s)
-                            .arg(theme.metrics.spacing.m));
+                            .arg(theme.metrics.spacing.m)
+                            .arg(css(text)));
 }
 
 PasswordEye::PasswordEye(Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {
