@@ -11,6 +11,7 @@
 #include "platform/src/secure_store.h"
 #include "profile/src/ui/choose_picture.h"
 #include "profile/src/ui/how_you_see_them.h"
+#include "profile/src/ui/member_battery_card.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "profile/src/ui/member_quick_actions.h"
@@ -19,15 +20,19 @@
 #include "routes/account_book.h"
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_fold_card.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -62,7 +67,7 @@ private:
         robin_ = finish(account_->signUp("robin@example.com", "Robin Hale", "robin-pw", "", "robin")).userId;
         sam = member("sam", "Sam Rivers");
         kim = member("kim", "Kim Ortiz");
-        parts_ = std::make_unique<testing_support::MemberPageParts>(*account_, prefs_, lifecycle_, client(),
+        parts_ = std::make_unique<testing_support::MemberPageParts>(*account_, prefs_, lifecycle_, [this] { return client(); },
                                                                     dir_.filePath("support"), [this] { return robin_; });
         // Sam and Robin ask each other, which makes them friends.
         ApiClient::PostOptions asSam;
@@ -70,6 +75,11 @@ private:
         finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asSam));
         finish(parts_->requests->send(sam));
         parts_->presences.set(sam, QStringLiteral("now"), QStringLiteral("now"));
+        // Sam shares his battery, charging included, with Robin; Ava shares nothing.
+        const QString readAt = Clock::nowUtc().plusSeconds(-5 * 60).toUtc().toString(Qt::ISODateWithMs);
+        service_.store("battery")[std::to_string(sam)] =
+            Json{{"shares", Json{{std::to_string(robin_), true}}},
+                 {"last", Json{{"percent", 64}, {"charging", true}, {"at", readAt.toStdString()}}}};
 
         // Ava, a friend too, for whom Robin chose a picture before Ava put up one of her own.
         ava = member("ava", "Ava Stone");
@@ -154,6 +164,19 @@ QWidget* quickActionsPage(QWidget* host) {
     return page;
 }
 
+// The battery card opened and scrolled into sight; `ask` also asks their phone, which the
+// still clock never lets answer.
+void showBatteryCard(QWidget* page, bool ask) {
+    for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>()) {
+        if (card->foldKey() != MemberBatteryCard::kFoldKey || !card->isVisible()) continue;
+        if (!card->isOpen()) card->toggle();
+        if (auto* area = page->findChild<QScrollArea*>()) area->ensureWidgetVisible(card, 0, 0);
+    }
+    if (!ask) return;
+    for (QToolButton* button : page->findChildren<QToolButton*>())
+        if (button->isVisible() && button->accessibleName() == QStringLiteral("Ask their phone now")) return button->click();
+}
+
 void openQuickActions(QWidget* page) {
     const auto all = page->findChildren<MemberQuickActions*>();
     if (all.size() == 2) startTask(QStringLiteral("gallery quick actions"), all[1]->popUp());
@@ -187,4 +210,8 @@ void openReportSheet(QWidget* page) {
     {"report-sheet", strangerPage, gallery::windowHeight, openReportSheet},
     {"member-new-picture", newPicturePage, gallery::windowHeight},
     {"temporary-block-sheet", strangerPage, gallery::windowHeight, openTemporaryBlock},
+    // Opened last: the card stays open for the pages drawn after it.
+    {"battery-card", friendPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, false); }},
+    {"battery-card-asking", friendPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, true); }},
+    {"battery-card-not-shared", newPicturePage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, false); }},
 });

@@ -50,14 +50,12 @@ struct MemberPageHooks {
         QPointer<QObject> friendColours;
         std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString text)> shareProfileInChats;
         std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context)> profilePhotoPicker;
-        // The mutual friends' battery and location cards, from the battery-sharing and location
-        // features.
-        CardFor batteryCard;
+        // The mutual friends' location card, from the location feature.
         CardFor locationCard;
         VELTO_HOOK_FIELDS(memberShown, openMemberChat, callMember, recordVideoNote, recordVoiceNote, openLiveLocation,
                           hasLiveLocation, chatListenable, memberControls, renameFriend, removeFriend, refreshZavevid,
                           showPictures, pickLinkedContact, openLinkedContact, friendColourOf, friendColours,
-                          shareProfileInChats, profilePhotoPicker, batteryCard, locationCard)
+                          shareProfileInChats, profilePhotoPicker, locationCard)
     };
     static inline Hooks hooks;
 };

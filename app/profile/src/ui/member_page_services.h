@@ -5,9 +5,11 @@
 namespace velto {
 
 class AppearOffline;
+class BatteryShares;
 class BlockedMembers;
 class ChosenPictures;
 class FriendRequests;
+class MemberBatteries;
 class MemberPresences;
 class MemberProfiles;
 class PhoneWaker;
@@ -25,6 +27,8 @@ struct MemberPageServices {
     PhoneWaker& waker;
     Preferences& prefs;  // the linked contacts
     MemberPictureSources pictures;
+    MemberBatteries& batteries;  // theirs, and the asks for a fresh reading
+    BatteryShares& batteryShares;  // the member's own, with them
 
     static MemberPageServices app();
     qint64 ownId() const;

@@ -10,13 +10,16 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/api_exception.h"
 #include "members/src/chosen_pictures.h"
+#include "members/src/member_batteries.h"
 #include "profile/src/ui/how_you_see_them.h"
+#include "profile/src/ui/member_battery_card.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/described_error.h"
 #include "toolkit_core/src/owned_task.h"
@@ -40,6 +43,18 @@ QCoro::Task<> wakePhone(PhoneWaker& waker, qint64 userId) {
     const QList<qint64> ids{userId};
     co_await waker.wake(ids);
 }
+
+// A reading this recent, or an ask this recent from any member page, is not asked again.
+constexpr qint64 kBatteryFreshSeconds = 30 * 60;
+constexpr std::chrono::seconds kReloadAfterAsk{15};
+
+// When a member page last asked each member's phone for its battery, across all member pages.
+QHash<qint64, Timestamp>& batteryAskedAt() {
+    static QHash<qint64, Timestamp> asked;
+    return asked;
+}
+
+bool within(const Timestamp& at, qint64 seconds) { return at.plusSeconds(seconds) > Clock::nowUtc(); }
 
 }  // namespace
 
@@ -193,13 +208,48 @@ QCoro::Task<> MemberProfilePage::loadControls() {
 }
 
 // None of their devices is reached right now: wake their phone, and reload when it answers.
+// Otherwise a battery reading gone stale is asked for once, and the page reloads a little later.
 void MemberProfilePage::freshenDevice() {
-    if (!profile_ || !profile_->lastReached || *profile_->lastReached == QLatin1String("now") || waking_) return;
-    waking_ = true;
-    connect(&services_.waker, &PhoneWaker::answers, this, [this](qint64 answered) {
-        if (answered == userId_) startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
+    if (!profile_ || waking_) return;
+    if (profile_->lastReached && *profile_->lastReached != QLatin1String("now")) {
+        waking_ = true;
+        connect(&services_.waker, &PhoneWaker::answers, this, [this](qint64 answered) {
+            if (answered == userId_) startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
+        });
+        startTask(QStringLiteral("member wake"), wakePhone(services_.waker, userId_));
+        return;
+    }
+    const std::optional<MemberBattery> known = services_.batteries.of(userId_);
+    if (!known) return;
+    if (known->at && within(*known->at, kBatteryFreshSeconds)) return;
+    const auto asked = batteryAskedAt().constFind(userId_);
+    if (asked != batteryAskedAt().constEnd() && within(*asked, kBatteryFreshSeconds)) return;
+    batteryAskedAt().insert(userId_, Clock::nowUtc());
+    startOwnedTask(this, QStringLiteral("battery ask"), [this]() -> QCoro::Task<> {
+        auto asking = guarded(this, services_.batteries.askOnce(userId_));
+        const bool asked = co_await asking;
+        if (!asked) co_return;
+        batteryReload_ = Timer::singleShot(
+            kReloadAfterAsk, [this] { startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); }); },
+            this);
     });
-    startTask(QStringLiteral("member wake"), wakePhone(services_.waker, userId_));
+}
+
+QCoro::Task<> MemberProfilePage::askBattery() {
+    const QPointer<MemberProfilePage> page(this);
+    auto asking = guarded(this, services_.batteries.ask(userId_, [page] { return reloadWhileShown(page); }));
+    const std::optional<QString> refused = co_await asking;
+    if (refused) NotificationBar::show(this, *refused);
+}
+
+// The battery ask goes on after the page is gone; it reloads only a page still shown.
+QCoro::Task<> MemberProfilePage::reloadWhileShown(QPointer<MemberProfilePage> page) {
+    if (!page) co_return;
+    try {
+        auto loading = page->load();
+        co_await loading;
+    } catch (const OwnerGone&) {
+    }
 }
 
 void MemberProfilePage::refresh() {
@@ -311,9 +361,15 @@ QWidget* MemberProfilePage::buildContent() {
     for (const CardBuilder& card : hooks.cards)
         if (QWidget* built = card(content, userId_)) column->addWidget(built);
     if (mutual) {
-        for (const auto& cardFor : {MemberPageHooks::hooks.batteryCard, MemberPageHooks::hooks.locationCard})
-            if (cardFor)
-                if (QWidget* built = cardFor(content, userId_, shownName())) column->addWidget(built);
+        column->addWidget(new MemberBatteryCard(VeltoFolds::instance(), services_.batteries, services_.batteryShares, userId_,
+                                                shownName(),
+                                                [this] {
+                                                    startOwnedTask(this, QStringLiteral("battery ask"),
+                                                                   [this] { return askBattery(); });
+                                                },
+                                                content));
+        if (MemberPageHooks::hooks.locationCard)
+            if (QWidget* built = MemberPageHooks::hooks.locationCard(content, userId_, shownName())) column->addWidget(built);
     }
     if (known && userId_ != services_.ownId()) column->addWidget(memberControls(content));
     column->addStretch();

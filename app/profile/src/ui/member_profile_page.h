@@ -9,6 +9,7 @@
 #include "members/src/member_profiles.h"
 #include "profile/src/ui/member_page_services.h"
 #include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
@@ -102,6 +103,9 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> loadControls();
     void freshenDevice();
+    // Their phone is asked for a fresh battery reading; the page reloads until it comes.
+    QCoro::Task<> askBattery();
+    static QCoro::Task<> reloadWhileShown(QPointer<MemberProfilePage> page);
     // The one path of the page's server actions.
     void run(Action action, QString done);
     QCoro::Task<> perform(Action action, QString done);
@@ -149,6 +153,7 @@ private:
     bool controlsLoaded_ = false;
     std::optional<bool> appearOffline_;
     bool waking_ = false;
+    Timer batteryReload_;
 
     QWidget* content_ = nullptr;
     std::vector<std::pair<QPointer<QWidget>, bool>> idleControls_;

@@ -28,7 +28,7 @@ protected:
         SignedInTest::SetUp();
         samToken = otherMember(samId, "sam");
         robinId = signUp("robin");
-        parts = std::make_unique<MemberPageParts>(*account, prefs, lifecycle, newClient(), dir.filePath("support"),
+        parts = std::make_unique<MemberPageParts>(*account, prefs, lifecycle, [this] { return newClient(); }, dir.filePath("support"),
                                                   [this] { return robinId; });
         nav = std::make_unique<Navigator>();
         Navigator::setRoot(nav.get());

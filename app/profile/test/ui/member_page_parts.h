@@ -7,6 +7,7 @@
 #include "account/src/services/member_presences.h"
 #include "account/src/services/phone_waker.h"
 #include "api_client/src/api_client.h"
+#include "battery/src/battery_shares.h"
 #include "members/src/chosen_pictures.h"
 #include "members/src/member_batteries.h"
 #include "members/src/member_pictures.h"
@@ -20,10 +21,12 @@
 namespace velto::testing_support {
 
 struct MemberPageParts {
-    // `ownId` names the signed-in member; the pictures are kept under `pictureFolder`.
-    MemberPageParts(VeltoAccount& account, Preferences& prefs, AppLifecycle& lifecycle, std::unique_ptr<ApiClient> wakerClient,
-                    const QString& pictureFolder, std::function<qint64()> ownId)
-        : account(account), prefs(prefs), ownId(std::move(ownId)) {
+    // `ownId` names the signed-in member; the pictures are kept under `pictureFolder`; the
+    // services that keep a client of their own take one from `newClient`.
+    MemberPageParts(VeltoAccount& account, Preferences& prefs, AppLifecycle& lifecycle,
+                    const std::function<std::unique_ptr<ApiClient>()>& newClient, const QString& pictureFolder,
+                    std::function<qint64()> ownId)
+        : account(account), prefs(prefs), ownId(std::move(ownId)), batteries(account, newClient()) {
         blocks = std::make_unique<BlockedMembers>(prefs);
         blocks->watch(account);
         requests = std::make_unique<FriendRequests>(account, prefs, lifecycle);
@@ -31,7 +34,8 @@ struct MemberPageParts {
         profiles = std::make_unique<MemberProfiles>(account, prefs, presences, batteries);
         pictures = std::make_unique<MemberPictures>(account, prefs, MemberPictureFiles(pictureFolder));
         chosen = std::make_unique<ChosenPictures>(account, prefs, *pictures);
-        waker = std::make_unique<PhoneWaker>(account, std::move(wakerClient));
+        waker = std::make_unique<PhoneWaker>(account, newClient());
+        batteryShares = std::make_unique<BatteryShares>(account, prefs, newClient());
     }
 
     MemberPageServices services() {
@@ -42,7 +46,8 @@ struct MemberPageParts {
         sources.batteries = &batteries;
         sources.ownId = ownId;
         sources.hiddenFromEveryone = [] { return false; };
-        return MemberPageServices{account, *requests, *blocks, *offline, *profiles, *chosen, presences, *waker, prefs, sources};
+        return MemberPageServices{account, *requests, *blocks, *offline, *profiles, *chosen, presences, *waker, prefs, sources,
+                                  batteries, *batteryShares};
     }
 
     VeltoAccount& account;
@@ -58,6 +63,7 @@ struct MemberPageParts {
     std::unique_ptr<MemberPictures> pictures;
     std::unique_ptr<ChosenPictures> chosen;
     std::unique_ptr<PhoneWaker> waker;
+    std::unique_ptr<BatteryShares> batteryShares;
 };
 
 }  // namespace velto::testing_support
