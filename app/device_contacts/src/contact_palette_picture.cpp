@@ -19,8 +19,6 @@ constexpr int titleHeight = 150;
 constexpr QRgb ink = 0x1F2328;
 constexpr QRgb paper = 0xFFFFFF;
 
-QColor opaque(QRgb rgb) { return QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))); }
-
 QFont pictureFont(int pixels, QFont::Weight weight) {
     QFont font;
     font.setPixelSize(pixels);
@@ -39,11 +37,11 @@ void drawLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, con
 QImage drawContactPalette(const ContactPalette& palette) {
     const int rows = int((palette.colours.size() + perRow - 1) / perRow);
     QImage picture(width, rows * rowHeight + titleHeight, QImage::Format_RGB32);
-    picture.fill(opaque(paper));
+    picture.fill(opaqueRgb(paper));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(opaque(ink));
+    painter.setPen(opaqueRgb(ink));
 
     painter.setFont(pictureFont(56, QFont::ExtraBold));
     const double titleLine = QFontMetricsF(painter.font()).height();
@@ -62,7 +60,7 @@ QImage drawContactPalette(const ContactPalette& palette) {
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, 56, 56);
 
-        painter.setPen(opaque(ink));
+        painter.setPen(opaqueRgb(ink));
         painter.setFont(nameFont);
         drawLine(painter, QRectF(centre.x() - 94, centre.y() + 72, 188, nameLine), Qt::AlignHCenter, colour.name);
     }

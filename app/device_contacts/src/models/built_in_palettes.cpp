@@ -13,8 +13,6 @@ struct Named {
     QRgb outline;
 };
 
-QColor opaque(QRgb rgb) { return QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))); }
-
 ContactPalette makeBuiltIn(const char* id, const char* name, std::initializer_list<Named> colours) {
     ContactPalette palette;
     palette.id = QString::fromLatin1(id);
@@ -22,7 +20,7 @@ ContactPalette makeBuiltIn(const char* id, const char* name, std::initializer_li
     palette.builtIn = true;
     palette.colours.append({QStringLiteral("Blue grey"), ContactColour::blueGrey()});
     for (const Named& colour : colours)
-        palette.colours.append({QString::fromLatin1(colour.name), {opaque(colour.fill), opaque(colour.outline)}});
+        palette.colours.append({QString::fromLatin1(colour.name), {opaqueRgb(colour.fill), opaqueRgb(colour.outline)}});
     return palette;
 }
 

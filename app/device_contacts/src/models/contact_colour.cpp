@@ -12,8 +12,6 @@ namespace {
 constexpr QRgb blueGreyFill = 0xCFD8DC;
 constexpr QRgb blueGreyOutline = 0x455A64;
 
-QColor opaque(QRgb rgb) { return QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))); }
-
 double channelOf(double p, double q, double t) {
     if (t < 0) t += 1;
     if (t > 1) t -= 1;
@@ -32,6 +30,8 @@ QColor withLightness(const QColor& colour, double lightness) {
 }
 
 }  // namespace
+
+QColor opaqueRgb(QRgb rgb) { return QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))); }
 
 HslColour contactHsl(const QColor& colour) {
     const double r = colour.red() / 255.0;
@@ -63,7 +63,7 @@ QColor contactRgb(const HslColour& colour) {
                            eightBits(channelOf(p, q, h - 1.0 / 3)));
 }
 
-ContactColour ContactColour::blueGrey() { return {opaque(blueGreyFill), opaque(blueGreyOutline)}; }
+ContactColour ContactColour::blueGrey() { return {opaqueRgb(blueGreyFill), opaqueRgb(blueGreyOutline)}; }
 
 QString ContactColour::toText() const {
     return VeltoColourSliders::hex(fill) + u':' + VeltoColourSliders::hex(outline);
@@ -89,7 +89,7 @@ ContactColour ContactColour::suggest(const QColor& fill) {
     HslColour hsl = contactHsl(fill);
     hsl.lightness = std::clamp(hsl.lightness * 0.5, 0.16, 0.36);
     hsl.saturation = std::clamp(hsl.saturation * 1.05, 0.0, 1.0);
-    return {opaque(fill.rgb()), contactRgb(hsl)};
+    return {opaqueRgb(fill.rgb()), contactRgb(hsl)};
 }
 
 QColor ContactColour::ink(Brightness brightness) const {

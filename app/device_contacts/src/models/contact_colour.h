@@ -15,6 +15,9 @@ namespace velto {
 // The brightness of the theme a contact colour is drawn on.
 enum class Brightness { light, dark };
 
+// The opaque colour of an RRGGBB value.
+QColor opaqueRgb(QRgb rgb);
+
 // The HSL of a colour, in double precision (hue in degrees, 0 for greys).
 HslColour contactHsl(const QColor& colour);
 // The opaque colour of an HSL value, each channel rounded to the nearest of its 256 steps. The
