@@ -2,13 +2,14 @@
 // reading 5,000 posts of three items each (parse and fromJson) against a plain parse of the same
 // text, writing them (toJson and dump) against a plain dump of the parsed text, and taking the
 // palette line out of 5,000 post texts, half of which carry one, against a plain search for the
-// line's mark.
+// line's mark and against parsing the palettes' JSON alone.
 // Run by hand: `build/bench/broadcast_records_bench`.
 #include "broadcast/src/models/broadcast.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -122,6 +123,16 @@ void floorFindMark(benchmark::State& state) {
     }
 }
 
+// A second floor for split: parsing the palette JSON that the texts carry, already decoded.
+void floorParsePalettes(benchmark::State& state) {
+    Json withoutId = samplePalette().toJson();
+    withoutId.erase("id");
+    const QByteArray palette = json::dump(withoutId);
+    for (auto _ : state) {
+        for (int i = 1; i < postCount; i += 2) benchmark::DoNotOptimize(json::parse(palette));
+    }
+}
+
 void splitTexts(benchmark::State& state) {
     const QStringList texts = postTexts();
     for (auto _ : state) {
@@ -147,6 +158,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory an iteration frees serves the next, as in a running app, so that page faults do
+    // not swamp the parse that is the floor.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("floorParse", floorParse)->Unit(benchmark::kMillisecond);
@@ -154,17 +169,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("floorDump", floorDump)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("writePosts", writePosts)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorFindMark", floorFindMark)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floorParsePalettes", floorParsePalettes)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("splitTexts", splitTexts)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-12s %6.1f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            std::printf("  %-12s %-20s %6.1f  (%.2f ms against %.2f ms)\n", name, floor, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
     };
     std::printf("\nratio to the floor measured in this run:\n");
     ratio("readPosts", "floorParse");
     ratio("writePosts", "floorDump");
     ratio("splitTexts", "floorFindMark");
+    ratio("splitTexts", "floorParsePalettes");
     return 0;
 }
