@@ -3,6 +3,8 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QImage>
+#include <cstdlib>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace velto {

@@ -1,6 +1,7 @@
 #include "device_contacts/src/models/contact_palette.h"
 
 #include <QByteArray>
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace velto {
