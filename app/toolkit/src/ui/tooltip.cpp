@@ -54,6 +54,7 @@ void Tooltip::show() {
         auto* row = new QHBoxLayout(surface);
         row->setContentsMargins(c.tooltipPadding);
         auto* label = new QLabel(message, surface);
+        label->setTextFormat(Qt::PlainText);  // messages may carry names that other members wrote
         const ColorScheme& s = Theme::of(host).scheme;
         c.tooltipText.withColour(s.inverseSurface ? s.onInverseSurface.value_or(s.surface) : s.surface).applyTo(label);
         row->addWidget(label);

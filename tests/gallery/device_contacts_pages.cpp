@@ -1,0 +1,46 @@
+// The palette views of the device contacts screens: for each built-in palette the strip at the
+// two sizes the composer and the palette list use, and the swatches; and the picture of a
+// palette post, drawn for the bright palette.
+#include "device_contacts/src/contact_palette_picture.h"
+#include "device_contacts/src/ui/contact_palette_views.h"
+#include "gallery.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/page_frame.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+QWidget* paletteViews(QWidget* host, const ContactPalette& palette) {
+    auto* page = new PageFrame(palette.name, host);
+    page->bodyLayout()->setSpacing(Theme::of(host).metrics.spacing.l);
+    page->bodyLayout()->addWidget(new ContactPaletteStrip(palette, 20, page->body()));
+    page->bodyLayout()->addWidget(new ContactPaletteStrip(palette, 16, page->body()));
+    page->bodyLayout()->addWidget(new ContactPaletteSwatches(palette, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+QWidget* palettePicture(QWidget* host) {
+    auto* page = new PageFrame("Palette post picture", host);
+    auto* picture = new QLabel(page->body());
+    picture->setPixmap(QPixmap::fromImage(drawContactPalette(ContactPalette::bright()))
+                           .scaledToWidth(320, Qt::SmoothTransformation));
+    page->bodyLayout()->addWidget(picture);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
+    {"palette-bright", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); }, gallery::windowHeight},
+    {"palette-pastel", [](QWidget* host) { return paletteViews(host, ContactPalette::pastel()); }, gallery::windowHeight},
+    {"palette-bold-dark", [](QWidget* host) { return paletteViews(host, ContactPalette::boldDark()); }, gallery::windowHeight},
+    {"palette-ocean", [](QWidget* host) { return paletteViews(host, ContactPalette::ocean()); }, gallery::windowHeight},
+    {"palette-post-picture", palettePicture, gallery::windowHeight},
+});
