@@ -1,6 +1,7 @@
 """A member's page opened in the real program window: Ben asks Anna to be friends, Anna opens
 his page from the friend-requests chip, and once she has accepted the page shows them as friends;
-a click on Ben in her friends list opens his page again."""
+a click on Ben in her friends list opens his page again; and the battery Ben shares with her
+shows on his page."""
 
 import unittest
 
@@ -51,6 +52,31 @@ class MemberPageTest(UiTestCase):
         press(row)
         wait_for(anna, "push button", "End the friendship", timeout=20)
 
+    def test_a_friend_s_shared_battery_shows_on_their_page(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        call_service(service, "/api/friendrequests", {"pin": anna_member.pin}, token=ben_member.token)
+        # Ben's phone shares its battery, charging included, with Anna, and reports a reading.
+        call_service(service, "/api/battery/shares", {"userId": anna_member.user_id, "share": True, "charging": True},
+                     token=ben_member.token, method="PUT")
+        call_service(service, "/api/battery", {"percent": 64, "charging": True}, token=ben_member.token, method="PUT")
+        app = self.start_app(service)
+        anna = log_in_to_home(app, anna_member)
+        bring_to_front(app)
+        press(wait_for(anna, "push button", f"{ben_member.pin} wants to be your friend. Show to accept or decline",
+                       timeout=30))
+        press(wait_for(anna, "push button", "Profile"))
+        wait_for(anna, "label", f"{ben_member.pin} wants to be your friend.", timeout=20)
+
+        # Once they are friends, his page shows the reading he shares, folded and then open.
+        request = call_service(service, "/api/friendrequests", token=anna_member.token)["incoming"][0]
+        call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_member.token)
+        press(pressable(anna, "Refresh"))
+        wait_for(anna, "filler", "Theirs: 64%, charging · You share: off", timeout=20)
+        press(pressable(anna, "Battery"))
+        wait_for(anna, "label", "Their battery: 64%, charging", timeout=10)
+        wait_for(anna, "push button", "Ask their phone now", timeout=10)
 
 if __name__ == "__main__":
     unittest.main()

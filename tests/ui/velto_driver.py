@@ -499,15 +499,17 @@ def screenshot(control, label="window"):
 
 # --- members and windows -------------------------------------------------------------------
 
-def call_service(service, path, body=None, token=None):
-    """One call to the service's API, as a device would make it; its JSON answer."""
+def call_service(service, path, body=None, token=None, method=None):
+    """One call to the service's API, as a device would make it; its JSON answer (None for an
+    empty one). Without a method, a call with a body is a POST and one without a GET."""
     headers = {"Content-Type": "application/json"}
     if token:
         headers["Authorization"] = f"Bearer {token}"
-    request = urllib.request.Request(f"{service.url}{path}", headers=headers,
+    request = urllib.request.Request(f"{service.url}{path}", headers=headers, method=method,
                                      data=json.dumps(body).encode() if body is not None else None)
     with urllib.request.urlopen(request, timeout=10) as answer:
-        return json.load(answer)
+        text = answer.read()
+        return json.loads(text) if text else None
 
 
 Member = collections.namedtuple("Member", "number handle password pin user_id token")
