@@ -9,7 +9,7 @@ namespace {
 const QStringList kEncoder{"-c:v", "mpeg4", "-q:v", "2"};
 const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'";
 
-EditTrack media(TrackKind kind, const QString& path, double start, double length) {
+EditTrack timedTrack(TrackKind kind, const QString& path, double start, double length) {
     EditTrack made;
     made.kind = kind;
     made.path = made.name = path;
@@ -19,7 +19,7 @@ EditTrack media(TrackKind kind, const QString& path, double start, double length
 }
 
 EditTrack still(const QString& path, double start, double length, int layer = 0) {
-    EditTrack made = media(TrackKind::video, path, start, length);
+    EditTrack made = timedTrack(TrackKind::video, path, start, length);
     made.isStill = true;
     made.layer = layer;
     return made;
@@ -45,7 +45,7 @@ const QStringList kSoundMap{"-map", "[am]", "-c:a", "aac", "-b:a", "192k"};
 
 EditProject workedExample() {
     EditProject project;
-    EditTrack trip = media(TrackKind::video, "trip.mp4", 0, 12);
+    EditTrack trip = timedTrack(TrackKind::video, "trip.mp4", 0, 12);
     trip.id = project.nextId();
     project.video = trip;
     project.addVideoSound(trip);
@@ -53,7 +53,7 @@ EditProject workedExample() {
     sun.opacity = 0.5;
     sun.id = project.nextId();
     project.overlays.push_back(sun);
-    EditTrack song = media(TrackKind::audio, "song.mp3", 0, 20);
+    EditTrack song = timedTrack(TrackKind::audio, "song.mp3", 0, 20);
     song.trimmedTo = 12;
     song.volume = 0.6;
     song.id = project.nextId();
@@ -83,7 +83,7 @@ std::vector<GraphCase> graphCases() {
     EditProject stillVideo;
     stillVideo.video = still("cover.jpg", 0, 5);
     stillVideo.video->extendedTo = 8;
-    stillVideo.audio.push_back(media(TrackKind::audio, "talk.wav", 0, 10));
+    stillVideo.audio.push_back(timedTrack(TrackKind::audio, "talk.wav", 0, 10));
     cases.push_back({"a still as the video, extended, under a longer sound", stillVideo,
                      {"-loop", "1", "-framerate", "24", "-i", "cover.jpg", "-i", "talk.wav"},
                      {"[0:v]trim=duration=8.000,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=2.000,format=yuv420p[v0]",
@@ -93,13 +93,13 @@ std::vector<GraphCase> graphCases() {
                      kVideoMap + kSoundMap});
 
     EditProject extended;
-    extended.video = media(TrackKind::video, "v.mp4", 0, 12);
+    extended.video = timedTrack(TrackKind::video, "v.mp4", 0, 12);
     extended.video->extendedTo = 15;
     cases.push_back({"an extended video holds its last frame", extended, {"-i", "v.mp4"},
                      {"[0:v]setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=3.000,format=yuv420p[v0]"}, kVideoMap});
 
     EditProject trimmed;
-    trimmed.video = media(TrackKind::video, "v.mp4", 0, 20);
+    trimmed.video = timedTrack(TrackKind::video, "v.mp4", 0, 20);
     trimmed.video->trimmedTo = 8;
     trimmed.overlays.push_back(still("late.png", 10, 2, 1));
     cases.push_back({"a trimmed video in a longer project", trimmed,
@@ -110,8 +110,8 @@ std::vector<GraphCase> graphCases() {
                      {"-map", "[o0]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject lead;
-    lead.video = media(TrackKind::video, "v.mp4", 3, 5);
-    lead.audio.push_back(media(TrackKind::audio, "s.wav", 0, 8));
+    lead.video = timedTrack(TrackKind::video, "v.mp4", 3, 5);
+    lead.audio.push_back(timedTrack(TrackKind::audio, "s.wav", 0, 8));
     cases.push_back({"a black lead", lead, {"-i", "v.mp4", "-i", "s.wav"},
                      {"[0:v]setpts=PTS-STARTPTS,tpad=start_mode=add:start_duration=3.000:color=black,format=yuv420p[v0]",
                       "[1:a]asetpts=PTS-STARTPTS[a0]",
@@ -120,8 +120,8 @@ std::vector<GraphCase> graphCases() {
                      kVideoMap + kSoundMap});
 
     EditProject smallPads;
-    smallPads.video = media(TrackKind::video, "v.mp4", 0.01, 5);
-    smallPads.audio.push_back(media(TrackKind::audio, "s.wav", 0, 5.02));
+    smallPads.video = timedTrack(TrackKind::video, "v.mp4", 0.01, 5);
+    smallPads.audio.push_back(timedTrack(TrackKind::audio, "s.wav", 0, 5.02));
     cases.push_back({"a lead and a tail of 0.01 s or less", smallPads, {"-i", "v.mp4", "-i", "s.wav"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]", "[1:a]asetpts=PTS-STARTPTS[a0]",
                       "[a0]amix=inputs=1:normalize=0:duration=longest,apad=whole_dur=5.020,atrim=duration=5.020,"
@@ -129,7 +129,7 @@ std::vector<GraphCase> graphCases() {
                      kVideoMap + kSoundMap});
 
     EditProject leftOut;
-    leftOut.video = media(TrackKind::video, "v.mp4", 0, 6);
+    leftOut.video = timedTrack(TrackKind::video, "v.mp4", 0, 6);
     leftOut.overlays.push_back(still("top.png", 1, 2, 2));
     leftOut.overlays.push_back(still("empty.png", 0, 0, 1));
     leftOut.crop = EditCrop{0.1, 0.25, 0.9, 1};
@@ -143,12 +143,12 @@ std::vector<GraphCase> graphCases() {
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject sounds;
-    sounds.video = media(TrackKind::video, "v.mp4", 0, 30);
-    EditTrack looped = media(TrackKind::audio, "loop.wav", 0, 10);
+    sounds.video = timedTrack(TrackKind::video, "v.mp4", 0, 30);
+    EditTrack looped = timedTrack(TrackKind::audio, "loop.wav", 0, 10);
     looped.extendedTo = 30;
-    EditTrack nearlyOne = media(TrackKind::audio, "near.wav", 0.0004, 5);
+    EditTrack nearlyOne = timedTrack(TrackKind::audio, "near.wav", 0.0004, 5);
     nearlyOne.volume = 1.005;
-    EditTrack louder = media(TrackKind::audio, "loud.wav", 2.5, 5);
+    EditTrack louder = timedTrack(TrackKind::audio, "loud.wav", 2.5, 5);
     louder.volume = 1.5;
     sounds.audio = {looped, nearlyOne, louder};
     cases.push_back({"loops, volumes and delays", sounds, {"-i", "v.mp4", "-i", "loop.wav", "-i", "near.wav", "-i", "loud.wav"},
@@ -160,7 +160,7 @@ std::vector<GraphCase> graphCases() {
                      kVideoMap + kSoundMap});
 
     EditProject soundCut;
-    soundCut.video = media(TrackKind::video, "v.mp4", 0, 10);
+    soundCut.video = timedTrack(TrackKind::video, "v.mp4", 0, 10);
     soundCut.cuts = {{2, 3}};
     cases.push_back({"cuts without sounds", soundCut, {"-i", "v.mp4"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]",
