@@ -33,7 +33,8 @@ void MediaExport::cancel() {
 class ProjectExporter {
 public:
     ProjectExporter(EditProject project, std::shared_ptr<MediaExport> handle, ExportOptions options)
-        : project_(std::move(project)), handle_(std::move(handle)), options_(std::move(options)) {}
+        : project_(std::move(project)), handle_(handle ? std::move(handle) : std::make_shared<MediaExport>()),
+          options_(std::move(options)) {}
 
     QCoro::Task<QString> run() {
         if (const auto problem = project_.problem()) throw CameraMediaException(*problem);

@@ -4,8 +4,10 @@
 #include "app/ffmpeg/test/generated_media.h"
 
 #include "ffmpeg/src/ffmpeg_runner.h"
+#include "platform/src/app_folders.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,6 +61,9 @@ inline double loudestSound(const QString& path) {
     if (!match.hasMatch()) return -1000;
     return match.captured(1) == "-inf" ? -1000 : match.captured(1).toDouble();
 }
+
+// The files the editor made in the temporary folder (downloads, slideshows, unnamed exports).
+inline int madeEditFiles() { return int(QDir(AppFolders::temporary()).entryList({"edit_*"}, QDir::Files).size()); }
 
 // A one-colour picture file.
 inline QString picture(GeneratedMedia& media, const QString& name, QSize size, QColor colour) {

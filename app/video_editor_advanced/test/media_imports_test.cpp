@@ -23,8 +23,6 @@ QString slideshowFailure(std::vector<std::pair<QString, double>> photos) {
     return {};
 }
 
-int madeFiles() { return int(QDir(AppFolders::temporary()).entryList({"edit_*"}, QDir::Files).size()); }
-
 }  // namespace
 
 TEST(ProbeMedia, TellsVideoCoversSoundAndNothing) {
@@ -84,8 +82,8 @@ TEST(MakeSlideshow, OneOrMorePhotosMakeA720pVideoWithoutSound) {
 }
 
 TEST(MakeSlideshow, FailsWithItsSentenceAndLeavesNoFile) {
-    const int before = madeFiles();
+    const int before = madeEditFiles();
     EXPECT_EQ(slideshowFailure({}), "Could not create the slideshow.");
     EXPECT_EQ(slideshowFailure({{"/no/such/photo.png", 1.0}}), "Could not create the slideshow.");
-    EXPECT_EQ(madeFiles(), before);
+    EXPECT_EQ(madeEditFiles(), before);
 }
