@@ -11,15 +11,17 @@ namespace velto {
 
 namespace {
 
-bool isPublicIPv4(quint32 address) {
-    const auto within = [address](quint32 network, int bits) { return (address >> (32 - bits)) == (network >> (32 - bits)); };
-    return !(within(0x00000000, 8)       // unspecified, "this network"
-             || within(0x0A000000, 8)    // 10/8 private
-             || within(0x7F000000, 8)    // 127/8 loopback
-             || within(0xA9FE0000, 16)   // 169.254/16 link-local
-             || within(0xAC100000, 12)   // 172.16/12 private
-             || within(0xC0A80000, 16)   // 192.168/16 private
-             || within(0xE0000000, 4));  // 224/4 multicast
+// The IPv4 networks that are not public: "this network" (unspecified), private, loopback,
+// link-local and multicast.
+bool isPublicIPv4(const QHostAddress& address) {
+    static const QList<QPair<QHostAddress, int>> closed = [] {
+        QList<QPair<QHostAddress, int>> networks;
+        for (const char* network : {"0.0.0.0/8", "10.0.0.0/8", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
+                                    "192.168.0.0/16", "224.0.0.0/4"})
+            networks << QHostAddress::parseSubnet(QString::fromLatin1(network));
+        return networks;
+    }();
+    return std::none_of(closed.begin(), closed.end(), [&](const auto& network) { return address.isInSubnet(network); });
 }
 
 int defaultPort(const QUrl& url) { return url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80; }
@@ -29,7 +31,7 @@ int defaultPort(const QUrl& url) { return url.scheme().compare("https", Qt::Case
 bool PublicAddressGuard::isPublic(const QHostAddress& address) {
     bool isIPv4 = false;
     const quint32 v4 = address.toIPv4Address(&isIPv4);  // also reads IPv4-mapped IPv6 addresses
-    if (isIPv4) return isPublicIPv4(v4);
+    if (isIPv4) return isPublicIPv4(QHostAddress(v4));
     if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
     const Q_IPV6ADDR v6 = address.toIPv6Address();
     const bool unspecified = std::all_of(std::begin(v6.c), std::end(v6.c), [](quint8 byte) { return byte == 0; });
