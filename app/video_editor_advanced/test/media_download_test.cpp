@@ -148,6 +148,16 @@ TEST_F(MediaDownloadTest, FollowsRedirectsOnlyToAllowedPlaces) {
     EXPECT_EQ(contentOf(moved), content);
     EXPECT_EQ(QFileInfo(moved.path.value_or("")).suffix(), "mp4");
 
+    // Five redirects are followed; a sixth is the answer.
+    const auto chain = [&](int hops) {
+        QString address = target;
+        for (int hop = 0; hop < hops; ++hop)
+            address = service.baseUrl() + "/test-media/hop?to=" + QString::fromLatin1(QUrl::toPercentEncoding(address));
+        return QUrl(address);
+    };
+    EXPECT_EQ(contentOf(run(chain(5))), content);
+    EXPECT_EQ(failureOf(chain(6)), "The link answered 302.");
+
     TestService elsewhere;
     ASSERT_TRUE(elsewhere.start());
     const QString loopback = elsewhere.baseUrl() + "/test-media/clip.mp4";
@@ -162,7 +172,7 @@ TEST_F(MediaDownloadTest, FollowsRedirectsOnlyToAllowedPlaces) {
     service.clearRequests();
     EXPECT_EQ(failureOf(link("/test-media/clip.mp4")), "Could not reach that link.");
     EXPECT_TRUE(service.requests().isEmpty());
-    EXPECT_EQ(newFiles(), 1);
+    EXPECT_EQ(newFiles(), 2);
 }
 
 TEST_F(MediaDownloadTest, RefusesWhatIsTooBigStatedOrNot) {
@@ -191,7 +201,9 @@ TEST_F(MediaDownloadTest, AQuietAnswerFailsAfterThirtySeconds) {
         auto following = follow(link(c.path), download);
         ASSERT_TRUE(testing_support::waitOnEvents([&] { return int(service.requests().size()) > asked; }, std::chrono::seconds(10)));
         if (c.path.contains("slow")) {
-            ASSERT_TRUE(testing_support::waitOnEvents([&] { return !download.progress.empty(); }, std::chrono::seconds(10)));
+            // Every byte of the half that comes, before the clock moves: each piece restarts the wait.
+            ASSERT_TRUE(testing_support::waitOnEvents(
+                [&] { return !download.progress.empty() && download.progress.back().value_or(0) >= 0.5; }, std::chrono::seconds(10)));
         }
         time.advance(std::chrono::seconds(29));
         testing_support::waitOnEvents([] { return false; }, std::chrono::milliseconds(50));
