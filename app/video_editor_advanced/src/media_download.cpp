@@ -128,7 +128,9 @@ using Watch = std::unique_ptr<ReplyWatch, ReplyWatch::Retire>;
 
 QString transportFailure(const ReplyWatch& watch) { return watch.stalled() ? kNoAnswer : kUnreachable; }
 
-QCoro::Task<QString> download(QUrl link, DownloadProgress progress) {
+}  // namespace
+
+QCoro::Task<QString> downloadMedia(QUrl link, DownloadProgress progress) {
     if (!isWebScheme(link)) throw CameraMediaException(kNotALink);
     QNetworkAccessManager manager;  // a client of its own: no service header or token goes with it
     QUrl url = link;
@@ -194,14 +196,6 @@ QCoro::Task<QString> download(QUrl link, DownloadProgress progress) {
         if (!writeError.isEmpty()) throw std::runtime_error(("cannot write the download: " + writeError).toStdString());
         throw CameraMediaException(*failure);
     }
-    co_return path;
-}
-
-}  // namespace
-
-QCoro::Task<QString> downloadMedia(QUrl link, DownloadProgress progress) {
-    auto running = download(std::move(link), std::move(progress));
-    const QString path = co_await running;
     co_return path;
 }
 
