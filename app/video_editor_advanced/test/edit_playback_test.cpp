@@ -153,3 +153,20 @@ TEST(EditPlayback, EmptyProjectDoesNotPlay) {
     playback.play();
     EXPECT_FALSE(playback.playing());
 }
+
+TEST_F(EditPlaybackTest, ASoundThatOpensLateStartsOnlyWhileStillWanted) {
+    players.next.openTime = milliseconds(200);
+    playback.play();
+    run(milliseconds(40));  // the sound's player opens
+    ASSERT_TRUE(sound(2));
+    playback.stop();
+    run(milliseconds(400));
+    EXPECT_TRUE(sound(2)->isInitialised());
+    EXPECT_FALSE(sound(2)->isPlaying());
+    EXPECT_TRUE(sound(2)->seeks().empty());
+
+    playback.play();
+    run(milliseconds(40));
+    EXPECT_TRUE(sound(2)->isPlaying());
+    EXPECT_EQ(sound(2)->seeks().back(), milliseconds(80));  // stopping kept the playhead at 0.04
+}
