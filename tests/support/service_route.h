@@ -44,6 +44,10 @@ struct ServiceResponse {
     Json body;         // sent as JSON unless null
     QByteArray raw;    // sent as it stands when `body` is null
     HeaderList headers;
+    // Sent without a length, the connection closed after the body (a server that streams).
+    bool unsized = false;
+    // Only this many bytes of the body are sent, and the connection is then held open silent.
+    std::optional<qsizetype> stallAfter;
 
     static ServiceResponse json(Json body, int status = 200);
     // {"error": message}, the form the client reads a refusal in.

@@ -241,11 +241,13 @@ void TestService::answer(QTcpSocket* socket, int logIndex, const ServiceRequest&
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     if (!response.body.is_null()) head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (response.unsized) head += "Connection: close\r\n";
+    else head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     socket->write(head);
-    if (request.method != "HEAD") socket->write(body);
+    if (request.method != "HEAD") socket->write(response.stallAfter ? body.left(*response.stallAfter) : body);
+    if (response.unsized) socket->disconnectFromHost();
     if (logIndex < log_.size()) log_[logIndex].status = response.status;
     if (!dataFile_.isEmpty()) saveData();
     emit requestAnswered(logIndex);

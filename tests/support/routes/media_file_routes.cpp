@@ -2,6 +2,8 @@
 // "media files" store ({"<name>": {"path": ..., "mime": ...}}), and the service serves it with
 // byte ranges, as players expect of a file server. "/test-media/<name>" is open (players cannot
 // send the device's headers); "/api/media/<name>" needs a device token, as a member's pictures do.
+// For downloaders, "/test-media/<name>?to=<address>" redirects there (302), "?unsized=1" sends
+// the file without a length, and "?slow=1" sends the head and half the file, then goes silent.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -17,6 +19,11 @@ void addHeader(ServiceResponse& response, const QByteArray& name, const QByteArr
 }
 
 ServiceResponse mediaFile(TestService& service, ServiceRequest& request) {
+    if (request.query.hasQueryItem("to")) {
+        ServiceResponse redirect = ServiceResponse::empty(302);
+        addHeader(redirect, "Location", QUrl(request.query.queryItemValue("to", QUrl::FullyDecoded)).toEncoded());
+        return redirect;
+    }
     const Json& entry = service.store("media files")[request.params.value("name").toStdString()];
     if (!entry.is_object()) return ServiceResponse::error(404, "no such media file");
     QFile file(QString::fromStdString(entry.value("path", std::string())));
@@ -29,6 +36,8 @@ ServiceResponse mediaFile(TestService& service, ServiceRequest& request) {
     const QRegularExpressionMatch asked = range.match(QString::fromLatin1(request.header("Range")));
     if (!asked.hasMatch()) {
         response.raw = bytes;
+        response.unsized = request.query.hasQueryItem("unsized");
+        if (request.query.hasQueryItem("slow")) response.stallAfter = bytes.size() / 2;
         return response;
     }
     const qint64 first = asked.captured(1).toLongLong();

@@ -1,0 +1,61 @@
+#include "platform/src/public_address_guard.h"
+
+#include "toolkit_core/src/tasks.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <algorithm>
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+// The IPv4 networks that are not public: "this network" (unspecified), private, loopback,
+// link-local and multicast.
+bool isPublicIPv4(const QHostAddress& address) {
+    static const QList<QPair<QHostAddress, int>> closed = [] {
+        QList<QPair<QHostAddress, int>> networks;
+        for (const char* network : {"0.0.0.0/8", "10.0.0.0/8", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
+                                    "192.168.0.0/16", "224.0.0.0/4"})
+            networks << QHostAddress::parseSubnet(QString::fromLatin1(network));
+        return networks;
+    }();
+    return std::none_of(closed.begin(), closed.end(), [&](const auto& network) { return address.isInSubnet(network); });
+}
+
+int defaultPort(const QUrl& url) { return url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80; }
+
+}  // namespace
+
+bool PublicAddressGuard::isPublic(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 v4 = address.toIPv4Address(&isIPv4);  // also reads IPv4-mapped IPv6 addresses
+    if (isIPv4) return isPublicIPv4(QHostAddress(v4));
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
+    const Q_IPV6ADDR v6 = address.toIPv6Address();
+    const bool unspecified = std::all_of(std::begin(v6.c), std::end(v6.c), [](quint8 byte) { return byte == 0; });
+    const bool uniqueLocal = (v6[0] & 0xFE) == 0xFC;  // fc00::/7
+    return !(unspecified || address.isLoopback() || address.isLinkLocal() || uniqueLocal || address.isMulticast());
+}
+
+QCoro::Task<bool> PublicAddressGuard::allows(QUrl url) {
+    const QString host = url.host();
+    if (host.isEmpty()) co_return false;
+    const int port = url.port(defaultPort(url));
+    for (const Allowance& allowance : allowances)
+        if (allowance.host.compare(host, Qt::CaseInsensitive) == 0 && allowance.port == port) co_return true;
+
+    QHostAddress literal;
+    if (literal.setAddress(host)) co_return isPublic(literal);
+
+    auto answer = std::make_shared<Completion<QHostInfo>>();
+    QHostInfo::lookupHost(host, QCoreApplication::instance(), [answer](const QHostInfo& info) { answer->complete(info); });
+    auto waiting = answer->wait();
+    const QHostInfo info = co_await waiting;
+    const QList<QHostAddress> addresses = info.addresses();
+    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) co_return false;
+    co_return std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& address) { return isPublic(address); });
+}
+
+}  // namespace velto
