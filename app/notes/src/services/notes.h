@@ -110,6 +110,8 @@ public:
     QCoro::Task<> load();
     bool loaded() const { return loaded_; }
     bool toAccount() const { return toAccount_; }
+    // A sync pass runs now.
+    bool syncing() const { return syncing_; }
 
     // Every listed note, newest edit first.
     QList<Note> all() const;
