@@ -241,6 +241,7 @@ QList<Note> Notes::setAsideFor(qint64 account) const {
 }
 
 void Notes::keep(const Note& note) {
+    indexEntries_.remove(note.id);
     if (const auto it = find(note.id); it != notes_.end())
         *it = note;
     else
@@ -252,17 +253,24 @@ void Notes::keep(const Note& note) {
 }
 
 void Notes::saveIndex() {
-    Json index = Json::array();
-    for (const Note& note : notes_) index.push_back(note.toIndex());
+    QByteArray index("[");
+    for (const Note& note : notes_) {
+        auto entry = indexEntries_.find(note.id);
+        if (entry == indexEntries_.end()) entry = indexEntries_.insert(note.id, json::dump(note.toIndex()));
+        if (index.size() > 1) index.append(',');
+        index.append(*entry);
+    }
     for (const SetAside& aside : setAside_) {
         Json entry = aside.note.toIndex();
         entry[std::string(kSetAsideFor)] = aside.account;
-        index.push_back(std::move(entry));
+        if (index.size() > 1) index.append(',');
+        index.append(json::dump(entry));
     }
+    index.append(']');
     Json deletes = Json::object();
     for (const auto& [id, serverAt] : deletions_) deletes[id.toStdString()] = json::fromText(serverAt);
     Preferences& prefs = *setup_.prefs;
-    if (!prefs.setText(kIndex, QString::fromUtf8(json::dump(index))) ||
+    if (!prefs.setText(kIndex, QString::fromUtf8(index)) ||
         !prefs.setText(kDeletes, QString::fromUtf8(json::dump(deletes))))
         debugLine(QStringLiteral("notes: keeping the index: the preferences could not be written"));
 }
@@ -271,6 +279,7 @@ void Notes::drop(const QString& id) {
     const auto it = find(id);
     if (it == notes_.end()) return;
     notes_.erase(it);
+    indexEntries_.remove(id);
     emit changed();
     texts_.remove(id);
     saveIndex();

@@ -19,6 +19,8 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QString>
@@ -203,6 +205,9 @@ private:
     NotesSetup setup_;
     NoteTexts texts_;
     std::vector<Note> notes_;
+    // Each listed note's index entry as written last, by id: a keep rewrites the index from
+    // these, encoding only the note that changed. Every change of a note forgets its entry.
+    QHash<QString, QByteArray> indexEntries_;
     std::vector<SetAside> setAside_;
     std::vector<std::pair<QString, QString>> deletions_;
     bool loaded_ = false;

@@ -109,6 +109,7 @@ void Notes::moveToAccount(qint64 account) {
         texts_.write(asideKey(accountId_, id), note->text);
         setAside_.push_back({*note, accountId_});
         notes_.erase(find(id));
+        indexEntries_.remove(id);
         texts_.remove(id);
         emit changed();
     }
@@ -125,6 +126,7 @@ void Notes::moveToAccount(qint64 account) {
         if (const std::optional<QString> text = texts_.read(key)) changes.text = *text;
         const Note back = aside.note.copyWith(changes);
         notes_.push_back(back);
+        indexEntries_.remove(back.id);
         if (!texts_.write(back.id, back.text))
             debugLine(QStringLiteral("notes: keeping ") + back.id + QStringLiteral(": the text could not be written"));
         texts_.remove(key);
