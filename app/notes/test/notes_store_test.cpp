@@ -174,6 +174,19 @@ TEST_F(NotesTest, TextFilesNeverLeaveTheirFolder) {
     EXPECT_EQ(phone.start().byId(odd.id)->text, "odd");
 }
 
+TEST_F(NotesTest, AFailingTextWriteIsOneDebugLineAndTheStoreGoesOnFromMemory) {
+    testing_support::NotesDevice& phone = device(false);
+    // A file where the texts folder should be: no text can be written.
+    QFile blocker(phone.textsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Notes& notes = phone.start();
+    DebugLineCapture lines;
+    const QString id = phone.write("kept in memory");
+    EXPECT_TRUE(lines.contains("notes: keeping " + id + ": "));
+    EXPECT_EQ(notes.byId(id)->text, "kept in memory");
+}
+
 TEST_F(NotesTest, SavingTellsWhereTheNotesStand) {
     struct Case {
         const char* name;

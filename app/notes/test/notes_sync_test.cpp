@@ -72,6 +72,29 @@ TEST_F(NotesSyncTest, ANoteEditedHereWhileAnotherDeviceSavedANewerCopyEndsAsTwoN
     EXPECT_EQ(there->texts(), QStringList({"my words", "their words"}));
 }
 
+TEST_F(NotesSyncTest, ACopySavedElsewhereDuringThePassIsKeptBesideTheWordsOfThisDevice) {
+    twoDevices();
+    const QString id = here->write("first words");
+    here->syncAll();
+    here->notes->write(id, "my words");
+    // Another device saves right after the listing: the change meets the newer copy.
+    bool changed = false;
+    QObject::connect(&service, &TestService::requestAnswered, &service, [&, id](int index) {
+        const LoggedRequest& call = service.requests().at(index);
+        if (changed || call.method != "GET" || call.path != "/api/notes") return;
+        changed = true;
+        Json& kept = service.store("notes")[std::to_string(kMember)][id.toStdString()];
+        kept["text"] = "their words";
+        kept["updatedAt"] = "2030-01-01T00:00:00.000001Z";
+    });
+    here->syncAll();
+    EXPECT_GE(callsTo("PUT", "/api/notes/" + id), 1);
+    EXPECT_EQ(here->notes->byId(id)->text, "their words");
+    EXPECT_EQ(here->texts(), QStringList({"my words", "their words"}));
+    EXPECT_EQ(json::text(serviceNote(kMember, id), "text"), "their words");
+    EXPECT_EQ(here->notes->saving(), NotesSaving::saved);
+}
+
 TEST_F(NotesSyncTest, AnEditRoleLostWhileEditingLeavesAnOwnNoteAndAViewOnlyNoteFetchedAgain) {
     const QString id = sharedNote("owner's words", "edit");
     twoDevices();
@@ -112,6 +135,21 @@ TEST_F(NotesSyncTest, ANoteDeletedElsewhereDisappearsUnlessItHadUnsentChanges) {
         EXPECT_EQ(json::text(serviceNote(kMember, id), "text"), unsent ? "shopping, more" : "");
         service.store("notes") = Json();
     }
+}
+
+TEST_F(NotesSyncTest, ADeletionOfACopyChangedElsewhereCountsAsDoneAndTheNewerCopyComesBack) {
+    twoDevices();
+    const QString id = here->write("first");
+    here->syncAll();
+    there->syncAll();
+    there->notes->write(id, "changed there");
+    there->syncAll();
+    here->notes->deleteNote(id);
+    here->syncAll();
+    EXPECT_TRUE(here->notes->pendingDeletions().empty());
+    ASSERT_TRUE(here->notes->byId(id));
+    EXPECT_EQ(here->notes->byId(id)->text, "changed there");
+    EXPECT_EQ(here->notes->saving(), NotesSaving::saved);
 }
 
 TEST_F(NotesSyncTest, AShareEndedByTheOwnerDisappearsAndItsUnsentEditsSurvive) {
