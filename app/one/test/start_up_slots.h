@@ -46,6 +46,7 @@
 #include "media/src/ui/save_file_to_device.h"
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
+#include "notes/src/services/notes.h"
 #include "one/src/camera_share.h"
 #include "one/src/settings_page.h"
 #include "one/src/signed_in_layer.h"
@@ -140,6 +141,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(MembersPanel);
     VELTO_HOOKS_OF(MinuteTranscriber);
     VELTO_HOOKS_OF(MutualLocations);
+    VELTO_HOOKS_OF(Notes);
     VELTO_HOOKS_OF(OpenFileDialog);
     VELTO_HOOKS_OF(PageMediaSends);
     VELTO_HOOKS_OF(PhotoLibrary);

@@ -80,5 +80,6 @@ void addLocateRoutes(TestService& service);
 Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
+void addNotesRoutes(TestService& service);  // notes and the notes shared with a member (routes/notes_routes.cpp)
 
 }  // namespace velto

@@ -1,0 +1,85 @@
+// Driver commands of the notes store: write a note (a new one unless an id is given, sealed
+// when asked), sync with the account (saving to the account is switched on first), and list
+// the notes this device holds.
+#include "account/src/services/velto_account.h"
+#include "driver/client_driver.h"
+#include "driver/commands/driver_commands.h"
+#include "notes/src/services/notes.h"
+#include "toolkit_core/src/timers.h"
+
+namespace velto {
+
+namespace {
+
+QString savingText(NotesSaving saving) {
+    switch (saving) {
+    case NotesSaving::deviceOnly: return QStringLiteral("deviceOnly");
+    case NotesSaving::signedOut: return QStringLiteral("signedOut");
+    case NotesSaving::saved: return QStringLiteral("saved");
+    case NotesSaving::working: return QStringLiteral("working");
+    case NotesSaving::waiting: return QStringLiteral("waiting");
+    }
+    return {};
+}
+
+// {"id"?, "text", "sealed"?}: the note's id.
+QCoro::Task<Json> writeNote(Json args) {
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    QString id = json::text(args, "id");
+    if (id.isEmpty() || !notes.byId(id)) id = notes.create().id;
+    notes.write(id, json::text(args, "text"));
+    if (json::flag(args, "sealed")) {
+        NoteChanges sealing;
+        sealing.sealed = true;
+        notes.keep(notes.byId(id)->copyWith(sealing));
+    }
+    co_return Json{{"id", id.toStdString()}};
+}
+
+// Every pass the sync asked for has ended, and where the notes stand then.
+QCoro::Task<Json> syncNotes() {
+    auto ensuring = VeltoAccount::instance().ensure();
+    co_await ensuring;
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    if (!notes.toAccount()) {
+        auto turning = notes.turnOn();
+        co_await turning;
+    }
+    auto syncing = notes.sync();
+    co_await syncing;
+    while (notes.syncing()) {
+        auto pause = delay(std::chrono::milliseconds(20));
+        co_await pause;
+    }
+    co_return Json{{"saving", savingText(notes.saving()).toStdString()}};
+}
+
+QCoro::Task<Json> listNotes() {
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    Json list = Json::array();
+    for (const Note& note : notes.all())
+        list.push_back(Json{{"id", note.id.toStdString()},
+                            {"text", note.text.toStdString()},
+                            {"sealed", note.sealed},
+                            {"dirty", note.dirty},
+                            {"owner", note.owner}});
+    co_return Json{{"notes", list}};
+}
+
+}  // namespace
+
+void addNotesCommands(ClientDriver& driver) {
+    driver.addCommand("notes_write", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_written", writeNote(*args));
+    });
+    driver.addCommand("notes_sync", [](ClientDriver& self, const QString&) { self.runTask("notes_synced", syncNotes()); });
+    driver.addCommand("notes_list", [](ClientDriver& self, const QString&) { self.runTask("notes_listed", listNotes()); });
+}
+
+}  // namespace velto
