@@ -100,8 +100,8 @@ QCoro::Task<> HostSession::dispose() {
     open_ = false;
     server_->close();
     upgrades_.close();
-    // Connections still waiting for their request head go; handshakes under way end in upgraded().
-    for (const QPointer<QTcpSocket>& socket : std::exchange(waiting_, {})) {
+    // Connections still waiting for their request head or their handshake go.
+    for (const QPointer<QTcpSocket>& socket : std::exchange(waiting_, {}) + std::exchange(handshaking_, {})) {
         if (!socket) continue;
         disconnect(socket, nullptr, this, nullptr);
         socket->abort();
@@ -138,6 +138,7 @@ void HostSession::inspect(QTcpSocket* socket) {
         refuse(socket);
         return;
     }
+    handshaking_.append(socket);
     upgrades_.handleConnection(socket);
 }
 
@@ -149,9 +150,23 @@ void HostSession::refuse(QTcpSocket* socket) {
     else connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
+// The connection under an upgraded socket is still the TCP server's child; it moves to the
+// socket, so that the link lives as long as its taker keeps it and no longer.
+void HostSession::adoptConnection(QWebSocket* socket) {
+    handshaking_.removeIf([](const QPointer<QTcpSocket>& connection) { return connection.isNull(); });
+    for (qsizetype i = 0; i < handshaking_.size(); ++i) {
+        QTcpSocket* connection = handshaking_[i];
+        if (connection->peerPort() != socket->peerPort() || connection->peerAddress() != socket->peerAddress()) continue;
+        connection->setParent(socket);
+        handshaking_.removeAt(i);
+        return;
+    }
+}
+
 void HostSession::upgraded() {
     while (QWebSocket* raw = upgrades_.nextPendingConnection()) {
         raw->setParent(nullptr);
+        adoptConnection(raw);
         std::unique_ptr<QWebSocket> socket(raw);
         if (!open_) {
             // Upgraded after dispose: it never reaches the guests.

@@ -65,11 +65,13 @@ private:
     void inspect(QTcpSocket* socket);
     void refuse(QTcpSocket* socket);
     void upgraded();
+    void adoptConnection(QWebSocket* socket);
 
     SessionPayload payload_;
     std::unique_ptr<QTcpServer> server_;
     QWebSocketServer upgrades_;
-    QList<QPointer<QTcpSocket>> waiting_;  // accepted, their request head not read yet
+    QList<QPointer<QTcpSocket>> waiting_;      // accepted, their request head not read yet
+    QList<QPointer<QTcpSocket>> handshaking_;  // handed to the WebSocket server, not upgraded yet
     std::deque<std::unique_ptr<PeerLink>> guests_;
     bool open_ = true;
 };
