@@ -37,6 +37,7 @@ SecurePeerLink::SecurePeerLink(std::unique_ptr<PeerLink> plain) : plain_(std::mo
 SecurePeerLink::~SecurePeerLink() {
     // A close still waiting on the plain link ends here, while this link is whole.
     closed_ = true;
+    destroying_ = true;
     if (plain_) disconnect(plain_.get(), nullptr, this, nullptr);
     plain_.reset();
 }
@@ -96,7 +97,7 @@ QCoro::Task<> SecurePeerLink::close() {
     disconnect(plain_.get(), nullptr, this, nullptr);
     auto closing = plain_->close();
     co_await closing;
-    endIncoming();
+    if (!destroying_) endIncoming();
 }
 
 void SecurePeerLink::arrive(const WireMessage& frame) {

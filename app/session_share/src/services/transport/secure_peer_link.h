@@ -58,6 +58,7 @@ private:
     std::optional<SessionCipher> cipher_;
     bool failed_ = false;
     bool closed_ = false;
+    bool destroying_ = false;
 };
 
 }  // namespace velto

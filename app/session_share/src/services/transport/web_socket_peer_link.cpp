@@ -51,7 +51,9 @@ void WebSocketPeerLink::received(const QString& text) {
     if (auto frame = WireMessage::tryParse(text)) addFrame(*frame);
 }
 
-void WebSocketPeerLink::failed(QAbstractSocket::SocketError) {
+void WebSocketPeerLink::failed(QAbstractSocket::SocketError error) {
+    // A peer that goes away ends the link (disconnected follows); that is no error of the link.
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
     addError(std::make_exception_ptr(std::runtime_error(socket_->errorString().toStdString())));
 }
 

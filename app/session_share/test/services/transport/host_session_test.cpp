@@ -1,5 +1,6 @@
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
+#include "session_share/src/services/transport/secure_peer_link.h"
 
 #include "link_test_support.h"
 #include "tests/support/wait_on_events.h"
@@ -213,6 +214,45 @@ TEST(HostSession, LinksHandedOutOutliveTheSession) {
     LinkRecord atGuest(*guest);
     atHost.reset();
     EXPECT_TRUE(waitOnEvents([&] { return atGuest.ended; }, socketWait));
+}
+
+TEST(HostSession, GuestAndHostSealTheirLinkOverLoopback) {
+    auto host = startHost();
+    ASSERT_TRUE(host);
+    const QString key = host->payload().sessionKey;
+    std::unique_ptr<WebSocketPeerLink> guestLink = dial(host->payload());
+    ASSERT_TRUE(guestLink);
+    auto member = watchTask(SecurePeerLink::asMember(std::move(guestLink), key));
+    std::unique_ptr<PeerLink> hostLink = nextGuest(*host);
+    ASSERT_TRUE(hostLink);
+    auto hub = watchTask(SecurePeerLink::asHub(std::move(hostLink), key));
+    ASSERT_TRUE(waitOnEvents([&] { return hub->done && member->done; }, socketWait));
+    ASSERT_FALSE(hub->error) << sentenceOf(hub->error).toStdString();
+    ASSERT_FALSE(member->error) << sentenceOf(member->error).toStdString();
+    LinkRecord atHub(**hub->value);
+    LinkRecord atMember(**member->value);
+    (*member->value)->send(WireMessage::hello(host->payload().token, QStringLiteral("Bo"), true, true));
+    (*hub->value)->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Ann"), false, false, {}));
+    ASSERT_TRUE(waitOnEvents([&] { return atHub.frames.size() == 1 && atMember.frames.size() == 1; }, socketWait));
+    EXPECT_EQ(atHub.frames[0].token(), host->payload().token);
+    EXPECT_EQ(atMember.frames[0].id(), "p1");
+
+    auto closing = watchTask((*member->value)->close());
+    ASSERT_TRUE(waitOnEvents([&] { return closing->done && atHub.ended; }, socketWait));
+    EXPECT_EQ(atHub.events.last(), "end");
+}
+
+TEST(HostSession, AGuestThatLeavesBeforeItsKeyEndsTheHandshake) {
+    auto host = startHost();
+    ASSERT_TRUE(host);
+    std::unique_ptr<WebSocketPeerLink> guestLink = dial(host->payload());
+    ASSERT_TRUE(guestLink);
+    std::unique_ptr<PeerLink> hostLink = nextGuest(*host);
+    ASSERT_TRUE(hostLink);
+    auto hub = watchTask(SecurePeerLink::asHub(std::move(hostLink), host->payload().sessionKey));
+    guestLink.reset();
+    ASSERT_TRUE(waitOnEvents([&] { return hub->done; }, socketWait));
+    EXPECT_EQ(sentenceOf(hub->error), "The other device disconnected.");
 }
 
 TEST(GuestSession, ADialThatFailsNamesTheHost) {
