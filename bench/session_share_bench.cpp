@@ -124,7 +124,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("VELTO_TEST", "1");  // the host binds to loopback
+    HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
