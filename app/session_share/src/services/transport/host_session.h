@@ -18,8 +18,6 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-
-
 namespace velto {
 
 class HostSession : public QObject {
