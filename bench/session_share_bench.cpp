@@ -50,12 +50,6 @@ void cipherDirect(benchmark::State& state) {
 }
 BENCHMARK(cipherDirect)->Unit(benchmark::kMillisecond);
 
-// The frame's own text form, which every link pays for on both ends.
-void frameText(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(WireMessage::tryParse(largeFrame().encode()));
-}
-BENCHMARK(frameText)->Unit(benchmark::kMillisecond);
-
 void sealedLink(benchmark::State& state) {
     auto [hubEnd, memberEnd] = test::MemoryPeerLink::pair();
     const QString key = SessionHandshake::newSessionKey();
@@ -136,8 +130,5 @@ int main(int argc, char** argv) {
     if (t.count("webSocketLink/real_time") && t.count("plainWebSocket/real_time"))
         std::printf("  WebSocket link / plain QWebSocket: %.2f\n",
                     t["webSocketLink/real_time"] / t["plainWebSocket/real_time"]);
-    if (t.count("frameText") && t.count("webSocketLink/real_time"))
-        std::printf("  of the WebSocket link's time, writing and reading the frame's JSON: %.0f%%\n",
-                    100 * t["frameText"] / t["webSocketLink/real_time"]);
     return 0;
 }
