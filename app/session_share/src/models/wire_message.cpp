@@ -1,0 +1,348 @@
+#include "session_share/src/models/wire_message.h"
+
+#include "platform/src/json.h"
+
+namespace velto {
+
+namespace {
+
+const std::array<QString, wireTypeCount>& typeNames() {
+    static const std::array<QString, wireTypeCount> names = {
+        QStringLiteral("keyx"),          QStringLiteral("sealed"),        QStringLiteral("hello"),
+        QStringLiteral("welcome"),       QStringLiteral("member"),        QStringLiteral("digest"),
+        QStringLiteral("labels"),        QStringLiteral("card"),          QStringLiteral("friendRequest"),
+        QStringLiteral("friendReply"),   QStringLiteral("friendOffer"),   QStringLiteral("friendAccept"),
+        QStringLiteral("ask"),           QStringLiteral("askReply"),      QStringLiteral("announce"),
+        QStringLiteral("ping"),          QStringLiteral("pong"),          QStringLiteral("message"),
+        QStringLiteral("messageQueued"), QStringLiteral("messageDrop"),   QStringLiteral("rename"),
+        QStringLiteral("sharedContact"), QStringLiteral("leave"),         QStringLiteral("bye")};
+    return names;
+}
+
+WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body)}; }
+
+void putText(Json& body, const char* key, const QString& value) { body[key] = json::fromText(value); }
+
+void putTextIfAny(Json& body, const char* key, const QString& value) {
+    if (!value.isEmpty()) putText(body, key, value);
+}
+
+void putIdIfAny(Json& body, const char* key, qint64 value) {
+    if (value > 0) body[key] = value;
+}
+
+Json textList(const QStringList& texts) {
+    Json list = Json::array();
+    for (const QString& text : texts) list.push_back(json::fromText(text));
+    return list;
+}
+
+// The member when present and not null; null counts as absent.
+const Json* present(const Json& body, const char* key) {
+    const Json* value = json::member(body, key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* wanted) {
+    throw WireFrameError(std::string("frame key \"") + key + "\" is not " + wanted);
+}
+
+QString textAt(const Json& body, const char* key, const QString& fallback = {}) {
+    const Json* value = present(body, key);
+    if (!value) return fallback;
+    if (!value->is_string()) wrongType(key, "a text");
+    return json::toText(*value);
+}
+
+bool flagAt(const Json& body, const char* key) {
+    const Json* value = present(body, key);
+    if (!value) return false;
+    if (!value->is_boolean()) wrongType(key, "a boolean");
+    return value->get<bool>();
+}
+
+qint64 wholeAt(const Json& body, const char* key, qint64 fallback) {
+    const Json* value = present(body, key);
+    if (!value) return fallback;
+    auto whole = json::wholeNumber(*value);
+    if (!whole) wrongType(key, "a number");
+    return *whole;
+}
+
+QStringList textsAt(const Json& body, const char* key) {
+    const Json* value = present(body, key);
+    if (!value) return {};
+    if (!value->is_array()) wrongType(key, "a list");
+    QStringList texts;
+    for (const Json& item : *value) {
+        if (!item.is_string()) wrongType(key, "a list of texts");
+        texts.append(json::toText(item));
+    }
+    return texts;
+}
+
+const Json& objectAt(const Json& body, const char* key) {
+    static const Json empty = Json::object();
+    const Json* value = present(body, key);
+    if (!value) return empty;
+    if (!value->is_object()) wrongType(key, "an object");
+    return *value;
+}
+
+}  // namespace
+
+QString wireTypeName(WireType type) { return typeNames()[std::size_t(type)]; }
+
+std::optional<WireType> wireTypeNamed(const QString& name) {
+    const auto& names = typeNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return WireType(i);
+    return std::nullopt;
+}
+
+QString WireMessage::encode() const {
+    Json object = Json::object();
+    object["t"] = json::fromText(wireTypeName(type));
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (it.key() != "t") object[it.key()] = it.value();
+    return QString::fromUtf8(json::dump(object));
+}
+
+std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    auto object = json::parse(text.toUtf8());
+    if (!object || !object->is_object()) return std::nullopt;
+    const Json* name = json::member(*object, "t");
+    if (!name || !name->is_string()) return std::nullopt;
+    auto type = wireTypeNamed(json::toText(*name));
+    if (!type) return std::nullopt;
+    object->erase("t");
+    return WireMessage{*type, std::move(*object)};
+}
+
+WireMessage WireMessage::taggedFrom(const QString& id) const {
+    WireMessage copy = *this;
+    putText(copy.body, "from", id);
+    return copy;
+}
+
+QString WireMessage::toString() const { return QStringLiteral("WireMessage(") + wireTypeName(type) + QLatin1Char(')'); }
+
+WireMessage WireMessage::keyx(const QString& publicKey) {
+    Json body = Json::object();
+    putText(body, "p", publicKey);
+    return made(WireType::keyx, std::move(body));
+}
+
+WireMessage WireMessage::sealed(const QString& sealedText) {
+    Json body = Json::object();
+    putText(body, "c", sealedText);
+    return made(WireType::sealed, std::move(body));
+}
+
+WireMessage WireMessage::hello(const QString& token, const QString& name, bool shareNames, bool remember,
+                               const QString& device, const QString& proof, qint64 userId, qint64 accountDevice) {
+    Json body = Json::object();
+    putText(body, "token", token);
+    putText(body, "name", name);
+    body["shareNames"] = shareNames;
+    body["remember"] = remember;
+    putTextIfAny(body, "device", device);
+    putTextIfAny(body, "proof", proof);
+    putIdIfAny(body, "userId", userId);
+    putIdIfAny(body, "accountDevice", accountDevice);
+    return made(WireType::hello, std::move(body));
+}
+
+WireMessage WireMessage::welcome(const QString& id, const QString& name, bool shareNames, bool remember,
+                                 const QList<MemberInfo>& members) {
+    Json body = Json::object();
+    putText(body, "id", id);
+    putText(body, "name", name);
+    body["shareNames"] = shareNames;
+    body["remember"] = remember;
+    Json list = Json::array();
+    for (const MemberInfo& info : members) list.push_back(info.toJson());
+    body["members"] = std::move(list);
+    return made(WireType::welcome, std::move(body));
+}
+
+WireMessage WireMessage::member(const MemberInfo& info) { return made(WireType::member, info.toJson()); }
+
+WireMessage WireMessage::digest(const QStringList& hashes, const QString& from) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    body["hashes"] = textList(hashes);
+    return made(WireType::digest, std::move(body));
+}
+
+WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QString& from) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    Json map = Json::object();
+    for (auto it = labels.begin(); it != labels.end(); ++it) map[it.key().toStdString()] = json::fromText(it.value());
+    body["labels"] = std::move(map);
+    return made(WireType::labels, std::move(body));
+}
+
+WireMessage WireMessage::friendRequest(const QString& from, const QString& to, const QString& name,
+                                       const QString& text, const QString& photo, const QString& number,
+                                       const QString& deviceKey, qint64 userId) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    putText(body, "name", name);
+    putText(body, "text", text);
+    putTextIfAny(body, "photo", photo);
+    putTextIfAny(body, "number", number);
+    putTextIfAny(body, "deviceKey", deviceKey);
+    putIdIfAny(body, "userId", userId);
+    return made(WireType::friendRequest, std::move(body));
+}
+
+WireMessage WireMessage::friendReply(bool accepted, const QString& from, const QString& to, const QString& name,
+                                     const QString& number, const QString& deviceKey, qint64 userId) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    putText(body, "name", name);
+    body["accepted"] = accepted;
+    putTextIfAny(body, "number", number);
+    putTextIfAny(body, "deviceKey", deviceKey);
+    putIdIfAny(body, "userId", userId);
+    return made(WireType::friendReply, std::move(body));
+}
+
+WireMessage WireMessage::friendOffer(bool accept, const QString& from, const QString& to, const QString& name,
+                                     const QString& number, const QString& deviceKey, qint64 userId) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    putText(body, "name", name);
+    putTextIfAny(body, "number", number);
+    putTextIfAny(body, "deviceKey", deviceKey);
+    putIdIfAny(body, "userId", userId);
+    return made(accept ? WireType::friendAccept : WireType::friendOffer, std::move(body));
+}
+
+WireMessage WireMessage::ask(const QString& digest, StoryPrompt prompt, const QString& to) {
+    Json body = Json::object();
+    putText(body, "to", to);
+    putText(body, "digest", digest);
+    putText(body, "prompt", storyPrompt::name(prompt));
+    return made(WireType::ask, std::move(body));
+}
+
+WireMessage WireMessage::askReply(bool accepted, const QString& digest, StoryPrompt prompt) {
+    Json body = Json::object();
+    putText(body, "digest", digest);
+    putText(body, "prompt", storyPrompt::name(prompt));
+    body["accepted"] = accepted;
+    return made(WireType::askReply, std::move(body));
+}
+
+WireMessage WireMessage::announce(const QString& digest, StoryPrompt prompt, const QStringList& tellerIds,
+                                  const QStringList& tellers) {
+    Json body = Json::object();
+    body["tellers"] = textList(tellers);
+    body["tellerIds"] = textList(tellerIds);
+    putText(body, "digest", digest);
+    putText(body, "prompt", storyPrompt::name(prompt));
+    return made(WireType::announce, std::move(body));
+}
+
+WireMessage WireMessage::message(const QString& from, const QString& text, const QString& to) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    putText(body, "text", text);
+    return made(WireType::message, std::move(body));
+}
+
+WireMessage WireMessage::messageQueued(const QString& from, const QString& to, qint64 waiting) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    body["waiting"] = waiting;
+    return made(WireType::messageQueued, std::move(body));
+}
+
+WireMessage WireMessage::messageDrop(const QString& from, const QString& to) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    return made(WireType::messageDrop, std::move(body));
+}
+
+WireMessage WireMessage::leave(const QString& id) {
+    Json body = Json::object();
+    putText(body, "id", id);
+    return made(WireType::leave, std::move(body));
+}
+
+WireMessage WireMessage::bye(const std::optional<QString>& reason) {
+    Json body = Json::object();
+    if (reason) putText(body, "reason", *reason);
+    return made(WireType::bye, std::move(body));
+}
+
+const WireMessage& WireMessage::ping() {
+    static const WireMessage frame = made(WireType::ping, Json::object());
+    return frame;
+}
+
+const WireMessage& WireMessage::pong() {
+    static const WireMessage frame = made(WireType::pong, Json::object());
+    return frame;
+}
+
+QString WireMessage::from() const { return textAt(body, "from"); }
+QString WireMessage::to() const { return textAt(body, "to"); }
+QString WireMessage::text() const { return textAt(body, "text"); }
+QString WireMessage::number() const { return textAt(body, "number"); }
+QString WireMessage::digest() const { return textAt(body, "digest"); }
+QString WireMessage::deviceKey() const { return textAt(body, "deviceKey"); }
+QString WireMessage::photo() const { return textAt(body, "photo"); }
+QString WireMessage::id() const { return textAt(body, "id"); }
+QString WireMessage::device() const { return textAt(body, "device"); }
+QString WireMessage::token() const { return textAt(body, "token"); }
+QString WireMessage::name() const { return textAt(body, "name", MemberInfo::defaultName); }
+qint64 WireMessage::waiting() const { return wholeAt(body, "waiting", 1); }
+bool WireMessage::accepted() const { return flagAt(body, "accepted"); }
+bool WireMessage::remember() const { return flagAt(body, "remember"); }
+bool WireMessage::shareNames() const { return flagAt(body, "shareNames"); }
+qint64 WireMessage::userId() const { return wholeAt(body, "userId", 0); }
+qint64 WireMessage::accountDevice() const { return wholeAt(body, "accountDevice", 0); }
+QStringList WireMessage::hashes() const { return textsAt(body, "hashes"); }
+QStringList WireMessage::tellers() const { return textsAt(body, "tellers"); }
+QStringList WireMessage::tellerIds() const { return textsAt(body, "tellerIds"); }
+
+QMap<QString, QString> WireMessage::labels() const {
+    QMap<QString, QString> map;
+    const Json& object = objectAt(body, "labels");
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().is_string()) wrongType("labels", "an object of texts");
+        map.insert(QString::fromStdString(it.key()), json::toText(it.value()));
+    }
+    return map;
+}
+
+ContactCard WireMessage::card() const { return ContactCard::fromJson(objectAt(body, "card")); }
+
+StoryPrompt WireMessage::prompt() const { return storyPrompt::parse(textAt(body, "prompt")); }
+
+QList<MemberInfo> WireMessage::members() const {
+    const Json* value = present(body, "members");
+    if (!value) return {};
+    if (!value->is_array()) wrongType("members", "a list");
+    QList<MemberInfo> members;
+    for (const Json& item : *value) members.append(MemberInfo::fromJson(item));
+    return members;
+}
+
+MemberInfo WireMessage::memberInfo() const { return MemberInfo::fromJson(body); }
+QString WireMessage::publicKey() const { return textAt(body, "p"); }
+QString WireMessage::locked() const { return textAt(body, "c"); }
+bool WireMessage::has(const char* key) const { return json::member(body, key) != nullptr; }
+
+}  // namespace velto

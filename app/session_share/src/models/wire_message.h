@@ -1,0 +1,136 @@
+#pragma once
+// One frame of a session: a small JSON object whose "t" names its type, followed by the body's
+// keys in the order they were put in. The makers below write each frame's keys in that order;
+// the getters read one key each and give its default when it is absent.
+#include "device/src/contact_card.h"
+#include "session_share/src/models/member_info.h"
+#include "session_share/src/models/story_prompt.h"
+#include "toolkit_core/src/json_value.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+namespace velto {
+
+enum class WireType {
+    keyx,
+    sealed,
+    hello,
+    welcome,
+    member,
+    digest,
+    labels,
+    card,
+    friendRequest,
+    friendReply,
+    friendOffer,
+    friendAccept,
+    ask,
+    askReply,
+    announce,
+    ping,
+    pong,
+    message,
+    messageQueued,
+    messageDrop,
+    rename,
+    sharedContact,
+    leave,
+    bye,
+};
+
+inline constexpr int wireTypeCount = 24;
+
+QString wireTypeName(WireType type);
+std::optional<WireType> wireTypeNamed(const QString& name);
+
+// A body key that holds a value of the wrong type. The frame handlers run inside their link's
+// loop, where this ends the link.
+class WireFrameError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WireMessage {
+    WireType type = WireType::ping;
+    Json body = Json::object();  // never holds "t"
+
+    QString encode() const;
+    // None for anything that is not a frame of a known type; never throws.
+    static std::optional<WireMessage> tryParse(const QString& text);
+    // A copy whose "from" is `id`; this frame keeps its own.
+    WireMessage taggedFrom(const QString& id) const;
+    QString toString() const;
+
+    // Makers, one per frame this system builds.
+    static WireMessage keyx(const QString& publicKey);
+    static WireMessage sealed(const QString& sealedText);
+    static WireMessage hello(const QString& token, const QString& name, bool shareNames, bool remember,
+                             const QString& device = {}, const QString& proof = {}, qint64 userId = 0,
+                             qint64 accountDevice = 0);
+    static WireMessage welcome(const QString& id, const QString& name, bool shareNames, bool remember,
+                               const QList<MemberInfo>& members);
+    static WireMessage member(const MemberInfo& info);
+    static WireMessage digest(const QStringList& hashes, const QString& from);
+    static WireMessage labels(const QMap<QString, QString>& labels, const QString& from);
+    static WireMessage friendRequest(const QString& from, const QString& to, const QString& name, const QString& text,
+                                     const QString& photo = {}, const QString& number = {},
+                                     const QString& deviceKey = {}, qint64 userId = 0);
+    static WireMessage friendReply(bool accepted, const QString& from, const QString& to, const QString& name,
+                                   const QString& number = {}, const QString& deviceKey = {}, qint64 userId = 0);
+    // A friendAccept frame when `accept` is set, else a friendOffer.
+    static WireMessage friendOffer(bool accept, const QString& from, const QString& to, const QString& name,
+                                   const QString& number = {}, const QString& deviceKey = {}, qint64 userId = 0);
+    static WireMessage ask(const QString& digest, StoryPrompt prompt, const QString& to);
+    static WireMessage askReply(bool accepted, const QString& digest, StoryPrompt prompt);
+    static WireMessage announce(const QString& digest, StoryPrompt prompt, const QStringList& tellerIds,
+                                const QStringList& tellers);
+    static WireMessage message(const QString& from, const QString& text, const QString& to);
+    static WireMessage messageQueued(const QString& from, const QString& to, qint64 waiting);
+    static WireMessage messageDrop(const QString& from, const QString& to);
+    static WireMessage leave(const QString& id);
+    static WireMessage bye(const std::optional<QString>& reason = std::nullopt);
+    // Fixed frames with empty bodies, made once.
+    static const WireMessage& ping();
+    static const WireMessage& pong();
+
+    // Getters: an absent key gives its default; a value of the wrong type throws WireFrameError.
+    QString from() const;
+    QString to() const;
+    QString text() const;
+    QString number() const;
+    QString digest() const;
+    QString deviceKey() const;
+    QString photo() const;
+    QString id() const;
+    QString device() const;
+    QString token() const;
+    QString name() const;  // "Peer" when absent
+    qint64 waiting() const;  // 1 when absent
+    bool accepted() const;
+    bool remember() const;
+    bool shareNames() const;
+    qint64 userId() const;
+    qint64 accountDevice() const;
+    QStringList hashes() const;
+    QStringList tellers() const;
+    QStringList tellerIds() const;
+    QMap<QString, QString> labels() const;
+    ContactCard card() const;
+    StoryPrompt prompt() const;
+    QList<MemberInfo> members() const;
+    MemberInfo memberInfo() const;
+    QString publicKey() const;    // "p"
+    QString locked() const;      // "c"
+    // Whether the body holds the key (bye frames tell "no reason" from an empty one).
+    bool has(const char* key) const;
+
+    bool operator==(const WireMessage&) const = default;
+};
+
+}  // namespace velto

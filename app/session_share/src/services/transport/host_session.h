@@ -1,0 +1,77 @@
+#pragma once
+// The host's small WebSocket server on the local network, one per hosted session. Every
+// WebSocket upgrade, on any path, becomes a guest link; any other request is answered 403. It
+// also mints the parts of the first session code that belong to it: port, salt, token and key.
+// It does not keep the links it hands out: their takers close them.
+#include "session_share/src/models/session_payload.h"
+#include "session_share/src/services/transport/peer_link.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocketServer>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class HostSession : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString tokenAlphabet = QStringLiteral("ABCDEFGHJKMNPQRSTUVWXYZ23456789");
+    static constexpr int tokenLength = 8;
+    // A request head larger than this is no WebSocket upgrade of ours.
+    static constexpr qint64 maxRequestHead = 16 * 1024;
+    // Where the server listens: every IPv4 address, or loopback in test runs. Tests and the
+    // client driver may set it.
+    static inline QHostAddress bindAddress =
+        qEnvironmentVariableIsSet("VELTO_TEST") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+
+    // Binds the server on a port the system picks and mints the code. A bind failure is thrown
+    // as std::runtime_error.
+    static QCoro::Task<std::unique_ptr<HostSession>> start(QString countryCode, QString hostName, QString hostAddress);
+    static SessionPayload newPayload(const QString& countryCode, const QString& hostName, const QString& hostAddress,
+                                     int port);
+
+    ~HostSession() override;
+
+    const SessionPayload& payload() const { return payload_; }
+    bool isOpen() const { return open_; }
+
+    // The oldest accepted guest not taken yet, or null. guestArrived tells when one is there.
+    std::unique_ptr<PeerLink> takeGuest();
+    bool hasGuest() const { return !guests_.empty(); }
+
+    // Stops the server and drops the connections it still holds; a second call does nothing.
+    QCoro::Task<> dispose();
+
+signals:
+    void guestArrived();
+    void guestFailed(std::exception_ptr error);
+    void guestsClosed();
+
+private:
+    HostSession(SessionPayload payload, std::unique_ptr<QTcpServer> server);
+
+    static QString randomToken();
+    void acceptConnections();
+    void inspect(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket);
+    void upgraded();
+    void adoptConnection(QWebSocket* socket);
+
+    SessionPayload payload_;
+    std::unique_ptr<QTcpServer> server_;
+    QWebSocketServer upgrades_;
+    QList<QPointer<QTcpSocket>> waiting_;      // accepted, their request head not read yet
+    QList<QPointer<QTcpSocket>> handshaking_;  // handed to the WebSocket server, not upgraded yet
+    std::deque<std::unique_ptr<PeerLink>> guests_;
+    bool open_ = true;
+};
+
+}  // namespace velto

@@ -1,0 +1,182 @@
+#include "session_share/src/models/wire_message.h"
+
+#include "platform/src/json.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+QStringList keysOf(const WireMessage& frame) {
+    const Json object = json::parse(frame.encode().toUtf8()).value_or(Json());
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it) keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+TEST(WireMessage, TypeNamesInIndexOrder) {
+    const QStringList names = {"keyx",          "sealed",      "hello",   "welcome",       "member",
+                               "digest",        "labels",      "card",    "friendRequest", "friendReply",
+                               "friendOffer",   "friendAccept", "ask",    "askReply",      "announce",
+                               "ping",          "pong",        "message", "messageQueued", "messageDrop",
+                               "rename",        "sharedContact", "leave", "bye"};
+    ASSERT_EQ(names.size(), wireTypeCount);
+    for (int i = 0; i < wireTypeCount; ++i) {
+        EXPECT_EQ(wireTypeName(WireType(i)), names[i]);
+        EXPECT_EQ(wireTypeNamed(names[i]), WireType(i));
+    }
+}
+
+TEST(WireMessage, ParseGivesNoneForWhatIsNoFrame) {
+    const QStringList texts = {
+        "", "   \n", "[]", "[{\"t\":\"ping\"}]", "\"ping\"", "42", "null", "{", "{\"t\":\"ping\"",
+        "{}", "{\"x\":1}", "{\"t\":5}", "{\"t\":null}", "{\"t\":[\"ping\"]}", "{\"t\":\"Ping\"}",
+        "{\"t\":\"PING\"}", "{\"t\":\" ping\"}", "{\"t\":\"unknown\"}", "{\"t\":\"\"}",
+    };
+    for (const QString& text : texts) EXPECT_FALSE(WireMessage::tryParse(text)) << text.toStdString();
+}
+
+TEST(WireMessage, ParseKeepsEveryOtherKeyInOrder) {
+    auto frame = WireMessage::tryParse(QStringLiteral(R"(  {"z":1,"t":"ping","a":{"b":[true]},"m":"x"} )"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, WireType::ping);
+    EXPECT_EQ(json::dump(frame->body), QByteArray(R"({"z":1,"a":{"b":[true]},"m":"x"})"));
+    EXPECT_EQ(frame->encode(), QStringLiteral(R"({"t":"ping","z":1,"a":{"b":[true]},"m":"x"})"));
+    EXPECT_EQ(frame->toString(), "WireMessage(ping)");
+}
+
+TEST(WireMessage, TaggedFromReplacesFromAndLeavesTheOriginal) {
+    const WireMessage original = WireMessage::message(QStringLiteral("p1"), QStringLiteral("hi"), QString());
+    const WireMessage tagged = original.taggedFrom(QStringLiteral("p2"));
+    EXPECT_EQ(tagged.from(), "p2");
+    EXPECT_EQ(original.from(), "p1");
+    EXPECT_EQ(keysOf(tagged), QStringList({"t", "from", "to", "text"}));
+    EXPECT_EQ(WireMessage::ping().taggedFrom(QStringLiteral("hub")).from(), "hub");
+    EXPECT_TRUE(WireMessage::ping().body.empty());
+}
+
+TEST(WireMessage, MakersWriteTheirKeysInOrderAndLeaveOutEmptyOnes) {
+    struct Case {
+        WireMessage frame;
+        QStringList keys;
+    };
+    const MemberInfo seat{QStringLiteral("p1"), QStringLiteral("Ann"), true, false, 7, 0};
+    const std::vector<Case> cases = {
+        {WireMessage::keyx(QStringLiteral("K")), {"t", "p"}},
+        {WireMessage::sealed(QStringLiteral("C")), {"t", "c"}},
+        {WireMessage::hello(QStringLiteral("TOK"), QStringLiteral("Ann"), true, false), {"t", "token", "name", "shareNames", "remember"}},
+        {WireMessage::hello(QStringLiteral("TOK"), QStringLiteral("Ann"), true, false, QStringLiteral("dev"),
+                            QStringLiteral("proof"), 3, 4),
+         {"t", "token", "name", "shareNames", "remember", "device", "proof", "userId", "accountDevice"}},
+        {WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Host"), false, true, {seat}),
+         {"t", "id", "name", "shareNames", "remember", "members"}},
+        {WireMessage::member(seat), {"t", "id", "name", "shareNames", "remember", "userId"}},
+        {WireMessage::digest({"a", "b"}, QStringLiteral("p1")), {"t", "from", "hashes"}},
+        {WireMessage::labels({{"a", "Ann"}}, QStringLiteral("p1")), {"t", "from", "labels"}},
+        {WireMessage::friendRequest("p1", "hub", "Ann", "hello"), {"t", "from", "to", "name", "text"}},
+        {WireMessage::friendRequest("p1", "hub", "Ann", "hello", "pic", "555", "device:1", 9),
+         {"t", "from", "to", "name", "text", "photo", "number", "deviceKey", "userId"}},
+        {WireMessage::friendReply(true, "hub", "p1", "Host"), {"t", "from", "to", "name", "accepted"}},
+        {WireMessage::friendReply(false, "hub", "p1", "Host", "555", "device:2", 5),
+         {"t", "from", "to", "name", "accepted", "number", "deviceKey", "userId"}},
+        {WireMessage::friendOffer(false, "p1", "p2", "Ann"), {"t", "from", "to", "name"}},
+        {WireMessage::friendOffer(true, "p1", "p2", "Ann", "", "device:3", 0), {"t", "from", "to", "name", "deviceKey"}},
+        {WireMessage::ask("d", StoryPrompt::howYouMet, "p1"), {"t", "to", "digest", "prompt"}},
+        {WireMessage::askReply(true, "d", StoryPrompt::tellStory), {"t", "digest", "prompt", "accepted"}},
+        {WireMessage::announce("d", StoryPrompt::tellStory, {"p1"}, {"Ann"}), {"t", "tellers", "tellerIds", "digest", "prompt"}},
+        {WireMessage::message("p1", "hi", ""), {"t", "from", "to", "text"}},
+        {WireMessage::messageQueued("p1", "p2", 3), {"t", "from", "to", "waiting"}},
+        {WireMessage::messageDrop("p1", "p2"), {"t", "from", "to"}},
+        {WireMessage::leave("p3"), {"t", "id"}},
+        {WireMessage::bye(), {"t"}},
+        {WireMessage::bye(QString()), {"t", "reason"}},
+        {WireMessage::ping(), {"t"}},
+        {WireMessage::pong(), {"t"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keysOf(c.frame), c.keys) << c.frame.encode().toStdString();
+        EXPECT_EQ(WireMessage::tryParse(c.frame.encode()), c.frame) << c.frame.encode().toStdString();
+    }
+    EXPECT_EQ(WireMessage::friendOffer(true, "p1", "p2", "Ann").type, WireType::friendAccept);
+    EXPECT_EQ(WireMessage::friendOffer(false, "p1", "p2", "Ann").type, WireType::friendOffer);
+}
+
+TEST(WireMessage, GettersReadTheirKeysAndDefaults) {
+    const WireMessage empty = WireMessage::bye();
+    EXPECT_EQ(empty.from(), "");
+    EXPECT_EQ(empty.token(), "");
+    EXPECT_EQ(empty.name(), "Peer");
+    EXPECT_EQ(empty.waiting(), 1);
+    EXPECT_FALSE(empty.accepted());
+    EXPECT_EQ(empty.userId(), 0);
+    EXPECT_TRUE(empty.hashes().isEmpty());
+    EXPECT_TRUE(empty.labels().isEmpty());
+    EXPECT_TRUE(empty.members().isEmpty());
+    EXPECT_EQ(empty.card(), ContactCard());
+    EXPECT_EQ(empty.prompt(), StoryPrompt::tellStory);
+    EXPECT_EQ(empty.publicKey(), "");
+    EXPECT_EQ(empty.locked(), "");
+
+    auto frame = WireMessage::tryParse(QStringLiteral(
+        R"({"t":"welcome","id":"p2","name":"Host","remember":true,"userId":7.9,"accountDevice":-2,)"
+        R"("hashes":["a","b"],"labels":{"a":"Ann"},"prompt":"howYouMet","card":{"name":"Ann","phone":"555"},)"
+        R"("members":[{"id":"hub","name":"Host","shareNames":true},{}],"waiting":4})"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->id(), "p2");
+    EXPECT_EQ(frame->name(), "Host");
+    EXPECT_TRUE(frame->remember());
+    EXPECT_FALSE(frame->shareNames());
+    EXPECT_EQ(frame->userId(), 7);
+    EXPECT_EQ(frame->accountDevice(), -2);
+    EXPECT_EQ(frame->hashes(), QStringList({"a", "b"}));
+    EXPECT_EQ(frame->labels(), (QMap<QString, QString>{{"a", "Ann"}}));
+    EXPECT_EQ(frame->prompt(), StoryPrompt::howYouMet);
+    EXPECT_EQ(frame->card().phone, "555");
+    EXPECT_EQ(frame->waiting(), 4);
+    ASSERT_EQ(frame->members().size(), 2);
+    EXPECT_EQ(frame->members()[0], (MemberInfo{"hub", "Host", true, false, 0, 0}));
+    EXPECT_EQ(frame->members()[1], MemberInfo());
+    EXPECT_EQ(frame->memberInfo().userId, 7);
+    EXPECT_EQ(WireMessage::tryParse(R"({"t":"messageQueued","from":"p1"})")->waiting(), 1);
+    EXPECT_EQ(WireMessage::tryParse(R"({"t":"ask","prompt":"other"})")->prompt(), StoryPrompt::tellStory);
+}
+
+TEST(WireMessage, GettersRefuseValuesOfTheWrongType) {
+    auto frame = WireMessage::tryParse(QStringLiteral(
+        R"({"t":"digest","from":5,"accepted":"yes","userId":"7","hashes":["a",1],"labels":{"a":2},"members":{},)"
+        R"("card":[],"waiting":"many"})"));
+    ASSERT_TRUE(frame);
+    EXPECT_THROW((void)frame->from(), WireFrameError);
+    EXPECT_THROW((void)frame->accepted(), WireFrameError);
+    EXPECT_THROW((void)frame->userId(), WireFrameError);
+    EXPECT_THROW((void)frame->hashes(), WireFrameError);
+    EXPECT_THROW((void)frame->labels(), WireFrameError);
+    EXPECT_THROW((void)frame->members(), WireFrameError);
+    EXPECT_THROW((void)frame->card(), WireFrameError);
+    EXPECT_THROW((void)frame->waiting(), WireFrameError);
+}
+
+TEST(MemberInfo, WritesIdsOnlyAboveZeroAndReadsLeniently) {
+    EXPECT_EQ(json::dump(MemberInfo{"p1", "Ann", false, true, 0, 0}.toJson()),
+              QByteArray(R"({"id":"p1","name":"Ann","shareNames":false,"remember":true})"));
+    EXPECT_EQ(json::dump(MemberInfo{"p1", "Ann", false, false, 3, 4}.toJson()),
+              QByteArray(R"({"id":"p1","name":"Ann","shareNames":false,"remember":false,"userId":3,"accountDevice":4})"));
+
+    struct Case {
+        const char* json;
+        MemberInfo expected;
+    };
+    for (const Case& c : {
+             Case{R"({})", MemberInfo{"", "Peer", false, false, 0, 0}},
+             Case{R"({"id":7,"name":null,"shareNames":"yes","remember":1,"userId":"3","accountDevice":[]})",
+                  MemberInfo{"", "Peer", false, false, 0, 0}},
+             Case{R"({"id":"p4","name":"","shareNames":true,"remember":true,"userId":7.9,"accountDevice":2})",
+                  MemberInfo{"p4", "", true, true, 7, 2}},
+             Case{R"([1,2])", MemberInfo{"", "Peer", false, false, 0, 0}},
+         }) {
+        EXPECT_EQ(MemberInfo::fromJson(json::parse(c.json).value()), c.expected) << c.json;
+    }
+}
+
+}  // namespace
+}  // namespace velto
