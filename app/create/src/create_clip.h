@@ -11,10 +11,10 @@
 namespace velto {
 
 struct CreateClip {
-    QString id;  // unique within the project (made by CreateProject::nextId)
+    QString id{};  // unique within the project (made by CreateProject::nextId)
     ClipKind kind = ClipKind::photo;
     // A name in the project's media folder, a full path or a "blob:" reference; empty for text.
-    QString file;
+    QString file{};
     double seconds = 3;       // how long a photo or text screen shows
     double sourceLength = 0;  // the video file's length; 0 when reading it failed
     double trimStart = 0;
@@ -23,7 +23,7 @@ struct CreateClip {
     QString filter = QStringLiteral("original");
     bool fill = true;  // fill the frame and crop, or fit inside it with black bars
     // Text screens only.
-    QString text;
+    QString text{};
     quint32 background = 0xFF7B1FA2;
     quint32 textColour = 0xFFFFFFFF;
     double textSize = 0.07;  // a fraction of the frame width

@@ -11,15 +11,15 @@
 namespace velto {
 
 struct CreateDraftInfo {
-    QString id;
-    QString name;
-    QDateTime changed;
+    QString id{};
+    QString name{};
+    QDateTime changed{};
     double seconds = 0;  // the project's total
     int clips = 0;
-    std::optional<QDateTime> published;
-    std::optional<QString> thumb;  // full path of the cover picture
+    std::optional<QDateTime> published{};
+    std::optional<QString> thumb{};  // full path of the cover picture
     bool thumbIsVideo = false;
-    QString thumbText;  // the words of a text-screen cover
+    QString thumbText{};  // the words of a text-screen cover
     quint32 thumbColour = 0;  // the background of a text-screen cover
 
     // The entry of `project`, with `thumb` as the cover picture unless the cover is a text

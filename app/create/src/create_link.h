@@ -8,8 +8,8 @@
 namespace velto {
 
 struct CreateLink {
-    QString url;
-    QString label;
+    QString url{};
+    QString label{};
 
     // "🔗 " and the address, or "🔗 ", the trimmed label, ": " and the address.
     QString line() const;

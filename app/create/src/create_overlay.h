@@ -13,8 +13,8 @@ struct CreateOverlay {
     static constexpr double wordsSize = 0.045;
     static constexpr double stickerSize = 0.12;
 
-    QString id;
-    QString text;  // the words, or the emoji of a sticker
+    QString id{};
+    QString text{};  // the words, or the emoji of a sticker
     bool sticker = false;  // drawn large, with no box, outline or shadow
     quint32 colour = 0xFFFFFFFF;  // the words' colour; the box's for `box`
     OverlayStyle style = OverlayStyle::shadow;
@@ -22,7 +22,7 @@ struct CreateOverlay {
     double x = 0.5;  // the centre, as fractions of the frame's width and height
     double y = 0.3;
     double start = 0;  // seconds from the post's start
-    std::optional<double> end;  // none: until the post ends
+    std::optional<double> end{};  // none: until the post ends
 
     QColor wordsColour() const;
 

@@ -9,8 +9,8 @@
 namespace velto {
 
 struct CreateMusic {
-    QString file;
-    QString name;  // as shown
+    QString file{};
+    QString name{};  // as shown
     double length = 0;  // 0 when reading the song's length failed
     double from = 0;  // seconds into the song at which the post starts
     double volume = 0.8;
@@ -26,8 +26,8 @@ struct CreateMusic {
 };
 
 struct CreateVoice {
-    QString id;
-    QString file;
+    QString id{};
+    QString file{};
     double length = 0;
     double start = 0;  // seconds from the post's start
     double volume = 1;
