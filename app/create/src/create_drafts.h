@@ -23,7 +23,7 @@ namespace velto {
 class MediaDrafts;
 
 struct CreateSaveOptions {
-    QString folder;  // the draft's media folder, for the cover picture's path
+    QString folder{};  // the draft's media folder, for the cover picture's path
     bool fromAccount = false;  // keeps `changed` as it came and tells no one
 };
 struct CreateDeleteOptions {
