@@ -1,6 +1,7 @@
 #include "create/src/create_drafts.h"
 
 #include "create/src/create_folder_work.h"
+#include "create/src/create_json.h"
 #include "create/src/create_helpers.h"
 #include "e2e/src/off_loop.h"
 #include "media/src/camera_media_exception.h"
@@ -76,6 +77,8 @@ QCoro::Task<> CreateDrafts::readIndex() {
     }
     newestFirst(entries);
     drafts_ = std::move(entries);
+    entriesJson_ = Json::array();
+    for (const CreateDraftInfo& entry : drafts_) entriesJson_.push_back(entry.toJson());
     loaded_ = true;
     emit changed();
 }
@@ -88,39 +91,63 @@ QCoro::Task<std::optional<CreateProject>> CreateDrafts::open(QString id) {
 }
 
 QCoro::Task<std::optional<QString>> CreateDrafts::save(CreateProject& project, CreateSaveOptions options) {
-    // Changed before the first wait, so the caller's project holds the time that is stored.
-    if (!options.fromAccount) project.changed = Clock::nowLocal();
-    return store(project, std::move(options));
+    // Changed before any wait, so the caller's project holds the time that is stored.
+    if (!options.fromAccount) project.changed = createJson::now();
+    // Once the index is read (always, but for the first save of a run) the save is done here
+    // and then, without copying the project: the studio saves on every change.
+    if (loaded_) {
+        storeNow(project, options);
+        return saved();
+    }
+    return storeAfterLoad(project, std::move(options));
 }
 
-QCoro::Task<std::optional<QString>> CreateDrafts::store(CreateProject project, CreateSaveOptions options) {
+QCoro::Task<std::optional<QString>> CreateDrafts::saved() { co_return std::nullopt; }
+
+QCoro::Task<std::optional<QString>> CreateDrafts::storeAfterLoad(CreateProject project, CreateSaveOptions options) {
     auto loading = load();
     co_await loading;
+    storeNow(project, options);
+    co_return std::nullopt;
+}
+
+void CreateDrafts::storeNow(const CreateProject& project, const CreateSaveOptions& options) {
     std::optional<QString> thumb;
     const CreateClip* cover = CreateDraftInfo::coverOf(project);
     if (cover && !cover->file.isEmpty() && !cover->file.startsWith(QLatin1String("blob:")) && !options.folder.isEmpty())
         thumb = createPath(options.folder, cover->file);
 
-    std::vector<CreateDraftInfo> entries;
-    entries.reserve(drafts_.size() + 1);
-    entries.push_back(CreateDraftInfo::of(project, thumb));
-    for (const CreateDraftInfo& entry : drafts_)
-        if (entry.id != project.id) entries.push_back(entry);
     store_.save(projectKind, project.id, project.toJson());
-    writeIndex(std::move(entries));
+    putEntry(CreateDraftInfo::of(project, thumb));
+    writeIndex();
     // Told last, so the account copy finds the draft as saved when it opens it.
     if (!options.fromAccount && hooks.changed) hooks.changed(project.id);
-    co_return std::nullopt;
 }
 
-void CreateDrafts::writeIndex(std::vector<CreateDraftInfo> entries) {
-    newestFirst(entries);
-    Json list = Json::array();
-    for (const CreateDraftInfo& entry : entries) list.push_back(entry.toJson());
-    drafts_ = std::move(entries);
+void CreateDrafts::removeEntry(const QString& id) {
+    for (std::size_t at = 0; at < drafts_.size(); ++at) {
+        if (drafts_[at].id != id) continue;
+        drafts_.erase(drafts_.begin() + qsizetype(at));
+        entriesJson_.erase(entriesJson_.begin() + qsizetype(at));
+        return;
+    }
+}
+
+void CreateDrafts::putEntry(CreateDraftInfo entry) {
+    removeEntry(entry.id);
+    const qint64 changed = entry.changed.toMSecsSinceEpoch();
+    auto before = std::find_if(drafts_.begin(), drafts_.end(), [&](const CreateDraftInfo& other) {
+        return other.changed.toMSecsSinceEpoch() <= changed;
+    });
+    const auto at = before - drafts_.begin();
+    entriesJson_.insert(entriesJson_.begin() + at, entry.toJson());
+    drafts_.insert(before, std::move(entry));
+}
+
+void CreateDrafts::writeIndex() {
     emit changed();
     Json index = Json::object();
-    index["drafts"] = std::move(list);
+    index["drafts"] = entriesJson_;
     store_.save(indexKind, indexKey, std::move(index));
 }
 
@@ -213,10 +240,8 @@ QCoro::Task<> CreateDrafts::deleteDraft(QString id, CreateDeleteOptions options)
             debugLine(QStringLiteral("create: deleting ") + id + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         }
     }
-    std::vector<CreateDraftInfo> entries;
-    for (const CreateDraftInfo& entry : drafts_)
-        if (entry.id != id) entries.push_back(entry);
-    writeIndex(std::move(entries));
+    removeEntry(id);
+    writeIndex();
     if (!options.fromAccount && hooks.deleted) hooks.deleted(id);
 }
 

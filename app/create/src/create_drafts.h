@@ -89,8 +89,14 @@ public:
 
 private:
     QCoro::Task<> readIndex();
-    QCoro::Task<std::optional<QString>> store(CreateProject project, CreateSaveOptions options);
-    void writeIndex(std::vector<CreateDraftInfo> entries);
+    static QCoro::Task<std::optional<QString>> saved();
+    QCoro::Task<std::optional<QString>> storeAfterLoad(CreateProject project, CreateSaveOptions options);
+    void storeNow(const CreateProject& project, const CreateSaveOptions& options);
+    // The index stays in order as it changes: an entry goes in before the first one it is not
+    // older than, and its JSON goes in beside it, so a save writes no more than one entry anew.
+    void putEntry(CreateDraftInfo entry);
+    void removeEntry(const QString& id);
+    void writeIndex();
     QString root();
     // "d" and now in milliseconds, moved on past any id already listed.
     QString newId();
@@ -101,6 +107,7 @@ private:
     QString supportFolder_;
     QString root_;
     std::vector<CreateDraftInfo> drafts_;
+    Json entriesJson_ = Json::array();  // each entry of drafts_ as written, in the same order
     bool loaded_ = false;
     SharedRun<void> loading_{true};
     qint64 lastMediaMicros_ = 0;

@@ -40,8 +40,8 @@ std::vector<Record> listOf(const Json& project, std::string_view key) {
 
 CreateProject::CreateProject(QString id, QString name, std::optional<QDateTime> created,
                              std::optional<QDateTime> changed)
-    : id(std::move(id)), name(std::move(name)), created(created.value_or(Clock::nowLocal())),
-      changed(changed.value_or(Clock::nowLocal())) {}
+    : id(std::move(id)), name(std::move(name)), created(created.value_or(createJson::now())),
+      changed(changed.value_or(createJson::now())) {}
 
 double CreateProject::total() const {
     double sum = 0;
@@ -188,7 +188,7 @@ CreateProject CreateProject::copyAs(const QString& newId, const QString& newName
     CreateProject copied = *fromJson(toJson());
     copied.id = newId;
     copied.name = newName;
-    copied.created = Clock::nowLocal();
+    copied.created = createJson::now();
     copied.changed = copied.created;
     copied.published.reset();
     return copied;

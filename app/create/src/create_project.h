@@ -35,7 +35,7 @@ public:
     QString id;
     QString name;
     QDateTime created;
-    QDateTime changed;  // when the member last saved it
+    QDateTime changed;  // when the member last saved it (times are held in UTC)
     std::optional<QDateTime> published;  // when it was last posted
     CreateShape shape = CreateShape::tall;
     std::vector<CreateClip> clips;  // in showing order
