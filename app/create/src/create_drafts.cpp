@@ -77,8 +77,8 @@ QCoro::Task<> CreateDrafts::readIndex() {
     }
     newestFirst(entries);
     drafts_ = std::move(entries);
-    entriesJson_ = Json::array();
-    for (const CreateDraftInfo& entry : drafts_) entriesJson_.push_back(entry.toJson());
+    *entriesJson_ = Json::array();
+    for (const CreateDraftInfo& entry : drafts_) entriesJson_->push_back(entry.toJson());
     loaded_ = true;
     emit changed();
 }
@@ -128,7 +128,7 @@ void CreateDrafts::removeEntry(const QString& id) {
     for (std::size_t at = 0; at < drafts_.size(); ++at) {
         if (drafts_[at].id != id) continue;
         drafts_.erase(drafts_.begin() + qsizetype(at));
-        entriesJson_.erase(entriesJson_.begin() + qsizetype(at));
+        entriesJson_->erase(entriesJson_->begin() + qsizetype(at));
         return;
     }
 }
@@ -140,15 +140,19 @@ void CreateDrafts::putEntry(CreateDraftInfo entry) {
         return other.changed.toMSecsSinceEpoch() <= changed;
     });
     const auto at = before - drafts_.begin();
-    entriesJson_.insert(entriesJson_.begin() + at, entry.toJson());
+    entriesJson_->insert(entriesJson_->begin() + at, entry.toJson());
     drafts_.insert(before, std::move(entry));
 }
 
 void CreateDrafts::writeIndex() {
     emit changed();
-    Json index = Json::object();
-    index["drafts"] = entriesJson_;
-    store_.save(indexKind, indexKey, std::move(index));
+    // A dragged slider saves many times a second; the store writes a few of them, and only
+    // those need the whole index made.
+    store_.saveMade(indexKind, indexKey, [entries = entriesJson_] {
+        Json index = Json::object();
+        index["drafts"] = *entries;
+        return index;
+    });
 }
 
 QString CreateDrafts::newId() {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -107,7 +108,9 @@ private:
     QString supportFolder_;
     QString root_;
     std::vector<CreateDraftInfo> drafts_;
-    Json entriesJson_ = Json::array();  // each entry of drafts_ as written, in the same order
+    // Each entry of drafts_ as written, in the same order; shared with the store, which makes
+    // the index document from it only when it writes.
+    std::shared_ptr<Json> entriesJson_ = std::make_shared<Json>(Json::array());
     bool loaded_ = false;
     SharedRun<void> loading_{true};
     qint64 lastMediaMicros_ = 0;

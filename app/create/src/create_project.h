@@ -58,7 +58,8 @@ public:
     // clip that is not in the project.
     double startOf(const CreateClip& clip) const;
     // The first clip that ends after `t`, or the last one when `t` is at or past the end; the
-    // offset is kept within the clip. None without clips.
+    // offset is kept within the clip. None without clips; the clip is valid until the strip
+    // changes.
     std::optional<CreateClipAt> clipAt(double t) const;
     // The overlays shown at `t`, in list order, with a millisecond of give at both ends.
     std::vector<CreateOverlay> overlaysAt(double t) const;
