@@ -93,8 +93,8 @@ QCoro::Task<std::optional<CreateProject>> CreateDrafts::open(QString id) {
 QCoro::Task<std::optional<QString>> CreateDrafts::save(CreateProject& project, CreateSaveOptions options) {
     // Changed before any wait, so the caller's project holds the time that is stored.
     if (!options.fromAccount) project.changed = createJson::now();
-    // Once the index is read (always, but for the first save of a run) the save is done here
-    // and then, without copying the project: the studio saves on every change.
+    // Once the index is read, the save is done at once and without a copy of the project: the
+    // studio saves on every change.
     if (loaded_) {
         storeNow(project, options);
         return saved();
