@@ -41,7 +41,7 @@ QString MediaDrafts::file(const QString& key) { return folder() + QLatin1Char('/
 
 QCoro::Task<std::optional<Json>> MediaDrafts::load(QString kind, QString id) {
     const QString draftKey = key(kind, id);
-    if (auto waiting = pending_.constFind(draftKey); waiting != pending_.constEnd()) co_return *waiting;
+    if (auto waiting = pending_.constFind(draftKey); waiting != pending_.constEnd()) co_return waiting->made();
     // The file may still hold an older draft while this one is on its way to it.
     if (auto writing = onItsWay_.constFind(draftKey); writing != onItsWay_.constEnd()) co_return *writing;
     try {
@@ -61,7 +61,17 @@ bool MediaDrafts::isWriting(const QString& kind, const QString& id) const { retu
 
 void MediaDrafts::save(const QString& kind, const QString& id, Json draft) {
     const QString draftKey = key(kind, id);
-    pending_.insert(draftKey, std::move(draft));
+    pending_.insert(draftKey, Waiting{std::move(draft), {}});
+    schedule(draftKey);
+}
+
+void MediaDrafts::saveMade(const QString& kind, const QString& id, std::function<Json()> make) {
+    const QString draftKey = key(kind, id);
+    pending_.insert(draftKey, Waiting{Json(), std::move(make)});
+    schedule(draftKey);
+}
+
+void MediaDrafts::schedule(const QString& draftKey) {
     if (writing_.contains(draftKey)) return;
     auto done = std::make_shared<Completion<>>();
     writing_.insert(draftKey, done);
@@ -71,7 +81,7 @@ void MediaDrafts::save(const QString& kind, const QString& id, Json draft) {
 QCoro::Task<> MediaDrafts::drain(QString key, std::shared_ptr<Completion<>> done) {
     try {
         while (pending_.contains(key)) {
-            Json draft = pending_.take(key);
+            Json draft = pending_.take(key).made();
             onItsWay_.insert(key, draft);
             auto writing = write(key, std::move(draft));
             co_await writing;

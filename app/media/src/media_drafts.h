@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -25,6 +26,10 @@ public:
     QCoro::Task<std::optional<Json>> load(QString kind, QString id);
     // Returns at once; the write runs in the background.
     void save(const QString& kind, const QString& id, Json draft);
+    // Like save, for a draft that is costly to make and saved many times a second: `make` runs
+    // on the loop only when the draft is about to be written or loaded, so saves that replace
+    // one another before their write make it once.
+    void saveMade(const QString& kind, const QString& id, std::function<Json()> make);
     // Ends when the draft is forgotten, any write of it has ended and its file is gone.
     QCoro::Task<> clear(QString kind, QString id);
 
@@ -34,7 +39,15 @@ public:
     static QString key(const QString& kind, const QString& id);
 
 private:
+    // A saved draft waiting for its write: the draft itself, or what makes it.
+    struct Waiting {
+        Json draft;
+        std::function<Json()> make;
+        Json made() const { return make ? make() : draft; }
+    };
+
     MediaDrafts();
+    void schedule(const QString& key);
     QString folder();
     QString file(const QString& key);
     QCoro::Task<> drain(QString key, std::shared_ptr<Completion<>> done);
@@ -42,7 +55,7 @@ private:
 
     QString supportFolder_;
     QString folder_;
-    QHash<QString, Json> pending_;
+    QHash<QString, Waiting> pending_;
     QHash<QString, Json> onItsWay_;  // the draft each running write puts in its file
     QHash<QString, std::shared_ptr<Completion<>>> writing_;
 };

@@ -47,6 +47,25 @@ TEST(MediaDrafts, QuickSavesWriteTheFirstAndTheNewestOnly) {
     EXPECT_FALSE(QFile::exists(home.filePath("drafts/" + MediaDrafts::key("audio_edit", "/a.wav") + ".json.tmp")));
 }
 
+TEST(MediaDrafts, MadeDraftsAreMadeOnlyWhenWrittenOrLoaded) {
+    QTemporaryDir home;
+    MediaDrafts drafts(home.path());
+    int made = 0;
+    const auto maker = [&made](int step) {
+        return [&made, step] {
+            ++made;
+            return draftWith(step);
+        };
+    };
+    drafts.saveMade("k", "index", maker(1));  // its write starts at once
+    for (int step = 2; step <= 4; ++step) drafts.saveMade("k", "index", maker(step));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(waitForTask(drafts.load("k", "index")), draftWith(4));
+    settle(drafts, "k", "index");
+    EXPECT_EQ(fileOf(home, "k", "index"), draftWith(4));
+    EXPECT_EQ(made, 3);  // the first write, the load and the last write
+}
+
 TEST(MediaDrafts, ClearWaitsForTheWriteThenRemovesTheFile) {
     QTemporaryDir home;
     MediaDrafts drafts(home.path());

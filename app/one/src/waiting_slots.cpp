@@ -5,6 +5,7 @@
 #include "api_client/src/api_client.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "create/src/create_drafts.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "media/src/media_player.h"
@@ -98,6 +99,9 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(Notes::hooks.tellMember), notes),
         waiting(VELTO_SLOT(Notes::hooks.memberPicture), notes),
         waiting(VELTO_SLOT(Notes::hooks.memberColour), notes),
+
+        waiting(VELTO_SLOT(CreateDrafts::hooks.changed), createStudio),
+        waiting(VELTO_SLOT(CreateDrafts::hooks.deleted), createStudio),
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),

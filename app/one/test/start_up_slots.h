@@ -34,6 +34,7 @@
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
+#include "create/src/create_drafts.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "e2e/src/device_keys.h"
@@ -122,6 +123,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ChatsListSources);
     VELTO_HOOKS_OF(CircleFanOut);
     VELTO_HOOKS_OF(ContactsCache);
+    VELTO_HOOKS_OF(CreateDrafts);
     VELTO_HOOKS_OF(DeviceId);
     VELTO_HOOKS_OF(DeviceKeys);
     VELTO_HOOKS_OF(FriendRecoveryPage);
