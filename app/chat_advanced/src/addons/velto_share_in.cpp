@@ -1,0 +1,4 @@
+#include "chat_advanced/src/addons/velto_share_in.h"
+namespace velto {
+void VeltoShareIn::installSendShared() {}
+}  // namespace velto
