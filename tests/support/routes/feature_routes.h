@@ -4,6 +4,8 @@
 
 #include "platform/src/json.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace velto {
@@ -80,5 +82,9 @@ void addLocateRoutes(TestService& service);
 Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
+// The share inbox (routes/share_inbox_routes.cpp), and the control that puts an item in it.
+void addShareInboxRoutes(TestService& service);
+qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name, const QString& mime,
+                       const QByteArray& bytes);
 
 }  // namespace velto

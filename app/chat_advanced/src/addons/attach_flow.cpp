@@ -152,7 +152,9 @@ void sendNow(QWidget* context, const ChatHandle& handle, const std::vector<Picke
     startTask(QStringLiteral("album"), sendAlbumNow(uploads, handle, files, caption, edited, replyTo, hidden));
 }
 
-QCoro::Task<std::optional<QString>> askCaption(QWidget* context, const std::vector<PickedFile>& files, QString caption) {
+}  // namespace
+
+QCoro::Task<std::optional<QString>> askAttachCaption(QWidget* context, std::vector<PickedFile> files, QString caption) {
     qint64 total = 0;
     for (const PickedFile& file : files) total += file.size;
     const bool one = files.size() == 1;
@@ -169,8 +171,6 @@ QCoro::Task<std::optional<QString>> askCaption(QWidget* context, const std::vect
     auto asking = askText(context, title, std::move(options));
     co_return co_await asking;
 }
-
-}  // namespace
 
 bool isFriendChat(const ChatHandle& handle) {
     const Conversation* conversation = handle.conversation();
@@ -214,17 +214,17 @@ QCoro::Task<> pickPhotos(QWidget* context, ChatHandle handle) {
 
 bool cameraOffered() { return AttachPicker::canCapture() || bool(VeltoChatHooks::hooks.recordVideoMessage); }
 
-QCoro::Task<> runCamera(QWidget* context, ChatHandle handle) {
+ShowMenuSheet cameraMenu(bool capture, bool videoNote) {
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Camera");
-    if (AttachPicker::canCapture()) {
+    if (capture) {
         for (AttachChoice choice : {AttachChoice::takePhoto, AttachChoice::recordVideo}) {
             const AttachChoiceLook look = lookOf(choice);
             menu.items.push_back({.icon = look.icon, .colour = look.colour, .title = look.label,
                                   .value = QVariant::fromValue(choice)});
         }
     }
-    if (VeltoChatHooks::hooks.recordVideoMessage) {
+    if (videoNote) {
         menu.items.push_back({.icon = QStringLiteral("video_call"),
                               .colour = addOnColours::videoNote(),
                               .title = QStringLiteral("Record a video note"),
@@ -232,6 +232,11 @@ QCoro::Task<> runCamera(QWidget* context, ChatHandle handle) {
                                                          "record again or let it go."),
                               .value = QVariant::fromValue(AttachChoice::videoMessage)});
     }
+    return menu;
+}
+
+QCoro::Task<> runCamera(QWidget* context, ChatHandle handle) {
+    ShowMenuSheet menu = cameraMenu(AttachPicker::canCapture(), bool(VeltoChatHooks::hooks.recordVideoMessage));
     if (menu.items.empty()) co_return;
     auto choosing = guarded(context, showVeltoMenuSheet<AttachChoice>(context, std::move(menu)));
     const std::optional<AttachChoice> choice = co_await choosing;
@@ -297,7 +302,7 @@ QCoro::Task<> sendFiles(QWidget* context, ChatHandle handle, std::vector<PickedF
         caption = answer->caption;
         edited = answer->edited;
     } else {
-        auto asking = guarded(context, askCaption(context, files, caption));
+        auto asking = guarded(context, askAttachCaption(context, files, caption));
         const std::optional<QString> answer = co_await asking;
         if (!answer) co_return;
         caption = *answer;

@@ -20,6 +20,7 @@ class QWidget;
 namespace velto {
 
 class VeltoChat;
+struct ShowMenuSheet;
 
 // The largest file a chat takes: 50 MB, that size itself allowed.
 inline constexpr qint64 chatFileLimit = 52'428'800;
@@ -61,6 +62,11 @@ QCoro::Task<> pickPhotos(QWidget* context, ChatHandle handle);
 QCoro::Task<> runCamera(QWidget* context, ChatHandle handle);
 // Whether the Camera tool has anything to offer here.
 bool cameraOffered();
+// The Camera tool's menu: the camera page's photo and video while it can be opened, the video
+// note while one can be recorded.
+ShowMenuSheet cameraMenu(bool capture, bool videoNote);
+// The caption dialog of files other than a single picture; the caption, or none when closed.
+QCoro::Task<std::optional<QString>> askAttachCaption(QWidget* context, std::vector<PickedFile> files, QString caption);
 
 // The picker of that choice (or the video note), then sendPicked.
 QCoro::Task<> attachChosen(QWidget* context, ChatHandle handle, AttachChoice choice);
