@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QStandardPaths>
 

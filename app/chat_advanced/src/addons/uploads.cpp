@@ -18,6 +18,7 @@ namespace velto {
 namespace {
 
 constexpr int shadowDepth = 4;  // the card's elevation
+constexpr double trackOpacity = 0.3;
 
 }  // namespace
 
@@ -102,7 +103,9 @@ UploadBanner::UploadBanner(Uploads& uploads, QWidget* parent) : QWidget(parent),
     line_->setColour(ink);
     column->addWidget(line_);
     bar_ = new LinearProgress(std::nullopt, this);
-    bar_->setColours(scheme.inversePrimary.value_or(scheme.primary), ink.lighter(60));
+    QColor track = ink;
+    track.setAlphaF(trackOpacity);
+    bar_->setColours(scheme.inversePrimary.value_or(scheme.primary), track);
     column->addWidget(bar_);
     setAccessibleName(QString());
     connect(&uploads_, &Listenable::changed, this, &UploadBanner::refresh);
