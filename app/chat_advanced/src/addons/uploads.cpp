@@ -19,6 +19,7 @@ namespace {
 
 constexpr int shadowDepth = 4;  // the card's elevation
 constexpr double trackOpacity = 0.3;
+constexpr double shareSteps = 200;
 
 }  // namespace
 
@@ -120,7 +121,10 @@ void UploadBanner::refresh() {
         line_->setText(text);
         setAccessibleName(text);
     }
-    bar_->setValue(uploadBannerShare(uploads_.uploads()));
+    // A large upload reports progress thousands of times; the bar moves in steps a member can see.
+    std::optional<double> share = uploadBannerShare(uploads_.uploads());
+    if (share) share = std::round(*share * shareSteps) / shareSteps;
+    if (share != bar_->value()) bar_->setValue(share);
 }
 
 void UploadBanner::paintEvent(QPaintEvent*) {
