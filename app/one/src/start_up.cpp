@@ -3,6 +3,7 @@
 // the add-ons run, and the root screen starts last.
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/sign_in_routes.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/account_listener.h"
 #include "one/src/host_window.h"
@@ -48,6 +49,7 @@ void runVeltoOne() {
 
     startTask(QStringLiteral("notifications start"), startNotifications());
     AccountListener::follow(VeltoAccount::instance());
+    VeltoShareIn::start();
     for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();
 
     auto* root = new VeltoOneApp(VeltoAccount::instance());

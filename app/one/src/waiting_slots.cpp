@@ -2,6 +2,9 @@
 
 #include "account/src/services/mutual_locations.h"
 #include "account/src/services/social_provider.h"
+#include "chat_advanced/src/addons/attach_choice.h"
+#include "chat_advanced/src/addons/attach_flow.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
 #include "api_client/src/api_client.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -87,6 +90,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberPicture::hooks.ringWhen), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
+        waiting(VELTO_SLOT(VeltoShareIn::hooks.composePost), posts),
 
         waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
@@ -106,6 +110,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),
         waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), notOnThisPlatform),
+        waiting(VELTO_SLOT(OpenFileDialog::hooks.severalChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), notOnThisPlatform),
         waiting(VELTO_SLOT(SocialProvider::hooks.registered), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.available), notOnThisPlatform),
@@ -117,6 +122,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.editPicture), camera),
+        waiting(VELTO_SLOT(AttachPicker::hooks.capture), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.selfieVideoCamera), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie), camera),
@@ -130,26 +136,20 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.stunServers), callEngine),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.callDetails), callEngine),
+        waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.attachTool), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.barActions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.photosTool), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.recentMediaRows), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.chatShown), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.sendShared), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 
@@ -167,6 +167,7 @@ std::vector<WaitingSlot> filledLater() {
         waiting(VELTO_SLOT(ApiClient::hooks.onUnauthorized), account),
         waiting(VELTO_SLOT(MinuteTranscriber::hooks.firstTranscriber), sound),
         waiting(VELTO_SLOT(VeltoOne::hooks.appName), shell),
+        waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), chatAddOns),
     };
 }
 

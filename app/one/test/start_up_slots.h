@@ -15,6 +15,9 @@
 #include "account/src/ui/sign_in_page.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
+#include "chat_advanced/src/addons/attach_choice.h"
+#include "chat_advanced/src/addons/attach_flow.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -113,7 +116,9 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ApiClient);
     VELTO_HOOKS_OF(AppearOfflinePills);
     VELTO_HOOKS_OF(ApproveDevicePage);
+    VELTO_HOOKS_OF(AttachPicker);
     VELTO_HOOKS_OF(CameraShare);
+    VELTO_HOOKS_OF(ChatAttachments);
     VELTO_HOOKS_OF(ChatLineHooks);
     VELTO_HOOKS_OF(ChatMarks);
     VELTO_HOOKS_OF(ChatMediaStore);
@@ -173,6 +178,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoOne);
     VELTO_HOOKS_OF(VeltoProfilePage);
     VELTO_HOOKS_OF(VeltoSecretPings);
+    VELTO_HOOKS_OF(VeltoShareIn);
     VELTO_HOOKS_OF(VeltoSms);
     VELTO_HOOKS_OF(VeltoTextDialog);
     VELTO_HOOKS_OF(VeltoZavevid);

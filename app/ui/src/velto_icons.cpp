@@ -82,6 +82,8 @@ const QHash<QString, char16_t>& codePoints() {
         {"bubble_chart", 0xe6dd}, {"select_all", 0xe162},
         // The composer's ways to send and its waiting files.
         {"timer_3", 0xe424}, {"event", 0xe878}, {"add_photo_alternate", 0xe43e},
+        // The attach sheet and the camera menu.
+        {"audiotrack", 0xe3a1}, {"description", 0xe873}, {"video_library", 0xe04a}, {"video_call", 0xe070},
         // The people picker, circles and trusted friends.
         {"person", 0xe7fd}, {"tag", 0xe9ef}, {"dynamic_feed", 0xea14},
         {"volunteer_activism", 0xea70}, {"location_off", 0xe0c7}, {"battery_std", 0xe1a5},

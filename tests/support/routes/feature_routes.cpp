@@ -28,6 +28,7 @@ void addFeatureRoutes(TestService& service) {
     addLocateRoutes(service);
     addContactBackupRoutes(service);
     addNotesRoutes(service);
+    addShareInboxRoutes(service);
 }
 
 }  // namespace velto

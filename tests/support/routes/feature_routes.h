@@ -4,6 +4,8 @@
 
 #include "platform/src/json.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace velto {
@@ -81,5 +83,9 @@ Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
 void addNotesRoutes(TestService& service);  // notes and the notes shared with a member (routes/notes_routes.cpp)
+// The share inbox (routes/share_inbox_routes.cpp), and the control that puts an item in it.
+void addShareInboxRoutes(TestService& service);
+qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name, const QString& mime,
+                       const QByteArray& bytes);
 
 }  // namespace velto

@@ -1,0 +1,58 @@
+// The add-ons' install fills the seam once, and the large-video sends follow the chat pages
+// without ever starting a job on this platform.
+#include "chat_advanced/src/addons/picked_file.h"
+#include "chat_advanced/src/addons/velto_chat_advanced.h"
+#include "chat_advanced/src/addons/video_sends.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "toolkit/src/text_controller.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
+    ScopedRestore<VeltoChatExtensions::Hooks> seam(VeltoChatExtensions::hooks);
+    ScopedRestore<VeltoChatHooks::Hooks> slots(VeltoChatHooks::hooks);
+    VeltoChatAdvanced::install();
+    VeltoChatAdvanced::install();
+    ASSERT_TRUE(VeltoChatExtensions::hooks.attachTool);
+    EXPECT_EQ(VeltoChatExtensions::hooks.attachTool->label, "Attach file");
+    EXPECT_EQ(VeltoChatExtensions::hooks.attachTool->hint, "Photos and videos from the phone, or files");
+    ASSERT_TRUE(VeltoChatExtensions::hooks.photosTool);
+    EXPECT_EQ(VeltoChatExtensions::hooks.photosTool->label, "Photos and videos");
+    ASSERT_EQ(VeltoChatExtensions::hooks.composerTools.size(), 1u) << "a second install adds nothing";
+    const ChatComposerTool& camera = VeltoChatExtensions::hooks.composerTools.front();
+    EXPECT_EQ(camera.label, "Camera");
+    EXPECT_EQ(camera.hint, "Take a photo or video");
+    EXPECT_TRUE(camera.beforePickers);
+    const ChatHandle handle{"u5", std::make_shared<TextController>(), {}, {}, {}};
+    EXPECT_FALSE(camera.offered(handle)) << "no camera page and no video notes on this build";
+    EXPECT_TRUE(VeltoChatHooks::hooks.sendShared);
+    EXPECT_TRUE(VeltoChatHooks::hooks.chatShown);
+    ASSERT_TRUE(VeltoChatExtensions::hooks.recentMediaRows);
+    EXPECT_EQ(VeltoChatExtensions::hooks.recentMediaRows(nullptr, handle, {}), nullptr) << "no recent media here";
+}
+
+TEST(VideoSends, FollowsTheOpenChatPagesAndNeverConverts) {
+    VideoSends sends;
+    const ChatHandle first{"u5", std::make_shared<TextController>(), {}, {}, {}};
+    const ChatHandle second{"u5", std::make_shared<TextController>(), {}, {}, {}};
+    sends.chatShown(first, true);
+    EXPECT_TRUE(sends.isOpen("u5"));
+    sends.chatShown(second, true);
+    sends.chatShown(first, false);
+    EXPECT_TRUE(sends.isOpen("u5")) << "the newer page of the chat stays";
+    sends.chatShown(second, false);
+    EXPECT_FALSE(sends.isOpen("u5"));
+    PickedFile video;
+    video.name = QStringLiteral("trip.mp4");
+    video.size = 300'000'000;
+    EXPECT_FALSE(VideoSends::converts(video));
+    sends.lifecycleChanged(AppLifecycleState::hidden);
+    EXPECT_FALSE(sends.inFront());
+}
+
+}  // namespace
+}  // namespace velto

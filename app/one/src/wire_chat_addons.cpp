@@ -1,0 +1,33 @@
+// The chat add-ons' slots: VeltoChatAdvanced::install fills them all at once, in its own order and
+// once per process; each row names one slot it fills, so the start-up test sees them.
+#include "chat_advanced/src/addons/velto_chat_advanced.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "one/src/service_wiring.h"
+
+namespace velto {
+
+namespace {
+
+template <typename Slot>
+HookSlot installed(wiring::SlotRef<Slot> ref, bool appends = false) {
+    Slot* slot = ref.slot;
+    return HookSlot{std::move(ref.name), slot, appends, [] { VeltoChatAdvanced::install(); },
+                    [slot] { return wiring::holds(*slot); }};
+}
+
+}  // namespace
+
+SubsystemWiring chatAddOnsWiring() {
+    return {QStringLiteral("chat add-ons"),
+            {
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.chatShown)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.attachTool)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.recentMediaRows)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.photosTool)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools), true),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.sendShared)),
+            }};
+}
+
+}  // namespace velto

@@ -1,0 +1,65 @@
+"""Two members in two real program windows on one local test service: Anna presses "Photos and
+videos", picks a picture in the computer's file dialog, writes a caption in the photo dialog and
+sends it, and Ben's window shows the picture with its caption."""
+
+import os
+import tempfile
+import time
+import unittest
+
+from test_chat_send import greet, png
+from velto_driver import (UiTestCase, bring_to_front, click, find, log_in, make_friends, press, register_member,
+                          start_keyring, type, wait_for, wait_for_starting)
+
+ROW = "list item"
+
+
+class ChatAttachTest(UiTestCase):
+    time_limit = 280
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def test_a_picked_picture_with_its_caption_reaches_the_friend(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-attach-")
+        self.addCleanup(folder.cleanup)
+        picture = os.path.join(folder.name, "harbour.png")
+        with open(picture, "wb") as out:
+            out.write(png(64, 48, (30, 140, 120)))
+
+        service = self.start_service()
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        ben_app = self.start_app(service)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
+        time.sleep(2)
+        press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+
+        # The computer's file dialog: the picture's path in its name field, then its Attach.
+        name_field = wait_for(anna_app.accessible(), "text", "File name:", timeout=15)
+        type(name_field, picture)
+        press(wait_for(anna_app.accessible(), "push button", "Attach"))
+
+        # The photo dialog asks for a caption before the picture waits in the composer.
+        wait_for(anna, "label", "Attach this photo?", timeout=15)
+        type(wait_for(anna, "text", "Caption"), "The harbour at dusk")
+        press(wait_for(anna, "push button", "Attach"))
+        press(wait_for(anna, "push button", "Send", timeout=15))
+
+        # Ben's chat with Anna ends with her picture and its caption.
+        wait_for_starting(ben, f"{anna_member.pin}, ", ROW, timeout=30)
+        wait_for_starting(ben, f"{anna_member.pin}, The harbour at dusk", ROW, timeout=30)
+
+
+if __name__ == "__main__":
+    unittest.main()
