@@ -8,7 +8,7 @@
 #include "test_service.h"
 
 #include <QDateTime>
-#include <algorithm>
+#include <QSet>
 
 namespace velto {
 
@@ -198,6 +198,11 @@ void addModerationRoutes(TestService& service) {
         if (!account) return ServiceResponse::error(404, "no such account");
         account->profile["isModerator"] = json::flag(request.json, "isModerator", true);
         return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
+    // What moderators did: {"closes", "suspensions", "unsuspensions", "takedowns"}, each a list of bodies.
+    service.addRoute("GET", "/test/moderation/actions", [&service](ServiceRequest&) {
+        const Json& kept = service.store("moderation");
+        return ServiceResponse::json(kept.is_object() ? kept : Json::object());
     }, RouteAuth::Open);
     // A whole report as the service would answer it (its persons and "current" included); it is
     // given the next id, which the answer says.

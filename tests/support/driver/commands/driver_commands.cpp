@@ -12,6 +12,7 @@ void addDriverCommands(ClientDriver& driver) {
     addChatCommands(driver);
     addChatMediaCommands(driver);
     addCallCommands(driver);
+    addReportCommands(driver);
 }
 
 }  // namespace velto

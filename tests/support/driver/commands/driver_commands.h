@@ -21,5 +21,6 @@ void addChatMarksCommands(ClientDriver& driver);
 void addChatCommands(ClientDriver& driver);
 void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 void addCallCommands(ClientDriver& driver);       // the call engine: place, state, decline
+void addReportCommands(ClientDriver& driver);     // members' reports to the staff
 
 }  // namespace velto
