@@ -1,5 +1,6 @@
 #include "moderation/src/ui/moderation_card.h"
 
+#include "moderation/src/ui/moderation_controls.h"
 #include "moderation/src/ui/moderation_page.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit/src/navigator.h"
@@ -18,9 +19,7 @@ namespace velto {
 ModerationCard::ModerationCard(VeltoProfile& profile, ModerationService& moderation, QWidget* parent)
     : QWidget(parent), profile_(profile), moderation_(moderation) {
     const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(this);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto* button = new CardButton(this);
     button->setAccessibleName(kTitle);
     button->setAccessibleDescription(kLine);
     auto* row = new QHBoxLayout(button);
@@ -39,7 +38,6 @@ ModerationCard::ModerationCard(VeltoProfile& profile, ModerationService& moderat
     texts->addWidget(line);
     row->addLayout(texts, 1);
     row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 24, theme.mutedText(), button), 0, Qt::AlignVCenter);
-    button->setMinimumHeight(row->sizeHint().height());
     for (auto* inside : button->findChildren<QWidget*>()) inside->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(button, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("moderation"), [this]() -> QCoro::Task<> {

@@ -5,6 +5,7 @@
 #include "ui/src/velto_icons.h"
 
 #include <QIcon>
+#include <QLayout>
 
 namespace velto {
 
@@ -63,6 +64,26 @@ QPushButton* ChoiceChips::chip(const QString& key) const {
     for (size_t i = 0; i < chips_.size(); ++i)
         if (chips_[i].key == key) return buttons_[i];
     return nullptr;
+}
+
+CardButton::CardButton(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+bool CardButton::hasHeightForWidth() const { return layout() && layout()->hasHeightForWidth(); }
+
+int CardButton::heightForWidth(int width) const {
+    return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+}
+
+QSize CardButton::sizeHint() const { return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint(); }
+
+QSize CardButton::minimumSizeHint() const {
+    return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
 }
 
 ActionButton::ActionButton(ActionLook look, const QString& label, const QString& icon, QWidget* parent)

@@ -34,6 +34,18 @@ private:
     QString chosen_;
 };
 
+// A flat button that holds a row of its own (a picture and lines of words) and is as tall as
+// that row needs at the width it is given, wrapped lines included.
+class CardButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CardButton(QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
 enum class ActionLook { danger, tonal, outlined };
 
 // A pill button with a leading icon: filled in the error colours (danger), on the secondary

@@ -109,6 +109,10 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
     });
     connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
     column->addWidget(list_, 1);
+    // Takes the room below while no tile shows, so the cards above keep their own height.
+    filler_ = new QWidget(frame_->body());
+    filler_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(filler_, 1);
 
     older_ = new VeltoButton(VeltoButton::Kind::outlined, kOlder, {}, frame_->body());
     olderDot_ = veltoBusyDot(m.spacing.l + m.spacing.xxs, theme.scheme.primary, older_);
@@ -125,17 +129,20 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
 QWidget* ModerationPage::errorCard() {
     const Theme& theme = Theme::of(this);
     auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.m);
     row->addWidget(new VeltoIcon(QStringLiteral("error_outline"), 24, theme.scheme.error, body), 0, Qt::AlignTop);
     errorText_ = new QLabel(body);
     errorText_->setWordWrap(true);
     theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(errorText_);
     row->addWidget(errorText_, 1);
+    column->addLayout(row);
     auto* again = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Try again"), QStringLiteral("refresh"), body);
     connect(again, &QPushButton::clicked, this, [this] { startLoad(); });
-    row->addWidget(again, 0, Qt::AlignVCenter);
+    column->addWidget(again, 0, Qt::AlignRight);
     const QMargins pad = theme.metrics.padding.card;
     return new VeltoCard(body, pad, QMargins(), frame_->body());
 }
@@ -202,6 +209,7 @@ void ModerationPage::redraw() {
     empty_->setText(status_ == QLatin1String("open") ? QStringLiteral("No open reports.") : QStringLiteral("No reports."));
     empty_->setVisible(empty);
     list_->setVisible(!nothingShown);
+    filler_->setVisible(nothingShown);
     older_->setVisible(next_.has_value());
     older_->setEnabled(!busy_);
     older_->setText(busy_ ? QString() : kOlder);

@@ -72,6 +72,7 @@ private:
     QLabel* empty_ = nullptr;
     QListView* list_ = nullptr;
     ReportTilesModel* tiles_ = nullptr;
+    QWidget* filler_ = nullptr;
     QPushButton* older_ = nullptr;
     QWidget* olderDot_ = nullptr;
 };

@@ -111,9 +111,7 @@ QWidget* ModerationReportPage::personCard(const QString& label, const Moderation
                                           QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const StyleMetrics& m = theme.metrics;
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto* button = new CardButton(parent);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(m.padding.card);
     row->setSpacing(m.spacing.m);
@@ -123,6 +121,7 @@ QWidget* ModerationReportPage::personCard(const QString& label, const Moderation
     QWidget* texts = column(button, lines);
     auto* title = new QLabel(button);
     title->setTextFormat(Qt::RichText);
+    title->setWordWrap(true);
     title->setText(QStringLiteral("<span style=\"font-weight:500\">%1: </span><b>%2</b>")
                        .arg(label.toHtmlEscaped(), person.name().toHtmlEscaped()));
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(title);
@@ -132,7 +131,6 @@ QWidget* ModerationReportPage::personCard(const QString& label, const Moderation
     const QString suspension = showState ? suspendedLine(person, QDateTime::currentDateTime()) : QString();
     if (!suspension.isEmpty()) lines->addWidget(words(suspension, theme.text.bodySmall, theme.scheme.error, button));
     row->addWidget(texts, 1);
-    button->setMinimumHeight(row->sizeHint().height());
     for (auto* inside : button->findChildren<QWidget*>()) inside->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setAccessibleName(label + QStringLiteral(": ") + person.name());
     button->setAccessibleDescription(suspension.isEmpty() ? line : line + QLatin1Char('\n') + suspension);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -34,6 +35,7 @@ QCoro::Task<> ReportPicture::load() {
     }
     if (decoded && !decoded->isNull()) {
         image_ = *decoded;
+        setFixedHeight(heightForWidth(width() > 0 ? width() : width_));
         updateGeometry();
         update();
         co_return;
@@ -55,6 +57,12 @@ int ReportPicture::heightForWidth(int width) const {
     // A picture narrower than the card keeps its own size.
     const double shown = std::min<double>(width, image_.width() / image_.devicePixelRatioF());
     return qRound(shown * image_.height() / image_.width());
+}
+
+void ReportPicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout gives the width; the picture's height follows it.
+    if (!image_.isNull() && height() != heightForWidth(width())) setFixedHeight(heightForWidth(width()));
 }
 
 QSize ReportPicture::sizeHint() const { return {width_, heightForWidth(width_)}; }
