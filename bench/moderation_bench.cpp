@@ -104,6 +104,10 @@ BENCHMARK(kindSwitchOverAll)->UseManualTime()->Iterations(20)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The services keep their files in a home of their own, never the member's.
+    QTemporaryDir home;
+    qputenv("VELTO_HOME", home.path().toUtf8());
+    qputenv("VELTO_TEST", "1");
     return runWidgetBenchmarks(argc, argv, [] {
         printAgainstFloor("kind filter over 2,000 loaded reports", "switch", switchSeconds * 1000, "first 50",
                           firstFiftySeconds * 1000, 16, "ms");

@@ -166,7 +166,7 @@ void ask(QWidget* page, QCoro::Task<> (ModerationReportPage::*action)()) {
 }  // namespace
 
 [[maybe_unused]] const bool moderationPages = gallery::addPages("moderation", {
-    {"card", settingsSample, 0},
+    {"card", settingsSample, gallery::windowHeight},
     {"reports", [](QWidget* host) -> QWidget* { return new ModerationPage(*ConsoleOfTheGallery::shared().moderation, host); },
      gallery::windowHeight, waitForTheList},
     {"reports-empty", [](QWidget* host) -> QWidget* {

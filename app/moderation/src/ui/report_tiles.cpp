@@ -66,6 +66,8 @@ QSize ReportTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const Theme& theme = Theme::of(view_);
     const StyleMetrics& m = theme.metrics;
     const ModerationReport& report = model_.at(index.row());
+    const auto known = heights_.constFind(report.id);
+    if (known != heights_.constEnd() && known->first == option.rect.width()) return {option.rect.width(), known->second};
     const QFontMetrics body(theme.text.bodyMedium.fontFor(view_));
     const QFontMetrics small(theme.text.labelSmall.fontFor(view_));
     const QFontMetrics title(theme.text.bodyLarge.withWeight(700).fontFor(view_));
@@ -73,6 +75,7 @@ QSize ReportTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const int excerptLines =
         int(wrapped(moderationWords::excerpt(report), theme.text.bodyMedium.fontFor(view_), std::max(textWidth, 40), 2).size());
     const int height = m.spacing.m * 2 + title.height() + excerptLines * body.lineSpacing() + small.height() + m.spacing.xs * 2;
+    heights_.insert(report.id, {option.rect.width(), std::max(height, m.height.row)});
     return {option.rect.width(), std::max(height, m.height.row)};
 }
 

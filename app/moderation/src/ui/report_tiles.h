@@ -7,6 +7,8 @@
 #include "toolkit/src/snapshot_model.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -33,6 +35,9 @@ public:
 private:
     const ReportTilesModel& model_;
     QWidget* view_;
+    // Each tile's height at the width it was last measured, by report id: a report's excerpt
+    // never changes, and a filter switch over thousands of reports must not wrap them all again.
+    mutable QHash<qint64, QPair<int, int>> heights_;
 };
 
 }  // namespace velto
