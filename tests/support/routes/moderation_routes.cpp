@@ -211,6 +211,12 @@ void addModerationRoutes(TestService& service) {
         takeUpMemberReports(service, *book);
         Json report = request.json;
         report["id"] = book->nextId++;
+        // A reported member seeded as suspended stays so until a moderator lifts it.
+        const Json& reported = report["reported"];
+        if (reported.is_object() && json::flag(reported, "suspended"))
+            book->suspensions.insert(json::integerOr(reported, "userId"),
+                                     Json{{"until", reported.value("suspendedUntil", Json(nullptr))},
+                                          {"reason", reported.value("suspendedReason", Json(nullptr))}});
         book->reports.push_back(report);
         return ServiceResponse::json(Json{{"id", report["id"]}});
     }, RouteAuth::Open);
