@@ -28,6 +28,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         placesWiring(),
         soundWiring(),
         chatAddOnsWiring(),
+        moderationWiring(),
     };
 }
 

@@ -66,5 +66,6 @@ SubsystemWiring contactsWiring();
 SubsystemWiring placesWiring();
 SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
+SubsystemWiring moderationWiring();
 
 }  // namespace velto

@@ -186,6 +186,7 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->addWidget(attachedVideosCard(list));
     column->addWidget(new DeviceApprovalCard(ApprovalKeys::instance(), folds_, list));
     column->addWidget(transcriberCard(list));
+    for (const auto& staffCard : hooks.staffCards) column->addWidget(staffCard(list));
     column->addWidget(heading(QStringLiteral("About"), list));
     const int pad = Theme::of(parent).metrics.spacing.m;
     column->addWidget(new VeltoCard(new VeltoLegalLinks, QMargins(pad, pad, pad, pad), QMargins(), list));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace velto {
 
@@ -40,7 +41,10 @@ public:
     // Opens the media of all chats on this device; while empty the media card offers no "View all".
     struct Hooks {
         std::function<QCoro::Task<>(const QWidget* context)> viewAllMedia;
-        VELTO_HOOK_FIELDS(viewAllMedia)
+        // Cards for staff members, after the device cards and before "About"; each decides
+        // whether it shows anything.
+        std::vector<std::function<QWidget*(QWidget* parent)>> staffCards;
+        VELTO_HOOK_FIELDS(viewAllMedia, staffCards)
     };
     static inline Hooks hooks;
 

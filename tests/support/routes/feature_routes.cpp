@@ -29,6 +29,7 @@ void addFeatureRoutes(TestService& service) {
     addContactBackupRoutes(service);
     addNotesRoutes(service);
     addShareInboxRoutes(service);
+    addModerationRoutes(service);
 }
 
 }  // namespace velto

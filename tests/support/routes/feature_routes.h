@@ -87,5 +87,7 @@ void addNotesRoutes(TestService& service);  // notes and the notes shared with a
 void addShareInboxRoutes(TestService& service);
 qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name, const QString& mime,
                        const QByteArray& bytes);
+// Staff moderation of members' reports (routes/moderation_routes.cpp).
+void addModerationRoutes(TestService& service);
 
 }  // namespace velto

@@ -13,6 +13,7 @@ void addDriverCommands(ClientDriver& driver) {
     addChatMediaCommands(driver);
     addCallCommands(driver);
     addNotesCommands(driver);
+    addReportCommands(driver);
 }
 
 }  // namespace velto

@@ -22,5 +22,6 @@ void addChatCommands(ClientDriver& driver);
 void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 void addCallCommands(ClientDriver& driver);       // the call engine: place, state, decline
 void addNotesCommands(ClientDriver& driver);      // the notes store: write, sync, list
+void addReportCommands(ClientDriver& driver);     // members' reports to the staff
 
 }  // namespace velto

@@ -1,0 +1,93 @@
+#pragma once
+// A moderator signed in against the test service, under a root navigator shown offscreen with
+// a first page, for the console's pages.
+#include "moderation_fixture.h"
+#include "moderation/src/ui/moderation_page.h"
+#include "moderation/src/ui/moderation_report_page.h"
+#include "screen_probe.h"
+#include "toolkit/src/modal_route.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/deferred.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/notification_bar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto::testing_support {
+
+class ModerationScreen : public ModerationTest {
+protected:
+    void SetUp() override {
+        ModerationTest::SetUp();
+        nav = new Navigator(&window);
+        Theme::provide(&window, AppTheme::light());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(nav);
+        Navigator::setRoot(nav);
+        window.resize(480, 1400);
+        window.show();
+        nav->open(PageRoute::of([this] { return home = new QLabel("Home"); }, {"home", {}}));
+    }
+    void TearDown() override {
+        nav->popUntilFirst();
+        Deferred::drain();
+        ModerationTest::TearDown();
+    }
+    template <typename Page>
+    Page* top() const {
+        return nav->current() && nav->current()->widget() ? nav->current()->widget()->findChild<Page*>(
+                                                                 QString(), Qt::FindDirectChildrenOnly)
+                                                           : nullptr;
+    }
+    template <typename Page>
+    Page* shownPage() const {
+        if (!nav->current() || !nav->current()->widget()) return nullptr;
+        if (auto* page = qobject_cast<Page*>(nav->current()->widget())) return page;
+        return nav->current()->widget()->findChild<Page*>();
+    }
+    ModerationPage* openList() {
+        nav->open(PageRoute::of([this] { return new ModerationPage(*moderation); }));
+        ModerationPage* page = nullptr;
+        waitUntil([&] { return (page = shownPage<ModerationPage>()) && !page->isBusy(); });
+        return page;
+    }
+    ModerationReportPage* openReport(const ModerationReport& report) {
+        changed = std::make_shared<bool>(false);
+        nav->open(PageRoute::of([this, report] { return new ModerationReportPage(*moderation, report, changed); }));
+        ModerationReportPage* page = nullptr;
+        waitUntil([&] { return (page = shownPage<ModerationReportPage>()) != nullptr; });
+        return page;
+    }
+    // The report as the service lists it now.
+    ModerationReport fetched(qint64 id) {
+        auto read = finish(moderation->reports("all", id + 1, 1));
+        return read->value && !read->value->reports.isEmpty() ? read->value->reports.first() : ModerationReport{};
+    }
+    int listCalls() const { return callsTo("GET", "/api/moderation/reports"); }
+    bool dialogOpen() const { return qobject_cast<ModalRoute*>(nav->current()) != nullptr; }
+    // Presses a button of the question, sheet or dialog on top, once it shows.
+    bool answer(const QString& button, QAccessible::Role role = QAccessible::Button) {
+        if (!waitUntil([&] { return dialogOpen() && nav->current()->widget(); })) return false;
+        ScreenProbe question(nav->current()->widget());
+        if (!waitUntil([&] { return question.find(button, role) != nullptr; })) return false;
+        return question.click(button, role);
+    }
+    // Types into the field of the question or sheet on top.
+    bool typeInto(const QString& field, const QString& text) {
+        if (!waitUntil([&] { return dialogOpen() && nav->current()->widget(); })) return false;
+        ScreenProbe question(nav->current()->widget());
+        return question.type(field, text);
+    }
+
+    QWidget window;
+    Navigator* nav = nullptr;
+    QWidget* home = nullptr;
+    ScreenProbe probe{&window};
+    std::shared_ptr<bool> changed;
+};
+
+}  // namespace velto::testing_support

@@ -1,0 +1,50 @@
+"""The moderation console in the real program window: Ann reports a post of Ben's from a headless
+device of her own; the moderator opens Settings, then "Moderation", opens the report, presses
+"Take down", answers the question, and the service records the take-down."""
+
+import time
+import unittest
+
+from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, click, find_all, log_in_to_home, press,
+                          register_member, start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+
+
+class ModerationTest(UiTestCase):
+    time_limit = 240
+
+    def test_a_moderator_takes_down_a_reported_post(self):
+        start_keyring(self)
+        service = self.start_service()
+        moderator = register_member(service, "mod")
+        ben = register_member(service, "ben")
+        call_service(service, "/test/moderation/moderator", {"userId": moderator.user_id, "isModerator": True})
+
+        ann = self.start_client_driver(service)
+        ann.start()
+        ann.sign_up("ann")
+        ann.run("report_post", {"userId": ben.user_id, "statusId": "501", "reason": "spam",
+                                "content": "Cheap watches"}, wanted="reported")
+
+        app = self.start_app(service)
+        # A program that ended on its own leaves the end of its log for the failure.
+        self.addCleanup(lambda: print(app.log()[-3000:]) if app.process.poll() is not None else None)
+        window = log_in_to_home(app, moderator)
+        choose_in_profile_menu(window, "Velto One Settings")
+        wait_for(window, "label", "Settings")
+        press(wait_for(window, "push button", "Moderation", timeout=20))
+
+        tile = wait_for_starting(window, f"Velto #{ben.user_id}  Post · Spam or scams", timeout=20)
+        click(tile)
+        press(wait_for(window, "push button", "Take down", timeout=20))
+        type(wait_for(window, "text", "Why (they are told)"), "Selling fakes")
+        time.sleep(0.5)
+        # The question's button comes after the page's in reading order.
+        press(find_all(window, "push button", "Take down")[-1])
+        wait_for_alert(window, "Taken down.", timeout=20)
+
+        taken = call_service(service, "/test/moderation/actions").get("takedowns", [])
+        self.assertEqual(taken, [{"subject": "status:501", "reason": "Selling fakes", "reportId": 1}])
+
+
+if __name__ == "__main__":
+    unittest.main()
