@@ -27,6 +27,7 @@ void addFeatureRoutes(TestService& service) {
     addFindDeviceRoutes(service);
     addLocateRoutes(service);
     addContactBackupRoutes(service);
+    addMapRoutes(service);
 }
 
 }  // namespace velto

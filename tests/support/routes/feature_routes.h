@@ -80,5 +80,7 @@ void addLocateRoutes(TestService& service);
 Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
+// The map's tile server and geocoder (routes/map_routes.cpp).
+void addMapRoutes(TestService& service);
 
 }  // namespace velto
