@@ -27,7 +27,10 @@ public:
     QCoro::Task<LocationPermission> askPermission() override { co_return LocationPermission::whileInUse; }
     QCoro::Task<GeoPosition> current(std::chrono::milliseconds) override {
         ++asked;
-        if (lag.count() > 0) co_await delay(lag);
+        if (lag.count() > 0) {
+            auto lagging = delay(lag);
+            co_await lagging;
+        }
         co_return at;
     }
     void startUpdates() override {}

@@ -256,7 +256,8 @@ TEST_F(MapViewTest, AFailingRefreshOnlyEndsTheRefreshingState) {
     int runs = 0;
     settings.onRefresh = [&]() -> QCoro::Task<> {
         ++runs;
-        co_await delay(std::chrono::seconds(1));
+        auto waiting = delay(std::chrono::seconds(1));
+        co_await waiting;
         throw std::runtime_error("offline");
     };
     settings.refreshTooltip = "Refresh live locations";

@@ -22,7 +22,8 @@ protected:
     // Starts the picker; `picked` holds its answer once it closes.
     void open(std::optional<MapSpot> spot = std::nullopt) {
         running = [](const QWidget* context, std::optional<MapSpot> spot, SpotPickerTest* test) -> QCoro::Task<> {
-            test->picked = co_await pickMapSpot(context, spot);
+            auto picking = pickMapSpot(context, spot);
+            test->picked = co_await picking;
             test->closed = true;
         }(home, spot, this);
     }

@@ -35,7 +35,10 @@ Timestamp& lastRequest() {
 QCoro::Task<> pace() {
     const qint64 since = Clock::nowUtc().millis() - lastRequest().millis();
     const qint64 wait = std::chrono::milliseconds(PlaceSearch::pacing).count() - since;
-    if (wait > 0) co_await delay(std::chrono::milliseconds(wait));
+    if (wait > 0) {
+        auto waiting = delay(std::chrono::milliseconds(wait));
+        co_await waiting;
+    }
     lastRequest() = Clock::nowUtc();
 }
 
@@ -190,8 +193,10 @@ QCoro::Task<std::vector<FoundPlace>> PlaceSearch::search(QString query, std::opt
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) co_return {};
     try {
-        co_await pace();
-        const GeocoderAnswer answer = co_await fetch(searchUrl(trimmed, near));
+        auto pacing = pace();
+        co_await pacing;
+        auto fetching = fetch(searchUrl(trimmed, near));
+        const GeocoderAnswer answer = co_await fetching;
         if (answer.status != 200) co_return {};
         const std::optional<Json> body = json::parse(answer.body);
         if (!body) throw std::runtime_error("the answer is not JSON");
@@ -211,8 +216,10 @@ QCoro::Task<std::optional<FoundPlace>> PlaceSearch::addressAt(MapPoint point) {
     const QString key = pointKey(point);
     if (const auto cached = addresses().constFind(key); cached != addresses().constEnd()) co_return *cached;
     try {
-        co_await pace();
-        const GeocoderAnswer answer = co_await fetch(reverseUrl(point));
+        auto pacing = pace();
+        co_await pacing;
+        auto fetching = fetch(reverseUrl(point));
+        const GeocoderAnswer answer = co_await fetching;
         if (answer.status != 200) co_return std::nullopt;
         const std::optional<Json> body = json::parse(answer.body);
         const Json* error = body ? json::member(*body, "error") : nullptr;

@@ -79,7 +79,10 @@ TEST_F(PlaceSearchTest, SearchesOfBlanksFailuresAndNonArraysGiveNothing) {
     DebugLineCapture lines;
     service.injectFault("GET", "/geocoder/search", ServiceFault::delayed(std::chrono::minutes(5)).times(1));
     std::optional<std::vector<FoundPlace>> late;
-    auto asking = [&]() -> QCoro::Task<> { late = co_await PlaceSearch::search(QStringLiteral("bath")); };
+    auto asking = [&]() -> QCoro::Task<> {
+        auto searching = PlaceSearch::search(QStringLiteral("bath"));
+        late = co_await searching;
+    };
     auto running = asking();
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return service.heldCalls() == 1; }, std::chrono::seconds(10)));
     time.advance(PlaceSearch::timeLimit);
@@ -95,7 +98,10 @@ TEST_F(PlaceSearchTest, RequestsOneAfterAnotherArePacedToOneASecond) {
     ASSERT_EQ(calls("/geocoder/search"), 1);
 
     std::optional<std::optional<FoundPlace>> second;
-    auto asking = [&]() -> QCoro::Task<> { second = co_await PlaceSearch::addressAt(MapPoint(51.5, -0.12)); };
+    auto asking = [&]() -> QCoro::Task<> {
+        auto looking = PlaceSearch::addressAt(MapPoint(51.5, -0.12));
+        second = co_await looking;
+    };
     auto running = asking();
     settleEventLoop();
     time.advance(std::chrono::milliseconds(999));
