@@ -63,19 +63,29 @@ void paint(QPainter& painter, const MapCamera& camera, QSize viewport, TileCache
     const Grid grid = gridOf(camera);
     const int count = 1 << grid.level;
     const double reach = std::hypot(viewport.width(), viewport.height()) / 2 / grid.side;
+    const QPointF middle(viewport.width() / 2.0, viewport.height() / 2.0);
+    // At a whole level and north up, tiles are copied onto whole pixels without resampling.
+    const bool unscaled = camera.rotation == 0 && grid.side == web_mercator::tileSize;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(viewport.width() / 2.0, viewport.height() / 2.0);
-    painter.rotate(camera.rotation);
+    if (!unscaled) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(middle);
+        painter.rotate(camera.rotation);
+    }
     const int top = std::max(0, int(std::floor(grid.centre.y() - reach)));
     const int bottom = std::min(count - 1, int(std::floor(grid.centre.y() + reach)));
     for (int y = top; y <= bottom; ++y) {
         for (int x = int(std::floor(grid.centre.x() - reach)); x <= int(std::floor(grid.centre.x() + reach)); ++x) {
             const QPixmap tile = cache.tile(TileKey{grid.level, ((x % count) + count) % count, y});
             if (tile.isNull()) continue;
-            // Whole pixels with a sliver of overlap, so no seams show between tiles.
             const QRectF box((x - grid.centre.x()) * grid.side, (y - grid.centre.y()) * grid.side, grid.side, grid.side);
-            painter.drawPixmap(box.adjusted(0, 0, 0.5, 0.5), tile, tile.rect());
+            if (unscaled) {
+                const QPointF at = middle + box.topLeft();
+                painter.drawPixmap(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), tile);
+            } else {
+                // A sliver of overlap, so no seams show between resampled tiles.
+                painter.drawPixmap(box.adjusted(0, 0, 0.5, 0.5), tile, tile.rect());
+            }
         }
     }
     painter.restore();

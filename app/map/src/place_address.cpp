@@ -62,6 +62,10 @@ PlaceAddress::PlaceAddress(MapPoint point, bool lookUp, bool inPanel, std::vecto
         column->insertSpacing(2, theme.metrics.spacing.s);
         column->insertWidget(3, copy_);
         copy_->setVisible(lookUp_);
+        // The source of the address closes the block.
+        source_->setParent(this);
+        column->addSpacing(theme.metrics.spacing.xs);
+        column->addWidget(source_);
     }
     redraw();
 }
