@@ -4,7 +4,8 @@
 // keeps each path with its headers. Tests set the answers in the store "geocoder":
 // {"search": [...]} for every search, {"reverse": {"<lat 5 decimals>,<lon 5 decimals>": {...}}}
 // per point; without one a search looks in a small built-in list and a point gets a made-up
-// street. Faults (503s) are injected on the routes as usual.
+// street. Faults (503s) are injected on the routes as usual; "/tiles-served" lists the tiles
+// asked for.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -71,6 +72,15 @@ void addMapRoutes(TestService& service) {
         response.raw = tilePng(request.params.value("z") + '/' + request.params.value("x") + '/' + y);
         response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
         return response;
+    }, RouteAuth::Open);
+
+    // The tiles asked for so far, in order, for tests that run the service as a program.
+    service.addRoute("GET", "/tiles-served", [&service](ServiceRequest&) {
+        Json paths = Json::array();
+        for (const LoggedRequest& logged : service.requests()) {
+            if (logged.path.startsWith(QLatin1String("/tiles/"))) paths.push_back(logged.path.toStdString());
+        }
+        return ServiceResponse::json(Json{{"tiles", paths}});
     }, RouteAuth::Open);
 
     service.addRoute("GET", "/geocoder/search", [&service](ServiceRequest& request) {
