@@ -149,6 +149,11 @@ SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
     name_ = new QLineEdit(body());
     name_->setAccessibleName(nameLabel->text());
     name_->setMaxLength(nameLimit);
+    QPalette field = name_->palette();
+    field.setColor(QPalette::Base, theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
+    field.setColor(QPalette::Text, theme.scheme.onSurface);
+    name_->setPalette(field);
+    name_->setFont(theme.text.bodyLarge.fontFor(this));
     if (start) name_->setText(start->name);
     column->addWidget(name_);
 
