@@ -199,6 +199,12 @@ class ClientDriver:
     def chat_send(self, to, text):
         return self.run("chat_send", {"to": to, "text": text}, "chat_sent")
 
+    def chat_send_location(self, to, latitude, longitude, accuracy=None):
+        args = {"to": to, "latitude": latitude, "longitude": longitude}
+        if accuracy is not None:
+            args["accuracy"] = accuracy
+        return self.run("chat_send_location", args, "chat_location_sent")
+
     def chat_wait(self, key, text, timeout=DEFAULT_WAIT * 2):
         """Waits until the chat under `key` holds a line with this text."""
         return self.run("chat_wait", {"key": key, "text": text}, "chat_waited", timeout=timeout)

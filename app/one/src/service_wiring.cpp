@@ -26,6 +26,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         batteryWiring(),
         contactsWiring(),
         placesWiring(),
+        mapWiring(),
         soundWiring(),
         chatAddOnsWiring(),
         moderationWiring(),

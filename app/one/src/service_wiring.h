@@ -64,6 +64,7 @@ SubsystemWiring transcriptsWiring();
 SubsystemWiring batteryWiring();
 SubsystemWiring contactsWiring();
 SubsystemWiring placesWiring();
+SubsystemWiring mapWiring();
 SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
 SubsystemWiring moderationWiring();

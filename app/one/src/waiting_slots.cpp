@@ -129,8 +129,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.takeSelfieCountdown), camera),
 
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.mapPreview), location),
-
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),

@@ -25,6 +25,8 @@ const QHash<QString, char16_t>& codePoints() {
         {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
         {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},
         {"movie", 0xe02c},
+        // The map's own button, the address rows and the spot search.
+        {"my_location", 0xe55c}, {"place", 0xe55f}, {"search_off", 0xea76},
         // The account's sign-up and password pages.
         {"badge", 0xea67}, {"group_add", 0xe7f0}, {"shield", 0xe9e0}, {"auto_fix_high", 0xe663},
         {"password", 0xf042}, {"refresh", 0xe5d5}, {"vpn_key", 0xe0da},

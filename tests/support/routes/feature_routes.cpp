@@ -30,6 +30,7 @@ void addFeatureRoutes(TestService& service) {
     addNotesRoutes(service);
     addShareInboxRoutes(service);
     addModerationRoutes(service);
+    addMapRoutes(service);
 }
 
 }  // namespace velto

@@ -89,5 +89,7 @@ qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name,
                        const QByteArray& bytes);
 // Staff moderation of members' reports (routes/moderation_routes.cpp).
 void addModerationRoutes(TestService& service);
+// The map's tile server and geocoder (routes/map_routes.cpp).
+void addMapRoutes(TestService& service);
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "map/src/place_address.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
@@ -10,8 +11,6 @@
 #include "ui/src/velto_dialog.h"
 #include "words/src/distance_words.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -20,22 +19,6 @@
 namespace velto {
 
 namespace {
-
-// The place as the dialog shows it, with its copy button.
-QWidget* placeBlock(const ChatLocation& location, QWidget* parent) {
-    auto* block = new QWidget(parent);
-    auto* row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    const QString place = QString::number(location.latitude, 'f', 5) + QStringLiteral(", ") + QString::number(location.longitude, 'f', 5);
-    row->addWidget(new QLabel(place, block), 1);
-    auto* copy = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Copy"), QStringLiteral("content_copy"), block);
-    QObject::connect(copy, &QPushButton::clicked, block, [place, block] {
-        QApplication::clipboard()->setText(place);
-        NotificationBar::show(block, QStringLiteral("Copied."));
-    });
-    row->addWidget(copy);
-    return block;
-}
 
 QWidget* dialogContent(const ChatLocation& location, bool live, QWidget* parent, std::function<void()> openMap) {
     auto* content = new QWidget(parent);
@@ -60,7 +43,7 @@ QWidget* dialogContent(const ChatLocation& location, bool live, QWidget* parent,
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
     }
-    column->addWidget(placeBlock(location, content));
+    column->addWidget(new PlaceAddress(MapPoint(location.latitude, location.longitude), true, false, {}, content));
     return content;
 }
 

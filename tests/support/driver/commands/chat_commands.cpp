@@ -74,6 +74,17 @@ QCoro::Task<Json> sent(Json args) {
     co_return lineFields(key, *line);
 }
 
+// A location line to "to" at "latitude", "longitude" (and "accuracy" in metres, when given).
+QCoro::Task<Json> locationSent(Json args) {
+    const qint64 to = json::integerOr(args, "to");
+    const QString key = Conversation::keyFor(to);
+    auto sending = VeltoChat::instance().sendLocation(key, json::numberOr(args, "latitude"), json::numberOr(args, "longitude"),
+                                                      json::number(args, "accuracy"));
+    const std::optional<ChatLine> line = co_await sending;
+    if (!line) throw std::runtime_error("no location was sent");
+    co_return lineFields(key, *line);
+}
+
 // Waits up to "timeoutMs" (20 s) for a line of the chat with that text (and, with "delivered",
 // one that was delivered).
 QCoro::Task<Json> waited(Json args) {
@@ -108,6 +119,9 @@ void addChatCommands(ClientDriver& driver) {
     driver.addCommand("chat_start", [](ClientDriver& self, const QString&) { self.runTask("chat_started", started()); });
     driver.addCommand("chat_send", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("chat_sent", sent(*args));
+    });
+    driver.addCommand("chat_send_location", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("chat_location_sent", locationSent(*args));
     });
     driver.addCommand("chat_wait", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("chat_waited", waited(*args));
