@@ -176,8 +176,11 @@ QCoro::Task<> SessionController::host() {
 }
 
 void SessionController::takeGuests() {
-    while (lanHost_ && lanHost_->hasGuest())
-        startTask(QStringLiteral("session hub link"), runHubLink(lanHost_->takeGuest()));
+    while (lanHost_ && lanHost_->hasGuest()) acceptGuest(lanHost_->takeGuest());
+}
+
+void SessionController::acceptGuest(std::unique_ptr<PeerLink> raw) {
+    startTask(QStringLiteral("session hub link"), runHubLink(std::move(raw)));
 }
 
 QCoro::Task<> SessionController::joinSession(SessionPayload code) {

@@ -81,6 +81,8 @@ public:
     // Never throw: failures end in the failed phase.
     QCoro::Task<> startHosting();
     QCoro::Task<> joinSession(SessionPayload code);
+    // Runs a link a guest opened, as the LAN server or the relay hands it over.
+    void acceptGuest(std::unique_ptr<PeerLink> raw);
     // Says bye on every link, closes them and the server; may be called again.
     QCoro::Task<> leave();
     // Ends the controller for good: nothing it shows changes after this.
