@@ -13,18 +13,18 @@ using testing_support::sentenceOf;
 using testing_support::watchTask;
 using test::MemoryPeerLink;
 
-WireMessage numbered(int n) { return WireMessage::message(QStringLiteral("hub"), QString::number(n), QString()); }
+WireMessage textFrame(int n) { return WireMessage::message(QStringLiteral("hub"), QString::number(n), QString()); }
 
 TEST(StreamQueue, ExpectKeepsOtherFramesAsideForTheMainLoopInOrder) {
     auto [near, far] = MemoryPeerLink::pair();
     StreamQueue queue(*near);
-    far->send(numbered(1));
+    far->send(textFrame(1));
     far->send(WireMessage::ping());
     settleEventLoop();
     auto welcome = watchTask(queue.expect(WireType::welcome));
-    far->send(numbered(2));
+    far->send(textFrame(2));
     far->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false, {}));
-    far->send(numbered(3));
+    far->send(textFrame(3));
     settleEventLoop();
     ASSERT_TRUE(welcome->done);
     EXPECT_EQ(welcome->value->id(), QStringLiteral("p1"));
@@ -35,7 +35,7 @@ TEST(StreamQueue, ExpectKeepsOtherFramesAsideForTheMainLoopInOrder) {
         ASSERT_TRUE(next->done);
         loop.append(*next->value);
     }
-    EXPECT_EQ(loop, (QList<WireMessage>{numbered(1), WireMessage::ping(), numbered(2), numbered(3)}));
+    EXPECT_EQ(loop, (QList<WireMessage>{textFrame(1), WireMessage::ping(), textFrame(2), textFrame(3)}));
 }
 
 TEST(StreamQueue, ExpectFailsOnByeWithItsReasonAndKeepsWhatCameBefore) {
@@ -46,14 +46,14 @@ TEST(StreamQueue, ExpectFailsOnByeWithItsReasonAndKeepsWhatCameBefore) {
         auto [near, far] = MemoryPeerLink::pair();
         StreamQueue queue(*near);
         auto welcome = watchTask(queue.expect(WireType::welcome));
-        far->send(numbered(1));
+        far->send(textFrame(1));
         far->send(WireMessage::bye(reason));
         settleEventLoop();
         ASSERT_TRUE(welcome->done);
         EXPECT_EQ(sentenceOf(welcome->error), sentence);
         auto next = watchTask(queue.next());
         ASSERT_TRUE(next->done);
-        EXPECT_EQ(*next->value, numbered(1));
+        EXPECT_EQ(*next->value, textFrame(1));
     }
 }
 
