@@ -232,48 +232,75 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionPings,
                          ::testing::Values(PingCase{"answering", false}, PingCase{"guestSilent", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A hub played by the test: it welcomes the guest and then never answers a ping.
-TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
+// A hub played by the test, over an in-memory pair sealed on its side by the test.
+struct ScriptedHub {
     VirtualTime time;
-    auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
-    const QString key = SessionHandshake::newSessionKey();
-    auto sealing = watchTask(SecurePeerLink::asHub(std::move(hubEnd), key));
-    SessionControllerSetup setup;
-    setup.name = QStringLiteral("Ana");
-    setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
-    setup.lanConnect = [raw = std::make_shared<std::unique_ptr<PeerLink>>(std::move(guestEnd))](
-                           SessionPayload, std::chrono::milliseconds) -> QCoro::Task<std::unique_ptr<PeerLink>> {
-        co_return std::move(*raw);
-    };
-    SessionController ana(std::move(setup));
-    SessionPayload code;
-    code.host = QStringLiteral("127.0.0.1");
-    code.hostName = QStringLiteral("Hosty");
-    code.token = QStringLiteral("ABCDEFGH");
-    code.sessionKey = key;
-    watchTask(ana.joinSession(code));
-    auto settle = [&] {
+    std::unique_ptr<SessionController> guest;
+    std::unique_ptr<SecurePeerLink> hub;
+    std::unique_ptr<testing_support::LinkRecord> heard;
+
+    ScriptedHub() {
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        const QString key = SessionHandshake::newSessionKey();
+        auto sealing = watchTask(SecurePeerLink::asHub(std::move(hubEnd), key));
+        SessionControllerSetup setup;
+        setup.name = QStringLiteral("Ana");
+        setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
+        setup.lanConnect = [raw = std::make_shared<std::unique_ptr<PeerLink>>(std::move(guestEnd))](
+                               SessionPayload, std::chrono::milliseconds) -> QCoro::Task<std::unique_ptr<PeerLink>> {
+            co_return std::move(*raw);
+        };
+        guest = std::make_unique<SessionController>(std::move(setup));
+        SessionPayload code;
+        code.host = QStringLiteral("127.0.0.1");
+        code.hostName = QStringLiteral("Hosty");
+        code.token = QStringLiteral("ABCDEFGH");
+        code.sessionKey = key;
+        watchTask(guest->joinSession(code));
+        settle();
+        if (!sealing->value) return;
+        hub = std::move(*sealing->value);
+        heard = std::make_unique<testing_support::LinkRecord>(*hub);
+        settle();
+    }
+
+    void welcome() { hub->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false, {})); }
+
+    void settle() {
         for (int pass = 0; pass < 4; ++pass) {
             time.advance(0ms);
             settleEventLoop();
         }
-    };
-    settle();
-    ASSERT_TRUE(sealing->done && sealing->value);
-    std::unique_ptr<SecurePeerLink> hub = std::move(*sealing->value);
-    testing_support::LinkRecord heard(*hub);
-    settle();
-    ASSERT_FALSE(heard.frames.isEmpty());
-    EXPECT_EQ(heard.frames[0].type, WireType::hello);
-    hub->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false, {}));
-    settle();
+    }
+};
+
+TEST(SessionController, FrameBeforeTheWelcomeIsHandledAfterIt) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    script.hub->send(WireMessage::ping());
+    script.welcome();
+    script.settle();
+    EXPECT_EQ(script.guest->ownSeatId(), QStringLiteral("p1"));
+    QList<WireType> types;
+    for (const WireMessage& frame : script.heard->frames) types.append(frame.type);
+    EXPECT_EQ(types, (QList<WireType>{WireType::hello, WireType::digest, WireType::pong}));
+}
+
+TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    ASSERT_FALSE(script.heard->frames.isEmpty());
+    EXPECT_EQ(script.heard->frames[0].type, WireType::hello);
+    script.welcome();
+    script.settle();
+    SessionController& ana = *script.guest;
     EXPECT_EQ(ana.phase(), SessionPhase::exchanging);
 
-    for (int tick = 0; tick < 3; ++tick) time.advance(10s);
-    settle();
+    for (int tick = 0; tick < 3; ++tick) script.time.advance(10s);
+    script.settle();
     EXPECT_FALSE(ana.isEnded());
-    time.advance(10s);
-    settle();
+    script.time.advance(10s);
+    script.settle();
     EXPECT_TRUE(ana.isEnded());
     EXPECT_EQ(ana.endText(), QStringLiteral("Lost the connection to the host."));
     EXPECT_EQ(ana.phase(), SessionPhase::failed);
