@@ -179,6 +179,26 @@ TEST(SessionController, WrongTokenIsRefusedWithoutAWordOnTheHost) {
     EXPECT_TRUE(session.notices[session.host.get()].isEmpty());
 }
 
+TEST(SessionController, NoHelloFailsTheSessionOnlyWhileNobodyJoined) {
+    for (const bool someoneJoined : {false, true}) {
+        InMemorySession session;
+        if (someoneJoined) session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        session.host->acceptGuest(std::move(hubEnd));
+        auto silent = watchTask(SecurePeerLink::asMember(std::move(guestEnd), session.host->code()->sessionKey));
+        session.settle();
+        ASSERT_TRUE(silent->value);
+        session.advance(31s);
+        if (someoneJoined) {
+            EXPECT_EQ(session.host->phase(), SessionPhase::exchanging);
+            EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana joined"));
+        } else {
+            EXPECT_EQ(session.host->phase(), SessionPhase::failed);
+            EXPECT_EQ(session.host->errorText(), SessionController::timeoutSentence);
+        }
+    }
+}
+
 TEST(SessionController, RetiredTokenIsStillAdmitted) {
     InMemorySession session;
     SessionPayload older = session.host->code()->copyWith({.token = QStringLiteral("OLDTOKEN")});
