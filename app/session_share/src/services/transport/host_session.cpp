@@ -31,9 +31,9 @@ bool asksForWebSocket(const QByteArray& head) {
 }  // namespace
 
 QCoro::Task<std::unique_ptr<HostSession>> HostSession::start(QString countryCode, QString hostName,
-                                                             QString hostAddress) {
+                                                             QString hostAddress, QHostAddress bind) {
     auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(bindAddress, 0))
+    if (!server->listen(bind, 0))
         throw std::runtime_error("could not open the session server: " + server->errorString().toStdString());
     SessionPayload payload = newPayload(countryCode, hostName, hostAddress, int(server->serverPort()));
     std::unique_ptr<HostSession> session(new HostSession(std::move(payload), std::move(server)));

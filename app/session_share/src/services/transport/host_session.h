@@ -34,7 +34,8 @@ public:
 
     // Binds the server on a port the system picks and mints the code. A bind failure is thrown
     // as std::runtime_error.
-    static QCoro::Task<std::unique_ptr<HostSession>> start(QString countryCode, QString hostName, QString hostAddress);
+    static QCoro::Task<std::unique_ptr<HostSession>> start(QString countryCode, QString hostName, QString hostAddress,
+                                                           QHostAddress bind = bindAddress);
     static SessionPayload newPayload(const QString& countryCode, const QString& hostName, const QString& hostAddress,
                                      int port);
 

@@ -1,0 +1,173 @@
+#pragma once
+// One session on this device, as its host (hub) or as a guest (member): the code, the links to
+// the other devices, the people and their seats, and the progress the screens show. Every
+// change the screens draw says changed(); one-line events go out on noticed(). One controller
+// serves one session and is then disposed of.
+//
+// Everything it reads comes in at construction, so several controllers live side by side in
+// one process. Dialing, seating and pinging live in classes of their own.
+#include "session_share/src/models/participant.h"
+#include "session_share/src/models/session_payload.h"
+#include "session_share/src/services/session/dialer.h"
+#include "session_share/src/services/session/pinger.h"
+#include "session_share/src/services/session/relay_joiner.h"
+#include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/transport/host_session.h"
+#include "session_share/src/services/transport/local_network.h"
+#include "session_share/src/services/transport/secure_peer_link.h"
+#include "toolkit_core/src/listenable.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+enum class SessionRole { hub, member };
+
+enum class SessionPhase { idle, loadingContacts, waitingForPeer, connecting, exchanging, live, failed };
+
+struct SessionAccountIds {
+    qint64 userId = 0;
+    qint64 accountDevice = 0;
+};
+
+struct SessionControllerSetup {
+    QString name;      // the member's session name
+    QString deviceId;  // this install's device id
+    // The signed-in account's ids, or zeros.
+    std::function<SessionAccountIds()> accountIds = [] { return SessionAccountIds{}; };
+    // The contact step: reads the device's contacts; a failure ends hosting.
+    std::function<QCoro::Task<>()> loadContacts;
+    Dialer::LanAddress lanAddress;
+    Dialer::LanConnect lanConnect;  // defaults to GuestSession::connect
+    QHostAddress bindAddress = HostSession::bindAddress;
+    std::shared_ptr<RelayJoiner> relay = std::make_shared<UnavailableRelayJoiner>();
+    // The app's error-to-sentence function, for errors that carry no sentence of their own.
+    std::function<QString(std::exception_ptr)> sentenceFor;
+};
+
+class SessionController : public Listenable {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds addressWait{3};
+    static constexpr std::chrono::seconds helloWait{30};
+    static constexpr std::chrono::seconds welcomeWait{30};
+    static inline const QString timeoutSentence =
+        QStringLiteral("The other device stopped responding. Try pairing again.");
+    static inline const QString olderCodeSentence = QStringLiteral(
+        "This code is from an older Velto app. Ask whoever shared it to update Velto and share a new code: sessions "
+        "are encrypted now.");
+    static inline const QString noNetworkSentence = QStringLiteral(
+        "This device is not on a network. Join a Wi-Fi network, or get online so the session can go through the "
+        "service.");
+    static inline const QString tokenMismatch = QStringLiteral("token mismatch");
+    static inline const QString sessionFull = QStringLiteral("this session is full");
+    static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
+
+    explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
+    ~SessionController() override;
+
+    static int seatFor(const QString& id) { return Seating::seatFor(id); }
+
+    // Never throw: failures end in the failed phase.
+    QCoro::Task<> startHosting();
+    QCoro::Task<> joinSession(SessionPayload code);
+    // Runs a link a guest opened, as the LAN server or the relay hands it over.
+    void acceptGuest(std::unique_ptr<PeerLink> raw);
+    // Says bye on every link, closes them and the server; may be called again.
+    QCoro::Task<> leave();
+    // Ends the controller for good: nothing it shows changes after this.
+    void dispose();
+
+    // Set by the holder before the session starts.
+    void setHostPin(const QString& pin) { hostPin_ = pin; }
+    void setShareNames(bool share) { shareNames_ = share; }
+    void setRemember(bool remember) { remember_ = remember; }
+    void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
+    // A code replaced while links to it may still be in progress.
+    void retireToken(const QString& token) { retiredTokens_.insert(token); }
+
+    std::optional<SessionRole> role() const { return role_; }
+    SessionPhase phase() const { return phase_; }
+    const QString& errorText() const { return errorText_; }
+    const std::optional<QString>& detailText() const { return detail_; }
+    bool isEnded() const { return ended_; }
+    const QString& endText() const { return endText_; }
+    const std::optional<SessionPayload>& code() const { return code_; }
+    bool hasLanHost() const { return lanHost_ != nullptr; }
+    bool isClosed() const { return closed_; }
+    bool isReconnecting() const { return dialer_->isReconnecting(); }
+    QList<Participant> participants() const { return seating_.all(); }
+    bool isFull() const { return seating_.isFull(); }
+    const QString& ownSeatId() const { return ownSeat_; }
+    int mySeat() const { return seatFor(ownSeat_); }
+    // Whether a comparison result exists; the matching fills it in.
+    bool hasResult() const { return hasResult_; }
+
+signals:
+    void noticed(const QString& text);
+
+private:
+    void set(SessionPhase phase, std::optional<QString> detail = std::nullopt);
+    void fail(const QString& text);
+    QString describe(std::exception_ptr error) const;
+    void notice(const QString& text);
+    void resetForNewSession();
+    // A detail that moves the phase to live when a result exists.
+    void showEvent(const QString& detail);
+
+    QCoro::Task<> host();
+    void takeGuests();
+    QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
+    QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
+    // Everything after the welcome or the hello; the frame handling of the session plugs in here.
+    void handleFrame(const WireMessage& frame, const QString& sender, bool atHub);
+    void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
+    void endMemberRun(std::exception_ptr error);
+
+    void sendTo(const QString& seat, const WireMessage& frame);
+    void broadcast(const WireMessage& frame, const QString& except);
+    QList<MemberInfo> welcomeMembers(const QString& except) const;
+    MemberInfo ownEntry() const;
+    void dropSilentParticipant(const QString& seat);
+    void hostWentQuiet();
+    QCoro::Task<std::optional<QString>> lanAddress();
+
+    SessionControllerSetup setup_;
+    std::shared_ptr<Dialer> dialer_;
+    Seating seating_;
+    Pinger pinger_;
+
+    QString hostPin_;
+    bool shareNames_ = false;
+    bool remember_ = false;
+    QString ownRelayToken_;
+
+    std::optional<SessionRole> role_;
+    QString ownSeat_ = Seating::hubSeat;
+    QString countryCode_ = SessionPayload::defaultCountryCode;
+    std::optional<SessionPayload> code_;
+    std::unique_ptr<HostSession> lanHost_;
+    QSet<QString> retiredTokens_;
+
+    SessionPhase phase_ = SessionPhase::idle;
+    QString errorText_;
+    std::optional<QString> detail_;
+    bool ended_ = false;
+    QString endText_;
+    bool closed_ = false;
+    bool hasResult_ = false;
+
+    QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
+};
+
+}  // namespace velto

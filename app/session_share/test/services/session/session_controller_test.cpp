@@ -1,0 +1,378 @@
+#include "session_share/src/services/session/session_controller.h"
+
+#include "link_test_support.h"
+#include "session_share/src/models/pairing_exception.h"
+#include "session_share/src/models/relay_refusal.h"
+#include "tests/support/memory_peer_link.h"
+#include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/clock.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+namespace velto {
+namespace {
+
+using testing_support::waitOnEvents;
+using testing_support::watchTask;
+using test::MemoryPeerLink;
+using namespace std::chrono_literals;
+
+QCoro::Task<std::optional<QString>> answerAddress(std::optional<QString> address) { co_return address; }
+
+// One in-memory wire between a guest and the host; the guest can go silent.
+struct Wire {
+    QPointer<MemoryPeerLink> guestEnd;
+    QPointer<MemoryPeerLink> hubEnd;
+    bool guestSilent = false;
+    int hubSent = 0;  // frames the host sent on it
+};
+
+// A host on the virtual clock whose guests reach it over in-memory links.
+struct InMemorySession {
+    VirtualTime time;
+    std::unique_ptr<SessionController> host;
+    std::map<const SessionController*, QStringList> notices;
+    std::vector<std::unique_ptr<SessionController>> guests;
+    std::vector<std::shared_ptr<Wire>> wires;
+    int dials = 0;
+
+    InMemorySession() {
+        host = make(QStringLiteral("Hosty"), QStringLiteral("host-device"));
+        watchTask(host->startHosting());
+        settle();
+    }
+
+    std::unique_ptr<SessionController> make(const QString& name, const QString& device) {
+        SessionControllerSetup setup;
+        setup.name = name;
+        setup.deviceId = device;
+        setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
+        setup.lanConnect = [this](SessionPayload, std::chrono::milliseconds) { return connectToHost(); };
+        auto controller = std::make_unique<SessionController>(std::move(setup));
+        QStringList* log = &notices[controller.get()];
+        QObject::connect(controller.get(), &SessionController::noticed, [log](const QString& text) { log->append(text); });
+        return controller;
+    }
+
+    QCoro::Task<std::unique_ptr<PeerLink>> connectToHost() {
+        ++dials;
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        auto wire = std::make_shared<Wire>();
+        wire->guestEnd = guestEnd.get();
+        wire->hubEnd = hubEnd.get();
+        guestEnd->tap = [wire](const QString& text) -> std::optional<QString> {
+            if (wire->guestSilent) return std::nullopt;
+            return text;
+        };
+        hubEnd->tap = [wire](const QString& text) -> std::optional<QString> {
+            ++wire->hubSent;
+            return text;
+        };
+        wires.push_back(wire);
+        host->acceptGuest(std::move(hubEnd));
+        co_return std::unique_ptr<PeerLink>(std::move(guestEnd));
+    }
+
+    SessionController& join(const QString& name, const QString& device, std::optional<SessionPayload> code = {}) {
+        guests.push_back(make(name, device));
+        watchTask(guests.back()->joinSession(code.value_or(*host->code())));
+        settle();
+        return *guests.back();
+    }
+
+    void settle() {
+        for (int pass = 0; pass < 4; ++pass) {
+            time.advance(0ms);
+            settleEventLoop();
+        }
+    }
+
+    void advance(std::chrono::seconds by) {
+        for (auto step = 0s; step < by; step += 1s) {
+            time.advance(1s);
+            settle();
+        }
+    }
+};
+
+QStringList seatsOf(const QList<Participant>& participants, bool presentOnly = false) {
+    QStringList seats;
+    for (const Participant& participant : participants)
+        if (!presentOnly || participant.present) seats.append(participant.id + QStringLiteral(" ") + participant.name);
+    return seats;
+}
+
+TEST(SessionController, HostSeatsTwoGuestsInOrderOfJoining) {
+    InMemorySession session;
+    EXPECT_EQ(session.host->phase(), SessionPhase::waitingForPeer);
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Waiting for someone to scan"));
+    ASSERT_TRUE(session.host->code());
+    EXPECT_TRUE(session.host->code()->relay);
+
+    SessionController& ana = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    SessionController& ben = session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));
+
+    EXPECT_EQ(seatsOf(session.host->participants()), (QStringList{"p1 Ana", "p2 Ben"}));
+    EXPECT_EQ(session.host->phase(), SessionPhase::exchanging);
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ben joined"));
+    EXPECT_EQ(session.notices[session.host.get()], (QStringList{"Ana joined", "Ben joined"}));
+
+    EXPECT_EQ(ana.ownSeatId(), QStringLiteral("p1"));
+    EXPECT_EQ(ana.mySeat(), 1);
+    EXPECT_EQ(ben.ownSeatId(), QStringLiteral("p2"));
+    EXPECT_EQ(ben.phase(), SessionPhase::exchanging);
+    EXPECT_EQ(ben.detailText(), QStringLiteral("Comparing with Hosty — nothing readable is sent"));
+    // The welcome names everyone already present: the host, and Ana for Ben.
+    EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty"}));
+    EXPECT_EQ(seatsOf(ben.participants()), (QStringList{"hub Hosty", "p1 Ana"}));
+}
+
+TEST(SessionController, ReturningDeviceKeepsItsSeatAndAPresentOneIsRefused) {
+    InMemorySession session;
+    session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));
+
+    SessionController& twin = session.join(QStringLiteral("Ana again"), QStringLiteral("dev-a"));
+    EXPECT_EQ(twin.phase(), SessionPhase::failed);
+    EXPECT_EQ(twin.errorText(), QStringLiteral("The other device ended the session: this phone is already in the session"));
+    EXPECT_EQ(session.notices[session.host.get()], (QStringList{"Ana joined", "Ben joined"}));
+
+    session.guests[0]->dispose();
+    session.settle();
+    EXPECT_EQ(seatsOf(session.host->participants(), true), (QStringList{"p2 Ben"}));
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana left"));
+
+    SessionController& back = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    EXPECT_EQ(back.ownSeatId(), QStringLiteral("p1"));
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana is back"));
+    EXPECT_EQ(seatsOf(session.host->participants()), (QStringList{"p1 Ana", "p2 Ben"}));
+    EXPECT_EQ(session.notices[session.host.get()].mid(2), (QStringList{"Ana left", "Ana is back"}));
+}
+
+TEST(SessionController, EleventhGuestIsAdmittedAndTheTwelfthRefused) {
+    InMemorySession session;
+    for (int n = 1; n <= 11; ++n) {
+        SessionController& guest = session.join(QStringLiteral("G%1").arg(n), QStringLiteral("dev-%1").arg(n));
+        ASSERT_EQ(guest.ownSeatId(), QStringLiteral("p%1").arg(n));
+    }
+    EXPECT_TRUE(session.host->isFull());
+
+    SessionController& zed = session.join(QStringLiteral("Zed"), QStringLiteral("dev-z"));
+    EXPECT_EQ(zed.errorText(), QStringLiteral("The other device ended the session: this session is full"));
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Zed could not join — session is full"));
+    EXPECT_EQ(session.notices[session.host.get()].last(), QStringLiteral("Zed could not join — session is full"));
+    EXPECT_EQ(session.host->participants().size(), 11);
+}
+
+TEST(SessionController, WrongTokenIsRefusedWithoutAWordOnTheHost) {
+    InMemorySession session;
+    SessionPayload forged = session.host->code()->copyWith({.token = QStringLiteral("ZZZZZZZZ")});
+    SessionController& guest = session.join(QStringLiteral("Eve"), QStringLiteral("dev-e"), forged);
+    EXPECT_EQ(guest.phase(), SessionPhase::failed);
+    EXPECT_EQ(guest.errorText(), QStringLiteral("The other device ended the session: token mismatch"));
+    EXPECT_EQ(session.host->phase(), SessionPhase::waitingForPeer);
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Waiting for someone to scan"));
+    EXPECT_TRUE(session.host->participants().isEmpty());
+    EXPECT_TRUE(session.notices[session.host.get()].isEmpty());
+}
+
+TEST(SessionController, NoHelloFailsTheSessionOnlyWhileNobodyJoined) {
+    for (const bool someoneJoined : {false, true}) {
+        InMemorySession session;
+        if (someoneJoined) session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        session.host->acceptGuest(std::move(hubEnd));
+        auto silent = watchTask(SecurePeerLink::asMember(std::move(guestEnd), session.host->code()->sessionKey));
+        session.settle();
+        ASSERT_TRUE(silent->value);
+        session.advance(31s);
+        if (someoneJoined) {
+            EXPECT_EQ(session.host->phase(), SessionPhase::exchanging);
+            EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana joined"));
+        } else {
+            EXPECT_EQ(session.host->phase(), SessionPhase::failed);
+            EXPECT_EQ(session.host->errorText(), SessionController::timeoutSentence);
+        }
+    }
+}
+
+TEST(SessionController, RetiredTokenIsStillAdmitted) {
+    InMemorySession session;
+    SessionPayload older = session.host->code()->copyWith({.token = QStringLiteral("OLDTOKEN")});
+    session.host->retireToken(QStringLiteral("OLDTOKEN"));
+    EXPECT_EQ(session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"), older).ownSeatId(), QStringLiteral("p1"));
+}
+
+TEST(SessionController, CodeWithoutSessionKeyFailsBeforeDialing) {
+    InMemorySession session;
+    SessionPayload old = *session.host->code();
+    old.sessionKey.clear();
+    SessionController& guest = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"), old);
+    EXPECT_EQ(guest.phase(), SessionPhase::failed);
+    EXPECT_EQ(guest.errorText(), SessionController::olderCodeSentence);
+    EXPECT_EQ(session.dials, 0);
+}
+
+struct PingCase {
+    const char* name;
+    bool guestSilent;
+};
+
+class SessionPings : public ::testing::TestWithParam<PingCase> {};
+
+TEST_P(SessionPings, SilentPeersAreDroppedOnTheFourthTick) {
+    const PingCase& c = GetParam();
+    InMemorySession session;
+    SessionController& ana = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    session.wires[0]->guestSilent = c.guestSilent;
+
+    session.advance(35s);  // three ticks: nobody is dropped yet
+    EXPECT_TRUE(session.host->participants()[0].present);
+    EXPECT_FALSE(ana.isEnded());
+
+    session.advance(10s);
+    if (c.guestSilent) {
+        EXPECT_FALSE(session.host->participants()[0].present);
+        EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana stopped responding"));
+        EXPECT_EQ(session.notices[session.host.get()].last(), QStringLiteral("Ana left"));
+        EXPECT_EQ(session.notices[session.host.get()].count(QStringLiteral("Ana left")), 1);
+    }
+    if (!c.guestSilent) {
+        session.advance(60s);
+        EXPECT_TRUE(session.host->participants()[0].present);
+        EXPECT_EQ(ana.phase(), SessionPhase::exchanging);
+        EXPECT_FALSE(ana.isEnded());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionPings,
+                         ::testing::Values(PingCase{"answering", false}, PingCase{"guestSilent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hub played by the test, over an in-memory pair sealed on its side by the test.
+struct ScriptedHub {
+    VirtualTime time;
+    std::unique_ptr<SessionController> guest;
+    std::unique_ptr<SecurePeerLink> hub;
+    std::unique_ptr<testing_support::LinkRecord> heard;
+
+    ScriptedHub() {
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        const QString key = SessionHandshake::newSessionKey();
+        auto sealing = watchTask(SecurePeerLink::asHub(std::move(hubEnd), key));
+        SessionControllerSetup setup;
+        setup.name = QStringLiteral("Ana");
+        setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
+        setup.lanConnect = [raw = std::make_shared<std::unique_ptr<PeerLink>>(std::move(guestEnd))](
+                               SessionPayload, std::chrono::milliseconds) -> QCoro::Task<std::unique_ptr<PeerLink>> {
+            co_return std::move(*raw);
+        };
+        guest = std::make_unique<SessionController>(std::move(setup));
+        SessionPayload code;
+        code.host = QStringLiteral("127.0.0.1");
+        code.hostName = QStringLiteral("Hosty");
+        code.token = QStringLiteral("ABCDEFGH");
+        code.sessionKey = key;
+        watchTask(guest->joinSession(code));
+        settle();
+        if (!sealing->value) return;
+        hub = std::move(*sealing->value);
+        heard = std::make_unique<testing_support::LinkRecord>(*hub);
+        settle();
+    }
+
+    void welcome() { hub->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false, {})); }
+
+    void settle() {
+        for (int pass = 0; pass < 4; ++pass) {
+            time.advance(0ms);
+            settleEventLoop();
+        }
+    }
+};
+
+TEST(SessionController, FrameBeforeTheWelcomeIsHandledAfterIt) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    script.hub->send(WireMessage::ping());
+    script.welcome();
+    script.settle();
+    EXPECT_EQ(script.guest->ownSeatId(), QStringLiteral("p1"));
+    QList<WireType> types;
+    for (const WireMessage& frame : script.heard->frames) types.append(frame.type);
+    EXPECT_EQ(types, (QList<WireType>{WireType::hello, WireType::digest, WireType::pong}));
+}
+
+TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    ASSERT_FALSE(script.heard->frames.isEmpty());
+    EXPECT_EQ(script.heard->frames[0].type, WireType::hello);
+    script.welcome();
+    script.settle();
+    SessionController& ana = *script.guest;
+    EXPECT_EQ(ana.phase(), SessionPhase::exchanging);
+
+    for (int tick = 0; tick < 3; ++tick) script.time.advance(10s);
+    script.settle();
+    EXPECT_FALSE(ana.isEnded());
+    script.time.advance(10s);
+    script.settle();
+    EXPECT_TRUE(ana.isEnded());
+    EXPECT_EQ(ana.endText(), QStringLiteral("Lost the connection to the host."));
+    EXPECT_EQ(ana.phase(), SessionPhase::failed);
+    EXPECT_EQ(ana.errorText(), QStringLiteral("The other device disconnected."));
+}
+
+TEST(SessionController, LeaveTwiceSaysByeOncePerLink) {
+    InMemorySession session;
+    session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));
+    std::vector<int> sentBefore;
+    for (const auto& wire : session.wires) sentBefore.push_back(wire->hubSent);
+    watchTask(session.host->leave());
+    watchTask(session.host->leave());
+    session.settle();
+    for (size_t n = 0; n < session.wires.size(); ++n)
+        EXPECT_EQ(session.wires[n]->hubSent, sentBefore[n] + 1);  // the bye, nothing more
+    for (const auto& guest : session.guests) {
+        EXPECT_TRUE(guest->isEnded());
+        EXPECT_EQ(guest->endText(), QStringLiteral("The host ended the session."));
+    }
+    EXPECT_FALSE(session.host->hasLanHost());
+}
+
+TEST(SessionController, DisposeWhileWaitingForContactsClosesTheServerAndKeepsThePhase) {
+    VirtualTime time;
+    auto contacts = std::make_shared<Completion<>>();
+    SessionControllerSetup setup;
+    setup.name = QStringLiteral("Hosty");
+    setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
+    setup.loadContacts = [contacts] { return contacts->wait(); };
+    SessionController host(std::move(setup));
+    auto hosting = watchTask(host.startHosting());
+    settleEventLoop();
+    ASSERT_TRUE(host.hasLanHost());
+    const QString detail = *host.detailText();
+
+    host.dispose();
+    contacts->complete();
+    settleEventLoop();
+    EXPECT_TRUE(hosting->done);
+    EXPECT_FALSE(host.hasLanHost());
+    EXPECT_EQ(host.phase(), SessionPhase::waitingForPeer);
+    EXPECT_EQ(*host.detailText(), detail);
+}
+
+TEST(SessionController, SeatNumbersReadOnlyTheDigitsThatFit) {
+    const std::vector<std::pair<QString, int>> cases{
+        {"hub", 0}, {"p1", 1}, {"p12", 12}, {"me", 0}, {"x1y2", 12}, {"p99999999999999999999", 0}};
+    for (const auto& [id, seat] : cases) EXPECT_EQ(SessionController::seatFor(id), seat) << id.toStdString();
+}
+
+}  // namespace
+}  // namespace velto
