@@ -69,10 +69,10 @@ std::optional<Broadcast> Broadcast::fromJson(const Json& object) {
     post.userId = broadcastjson::integerOr(object, "userId", 0);
     const Json* title = json::member(object, "title");
     post.title = VeltoEmoji::colour(title && title->is_string() ? json::toText(*title) : QString());
-    post.permanent = broadcastjson::isTrue(object, "permanent");
-    post.ended = broadcastjson::isTrue(object, "ended");
-    post.viewed = broadcastjson::isTrue(object, "viewed");
-    post.saved = broadcastjson::isTrue(object, "saved");
+    post.permanent = json::flag(object, "permanent");
+    post.ended = json::flag(object, "ended");
+    post.viewed = json::flag(object, "viewed");
+    post.saved = json::flag(object, "saved");
     post.expiresAt = chatjson::lineDate(object, "expiresAt");
     post.createdAt = chatjson::lineDate(object, "createdAt");
     if (items)

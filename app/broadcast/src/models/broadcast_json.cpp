@@ -21,11 +21,6 @@ QString textOf(const Json& object, std::string_view key) {
     return value->is_string() ? json::toText(*value) : QString::fromUtf8(json::dump(*value));
 }
 
-bool isTrue(const Json& object, std::string_view key) {
-    const Json* value = json::member(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 std::optional<QString> trimmedText(const Json& object, std::string_view key) {
     const Json* value = json::member(object, key);
     if (!value || !value->is_string()) return std::nullopt;

@@ -16,8 +16,6 @@ std::optional<qint64> integer(const Json& object, std::string_view key);
 qint64 integerOr(const Json& object, std::string_view key, qint64 fallback);
 // A string as itself, any other value by its JSON form; "" when missing.
 QString textOf(const Json& object, std::string_view key);
-// Only JSON true is true.
-bool isTrue(const Json& object, std::string_view key);
 // The trimmed text when the member is a text that is not blank.
 std::optional<QString> trimmedText(const Json& object, std::string_view key);
 

@@ -12,9 +12,9 @@ std::optional<BroadcastReply> BroadcastReply::fromJson(const Json& object) {
     reply.id = *id;
     reply.author = BroadcastPerson::fromJson(object);
     reply.text = VeltoEmoji::colour(broadcastjson::textOf(object, "text"));
-    reply.public_ = broadcastjson::isTrue(object, "public");
+    reply.public_ = json::flag(object, "public");
     reply.state = broadcastjson::textOf(object, "state");
-    reply.mine = broadcastjson::isTrue(object, "mine");
+    reply.mine = json::flag(object, "mine");
     return reply;
 }
 

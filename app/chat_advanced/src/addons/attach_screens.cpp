@@ -24,6 +24,16 @@ namespace {
 constexpr double tileRadius = 8;
 constexpr int tileDecodeWidth = 128;
 
+// A picked picture decoded off the UI loop, from its bytes when it came with them.
+QCoro::Task<std::optional<QImage>> decodePicked(PickedFile file, PictureBound bound) {
+    if (file.bytes) {
+        auto decoding = decodePicture(*file.bytes, bound);
+        co_return co_await decoding;
+    }
+    auto decoding = decodePictureFile(file.path, bound);
+    co_return co_await decoding;
+}
+
 // One tile: the picture decoded off the UI loop at tile size and cropped to fill, or the file icon.
 class ThumbnailTile : public QWidget {
 public:
@@ -36,14 +46,8 @@ public:
                                  .fit = PictureFit::cover};
         const PickedFile source = file;
         startOwnedTask(this, QStringLiteral("thumbnail"), [this, source, bound]() -> QCoro::Task<> {
-            std::optional<QImage> decoded;
-            if (source.bytes) {
-                auto decoding = guarded(this, decodePicture(*source.bytes, bound));
-                decoded = co_await decoding;
-            } else {
-                auto decoding = guarded(this, decodePictureFile(source.path, bound));
-                decoded = co_await decoding;
-            }
+            auto decoding = guarded(this, decodePicked(source, bound));
+            const std::optional<QImage> decoded = co_await decoding;
             if (!decoded) co_return;
             picture_ = *decoded;
             update();
@@ -150,14 +154,8 @@ PhotoDialog::PhotoDialog(PickedFile file, QString caption, QWidget* parent)
     const PictureBound bound{.box = QSize(VeltoDialogFrame::maxWidth, pictureHeightAtMost)};
     const PickedFile source = file_;
     startOwnedTask(this, QStringLiteral("photo"), [this, source, bound]() -> QCoro::Task<> {
-        std::optional<QImage> decoded;
-        if (source.bytes) {
-            auto decoding = guarded(this, decodePicture(*source.bytes, bound));
-            decoded = co_await decoding;
-        } else {
-            auto decoding = guarded(this, decodePictureFile(source.path, bound));
-            decoded = co_await decoding;
-        }
+        auto decoding = guarded(this, decodePicked(source, bound));
+        const std::optional<QImage> decoded = co_await decoding;
         // The edited picture, once there is one, stays in front of the file's.
         if (decoded && !edited_) showPicture(*decoded);
     });
