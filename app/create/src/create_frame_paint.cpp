@@ -108,6 +108,12 @@ QPointF centredTopLeft(QPointF centre, QSizeF laidOut) {
     return centre - QPointF(laidOut.width() / 2, laidOut.height() / 2);
 }
 
+QRectF overlayRectOf(QSizeF size, const CreateOverlay& overlay, QSizeF laidOut) {
+    const double margin = isBox(overlay) ? overlay.size * size.height() * 0.35 : 0;
+    const QSizeF outer(laidOut.width() + 2 * margin, laidOut.height() + 2 * margin);
+    return QRectF(centredTopLeft(QPointF(overlay.x * size.width(), overlay.y * size.height()), outer), outer);
+}
+
 // Blurs the alpha of a premultiplied single-colour image in place with three box passes, which
 // come close to a Gaussian of the given radius.
 void blurAlpha(QImage& image, int radius) {
@@ -145,8 +151,10 @@ void blurAlpha(QImage& image, int radius) {
 
 // Black at 70 % under the words, a little lower and softened.
 void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
-    const double ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     const double blur = 0.25 * fontSize;
+    // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
+    const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
     const QSizeF laidOut = words.size();
     const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
     if (pixels.isEmpty()) return;
@@ -160,6 +168,7 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
     blurAlpha(shadow, int(std::lround(blur * ratio)));
     canvas.save();
     canvas.setOpacity(canvas.opacity() * 0.7);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur),
                             QSizeF(pixels) / ratio),
                      shadow);
@@ -217,16 +226,13 @@ CreatePictureFit createPictureFit(QSizeF picture, QSizeF frame, bool fill) {
 }
 
 QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay) {
-    const QSizeF laidOut = overlayParagraph(size, overlay).size();
-    const double margin = isBox(overlay) ? overlay.size * size.height() * 0.35 : 0;
-    const QSizeF outer(laidOut.width() + 2 * margin, laidOut.height() + 2 * margin);
-    return QRectF(centredTopLeft(QPointF(overlay.x * size.width(), overlay.y * size.height()), outer), outer);
+    return overlayRectOf(size, overlay, overlayParagraph(size, overlay).size());
 }
 
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     if (overlay.text.trimmed().isEmpty()) return;
     Paragraph words = overlayParagraph(size, overlay);
-    const QRectF rect = createOverlayRect(size, overlay);
+    const QRectF rect = overlayRectOf(size, overlay, words.size());
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     if (isBox(overlay)) {
