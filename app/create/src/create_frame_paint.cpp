@@ -1,0 +1,269 @@
+#include "create/src/create_frame_paint.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+constexpr double minimumFontSize = 6;
+
+// sRGB relative luminance (each channel linearised, then weighted).
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+QColor argbColour(quint32 argb) { return QColor::fromRgba(argb); }
+
+bool isBox(const CreateOverlay& overlay) { return !overlay.sticker && overlay.style == OverlayStyle::box; }
+bool isOutline(const CreateOverlay& overlay) { return !overlay.sticker && overlay.style == OverlayStyle::outline; }
+bool isShadow(const CreateOverlay& overlay) { return !overlay.sticker && overlay.style == OverlayStyle::shadow; }
+
+// Words laid out as a centred paragraph at most `maxWidth` wide, each line `lineHeight` times
+// the font size apart (the font's own line height when 0).
+class Paragraph {
+public:
+    Paragraph(const QString& text, double fontSize, int weight, double lineHeight, double maxWidth)
+        : layout_(text) {
+        font_ = QGuiApplication::font();
+        font_.setPixelSize(std::max(1, int(std::lround(fontSize))));
+        font_.setWeight(QFont::Weight(weight));
+        layout_.setFont(font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(maxWidth);
+            const double step = lineHeight > 0 ? lineHeight * fontSize : line.height();
+            line.setPosition(QPointF(0, y + (step - line.height()) / 2));
+            lineTops_.push_back(y);
+            y += step;
+            lineStep_ = step;
+            width_ = std::max(width_, line.naturalTextWidth());
+        }
+        layout_.endLayout();
+        height_ = y;
+        for (int i = 0; i < layout_.lineCount(); ++i) {
+            QTextLine line = layout_.lineAt(i);
+            line.setPosition(QPointF((width_ - line.naturalTextWidth()) / 2, line.position().y()));
+        }
+    }
+
+    QSizeF size() const { return {width_, height_}; }
+    const QFont& font() const { return font_; }
+
+    void draw(QPainter& canvas, QPointF topLeft, const QColor& colour) {
+        canvas.save();
+        canvas.setPen(colour);
+        layout_.draw(&canvas, topLeft);
+        canvas.restore();
+    }
+
+    // Each line's own rectangle (its words' width, one line step high).
+    std::vector<QRectF> lineRects(QPointF topLeft) const {
+        std::vector<QRectF> rects;
+        for (int i = 0; i < layout_.lineCount(); ++i) {
+            const QTextLine line = layout_.lineAt(i);
+            rects.emplace_back(topLeft.x() + line.position().x(), topLeft.y() + lineTops_[size_t(i)],
+                               line.naturalTextWidth(), lineStep_);
+        }
+        return rects;
+    }
+
+    // The outlines of the words, line by line, as they are drawn from `topLeft`.
+    QPainterPath outline(QPointF topLeft) const {
+        QPainterPath path;
+        for (int i = 0; i < layout_.lineCount(); ++i) {
+            const QTextLine line = layout_.lineAt(i);
+            const QString words = layout_.text().mid(line.textStart(), line.textLength());
+            path.addText(topLeft + line.position() + QPointF(0, line.ascent()), font_, words);
+        }
+        return path;
+    }
+
+private:
+    QTextLayout layout_;
+    QFont font_;
+    std::vector<double> lineTops_;
+    double lineStep_ = 0;
+    double width_ = 0;
+    double height_ = 0;
+};
+
+Paragraph overlayParagraph(QSizeF size, const CreateOverlay& overlay) {
+    return Paragraph(overlay.text, createOverlayFontSize(size.height(), overlay), 700, 1.2, 0.92 * size.width());
+}
+
+QPointF centredTopLeft(QPointF centre, QSizeF laidOut) {
+    return centre - QPointF(laidOut.width() / 2, laidOut.height() / 2);
+}
+
+QRectF overlayRectOf(QSizeF size, const CreateOverlay& overlay, QSizeF laidOut) {
+    const double margin = isBox(overlay) ? overlay.size * size.height() * 0.35 : 0;
+    const QSizeF outer(laidOut.width() + 2 * margin, laidOut.height() + 2 * margin);
+    return QRectF(centredTopLeft(QPointF(overlay.x * size.width(), overlay.y * size.height()), outer), outer);
+}
+
+// Blurs the alpha of a premultiplied single-colour image in place with three box passes, which
+// come close to a Gaussian of the given radius.
+void blurAlpha(QImage& image, int radius) {
+    if (radius < 1) return;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]);
+    }
+    std::vector<int> line(size_t(std::max(w, h)));
+    const int box = std::max(1, radius / 3);
+    const auto pass = [&](int count, int stride, int lines, int lineStride) {
+        for (int l = 0; l < lines; ++l) {
+            int* base = alpha.data() + size_t(l) * size_t(lineStride);
+            for (int i = 0; i < count; ++i) line[size_t(i)] = base[size_t(i) * size_t(stride)];
+            int sum = 0;
+            for (int i = -box; i <= box; ++i) sum += line[size_t(std::clamp(i, 0, count - 1))];
+            for (int i = 0; i < count; ++i) {
+                base[size_t(i) * size_t(stride)] = sum / (2 * box + 1);
+                sum += line[size_t(std::min(i + box + 1, count - 1))] - line[size_t(std::max(i - box, 0))];
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(w, 1, h, w);
+        pass(h, w, w, 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, alpha[size_t(y) * size_t(w) + size_t(x)]);
+    }
+}
+
+// Black at 70 % under the words, a little lower and softened.
+void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
+    const double blur = 0.25 * fontSize;
+    // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
+    const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
+    const QSizeF laidOut = words.size();
+    const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
+    if (pixels.isEmpty()) return;
+    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter inside(&shadow);
+        inside.scale(ratio, ratio);
+        words.draw(inside, QPointF(2 * blur, 2 * blur), Qt::black);
+    }
+    blurAlpha(shadow, int(std::lround(blur * ratio)));
+    canvas.save();
+    canvas.setOpacity(canvas.opacity() * 0.7);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur),
+                            QSizeF(pixels) / ratio),
+                     shadow);
+    canvas.restore();
+}
+
+void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
+    canvas.fillRect(QRectF(QPointF(), size), argbColour(clip.background));
+    if (clip.text.trimmed().isEmpty()) return;
+    Paragraph words(clip.text, clip.textSize * size.width(), clip.bold ? 700 : 400, 1.25, 0.86 * size.width());
+    words.draw(canvas, centredTopLeft(QPointF(size.width() / 2, size.height() / 2), words.size()),
+               argbColour(clip.textColour));
+}
+
+void paintPicture(QPainter& canvas, QSizeF size, const CreateClip& clip, const std::optional<QImage>& picture) {
+    canvas.fillRect(QRectF(QPointF(), size), Qt::black);
+    if (!picture || picture->isNull()) return;
+    const CreatePictureFit fit = createPictureFit(picture->size(), size, clip.fill);
+    canvas.save();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.drawImage(fit.target, *picture, fit.source);
+    canvas.restore();
+}
+
+void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
+    const QString words = caption.text().trimmed();
+    if (words.isEmpty()) return;
+    Paragraph lines(words, 0.032 * size.height(), 600, 0, 0.9 * size.width());
+    const QPointF topLeft = centredTopLeft(QPointF(size.width() / 2, 0.86 * size.height()), lines.size());
+    for (const QRectF& line : lines.lineRects(topLeft)) canvas.fillRect(line, QColor(0, 0, 0, 153));
+    lines.draw(canvas, topLeft, Qt::white);
+}
+
+}  // namespace
+
+double createOverlayFontSize(double height, const CreateOverlay& overlay) {
+    return std::max(minimumFontSize, overlay.size * height);
+}
+
+QColor createContrastColour(quint32 argb) {
+    return luminance(argbColour(argb)) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+CreatePictureFit createPictureFit(QSizeF picture, QSizeF frame, bool fill) {
+    if (picture.isEmpty() || frame.isEmpty()) return {};
+    const double across = frame.width() / picture.width();
+    const double down = frame.height() / picture.height();
+    const double scale = fill ? std::max(across, down) : std::min(across, down);
+    // Covering: the part of the picture that the frame shows. Lying inside: all of it.
+    const QSizeF used = fill ? QSizeF(frame.width() / scale, frame.height() / scale) : picture;
+    const QSizeF shown = used * scale;
+    const QRectF source(QPointF((picture.width() - used.width()) / 2, (picture.height() - used.height()) / 2), used);
+    const QRectF target(QPointF((frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2), shown);
+    return {source, target};
+}
+
+QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay) {
+    return overlayRectOf(size, overlay, overlayParagraph(size, overlay).size());
+}
+
+void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+    if (overlay.text.trimmed().isEmpty()) return;
+    Paragraph words = overlayParagraph(size, overlay);
+    const QRectF rect = overlayRectOf(size, overlay, words.size());
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (isBox(overlay)) {
+        const double radius = overlay.size * size.height() * 0.3;
+        QPainterPath box;
+        box.addRoundedRect(rect, radius, radius);
+        canvas.fillPath(box, argbColour(overlay.colour));
+    }
+    const QPointF topLeft = centredTopLeft(rect.center(), words.size());
+    const double fontSize = createOverlayFontSize(size.height(), overlay);
+    if (isOutline(overlay)) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(0.12 * fontSize);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        canvas.fillPath(stroker.createStroke(words.outline(topLeft)), createContrastColour(overlay.colour));
+    }
+    if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
+    words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));
+    canvas.restore();
+}
+
+void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWords>& caption,
+                      const std::optional<CreateClip>& clip, const std::vector<CreateOverlay>& overlays,
+                      const std::optional<QImage>& picture) {
+    if (clip) {
+        if (clip->kind == ClipKind::text) paintTextScreen(canvas, size, *clip);
+        else paintPicture(canvas, size, *clip, picture);
+    }
+    for (const CreateOverlay& overlay : overlays) paintCreateOverlay(canvas, size, overlay);
+    if (caption) paintCaption(canvas, size, *caption);
+}
+
+}  // namespace velto

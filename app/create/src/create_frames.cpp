@@ -1,0 +1,85 @@
+#include "create/src/create_frames.h"
+
+#include "create/src/create_frame_paint.h"
+#include "create/src/create_helpers.h"
+#include "media/src/picture_decoding.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QtConcurrent>
+
+namespace velto {
+
+CreateFrames& CreateFrames::shared() {
+    static CreateFrames frames;
+    return frames;
+}
+
+CreateFrames::CreateFrames(Reader reader) : reader_(std::move(reader)) {
+    if (!reader_) reader_ = [](const QString& path) { return QtConcurrent::run([path] { return readPictureFile(path); }); };
+}
+
+CreatePictureRead CreateFrames::readPictureFile(const QString& path) {
+    QFile file(path);
+    if (file.size() > maxPictureFileBytes) return {.error = QStringLiteral("the file is too large")};
+    if (!file.open(QIODevice::ReadOnly)) return {.error = file.errorString()};
+    std::optional<QImage> picture = decodePictureNow(file.readAll(), PictureBound{.cacheWidth = pictureWidth});
+    if (!picture) return {.error = QStringLiteral("not a picture that can be decoded")};
+    return {.picture = std::move(picture)};
+}
+
+std::optional<CreateFrames::Pending> CreateFrames::ofClip(const CreateClip& clip, const QString& folder) {
+    if (clip.kind == ClipKind::text || clip.file.isEmpty()) return std::nullopt;
+    const QString path = createPath(folder, clip.file);
+    return clip.kind == ClipKind::video ? videoStill(path) : picture(path);
+}
+
+CreateFrames::Pending CreateFrames::picture(const QString& path) {
+    return cached(path + QStringLiteral("@") + QString::number(pictureWidth), path, [this, path] { return reader_(path); });
+}
+
+CreateFrames::Pending CreateFrames::videoStill(const QString& path, double at) {
+    return cached(path + QStringLiteral("#") + QString::number(at), path,
+                  [] { return QtFuture::makeReadyFuture(CreatePictureRead{}); });
+}
+
+CreateFrames::Pending CreateFrames::cached(const QString& key, const QString& path,
+                                           const std::function<QFuture<CreatePictureRead>()>& start) {
+    if (const auto found = pictures_.constFind(key); found != pictures_.constEnd()) return *found;
+    // The answer comes back on the loop, where the failure is written once for this key.
+    Pending pending = start().then(QCoreApplication::instance(), [path](const CreatePictureRead& read) {
+        if (!read.picture && !read.error.isEmpty()) debugLine(QStringLiteral("create: reading %1: %2").arg(path, read.error));
+        return read.picture;
+    });
+    pictures_.insert(key, pending);
+    return pending;
+}
+
+QFuture<QImage> CreateFrames::frame(const CreateProject& project, const std::optional<CreateClip>& clip,
+                                    const std::optional<QImage>& picture, const std::vector<CreateOverlay>& overlays,
+                                    const std::optional<TimedWords>& caption) {
+    const QSize size = frameSize(project.shape);
+    return QtConcurrent::run([size, clip, picture, overlays, caption] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        paintCreateFrame(canvas, QSizeF(size), caption, clip, overlays, picture);
+        canvas.end();
+        return image;
+    });
+}
+
+QFuture<QByteArray> CreateFrames::png(const QImage& image) {
+    return QtConcurrent::run([image] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) return QByteArray();
+        return bytes;
+    });
+}
+
+}  // namespace velto
