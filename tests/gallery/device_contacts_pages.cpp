@@ -2,13 +2,17 @@
 // two sizes the composer and the palette list use, and the swatches; and the picture of a
 // palette post, drawn for the bright palette.
 #include "device_contacts/src/contact_palette_picture.h"
+#include "device_contacts/src/ui/contact_colour_picker.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -35,6 +39,19 @@ QWidget* palettePicture(QWidget* host) {
     return page;
 }
 
+template <typename T>
+void opening(QCoro::Task<T> task) {
+    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
+}
+
+// The colour picker on the bright palette's red, on its fill or, once chosen, on its outline.
+void openColourPicker(QWidget* page, bool outline) {
+    opening(showContactColourPicker(page, ContactPalette::bright().colours[1].colour, "Change colour"));
+    if (!outline) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* picker = top->findChild<ContactColourPicker*>()) picker->outlineChoice()->click();
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
@@ -43,4 +60,8 @@ QWidget* palettePicture(QWidget* host) {
     {"palette-bold-dark", [](QWidget* host) { return paletteViews(host, ContactPalette::boldDark()); }, gallery::windowHeight},
     {"palette-ocean", [](QWidget* host) { return paletteViews(host, ContactPalette::ocean()); }, gallery::windowHeight},
     {"palette-post-picture", palettePicture, gallery::windowHeight},
+    {"colour-picker-fill", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); }, gallery::windowHeight,
+     [](QWidget* page) { openColourPicker(page, false); }},
+    {"colour-picker-outline", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { openColourPicker(page, true); }},
 });
