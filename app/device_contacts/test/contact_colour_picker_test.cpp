@@ -18,7 +18,7 @@
 namespace velto {
 namespace {
 
-const ContactColour start{opaqueRgb(0x42A5F5), opaqueRgb(0x0D47A1)};
+const ContactColour pickerStart{opaqueRgb(0x42A5F5), opaqueRgb(0x0D47A1)};
 
 // A root navigator with a first page, shown offscreen in the light theme.
 struct PickerScreen : ::testing::Test {
@@ -51,23 +51,23 @@ struct PickerScreen : ::testing::Test {
     }
 };
 
-struct Answer {
+struct PickedColour {
     bool done = false;
     std::optional<ContactColour> colour;
 };
 
-QCoro::Task<> catchInto(QCoro::Task<std::optional<ContactColour>> task, Answer& out) {
+QCoro::Task<> catchPicked(QCoro::Task<std::optional<ContactColour>> task, PickedColour& out) {
     out.colour = co_await std::move(task);
     out.done = true;
 }
 
 TEST_F(PickerScreen, TheOutlineFollowsTheFillUntilEditedAndTheSuggestionBringsItBack) {
-    Answer answer;
-    auto asking = catchInto(showContactColourPicker(home, start, "Change colour"), answer);
+    PickedColour answer;
+    auto asking = catchPicked(showContactColourPicker(home, pickerStart, "Change colour"), answer);
     ASSERT_TRUE(picker());
     EXPECT_TRUE(probe.shows("Change colour"));
     EXPECT_TRUE(picker()->fillChoice()->isChecked());
-    EXPECT_EQ(picker()->colour(), start) << "opening changes nothing";
+    EXPECT_EQ(picker()->colour(), pickerStart) << "opening changes nothing";
     EXPECT_FALSE(picker()->suggestButton()->isVisible());
 
     typeCode("#E53935");
@@ -102,8 +102,8 @@ TEST_F(PickerScreen, TheOutlineFollowsTheFillUntilEditedAndTheSuggestionBringsIt
 }
 
 TEST_F(PickerScreen, ADismissedPickerAnswersNothing) {
-    Answer answer;
-    auto asking = catchInto(showContactColourPicker(home, start, "Add a colour"), answer);
+    PickedColour answer;
+    auto asking = catchPicked(showContactColourPicker(home, pickerStart, "Add a colour"), answer);
     ASSERT_TRUE(picker());
     typeCode("#E53935");
     nav->pop();
