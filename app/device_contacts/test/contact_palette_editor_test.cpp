@@ -241,6 +241,20 @@ TEST_F(EditorScreen, BackAfterAnEditAsksAndKeepEditingStays) {
     ASSERT_TRUE(settle([&] { return closed; }));
 }
 
+TEST_F(EditorScreen, EscapeAndAltLeftAskToo) {
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ContactPaletteEditor* page = open(ownPalette());
+    typeInto(page->nameField(), "Yard");
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::AltModifier, Qt::Key_Left)}) {
+        QTest::keyClick(page->nameField()->input(), key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(probe.shows("Discard your changes?"));
+        ASSERT_TRUE(probe.click("Keep editing", QAccessible::Button));
+        Deferred::drain();
+        EXPECT_EQ(editor(), page);
+    }
+}
+
 TEST_F(EditorScreen, BackWithoutAnEditOrAfterSaveClosesWithoutAQuestion) {
     open(ownPalette())->leave();
     ASSERT_TRUE(settle([&] { return closed; }));

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -161,9 +162,29 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
     connect(saveAsNew_, &QPushButton::clicked, this, [this] { save(true); });
     addAction(saveAsNew_);
     refreshButtons();
+
+    // The frame's own back keys go back only when nothing is unsaved; then they ask instead.
+    // Escape leaves the same way.
+    const auto askIfRefused = [this] {
+        if (changed_ && !saving_ && isCurrentPage()) leave();
+    };
+    for (QShortcut* back : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+        connect(back, &QShortcut::activated, this, askIfRefused);
+        connect(back, &QShortcut::activatedAmbiguously, this, askIfRefused);
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (isCurrentPage()) leave();
+    });
 }
 
 ContactPaletteEditor::~ContactPaletteEditor() = default;
+
+bool ContactPaletteEditor::isCurrentPage() const {
+    Navigator* navigator = Navigator::of(this);
+    Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    return route && route->isCurrent();
+}
 
 QCoro::Task<> ContactPaletteEditor::open(const QWidget* context, ContactPalette palette) {
     return open(context, std::move(palette), ContactPalettes::instance());

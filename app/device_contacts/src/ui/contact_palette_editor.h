@@ -74,6 +74,7 @@ private:
     void setChanged(bool changed);
     void refreshButtons();
     bool isOwnSaved() const;
+    bool isCurrentPage() const;
     void changeColour(ContactPaletteEditorRow* row);
     void addColour();
     void save(bool asNew);
