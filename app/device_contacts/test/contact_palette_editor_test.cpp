@@ -255,6 +255,17 @@ TEST_F(EditorScreen, EscapeAndAltLeftAskToo) {
     }
 }
 
+TEST_F(EditorScreen, ClosingTheWindowWithUnsavedChangesAsks) {
+    ContactPaletteEditor* page = open(ownPalette());
+    typeInto(page->nameField(), "Yard");
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(probe.shows("Discard your changes?"));
+    ASSERT_TRUE(probe.click("Discard", QAccessible::Button));
+    ASSERT_TRUE(settle([&] { return closed; }));
+    EXPECT_TRUE(window.close()) << "nothing unsaved is left";
+}
+
 TEST_F(EditorScreen, BackWithoutAnEditOrAfterSaveClosesWithoutAQuestion) {
     open(ownPalette())->leave();
     ASSERT_TRUE(settle([&] { return closed; }));

@@ -180,6 +180,11 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
 
 ContactPaletteEditor::~ContactPaletteEditor() = default;
 
+void ContactPaletteEditor::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    window()->installEventFilter(this);
+}
+
 bool ContactPaletteEditor::isCurrentPage() const {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
@@ -264,6 +269,12 @@ bool ContactPaletteEditor::eventFilter(QObject* watched, QEvent* event) {
             if (row->isAncestorOf(qobject_cast<QWidget*>(child))) return row;
         return nullptr;
     };
+    // Closing the window with unsaved changes asks first, as back does.
+    if (event->type() == QEvent::Close && watched == window() && changed_ && !saving_ && isCurrentPage()) {
+        event->ignore();
+        leave();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool up = key->key() == Qt::Key_Up, down = key->key() == Qt::Key_Down;
