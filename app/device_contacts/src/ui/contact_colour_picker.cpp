@@ -143,7 +143,7 @@ void ContactColourPicker::showPair() {
     look.colour = pair.fill;
     look.ring = pair.outline;
     auto* swatch = new VeltoColourSwatch(look, this);
-    swatch->setAccessibleName(QString());
+    swatch->setAccessibleName(QStringLiteral("Preview"));
     delete column_->replaceWidget(swatch_, swatch);
     delete swatch_;
     swatch_ = swatch;

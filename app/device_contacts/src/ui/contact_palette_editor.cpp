@@ -148,19 +148,25 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
     for (const PaletteColour& colour : palette_.colours) addRow(colour);
     bodyLayout()->addStretch();
 
-    add_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a colour"), QStringLiteral("add"), this);
+    // The buttons stack, full width, under the list.
+    auto* buttons = new QWidget(this);
+    auto* stack = new QVBoxLayout(buttons);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(theme.metrics.spacing.s);
+    add_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a colour"), QStringLiteral("add"), buttons);
     connect(add_, &QPushButton::clicked, this, [this] { addColour(); });
-    addAction(add_);
+    stack->addWidget(add_);
     const bool own = isOwnSaved();
     if (own) {
-        save_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Save"), QStringLiteral("save"), this);
+        save_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Save"), QStringLiteral("save"), buttons);
         connect(save_, &QPushButton::clicked, this, [this] { save(false); });
-        addAction(save_);
+        stack->addWidget(save_);
     }
     saveAsNew_ = new VeltoButton(own ? VeltoButton::Kind::outlined : VeltoButton::Kind::filled,
-                                 QStringLiteral("Save as new"), QStringLiteral("library_add"), this);
+                                 QStringLiteral("Save as new"), QStringLiteral("library_add"), buttons);
     connect(saveAsNew_, &QPushButton::clicked, this, [this] { save(true); });
-    addAction(saveAsNew_);
+    stack->addWidget(saveAsNew_);
+    addAction(buttons);
     refreshButtons();
 
     // The frame's own back keys go back only when nothing is unsaved; then they ask instead.
