@@ -2,13 +2,21 @@
 // two sizes the composer and the palette list use, and the swatches; and the picture of a
 // palette post, drawn for the bright palette.
 #include "device_contacts/src/contact_palette_picture.h"
+#include "device_contacts/src/contact_palettes.h"
+#include "device_contacts/src/ui/contact_colour_picker.h"
+#include "device_contacts/src/ui/contact_palette_editor.h"
+#include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -35,6 +43,43 @@ QWidget* palettePicture(QWidget* host) {
     return page;
 }
 
+template <typename T>
+void opening(QCoro::Task<T> task) {
+    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
+}
+
+// The colour picker on the bright palette's red, on its fill or, once chosen, on its outline.
+void openColourPicker(QWidget* page, bool outline) {
+    opening(showContactColourPicker(page, ContactPalette::bright().colours[1].colour, "Change colour"));
+    if (!outline) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* picker = top->findChild<ContactColourPicker*>()) picker->outlineChoice()->click();
+}
+
+// An own palette of the member's, so the list shows a delete button and the editor "Save".
+ContactPalette ownGarden() {
+    const QString name = QStringLiteral("Garden");
+    for (const ContactPalette& own : ContactPalettes::instance().own())
+        if (own.name == name) return own;
+    ContactPalette garden;
+    garden.name = name;
+    garden.colours = {{QStringLiteral("Sand"), *ContactColour::parse("F2D49B:8A6A2A")},
+                      {QStringLiteral("Moss"), *ContactColour::parse("A5D6A7:2E7D32")},
+                      {QStringLiteral("Sky"), *ContactColour::parse("90CAF9:1565C0")}};
+    return waitForTask(ContactPalettes::instance().keep(garden));
+}
+
+ContactPalette fullPalette() {
+    ContactPalette full = ContactPalette::bright().copyWith({.id = QString(), .builtIn = false});
+    full.colours = full.colours.mid(0, ContactPalette::maxColours);
+    while (full.colours.size() < ContactPalette::maxColours) full.colours.append(full.colours.at(full.colours.size() % 5));
+    return full;
+}
+
+QWidget* editorOn(QWidget* host, const ContactPalette& palette) {
+    return new ContactPaletteEditor(palette, ContactPalettes::instance(), host);
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
@@ -43,4 +88,28 @@ QWidget* palettePicture(QWidget* host) {
     {"palette-bold-dark", [](QWidget* host) { return paletteViews(host, ContactPalette::boldDark()); }, gallery::windowHeight},
     {"palette-ocean", [](QWidget* host) { return paletteViews(host, ContactPalette::ocean()); }, gallery::windowHeight},
     {"palette-post-picture", palettePicture, gallery::windowHeight},
+    {"colour-picker-fill", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); }, gallery::windowHeight,
+     [](QWidget* page) { openColourPicker(page, false); }},
+    {"colour-picker-outline", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { openColourPicker(page, true); }},
+    {"palette-list", [](QWidget* host) { ownGarden(); return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { opening(showContactPalettes(page, false)); }},
+    {"palette-list-pick", [](QWidget* host) { ownGarden(); return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { opening(showContactPalettes(page, true)); }},
+    {"palette-delete-question", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight,
+     [](QWidget* page) {
+         opening(veltoConfirm(page, "Delete " + ownGarden().name + "?",
+                              {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
+                               .confirmLabel = "Delete", .destructive = true}));
+     }},
+    {"palette-editor-built-in", [](QWidget* host) { return editorOn(host, ContactPalette::pastel()); }, gallery::windowHeight},
+    {"palette-editor-own", [](QWidget* host) { return editorOn(host, ownGarden()); }, gallery::windowHeight},
+    {"palette-editor-full", [](QWidget* host) { return editorOn(host, fullPalette()); }, gallery::windowHeight},
+    {"palette-editor-discard-question", [](QWidget* host) { return editorOn(host, ownGarden()); }, gallery::windowHeight,
+     [](QWidget* page) {
+         auto* editor = qobject_cast<ContactPaletteEditor*>(page) ? qobject_cast<ContactPaletteEditor*>(page) : page->findChild<ContactPaletteEditor*>();
+         editor->moveRow(0, 1);
+         editor->leave();
+     }},
 });

@@ -33,6 +33,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"expand_more", 0xe5cf}, {"error_outline", 0xe001}, {"check_circle_outline", 0xe92d},
         {"remove_circle_outline", 0xe15d}, {"open_in_new", 0xe89e}, {"person_add", 0xe7fe},
         {"pause", 0xe034}, {"play_arrow", 0xe037}, {"format_size", 0xe245}, {"check", 0xe5ca},
+        {"drag_handle", 0xe25d}, {"circle", 0xef4a}, {"library_add", 0xe02e},
         {"text_fields", 0xe262}, {"arrow_back", 0xe5c4}, {"close", 0xe5cd}, {"add", 0xe145},
         {"send", 0xe163}, {"settings", 0xe8b8}, {"notifications", 0xe7f4}, {"lock", 0xe897},
         {"star", 0xe838}, {"chat", 0xe0b7}, {"photo_camera", 0xe412}, {"mic", 0xe029},
