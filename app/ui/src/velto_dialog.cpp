@@ -120,6 +120,8 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
     if (parts.title) {
         title_ = new QLabel(*parts.title, this);
         title_->setWordWrap(true);
+        // Titles carry names others chose; they are never markup.
+        title_->setTextFormat(Qt::PlainText);
         theme.text.titleLarge.withWeight(700).withColour(s.onSurface).applyTo(title_);
         title_->setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
         column_->addWidget(title_);
