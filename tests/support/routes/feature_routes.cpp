@@ -27,6 +27,7 @@ void addFeatureRoutes(TestService& service) {
     addFindDeviceRoutes(service);
     addLocateRoutes(service);
     addContactBackupRoutes(service);
+    addBroadcastRoutes(service);
 }
 
 }  // namespace velto

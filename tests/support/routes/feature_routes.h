@@ -4,6 +4,7 @@
 
 #include "platform/src/json.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 namespace velto {
@@ -23,6 +24,8 @@ void addDeviceKeyRoutes(TestService& service);
 // Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
 // conversation settings and login practice (routes/member_routes.cpp).
 void addMemberRoutes(TestService& service);
+// The members that friend requests made friends of `member`, for the routes of other features.
+QSet<qint64> friendsOf(const TestService& service, qint64 member);
 
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
@@ -80,5 +83,7 @@ void addLocateRoutes(TestService& service);
 Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
+// Posts as each caller may see them (routes/broadcast_routes.cpp, routes/broadcast_book.h).
+void addBroadcastRoutes(TestService& service);
 
 }  // namespace velto
