@@ -27,6 +27,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         contactsWiring(),
         placesWiring(),
         soundWiring(),
+        broadcastWiring(),
     };
 }
 

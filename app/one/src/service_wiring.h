@@ -65,5 +65,6 @@ SubsystemWiring batteryWiring();
 SubsystemWiring contactsWiring();
 SubsystemWiring placesWiring();
 SubsystemWiring soundWiring();
+SubsystemWiring broadcastWiring();
 
 }  // namespace velto
