@@ -66,10 +66,18 @@ Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
 Broadcasts::~Broadcasts() = default;
 
 Broadcasts& Broadcasts::instance() {
-    static Broadcasts* shared =
-        new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
-                       std::make_unique<ApiClient>(kTimeout));
+    static Broadcasts* shared = [] {
+        auto* made = new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
+                                    std::make_unique<ApiClient>(kTimeout));
+        connect(made, &Broadcasts::changed, &news(), &Listenable::changed);
+        return made;
+    }();
     return *shared;
+}
+
+Listenable& Broadcasts::news() {
+    static Listenable* relay = new Listenable;
+    return *relay;
 }
 
 qint64 Broadcasts::signedInId() const {
@@ -297,7 +305,11 @@ bool Broadcasts::badgeFor(qint64 userId) const {
     return byAuthor_.value(userId).posts > 0;
 }
 
-void Broadcasts::ringPictures() { ringPictures(instance()); }
+void Broadcasts::ringPictures() {
+    MemberPicture::hooks.posts = &news();
+    MemberPicture::hooks.ringWhen = [](qint64 userId) { return instance().ringFor(userId); };
+    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return instance().badgeFor(userId); };
+}
 
 void Broadcasts::ringPictures(Broadcasts& service) {
     QPointer<Broadcasts> held(&service);

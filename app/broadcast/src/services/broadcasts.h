@@ -7,6 +7,7 @@
 #include "broadcast/src/models/broadcast.h"
 
 #include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/listenable.h"
 
 #include <QHash>
 #include <QList>
@@ -72,9 +73,12 @@ public:
     bool ringFor(qint64 userId) const;
     bool badgeFor(qint64 userId) const;
     // Fills the member picture's post slots from the one service (or `service`), so pictures
-    // redraw when posts change.
+    // redraw when posts change. Start-up calls it before the account loads, so the one service
+    // is only made when a picture first asks.
     static void ringPictures();
     static void ringPictures(Broadcasts& service);
+    // Says changed() whenever the one service does; there before the service is made.
+    static Listenable& news();
 
     // One member's posts as the service lists them for this member; nothing is stored. A
     // refused call gives an empty list.
