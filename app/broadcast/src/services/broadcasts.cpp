@@ -22,6 +22,9 @@ const QString Broadcasts::kRepliesClearedPrefix = QStringLiteral("broadcast_repl
 
 namespace {
 
+// The one service once instance() made it; picture marks do not make it.
+Broadcasts* theService = nullptr;
+
 // Newest first; a post without a creation time counts as the start of 1970.
 void sortNewestFirst(QList<Broadcast>& posts) {
     std::stable_sort(posts.begin(), posts.end(), [](const Broadcast& a, const Broadcast& b) {
@@ -70,6 +73,7 @@ Broadcasts& Broadcasts::instance() {
         auto* made = new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
                                     std::make_unique<ApiClient>(kTimeout));
         connect(made, &Broadcasts::changed, &news(), &Listenable::changed);
+        theService = made;
         return made;
     }();
     return *shared;
@@ -307,8 +311,9 @@ bool Broadcasts::badgeFor(qint64 userId) const {
 
 void Broadcasts::ringPictures() {
     MemberPicture::hooks.posts = &news();
-    MemberPicture::hooks.ringWhen = [](qint64 userId) { return instance().ringFor(userId); };
-    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return instance().badgeFor(userId); };
+    // Until something made the service there are no posts, and so no marks.
+    MemberPicture::hooks.ringWhen = [](qint64 userId) { return theService && theService->ringFor(userId); };
+    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return theService && theService->badgeFor(userId); };
 }
 
 void Broadcasts::ringPictures(Broadcasts& service) {

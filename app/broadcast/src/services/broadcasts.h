@@ -73,8 +73,8 @@ public:
     bool ringFor(qint64 userId) const;
     bool badgeFor(qint64 userId) const;
     // Fills the member picture's post slots from the one service (or `service`), so pictures
-    // redraw when posts change. Start-up calls it before the account loads, so the one service
-    // is only made when a picture first asks.
+    // redraw when posts change. Start-up calls it before the account loads, so pictures ask the
+    // one service only once something else has made it.
     static void ringPictures();
     static void ringPictures(Broadcasts& service);
     // Says changed() whenever the one service does; there before the service is made.
