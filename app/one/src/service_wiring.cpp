@@ -30,6 +30,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         soundWiring(),
         chatAddOnsWiring(),
         moderationWiring(),
+        broadcastWiring(),
     };
 }
 

@@ -68,5 +68,6 @@ SubsystemWiring mapWiring();
 SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
 SubsystemWiring moderationWiring();
+SubsystemWiring broadcastWiring();
 
 }  // namespace velto

@@ -85,10 +85,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
         waiting(VELTO_SLOT(VCardContactsRepository::hooks.pickOverride), contacts),
 
-        waiting(VELTO_SLOT(MemberPicture::hooks.badgeWhen), posts),
-        waiting(VELTO_SLOT(MemberPicture::hooks.posts), posts),
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
-        waiting(VELTO_SLOT(MemberPicture::hooks.ringWhen), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
         waiting(VELTO_SLOT(VeltoShareIn::hooks.composePost), posts),
 

@@ -31,6 +31,7 @@ void addFeatureRoutes(TestService& service) {
     addShareInboxRoutes(service);
     addModerationRoutes(service);
     addMapRoutes(service);
+    addBroadcastRoutes(service);
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include "platform/src/json.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +26,8 @@ void addDeviceKeyRoutes(TestService& service);
 // Friend requests, friends, PINs, blocks, presence wake-ups, mutual locations, appear-offline
 // conversation settings and login practice (routes/member_routes.cpp).
 void addMemberRoutes(TestService& service);
+// The members that friend requests made friends of `member`, for the routes of other features.
+QSet<qint64> friendsOf(const TestService& service, qint64 member);
 
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).
@@ -91,5 +94,7 @@ qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name,
 void addModerationRoutes(TestService& service);
 // The map's tile server and geocoder (routes/map_routes.cpp).
 void addMapRoutes(TestService& service);
+// Posts as each caller may see them (routes/broadcast_routes.cpp, routes/broadcast_book.h).
+void addBroadcastRoutes(TestService& service);
 
 }  // namespace velto

@@ -102,6 +102,11 @@ struct MemberBook {
 
 using Members = std::shared_ptr<MemberBook>;
 
+QHash<const TestService*, std::weak_ptr<MemberBook>>& memberBooks() {
+    static QHash<const TestService*, std::weak_ptr<MemberBook>> books;
+    return books;
+}
+
 qint64 me(const ServiceRequest& request) { return request.device->userId; }
 
 ServiceResponse sendRequest(TestService& service, MemberBook& book, const ServiceRequest& request) {
@@ -341,8 +346,17 @@ void addTestControls(TestService& service, Members book) {
 
 }  // namespace
 
+QSet<qint64> friendsOf(const TestService& service, qint64 member) {
+    QSet<qint64> found;
+    if (const Members book = memberBooks().value(&service).lock())
+        for (const Pair& pair : book->friends)
+            if (pair.first == member) found.insert(pair.second);
+    return found;
+}
+
 void addMemberRoutes(TestService& service) {
     auto book = std::make_shared<MemberBook>();
+    memberBooks().insert(&service, book);
     book->accounts = AccountBook::of(service);
     addFriendRoutes(service, book);
     addMemberProfileRoutes(service, book);

@@ -1,0 +1,397 @@
+#include "broadcast/src/services/broadcasts.h"
+
+#include "account/src/services/kept_json.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "chat_simple/src/models/chat_json.h"
+#include "members/src/ui/member_picture.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/debug_line.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+#include <stdexcept>
+
+namespace velto {
+
+const QString Broadcasts::kKept = QStringLiteral("broadcasts");
+const QString Broadcasts::kClearedPrefix = QStringLiteral("broadcast_cleared_");
+const QString Broadcasts::kRepliesClearedPrefix = QStringLiteral("broadcast_replies_cleared_");
+
+namespace {
+
+// The one service once instance() made it; picture marks do not make it.
+Broadcasts* theService = nullptr;
+
+// Newest first; a post without a creation time counts as the start of 1970.
+void sortNewestFirst(QList<Broadcast>& posts) {
+    std::stable_sort(posts.begin(), posts.end(), [](const Broadcast& a, const Broadcast& b) {
+        return a.createdAt.value_or(Timestamp()) > b.createdAt.value_or(Timestamp());
+    });
+}
+
+Json listJson(const QList<Broadcast>& posts) {
+    Json list = Json::array();
+    for (const Broadcast& post : posts) list.push_back(post.toJson());
+    return list;
+}
+
+// Lines of "<post id> <mark>"; a line whose text before its first space is empty or no
+// integer is dropped, and the mark is everything after that space.
+QHash<qint64, QString> markPairs(const std::optional<QString>& text) {
+    QHash<qint64, QString> pairs;
+    if (!text) return pairs;
+    for (const QString& line : text->split(QLatin1Char('\n'))) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        if (space < 1) continue;
+        bool ok = false;
+        const qint64 id = line.left(space).toLongLong(&ok);
+        if (ok) pairs.insert(id, line.mid(space + 1));
+    }
+    return pairs;
+}
+
+QString failureText(const std::exception& failure) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&failure)) return api->message;
+    return QString::fromUtf8(failure.what());
+}
+
+}  // namespace
+
+Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
+    : services_(services), api_(std::move(api)), syncs_([this] { return syncOnce(); }) {
+    listening_ = connect(&services_.account, &VeltoAccount::changed, this, &Broadcasts::accountChanged);
+    connect(this, &Broadcasts::changed, this, [this] { indexed_ = false; });
+}
+
+Broadcasts::~Broadcasts() = default;
+
+Broadcasts& Broadcasts::instance() {
+    static Broadcasts* shared = [] {
+        auto* made = new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
+                                    std::make_unique<ApiClient>(kTimeout));
+        connect(made, &Broadcasts::changed, &news(), &Listenable::changed);
+        theService = made;
+        return made;
+    }();
+    return *shared;
+}
+
+Listenable& Broadcasts::news() {
+    static Listenable* relay = new Listenable;
+    return *relay;
+}
+
+qint64 Broadcasts::signedInId() const {
+    return services_.account.signedIn() ? services_.account.account()->userId : 0;
+}
+
+QString Broadcasts::token() const {
+    return services_.account.account() ? services_.account.account()->deviceToken : QString();
+}
+
+void Broadcasts::accountChanged() {
+    const qint64 id = signedInId();
+    if (id == accountId_) return;
+    accountId_ = id;
+    mine_ = {};
+    feed_ = {};
+    saved_ = {};
+    passedOn_ = {};
+    error_.reset();
+    restored_ = false;
+    cleared_ = {};
+    repliesCleared_ = {};
+    clearedRead_ = false;
+    emit changed();
+    if (id > 0) restoreKept(id);
+}
+
+QCoro::Task<> Broadcasts::restore() {
+    accountChanged();
+    if (accountId_ > 0) restoreKept(accountId_);
+    co_return;
+}
+
+void Broadcasts::restoreKept(qint64 id) {
+    if (restored_) return;
+    restored_ = true;
+    readCleared();
+    const std::optional<Json> kept = KeptJson::read(services_.prefs, KeptJson::accountKey(id, kKept));
+    if (!kept || !kept->is_object() || accountId_ != id) return;
+    try {
+        mine_ = listIn(*kept, "mine");
+        feed_ = listIn(*kept, "feed");
+        saved_ = listIn(*kept, "saved");
+        passedOn_ = listIn(*kept, "passedOn");
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("broadcasts kept: ") + QString::fromUtf8(failure.what()));
+    }
+    emit changed();
+}
+
+void Broadcasts::readCleared() {
+    if (clearedRead_) return;
+    clearedRead_ = true;
+    const QString account = QString::number(accountId_);
+    cleared_ = markPairs(services_.prefs.getText(kClearedPrefix + account));
+    const QHash<qint64, QString> replies = markPairs(services_.prefs.getText(kRepliesClearedPrefix + account));
+    for (auto it = replies.begin(); it != replies.end(); ++it) {
+        bool ok = false;
+        const qint64 count = it.value().toLongLong(&ok);
+        if (ok) repliesCleared_.insert(it.key(), count);
+    }
+}
+
+void Broadcasts::keep() {
+    if (accountId_ <= 0) return;
+    KeptJson::write(services_.prefs, KeptJson::accountKey(accountId_, kKept),
+                    Json{{"mine", listJson(mine_)}, {"feed", listJson(feed_)},
+                         {"saved", listJson(saved_)}, {"passedOn", listJson(passedOn_)}});
+}
+
+QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
+    QList<Broadcast> posts;
+    const Json* list = json::member(object, key);
+    if (!list || list->is_null()) return posts;
+    if (!list->is_array()) throw std::runtime_error("\"" + std::string(key) + "\" is not a list");
+    for (const Json& entry : *list) {
+        if (!entry.is_object()) throw std::runtime_error("an entry of \"" + std::string(key) + "\" is not an object");
+        if (std::optional<Broadcast> post = Broadcast::fromJson(entry)) posts.append(std::move(*post));
+    }
+    return posts;
+}
+
+QString Broadcasts::postedKey(const Broadcast& post) {
+    return post.createdAt ? chatjson::isoUtc(*post.createdAt) : QString();
+}
+
+QCoro::Task<> Broadcasts::refresh() {
+    accountChanged();
+    if (signedInId() <= 0) co_return;
+    if (busy_) {
+        syncs_.request(QStringLiteral("broadcasts"));
+        co_return;
+    }
+    busy_ = true;
+    emit changed();
+    auto pass = syncs_.run();
+    co_await pass;
+    // A sync asked for during this one runs on; busy lasts until it has ended too.
+    auto settled = syncs_.idle();
+    co_await settled;
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<> Broadcasts::sync() {
+    if (!busy_) {
+        auto whole = refresh();
+        co_await whole;
+        co_return;
+    }
+    auto pass = syncs_.run();
+    co_await pass;
+}
+
+QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path, QString token) {
+    ApiClient::GetOptions options;
+    options.token = token;
+    try {
+        auto call = api_->get(path, options);
+        const Json answer = co_await call;
+        co_return listIn(answer);
+    } catch (const ApiException&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> Broadcasts::syncOnce() {
+    accountChanged();
+    const qint64 id = accountId_;
+    if (id <= 0) co_return;
+    readCleared();
+    const QString bearer = token();
+    try {
+        ApiClient::GetOptions options;
+        options.token = bearer;
+        auto ownCall = api_->get(QStringLiteral("/api/statuses/mine"), options);
+        const Json ownAnswer = co_await ownCall;
+        QList<Broadcast> mine = listIn(ownAnswer);
+
+        // A list whose call is refused keeps what it held: a passing failure must not wipe it.
+        auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer);
+        const std::optional<QList<Broadcast>> savedAnswer = co_await savedCall;
+
+        QList<qint64> friendIds;
+        for (const VeltoFriend& friendOf : services_.zavevid.zavevid())
+            if (friendOf.mutual) friendIds.append(friendOf.userId);
+        QList<Broadcast> friendsPosts;
+        for (qsizetype first = 0; first < friendIds.size(); first += kFriendCallsAtOnce) {
+            const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
+            std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
+            for (qint64 friendId : group)
+                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer));
+            for (size_t i = 0; i < calls.size(); ++i) {
+                const std::optional<QList<Broadcast>> posts = co_await calls[i];
+                if (posts) {
+                    friendsPosts.append(*posts);
+                    continue;
+                }
+                for (const Broadcast& former : feed_)
+                    if (former.userId == group[qsizetype(i)]) friendsPosts.append(former);
+            }
+        }
+
+        auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer);
+        const std::optional<QList<Broadcast>> routedAnswer = co_await routedCall;
+
+        if (signedInId() != id || accountId_ != id) co_return;
+        const QSet<qint64> friends(friendIds.begin(), friendIds.end());
+        QList<Broadcast> passedOn = passedOn_;
+        if (routedAnswer) {
+            passedOn = {};
+            for (const Broadcast& post : *routedAnswer)
+                if (!friends.contains(post.userId)) passedOn.append(post);
+        }
+        QList<Broadcast> feed;
+        for (const Broadcast& post : mine)
+            if (!post.ended) feed.append(post);
+        feed.append(friendsPosts);
+        sortNewestFirst(feed);
+
+        mine_ = std::move(mine);
+        if (savedAnswer) saved_ = *savedAnswer;
+        passedOn_ = std::move(passedOn);
+        feed_ = std::move(feed);
+        error_.reset();
+        keep();
+        emit changed();
+    } catch (const std::exception& failure) {
+        if (accountId_ == id) {
+            error_ = failureText(failure);
+            emit changed();
+        }
+    }
+}
+
+bool Broadcasts::unseen(const Broadcast& post) const {
+    if (post.viewed || (accountId_ > 0 && post.userId == accountId_)) return false;
+    const auto mark = cleared_.constFind(post.id);
+    return mark == cleared_.constEnd() || *mark != postedKey(post);
+}
+
+void Broadcasts::indexFeed() const {
+    if (indexed_) return;
+    byAuthor_.clear();
+    for (const Broadcast& post : feed_) {
+        AuthorMarks& marks = byAuthor_[post.userId];
+        ++marks.posts;
+        if (unseen(post)) ++marks.unseen;
+    }
+    indexed_ = true;
+}
+
+bool Broadcasts::hasUnseen(qint64 userId) const {
+    indexFeed();
+    return byAuthor_.value(userId).unseen > 0;
+}
+
+bool Broadcasts::ringFor(qint64 userId) const {
+    if (hasUnseen(userId)) return true;
+    return userId > 0 && userId == signedInId() && badgeFor(userId);
+}
+
+bool Broadcasts::badgeFor(qint64 userId) const {
+    indexFeed();
+    return byAuthor_.value(userId).posts > 0;
+}
+
+void Broadcasts::ringPictures() {
+    MemberPicture::hooks.posts = &news();
+    // Until something made the service there are no posts, and so no marks.
+    MemberPicture::hooks.ringWhen = [](qint64 userId) { return theService && theService->ringFor(userId); };
+    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return theService && theService->badgeFor(userId); };
+}
+
+void Broadcasts::ringPictures(Broadcasts& service) {
+    QPointer<Broadcasts> held(&service);
+    MemberPicture::hooks.posts = held.data();
+    MemberPicture::hooks.ringWhen = [held](qint64 userId) { return held && held->ringFor(userId); };
+    MemberPicture::hooks.badgeWhen = [held](qint64 userId) { return held && held->badgeFor(userId); };
+}
+
+int Broadcasts::unseenCount() const {
+    int count = 0;
+    for (const QList<Broadcast>* list : {&feed_, &passedOn_})
+        for (const Broadcast& post : *list) count += unseen(post) ? 1 : 0;
+    return count;
+}
+
+qint64 Broadcasts::repliesNewCount() const {
+    qint64 count = 0;
+    for (const Broadcast& post : mine_) count += std::max<qint64>(0, post.repliesNew - repliesCleared_.value(post.id, 0));
+    return count;
+}
+
+QCoro::Task<QList<Broadcast>> Broadcasts::ofMember(qint64 userId) {
+    if (userId <= 0 || signedInId() <= 0) co_return QList<Broadcast>();
+    auto call = listOrNone(QStringLiteral("/api/users/%1/statuses").arg(userId), token());
+    const std::optional<QList<Broadcast>> posts = co_await call;
+    co_return posts.value_or(QList<Broadcast>());
+}
+
+QList<Broadcast> Broadcasts::palettes() const {
+    QList<Broadcast> found;
+    QHash<qint64, qsizetype> placeOf;
+    for (const QList<Broadcast>* list : {&palettePosts_, &saved_, &feed_, &mine_}) {
+        for (const Broadcast& post : *list) {
+            if (!post.palette) continue;
+            if (const auto place = placeOf.constFind(post.id); place != placeOf.constEnd()) {
+                found[*place] = post;
+                continue;
+            }
+            placeOf.insert(post.id, found.size());
+            found.append(post);
+        }
+    }
+    sortNewestFirst(found);
+    return found;
+}
+
+QCoro::Task<> Broadcasts::refreshPalettes() {
+    if (palettesBusy_ || signedInId() <= 0) co_return;
+    palettesBusy_ = true;
+    emit changed();
+    try {
+        ApiClient::GetOptions options;
+        options.token = token();
+        auto call = api_->get(QStringLiteral("/api/statuses/assets?kind=palette"), options);
+        const Json answer = co_await call;
+        palettePosts_ = listIn(answer);
+        palettesError_.reset();
+    } catch (const ApiException& failure) {
+        if (failure.status == 404)
+            palettesError_.reset();
+        else
+            palettesError_ = failure.message;
+    } catch (const std::exception& failure) {
+        palettesError_ = QString::fromUtf8(failure.what());
+    }
+    palettesBusy_ = false;
+    emit changed();
+}
+
+void Broadcasts::replace(const Broadcast& post) {
+    for (QList<Broadcast>* list : {&feed_, &saved_, &passedOn_}) {
+        QList<Broadcast> next = *list;
+        for (Broadcast& held : next)
+            if (held.id == post.id) held = post;
+        *list = std::move(next);
+    }
+    emit changed();
+}
+
+}  // namespace velto

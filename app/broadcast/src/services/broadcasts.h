@@ -1,0 +1,142 @@
+#pragma once
+// The posts service: the signed-in member's own posts, the feed of own and mutual friends'
+// posts, saved posts and posts passed on by people who are not friends. The lists are kept per
+// account (the kept document "broadcasts") so that the feed shows at once after a restart, and
+// fetched again from the service by refresh. It answers which posts are unseen and how many new
+// replies there are, and says changed() on every change.
+#include "broadcast/src/models/broadcast.h"
+
+#include "toolkit_core/src/coalesced_run.h"
+#include "toolkit_core/src/listenable.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <string_view>
+
+namespace velto {
+
+class ApiClient;
+class Preferences;
+class VeltoAccount;
+class VeltoZavevid;
+
+class Broadcasts : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kTimeout{10};
+    static constexpr int kFriendCallsAtOnce = 4;
+    static const QString kKept;
+    static const QString kClearedPrefix;
+    static const QString kRepliesClearedPrefix;
+
+    struct Services {
+        VeltoAccount& account;
+        VeltoZavevid& zavevid;
+        Preferences& prefs;
+    };
+    Broadcasts(Services services, std::unique_ptr<ApiClient> api);
+    ~Broadcasts() override;
+    static Broadcasts& instance();
+
+    qint64 accountId() const { return accountId_; }
+    const QList<Broadcast>& mine() const { return mine_; }
+    const QList<Broadcast>& feed() const { return feed_; }
+    const QList<Broadcast>& saved() const { return saved_; }
+    const QList<Broadcast>& passedOn() const { return passedOn_; }
+    const QList<Broadcast>& palettePosts() const { return palettePosts_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool palettesBusy() const { return palettesBusy_; }
+    const std::optional<QString>& palettesError() const { return palettesError_; }
+
+    // Never fails; failures land in error(). Asked while a sync runs, it returns at once and
+    // asks for one more sync after the running one, so a change made meanwhile is fetched.
+    QCoro::Task<> refresh();
+    // Awaits a sync that starts after this call: for callers that changed a post and must see
+    // their change in the lists. Never fails.
+    QCoro::Task<> sync();
+    // Reads the account's kept document, at most once per account.
+    QCoro::Task<> restore();
+
+    bool unseen(const Broadcast& post) const;
+    bool hasUnseen(qint64 userId) const;
+    int unseenCount() const;
+    qint64 repliesNewCount() const;
+
+    // The member picture's post marks: the dashed ring for a member with unseen posts in the
+    // feed (and for the member's own live post), the badge for anyone with a post in the feed.
+    bool ringFor(qint64 userId) const;
+    bool badgeFor(qint64 userId) const;
+    // Fills the member picture's post slots from the one service (or `service`), so pictures
+    // redraw when posts change. Start-up calls it before the account loads, so pictures ask the
+    // one service only once something else has made it.
+    static void ringPictures();
+    static void ringPictures(Broadcasts& service);
+    // Says changed() whenever the one service does; there before the service is made.
+    static Listenable& news();
+
+    // One member's posts as the service lists them for this member; nothing is stored. A
+    // refused call gives an empty list.
+    QCoro::Task<QList<Broadcast>> ofMember(qint64 userId);
+    // Every post that carries a palette, one per post id, newest first.
+    QList<Broadcast> palettes() const;
+    QCoro::Task<> refreshPalettes();
+
+    // The post with the same id takes the given one's place in the feed, saved and passed-on
+    // lists (own posts come back with the next sync).
+    void replace(const Broadcast& post);
+    // Writes the kept document of the account; callers do not wait for it.
+    void keep();
+    // The posts under `key` of an answer or kept document: a missing list is empty, entries
+    // that do not read are dropped; a value that is no list, or an entry that is no object,
+    // throws std::runtime_error.
+    static QList<Broadcast> listIn(const Json& object, std::string_view key = "statuses");
+    // The posted key of a post, as cleared marks hold it; "" without a creation time.
+    static QString postedKey(const Broadcast& post);
+
+signals:
+    void changed();
+
+private:
+    void accountChanged();
+    void readCleared();
+    void restoreKept(qint64 id);
+    QCoro::Task<> syncOnce();
+    QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token);
+    qint64 signedInId() const;
+    QString token() const;
+    void indexFeed() const;
+
+    Services services_;
+    std::unique_ptr<ApiClient> api_;
+    qint64 accountId_ = 0;
+    QList<Broadcast> mine_;
+    QList<Broadcast> feed_;
+    QList<Broadcast> saved_;
+    QList<Broadcast> passedOn_;
+    QList<Broadcast> palettePosts_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    bool palettesBusy_ = false;
+    std::optional<QString> palettesError_;
+    QHash<qint64, QString> cleared_;
+    QHash<qint64, qint64> repliesCleared_;
+    bool clearedRead_ = false;
+    bool restored_ = false;
+    // By author: posts in the feed and unseen ones among them; rebuilt after a change.
+    struct AuthorMarks {
+        int posts = 0;
+        int unseen = 0;
+    };
+    mutable QHash<qint64, AuthorMarks> byAuthor_;
+    mutable bool indexed_ = false;
+    CoalescedRun syncs_;
+    QMetaObject::Connection listening_;
+};
+
+}  // namespace velto
