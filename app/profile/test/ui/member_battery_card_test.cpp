@@ -35,7 +35,8 @@ protected:
     }
     // Opens the folded card and waits for it to finish opening.
     bool openTheCard() {
-        return probe().waitFor([&] { return probe().click(QStringLiteral("Battery"), QAccessible::Button); }) &&
+        return probe().waitFor([&] { return probe().widget(QStringLiteral("Battery"), QAccessible::Button) != nullptr; }) &&
+               probe().click(QStringLiteral("Battery"), QAccessible::Button) &&
                probe().waitFor([&] { return askButtonShown(); });
     }
     bool askButtonShown() const {
