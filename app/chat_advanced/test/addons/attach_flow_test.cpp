@@ -87,7 +87,9 @@ TEST_F(AttachFlowTest, ATooBigFileIsLeftOutOfAGroupAndAFileAtTheLimitIsUploaded)
     const ChatHandle friendChat = outside(QStringLiteral("u5"));
     startTask("attach", sendPicked(root.get(), friendChat, {PickedFile::of(sparse("exact.bin", chatFileLimit))}));
     ASSERT_TRUE(press("Attach")) << "the caption dialog of one file";
-    ASSERT_TRUE(waitUntil([&] { return postedMessages(service).size() == 1; }));
+    // The 50 MB are read off the UI loop in real time while the wait moves the clock: a wide
+    // window, so a busy machine's slow read is not taken for a send that never came.
+    ASSERT_TRUE(waitUntil([&] { return postedMessages(service).size() == 1; }, std::chrono::minutes(10)));
     EXPECT_EQ(fileNameOf(postedMessages(service).at(0)), "exact.bin");
     ASSERT_TRUE(waitUntil([] { return Uploads::instance().uploads().empty(); }));
     EXPECT_FALSE(Uploads::instance().bannerWidget()) << "the banner goes with the last upload";
