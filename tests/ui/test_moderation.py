@@ -34,7 +34,7 @@ class ModerationTest(UiTestCase):
         press(wait_for(window, "push button", "Moderation", timeout=20))
         # Questions to the accessibility bus while the first reports load can crash the program
         # inside Qt's bridge (a known open fault); the list is read once it has loaded.
-        time.sleep(3)
+        time.sleep(5)
 
         tile = wait_for_starting(window, f"Velto #{ben.user_id}  Post · Spam or scams", timeout=20)
         click(tile)
