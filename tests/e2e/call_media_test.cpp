@@ -111,6 +111,9 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     // A restart rebuilds both ends: new counters, the control channel open again on both. The
     // callee's count just before the restart is the mark, so a new connection that quickly passes
     // the first count is still seen starting over.
+    // A few seconds of talk first: the rebuilt connection then needs as long to pass the mark,
+    // far more than one question to the callee takes on a busy machine.
+    QTest::qWait(3000);
     b.send("call_stats");
     const auto beforeRestart = b.waitForEvent("call_stats");
     ASSERT_TRUE(beforeRestart);

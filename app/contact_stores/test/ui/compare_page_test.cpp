@@ -52,9 +52,10 @@ TEST_F(ComparePageTest, PicksTheCloudThenCopiesThePeopleOnlyOnThePhoneIntoIt) {
 
     ASSERT_TRUE(probe.click("Only in A: This phone (all places) (2)", QAccessible::Button));
     ASSERT_TRUE(probe.click("Only in B: Velto Rorid Cloud (1)", QAccessible::Button));
-    ASSERT_TRUE(waitUntil([&] { return probe.shows("Into Velto Rorid Cloud"); })) << probe.describe().toStdString();
+    // Both cards open, each in its own time.
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("Into Velto Rorid Cloud") && probe.shows("Dan Orr"); }))
+        << probe.describe().toStdString();
     EXPECT_TRUE(probe.shows("Untick all")) << "everyone found on one side starts ticked";
-    EXPECT_TRUE(probe.shows("Dan Orr"));
     EXPECT_EQ(probe.find("Tick Dan Orr"), nullptr) << "the phone cannot receive, so B's people have no ticks";
 
     ASSERT_TRUE(probe.click("Tick Bob Ray"));
