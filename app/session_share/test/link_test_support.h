@@ -1,6 +1,7 @@
 #pragma once
-// What the link tests share: watching a task to its end without blocking the loop, a reader
-// that records what a link passes on, and the sentence of a caught failure.
+// What the link tests share: a reader that records what a link passes on, and the sentence of
+// a caught failure; tasks are watched to their end as the account tests watch them.
+#include "app/account/test/account_test_support.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/transport/peer_link.h"
 
@@ -14,35 +15,6 @@
 
 namespace velto::testing_support {
 
-template <typename T>
-struct TaskOutcome {
-    bool done = false;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<> watchTaskInto(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            outcome->value = true;
-        } else {
-            outcome->value = co_await task;
-        }
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-// Starts watching at once; the outcome fills in when the task ends.
-template <typename T>
-std::shared_ptr<TaskOutcome<T>> watchTask(QCoro::Task<T> task) {
-    auto outcome = std::make_shared<TaskOutcome<T>>();
-    watchTaskInto(std::move(task), outcome);
-    return outcome;
-}
 
 // The sentence of a PairingException, else what() of the error.
 inline QString sentenceOf(std::exception_ptr error) {

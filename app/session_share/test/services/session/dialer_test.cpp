@@ -12,7 +12,7 @@ namespace velto {
 namespace {
 
 using testing_support::sentenceOf;
-using testing_support::watchTask;
+using testing_support::watch;
 using test::MemoryPeerLink;
 using namespace std::chrono_literals;
 
@@ -106,7 +106,7 @@ TEST(Dialer, TriesTheRoutesInOrderAndEndsWithTheLastSentence) {
     };
     for (const DialCase& c : cases) {
         DialRig rig(c.ownAddress, c.relayCode);
-        auto dialing = watchTask(rig.dialer->dial(c.code));
+        auto dialing = watch(rig.dialer->dial(c.code));
         ASSERT_TRUE(dialing->done) << c.name;
         EXPECT_EQ(rig.log, c.routes) << c.name;
         EXPECT_EQ(sentenceOf(dialing->error), c.sentence) << c.name;
@@ -115,7 +115,7 @@ TEST(Dialer, TriesTheRoutesInOrderAndEndsWithTheLastSentence) {
 
 TEST(Dialer, ARelayLinkEndsTheDial) {
     DialRig rig(QStringLiteral("10.0.2.7"), 0);
-    auto dialing = watchTask(rig.dialer->dial(codeFor("10.0.1.5", true)));
+    auto dialing = watch(rig.dialer->dial(codeFor("10.0.1.5", true)));
     ASSERT_TRUE(dialing->done);
     EXPECT_TRUE(*dialing->value);
     EXPECT_EQ(rig.log, QStringList{"relay"});
@@ -125,7 +125,7 @@ TEST(Dialer, ARelayLinkEndsTheDial) {
 TEST(Dialer, UnknownSessionRedialsEveryFiveSecondsUntilTheDeadline) {
     VirtualTime time;
     DialRig rig(QStringLiteral("10.0.1.9"), 4404);
-    auto dialing = watchTask(rig.dialer->dialPatiently(codeFor("10.0.1.5", false)));
+    auto dialing = watch(rig.dialer->dialPatiently(codeFor("10.0.1.5", false)));
     time.advance(60s);
     EXPECT_FALSE(dialing->done);
     EXPECT_TRUE(rig.dialer->isReconnecting());
@@ -141,14 +141,14 @@ TEST(Dialer, OtherRefusalsAndDisposalEndPatientDialing) {
     VirtualTime time;
     {
         DialRig rig(QStringLiteral("10.0.1.9"), 4408);
-        auto dialing = watchTask(rig.dialer->dialPatiently(codeFor("10.0.1.5", true)));
+        auto dialing = watch(rig.dialer->dialPatiently(codeFor("10.0.1.5", true)));
         ASSERT_TRUE(dialing->done);
         EXPECT_EQ(rig.relay->joins, 1);
         EXPECT_EQ(sentenceOf(dialing->error), lastSentence);
     }
     {
         DialRig rig(QStringLiteral("10.0.1.9"), std::nullopt);  // the service is not answering: worth a retry
-        auto dialing = watchTask(rig.dialer->dialPatiently(codeFor("10.0.1.5", true)));
+        auto dialing = watch(rig.dialer->dialPatiently(codeFor("10.0.1.5", true)));
         EXPECT_FALSE(dialing->done);
         rig.closed = true;
         time.advance(5s);

@@ -12,7 +12,7 @@ namespace velto {
 namespace {
 
 using testing_support::waitOnEvents;
-using testing_support::watchTask;
+using testing_support::watch;
 using namespace std::chrono_literals;
 
 constexpr auto socketWait = 10s;
@@ -40,31 +40,31 @@ std::unique_ptr<SessionController> loopbackController(const QString& name, const
 
 TEST(LoopbackSession, TwoGuestsReachTheHostOverWebSockets) {
     auto host = loopbackController(QStringLiteral("Hosty"), QStringLiteral("dev-h"), QStringLiteral("127.0.0.1"));
-    watchTask(host->startHosting());
+    watch(host->startHosting());
     ASSERT_TRUE(waitOnEvents([&] { return host->detailText() == QStringLiteral("Waiting for someone to scan"); }, socketWait));
 
     auto ana = loopbackController(QStringLiteral("Ana"), QStringLiteral("dev-a"), QStringLiteral("127.0.0.1"));
     auto ben = loopbackController(QStringLiteral("Ben"), QStringLiteral("dev-b"), QStringLiteral("127.0.0.1"));
-    watchTask(ana->joinSession(*host->code()));
-    watchTask(ben->joinSession(*host->code()));
+    watch(ana->joinSession(*host->code()));
+    watch(ben->joinSession(*host->code()));
     ASSERT_TRUE(waitOnEvents([&] { return ana->mySeat() > 0 && ben->mySeat() > 0; }, socketWait));
     EXPECT_EQ(ana->phase(), SessionPhase::exchanging);
     EXPECT_EQ(ben->phase(), SessionPhase::exchanging);
     EXPECT_EQ(QSet<QString>({ana->ownSeatId(), ben->ownSeatId()}), QSet<QString>({"p1", "p2"}));
     EXPECT_EQ(host->participants().size(), 2);
 
-    watchTask(host->leave());
+    watch(host->leave());
     EXPECT_TRUE(waitOnEvents([&] { return ana->isEnded() && ben->isEnded(); }, socketWait));
 }
 
 TEST(LoopbackSession, AHostAdvertisingAnotherAddressIsUnreachable) {
     auto host = loopbackController(QStringLiteral("Hosty"), QStringLiteral("dev-h"), QStringLiteral("127.0.0.2"));
-    watchTask(host->startHosting());
+    watch(host->startHosting());
     ASSERT_TRUE(waitOnEvents([&] { return host->detailText() == QStringLiteral("Waiting for someone to scan"); }, socketWait));
     ASSERT_EQ(host->code()->host, QStringLiteral("127.0.0.2"));
 
     auto ana = loopbackController(QStringLiteral("Ana"), QStringLiteral("dev-a"), QStringLiteral("127.0.0.1"));
-    auto joining = watchTask(ana->joinSession(*host->code()));
+    auto joining = watch(ana->joinSession(*host->code()));
     ASSERT_TRUE(waitOnEvents([&] { return joining->done; }, 2 * socketWait));
     EXPECT_EQ(ana->phase(), SessionPhase::failed);
     EXPECT_EQ(ana->errorText(),

@@ -15,7 +15,7 @@ namespace velto {
 namespace {
 
 using testing_support::waitOnEvents;
-using testing_support::watchTask;
+using testing_support::watch;
 using test::MemoryPeerLink;
 using namespace std::chrono_literals;
 
@@ -40,7 +40,7 @@ struct InMemorySession {
 
     InMemorySession() {
         host = make(QStringLiteral("Hosty"), QStringLiteral("host-device"));
-        watchTask(host->startHosting());
+        watch(host->startHosting());
         settle();
     }
 
@@ -78,7 +78,7 @@ struct InMemorySession {
 
     SessionController& join(const QString& name, const QString& device, std::optional<SessionPayload> code = {}) {
         guests.push_back(make(name, device));
-        watchTask(guests.back()->joinSession(code.value_or(*host->code())));
+        watch(guests.back()->joinSession(code.value_or(*host->code())));
         settle();
         return *guests.back();
     }
@@ -185,7 +185,7 @@ TEST(SessionController, NoHelloFailsTheSessionOnlyWhileNobodyJoined) {
         if (someoneJoined) session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
         auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
         session.host->acceptGuest(std::move(hubEnd));
-        auto silent = watchTask(SecurePeerLink::asMember(std::move(guestEnd), session.host->code()->sessionKey));
+        auto silent = watch(SecurePeerLink::asMember(std::move(guestEnd), session.host->code()->sessionKey));
         session.settle();
         ASSERT_TRUE(silent->value);
         session.advance(31s);
@@ -262,7 +262,7 @@ struct ScriptedHub {
     ScriptedHub() {
         auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
         const QString key = SessionHandshake::newSessionKey();
-        auto sealing = watchTask(SecurePeerLink::asHub(std::move(hubEnd), key));
+        auto sealing = watch(SecurePeerLink::asHub(std::move(hubEnd), key));
         SessionControllerSetup setup;
         setup.name = QStringLiteral("Ana");
         setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
@@ -276,7 +276,7 @@ struct ScriptedHub {
         code.hostName = QStringLiteral("Hosty");
         code.token = QStringLiteral("ABCDEFGH");
         code.sessionKey = key;
-        watchTask(guest->joinSession(code));
+        watch(guest->joinSession(code));
         settle();
         if (!sealing->value) return;
         hub = std::move(*sealing->value);
@@ -333,8 +333,8 @@ TEST(SessionController, LeaveTwiceSaysByeOncePerLink) {
     session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));
     std::vector<int> sentBefore;
     for (const auto& wire : session.wires) sentBefore.push_back(wire->hubSent);
-    watchTask(session.host->leave());
-    watchTask(session.host->leave());
+    watch(session.host->leave());
+    watch(session.host->leave());
     session.settle();
     for (size_t n = 0; n < session.wires.size(); ++n)
         EXPECT_EQ(session.wires[n]->hubSent, sentBefore[n] + 1);  // the bye, nothing more
@@ -354,7 +354,7 @@ TEST(SessionController, DisposeWhileWaitingForContactsClosesTheServerAndKeepsThe
     setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
     setup.loadContacts = [contacts] { return contacts->wait(); };
     SessionController host(std::move(setup));
-    auto hosting = watchTask(host.startHosting());
+    auto hosting = watch(host.startHosting());
     settleEventLoop();
     ASSERT_TRUE(host.hasLanHost());
     const QString detail = *host.detailText();

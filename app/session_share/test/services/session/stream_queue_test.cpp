@@ -10,7 +10,7 @@ namespace velto {
 namespace {
 
 using testing_support::sentenceOf;
-using testing_support::watchTask;
+using testing_support::watch;
 using test::MemoryPeerLink;
 
 WireMessage textFrame(int n) { return WireMessage::message(QStringLiteral("hub"), QString::number(n), QString()); }
@@ -21,7 +21,7 @@ TEST(StreamQueue, ExpectKeepsOtherFramesAsideForTheMainLoopInOrder) {
     far->send(textFrame(1));
     far->send(WireMessage::ping());
     settleEventLoop();
-    auto welcome = watchTask(queue.expect(WireType::welcome));
+    auto welcome = watch(queue.expect(WireType::welcome));
     far->send(textFrame(2));
     far->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false, {}));
     far->send(textFrame(3));
@@ -31,7 +31,7 @@ TEST(StreamQueue, ExpectKeepsOtherFramesAsideForTheMainLoopInOrder) {
 
     QList<WireMessage> loop;
     for (int n = 0; n < 4; ++n) {
-        auto next = watchTask(queue.next());
+        auto next = watch(queue.next());
         ASSERT_TRUE(next->done);
         loop.append(*next->value);
     }
@@ -45,13 +45,13 @@ TEST(StreamQueue, ExpectFailsOnByeWithItsReasonAndKeepsWhatCameBefore) {
     for (const auto& [reason, sentence] : cases) {
         auto [near, far] = MemoryPeerLink::pair();
         StreamQueue queue(*near);
-        auto welcome = watchTask(queue.expect(WireType::welcome));
+        auto welcome = watch(queue.expect(WireType::welcome));
         far->send(textFrame(1));
         far->send(WireMessage::bye(reason));
         settleEventLoop();
         ASSERT_TRUE(welcome->done);
         EXPECT_EQ(sentenceOf(welcome->error), sentence);
-        auto next = watchTask(queue.next());
+        auto next = watch(queue.next());
         ASSERT_TRUE(next->done);
         EXPECT_EQ(*next->value, textFrame(1));
     }
@@ -60,14 +60,14 @@ TEST(StreamQueue, ExpectFailsOnByeWithItsReasonAndKeepsWhatCameBefore) {
 TEST(StreamQueue, WaitersFailInOrderWhenTheStreamEnds) {
     auto [near, far] = MemoryPeerLink::pair();
     StreamQueue queue(*near);
-    auto first = watchTask(queue.next());
-    auto second = watchTask(queue.expect(WireType::hello));
+    auto first = watch(queue.next());
+    auto second = watch(queue.expect(WireType::hello));
     far->closeNow();
     settleEventLoop();
     ASSERT_TRUE(first->done && second->done);
     EXPECT_EQ(sentenceOf(first->error), StreamQueue::disconnectedText);
     EXPECT_EQ(sentenceOf(second->error), StreamQueue::disconnectedText);
-    auto later = watchTask(queue.next());
+    auto later = watch(queue.next());
     EXPECT_EQ(sentenceOf(later->error), StreamQueue::disconnectedText);
 }
 

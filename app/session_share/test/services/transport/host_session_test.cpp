@@ -17,13 +17,13 @@ namespace {
 using testing_support::LinkRecord;
 using testing_support::sentenceOf;
 using testing_support::waitOnEvents;
-using testing_support::watchTask;
+using testing_support::watch;
 using namespace std::chrono_literals;
 
 constexpr auto socketWait = 10s;
 
 std::unique_ptr<HostSession> startHost() {
-    auto started = watchTask(HostSession::start(QStringLiteral("44"), QStringLiteral("Ann"), QStringLiteral("127.0.0.1")));
+    auto started = watch(HostSession::start(QStringLiteral("44"), QStringLiteral("Ann"), QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(started->done);
     return started->value ? std::move(*started->value) : nullptr;
 }
@@ -34,7 +34,7 @@ std::unique_ptr<PeerLink> nextGuest(HostSession& host) {
 }
 
 std::unique_ptr<WebSocketPeerLink> dial(const SessionPayload& payload) {
-    auto dialing = watchTask(GuestSession::connect(payload));
+    auto dialing = watch(GuestSession::connect(payload));
     EXPECT_TRUE(waitOnEvents([&] { return dialing->done; }, socketWait));
     if (dialing->error) {
         try {
@@ -100,7 +100,7 @@ TEST(HostSession, AcceptsUpgradesOnAnyPathAndTwoGuestsAtOnce) {
     QObject::connect(host.get(), &HostSession::guestArrived, [&] { ++arrived; });
 
     // One guest dials the code (the path "/"), another opens some other path at the same time.
-    auto dialing = watchTask(GuestSession::connect(host->payload()));
+    auto dialing = watch(GuestSession::connect(host->payload()));
     QWebSocket other;
     QUrl url(QStringLiteral("ws://127.0.0.1/some/path?token=x"));
     url.setPort(host->payload().port);
@@ -181,14 +181,14 @@ TEST(HostSession, DisposeStopsTheServerOnce) {
     settleEventLoop();
     int closed = 0;
     QObject::connect(host.get(), &HostSession::guestsClosed, [&] { ++closed; });
-    auto disposing = watchTask(host->dispose());
-    auto again = watchTask(host->dispose());
+    auto disposing = watch(host->dispose());
+    auto again = watch(host->dispose());
     EXPECT_TRUE(disposing->done && again->done);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(host->isOpen());
     EXPECT_TRUE(waitOnEvents([&] { return halfway.state() == QAbstractSocket::UnconnectedState; }, socketWait));
 
-    auto dialing = watchTask(GuestSession::connect(code));
+    auto dialing = watch(GuestSession::connect(code));
     ASSERT_TRUE(waitOnEvents([&] { return dialing->done; }, socketWait));
     EXPECT_TRUE(dialing->error);
     settleEventLoop();
@@ -202,7 +202,7 @@ TEST(HostSession, LinksHandedOutOutliveTheSession) {
     ASSERT_TRUE(guest);
     std::unique_ptr<PeerLink> atHost = nextGuest(*host);
     ASSERT_TRUE(atHost);
-    auto disposing = watchTask(host->dispose());
+    auto disposing = watch(host->dispose());
     host.reset();
     settleEventLoop();
     LinkRecord record(*atHost);
@@ -222,10 +222,10 @@ TEST(HostSession, GuestAndHostSealTheirLinkOverLoopback) {
     const QString key = host->payload().sessionKey;
     std::unique_ptr<WebSocketPeerLink> guestLink = dial(host->payload());
     ASSERT_TRUE(guestLink);
-    auto member = watchTask(SecurePeerLink::asMember(std::move(guestLink), key));
+    auto member = watch(SecurePeerLink::asMember(std::move(guestLink), key));
     std::unique_ptr<PeerLink> hostLink = nextGuest(*host);
     ASSERT_TRUE(hostLink);
-    auto hub = watchTask(SecurePeerLink::asHub(std::move(hostLink), key));
+    auto hub = watch(SecurePeerLink::asHub(std::move(hostLink), key));
     ASSERT_TRUE(waitOnEvents([&] { return hub->done && member->done; }, socketWait));
     ASSERT_FALSE(hub->error) << sentenceOf(hub->error).toStdString();
     ASSERT_FALSE(member->error) << sentenceOf(member->error).toStdString();
@@ -237,7 +237,7 @@ TEST(HostSession, GuestAndHostSealTheirLinkOverLoopback) {
     EXPECT_EQ(atHub.frames[0].token(), host->payload().token);
     EXPECT_EQ(atMember.frames[0].id(), "p1");
 
-    auto closing = watchTask((*member->value)->close());
+    auto closing = watch((*member->value)->close());
     ASSERT_TRUE(waitOnEvents([&] { return closing->done && atHub.ended; }, socketWait));
     EXPECT_EQ(atHub.events.last(), "end");
 }
@@ -249,7 +249,7 @@ TEST(HostSession, AGuestThatLeavesBeforeItsKeyEndsTheHandshake) {
     ASSERT_TRUE(guestLink);
     std::unique_ptr<PeerLink> hostLink = nextGuest(*host);
     ASSERT_TRUE(hostLink);
-    auto hub = watchTask(SecurePeerLink::asHub(std::move(hostLink), host->payload().sessionKey));
+    auto hub = watch(SecurePeerLink::asHub(std::move(hostLink), host->payload().sessionKey));
     guestLink.reset();
     ASSERT_TRUE(waitOnEvents([&] { return hub->done; }, socketWait));
     EXPECT_EQ(sentenceOf(hub->error), "The other device disconnected.");
@@ -263,7 +263,7 @@ TEST(GuestSession, ADialThatFailsNamesTheHost) {
     code.port = closed.serverPort();
     code.hostName = QStringLiteral("Ann");
     closed.close();
-    auto dialing = watchTask(GuestSession::connect(code));
+    auto dialing = watch(GuestSession::connect(code));
     ASSERT_TRUE(waitOnEvents([&] { return dialing->done; }, socketWait));
     EXPECT_EQ(sentenceOf(dialing->error),
               "Could not reach Ann at 127.0.0.1. Make sure both devices are on the same Wi-Fi network, and that the "
@@ -276,7 +276,7 @@ TEST(GuestSession, ADialThatFailsNamesTheHost) {
 
     // Test runs never dial out of the machine.
     code.host = QStringLiteral("192.0.2.1");
-    auto outside = watchTask(GuestSession::connect(code));
+    auto outside = watch(GuestSession::connect(code));
     ASSERT_TRUE(outside->done);
     EXPECT_TRUE(sentenceOf(outside->error).startsWith(QStringLiteral("Could not reach Ann at 192.0.2.1.")));
 }
@@ -330,7 +330,7 @@ struct SwallowingProxy {
 TEST(GuestSession, ADialThatNeverCompletesTheUpgradeFailsAfterTheTimeOut) {
     VirtualTime time;
     SilentListener listener;
-    auto dialing = watchTask(GuestSession::connect(listener.code()));
+    auto dialing = watch(GuestSession::connect(listener.code()));
     ASSERT_TRUE(waitOnEvents([&] { return listener.connections > 0; }, socketWait));
     settleEventLoop();
     time.advance(GuestSession::defaultTimeout - 1ms);
@@ -356,13 +356,13 @@ TEST(WebSocketPeerLink, CloseEndsWithinTwoSecondsWhenThePeerStopsAnswering) {
     ASSERT_TRUE(link);
     LinkRecord record(*link);
     proxy.swallow = true;
-    auto closing = watchTask(link->close());
+    auto closing = watch(link->close());
     EXPECT_FALSE(link->isOpen());
     time.advance(WebSocketPeerLink::closeWait);
     EXPECT_TRUE(closing->done);
     EXPECT_TRUE(record.ended);
     link->send(WireMessage::ping());
-    auto again = watchTask(link->close());
+    auto again = watch(link->close());
     EXPECT_TRUE(again->done);
 }
 

@@ -10,7 +10,7 @@
 namespace velto {
 namespace {
 
-using testing_support::watchTask;
+using testing_support::watch;
 
 TEST(LocalNetwork, ChoosesTheAddressAGuestCanDial) {
     struct Case {
@@ -72,19 +72,19 @@ TEST(LocalNetwork, AFailingSourceGivesNoneOrTheOtherAnswer) {
     ScopedRestore restore(LocalNetwork::source, NetworkSource{
         [] () -> std::optional<QString> { throw std::runtime_error("no wifi service"); },
         [] { return QList<NetworkAdapter>{{QStringLiteral("eth0"), {QStringLiteral("10.0.0.2")}}}; }});
-    auto address = watchTask(LocalNetwork::currentAddress());
+    auto address = watch(LocalNetwork::currentAddress());
     ASSERT_TRUE(address->done);
     EXPECT_EQ(*address->value, QStringLiteral("10.0.0.2"));
 
     LocalNetwork::source.adapters = []() -> QList<NetworkAdapter> { throw std::runtime_error("no adapters"); };
-    auto none = watchTask(LocalNetwork::currentAddress());
+    auto none = watch(LocalNetwork::currentAddress());
     ASSERT_TRUE(none->done);
     EXPECT_FALSE(none->error);
     EXPECT_EQ(*none->value, std::nullopt);
 }
 
 TEST(LocalNetwork, TheMachinesOwnAdaptersGiveAnIpv4AddressOrNone) {
-    auto address = watchTask(LocalNetwork::currentAddress());
+    auto address = watch(LocalNetwork::currentAddress());
     ASSERT_TRUE(address->done);
     ASSERT_FALSE(address->error);
     if (*address->value) {

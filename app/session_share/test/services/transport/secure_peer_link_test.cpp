@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::LinkRecord;
 using testing_support::sentenceOf;
-using testing_support::watchTask;
+using testing_support::watch;
 using test::MemoryPeerLink;
 using namespace std::chrono_literals;
 
@@ -32,8 +32,8 @@ struct SealedPair {
         auto [hubEnd, memberEnd] = MemoryPeerLink::pair();
         hubPlain = hubEnd.get();
         memberPlain = memberEnd.get();
-        auto hubSide = watchTask(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
-        auto memberSide = watchTask(SecurePeerLink::asMember(std::move(memberEnd), sessionKey));
+        auto hubSide = watch(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
+        auto memberSide = watch(SecurePeerLink::asMember(std::move(memberEnd), sessionKey));
         while (!hubSide->done) settleOnce();
         // The hub's first frames go out right behind its key, before the member has its cipher.
         hub = std::move(*hubSide->value);
@@ -113,11 +113,11 @@ TEST(SecurePeerLink, AFrameThatDoesNotOpenEndsTheLink) {
 TEST(SecurePeerLink, CloseHandsOverWhatWasSentBeforeAndHappensOnce) {
     SealedPair link;
     LinkRecord atMember(*link.member);
-    auto closing = watchTask(link.hub->close());
+    auto closing = watch(link.hub->close());
     EXPECT_TRUE(closing->done);
     EXPECT_FALSE(link.hub->isOpen());
     link.hub->send(numbered(6));
-    auto again = watchTask(link.hub->close());
+    auto again = watch(link.hub->close());
     EXPECT_TRUE(again->done);
     link.settleOnce();
     EXPECT_EQ(atMember.frames.size(), 5);
@@ -188,7 +188,7 @@ TEST(SecurePeerLink, TheFirstFrameRules) {
         auto [ownEnd, peer] = MemoryPeerLink::pair();
         MemoryPeerLink* own = ownEnd.get();
         LinkRecord atPeer(*peer);
-        auto side = watchTask(c.asHub ? SecurePeerLink::asHub(std::move(ownEnd), sessionKey)
+        auto side = watch(c.asHub ? SecurePeerLink::asHub(std::move(ownEnd), sessionKey)
                                       : SecurePeerLink::asMember(std::move(ownEnd), sessionKey));
         c.peerDoes(*peer);
         time.advance(0ms);
@@ -217,7 +217,7 @@ TEST(SecurePeerLink, TheFirstFrameRules) {
 TEST(SecurePeerLink, AKeyThatDoesNotWorkCarriesItsCause) {
     VirtualTime time;
     auto [ownEnd, peer] = MemoryPeerLink::pair();
-    auto side = watchTask(SecurePeerLink::asHub(std::move(ownEnd), sessionKey));
+    auto side = watch(SecurePeerLink::asHub(std::move(ownEnd), sessionKey));
     peer->send(WireMessage::keyx(QStringLiteral("AAAA")));
     time.advance(0ms);
     settleEventLoop();
@@ -234,7 +234,7 @@ TEST(SecurePeerLink, AnErrorOfThePlainLinkBeforeTheFirstFramePassesUnchanged) {
     VirtualTime time;
     auto [ownEnd, peer] = MemoryPeerLink::pair();
     MemoryPeerLink* own = ownEnd.get();
-    auto side = watchTask(SecurePeerLink::asMember(std::move(ownEnd), sessionKey));
+    auto side = watch(SecurePeerLink::asMember(std::move(ownEnd), sessionKey));
     own->reportError(std::make_exception_ptr(std::runtime_error("socket reset")));
     ASSERT_TRUE(side->done);
     EXPECT_EQ(sentenceOf(side->error), "socket reset");
@@ -249,7 +249,7 @@ TEST(SecurePeerLink, FramesKeptBehindTheFirstAreOpenedOnceTheCipherExists) {
     guest->send(WireMessage::keyx(handshake.publicKey()));
     guest->send(WireMessage::ping());
     settleEventLoop();
-    auto hubSide = watchTask(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
+    auto hubSide = watch(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
     ASSERT_TRUE(hubSide->done);
     ASSERT_TRUE(*hubSide->value);
     LinkRecord atHub(**hubSide->value);
@@ -259,8 +259,8 @@ TEST(SecurePeerLink, FramesKeptBehindTheFirstAreOpenedOnceTheCipherExists) {
 TEST(SecurePeerLink, DifferentSessionKeysDoNotOpen) {
     VirtualTime time;
     auto [hubEnd, memberEnd] = MemoryPeerLink::pair();
-    auto hubSide = watchTask(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
-    auto memberSide = watchTask(SecurePeerLink::asMember(std::move(memberEnd), SessionHandshake::newSessionKey()));
+    auto hubSide = watch(SecurePeerLink::asHub(std::move(hubEnd), sessionKey));
+    auto memberSide = watch(SecurePeerLink::asMember(std::move(memberEnd), SessionHandshake::newSessionKey()));
     while (!hubSide->done || !memberSide->done) {
         time.advance(0ms);
         settleEventLoop();
