@@ -4,6 +4,7 @@
 // palette line out of 5,000 post texts, half of which carry one, against a plain search for the
 // line's mark and against parsing the palettes' JSON alone.
 // Run by hand: `build/bench/broadcast_records_bench`.
+#include "ratio_reporter.h"
 #include "broadcast/src/models/broadcast.h"
 
 #include <QCoreApplication>
@@ -144,17 +145,6 @@ void splitTexts(benchmark::State& state) {
 
 // Keeps each benchmark's mean processor time per iteration (ns) for the ratios: on a shared
 // machine the wall time also counts the turns other programs take.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

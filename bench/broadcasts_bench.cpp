@@ -3,6 +3,7 @@
 // reading the same JSON through the preferences store, and the ring and badge tests of 300 member
 // pictures against a 2,000-post feed against 300 hash look-ups.
 // Run by hand: `build/bench/broadcasts_bench`.
+#include "ratio_reporter.h"
 #include "broadcast/src/services/broadcasts.h"
 
 #include "account/src/services/friend_requests.h"
@@ -155,16 +156,6 @@ void ringAndBadge(benchmark::State& state) {
 }
 
 // Keeps each benchmark's mean processor time per iteration (ns) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

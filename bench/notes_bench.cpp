@@ -5,6 +5,7 @@
 // whose last column sums whole columns, against as many plain constants; and the longest chain
 // of references the grid allows (25,974 cells), against as many constants.
 // Run by hand: `build/bench/notes_bench`.
+#include "ratio_reporter.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 
@@ -145,17 +146,6 @@ void registerAll() {
 
 // Keeps each benchmark's mean processor time per iteration (ns) for the ratios: on a shared
 // machine the wall time also counts the turns other programs take.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

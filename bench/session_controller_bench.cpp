@@ -2,6 +2,7 @@
 // "exchanging" for 3 and for 12 controllers (one host and its guests) on loopback WebSockets,
 // against as many bare sealed links doing their handshake; and one ping tick of a host with 11
 // guests on in-memory links, against sending 11 frames on sealed links. Prints both ratios.
+#include "ratio_reporter.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
@@ -149,20 +150,6 @@ void plainFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(plainFrames)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const std::string name = run.benchmark_name();
-            const bool wall = name.ends_with("/real_time");
-            nanoseconds[name] = (wall ? run.real_accumulated_time : run.cpu_accumulated_time) * 1e9 / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // the secure link over an in-memory pair, against the cipher sealing and opening the same text
 // directly; and sent host to guest over a loopback WebSocket link, against a plain QWebSocket
 // carrying the same bytes. Prints both ratios; the chains and the link layer should add little.
+#include "ratio_reporter.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
@@ -101,20 +102,6 @@ BENCHMARK(plainWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's mean time per iteration: processor time for the in-memory runs, wall
 // time for the sockets (the kernel's share of the copy counts there).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const std::string name = run.benchmark_name();
-            const bool wall = name.ends_with("/real_time");
-            nanoseconds[name] = (wall ? run.real_accumulated_time : run.cpu_accumulated_time) * 1e9 / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

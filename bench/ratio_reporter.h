@@ -1,0 +1,23 @@
+#pragma once
+// Prints the runs as the console does and keeps each run's time per iteration, by benchmark
+// name, for the ratios a bench prints at its end: wall time for runs measured in real time
+// ("…/real_time"), CPU time otherwise.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const std::string name = run.benchmark_name();
+            const bool wall = name.ends_with("/real_time");
+            nanoseconds[name] = (wall ? run.real_accumulated_time : run.cpu_accumulated_time) * 1e9 / double(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
