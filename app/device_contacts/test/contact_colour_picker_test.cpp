@@ -2,17 +2,13 @@
 // suggestion brings it back, and the sheet answers the pair on "Done" and nothing when dismissed.
 #include "device_contacts/src/ui/contact_colour_picker.h"
 
+#include "navigator_window.h"
 #include "screen_probe.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit/src/theme.h"
-#include "toolkit_core/src/deferred.h"
-#include "ui/src/app_theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -20,27 +16,10 @@ namespace {
 
 const ContactColour pickerStart{opaqueRgb(0x42A5F5), opaqueRgb(0x0D47A1)};
 
-// A root navigator with a first page, shown offscreen in the light theme.
-struct PickerScreen : ::testing::Test {
-    QWidget window;
-    Navigator* nav = new Navigator(&window);
-    QWidget* home = nullptr;
+struct PickerScreen : ::testing::Test, testing_support::NavigatorWindow {
     ScreenProbe probe{&window};
 
-    PickerScreen() {
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(400, 900);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QWidget; }, {"home", {}}));
-    }
-    ~PickerScreen() override {
-        nav->popUntilFirst();
-        Deferred::drain();
-    }
+    PickerScreen() : NavigatorWindow(QSize(400, 900)) {}
     ContactColourPicker* picker() const { return window.findChild<ContactColourPicker*>(); }
     // What a member types into the code field of the part now chosen.
     void typeCode(const QString& code) {

@@ -3,29 +3,17 @@
 // the question on leaving with unsaved changes.
 #include "device_contacts/src/ui/contact_palette_editor.h"
 
-#include "device_contacts/src/contact_palettes.h"
 #include "device_contacts/src/ui/contact_colour_picker.h"
-#include "platform/src/preferences.h"
-#include "screen_probe.h"
-#include "shared_store/src/velto_shared_store.h"
-#include "toolkit/src/modal_route.h"
-#include "toolkit/src/navigator.h"
+#include "palette_screen.h"
 #include "toolkit/src/text_controller.h"
-#include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
-#include "toolkit_core/src/clock.h"
-#include "toolkit_core/src/deferred.h"
-#include "toolkit_core/src/platform_channels.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -52,35 +40,11 @@ QCoro::Task<> openUntilClosed(const QWidget* context, ContactPalette palette, Co
     closed = true;
 }
 
-struct EditorScreen : ::testing::Test {
-    QTemporaryDir dir;
-    VirtualTime time;
-    Preferences prefs{QDir(dir.path()).filePath("preferences.json")};
-    PlatformChannels channels;
-    VeltoSharedStore store{prefs, channels};
-    ContactPalettes palettes{prefs, store};
-    QWidget window;
-    Navigator* nav = new Navigator(&window);
-    QWidget* home = nullptr;
-    ScreenProbe probe{&window};
+struct EditorScreen : testing_support::PaletteScreen {
     bool closed = false;
 
-    EditorScreen() {
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(400, 900);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QWidget; }, {"home", {}}));
-        waitForTask(palettes.load());
-    }
-    ~EditorScreen() override {
-        VeltoDeviceContacts::hooks.onSharePalette = {};
-        nav->popUntilFirst();
-        Deferred::drain();
-    }
+    EditorScreen() { waitForTask(palettes.load()); }
+    ~EditorScreen() override { VeltoDeviceContacts::hooks.onSharePalette = {}; }
     ContactPalette keptOwn() { return waitForTask(palettes.keep(ownPalette())); }
     ContactPaletteEditor* open(const ContactPalette& palette) {
         startTask("test", openUntilClosed(home, palette, palettes, closed));

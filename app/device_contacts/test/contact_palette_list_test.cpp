@@ -3,26 +3,15 @@
 // pasting keeps a palette line under a free name or shows why nothing was kept.
 #include "device_contacts/src/ui/contact_palette_list.h"
 
-#include "device_contacts/src/contact_palettes.h"
 #include "device_contacts/src/ui/contact_palette_editor.h"
-#include "platform/src/preferences.h"
-#include "screen_probe.h"
-#include "shared_store/src/velto_shared_store.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit/src/theme.h"
-#include "toolkit_core/src/clock.h"
-#include "toolkit_core/src/deferred.h"
-#include "toolkit_core/src/platform_channels.h"
+#include "palette_screen.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -46,33 +35,9 @@ QCoro::Task<> catchListed(QCoro::Task<std::optional<ContactPalette>> task, ListA
     out.done = true;
 }
 
-struct ListScreen : ::testing::Test {
-    QTemporaryDir dir;
-    VirtualTime time;
-    Preferences prefs{QDir(dir.path()).filePath("preferences.json")};
-    PlatformChannels channels;
-    VeltoSharedStore store{prefs, channels};
-    ContactPalettes palettes{prefs, store};
-    QWidget window;
-    Navigator* nav = new Navigator(&window);
-    QWidget* home = nullptr;
-    ScreenProbe probe{&window};
+struct ListScreen : testing_support::PaletteScreen {
     ListAnswer answer;
 
-    ListScreen() {
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(400, 900);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QWidget; }, {"home", {}}));
-    }
-    ~ListScreen() override {
-        nav->popUntilFirst();
-        Deferred::drain();
-    }
     ContactPaletteList* list() const { return window.findChild<ContactPaletteList*>(); }
     void open(bool pick) {
         startTask("test", catchListed(showContactPalettes(home, pick, palettes), answer));

@@ -2,17 +2,13 @@
 // What the map's widget tests share: a root navigator in the app's light theme, shown
 // offscreen; the test service's tiles and geocoder as the map's outside services; and a
 // location source that answers after a lag on the virtual clock, counting what it is asked.
+#include "navigator_window.h"
 #include "places/src/place_search.h"
 #include "platform/src/geolocation.h"
 #include "test_service.h"
-#include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
-#include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/timers.h"
-#include "ui/src/app_theme.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto::map_test {
@@ -46,30 +42,18 @@ public:
     int asked = 0;
 };
 
-struct MapScreen : ::testing::Test {
+struct MapScreen : ::testing::Test, testing_support::NavigatorWindow {
     TestService service;
-    QWidget window;
-    Navigator* nav;
-    QWidget* home = nullptr;
 
-    explicit MapScreen(QSize size = QSize(800, 600)) : nav(new Navigator(&window)) {
+    explicit MapScreen(QSize size = QSize(800, 600)) : NavigatorWindow(size) {
         EXPECT_TRUE(service.start());
         qputenv("VELTO_TILE_URL", (service.baseUrl() + "/tiles").toUtf8());
         qputenv("VELTO_GEOCODER_URL", (service.baseUrl() + "/geocoder").toUtf8());
         qputenv("VELTO_APP_ID", "test.velto.map");
         PlaceSearch::forgetForTests();
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(size);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QLabel("Home"); }, {"home", {}}));
     }
     ~MapScreen() override {
-        nav->popUntilFirst();
-        Deferred::drain();
+        closePages();
         qunsetenv("VELTO_TILE_URL");
         qunsetenv("VELTO_GEOCODER_URL");
         qunsetenv("VELTO_APP_ID");

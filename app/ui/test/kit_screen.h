@@ -1,12 +1,7 @@
 #pragma once
 // A root navigator in the app's light theme, shown offscreen, with a first page; what a kit
 // question answers is caught by `ask`.
-#include "toolkit/src/modal_route.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit_core/src/deferred.h"
-#include "ui/src/app_theme.h"
-#include <QLabel>
-#include <QVBoxLayout>
+#include "navigator_window.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -25,31 +20,13 @@ QCoro::Task<> catchInto(QCoro::Task<T> task, Answer<T>& out) {
     out.done = true;
 }
 
-struct KitScreen : ::testing::Test {
-    QWidget window;
-    Navigator* nav;
-    QWidget* home = nullptr;
-
-    explicit KitScreen(QSize size = QSize(400, 700)) : nav(new Navigator(&window)) {
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(size);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QLabel("Home"); }, {"home", {}}));
-    }
-    ~KitScreen() override {
-        nav->popUntilFirst();
-        Deferred::drain();
-    }
+struct KitScreen : ::testing::Test, testing_support::NavigatorWindow {
+    explicit KitScreen(QSize size = QSize(400, 700)) : NavigatorWindow(size) {}
 
     template <typename T>
     QCoro::Task<> ask(QCoro::Task<T> task, Answer<T>& out) {
         return catchInto(std::move(task), out);
     }
-    ModalRoute* modal() const { return qobject_cast<ModalRoute*>(nav->current()); }
     template <typename W>
     W* top() const {
         ModalRoute* route = modal();

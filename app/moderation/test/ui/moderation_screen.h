@@ -4,37 +4,21 @@
 #include "moderation_fixture.h"
 #include "moderation/src/ui/moderation_page.h"
 #include "moderation/src/ui/moderation_report_page.h"
+#include "navigator_window.h"
 #include "screen_probe.h"
-#include "toolkit/src/modal_route.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit_core/src/deferred.h"
-#include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace velto::testing_support {
 
-class ModerationScreen : public ModerationTest {
+class ModerationScreen : public ModerationTest, public NavigatorWindow {
 protected:
-    void SetUp() override {
-        ModerationTest::SetUp();
-        nav = new Navigator(&window);
-        Theme::provide(&window, AppTheme::light());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(480, 1400);
-        window.show();
-        nav->open(PageRoute::of([this] { return home = new QLabel("Home"); }, {"home", {}}));
-    }
+    ModerationScreen() : NavigatorWindow(QSize(480, 1400)) {}
     void TearDown() override {
-        nav->popUntilFirst();
-        Deferred::drain();
+        closePages();
         ModerationTest::TearDown();
     }
     template <typename Page>
@@ -68,7 +52,7 @@ protected:
         return read->value && !read->value->reports.isEmpty() ? read->value->reports.first() : ModerationReport{};
     }
     int listCalls() const { return callsTo("GET", "/api/moderation/reports"); }
-    bool dialogOpen() const { return qobject_cast<ModalRoute*>(nav->current()) != nullptr; }
+    bool dialogOpen() const { return modal() != nullptr; }
     // Presses a button of the question, sheet or dialog on top, once it shows.
     bool answer(const QString& button, QAccessible::Role role = QAccessible::Button) {
         if (!waitUntil([&] { return dialogOpen() && nav->current()->widget(); })) return false;
@@ -83,9 +67,6 @@ protected:
         return question.type(field, text);
     }
 
-    QWidget window;
-    Navigator* nav = nullptr;
-    QWidget* home = nullptr;
     ScreenProbe probe{&window};
     std::shared_ptr<bool> changed;
 };
