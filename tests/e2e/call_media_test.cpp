@@ -108,22 +108,16 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     ASSERT_TRUE(route);
     EXPECT_EQ(json::text(*route, "route"), "127.0.0.1 host");
 
-    // A restart rebuilds both ends: new counters, the control channel open again on both. The
-    // callee's count just before the restart is the mark, so a new connection that quickly passes
-    // the first count is still seen starting over.
-    // A few seconds of talk first: the rebuilt connection then needs as long to pass the mark,
-    // far more than one question to the callee takes on a busy machine.
-    QTest::qWait(3000);
+    // A restart rebuilds both ends, and the control channel opens again on both.
     b.send("call_stats");
     const auto beforeRestart = b.waitForEvent("call_stats");
     ASSERT_TRUE(beforeRestart);
-    const qint64 countedBefore = json::integerOr(*beforeRestart, "audioBytesReceived");
+    const qint64 buildsBefore = json::integerOr(*beforeRestart, "builds");
     a.send("call_restart");
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
-    const auto reset = askUntil(b, "call_stats", "call_stats", [&](const Json& read) {
-        return json::integerOr(read, "audioBytesReceived") < countedBefore;
-    });
-    EXPECT_TRUE(reset) << "the callee's connection was not rebuilt";
+    const auto rebuilt = askUntil(b, "call_stats", "call_stats",
+                                  [&](const Json& read) { return json::integerOr(read, "builds") > buildsBefore; });
+    EXPECT_TRUE(rebuilt) << "the callee's connection was not rebuilt" << b.standardError().constData();
     EXPECT_TRUE(callOnceIt(a, connectedWithControl)) << a.standardError().constData();
     EXPECT_TRUE(callOnceIt(b, connectedWithControl)) << b.standardError().constData();
     EXPECT_TRUE(audioAbove(b, 0));

@@ -5,8 +5,8 @@ one, and a line that then arrives from the other moves that chat to the top with
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, click, find_all, is_enabled, press,
-                          start_keyring, texts, wait_for)
+from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, click, go_back, start_keyring, texts,
+                          wait_for)
 
 ROW = "list item"
 
@@ -56,9 +56,7 @@ class ChatsListTest(UiTestCase):
         # A click on Cleo's chat opens it; back on the list, Ben writes again.
         click(next(node for name, node in rows if "hello from cleo" in name))
         wait_for(window, "push button", "Back", timeout=20)
-        # The page is still being built when its bar shows; its Back button is read once it stands.
-        time.sleep(2)
-        press(next(button for button in find_all(window, "push button", "Back") if is_enabled(button)))
+        go_back(window)
         wait_for_rows(window, lambda names: len(chats_of(names)) == 2, "the list is back")
         ben.chat_send(anna_id, "are you there")
         rows = wait_for_rows(window, lambda names: "are you there" in (chats_of(names) or [""])[0],

@@ -6,7 +6,7 @@ and opens the lines a friend seals to the member."""
 import unittest
 
 import velto_driver
-from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, find, log_in, press, pressable, register_member, screenshot,
+from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, find, go_back, log_in, press, pressable, register_member, screenshot,
                           start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting)
 
 OWN_PIN = "walnut-harbour-42"
@@ -62,7 +62,7 @@ class DeviceApprovalTest(UiTestCase):
         chip = [("push button", f"{name} wants to be your friend. Show to accept or decline") for name in names]
         press(wait_for_any(window, chip, timeout=30)[1])
         press(wait_for(window, "push button", "Accept"))
-        press(wait_for(window, "push button", "Back"))
+        go_back(window)
 
     def approve_from_picture(self, app, window, picture):
         self.open_encryption_card(window)

@@ -8,6 +8,7 @@
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "fake_peer_connection.h"
+#include "webrtc/src/gst/gst_peer_connection.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 namespace velto {
@@ -53,7 +54,8 @@ QCoro::Task<Json> restarted() {
     co_return stateOf(calls);
 }
 
-// The audio received so far, and how the selected pair runs.
+// The audio received so far, how the selected pair runs, and how many times the connection has
+// been built (a restart builds it again).
 QCoro::Task<Json> stats() {
     const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection().peerConnection();
     if (!connection) co_return Json{{"connection", false}};
@@ -67,7 +69,11 @@ QCoro::Task<Json> stats() {
         if (const Json* local = report.get(json::text(pair, "localCandidateId")))
             route = json::text(*local, "address") + QLatin1Char(' ') + json::text(*local, "candidateType");
     }
-    co_return Json{{"connection", true}, {"audioBytesReceived", audio}, {"route", route.toStdString()}};
+    const auto* built = dynamic_cast<const GstPeerConnection*>(connection.get());
+    co_return Json{{"connection", true},
+                   {"audioBytesReceived", audio},
+                   {"route", route.toStdString()},
+                   {"builds", built ? built->builds() : 1}};
 }
 
 // The call line of a call in the conversation with the member.
