@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QApplication>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -95,12 +96,14 @@ std::optional<QByteArray>& DocumentPage::rememberedSignature() {
 
 DocumentPage::DocumentPage(DocBlock block, bool readOnly, NoteFiles& files, QWidget* parent)
     : PageFrame(QString(), parent), files_(files), name_(block.title), pages_(block.pages), readOnly_(readOnly) {
+    setFocusPolicy(Qt::StrongFocus);
     makeBar();
     list_ = new QWidget(body());
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout()->addWidget(list_);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { leave(); });
     rebuild();
 }
@@ -415,6 +418,12 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
     busy_ = false;
     share_->setEnabled(true);
     save_->setEnabled(true);
+}
+
+void DocumentPage::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    // Escape and the page's keys reach it from the start.
+    if (!isAncestorOf(QApplication::focusWidget())) this->setFocus();
 }
 
 }  // namespace velto

@@ -38,6 +38,9 @@ public:
     // The page menu of one page, as a task (tests await it).
     QCoro::Task<> pageMenu(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void makeBar();
     void rebuild();

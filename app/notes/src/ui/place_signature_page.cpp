@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineF>
 #include <QPainter>
+#include <QApplication>
 #include <QShortcut>
 #include <QSlider>
 #include <QTouchEvent>
@@ -73,9 +74,11 @@ PlaceSignaturePage::PlaceSignaturePage(QByteArray page, QByteArray signature, Re
     bodyLayout()->addLayout(row);
 
     auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    leave->setContext(Qt::WidgetWithChildrenShortcut);
     connect(leave, &QShortcut::activated, this, [this] { Navigator::close(this); });
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, [this] { startTask(QStringLiteral("place signature: save"), save()); });
     }
     showLoading(QStringLiteral("the page"));
@@ -237,6 +240,12 @@ bool SignaturePlacement::event(QEvent* event) {
     focal_ = focal;
     event->accept();
     return true;
+}
+
+void PlaceSignaturePage::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    // Escape and the page's keys reach it from the start.
+    if (!isAncestorOf(QApplication::focusWidget())) placement_->setFocus();
 }
 
 }  // namespace velto

@@ -42,6 +42,9 @@ public:
     QRectF boxOnScreen() const;
     SignaturePlacement* placement() const { return placement_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class SignaturePlacement;
     QCoro::Task<> decode(QByteArray page, QByteArray signature);

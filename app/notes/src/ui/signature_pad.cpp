@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QApplication>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
@@ -215,9 +216,11 @@ SignaturePage::SignaturePage(QWidget* parent) : PageFrame(QString(), parent) {
 
     connect(box_, &SignatureBox::strokesChanged, this, &SignaturePage::follow);
     auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    leave->setContext(Qt::WidgetWithChildrenShortcut);
     connect(leave, &QShortcut::activated, this, [this] { Navigator::close(this); });
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, &SignaturePage::accept);
     }
     follow();
@@ -275,6 +278,12 @@ void SignaturePage::accept() {
         return;
     }
     Navigator::close(this, QVariant(SignatureInk::render(box_->strokes(), ink_)));
+}
+
+void SignaturePage::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    // Escape and the page's keys reach it from the start.
+    if (!isAncestorOf(QApplication::focusWidget())) box_->setFocus();
 }
 
 }  // namespace velto

@@ -68,6 +68,9 @@ public:
     SignatureBox* box() const { return box_; }
     QColor ink() const { return ink_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* inkRow();
     void chooseInk(const QColor& ink);

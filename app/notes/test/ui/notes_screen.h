@@ -82,7 +82,9 @@ struct NotesScreen : ::testing::Test {
             if (widget->isVisible()) found = widget;
         return found;
     }
-    bool settle(const std::function<bool()>& done) { return probe.waitFor(done); }
+    bool settle(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(5)) {
+        return probe.waitFor(done, within);
+    }
     QString add(const QByteArray& bytes, const QString& mime = "image/png") { return waitForTask(files.add(bytes, mime)); }
     std::optional<QByteArray> bytesOf(const QString& reference) { return waitForTask(files.bytes(reference)); }
 };
