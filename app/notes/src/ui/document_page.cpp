@@ -6,6 +6,7 @@
 #include "notes/src/ui/note_page_image.h"
 #include "notes/src/ui/place_signature_page.h"
 #include "notes/src/ui/signature_pad.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
@@ -22,6 +23,7 @@
 #include "ui/src/velto_text_dialog.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -69,7 +71,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), 12, 12);
-        QColor shadow(Qt::black);
+        QColor shadow = scheme.shadow.value_or(FixedRoles::menuShadow);
         shadow.setAlphaF(0.12);
         painter.fillPath(card.translated(0, 1.5), shadow);
         painter.fillPath(card, scheme.surface);
@@ -163,10 +165,11 @@ void DocumentPage::rebuild() {
     const Theme& theme = Theme::of(this);
     share_->setEnabled(!busy_);
     save_->setEnabled(!busy_);
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        delete item;
+    for (QWidget* old : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
     }
+    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
     listLayout_->setSpacing(theme.metrics.spacing.l);
     if (pages_.isEmpty()) {
         if (!readOnly_) {
@@ -187,7 +190,14 @@ void DocumentPage::rebuild() {
     caption->setAlignment(Qt::AlignCenter);
     VeltoText::captionOf(this).applyTo(caption);
     listLayout_->addWidget(caption);
-    for (int i = 0; i < pages_.size(); ++i) listLayout_->addWidget(pageCard(i), 0, Qt::AlignHCenter);
+    for (int i = 0; i < pages_.size(); ++i) {
+        // As wide as the column up to the card's width, in its middle.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(pageCard(i), 100);
+        row->addStretch(1);
+        listLayout_->addLayout(row);
+    }
     listLayout_->addStretch();
 }
 

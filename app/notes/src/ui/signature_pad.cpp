@@ -236,7 +236,7 @@ QWidget* SignaturePage::inkRow() {
     auto* inks = new QWidget(row);
     auto* inkLayout = new QHBoxLayout(inks);
     inkLayout->setContentsMargins(0, 0, 0, 0);
-    inkLayout->setSpacing(8);
+    inkLayout->setSpacing(theme.metrics.spacing.s);
     auto* label = new QLabel(QStringLiteral("Ink"), inks);
     VeltoText::captionOf(this).applyTo(label);
     inkLayout->addWidget(label);
