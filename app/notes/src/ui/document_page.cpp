@@ -74,7 +74,9 @@ protected:
         QColor shadow = scheme.shadow.value_or(FixedRoles::menuShadow);
         shadow.setAlphaF(0.12);
         painter.fillPath(card.translated(0, 1.5), shadow);
-        painter.fillPath(card, scheme.surface);
+        // Raised over the page: the lowest container in light, a lighter one in dark.
+        painter.fillPath(card, scheme.dark ? scheme.surfaceContainerHigh.value_or(scheme.surface)
+                                           : scheme.surfaceContainerLowest.value_or(scheme.surface));
         if (hasFocus()) {
             painter.setPen(QPen(scheme.primary, 2));
             painter.drawPath(card);
@@ -171,15 +173,14 @@ void DocumentPage::rebuild() {
     }
     while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
     listLayout_->setSpacing(theme.metrics.spacing.l);
+    setCentredVertically(pages_.isEmpty());
     if (pages_.isEmpty()) {
         if (!readOnly_) {
             auto* scan = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Scan pages"),
                                          QStringLiteral("document_scanner"), list_);
             scan->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             connect(scan, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("document: scan"), addPages()); });
-            listLayout_->addStretch();
             listLayout_->addWidget(scan, 0, Qt::AlignCenter);
-            listLayout_->addStretch();
         }
         return;
     }

@@ -44,10 +44,21 @@ QCoro::Task<> NotePageImage::load(QString reference) {
 
 void NotePageImage::setState(State state) {
     state_ = state;
+    fitHeight();
     setToolTip(state == State::missing ? missingText : QString());
     setAccessibleDescription(state == State::missing ? missingText : QString());
     updateGeometry();
     update();
+}
+
+void NotePageImage::fitHeight() {
+    // The scrolling column lays out by size hints, so the height follows the width here.
+    setFixedHeight(height_ ? *height_ : heightForWidth(width()));
+}
+
+void NotePageImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
 }
 
 int NotePageImage::heightForWidth(int width) const {

@@ -33,8 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHeight();
     QCoro::Task<> load(QString reference);
     void setState(State state);
 
