@@ -114,24 +114,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    largePage();
+    // The PDF runs first: its peak memory is read before the large page raises the mark.
     scans();
-    benchmark::RegisterBenchmark("encodeAlone", encodeAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("burnAndEncode", burnAndEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("writeScans", writeScans)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("pdfOfScans", pdfOfScans)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("encodeAlone", encodeAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("burnAndEncode", burnAndEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-16s %8.2f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            std::printf("  %-28s %8.2f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
     };
     qint64 scanBytes = 0;
     for (const QByteArray& scan : scans()) scanBytes += scan.size();
     std::printf("\nratio to the floor measured in this run:\n");
-    ratio("burnAndEncode", "encodeAlone");
-    ratio("pdfOfScans", "writeScans");
+    ratio("burnAndEncode/iterations:3", "encodeAlone/iterations:3");
+    ratio("pdfOfScans/iterations:3", "writeScans");
     std::printf("  the PDF of 20 scans: %.1f MB from %.1f MB of JPEG, peak memory %.1f MB more\n", pdfBytes / 1e6,
                 scanBytes / 1e6, pdfPeak / 1e6);
     std::printf("  the note files' memory map holds those 20 pictures for the run: %.1f MB\n", scanBytes / 1e6);

@@ -50,35 +50,36 @@ QString typeOf(const QByteArray& picture) {
 }
 
 QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
-    QList<QImage> pages;
-    for (const QByteArray& bytes : pictures) {
-        QImage picture = QImage::fromData(bytes);
-        if (!picture.isNull()) pages.append(std::move(picture));
-    }
-    if (pages.isEmpty()) throw std::runtime_error("None of the pages is on this device yet.");
-
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
         writer.setTitle(title);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (!painter.begin(&writer)) throw std::runtime_error("The PDF writer did not start.");
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF sheet = writer.pageLayout().fullRectPoints();
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (i > 0) writer.newPage();
-            const QImage& picture = pages[i];
-            const double scale = std::min(sheet.width() / picture.width(), sheet.height() / picture.height());
-            const QSizeF drawn(picture.width() * scale, picture.height() * scale);
-            const QRectF target(QPointF((sheet.width() - drawn.width()) / 2, (sheet.height() - drawn.height()) / 2), drawn);
-            painter.drawImage(target, picture);
+        QPainter painter;
+        // One picture decoded at a time: twenty scans held at once would take hundreds of MB.
+        for (const QByteArray& picture : pictures) {
+            const QImage page = QImage::fromData(picture);
+            if (page.isNull()) continue;
+            if (!drawn) {
+                if (!painter.begin(&writer)) throw std::runtime_error("The PDF writer did not start.");
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            } else {
+                writer.newPage();
+            }
+            drawn = true;
+            const double scale = std::min(sheet.width() / page.width(), sheet.height() / page.height());
+            const QSizeF size(page.width() * scale, page.height() * scale);
+            painter.drawImage(QRectF(QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size),
+                              page);
         }
-        painter.end();
+        if (painter.isActive()) painter.end();
     }
+    if (!drawn) throw std::runtime_error("None of the pages is on this device yet.");
     return bytes;
 }
 
