@@ -434,7 +434,7 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
 void DocumentPage::showEvent(QShowEvent* event) {
     PageFrame::showEvent(event);
     // Escape and the page's keys reach it from the start.
-    if (!isAncestorOf(QApplication::focusWidget())) this->setFocus();
+    if (!body()->isAncestorOf(QApplication::focusWidget())) setFocus();
 }
 
 }  // namespace velto
