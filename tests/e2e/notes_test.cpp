@@ -1,5 +1,6 @@
 // Notes end to end: two client drivers, two devices of the member ana. A sealed note written
-// on the first reaches the service sealed and opens on the second after its sync.
+// on the first reaches the service sealed and opens on the second after its sync, and so does
+// a page picture of a note's document.
 #include "members_fixture.h"
 
 #include <gmock/gmock.h>
@@ -42,6 +43,29 @@ TEST_F(NotesEndToEnd, ASealedNoteOpensOnTheMembersSecondDeviceAfterItsSync) {
     EXPECT_EQ(json::text(note, "id"), id);
     EXPECT_EQ(json::text(note, "text"), "sealed words");
     EXPECT_TRUE(json::flag(note, "sealed"));
+}
+
+TEST_F(NotesEndToEnd, APageAddedOnOneDeviceShowsOnTheMembersSecondDevice) {
+    auto first = member("ana", Joined::signedUp);
+    ASSERT_TRUE(first);
+    auto second = device();
+    second->signIn("ana", "pw of ana");
+    EXPECT_FALSE(first->approve(second->approvalCode()).failure);
+    EXPECT_TRUE(second->collect().kept);
+
+    const QByteArray picture = QByteArray("\x89PNG page of a lease ") + QByteArray(2000, 'l');
+    const QString reference = json::text(
+        notesCall(*first, "notes_file_add", Json{{"bytes", picture.toBase64().toStdString()}, {"mime", "image/png"}},
+                  "note_file_added"),
+        "reference");
+    ASSERT_EQ(reference.indexOf(':'), 20);
+    notesCall(*first, "notes_write", Json{{"text", ("[[document:Lease|" + reference + "]]").toStdString()}},
+              "note_written");
+    EXPECT_EQ(json::text(notesCall(*first, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
+
+    EXPECT_EQ(json::text(notesCall(*second, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
+    const Json read = notesCall(*second, "notes_file_bytes", Json{{"reference", reference.toStdString()}}, "note_file_read");
+    EXPECT_EQ(QByteArray::fromBase64(json::text(read, "bytes").toLatin1()), picture);
 }
 
 }  // namespace

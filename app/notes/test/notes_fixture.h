@@ -2,6 +2,7 @@
 // Devices with a notes store each, against one in-process test service on the virtual clock:
 // every device has its own preferences, texts folder and bearer token, and a member is signed
 // in or out by hand. A device may also carry real device keys, for sealed notes.
+#include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 
 #include "api_client/src/api_client.h"
@@ -30,10 +31,12 @@ public:
     // The store, made anew over what this device kept (a restart).
     Notes& start() {
         notes.reset();
+        startFiles();
         NotesSetup setup;
         setup.prefs = &prefs;
         setup.textsFolder = textsFolder();
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service_.baseUrl(), Notes::serviceTimeout);
+        setup.files = files.get();
         setup.account = [this] { return account; };
         setup.ensureAccount = []() -> QCoro::Task<> { co_return; };
         setup.watchAccount = [this](QObject* context, std::function<void()> changed) {
@@ -51,6 +54,17 @@ public:
         notes = std::make_unique<Notes>(std::move(setup));
         finish(notes->load());
         return *notes;
+    }
+
+    // The note files, made anew over what this device kept.
+    NoteFiles& startFiles() {
+        NoteFilesSetup setup;
+        setup.prefs = &prefs;
+        setup.folder = filesFolder();
+        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service_.baseUrl(), NoteFiles::serviceTimeout);
+        setup.account = [this] { return account; };
+        files = std::make_unique<NoteFiles>(std::move(setup));
+        return *files;
     }
 
     // Registers this device of `userId` with the service and signs it in.
@@ -97,10 +111,12 @@ public:
         return all;
     }
     QString textsFolder() const { return QDir(folder_).filePath("velto_notes"); }
+    QString filesFolder() const { return QDir(folder_).filePath("notes_files"); }
 
     std::optional<DeviceAccount> account;
     Listenable accountNews;
     std::unique_ptr<ServiceDeviceKeys> keys;
+    std::unique_ptr<NoteFiles> files;
     std::unique_ptr<Notes> notes;
 
 private:

@@ -91,7 +91,10 @@ const QHash<QString, char16_t>& codePoints() {
         {"person", 0xe7fd}, {"tag", 0xe9ef}, {"dynamic_feed", 0xea14},
         {"volunteer_activism", 0xea70}, {"location_off", 0xe0c7}, {"battery_std", 0xe1a5},
         {"battery_unknown", 0xe1a6}, {"battery_alert", 0xe19c}, {"person_add_alt_1", 0xef65}, {"check_box", 0xe834},
-        {"check_box_outline_blank", 0xe835}, {"indeterminate_check_box", 0xe909}};
+        {"check_box_outline_blank", 0xe835}, {"indeterminate_check_box", 0xe909},
+        // The signature pad and the document page.
+        {"cleaning_services", 0xf0ff}, {"add_a_photo", 0xe439}, {"document_scanner", 0xe5fa},
+        {"cloud_download", 0xe2c0}, {"photo_size_select_small", 0xe434}};
     return table;
 }
 }  // namespace

@@ -28,6 +28,7 @@ void addFeatureRoutes(TestService& service) {
     addLocateRoutes(service);
     addContactBackupRoutes(service);
     addNotesRoutes(service);
+    addNoteFileRoutes(service);
     addShareInboxRoutes(service);
     addModerationRoutes(service);
     addMapRoutes(service);

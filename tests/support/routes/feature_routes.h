@@ -86,6 +86,7 @@ Json sharedBattery(TestService& service, qint64 member, qint64 viewer);
 // Contact backups, newest first (routes/contact_backup_routes.cpp).
 void addContactBackupRoutes(TestService& service);
 void addNotesRoutes(TestService& service);  // notes and the notes shared with a member (routes/notes_routes.cpp)
+void addNoteFileRoutes(TestService& service);  // the pictures of note pages, sealed (routes/note_file_routes.cpp)
 // The share inbox (routes/share_inbox_routes.cpp), and the control that puts an item in it.
 void addShareInboxRoutes(TestService& service);
 qint64 putInShareInbox(TestService& service, qint64 userId, const QString& name, const QString& mime,

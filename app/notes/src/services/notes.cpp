@@ -1,11 +1,14 @@
 #include "notes/src/services/notes.h"
 
 #include "e2e/src/velto_e2e.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/services/note_files.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace velto {
@@ -162,8 +165,14 @@ void Notes::deleteNote(const QString& id) {
         setDeletion(id, QString());
     else if (it->serverAt)
         setDeletion(id, *it->serverAt);
+    const QSet<QString> pictures = NoteDoc::files(it->text);
     drop(id);
-    // The note's page pictures go with the note files, which delete what no other note shows.
+    // The note's page pictures go with it, unless another note shows them too.
+    QSet<QString> stillShown;
+    for (const Note& note : notes_) stillShown.unite(NoteDoc::files(note.text));
+    QStringList gone = (pictures - stillShown).values();
+    gone.sort();
+    for (const QString& reference : gone) setup_.files->remove(reference);
     syncSoon();
 }
 

@@ -39,6 +39,7 @@ namespace velto {
 
 class ApiClient;
 class ApiException;
+class NoteFiles;
 class Preferences;
 
 // Where the notes stand, as the notes page tells the member.
@@ -62,6 +63,8 @@ struct NotesSetup {
     Preferences* prefs = nullptr;
     QString textsFolder;
     std::shared_ptr<ApiClient> api;
+    // The pictures of the notes' pages: a pass syncs them, a deleted note's go with it.
+    NoteFiles* files = nullptr;
     // The signed-in account (none, or one without a token, when signed out).
     std::function<std::optional<DeviceAccount>()> account;
     // Completes once the stored account has loaded (and signed in by itself when it does).
@@ -188,6 +191,7 @@ private:
     QCoro::Task<RemoteMap> listRemote();
     QCoro::Task<> merge(const RemoteMap& remote);
     void dropGone(const RemoteMap& remote);
+    QCoro::Task<> syncFiles();
     QCoro::Task<> sendDirty();
     QCoro::Task<std::optional<Note>> fetch(QString localId, qint64 owner);
     QCoro::Task<std::optional<Note>> noteFrom(Json answer, qint64 owner, QString roleHad);

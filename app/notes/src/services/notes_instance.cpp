@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "e2e/src/device_keys.h"
+#include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
@@ -18,6 +19,7 @@ NotesSetup processSetup() {
     setup.prefs = &Preferences::instance();
     setup.textsFolder = QDir(AppFolders::support()).filePath(QStringLiteral("velto_notes"));
     setup.api = std::make_shared<ApiClient>(Notes::serviceTimeout);
+    setup.files = &NoteFiles::instance();
     setup.account = [] { return VeltoAccount::instance().account(); };
     setup.ensureAccount = []() -> QCoro::Task<> {
         auto ensuring = VeltoAccount::instance().ensure();

@@ -5,6 +5,8 @@
 #include "api_client/src/server_time.h"
 #include "e2e/src/device_keys.h"
 #include "e2e/src/velto_e2e.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/services/note_files.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -89,6 +91,8 @@ QCoro::Task<> Notes::syncOnce() {
     auto merging = guarded(this, merge(remote));
     co_await merging;
     dropGone(remote);
+    auto syncingFiles = guarded(this, syncFiles());
+    co_await syncingFiles;
     auto sending = guarded(this, sendDirty());
     co_await sending;
 }
@@ -238,6 +242,17 @@ void Notes::dropGone(const RemoteMap& remote) {
             keep(note->copyWith(changes));  // sent again as a new note
         }
     }
+}
+
+QCoro::Task<> Notes::syncFiles() {
+    std::vector<UsedFile> used;
+    for (const Note& note : notes_) {
+        QStringList references = NoteDoc::files(note.text).values();
+        references.sort();
+        for (const QString& reference : references) used.push_back(UsedFile{reference, note.owner});
+    }
+    auto syncing = guarded(this, setup_.files->sync(std::move(used), token()));
+    co_await syncing;
 }
 
 QCoro::Task<> Notes::sendDirty() {

@@ -1,9 +1,10 @@
 // Driver commands of the notes store: write a note (a new one unless an id is given, sealed
-// when asked), sync with the account (saving to the account is switched on first), and list
-// the notes this device holds.
+// when asked), sync with the account (saving to the account is switched on first), list the
+// notes this device holds, and add or read a page picture of the note files.
 #include "account/src/services/velto_account.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
+#include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "toolkit_core/src/timers.h"
 
@@ -72,6 +73,24 @@ QCoro::Task<Json> listNotes() {
     co_return Json{{"notes", list}};
 }
 
+// {"bytes": base64, "mime"?}: the new file reference.
+QCoro::Task<Json> addNoteFile(Json args) {
+    const QByteArray bytes = QByteArray::fromBase64(json::text(args, "bytes").toLatin1());
+    const QString mime = json::text(args, "mime");
+    auto adding = NoteFiles::instance().add(bytes, mime.isEmpty() ? QStringLiteral("image/jpeg") : mime);
+    const QString reference = co_await adding;
+    co_return Json{{"reference", reference.toStdString()}};
+}
+
+// {"reference"}: the picture's bytes in base64, null when this device cannot get them.
+QCoro::Task<Json> noteFileBytes(Json args) {
+    auto ensuring = VeltoAccount::instance().ensure();
+    co_await ensuring;
+    auto reading = NoteFiles::instance().bytes(json::text(args, "reference"));
+    const std::optional<QByteArray> bytes = co_await reading;
+    co_return Json{{"bytes", bytes ? Json(bytes->toBase64().toStdString()) : Json()}};
+}
+
 }  // namespace
 
 void addNotesCommands(ClientDriver& driver) {
@@ -80,6 +99,12 @@ void addNotesCommands(ClientDriver& driver) {
     });
     driver.addCommand("notes_sync", [](ClientDriver& self, const QString&) { self.runTask("notes_synced", syncNotes()); });
     driver.addCommand("notes_list", [](ClientDriver& self, const QString&) { self.runTask("notes_listed", listNotes()); });
+    driver.addCommand("notes_file_add", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_file_added", addNoteFile(*args));
+    });
+    driver.addCommand("notes_file_bytes", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_file_read", noteFileBytes(*args));
+    });
 }
 
 }  // namespace velto
