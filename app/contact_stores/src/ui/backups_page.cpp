@@ -17,6 +17,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
@@ -210,13 +211,9 @@ QWidget* BackupsPage::backUpCard(QWidget* parent) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(wrapped(explanation(), theme.text.bodyMedium, theme.mutedText(), body));
-    auto* now = new QPushButton(busy_ ? QStringLiteral("Backing up…") : QStringLiteral("Back up now"), body);
-    now->setIcon(VeltoIcons::pixmap(QStringLiteral("cloud_upload"), 18, theme.scheme.onPrimary));
+    auto* now = new VeltoButton(VeltoButton::Kind::filled, busy_ ? QStringLiteral("Backing up…") : QStringLiteral("Back up now"),
+                                QStringLiteral("cloud_upload"), body);
     now->setEnabled(signedIn && !busy_);
-    now->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; padding: 10px 20px; }"
-                                      "QPushButton:disabled { background: %3; color: %4; }")
-                           .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name(),
-                                theme.scheme.outlineVariant.value_or(theme.scheme.outline).name(), theme.mutedText().name()));
     connect(now, &QPushButton::clicked, this, [this] { startTask(kArea, backupNow()); });
     column->addWidget(now, 0, Qt::AlignLeft);
 

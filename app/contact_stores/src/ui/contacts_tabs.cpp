@@ -98,10 +98,14 @@ ContactsTabBar::ContactsTabBar(ContactsTabs tabs, ContactsTab current, QWidget* 
                               ContactsTabs::labelOf(tab));
         if (tab == current) setCurrentIndex(at);
     }
-    setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 12px; color: %2; border: none; }"
-                                 "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; }")
-                      .arg(kHeight - 3)
-                      .arg(theme.mutedText().name(), theme.scheme.primary.name()));
+    const int side = theme.metrics.spacing.m;
+    const int line = theme.metrics.spacing.xs - 1;
+    setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding-left: %2px; padding-right: %2px; color: %3; border: none; }"
+                                 "QTabBar::tab:selected { color: %4; border-bottom: %5px solid %4; }")
+                      .arg(kHeight - line)
+                      .arg(side)
+                      .arg(theme.mutedText().name(), theme.scheme.primary.name())
+                      .arg(line));
     connect(this, &QTabBar::currentChanged, this, [this, tabs, current](int index) {
         if (index < 0 || index >= int(kTabs.size()) || kTabs[size_t(index)] == current) return;
         // A tap or an arrow key moves the selection; the move to the page follows once the event

@@ -6,6 +6,7 @@
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -46,8 +47,11 @@ StoreContactsPage::StoreContactsPage(ContactStores& stores, ContactStore store, 
     message_->setWordWrap(true);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(message_);
     frame_->bodyLayout()->addWidget(message_, 1);
+    spinner_ = new BusySpinner(32, 3, theme.scheme.primary, frame_->body());
+    frame_->bodyLayout()->addWidget(spinner_, 1, Qt::AlignCenter);
     header_ = new QLabel(frame_->body());
-    header_->setContentsMargins(16, 8, 16, 4);
+    const StyleMetrics& metrics = theme.metrics;
+    header_->setContentsMargins(metrics.spacing.l, metrics.spacing.s, metrics.spacing.l, metrics.spacing.xs);
     theme.text.labelLarge.withColour(theme.mutedText()).applyTo(header_);
     frame_->bodyLayout()->addWidget(header_);
     list_ = new ContactEntryList(frame_->body());
@@ -86,13 +90,12 @@ QCoro::Task<> StoreContactsPage::copy() {
 void StoreContactsPage::redraw() {
     copy_->setEnabled(contacts_ && !contacts_->isEmpty());
     const bool listed = !problem_ && contacts_ && !contacts_->isEmpty();
-    message_->setVisible(!listed);
+    spinner_->setVisible(!problem_ && !contacts_);
+    message_->setVisible(!listed && (problem_ || contacts_));
     header_->setVisible(listed);
     list_->setVisible(listed);
     if (problem_) {
         message_->setText(*problem_);
-    } else if (!contacts_) {
-        message_->setText(QStringLiteral("Loading…"));
     } else if (contacts_->isEmpty()) {
         message_->setText(QStringLiteral("No contacts are kept here."));
     }

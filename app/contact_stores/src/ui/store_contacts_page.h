@@ -13,6 +13,7 @@ class QLabel;
 namespace velto {
 
 class BarAction;
+class BusySpinner;
 class ContactEntryList;
 class PageFrame;
 class TextController;
@@ -38,6 +39,7 @@ private:
     PageFrame* frame_ = nullptr;
     BarAction* copy_ = nullptr;
     QLabel* message_ = nullptr;
+    BusySpinner* spinner_ = nullptr;
     QLabel* header_ = nullptr;
     ContactEntryList* list_ = nullptr;
 };

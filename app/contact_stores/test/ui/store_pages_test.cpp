@@ -141,6 +141,21 @@ TEST_F(StorePagesTest, TheCloudRowWithoutABackupAndAContactAddedIntoIt) {
     EXPECT_EQ(newestCloud().backup()->contacts, 4) << "the new backup holds one more";
 }
 
+TEST_F(StorePagesTest, AStoresContactsAreCountedAsTheSearchNarrowsThem) {
+    open([this] { return new StoreContactsPage(*stores, ContactStore::phoneStore()); });
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("3 contacts"); })) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.type("Search", "ann"));
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("2 of 3 contacts"); }));
+    ASSERT_TRUE(probe.type("Search", "zz"));
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("0 of 3 contacts"); }));
+
+    open([this] { return new StoreContactsPage(*stores, ContactStore::cloudStore(std::nullopt)); });
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("No contacts are kept here."); })) << probe.describe().toStdString();
+    auto* copy = probe.widget("Copy to...");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isEnabled());
+}
+
 TEST_F(StorePagesTest, SignedOutTheCloudIsASentence) {
     finish(account->logOut());
     open([this] { return new StoresPage(*stores, tabs()); });
