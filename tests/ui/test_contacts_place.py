@@ -1,6 +1,7 @@
 """The Contacts place in the real program: the member opens it, picks a vCard file in the
 computer's file dialog, and the list shows its contacts under the panel of Velto One members;
-the Storage tab backs them up through the backups page, which shows the new backup."""
+the Storage tab backs them up through the backups page (reading the file again, the phone list's
+source here), which shows the new backup."""
 
 import os
 import tempfile
@@ -54,11 +55,18 @@ class ContactsPlaceTest(UiTestCase):
         wait_for(window, "label", "Phone contacts")
 
         press(wait_for(window, "page tab", "Storage"))
-        wait_for(window, "label", "3 contacts", timeout=20)
-        wait_for(window, "label", "0 contacts · no backup yet", timeout=20)
+        # A row's subtitle is drawn text, which the bus calls a filler.
+        wait_for(window, "filler", "3 contacts", timeout=20)
+        wait_for(window, "filler", "0 contacts · no backup yet", timeout=20)
         press(wait_for(window, "push button", "Backups"))
-        press(wait_for(window, "push button", "Back up now", timeout=20))
-        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+        press(wait_for(window, "push button", "Back up", timeout=20))
+        press(wait_for(window, "push button", "Backup history"))
+        wait_for(window, "label", "No backups yet. Backup Now makes the first.", timeout=20)
+        press(wait_for(window, "push button", "Back up now"))
+        # Backing up reads the phone list's source again: here, the file.
+        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(app.accessible(), "push button", "Compare these contacts"))
+        wait_for(window, "filler", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
 
 
 if __name__ == "__main__":

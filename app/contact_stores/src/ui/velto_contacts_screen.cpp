@@ -20,7 +20,9 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_search_field.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -55,6 +57,7 @@ VeltoContactsScreen::VeltoContactsScreen(ContactsScreenParts parts, ContactsSett
     for (QWidget* action : parts_.actions) actions.push_back(action);
     if (!parts_.search) parts_.search = new TextController(QString(), this);
     auto* search = new VeltoSearchField(parts_.search, QStringLiteral("Search contacts"), frame_);
+    searchField_ = search->input();
     frame_->setTitleBar(new VeltoAppBar({.title = QStringLiteral("Contacts"),
                                          .below = search,
                                          .actions = actions,
@@ -75,6 +78,12 @@ VeltoContactsScreen::VeltoContactsScreen(ContactsScreenParts parts, ContactsSett
             co_await running;
         }(*parts_.stores));
     });
+}
+
+void VeltoContactsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The member comes here to find someone: typing goes to the search at once.
+    if (!isAncestorOf(QApplication::focusWidget())) searchField_->setFocus();
 }
 
 void VeltoContactsScreen::buildList() {

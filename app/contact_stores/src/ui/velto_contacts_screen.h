@@ -40,6 +40,9 @@ public:
     const ContactsTabs& tabs() const { return tabs_; }
     QWidget* list() const { return list_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildList();
     void addContact();
@@ -51,6 +54,7 @@ private:
     PageFrame* frame_ = nullptr;
     QWidget* list_ = nullptr;
     QPointer<QWidget> membersPanel_;
+    QWidget* searchField_ = nullptr;
 };
 
 // The sort order of the list.
