@@ -193,6 +193,8 @@ void BackupsPage::redraw() {
         content_->deleteLater();
     }
     content_ = new QWidget(frame_->body());
+    // Long words wrap or are cut at the page's width instead of widening it.
+    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content_);
     const int m = Theme::of(this).metrics.spacing.l;
     column->setContentsMargins(m, m, m, m);
@@ -212,7 +214,7 @@ QWidget* BackupsPage::backUpCard(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(wrapped(explanation(), theme.text.bodyMedium, theme.mutedText(), body));
     auto* now = new VeltoButton(VeltoButton::Kind::filled, busy_ ? QStringLiteral("Backing up…") : QStringLiteral("Back up now"),
-                                QStringLiteral("cloud_upload"), body);
+                                QStringLiteral("upload"), body);
     now->setEnabled(signedIn && !busy_);
     connect(now, &QPushButton::clicked, this, [this] { startTask(kArea, backupNow()); });
     column->addWidget(now, 0, Qt::AlignLeft);
@@ -243,7 +245,7 @@ QWidget* BackupsPage::backUpCard(QWidget* parent) {
         column->addWidget(wrapped(QStringLiteral("Sign in with your Velto Rorid ID to back up."), theme.text.bodyMedium,
                                   theme.scheme.error, body));
     return new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("contact_stores.backups.backup_now"),
-                             {.icon = QStringLiteral("backup"),
+                             {.icon = QStringLiteral("upload"),
                               .title = QStringLiteral("Back up"),
                               .subtitle = automatic.on() ? QStringLiteral("Automatic backup on") : QString(),
                               .body = body},
@@ -269,7 +271,7 @@ QWidget* BackupsPage::historyCard(QWidget* parent) {
             wrapped(QStringLiteral("No backups yet. Backup Now makes the first."), theme.text.bodyMedium, theme.mutedText(), body));
     } else {
         if (backups_->size() >= 2) {
-            auto* compare = new QPushButton(VeltoIcons::pixmap(QStringLiteral("compare_arrows"), 18, theme.scheme.primary),
+            auto* compare = new QPushButton(VeltoIcons::pixmap(QStringLiteral("swap_horiz"), 18, theme.scheme.primary),
                                             QStringLiteral("Compare the last two backups"), body);
             compare->setFlat(true);
             const ContactBackup newest = backups_->at(0);
@@ -329,8 +331,8 @@ QWidget* BackupsPage::backupRow(const ContactBackup& backup, bool newest, QWidge
         const QColor ink = theme.scheme.primary;
         std::vector<VeltoPopupEntry> entries{
             veltoIconMenuItem(QStringLiteral("contacts"), ink, QStringLiteral("View contacts"), QStringLiteral("view")),
-            veltoIconMenuItem(QStringLiteral("smartphone"), ink, QStringLiteral("Compare with this phone"), QStringLiteral("phone")),
-            veltoIconMenuItem(QStringLiteral("compare_arrows"), ink, QStringLiteral("Compare with..."), QStringLiteral("other")),
+            veltoIconMenuItem(QStringLiteral("phone"), ink, QStringLiteral("Compare with this phone"), QStringLiteral("phone")),
+            veltoIconMenuItem(QStringLiteral("swap_horiz"), ink, QStringLiteral("Compare with..."), QStringLiteral("other")),
             veltoIconMenuItem(QStringLiteral("delete_outline"), theme.scheme.error, QStringLiteral("Delete this backup..."),
                               QStringLiteral("delete"), true),
         };

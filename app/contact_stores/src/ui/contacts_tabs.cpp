@@ -36,10 +36,10 @@ QString ContactsTabs::labelOf(ContactsTab tab) {
 QString ContactsTabs::iconOf(ContactsTab tab) {
     switch (tab) {
     case ContactsTab::contacts: return QStringLiteral("contacts");
-    case ContactsTab::duplicates: return QStringLiteral("people_outline");
+    case ContactsTab::duplicates: return QStringLiteral("copy_all");
     case ContactsTab::backups: return QStringLiteral("history");
-    case ContactsTab::compare: return QStringLiteral("compare_arrows");
-    case ContactsTab::storage: return QStringLiteral("storage");
+    case ContactsTab::compare: return QStringLiteral("swap_horiz");
+    case ContactsTab::storage: return QStringLiteral("devices");
     }
     return {};
 }

@@ -93,6 +93,8 @@ void DuplicatesPage::redraw() {
         content_->deleteLater();
     }
     content_ = new QWidget(frame_->body());
+    // Long words wrap or are cut at the page's width instead of widening it.
+    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content_);
     const int m = Theme::of(this).metrics.spacing.l;
     column->setContentsMargins(m, m, m, m);

@@ -33,7 +33,7 @@ StoreContactsPage::StoreContactsPage(ContactStores& stores, ContactStore store, 
     search_ = new TextController(QString(), this);
     frame_ = new PageFrame(store_.title(), this);
     frame_->setFillsHeight(true);
-    auto* compare = new BarAction(QStringLiteral("compare_arrows"), QStringLiteral("Compare with..."), [this] {
+    auto* compare = new BarAction(QStringLiteral("swap_horiz"), QStringLiteral("Compare with..."), [this] {
         startTask(kArea, ComparePage::pickAndOpen(this, store_, stores_));
     });
     copy_ = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy to..."),

@@ -315,7 +315,7 @@ QCoro::Task<> StoresPage::dedupe(ContactStore store) {
                                                                                theme.scheme.onSurface, body));
                                                   return body;
                                               },
-                                              .icon = QStringLiteral("cleaning_services"),
+                                              .icon = QStringLiteral("delete_sweep"),
                                               .confirmLabel = QStringLiteral("Remove duplicates")}));
     if (!co_await asking) co_return;
     try {
@@ -371,11 +371,11 @@ QCoro::Task<> StoresPage::menu(ContactStore store, std::optional<int> count, boo
         veltoIconMenuItem(QStringLiteral("contacts"), ink, QStringLiteral("View contacts"), QStringLiteral("view"))};
     if (stores_.canReceive(store))
         entries.push_back(veltoIconMenuItem(QStringLiteral("person_add"), ink, QStringLiteral("Add new contact"), QStringLiteral("add")));
-    entries.push_back(veltoIconMenuItem(QStringLiteral("compare_arrows"), ink, QStringLiteral("Compare with..."), QStringLiteral("compare")));
+    entries.push_back(veltoIconMenuItem(QStringLiteral("swap_horiz"), ink, QStringLiteral("Compare with..."), QStringLiteral("compare")));
     if (held > 0)
         entries.push_back(veltoIconMenuItem(QStringLiteral("content_copy"), ink, QStringLiteral("Copy to..."), QStringLiteral("copy")));
     if (held > 0 && stores_.canDedupe(store))
-        entries.push_back(veltoIconMenuItem(QStringLiteral("cleaning_services"), ink, QStringLiteral("Remove duplicates..."),
+        entries.push_back(veltoIconMenuItem(QStringLiteral("delete_sweep"), ink, QStringLiteral("Remove duplicates..."),
                                             QStringLiteral("dedupe")));
     if (canEmpty && held > 0)
         entries.push_back(veltoIconMenuItem(QStringLiteral("delete_sweep"), theme.scheme.error, QStringLiteral("Delete all here..."),
@@ -475,6 +475,8 @@ void StoresPage::redraw() {
     }
     const Theme& theme = Theme::of(this);
     content_ = new QWidget(frame_->body());
+    // Long words wrap or are cut at the page's width instead of widening it.
+    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content_);
     const int m = theme.metrics.spacing.l;
     column->setContentsMargins(m, m, m, m);

@@ -150,7 +150,7 @@ void ContactsSettingsPage::redraw() {
         choices->addWidget(choice);
     }
     content_ = new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("contacts.settings.the_list"),
-                                 {.icon = QStringLiteral("tune"),
+                                 {.icon = QStringLiteral("settings"),
                                   .title = QStringLiteral("The list"),
                                   .subtitle = QStringLiteral("Sorted by ") + labelOf(settings_.sort()).toLower(),
                                   .body = body},
