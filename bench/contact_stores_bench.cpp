@@ -1,14 +1,20 @@
 // The contact stores at the sizes members bring: checking and encoding 10,000 backup objects,
 // comparing 10,000 contacts with 10,000 others that share a third, and the automatic backup's
-// fingerprint of 10,000 contacts. Each is printed as a ratio against a floor measured in the
+// fingerprint of 10,000 contacts, the storage page's search of three stores of 10,000 for one
+// keystroke, and remembering one person among 5,000 trusted contacts. Each is printed as a ratio against a floor measured in the
 // same run. Run by hand: `build/bench/contact_stores_bench`.
 #include "contact_stores/src/contacts_auto_backup.h"
 #include "contact_stores/src/contacts_backup_service.h"
 #include "contact_stores/src/contacts_compare.h"
+#include "contact_stores/src/store_matches.h"
+#include "device/src/trusted_contacts.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -130,6 +136,85 @@ void hashTheBytes(benchmark::State& state) {
 }
 BENCHMARK(hashTheBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+double searchSeconds = 0, scanSeconds = 0, rememberSeconds = 0, writeSeconds = 0;
+constexpr int kTrusted = 5000;
+
+// One keystroke on the storage page: each of three stores searched for a name and its digits.
+void searchThreeStores(benchmark::State& state) {
+    const QList<QList<ContactEntry>> stores{entries(0), entries(kCount / 2), entries(kCount)};
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        qsizetype found = 0;
+        for (const QList<ContactEntry>& store : stores) found += storeMatches(store, QStringLiteral("person 12")).size();
+        benchmark::DoNotOptimize(found);
+        searchSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(searchSeconds);
+    }
+}
+BENCHMARK(searchThreeStores)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The floor: the same names, already lower-cased, scanned for the text.
+void scanTheNames(benchmark::State& state) {
+    QStringList names;
+    for (int from : {0, kCount / 2, kCount})
+        for (const ContactEntry& entry : entries(from)) names.append(entry.name.toLower());
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        qsizetype found = 0;
+        for (const QString& name : names) found += name.contains(QStringLiteral("person 12"));
+        benchmark::DoNotOptimize(found);
+        scanSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(scanSeconds);
+    }
+}
+BENCHMARK(scanTheNames)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+TrustedContact trustedOf(int i) {
+    TrustedContact record;
+    record.number = numberOf(i);
+    record.name = QStringLiteral("Person %1").arg(i);
+    record.lastSeen = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+    record.appOpen = true;
+    return record;
+}
+
+void rememberAmongMany(benchmark::State& state) {
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath(QStringLiteral("prefs.json")));
+    Json array = Json::array();
+    for (int i = 0; i < kTrusted; ++i) array.push_back(trustedOf(i).toJson());
+    prefs.setText(TrustedContacts::prefKey, QString::fromUtf8(json::dump(array)));
+    TrustedContacts contacts(prefs);
+    waitForTask(contacts.load());
+    int next = 0;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        waitForTask(contacts.remember(trustedOf(next++ % kTrusted)));
+        rememberSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(rememberSeconds);
+    }
+}
+BENCHMARK(rememberAmongMany)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The floor: the same array written to the same preference.
+void writeTheArray(benchmark::State& state) {
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath(QStringLiteral("prefs.json")));
+    Json array = Json::array();
+    for (int i = 0; i < kTrusted; ++i) array.push_back(trustedOf(i).toJson());
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        prefs.setText(TrustedContacts::prefKey, QString::fromUtf8(json::dump(array)));
+        writeSeconds = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(writeSeconds);
+    }
+}
+BENCHMARK(writeTheArray)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
 
 }  // namespace
@@ -142,7 +227,11 @@ int main(int argc, char** argv) {
                 sanitiseSeconds * 1000, ratio(sanitiseSeconds, dumpSeconds), dumpSeconds * 1000);
     std::printf("\ncompare %d with %d contacts, a third in common: %.1f ms (%.1fx two hash sets of their numbers, %.1f ms)",
                 kCount, kCount, compareSeconds * 1000, ratio(compareSeconds, hashSetSeconds), hashSetSeconds * 1000);
-    std::printf("\nfingerprint of %d contacts: %.1f ms (%.1fx hashing the same bytes, %.2f ms)\n", kCount,
+    std::printf("\nfingerprint of %d contacts: %.1f ms (%.1fx hashing the same bytes, %.2f ms)", kCount,
                 printSeconds * 1000, ratio(printSeconds, plainHashSeconds), plainHashSeconds * 1000);
+    std::printf("\none keystroke's search of three stores of %d: %.2f ms (%.1fx scanning the names, %.2f ms; a frame is 16 ms)",
+                kCount, searchSeconds * 1000, ratio(searchSeconds, scanSeconds), scanSeconds * 1000);
+    std::printf("\nremembering one of %d trusted contacts and saving: %.2f ms (%.1fx writing the array, %.2f ms)\n",
+                kTrusted, rememberSeconds * 1000, ratio(rememberSeconds, writeSeconds), writeSeconds * 1000);
     return 0;
 }

@@ -1,11 +1,20 @@
 // The store dialogs over a sample page: the progress dialog part way through a copy, the danger
 // confirmation of emptying the cloud, the copy dialog into the cloud, and the store picker of a
-// comparison; and the compare page of this phone and the cloud with its three cards, for Robin,
-// whose backups come from a local test service.
+// comparison; the compare page of this phone and the cloud with its three cards; and the Contacts
+// place with each tab's page, the sort page, the new-contact dialog and the contact picker, for
+// Robin, whose backups come from a local test service.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "contact_stores/src/contacts_settings.h"
+#include "contact_stores/src/ui/backups_page.h"
 #include "contact_stores/src/ui/compare_page.h"
+#include "contact_stores/src/ui/duplicates_page.h"
+#include "contact_stores/src/ui/store_contacts_page.h"
+#include "contact_stores/src/ui/stores_page.h"
+#include "contact_stores/src/ui/velto_contacts_screen.h"
+#include "one_contacts/src/velto_one_contacts.h"
+#include "toolkit/src/text_controller.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "device/src/contacts_cache.h"
 #include "gallery.h"
@@ -16,6 +25,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,6 +101,25 @@ void waitForTheComparison(QWidget* page) {
         if (card->isVisible() && !card->isOpen()) card->toggle();
 }
 
+// The place's panel of members, as a sample card: the members come from the friends service.
+QWidget* membersSample() {
+    auto* label = new QLabel("Velto One members");
+    label->setMargin(16);
+    return label;
+}
+
+ContactsTabs galleryTabs() {
+    auto& shared = StoresOfTheGallery::shared();
+    return ContactsTabs(shared.cache.get(), shared.stores.get());
+}
+
+// Lets the page's reads of the cache and the test service come in.
+void settle(QWidget*) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 template <typename T>
 void openingStep(QCoro::Task<T> task) {
     startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
@@ -123,6 +152,49 @@ void openingStep(QCoro::Task<T> task) {
                                 ContactStore::cloudStore(std::nullopt), host);
      },
      gallery::windowHeight, waitForTheComparison},
+    {"contacts-place", [](QWidget* host) -> QWidget* {
+         auto& shared = StoresOfTheGallery::shared();
+         static TextController* search = new TextController();
+         static ContactsSettings* settings = new ContactsSettings(shared.prefs);
+         return new VeltoContactsScreen({.cache = shared.cache.get(),
+                                         .stores = shared.stores.get(),
+                                         .foldKey = "zavevid.contacts",
+                                         .search = search,
+                                         .membersPanel = membersSample()},
+                                        *settings, host);
+     },
+     gallery::windowHeight, settle},
+    {"sort-page", [](QWidget* host) -> QWidget* {
+         static ContactsSettings* settings = new ContactsSettings(StoresOfTheGallery::shared().prefs);
+         VeltoFolds::instance().set("contacts.settings.the_list", true);
+         return new ContactsSettingsPage(*settings, host);
+     },
+     gallery::windowHeight},
+    {"duplicates", [](QWidget* host) -> QWidget* {
+         return new DuplicatesPage(*StoresOfTheGallery::shared().cache, "1", galleryTabs(), host);
+     },
+     gallery::windowHeight, settle},
+    {"backups", [](QWidget* host) -> QWidget* {
+         VeltoFolds::instance().set("contact_stores.backups.backup_now", true);
+         VeltoFolds::instance().set("contact_stores.backups.history", true);
+         return new BackupsPage(*StoresOfTheGallery::shared().stores, galleryTabs(), host);
+     },
+     gallery::windowHeight, settle},
+    {"storage", [](QWidget* host) -> QWidget* {
+         return new StoresPage(*StoresOfTheGallery::shared().stores, galleryTabs(), host);
+     },
+     gallery::windowHeight, settle},
+    {"store-contacts", [](QWidget* host) -> QWidget* {
+         return new StoreContactsPage(*StoresOfTheGallery::shared().stores, ContactStore::phoneStore(), host);
+     },
+     gallery::windowHeight, settle},
+    {"new-contact", storesSample, gallery::windowHeight,
+     [](QWidget* page) { openingStep(askNewContact(page, "Velto Rorid Cloud", "", "555 0199")); }},
+    {"contact-picker", [](QWidget* host) -> QWidget* {
+         ContactsCache::hooks.shared = StoresOfTheGallery::shared().cache.get();
+         return new PickContactPage("Bo", host);
+     },
+     gallery::windowHeight, settle},
     {"store-picker", storesSample, gallery::windowHeight,
      [](QWidget* page) {
          const ContactBackup older{6, QDateTime(QDate(2026, 1, 5), QTime(15, 7)), 120, true};

@@ -9,8 +9,9 @@
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "create/src/create_drafts.h"
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
-#include "device/src/vcard_contacts_repository.h"
+#include "device/src/trusted_contacts.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
@@ -79,11 +80,9 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.openLinkedContact), contacts),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.pickLinkedContact), contacts),
-        waiting(VELTO_SLOT(ContactsCache::hooks.explain), contacts),
-        waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
-        waiting(VELTO_SLOT(VCardContactsRepository::hooks.pickOverride), contacts),
+
+        waiting(VELTO_SLOT(ContactEntryList::hooks.contactPage), deviceContacts),
+        waiting(VELTO_SLOT(ContactEntryList::hooks.deviceList), deviceContacts),
 
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
@@ -111,7 +110,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), notOnThisPlatform),
         waiting(VELTO_SLOT(SocialProvider::hooks.registered), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.available), notOnThisPlatform),
-        waiting(VELTO_SLOT(VeltoOne::hooks.permissions), notOnThisPlatform),
 
         waiting(VELTO_SLOT(CameraShare::hooks.capture), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.composePost), camera),
@@ -148,8 +146,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 
-        waiting(VELTO_SLOT(VeltoOne::hooks.addOns), contacts),
-
         waiting(VELTO_SLOT(VeltoOne::hooks.befriendByCode), sessionShare),
         waiting(VELTO_SLOT(VeltoOne::hooks.isSessionCode), sessionShare),
     };
@@ -163,6 +159,8 @@ std::vector<WaitingSlot> filledLater() {
         waiting(VELTO_SLOT(MinuteTranscriber::hooks.firstTranscriber), sound),
         waiting(VELTO_SLOT(VeltoOne::hooks.appName), shell),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), chatAddOns),
+        waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
+        waiting(VELTO_SLOT(TrustedContacts::hooks.shared), contacts),
     };
 }
 

@@ -28,6 +28,7 @@ inline constexpr Subsystem chatServices{13, "chat services: media store, transcr
 inline constexpr Subsystem callEngine{16, "call engine and direct peer links"};
 inline constexpr Subsystem chatAddOns{17, "chat add-on features"};
 inline constexpr Subsystem contacts{18, "contacts model and device data"};
+inline constexpr Subsystem deviceContacts{20, "device contacts screens"};
 inline constexpr Subsystem posts{21, "posts"};
 inline constexpr Subsystem sessionShare{22, "session share core"};
 inline constexpr Subsystem sessionScreens{23, "session share screens"};

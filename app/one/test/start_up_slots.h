@@ -38,7 +38,9 @@
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "create/src/create_drafts.h"
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
+#include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "e2e/src/device_keys.h"
 #include "media/src/media_hooks.h"
@@ -127,6 +129,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ChatStyle);
     VELTO_HOOKS_OF(ChatsListSources);
     VELTO_HOOKS_OF(CircleFanOut);
+    VELTO_HOOKS_OF(ContactEntryList);
     VELTO_HOOKS_OF(ContactsCache);
     VELTO_HOOKS_OF(CreateDrafts);
     VELTO_HOOKS_OF(DeviceId);
@@ -164,6 +167,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(SocialProvider);
     VELTO_HOOKS_OF(SplitTranscripts);
     VELTO_HOOKS_OF(TextPaste);
+    VELTO_HOOKS_OF(TrustedContacts);
     VELTO_HOOKS_OF(UrlOpener);
     VELTO_HOOKS_OF(VCardContactsRepository);
     VELTO_HOOKS_OF(VeltoAccount);

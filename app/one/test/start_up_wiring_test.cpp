@@ -4,6 +4,8 @@
 // both fail.
 #include "start_up_slots.h"
 
+#include "one_contacts/src/velto_one_contacts.h"
+
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -11,11 +13,14 @@ namespace velto {
 namespace {
 
 TEST(StartUpWiring, FillsEverySlotWhoseSubsystemIsBuiltAndLeavesTheWaitingOnesEmpty) {
+    // As the entry point does: the contacts add-on first, then start-up.
+    VeltoOneContacts::install();
     wireStartUp();
     for (const WaitingSlot& row : waitingSlots())
         std::cout << row.name.toStdString() << ": waits for " << row.filledBy.number << ", " << row.filledBy.name << "\n";
-    const QStringList problems =
-        startUpSlots::slotProblems(startUpSlots::allSlots(), subsystemWirings(), waitingSlots(), filledLater());
+    std::vector<SubsystemWiring> tables = subsystemWirings();
+    tables.push_back(VeltoOneContacts::wiring());
+    const QStringList problems = startUpSlots::slotProblems(startUpSlots::allSlots(), tables, waitingSlots(), filledLater());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

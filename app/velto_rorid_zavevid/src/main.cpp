@@ -1,6 +1,7 @@
 #include "velto_rorid_zavevid/src/main.h"
 
 #include "one/src/velto_one.h"
+#include "one_contacts/src/velto_one_contacts.h"
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +9,7 @@ namespace velto {
 
 void main() {
     VeltoOne::hooks.appName = "Velto One";
+    VeltoOneContacts::install();
     runVeltoOne();
 }
 

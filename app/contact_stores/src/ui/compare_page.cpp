@@ -67,6 +67,10 @@ QWidget* card(QWidget* child, QWidget* parent) {
 }  // namespace
 
 ComparePage::ComparePage(ContactStores& stores, ContactStore a, ContactStore b, QWidget* parent)
+    : ComparePage(stores, std::move(a), std::move(b), std::nullopt, parent) {}
+
+ComparePage::ComparePage(ContactStores& stores, ContactStore a, ContactStore b, std::optional<ContactsTabs> tabs,
+                         QWidget* parent)
     : QWidget(parent), stores_(stores), a_(std::move(a)), b_(std::move(b)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +81,10 @@ ComparePage::ComparePage(ContactStores& stores, ContactStore a, ContactStore b, 
     });
     again_ = new BarAction(QStringLiteral("refresh"), QStringLiteral("Compare again"),
                            [this] { startTask(QStringLiteral("contact stores"), read()); });
-    frame_->setTitleBar(new VeltoAppBar({.title = QStringLiteral("Compare contacts"), .actions = {swap_, again_}}, frame_));
+    frame_->setTitleBar(new VeltoAppBar({.title = QStringLiteral("Compare contacts"),
+                                         .actions = {swap_, again_},
+                                         .bottom = tabs ? tabs->bar(ContactsTab::compare) : nullptr},
+                                        frame_));
     layout->addWidget(frame_);
     startTask(QStringLiteral("contact stores"), readStores());
     startTask(QStringLiteral("contact stores"), read());

@@ -4,6 +4,7 @@
 // copied into the other where that side can receive contacts.
 #include "contact_stores/src/contact_stores.h"
 #include "contact_stores/src/contacts_compare.h"
+#include "contact_stores/src/ui/contacts_tabs.h"
 
 #include <QList>
 #include <QSet>
@@ -26,6 +27,9 @@ public:
 
     // A cloud store without a backup as `a` or `b` is replaced by the newest cloud store.
     ComparePage(ContactStores& stores, ContactStore a, ContactStore b, QWidget* parent = nullptr);
+    // As the Compare tab of the contact pages, under their tab row.
+    ComparePage(ContactStores& stores, ContactStore a, ContactStore b, std::optional<ContactsTabs> tabs,
+                QWidget* parent = nullptr);
 
     // Asks for a store to compare `store` with and opens the page over the caller's page;
     // finishes when the page is closed, or at once when nothing was picked.

@@ -59,7 +59,7 @@ QCoro::Task<bool> confirmDanger(const QWidget* context, QString confirmLabel, QS
 
 QString iconNameOf(const ContactStore& store) {
     switch (store.icon()) {
-    case ContactStoreIcon::smartphone: return QStringLiteral("smartphone");
+    case ContactStoreIcon::smartphone: return QStringLiteral("phone");
     case ContactStoreIcon::cloudDone: return QStringLiteral("cloud_done");
     case ContactStoreIcon::history: return QStringLiteral("history");
     case ContactStoreIcon::none: break;

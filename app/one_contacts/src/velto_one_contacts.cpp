@@ -1,0 +1,193 @@
+#include "one_contacts/src/velto_one_contacts.h"
+
+#include "account/src/services/velto_account.h"
+#include "contact_stores/src/contact_stores.h"
+#include "contact_stores/src/contacts_auto_backup.h"
+#include "contact_stores/src/contacts_settings.h"
+#include "contact_stores/src/ui/contact_entry_list.h"
+#include "contact_stores/src/ui/store_dialogs.h"
+#include "contact_stores/src/ui/velto_contacts_screen.h"
+#include "device/src/contacts_cache.h"
+#include "device/src/shown_contact_name.h"
+#include "device/src/trusted_contacts.h"
+#include "device/src/vcard_contacts_repository.h"
+#include "one/src/velto_one.h"
+#include "platform/src/preferences.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_app_bar.h"
+#include "zavevid/src/ui/members_panel.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QVBoxLayout>
+#include <chrono>
+
+namespace velto {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kContactsPlace = QStringLiteral("contacts");
+const QString kCountryCode = QStringLiteral("1");
+
+// The first automatic backup waits this long after the account has loaded, so it does not
+// slow the first screens.
+constexpr auto kFirstBackupAfter = 8s;
+
+QCoro::Task<> firstAutomaticBackup(ContactStores* stores) {
+    auto loading = VeltoAccount::instance().load();
+    co_await loading;
+    auto waiting = delay(kFirstBackupAfter);
+    co_await waiting;
+    auto running = ContactsAutoBackup::instance().maybeRun(*stores);
+    co_await running;
+}
+
+}  // namespace
+
+SubsystemWiring VeltoOneContacts::wiring() {
+    using wiring::addTo;
+    using wiring::set;
+    return {
+        QStringLiteral("contacts add-on"),
+        {
+            wiring::step(
+                QStringLiteral("the Contacts place"),
+                [] {
+                    VeltoOne::addPlace({kContactsPlace, QStringLiteral("contacts"), QStringLiteral("Contacts"),
+                                        std::nullopt, &VeltoOneContacts::contactsPlace},
+                                       QStringLiteral("camera"));
+                },
+                [] { return VeltoOne::placeOf(kContactsPlace).has_value(); }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.permissions),
+                  [] {
+                      VeltoOne::hooks.permissions.push_back(
+                          {VeltoAccess::contacts, QStringLiteral("Finding contacts you share with friends")});
+                  }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.addOns), [] { VeltoOne::hooks.addOns.push_back(&VeltoOneContacts::setUp); }),
+            set(VELTO_SLOT(ContactsCache::hooks.explain), std::function<QCoro::Task<bool>()>(&VeltoOneContacts::explainContacts)),
+            set(VELTO_SLOT(VCardContactsRepository::hooks.pickOverride),
+                std::function<QCoro::Task<bool>(VCardContactsRepository&)>(
+                    [](VCardContactsRepository& repository) { return ContactStores::useCloudContactsOffPhone(repository); })),
+            set(VELTO_SLOT(MemberPageHooks::hooks.pickLinkedContact),
+                std::function<QCoro::Task<std::optional<LinkedContact>>(QWidget*, QString)>(&VeltoOneContacts::pickContact)),
+            set(VELTO_SLOT(MemberPageHooks::hooks.openLinkedContact),
+                std::function<QCoro::Task<>(QWidget*, LinkedContact)>(&VeltoOneContacts::openContact)),
+        }};
+}
+
+void VeltoOneContacts::install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const HookSlot& row : wiring().hookSlots) row.fill();
+}
+
+void VeltoOneContacts::setUp() {
+    if (stores_) return;
+    auto* cache = new ContactsCache();
+    ContactsCache::hooks.shared = cache;
+    auto* trusted = new TrustedContacts(Preferences::instance());
+    TrustedContacts::hooks.shared = trusted;
+    startTask(QStringLiteral("trusted contacts"), [](TrustedContacts* contacts) -> QCoro::Task<> {
+        auto loading = contacts->load();
+        co_await loading;
+    }(trusted));
+    stores_ = new ContactStores(*cache, VeltoAccount::instance(), ContactsBackupService::make());
+    ContactsSettings::instance().load();
+    ContactsAutoBackup::instance().load();
+    startTask(QStringLiteral("auto backup"), firstAutomaticBackup(stores_));
+}
+
+TextController& VeltoOneContacts::contactSearch() {
+    static TextController* search = new TextController();
+    return *search;
+}
+
+QWidget* VeltoOneContacts::contactsPlace(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra) {
+    ContactsCache* cache = ContactsCache::hooks.shared;
+    if (!cache || !stores_) return nullptr;
+    TextController* search = &contactSearch();
+    auto* panel = new MembersPanel(QStringLiteral("Velto One members"), search);
+    return new VeltoContactsScreen({.cache = cache,
+                                    .stores = stores_,
+                                    .foldKey = QStringLiteral("zavevid.contacts"),
+                                    .countryCode = kCountryCode,
+                                    .search = search,
+                                    .membersPanel = panel,
+                                    .actions = actions,
+                                    .bottom = extra,
+                                    .onReload = [] {
+                                        startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh());
+                                    }},
+                                   ContactsSettings::instance(), parent);
+}
+
+QCoro::Task<std::optional<LinkedContact>> VeltoOneContacts::pickContact(QWidget* context, QString name) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return std::nullopt;
+    auto picking = navigator->push(PageRoute::of([name] {
+        return RouteRegistry::wrap([name](QWidget* parent) { return new PickContactPage(name, parent); });
+    }));
+    const std::optional<QVariant> picked = co_await std::move(picking);
+    const QStringList parts = picked ? picked->toStringList() : QStringList();
+    if (parts.size() != 2 || parts[0].isEmpty()) co_return std::nullopt;
+    co_return LinkedContact{parts[0], parts[1]};
+}
+
+QCoro::Task<> VeltoOneContacts::openContact(QWidget* context, LinkedContact contact) {
+    ContactsCache* cache = ContactsCache::hooks.shared;
+    if (!cache) co_return;
+    QPointer<QWidget> page(context);
+    SharedContactsIndex index;
+    try {
+        auto loading = cache->load(kCountryCode);
+        index = co_await loading;
+    } catch (...) {
+        // The member page would leave a failed read to the event loop; it ends here, in words.
+        if (page) NotificationBar::show(page, problemOf(std::current_exception()));
+        co_return;
+    }
+    if (!page) co_return;
+    const ContactEntry* found = index ? index->byId(contact.id) : nullptr;
+    if (!found) {
+        NotificationBar::show(page, contact.name + QStringLiteral(" is no longer in your contacts."));
+        co_return;
+    }
+    if (!ContactEntryList::hooks.contactPage) co_return;
+    auto opening = ContactEntryList::hooks.contactPage(page, *found);
+    co_await std::move(opening);
+}
+
+QCoro::Task<bool> VeltoOneContacts::explainContacts() { co_return true; }
+
+PickContactPage::PickContactPage(QString name, QWidget* parent) : QWidget(parent) {
+    const QString title = QStringLiteral("Link ") + name + QStringLiteral(" to a contact");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new PageFrame(title, this);
+    frame->setFillsHeight(true);
+    frame->setTitleBar(new VeltoAppBar({.title = title}, frame));
+    ContactListParts parts{.cache = ContactsCache::hooks.shared,
+                           .countryCode = kCountryCode,
+                           .hint = QStringLiteral("Search contacts"),
+                           .section = QStringLiteral("Other Contacts"),
+                           .foldKey = {},
+                           .hideWithoutNumbers = true,
+                           .onTap = [this](const ContactEntry& entry) {
+                               Navigator::close(this, QVariant(QStringList{entry.id, shownContactName(entry)}));
+                           }};
+    frame->bodyLayout()->addWidget(ContactEntryList::forCache(std::move(parts), frame->body()), 1);
+    layout->addWidget(frame);
+}
+
+}  // namespace velto
