@@ -115,7 +115,7 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     colourRow->setSpacing(0);
     for (const auto& [colour, name] : swatches()) {
         auto* swatch = new VeltoColourSwatch(
-            {.label = name, .colour = colour, .chosen = false, .onTap = [this, c = colour] { setColour(c); }, .size = 28},
+            {.label = name, .colour = colour, .chosen = false, .onTap = [this, c = colour] { setColour(c); }, .size = 36},
             colours);
         swatches_.push_back(swatch);
         colourRow->addWidget(swatch);

@@ -251,8 +251,10 @@ PhotoDocument PhotoEditorView::startDocument() const {
 }
 
 QCoro::Task<> PhotoEditorView::replaceBackground(QByteArray bytes) {
+    showBusy(configs_.texts.updating);
     auto decoding = guarded(this, decodePicture(std::move(bytes), PictureBound{}));
     std::optional<QImage> decoded = co_await decoding;
+    hideBusy();
     if (!decoded || decoded->isNull()) co_return;
     takeBase(std::move(*decoded));
     refresh();
@@ -688,20 +690,8 @@ QCoro::Task<QByteArray> PhotoEditorView::renderOutput() {
     const QImage base = base_;
     const PaintEditorConfigs paint = configs_.paint;
     const EditorOutput output = configs_.output;
-    QFuture<QByteArray> work = QtConcurrent::run([doc, base, paint, output] {
-        const QSizeF picture = base.size();
-        const QSizeF crop = photoRender::cropRect(picture, doc.geometry).size();
-        const QSize size = outputSize(crop, output.largest);
-        const double scale = std::min(1.0, size.width() / crop.width());
-        const QImage tunedBase = tunedNow(base, doc.tune);
-        const QImage scaled = scale < 1 ? tunedBase.scaled((picture * scale).toSize().expandedTo(QSize(1, 1)),
-                                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                        : tunedBase;
-        QImage rendered = photoRender::render(scaled, picture, doc, paint);
-        if (rendered.width() > output.largest.width() || rendered.height() > output.largest.height())
-            rendered = rendered.scaled(output.largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return writeJpeg444(rendered, output.quality, output.background);
-    });
+    QFuture<QByteArray> work =
+        QtConcurrent::run([doc, base, paint, output] { return renderPhotoOutput(base, doc, paint, output); });
     co_return co_await work;
 }
 

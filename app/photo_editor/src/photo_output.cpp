@@ -1,5 +1,6 @@
 #include "photo_editor/src/photo_output.h"
 
+#include "photo_editor/src/photo_tune.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QPainter>
@@ -63,6 +64,22 @@ QSize outputSize(QSizeF cropped, QSize largest) {
     if (size.width() > largest.width() || size.height() > largest.height())
         size = size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return size;
+}
+
+QByteArray renderPhotoOutput(const QImage& base, const PhotoDocument& document, const PaintEditorConfigs& paint,
+                             const EditorOutput& output) {
+    const QSizeF picture = base.size();
+    const QSizeF crop = photoRender::cropRect(picture, document.geometry).size();
+    const QSize size = outputSize(crop, output.largest);
+    const double scale = std::min(1.0, size.width() / crop.width());
+    // Scaled before it is tuned, so the tune runs over the output's pixels only.
+    const QImage scaled = scale < 1 ? base.scaled((picture * scale).toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation)
+                                    : base;
+    QImage rendered = photoRender::render(tunedNow(scaled, document.tune), picture, document, paint);
+    if (rendered.width() > output.largest.width() || rendered.height() > output.largest.height())
+        rendered = rendered.scaled(output.largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return writeJpeg444(rendered, output.quality, output.background);
 }
 
 QByteArray writeJpeg444(const QImage& picture, int quality, QColor background) {

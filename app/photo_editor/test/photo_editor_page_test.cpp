@@ -209,6 +209,8 @@ TEST(PhotoEditorPage, BytesThatAreNoPictureOrTooLargeCloseWithNoneAndTheSentence
         ASSERT_TRUE(setup.waitForAnswer());
         EXPECT_FALSE(*setup.answer);
         EXPECT_TRUE(NotificationBar::showing("The picture could not be opened."));
+        // Taken down while its navigator is still there.
+        NotificationBar::hide("The picture could not be opened.");
     }
 }
 
@@ -356,4 +358,57 @@ TEST(PhotoEditorPage, TheFacesBarShowsOnlyWithTheHookAndItsTestAndEveryVisitStar
         setup.time.advance(milliseconds(100));
         EXPECT_EQ(setup.navigator.findChild<PhotoEditorPage*>()->faces(), (Json{{"look", 2}}));
     }
+}
+
+TEST(PhotoEditorPage, ATextLayerOpensTheSheetWithItsBoxColourWhenBoxedAndItsTextColourOtherwise) {
+    TextLayer boxed;
+    boxed.text = "Hi";
+    boxed.colour = Qt::white;
+    boxed.background = QColor(0xE5, 0x39, 0x35);
+    boxed.backgroundMode = TextBackground::backgroundAndColour;
+    boxed.fontScale = 1.5;
+    EXPECT_EQ(PhotoEditorPage::choiceOf(boxed), (TextChoice{"Hi", QColor(0xE5, 0x39, 0x35), true, 1.5}));
+    TextLayer clearBox = boxed;
+    clearBox.background = Qt::transparent;
+    EXPECT_EQ(PhotoEditorPage::choiceOf(clearBox), (TextChoice{"Hi", QColor(Qt::white), false, 1.5}));
+    TextLayer plain = boxed;
+    plain.backgroundMode = TextBackground::colourOnly;
+    EXPECT_EQ(PhotoEditorPage::choiceOf(plain), (TextChoice{"Hi", QColor(Qt::white), false, 1.5}));
+    EXPECT_FALSE(PhotoEditorPage::choiceOf(std::nullopt));
+
+    const TextLayer onYellow = PhotoEditorPage::layerOf(TextChoice{"Yo", QColor(0xFD, 0xD8, 0x35), true, 2});
+    EXPECT_EQ(onYellow.colour, QColor(Qt::black)) << "the ink on a light box";
+    EXPECT_EQ(onYellow.background, QColor(0xFD, 0xD8, 0x35));
+    EXPECT_TRUE(onYellow.boxed());
+    EXPECT_EQ(onYellow.fontScale, 2);
+    const TextLayer bare = PhotoEditorPage::layerOf(TextChoice{"Yo", QColor(0xFD, 0xD8, 0x35), false, 1});
+    EXPECT_EQ(bare.colour, QColor(0xFD, 0xD8, 0x35));
+    EXPECT_FALSE(bare.boxed());
+}
+
+TEST(PhotoEditorPage, KeysAnswerUndoRedoCancelAndDone) {
+    EditorSetup setup;
+    ASSERT_TRUE(setup.openAndWait(plainPhoto()));
+    PhotoEditorView* editor = setup.editor();
+    ASSERT_TRUE(setup.press("Paint"));
+    setup.drag(line(QPointF(50, 100), QPointF(350, 100)));
+    ASSERT_EQ(editor->document().layers.size(), 1u);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(editor->document().layers.empty());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->document().layers.size(), 1u);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor->document().layers.size(), 1u);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(editor->screen(), PhotoEditorView::Screen::main);
+    EXPECT_TRUE(editor->document().layers.empty()) << "Escape is the sub-editor's Cancel";
+    ASSERT_TRUE(setup.press("Paint"));
+    setup.drag(line(QPointF(50, 100), QPointF(350, 100)));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->screen(), PhotoEditorView::Screen::main);
+    EXPECT_EQ(editor->document().layers.size(), 1u) << "Enter is its Done";
+    EXPECT_EQ(editor->history().size(), 2);
 }
