@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -40,8 +41,14 @@ PaintedStroke strokeNumber(int n, int points = 120) {
     stroke.mode = n % 4 == 0 ? PaintMode::highlighter : PaintMode::pen;
     stroke.colour = QColor::fromHsv(n * 37 % 360, 200, 230);
     stroke.width = 12.0 + n % 20;
-    for (int i = 0; i < points; ++i)
-        stroke.points.push_back(QPointF(200 + (n * 173 + i * 23) % 3600, 200 + (n * 97 + int(800 * std::sin(i / 9.0))) % 2600));
+    // A hand's line: short steps that turn slowly, from a start spread over the photo.
+    QPointF at(300 + (n * 173) % 3400, 300 + (n * 97) % 2400);
+    double heading = n * 0.7;
+    for (int i = 0; i < points; ++i) {
+        stroke.points.push_back(at);
+        heading += 0.08 * std::sin(i / 7.0 + n);
+        at += QPointF(std::cos(heading), std::sin(heading)) * 14;
+    }
     return stroke;
 }
 
