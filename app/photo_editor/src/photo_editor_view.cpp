@@ -6,7 +6,9 @@
 #include "photo_editor/src/photo_editor_controls.h"
 #include "photo_editor/src/photo_output.h"
 #include "photo_editor/src/photo_tune.h"
+#include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "ui/src/app_theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -59,6 +61,8 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
       history_(PhotoDocument{}, configs_.historyLimit),
       tuning_([this] { return tunePass(); }) {
     setObjectName(QStringLiteral("photoEditor"));
+    // The editor's own dark style, whatever the app's look.
+    Theme::provide(this, AppTheme::dark());
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#photoEditor { background: black; } QLabel { color: white; }"));
     auto* column = new QVBoxLayout(this);
