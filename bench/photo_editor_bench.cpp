@@ -75,7 +75,7 @@ void floorScaleAndEncode(benchmark::State& state) {
     const QSize size = outputSize(QSizeF(photoSize), photoEditorConfigs().output.largest);
     for (auto _ : state) {
         const QImage scaled = photo().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(writeJpeg444(scaled, 90));
+        benchmark::DoNotOptimize(writeJpeg444(scaled, 90, photoEditorConfigs().output.background));
     }
 }
 

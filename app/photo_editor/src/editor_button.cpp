@@ -1,5 +1,7 @@
 #include "photo_editor/src/editor_button.h"
 
+#include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
 namespace velto {
@@ -11,16 +13,24 @@ EditorButton::EditorButton(const QString& icon, const QString& label, std::funct
     setAccessibleName(label);
     setToolButtonStyle(icon.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
     if (!icon.isEmpty()) {
-        setIcon(VeltoIcons::pixmap(icon, iconSize * 2, Qt::white));
+        setIcon(VeltoIcons::pixmap(icon, iconSize * 2, FixedRoles::media.ink));
         setIconSize(QSize(iconSize, iconSize));
     }
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; border-radius: 8px;"
-                                 " padding: 4px 8px; font-size: 10px; }"
-                                 "QToolButton:checked { background: rgba(255, 255, 255, 46); }"
-                                 "QToolButton:disabled { color: rgba(255, 255, 255, 90); }"
-                                 "QToolButton:focus { border: 1px solid rgba(255, 255, 255, 160); }"));
+    const Theme& theme = Theme::of(parent);
+    const MediaSurface& media = FixedRoles::media;
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; border-radius: %2px;"
+                                 " padding: %3px %4px; font-size: 10px; }"
+                                 "QToolButton:checked { background: %5; }"
+                                 "QToolButton:disabled { color: %6; }"
+                                 "QToolButton:focus { border: 1px solid %7; }")
+                      .arg(media.ink.name(QColor::HexArgb))
+                      .arg(theme.metrics.spacing.s)
+                      .arg(theme.metrics.spacing.xs)
+                      .arg(theme.metrics.spacing.s)
+                      .arg(media.highlight.name(QColor::HexArgb), media.disabledInk.name(QColor::HexArgb),
+                           media.dimmedInk.name(QColor::HexArgb)));
     connect(this, &QToolButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
     });

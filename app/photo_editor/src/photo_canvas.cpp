@@ -1,5 +1,7 @@
 #include "photo_editor/src/photo_canvas.h"
 
+#include "toolkit/src/fixed_roles.h"
+
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +52,7 @@ QPointF PhotoCanvas::toPhoto(QPointF widgetAt) const { return photoToWidget().in
 
 void PhotoCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), FixedRoles::media.background);
     if (shown_.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(shownToWidget());

@@ -22,7 +22,7 @@ namespace velto {
 struct PaintedStroke {
     PaintMode mode = PaintMode::pen;
     std::vector<std::optional<QPointF>> points;  // none: a break where a part was erased
-    QColor colour = Qt::red;
+    QColor colour{};
     double width = 6;
     double opacity = 1;
     bool fill = false;
@@ -33,7 +33,7 @@ enum class TextBackground { colourOnly, backgroundAndColour };
 
 struct TextLayer {
     QString text;
-    QColor colour = Qt::white;
+    QColor colour{};
     QColor background = Qt::transparent;
     TextBackground backgroundMode = TextBackground::colourOnly;
     double fontScale = 1;

@@ -2,6 +2,7 @@
 
 #include "photo_editor/src/editor_button.h"
 #include "photo_editor/src/photo_tune.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "toolkit_core/src/owned_task.h"
@@ -47,15 +48,18 @@ QString tuneIcon(TuneKind kind) {
 
 QLabel* whiteLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(FixedRoles::media.ink.name(QColor::HexArgb)));
     return label;
 }
 
 QSlider* darkSlider(QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
+    // The handle stands out over the groove by half its height less the groove's.
     slider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { background: rgba(255,255,255,70); height: 4px; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: white; width: 18px; height: 18px; margin: -7px 0; border-radius: 9px; }"));
+        "QSlider::groove:horizontal { background: %1; height: 4px; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: %2; width: 18px; height: 18px; margin: -%3px 0; border-radius: 9px; }")
+                              .arg(FixedRoles::media.disabledInk.name(QColor::HexArgb), FixedRoles::media.ink.name(QColor::HexArgb))
+                              .arg((18 - 4) / 2));
     return slider;
 }
 
@@ -90,12 +94,14 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     settings_.colour = configs.startColour;
     settings_.width = configs.startWidth;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 4, 8, 4);
-    column->setSpacing(4);
+    const Theme& theme = Theme::of(parent);
+    const int s = theme.metrics.spacing.s, xs = theme.metrics.spacing.xs;
+    column->setContentsMargins(s, xs, s, xs);
+    column->setSpacing(xs);
 
     sliderRow_ = new QWidget(this);
     auto* sliderLayout = new QHBoxLayout(sliderRow_);
-    sliderLayout->setContentsMargins(8, 0, 8, 0);
+    sliderLayout->setContentsMargins(s, 0, s, 0);
     sliderTitle_ = whiteLabel(QString(), sliderRow_);
     sliderLayout->addWidget(sliderTitle_);
     slider_ = darkSlider(sliderRow_);
@@ -209,10 +215,12 @@ void PaintControls::redraw() {
 CropControls::CropControls(const PhotoEditorConfigs& configs, Actions actions, QWidget* parent)
     : QWidget(parent), configs_(configs), actions_(std::move(actions)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 4, 8, 4);
+    const Theme& theme = Theme::of(parent);
+    const int s = theme.metrics.spacing.s, xs = theme.metrics.spacing.xs;
+    column->setContentsMargins(s, xs, s, xs);
     tiltRow_ = new QWidget(this);
     auto* tiltLayout = new QHBoxLayout(tiltRow_);
-    tiltLayout->setContentsMargins(8, 0, 8, 0);
+    tiltLayout->setContentsMargins(s, 0, s, 0);
     tiltLayout->addWidget(whiteLabel(configs.texts.tilt, tiltRow_));
     tilt_ = darkSlider(tiltRow_);
     tilt_->setRange(qRound(configs.tiltMin * 10), qRound(configs.tiltMax * 10));
@@ -273,7 +281,9 @@ TuneControls::TuneControls(const PhotoEditorConfigs& configs, std::function<void
                            std::function<void(TuneKind, double)> settled, QWidget* parent)
     : QWidget(parent), changing_(std::move(changing)), settled_(std::move(settled)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 4, 8, 4);
+    const Theme& theme = Theme::of(parent);
+    column->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s,
+                               theme.metrics.spacing.xs);
     auto* sliderRow = new QHBoxLayout;
     title_ = whiteLabel(QString(), this);
     sliderRow->addWidget(title_);

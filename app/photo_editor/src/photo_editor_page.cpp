@@ -3,6 +3,7 @@
 #include "photo_editor/src/editor_button.h"
 #include "photo_editor/src/photo_editor_faces.h"
 #include "photo_editor/src/photo_editor_view.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/ui/busy_spinner.h"
@@ -72,10 +73,10 @@ PhotoEditorPage::PhotoEditorPage(QByteArray bytes, std::optional<PhotoEditorConf
     : QWidget(parent), bytes_(std::move(bytes)), fixed_(std::move(configs)) {
     setObjectName(QStringLiteral("photoEditorPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#photoEditorPage { background: black; }"));
+    setStyleSheet(QStringLiteral("#photoEditorPage { background: %1; }").arg(FixedRoles::media.background.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    spinner_ = new BusySpinner(40, 4, Qt::white, this);
+    spinner_ = new BusySpinner(40, 4, FixedRoles::media.ink, this);
     layout->addWidget(spinner_, 0, Qt::AlignCenter);
 }
 
@@ -118,7 +119,7 @@ QWidget* PhotoEditorPage::toolsBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("photoEditorTools"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#photoEditorTools { background: black; }"));
+    bar->setStyleSheet(QStringLiteral("#photoEditorTools { background: %1; }").arg(FixedRoles::media.background.name()));
     bar->setFixedHeight(56);
     auto* row = new QWidget;
     auto* buttons = new QHBoxLayout(row);
@@ -140,7 +141,8 @@ QWidget* PhotoEditorPage::toolsBar() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: black; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+                              .arg(FixedRoles::media.background.name()));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -157,7 +159,7 @@ TextLayer PhotoEditorPage::layerOf(const TextChoice& choice) {
     TextLayer layer;
     layer.text = choice.text;
     layer.colour = choice.ink();
-    layer.background = choice.boxed ? choice.colour : QColor(Qt::transparent);
+    if (choice.boxed) layer.background = choice.colour;  // else the layer's clear background
     layer.backgroundMode = choice.boxed ? TextBackground::backgroundAndColour : TextBackground::colourOnly;
     layer.fontScale = choice.size;
     return layer;

@@ -6,6 +6,7 @@
 #include "photo_editor/src/photo_editor_controls.h"
 #include "photo_editor/src/photo_output.h"
 #include "photo_editor/src/photo_tune.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "ui/src/app_theme.h"
@@ -64,7 +65,8 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     // The editor's own dark style, whatever the app's look.
     Theme::provide(this, AppTheme::dark());
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#photoEditor { background: black; } QLabel { color: white; }"));
+    setStyleSheet(QStringLiteral("#photoEditor { background: %1; } QLabel { color: %2; }")
+                      .arg(FixedRoles::media.background.name(), FixedRoles::media.ink.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -146,10 +148,11 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     busy_ = new QWidget(this);
     busy_->setObjectName(QStringLiteral("photoEditorBusy"));
     busy_->setAttribute(Qt::WA_StyledBackground);
-    busy_->setStyleSheet(QStringLiteral("#photoEditorBusy { background: rgba(0, 0, 0, 200); }"));
+    busy_->setStyleSheet(
+        QStringLiteral("#photoEditorBusy { background: %1; }").arg(FixedRoles::media.controlsBackdrop.name(QColor::HexArgb)));
     auto* busyColumn = new QVBoxLayout(busy_);
     busyColumn->addStretch();
-    busyColumn->addWidget(new BusySpinner(40, 4, Qt::white, busy_), 0, Qt::AlignHCenter);
+    busyColumn->addWidget(new BusySpinner(40, 4, FixedRoles::media.ink, busy_), 0, Qt::AlignHCenter);
     busyText_ = new QLabel(busy_);
     busyText_->setAlignment(Qt::AlignCenter);
     busyColumn->addWidget(busyText_);
@@ -173,7 +176,8 @@ QWidget* PhotoEditorView::topBar() {
     auto* bar = new QWidget(this);
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
+    const int edge = Theme::of(this).metrics.spacing.xs;
+    row->setContentsMargins(edge, 0, edge, 0);
     cancel_ = new EditorButton(QStringLiteral("close"), configs_.texts.cancel, [this] { cancel(); }, bar);
     row->addWidget(cancel_);
     title_ = new QLabel(bar);
@@ -597,8 +601,8 @@ void PhotoEditorView::paintOverlay(QPainter& painter, const QTransform& photoToW
         shade.addPolygon(all);
         QPainterPath inside;
         inside.addPolygon(frame);
-        painter.fillPath(shade.subtracted(inside), QColor(0, 0, 0, 140));
-        painter.setPen(QPen(Qt::white, 2));
+        painter.fillPath(shade.subtracted(inside), FixedRoles::media.controlsBackdrop);
+        painter.setPen(QPen(FixedRoles::media.ink, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolygon(frame);
         for (const QPointF& corner : frame) painter.drawEllipse(corner, 6, 6);
@@ -611,7 +615,7 @@ void PhotoEditorView::paintOverlay(QPainter& painter, const QTransform& photoToW
             local.rotate(text.rotation);
             local.scale(text.scale, text.scale);
             local.translate(-text.centre.x(), -text.centre.y());
-            painter.setPen(QPen(Qt::white, 1.5, Qt::DashLine));
+            painter.setPen(QPen(FixedRoles::media.ink, 1.5, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawPolygon((local * photoToWidget).map(QPolygonF(photoRender::textBox(text))));
         }

@@ -18,6 +18,6 @@ QSize outputSize(QSizeF cropped, QSize largest);
 QByteArray renderPhotoOutput(const QImage& base, const PhotoDocument& document, const PaintEditorConfigs& paint,
                              const EditorOutput& output);
 // Empty when the writer fails.
-QByteArray writeJpeg444(const QImage& picture, int quality, QColor background = Qt::white);
+QByteArray writeJpeg444(const QImage& picture, int quality, QColor background);
 
 }  // namespace velto

@@ -162,7 +162,7 @@ TEST(PhotoOutput, WritesFullColourJpegsOnWhiteThatFitTheLargestSize) {
     picture.fill(Qt::transparent);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) picture.setPixel(x, y, qRgb(200, 20, 20));
-    const QByteArray jpeg = writeJpeg444(picture, 90);
+    const QByteArray jpeg = writeJpeg444(picture, 90, Qt::white);
     const std::optional<JpegFrame> frame = jpegFrame(jpeg);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size, QSize(64, 32));
