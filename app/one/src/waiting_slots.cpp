@@ -17,6 +17,7 @@
 #include "media/src/ui/save_file_to_device.h"
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
+#include "photo_editor/src/photo_editor_faces.h"
 #include "security/src/ui/approve_device_page.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -53,7 +54,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
 
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), camera),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.profilePhotoPicker), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVideoMessage), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), camera),
 
@@ -116,7 +116,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.editPicture), camera),
+        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces), camera),
+        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest), camera),
         waiting(VELTO_SLOT(AttachPicker::hooks.capture), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.selfieVideoCamera), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),

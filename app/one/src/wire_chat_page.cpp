@@ -1,6 +1,6 @@
 // The conversation page's slots that start-up fills: the words under the Yourself row, the
-// way to the app's settings page from the chat pages, and the page itself in the route registry,
-// where the chats list opens it by a chat's key.
+// way to the app's settings page from the chat pages, the photo editor behind "Edit", and the
+// page itself in the route registry, where the chats list opens it by a chat's key.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
@@ -10,6 +10,7 @@
 #include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
 #include "one/src/shell_pages.h"
+#include "photo_editor/src/photo_editor_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
@@ -71,6 +72,11 @@ SubsystemWiring chatPageWiring() {
                     QStringLiteral("RouteRegistry::conversation"),
                     [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
                     [] { return RouteRegistry::has(chatsPages::conversation); }),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.editPicture),
+                    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
+                wiring::step(
+                    QStringLiteral("RouteRegistry::photoEditor"), registerPhotoEditorPages,
+                    [] { return RouteRegistry::has(photoEditorPages::editor); }),
                 set(VELTO_SLOT(SettingsPage::hooks.viewAllMedia),
                     std::function<QCoro::Task<>(const QWidget*)>(ChatMediaPage::openAll)),
             }};

@@ -28,6 +28,7 @@
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "photo_editor/src/photo_editor_faces.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/groups/circle_fan_out.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -154,6 +155,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(Notes);
     VELTO_HOOKS_OF(OpenFileDialog);
     VELTO_HOOKS_OF(PageMediaSends);
+    VELTO_HOOKS_OF(PhotoEditorFaces);
     VELTO_HOOKS_OF(PhotoLibrary);
     VELTO_HOOKS_OF(PinQrPage);
     VELTO_HOOKS_OF(RecoveryAsks);

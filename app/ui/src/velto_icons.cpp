@@ -94,7 +94,15 @@ const QHash<QString, char16_t>& codePoints() {
         {"check_box_outline_blank", 0xe835}, {"indeterminate_check_box", 0xe909},
         // The signature pad and the document page.
         {"cleaning_services", 0xf0ff}, {"add_a_photo", 0xe439}, {"document_scanner", 0xe5fa},
-        {"cloud_download", 0xe2c0}, {"photo_size_select_small", 0xe434}};
+        {"cloud_download", 0xe2c0}, {"photo_size_select_small", 0xe434},
+        // The photo editor's tools, paint modes, crop tools and adjustments.
+        {"done", 0xe876}, {"title", 0xe264}, {"crop_rotate", 0xe437}, {"tune", 0xe429}, {"border_color", 0xe22b},
+        {"auto_fix_normal", 0xe664}, {"pan_tool", 0xe925}, {"line_weight", 0xe91a}, {"format_color_fill", 0xe23a},
+        {"opacity", 0xe91c}, {"rotate_left", 0xe419}, {"flip", 0xe3e8}, {"straighten", 0xe41c},
+        {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
+        {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
+        {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
+        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc}};
     return table;
 }
 }  // namespace

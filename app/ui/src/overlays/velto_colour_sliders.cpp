@@ -1,5 +1,7 @@
 #include "ui/src/overlays/velto_colour_sliders.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/widget_timer.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 #include <QGridLayout>
@@ -186,12 +188,59 @@ void VeltoColourSliders::showColour() {
     update();
 }
 
-VeltoColourSwatch::VeltoColourSwatch(Look look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
+VeltoColourSwatch::VeltoColourSwatch(Look look, QWidget* parent)
+    : QWidget(parent), look_(std::move(look)), timer_(new WidgetTimer(this)) {
     KitAccessible::markButton(this);
     setAccessibleName(look_.label);
     setAccessibleDescription(look_.chosen ? "chosen" : "");
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    drawn_ = target();
+}
+
+VeltoColourSwatch::Drawn VeltoColourSwatch::target() const {
+    const ColorScheme& s = Theme::of(this).scheme;
+    return {look_.size, look_.colour.value_or(s.surfaceContainerHighest.value_or(s.surface)), look_.chosen ? 1.0 : 0.0};
+}
+
+void VeltoColourSwatch::setLook(Look look) {
+    look_ = std::move(look);
+    setAccessibleName(look_.label);
+    setAccessibleDescription(look_.chosen ? "chosen" : "");
+    setFixedSize(sizeHint());
+    if (!Animations::enabled()) {
+        timer_->cancel();
+        drawn_ = target();
+        update();
+        return;
+    }
+    from_ = drawn_;
+    elapsedMs_ = 0;
+    // 150 ms in frames of 16 ms, eased out.
+    timer_->startPeriodic(16, [this] {
+        elapsedMs_ += 16;
+        const double t = std::min(1.0, elapsedMs_ / 150.0);
+        const double eased = 1 - (1 - t) * (1 - t);
+        const Drawn to = target();
+        auto mix = [eased](double a, double b) { return a + (b - a) * eased; };
+        drawn_.size = mix(from_.size, to.size);
+        drawn_.chosen = mix(from_.chosen, to.chosen);
+        drawn_.fill = QColor::fromRgbF(float(mix(from_.fill.redF(), to.fill.redF())), float(mix(from_.fill.greenF(), to.fill.greenF())),
+                                       float(mix(from_.fill.blueF(), to.fill.blueF())),
+                                       float(mix(from_.fill.alphaF(), to.fill.alphaF())));
+        if (t >= 1) {
+            drawn_ = to;
+            timer_->cancel();
+        }
+        update();
+    });
+}
+
+void VeltoColourSwatch::setChosen(bool chosen) {
+    if (chosen == look_.chosen) return;
+    Look next = look_;
+    next.chosen = chosen;
+    setLook(std::move(next));
 }
 
 QSize VeltoColourSwatch::sizeHint() const {
@@ -209,31 +258,36 @@ void VeltoColourSwatch::paintEvent(QPaintEvent*) {
     const ColorScheme& s = theme.scheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double size = look_.size;
-    const QRectF circle((width() - size) / 2, 4, size, size);
-    const QColor fill = look_.colour.value_or(s.surfaceContainerHighest.value_or(s.surface));
+    const double size = drawn_.size;
+    const double chosen = drawn_.chosen;
+    const QRectF circle((width() - size) / 2, 4 + (look_.size - size) / 2, size, size);
+    auto blend = [](QColor a, QColor b, double t) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    };
     QPen border;
     if (look_.colour && look_.ring) {
         border = QPen(*look_.ring, size / 9);
-    } else if (look_.chosen) {
-        border = QPen(s.onSurface, 3);
     } else {
         QColor line = s.outlineVariant.value_or(s.outline);
-        if (look_.colour) line.setAlphaF(line.alphaF() * 0.5);
-        border = QPen(line, 1.5);
+        if (look_.colour) line.setAlphaF(line.alphaF() * 0.5f);
+        border = QPen(blend(line, s.onSurface, chosen), 1.5 + 1.5 * chosen);
     }
     p.setPen(border);
-    p.setBrush(fill);
+    p.setBrush(drawn_.fill);
     const double half = border.widthF() / 2;
     p.drawEllipse(circle.adjusted(half, half, -half, -half));
-    if (look_.chosen && look_.colour && look_.ring) {
-        p.setPen(QPen(s.onSurface, 2.5));
+    if (chosen > 0 && look_.colour && look_.ring) {
+        QColor ring = s.onSurface;
+        ring.setAlphaF(ring.alphaF() * float(chosen));
+        p.setPen(QPen(ring, 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(-2 - 1.25, -2 - 1.25, 2 + 1.25, 2 + 1.25));
     }
-    if (look_.chosen) {
+    if (chosen > 0) {
         QColor mark = s.onSurface;
         if (look_.colour) mark = isLight(*look_.colour) ? look_.ring.value_or(Qt::black) : QColor(Qt::white);
+        mark.setAlphaF(mark.alphaF() * float(chosen));
         QPainterPath check;
         const QPointF c = circle.center();
         const double u = size / 44;
@@ -243,15 +297,18 @@ void VeltoColourSwatch::paintEvent(QPaintEvent*) {
         p.setPen(QPen(mark, 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(check);
-    } else if (!look_.colour) {
-        VeltoIcons::paint(p, QRectF(circle.center() - QPointF(9, 9), QSizeF(18, 18)), look_.icon,
-                          s.onSurfaceVariant.value_or(s.onSurface));
+    }
+    if (chosen < 1 && !look_.colour) {
+        QColor icon = s.onSurfaceVariant.value_or(s.onSurface);
+        icon.setAlphaF(icon.alphaF() * float(1 - chosen));
+        VeltoIcons::paint(p, QRectF(circle.center() - QPointF(9, 9), QSizeF(18, 18)), look_.icon, icon);
     }
     QFont font = theme.text.labelSmall.fontFor(this);
     font.setBold(look_.chosen);
     p.setFont(font);
     p.setPen(s.onSurface);
-    const QRectF labelBox(0, circle.bottom() + 6, width(), height() - circle.bottom() - 6);
+    const double labelTop = 4 + look_.size + 6;
+    const QRectF labelBox(0, labelTop, width(), height() - labelTop);
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
                QFontMetricsF(font).elidedText(look_.label, Qt::ElideRight, width()));
 }

@@ -14,6 +14,8 @@ class QSlider;
 
 namespace velto {
 
+class WidgetTimer;
+
 struct HslColour {
     double hue = 0;  // degrees
     double saturation = 0;
@@ -68,6 +70,13 @@ public:
     };
     explicit VeltoColourSwatch(Look look, QWidget* parent = nullptr);
     const Look& look() const { return look_; }
+    // A new look or chosen state; size, fill and rings move to it over 150 ms.
+    void setLook(Look look);
+    void setChosen(bool chosen);
+    // How far the drawn swatch is chosen, from 0 to 1, while it moves between its looks.
+    double shownChosen() const { return drawn_.chosen; }
+    double shownSize() const { return drawn_.size; }
+    QColor shownFill() const { return drawn_.fill; }
     QSize sizeHint() const override;
     // Whether a colour counts as light, so the check mark on it is dark.
     static bool isLight(const QColor& colour);
@@ -77,7 +86,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Drawn {
+        double size = 0;
+        QColor fill;
+        double chosen = 0;
+    };
+    Drawn target() const;
+
     Look look_;
+    Drawn from_;
+    Drawn drawn_;
+    int elapsedMs_ = 0;
+    WidgetTimer* timer_;
 };
 
 // WCAG 2 relative luminance of an sRGB colour.

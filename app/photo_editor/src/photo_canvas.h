@@ -1,0 +1,56 @@
+#pragma once
+// The editor's drawing surface: the picture as it stands, fitted into the widget and moved and
+// zoomed by the member, with what a tool draws over it (a stroke on its way, the crop frame).
+// Mouse, pen and touch reach the tool in the picture's own pixels.
+#include <QImage>
+#include <QTransform>
+#include <QWidget>
+#include <functional>
+
+namespace velto {
+
+class PhotoCanvas : public QWidget {
+    Q_OBJECT
+public:
+    struct Input {
+        std::function<void(QPointF)> press;
+        std::function<void(QPointF)> move;
+        std::function<void(QPointF)> release;
+        std::function<void(double factor, QPointF widgetAt)> zoom;  // wheel and pinch
+    };
+
+    explicit PhotoCanvas(QWidget* parent = nullptr);
+
+    // The picture shown and how the photo's pixels map onto it.
+    void setPicture(QImage shown, QTransform photoToShown);
+    const QImage& shown() const { return shown_; }
+    void setInput(Input input) { input_ = std::move(input); }
+    // Drawn over the picture, with the photo's pixels mapped to the widget.
+    void setOverlay(std::function<void(QPainter&, const QTransform& photoToWidget)> overlay);
+    void setView(double zoom, QPointF pan);
+    double zoom() const { return zoom_; }
+    QPointF pan() const { return pan_; }
+    QTransform photoToWidget() const;
+    QTransform shownToWidget() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QPointF toPhoto(QPointF widgetAt) const;
+
+    QImage shown_;
+    QTransform photoToShown_;
+    Input input_;
+    std::function<void(QPainter&, const QTransform&)> overlay_;
+    double zoom_ = 1;
+    QPointF pan_;
+    bool pressed_ = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,743 @@
+#include "photo_editor/src/photo_editor_view.h"
+
+#include "media/src/picture_decoding.h"
+#include "photo_editor/src/editor_button.h"
+#include "photo_editor/src/photo_canvas.h"
+#include "photo_editor/src/photo_editor_controls.h"
+#include "photo_editor/src/photo_output.h"
+#include "photo_editor/src/photo_tune.h"
+#include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "ui/src/app_theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineF>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <qcoro/qcorofuture.h>
+
+namespace velto {
+
+namespace {
+
+// The longer side of the screen's copy of the photo.
+constexpr int screenSide = 1600;
+// How near a crop corner a press takes hold of it, in screen pixels.
+constexpr double handleReach = 28;
+
+QString toolIcon(EditorTool tool) {
+    switch (tool) {
+        case EditorTool::text: return QStringLiteral("title");
+        case EditorTool::cropRotate: return QStringLiteral("crop_rotate");
+        case EditorTool::paint: return QStringLiteral("edit");
+        case EditorTool::tune: return QStringLiteral("tune");
+        default: return {};
+    }
+}
+
+bool builtIn(EditorTool tool) {
+    return tool == EditorTool::text || tool == EditorTool::cropRotate || tool == EditorTool::paint ||
+           tool == EditorTool::tune;
+}
+
+double lengthOf(QPointF p) { return std::hypot(p.x(), p.y()); }
+
+}  // namespace
+
+PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorCallbacks callbacks,
+                                 QWidget* parent)
+    : QWidget(parent),
+      configs_(std::move(configs)),
+      callbacks_(std::move(callbacks)),
+      history_(PhotoDocument{}, configs_.historyLimit),
+      tuning_([this] { return tunePass(); }) {
+    setObjectName(QStringLiteral("photoEditor"));
+    // The editor's own dark style, whatever the app's look.
+    Theme::provide(this, AppTheme::dark());
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#photoEditor { background: %1; } QLabel { color: %2; }")
+                      .arg(FixedRoles::media.background.name(), FixedRoles::media.ink.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(topBar());
+    canvas_ = new PhotoCanvas(this);
+    canvas_->setInput({.press = [this](QPointF at) { press(at); },
+                       .move = [this](QPointF at) { move(at); },
+                       .release = [this](QPointF at) { release(at); },
+                       .zoom = [this](double factor, QPointF at) { zoomBy(factor, at); }});
+    canvas_->setOverlay([this](QPainter& painter, const QTransform& toWidget) { paintOverlay(painter, toWidget); });
+    column->addWidget(canvas_, 1);
+    bottom_ = new QStackedWidget(this);
+    bottom_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    ownMain_ = ownMainBar();
+    bottom_->addWidget(ownMain_);
+    paintControls_ = new PaintControls(configs_.paint, [this] { canvas_->update(); }, bottom_);
+    bottom_->addWidget(paintControls_);
+    CropControls::Actions crop{
+        .rotate = [this] {
+            PhotoDocument next = document();
+            next.geometry.turns = (next.geometry.turns + 1) % 4;
+            // The frame turns with the picture: to the left, or to the right in the mirror.
+            const QRectF c = next.geometry.crop;
+            next.geometry.crop = next.geometry.flipped ? QRectF(1 - c.y() - c.height(), c.x(), c.height(), c.width())
+                                                       : QRectF(c.y(), 1 - c.x() - c.width(), c.height(), c.width());
+            change(std::move(next));
+        },
+        .flip = [this] {
+            PhotoDocument next = document();
+            next.geometry.flipped = !next.geometry.flipped;
+            const QRectF c = next.geometry.crop;
+            next.geometry.crop = QRectF(1 - c.x() - c.width(), c.y(), c.width(), c.height());
+            change(std::move(next));
+        },
+        .reset = [this] {
+            PhotoDocument next = document();
+            next.geometry = startDocument().geometry;
+            change(std::move(next));
+        },
+        .tilt = [this](double degrees) {
+            PhotoDocument next = document();
+            next.geometry.tilt = std::clamp(degrees, configs_.tiltMin, configs_.tiltMax);
+            change(std::move(next));
+        },
+        .ratio = [this](int index) {
+            if (index < 0 || index >= int(configs_.ratios.size())) return;
+            PhotoDocument next = document();
+            next.geometry.ratio = index;
+            const AspectRatio& ratio = configs_.ratios[size_t(index)];
+            const QSizeF picture = base_.size();
+            if (ratio.ratio) next.geometry.crop = photoRender::centredCrop(picture, next.geometry, *ratio.ratio);
+            else if (ratio.original) next.geometry.crop = QRectF(0, 0, 1, 1);
+            change(std::move(next));
+        }};
+    cropControls_ = new CropControls(configs_, std::move(crop), bottom_);
+    bottom_->addWidget(cropControls_);
+    tuneControls_ = new TuneControls(
+        configs_,
+        [this](TuneKind kind, double value) {
+            PhotoDocument next = document();
+            next.tune[size_t(kind)] = value;
+            dragged_ = std::move(next);
+            refresh();
+        },
+        [this](TuneKind kind, double value) {
+            PhotoDocument next = document();
+            next.tune[size_t(kind)] = value;
+            dragged_.reset();
+            change(std::move(next));
+        },
+        bottom_);
+    bottom_->addWidget(tuneControls_);
+    transformBar_ = new QLabel(configs_.texts.rotateScale, bottom_);
+    static_cast<QLabel*>(transformBar_)->setAlignment(Qt::AlignCenter);
+    transformBar_->setMinimumHeight(56);
+    bottom_->addWidget(transformBar_);
+    column->addWidget(bottom_);
+
+    busy_ = new QWidget(this);
+    busy_->setObjectName(QStringLiteral("photoEditorBusy"));
+    busy_->setAttribute(Qt::WA_StyledBackground);
+    busy_->setStyleSheet(
+        QStringLiteral("#photoEditorBusy { background: %1; }").arg(FixedRoles::media.controlsBackdrop.name(QColor::HexArgb)));
+    auto* busyColumn = new QVBoxLayout(busy_);
+    busyColumn->addStretch();
+    busyColumn->addWidget(new BusySpinner(40, 4, FixedRoles::media.ink, busy_), 0, Qt::AlignHCenter);
+    busyText_ = new QLabel(busy_);
+    busyText_->setAlignment(Qt::AlignCenter);
+    busyColumn->addWidget(busyText_);
+    busyColumn->addStretch();
+
+    auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this, [this] { undo(); });
+    auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, [this] { redo(); });
+    auto* redoKeyY = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, [this] { redo(); });
+    for (QShortcut* key : {undoKey, redoKey, redoKeyY}) key->setContext(Qt::WidgetWithChildrenShortcut);
+    setFocusPolicy(Qt::StrongFocus);
+
+    setScreen(Screen::loading);
+    startOwnedTask(this, QStringLiteral("photo editor"), [this, bytes = std::move(bytes)] { return load(bytes); });
+}
+
+PhotoEditorView::~PhotoEditorView() = default;
+
+const PhotoDocument& PhotoEditorView::document() const { return session_ ? session_->current() : history_.current(); }
+
+QWidget* PhotoEditorView::topBar() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    const int edge = Theme::of(this).metrics.spacing.xs;
+    row->setContentsMargins(edge, 0, edge, 0);
+    cancel_ = new EditorButton(QStringLiteral("close"), configs_.texts.cancel, [this] { cancel(); }, bar);
+    row->addWidget(cancel_);
+    title_ = new QLabel(bar);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    row->addWidget(title_, 1);
+    undo_ = new EditorButton(QStringLiteral("undo"), configs_.texts.undo, [this] { undo(); }, bar);
+    redo_ = new EditorButton(QStringLiteral("redo"), configs_.texts.redo, [this] { redo(); }, bar);
+    done_ = new EditorButton(QStringLiteral("done"), configs_.texts.done, [this] { done(); }, bar);
+    row->addWidget(undo_);
+    row->addWidget(redo_);
+    row->addWidget(done_);
+    return bar;
+}
+
+QWidget* PhotoEditorView::ownMainBar() {
+    auto* bar = new QWidget(this);
+    bar->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->addStretch();
+    for (EditorTool tool : configs_.mainTools) {
+        if (!builtIn(tool)) continue;
+        row->addWidget(new EditorButton(toolIcon(tool), configs_.labelOf(tool), [this, tool] { open(tool); }, bar));
+    }
+    row->addStretch();
+    return bar;
+}
+
+void PhotoEditorView::setMainBar(QWidget* bar) {
+    QWidget* wanted = bar ? bar : ownMain_;
+    if (mainBar_ && mainBar_ != ownMain_ && mainBar_ != wanted) {
+        bottom_->removeWidget(mainBar_);
+        mainBar_->deleteLater();
+    }
+    if (bottom_->indexOf(wanted) < 0) bottom_->insertWidget(0, wanted);
+    mainBar_ = wanted;
+    if (screen_ == Screen::main || screen_ == Screen::loading) bottom_->setCurrentWidget(mainBar_);
+}
+
+QCoro::Task<> PhotoEditorView::load(QByteArray bytes) {
+    showBusy(configs_.texts.initialising);
+    std::optional<QImage> decoded;
+    if (bytes.size() <= maxPictureFileBytes) {
+        auto decoding = guarded(this, decodePicture(std::move(bytes), PictureBound{}));
+        decoded = co_await decoding;
+    }
+    if (!decoded || decoded->isNull()) {
+        if (callbacks_.unreadable) callbacks_.unreadable();
+        co_return;
+    }
+    takeBase(std::move(*decoded));
+    history_.replaceCurrent(startDocument());
+    hideBusy();
+    setScreen(Screen::main);
+    emit opened();
+}
+
+void PhotoEditorView::takeBase(QImage picture) {
+    base_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int longer = std::max(base_.width(), base_.height());
+    screenScale_ = longer > screenSide ? double(screenSide) / longer : 1.0;
+    screenBase_ = screenScale_ < 1 ? base_.scaled(base_.size() * screenScale_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   : base_;
+    screenScale_ = double(screenBase_.width()) / base_.width();
+    screenTuned_ = screenBase_;
+    tunedFor_ = TuneValues{};
+}
+
+PhotoDocument PhotoEditorView::startDocument() const {
+    PhotoDocument start;
+    start.geometry.ratio = configs_.startRatio;
+    if (configs_.startRatio >= 0 && configs_.startRatio < int(configs_.ratios.size())) {
+        const AspectRatio& ratio = configs_.ratios[size_t(configs_.startRatio)];
+        if (ratio.ratio) start.geometry.crop = photoRender::centredCrop(base_.size(), start.geometry, *ratio.ratio);
+    }
+    return start;
+}
+
+QCoro::Task<> PhotoEditorView::replaceBackground(QByteArray bytes) {
+    showBusy(configs_.texts.updating);
+    auto decoding = guarded(this, decodePicture(std::move(bytes), PictureBound{}));
+    std::optional<QImage> decoded = co_await decoding;
+    hideBusy();
+    if (!decoded || decoded->isNull()) co_return;
+    takeBase(std::move(*decoded));
+    refresh();
+}
+
+void PhotoEditorView::setScreen(Screen screen) {
+    screen_ = screen;
+    switch (screen) {
+        case Screen::loading:
+        case Screen::main: bottom_->setCurrentWidget(mainBar_ ? mainBar_ : ownMain_); title_->clear(); break;
+        case Screen::paint: bottom_->setCurrentWidget(paintControls_); title_->setText(configs_.paint.title); break;
+        case Screen::cropRotate:
+            bottom_->setCurrentWidget(cropControls_);
+            title_->setText(configs_.texts.cropRotate);
+            break;
+        case Screen::tune: bottom_->setCurrentWidget(tuneControls_); title_->setText(configs_.texts.tune); break;
+        case Screen::layerTransform:
+            bottom_->setCurrentWidget(transformBar_);
+            title_->setText(configs_.texts.rotateScale);
+            break;
+    }
+    if (screen != Screen::paint) canvas_->setView(1, {});
+    const bool ready = screen != Screen::loading;
+    for (EditorButton* button : {undo_, redo_, done_}) button->setEnabled(ready);
+    refresh();
+    emit screenChanged();
+}
+
+void PhotoEditorView::open(EditorTool tool) {
+    if (screen_ != Screen::main) return;
+    switch (tool) {
+        case EditorTool::text: startOwnedTask(this, QStringLiteral("photo text"), [this] { return addText(); }); return;
+        case EditorTool::paint: startSession(); setScreen(Screen::paint); return;
+        case EditorTool::cropRotate: startSession(); setScreen(Screen::cropRotate); return;
+        case EditorTool::tune: startSession(); setScreen(Screen::tune); return;
+        default: return;
+    }
+}
+
+void PhotoEditorView::startSession() { session_.emplace(history_.current(), configs_.historyLimit); }
+
+void PhotoEditorView::endSession(bool keep) {
+    if (keep && session_) history_.push(session_->current());
+    session_.reset();
+    dragged_.reset();
+    drawing_.reset();
+    transformed_.reset();
+    setScreen(Screen::main);
+}
+
+void PhotoEditorView::change(PhotoDocument next) {
+    dragged_.reset();
+    (session_ ? *session_ : history_).push(std::move(next));
+    refresh();
+}
+
+void PhotoEditorView::undo() {
+    if (screen_ == Screen::loading) return;
+    (session_ ? *session_ : history_).undo();
+    refresh();
+}
+
+void PhotoEditorView::redo() {
+    if (screen_ == Screen::loading) return;
+    (session_ ? *session_ : history_).redo();
+    refresh();
+}
+
+void PhotoEditorView::cancel() {
+    if (screen_ == Screen::main || screen_ == Screen::loading) {
+        startOwnedTask(this, QStringLiteral("photo editor"), [this] { return closeAsking(); });
+        return;
+    }
+    endSession(false);
+}
+
+void PhotoEditorView::done() {
+    if (screen_ == Screen::loading) return;
+    if (screen_ == Screen::main) {
+        startOwnedTask(this, QStringLiteral("photo editor"), [this] { return finish(); });
+        return;
+    }
+    endSession(true);
+}
+
+void PhotoEditorView::refresh() {
+    const PhotoHistory& steps = session_ ? *session_ : history_;
+    if (screen_ != Screen::loading) {
+        undo_->setEnabled(steps.canUndo());
+        redo_->setEnabled(steps.canRedo());
+    }
+    if (screen_ == Screen::cropRotate) cropControls_->show(document().geometry);
+    if (screen_ == Screen::tune && !dragged_) tuneControls_->show(document().tune);
+    if (shownDocument().tune != tunedFor_) tuning_.request(QStringLiteral("photo tune"));
+    redrawCanvas();
+    emit historyChanged();
+}
+
+QCoro::Task<> PhotoEditorView::tunePass() {
+    const TuneValues values = shownDocument().tune;
+    auto tuning = guarded(this, tuned(screenBase_, values));
+    QImage result = co_await tuning;
+    screenTuned_ = std::move(result);
+    tunedFor_ = values;
+    redrawCanvas();
+}
+
+void PhotoEditorView::redrawCanvas() {
+    if (base_.isNull()) return;
+    PhotoDocument shown = shownDocument();
+    if (screen_ == Screen::cropRotate) shown.geometry.crop = QRectF(0, 0, 1, 1);
+    const QSizeF picture = base_.size();
+    const QRectF crop = photoRender::cropRect(picture, shown.geometry);
+    const QTransform photoToShown = photoRender::turning(picture, shown.geometry) *
+                                    QTransform::fromTranslate(-crop.left(), -crop.top()) *
+                                    QTransform::fromScale(screenScale_, screenScale_);
+    canvas_->setPicture(photoRender::render(screenTuned_, picture, shown, configs_.paint), photoToShown);
+}
+
+double PhotoEditorView::photoPixelsPerScreenPixel() const {
+    const QTransform toWidget = canvas_->photoToWidget();
+    const double scale = lengthOf(toWidget.map(QPointF(1, 0)) - toWidget.map(QPointF(0, 0)));
+    return scale > 0 ? 1 / scale : 1;
+}
+
+std::optional<int> PhotoEditorView::textAt(QPointF at) const {
+    const PhotoDocument& doc = document();
+    for (auto it = doc.layers.rbegin(); it != doc.layers.rend(); ++it) {
+        const auto* text = std::get_if<TextLayer>(&(*it)->content);
+        if (!text) continue;
+        QTransform local;
+        local.translate(text->centre.x(), text->centre.y());
+        local.rotate(text->rotation);
+        local.scale(text->scale, text->scale);
+        const QPointF inside = local.inverted().map(at) + text->centre;
+        if (photoRender::textBox(*text).contains(inside)) return (*it)->id;
+    }
+    return std::nullopt;
+}
+
+QRectF PhotoEditorView::cropOnScreenPhoto() const {
+    return photoRender::cropRect(base_.size(), document().geometry);
+}
+
+void PhotoEditorView::press(QPointF at) {
+    pressedAt_ = at;
+    movedSincePress_ = false;
+    switch (screen_) {
+        case Screen::main: draggedText_ = textAt(at); break;
+        case Screen::paint: {
+            const PaintSettings& paint = paintControls_->settings();
+            if (paint.mode == PaintMode::pen || paint.mode == PaintMode::highlighter) {
+                drawing_ = PaintedStroke{.mode = paint.mode,
+                                         .points = {at},
+                                         .colour = paint.colour,
+                                         .width = paint.width * photoPixelsPerScreenPixel(),
+                                         .opacity = paint.opacity,
+                                         .fill = paint.fill && paint.mode == PaintMode::pen};
+                canvas_->update();
+            } else if (paint.mode == PaintMode::eraser) {
+                dragged_ = document();
+                dragged_->erase(at, paint.width * photoPixelsPerScreenPixel() / 2, configs_.paint.partialErase);
+                redrawCanvas();
+            } else {
+                panAtPress_ = canvas_->pan();
+                pressedAt_ = canvas_->photoToWidget().map(at);
+            }
+            break;
+        }
+        case Screen::cropRotate: {
+            const QPointF turned = photoRender::turning(base_.size(), document().geometry).map(at);
+            const QRectF crop = cropOnScreenPhoto();
+            cropAtPress_ = crop;
+            pressedAt_ = turned;
+            const double reach = handleReach * photoPixelsPerScreenPixel();
+            const QPointF corners[4] = {crop.topLeft(), crop.topRight(), crop.bottomRight(), crop.bottomLeft()};
+            cropHandle_ = -1;
+            for (int i = 0; i < 4; ++i)
+                if (lengthOf(turned - corners[i]) <= reach) cropHandle_ = i;
+            if (cropHandle_ < 0 && crop.contains(turned)) cropHandle_ = 4;
+            break;
+        }
+        case Screen::layerTransform: dragged_ = document(); break;
+        case Screen::tune:
+        case Screen::loading: break;
+    }
+}
+
+void PhotoEditorView::move(QPointF at) {
+    switch (screen_) {
+        case Screen::main: {
+            if (!draggedText_) return;
+            const double moved = lengthOf(at - pressedAt_) / photoPixelsPerScreenPixel();
+            if (!movedSincePress_ && moved < 6) return;
+            movedSincePress_ = true;
+            const Layer* layer = document().layer(*draggedText_);
+            if (!layer) return;
+            TextLayer text = std::get<TextLayer>(layer->content);
+            text.centre += at - pressedAt_;
+            dragged_ = document();
+            dragged_->replace(*draggedText_, text);
+            redrawCanvas();
+            break;
+        }
+        case Screen::paint: {
+            const PaintSettings& paint = paintControls_->settings();
+            if (drawing_) {
+                // Points close enough together that the eraser can take any part of the line.
+                const QPointF last = *drawing_->points.back();
+                const double spacing = std::max(1.0, drawing_->width / 3);
+                const int steps = std::max(1, int(std::ceil(lengthOf(at - last) / spacing)));
+                for (int i = 1; i <= steps; ++i) drawing_->points.push_back(last + (at - last) * (double(i) / steps));
+                canvas_->update();
+            } else if (dragged_) {
+                dragged_->erase(at, paint.width * photoPixelsPerScreenPixel() / 2, configs_.paint.partialErase);
+                redrawCanvas();
+            } else if (paint.mode == PaintMode::moveZoom) {
+                const QPointF widgetAt = canvas_->photoToWidget().map(at);
+                canvas_->setView(canvas_->zoom(), panAtPress_ + widgetAt - pressedAt_);
+                panAtPress_ = canvas_->pan();
+                pressedAt_ = widgetAt;
+            }
+            break;
+        }
+        case Screen::cropRotate: {
+            if (cropHandle_ < 0) return;
+            const QSizeF picture = base_.size();
+            const PhotoGeometry& geometry = document().geometry;
+            const QRectF bounds = photoRender::turnedBounds(picture, geometry);
+            const QPointF turned = photoRender::turning(picture, geometry).map(at);
+            QRectF crop = cropAtPress_;
+            if (cropHandle_ == 4) {
+                crop.translate(turned - pressedAt_);
+                crop.moveLeft(std::clamp(crop.left(), 0.0, bounds.width() - crop.width()));
+                crop.moveTop(std::clamp(crop.top(), 0.0, bounds.height() - crop.height()));
+            } else {
+                const QPointF corners[4] = {crop.topLeft(), crop.topRight(), crop.bottomRight(), crop.bottomLeft()};
+                const QPointF fixed = corners[(cropHandle_ + 2) % 4];
+                QPointF moving(std::clamp(turned.x(), 0.0, bounds.width()), std::clamp(turned.y(), 0.0, bounds.height()));
+                const AspectRatio& ratio = configs_.ratios[size_t(std::clamp(geometry.ratio, 0, int(configs_.ratios.size()) - 1))];
+                std::optional<double> keep = ratio.ratio;
+                if (ratio.original) keep = picture.width() / picture.height();
+                if (keep) {
+                    const double w = std::abs(moving.x() - fixed.x());
+                    const double h = w / *keep;
+                    moving.setY(fixed.y() + (moving.y() >= fixed.y() ? h : -h));
+                }
+                crop = QRectF(fixed, moving).normalized().intersected(bounds);
+                const double least = 24 * photoPixelsPerScreenPixel();
+                if (crop.width() < least || crop.height() < least) return;
+            }
+            dragged_ = document();
+            dragged_->geometry.crop = QRectF(crop.x() / bounds.width(), crop.y() / bounds.height(),
+                                             crop.width() / bounds.width(), crop.height() / bounds.height());
+            redrawCanvas();
+            canvas_->update();
+            break;
+        }
+        case Screen::layerTransform: {
+            if (!transformed_ || !dragged_) return;
+            const Layer* layer = document().layer(*transformed_);
+            if (!layer) return;
+            TextLayer text = std::get<TextLayer>(layer->content);
+            const QPointF from = pressedAt_ - text.centre, to = at - text.centre;
+            if (lengthOf(from) < 1 || lengthOf(to) < 1) return;
+            text.rotation += (std::atan2(to.y(), to.x()) - std::atan2(from.y(), from.x())) * 180 / M_PI;
+            text.scale = std::clamp(text.scale * lengthOf(to) / lengthOf(from), 0.1, 20.0);
+            dragged_->replace(*transformed_, text);
+            redrawCanvas();
+            break;
+        }
+        case Screen::tune:
+        case Screen::loading: break;
+    }
+}
+
+void PhotoEditorView::release(QPointF at) {
+    move(at);
+    switch (screen_) {
+        case Screen::main:
+            if (draggedText_ && !movedSincePress_) {
+                const int id = *draggedText_;
+                startOwnedTask(this, QStringLiteral("photo text"), [this, id] { return layerMenu(id); });
+            } else if (dragged_) {
+                change(*dragged_);
+            }
+            draggedText_.reset();
+            break;
+        case Screen::paint:
+            if (drawing_) {
+                PhotoDocument next = document();
+                next.add(*drawing_);
+                drawing_.reset();
+                change(std::move(next));
+            } else if (dragged_) {
+                change(*dragged_);
+            }
+            break;
+        case Screen::cropRotate:
+        case Screen::layerTransform:
+            if (dragged_) change(*dragged_);
+            cropHandle_ = -1;
+            break;
+        case Screen::tune:
+        case Screen::loading: break;
+    }
+}
+
+void PhotoEditorView::zoomBy(double factor, QPointF widgetAt) {
+    if (screen_ != Screen::paint || paintControls_->settings().mode != PaintMode::moveZoom) return;
+    const double zoom = std::clamp(canvas_->zoom() * factor, 1.0, 8.0);
+    const double applied = zoom / canvas_->zoom();
+    // The point under the pointer stays where it is.
+    const QPointF centre(canvas_->width() / 2.0, canvas_->height() / 2.0);
+    const QPointF pan = (canvas_->pan() + centre - widgetAt) * applied - (centre - widgetAt);
+    canvas_->setView(zoom, pan);
+}
+
+void PhotoEditorView::paintOverlay(QPainter& painter, const QTransform& photoToWidget) const {
+    if (base_.isNull()) return;
+    if (drawing_) {
+        painter.save();
+        painter.setTransform(photoToWidget);
+        painter.setClipRect(QRectF(QPointF(0, 0), base_.size()));
+        photoRender::paintStroke(painter, *drawing_, configs_.paint, 1);
+        painter.restore();
+    }
+    if (screen_ == Screen::cropRotate) {
+        const QSizeF picture = base_.size();
+        const PhotoGeometry& geometry = shownDocument().geometry;
+        const QRectF crop = photoRender::cropRect(picture, geometry);
+        const QTransform turnedToWidget = photoRender::turning(picture, geometry).inverted() * photoToWidget;
+        const QPolygonF frame = turnedToWidget.map(QPolygonF(crop));
+        const QPolygonF all = turnedToWidget.map(QPolygonF(photoRender::turnedBounds(picture, geometry)));
+        QPainterPath shade;
+        shade.addPolygon(all);
+        QPainterPath inside;
+        inside.addPolygon(frame);
+        painter.fillPath(shade.subtracted(inside), FixedRoles::media.controlsBackdrop);
+        painter.setPen(QPen(FixedRoles::media.ink, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(frame);
+        for (const QPointF& corner : frame) painter.drawEllipse(corner, 6, 6);
+    }
+    if (screen_ == Screen::layerTransform && transformed_) {
+        if (const Layer* layer = shownDocument().layer(*transformed_)) {
+            const auto& text = std::get<TextLayer>(layer->content);
+            QTransform local;
+            local.translate(text.centre.x(), text.centre.y());
+            local.rotate(text.rotation);
+            local.scale(text.scale, text.scale);
+            local.translate(-text.centre.x(), -text.centre.y());
+            painter.setPen(QPen(FixedRoles::media.ink, 1.5, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolygon((local * photoToWidget).map(QPolygonF(photoRender::textBox(text))));
+        }
+    }
+}
+
+QCoro::Task<> PhotoEditorView::addText() {
+    if (!callbacks_.askText) co_return;
+    auto asking = guarded(this, callbacks_.askText(std::nullopt));
+    std::optional<TextLayer> answer = co_await asking;
+    if (!answer || answer->text.isEmpty() || screen_ != Screen::main) co_return;
+    const QSizeF picture = base_.size();
+    const PhotoGeometry& geometry = document().geometry;
+    const QRectF crop = photoRender::cropRect(picture, geometry);
+    answer->centre = photoRender::turning(picture, geometry).inverted().map(crop.center());
+    answer->pixelSize = std::max(12.0, std::min(crop.width(), crop.height()) / 9);
+    // Upright in the turned picture.
+    answer->rotation = 90.0 * geometry.turns - geometry.tilt;
+    PhotoDocument next = document();
+    next.add(*answer);
+    change(std::move(next));
+}
+
+QCoro::Task<> PhotoEditorView::editText(int id) {
+    const Layer* layer = document().layer(id);
+    if (!layer || !callbacks_.askText) co_return;
+    const TextLayer existing = std::get<TextLayer>(layer->content);
+    auto asking = guarded(this, callbacks_.askText(existing));
+    std::optional<TextLayer> answer = co_await asking;
+    if (!answer || screen_ != Screen::main || !document().layer(id)) co_return;
+    PhotoDocument next = document();
+    if (answer->text.isEmpty()) {
+        next.remove(id);
+    } else {
+        answer->centre = existing.centre;
+        answer->rotation = existing.rotation;
+        answer->scale = existing.scale;
+        answer->pixelSize = existing.pixelSize;
+        next.replace(id, *answer);
+    }
+    change(std::move(next));
+}
+
+QCoro::Task<> PhotoEditorView::layerMenu(int id) {
+    ShowMenuSheet menu;
+    menu.items = {{.icon = QStringLiteral("delete"), .title = configs_.texts.remove, .value = 0},
+                  {.icon = QStringLiteral("edit"), .title = configs_.texts.edit, .value = 1},
+                  {.icon = QStringLiteral("crop_rotate"), .title = configs_.texts.rotateScale, .value = 2}};
+    auto asking = guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));
+    const std::optional<int> picked = co_await asking;
+    if (!picked || screen_ != Screen::main || !document().layer(id)) co_return;
+    if (*picked == 0) {
+        PhotoDocument next = document();
+        next.remove(id);
+        change(std::move(next));
+    } else if (*picked == 1) {
+        auto editing = guarded(this, editText(id));
+        co_await editing;
+    } else {
+        startSession();
+        transformed_ = id;
+        setScreen(Screen::layerTransform);
+    }
+}
+
+QCoro::Task<> PhotoEditorView::closeAsking() {
+    if (history_.canUndo() || session_) {
+        auto asking = guarded(this, veltoConfirm(this, configs_.texts.closeTitle,
+                                                 {.words = configs_.texts.closeWords,
+                                                  .cancelLabel = configs_.texts.closeCancel,
+                                                  .confirmLabel = configs_.texts.closeOk}));
+        const bool sure = co_await asking;
+        if (!sure) co_return;
+    }
+    if (callbacks_.closed) callbacks_.closed(true);
+}
+
+QCoro::Task<QByteArray> PhotoEditorView::renderOutput() {
+    const PhotoDocument doc = history_.current();
+    const QImage base = base_;
+    const PaintEditorConfigs paint = configs_.paint;
+    const EditorOutput output = configs_.output;
+    QFuture<QByteArray> work =
+        QtConcurrent::run([doc, base, paint, output] { return renderPhotoOutput(base, doc, paint, output); });
+    co_return co_await work;
+}
+
+QCoro::Task<> PhotoEditorView::finish() {
+    showBusy(configs_.texts.applying);
+    auto rendering = guarded(this, renderOutput());
+    const QByteArray bytes = co_await rendering;
+    hideBusy();
+    if (bytes.isEmpty()) co_return;
+    if (callbacks_.completed) callbacks_.completed(bytes);
+    if (callbacks_.closed) callbacks_.closed(true);
+}
+
+void PhotoEditorView::showBusy(const QString& text) {
+    busyText_->setText(text);
+    busy_->setGeometry(rect());
+    busy_->show();
+    busy_->raise();
+}
+
+void PhotoEditorView::hideBusy() { busy_->hide(); }
+
+void PhotoEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    busy_->setGeometry(rect());
+}
+
+void PhotoEditorView::keyPressEvent(QKeyEvent* event) {
+    const bool sub = screen_ != Screen::main && screen_ != Screen::loading;
+    if (sub && event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    if (sub && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        done();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace velto
