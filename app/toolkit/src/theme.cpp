@@ -1,6 +1,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/inherited.h"
 
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
 namespace velto {
 
 namespace {
@@ -13,6 +17,36 @@ AppThemes& appThemes() {
     static AppThemes themes;
     return themes;
 }
+
+// Qt's own controls (fields, tick boxes, radio buttons, menus) draw from a QPalette, not from
+// the theme: this one gives them the scheme's colours, so they stay readable on a dark scheme.
+// Fields and boxes sit a step off the surface, so their edges show on either scheme.
+QPalette controlPalette(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
+    const QColor field = s.dark ? s.surfaceContainerHighest.value_or(s.surface) : s.surfaceContainerLowest.value_or(s.surface);
+    QPalette palette;
+    palette.setColor(QPalette::Window, s.surface);
+    palette.setColor(QPalette::WindowText, s.onSurface);
+    palette.setColor(QPalette::Base, field);
+    palette.setColor(QPalette::AlternateBase, s.surfaceContainer.value_or(s.surface));
+    palette.setColor(QPalette::Text, s.onSurface);
+    palette.setColor(QPalette::Button, s.surfaceContainerHigh.value_or(s.surface));
+    palette.setColor(QPalette::ButtonText, s.onSurface);
+    palette.setColor(QPalette::PlaceholderText, theme.mutedText());
+    palette.setColor(QPalette::Highlight, s.primary);
+    palette.setColor(QPalette::HighlightedText, s.onPrimary);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        QColor faded = s.onSurface;
+        faded.setAlphaF(0.38f);
+        palette.setColor(QPalette::Disabled, role, faded);
+    }
+    return palette;
+}
+
+// The application's palette follows the app theme in use.
+void paletteFollowsApp() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setPalette(controlPalette(Theme::app()));
+}
 }  // namespace
 
 const Theme& Theme::of(const QWidget* context) {
@@ -22,17 +56,20 @@ const Theme& Theme::of(const QWidget* context) {
 
 void Theme::provide(QWidget* widget, const Theme& theme) {
     provideInherited(widget, theme);
+    widget->setPalette(controlPalette(theme));
     emit changes().changed();
 }
 
 void Theme::setAppThemes(const Theme& light, const Theme& dark) {
     appThemes().light = light;
     appThemes().dark = dark;
+    paletteFollowsApp();
 }
 
 void Theme::setDarkMode(bool dark) {
     if (appThemes().darkMode == dark) return;
     appThemes().darkMode = dark;
+    paletteFollowsApp();
     emit changes().changed();
 }
 
