@@ -130,29 +130,33 @@ Json answerFor(TestService& service, const Json& stored, qint64 caller) {
                 if (count.is_number_integer() && count.get<qint64>() >= 2) counted[kind] = count;
             post["myTimes"] = counted;
         }
-    Json reactions = Json::object();
-    if (const Json* byMember = json::member(stored, "reactionsBy"); byMember && byMember->is_object())
+    // Counts of what members did through the routes; a seeded post keeps the counts it was given.
+    if (const Json* byMember = json::member(stored, "reactionsBy"); byMember && byMember->is_object()) {
+        Json reactions = Json::object();
+        const Json* times = json::member(stored, "timesBy");
         for (const auto& [member, kinds] : byMember->items()) {
-            const Json* times = json::member(stored, "timesBy");
             const Json* own = times ? json::member(*times, member) : nullptr;
             for (const Json& kind : kinds) {
                 if (!kind.is_string()) continue;
-                const qint64 given = own ? std::max<qint64>(1, json::integerOr(*own, kind.get<std::string>(), 1)) : 1;
-                reactions[kind.get<std::string>()] = json::integerOr(reactions, kind.get<std::string>()) + given;
+                const std::string word = kind.get<std::string>();
+                const qint64 given = own ? std::max<qint64>(1, json::integerOr(*own, word, 1)) : 1;
+                reactions[word] = json::integerOr(reactions, word) + given;
             }
         }
-    post["reactions"] = reactions;
-    const Json replies = stored.value("replies", Json::array());
-    qint64 waiting = 0;
-    qint64 fromOthers = 0;
-    for (const Json& reply : replies) {
-        waiting += json::text(reply, "state") == "pending";
-        fromOthers += json::integerOr(reply, "userId") != author;
+        post["reactions"] = reactions;
     }
-    post["replyCount"] = replies.size();
-    post["repliesWaiting"] = waiting;
-    post["repliesNew"] = fromOthers;
-    post["viewCount"] = stored.contains("viewsBy") ? stored["viewsBy"].size() : 0;
+    if (const Json* replies = json::member(stored, "replies"); replies && replies->is_array()) {
+        qint64 waiting = 0;
+        qint64 fromOthers = 0;
+        for (const Json& reply : *replies) {
+            waiting += json::text(reply, "state") == "pending";
+            fromOthers += json::integerOr(reply, "userId") != author;
+        }
+        post["replyCount"] = replies->size();
+        post["repliesWaiting"] = waiting;
+        post["repliesNew"] = fromOthers;
+    }
+    if (const Json* views = json::member(stored, "viewsBy"); views && views->is_object()) post["viewCount"] = views->size();
     if (stepsOf(json::text(stored, "audience")) > 0) post["routeZavevid"] = !holds(stored, "routeOff", caller);
     if (caller != author) {
         post.erase("repliesWaiting");
