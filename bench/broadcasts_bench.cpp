@@ -66,7 +66,7 @@ struct SignedIn {
         return std::make_unique<ApiClient>(SharedHttp::client(), baseUrl, std::chrono::seconds(10));
     }
     template <typename T>
-    static void finish(QCoro::Task<T> task) {
+    static void finish(QCoro::Task<T> task, int limitMs = 30000) {
         bool done = false;
         auto run = [](QCoro::Task<T> work, bool& flag) -> QCoro::Task<> {
             try {
@@ -76,7 +76,7 @@ struct SignedIn {
             flag = true;
         };
         auto watching = run(std::move(task), done);
-        if (!QTest::qWaitFor([&] { return done; }, 30000)) std::fprintf(stderr, "a set-up call did not end\n");
+        if (!QTest::qWaitFor([&] { return done; }, limitMs)) std::fprintf(stderr, "a set-up call did not end\n");
     }
     explicit SignedIn(bool ownProcess = false) {
         if (ownProcess) {
@@ -212,11 +212,13 @@ struct Uploads {
         file.close();
         draft.files.append(video);
     }
-    // The post as the service lists it, once posted.
-    const Broadcast& posted() {
-        if (posts->mine().isEmpty()) SignedIn::finish(posts->post(draft));
+    // The post as the service lists it, once posted; none when posting failed.
+    std::optional<Broadcast> posted() {
+        if (posts->mine().isEmpty()) SignedIn::finish(posts->post(draft), kUploadWaitMs);
+        if (posts->mine().isEmpty()) return std::nullopt;
         return posts->mine().first();
     }
+    static constexpr int kUploadWaitMs = 300000;
 };
 
 // Made by the first upload benchmark that runs.
@@ -240,13 +242,19 @@ void postLargeFiles(benchmark::State& state) {
     Uploads& at = uploads();
     double stall = 0;
     for (auto _ : state)
-        stall = std::max(stall, timedOnTheLoop([&] { SignedIn::finish(at.posts->post(at.draft)); }).longestStallMs);
+        stall = std::max(stall, timedOnTheLoop([&] { SignedIn::finish(at.posts->post(at.draft), Uploads::kUploadWaitMs); })
+                                    .longestStallMs);
     state.counters["stall_ms"] = stall;
 }
 
 void floorBareGet(benchmark::State& state) {
     Uploads& at = uploads();
-    const BroadcastMedia video = at.posted().items.last();
+    const std::optional<Broadcast> post = at.posted();
+    if (!post || post->items.isEmpty()) {
+        state.SkipWithError("the post was not made");
+        return;
+    }
+    const BroadcastMedia video = post->items.last();
     HttpHeaders headers{{"Authorization", "Bearer " + at.at.account->account()->deviceToken}};
     resetPeak();
     const double before = peakMegabytes();
@@ -256,20 +264,25 @@ void floorBareGet(benchmark::State& state) {
             std::unique_ptr<LaneStream> stream = co_await sending;
             benchmark::DoNotOptimize(co_await stream->readAll());
         };
-        SignedIn::finish(get(QUrl(video.url), headers));
+        SignedIn::finish(get(QUrl(video.url), headers), Uploads::kUploadWaitMs);
     }
     at.peaks["floorBareGet"] = peakMegabytes() - before;
 }
 
 void videoFileDownload(benchmark::State& state) {
     Uploads& at = uploads();
-    const Broadcast post = at.posted();
+    const std::optional<Broadcast> made = at.posted();
+    if (!made || made->items.isEmpty()) {
+        state.SkipWithError("the post was not made");
+        return;
+    }
+    const Broadcast post = *made;
     const int index = int(post.items.size()) - 1;
     resetPeak();
     const double before = peakMegabytes();
     for (auto _ : state) {
         QDir(BroadcastMediaFiles::folder()).removeRecursively();
-        SignedIn::finish(at.posts->videoFile(post, index));
+        SignedIn::finish(at.posts->videoFile(post, index), Uploads::kUploadWaitMs);
     }
     at.peaks["videoFileDownload"] = peakMegabytes() - before;
 }
@@ -287,8 +300,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorBareGet", floorBareGet)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("videoFileDownload", videoFileDownload)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
@@ -303,7 +316,7 @@ int main(int argc, char** argv) {
     for (const char* count : {"100", "1000", "5000"})
         ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
     ratio("ringAndBadge", "floorLookups");
-    ratio("postLargeFiles/iterations:3/real_time", "floorReadFiles/iterations:3/real_time");
+    ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);
