@@ -1,8 +1,12 @@
 // Measures the posts service against floors measured in the same run, and prints each as a
 // ratio: keeping and restoring 100, 1,000 and 5,000 posts of three items each against writing and
 // reading the same JSON through the preferences store, and the ring and badge tests of 300 member
-// pictures against a 2,000-post feed against 300 hash look-ups.
+// pictures against a 2,000-post feed against 300 hash look-ups; against the test service program,
+// sending a post of nine 5 MB pictures and a 50 MB video against reading the same files (with
+// the UI loop's longest stall), and fetching the 50 MB video through videoFile against a bare
+// GET of it (with the peak memory each adds).
 // Run by hand: `build/bench/broadcasts_bench`.
+#include "loop_stall.h"
 #include "ratio_reporter.h"
 #include "broadcast/src/services/broadcasts.h"
 
@@ -12,15 +16,21 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/services/velto_pins.h"
 #include "api_client/src/api_client.h"
+#include "api_client/src/lane_client.h"
 #include "api_client/src/shared_http.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "service_process.h"
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -35,12 +45,15 @@ namespace {
 constexpr int kPictures = 300;
 constexpr int kFeedPosts = 2000;
 
-// Robin signed in against the in-process test service, with the services the posts stand on.
+// Robin signed in against the in-process test service (or the test service program, which
+// keeps its work on large uploads off this loop), with the services the posts stand on.
 struct SignedIn {
     QTemporaryDir dir;
     Preferences prefs{dir.filePath("preferences.json")};
     MemorySecureStore secure;
     TestService service;
+    std::unique_ptr<ServiceProcess> program;
+    QString baseUrl;
     std::unique_ptr<VeltoAccount> account;
     AppLifecycle lifecycle;
     std::unique_ptr<FriendRequests> requests;
@@ -50,10 +63,10 @@ struct SignedIn {
     qint64 userId = 0;
 
     std::unique_ptr<ApiClient> client() const {
-        return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+        return std::make_unique<ApiClient>(SharedHttp::client(), baseUrl, std::chrono::seconds(10));
     }
     template <typename T>
-    static void finish(QCoro::Task<T> task) {
+    static void finish(QCoro::Task<T> task, int limitMs = 30000) {
         bool done = false;
         auto run = [](QCoro::Task<T> work, bool& flag) -> QCoro::Task<> {
             try {
@@ -63,10 +76,17 @@ struct SignedIn {
             flag = true;
         };
         auto watching = run(std::move(task), done);
-        if (!QTest::qWaitFor([&] { return done; }, 30000)) std::fprintf(stderr, "a set-up call did not end\n");
+        if (!QTest::qWaitFor([&] { return done; }, limitMs)) std::fprintf(stderr, "a set-up call did not end\n");
     }
-    SignedIn() {
-        service.start();
+    explicit SignedIn(bool ownProcess = false) {
+        if (ownProcess) {
+            program = std::make_unique<ServiceProcess>(VELTO_TEST_SERVICE);
+            if (!program->start()) std::fprintf(stderr, "the test service program did not start\n");
+            baseUrl = program->baseUrl();
+        } else {
+            service.start();
+            baseUrl = service.baseUrl();
+        }
         account = std::make_unique<VeltoAccount>(prefs, secure, client());
         finish(account->load());
         finish(account->signUp("robin@example.com", "Robin", "pw-robin", "", "robin"));
@@ -155,6 +175,118 @@ void ringAndBadge(benchmark::State& state) {
     }
 }
 
+// The peak resident memory since the last reset, in MB; the reset starts a new peak.
+double peakMegabytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+void resetPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// Robin with a post of nine 5 MB pictures and a 50 MB video on the test service program.
+struct Uploads {
+    SignedIn at{true};
+    std::unique_ptr<Broadcasts> posts = at.posts();
+    NewBroadcast draft;
+    std::map<std::string, double> peaks;
+
+    Uploads() {
+        QImage noise(1400, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
+        for (int i = 0; i < 9; ++i) {
+            const QString path = at.dir.filePath(QStringLiteral("picture%1.jpg").arg(i));
+            noise.save(path, "JPEG", 100);
+            draft.files.append(path);
+        }
+        const QString video = at.dir.filePath("video.mp4");
+        QFile file(video);
+        file.open(QIODevice::WriteOnly);
+        QByteArray piece(1 << 20, 'v');
+        for (int mb = 0; mb < 50; ++mb) file.write(piece);
+        file.close();
+        draft.files.append(video);
+    }
+    // The post as the service lists it, once posted; none when posting failed.
+    std::optional<Broadcast> posted() {
+        if (posts->mine().isEmpty()) SignedIn::finish(posts->post(draft), kUploadWaitMs);
+        if (posts->mine().isEmpty()) return std::nullopt;
+        return posts->mine().first();
+    }
+    static constexpr int kUploadWaitMs = 300000;
+};
+
+// Made by the first upload benchmark that runs.
+Uploads* madeUploads = nullptr;
+Uploads& uploads() {
+    if (!madeUploads) madeUploads = new Uploads;
+    return *madeUploads;
+}
+
+void floorReadFiles(benchmark::State& state) {
+    Uploads& at = uploads();
+    for (auto _ : state)
+        for (const QString& path : at.draft.files) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(file.readAll());
+        }
+}
+
+void postLargeFiles(benchmark::State& state) {
+    Uploads& at = uploads();
+    double stall = 0;
+    for (auto _ : state)
+        stall = std::max(stall, timedOnTheLoop([&] { SignedIn::finish(at.posts->post(at.draft), Uploads::kUploadWaitMs); })
+                                    .longestStallMs);
+    state.counters["stall_ms"] = stall;
+}
+
+void floorBareGet(benchmark::State& state) {
+    Uploads& at = uploads();
+    const std::optional<Broadcast> post = at.posted();
+    if (!post || post->items.isEmpty()) {
+        state.SkipWithError("the post was not made");
+        return;
+    }
+    const BroadcastMedia video = post->items.last();
+    HttpHeaders headers{{"Authorization", "Bearer " + at.at.account->account()->deviceToken}};
+    resetPeak();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        auto get = [](QUrl url, HttpHeaders headers) -> QCoro::Task<> {
+            auto sending = SharedHttp::client().get(url, headers);
+            std::unique_ptr<LaneStream> stream = co_await sending;
+            benchmark::DoNotOptimize(co_await stream->readAll());
+        };
+        SignedIn::finish(get(QUrl(video.url), headers), Uploads::kUploadWaitMs);
+    }
+    at.peaks["floorBareGet"] = peakMegabytes() - before;
+}
+
+void videoFileDownload(benchmark::State& state) {
+    Uploads& at = uploads();
+    const std::optional<Broadcast> made = at.posted();
+    if (!made || made->items.isEmpty()) {
+        state.SkipWithError("the post was not made");
+        return;
+    }
+    const Broadcast post = *made;
+    const int index = int(post.items.size()) - 1;
+    resetPeak();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        QDir(BroadcastMediaFiles::folder()).removeRecursively();
+        SignedIn::finish(at.posts->videoFile(post, index), Uploads::kUploadWaitMs);
+    }
+    at.peaks["videoFileDownload"] = peakMegabytes() - before;
+}
+
 // Keeps each benchmark's mean processor time per iteration (ns) for the ratios.
 }  // namespace
 
@@ -168,6 +300,10 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floorBareGet", floorBareGet)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("videoFileDownload", videoFileDownload)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
@@ -180,5 +316,9 @@ int main(int argc, char** argv) {
     for (const char* count : {"100", "1000", "5000"})
         ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
     ratio("ringAndBadge", "floorLookups");
+    ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
+    ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
+    if (madeUploads)
+        for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);
     return 0;
 }

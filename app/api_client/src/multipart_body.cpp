@@ -2,6 +2,8 @@
 
 #include "api_client/src/device_id.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 namespace velto {
@@ -15,13 +17,17 @@ QByteArray quoted(const QString& value) {
     return '"' + text + '"';
 }
 
+qint64 lengthOf(const QByteArray& bytes, const QString& path, qint64 length) {
+    return path.isEmpty() ? bytes.size() : length;
+}
+
 }  // namespace
 
 MultipartBody::MultipartBody() : boundary_(QStringLiteral("velto-") + DeviceId::generate() + DeviceId::generate()) {}
 
 void MultipartBody::appendText(const QByteArray& text) {
     if (!parts_.empty() && !parts_.back().isFile) parts_.back().bytes += text;
-    else parts_.push_back(Segment{text, false, {}, 0});
+    else parts_.push_back(Segment{text, false, {}, 0, {}, 0, {}});
 }
 
 void MultipartBody::addField(const QString& name, const QString& value) {
@@ -34,15 +40,38 @@ void MultipartBody::addFile(const QString& name, const QString& fileName, QByteA
     appendText("--" + boundary_.toLatin1() + "\r\nContent-Disposition: form-data; name=" + quoted(name) +
                "; filename=" + quoted(fileName) + "\r\nContent-Type: " + contentType.toLatin1() +
                "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n");
-    parts_.push_back(Segment{std::move(bytes), true, std::move(onProgress), 0});
+    parts_.push_back(Segment{std::move(bytes), true, std::move(onProgress), 0, {}, 0, {}});
     appendText("\r\n");
+}
+
+bool MultipartBody::addFileFrom(const QString& name, const QString& fileName, const QString& path,
+                                const QString& contentType) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) return false;
+    const qint64 length = info.size();
+    appendText("--" + boundary_.toLatin1() + "\r\nContent-Disposition: form-data; name=" + quoted(name) +
+               "; filename=" + quoted(fileName) + "\r\nContent-Type: " + contentType.toLatin1() +
+               "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n");
+    parts_.push_back(Segment{{}, true, {}, 0, path, length, {}});
+    appendText("\r\n");
+    return true;
+}
+
+qint64 MultipartBody::readFile(Segment& segment, qint64 offset, char* data, qint64 count) {
+    if (!segment.file) {
+        segment.file = std::make_shared<QFile>(segment.path);
+        if (!segment.file->open(QIODevice::ReadOnly)) return -1;
+    }
+    if (segment.file->pos() != offset && !segment.file->seek(offset)) return -1;
+    const qint64 read = segment.file->read(data, count);
+    return read == count ? read : -1;
 }
 
 QString MultipartBody::contentType() const { return QStringLiteral("multipart/form-data; boundary=") + boundary_; }
 
 std::vector<MultipartBody::Segment> MultipartBody::segments() const {
     std::vector<Segment> all = parts_;
-    all.push_back(Segment{"--" + boundary_.toLatin1() + "--\r\n", false, {}, 0});
+    all.push_back(Segment{"--" + boundary_.toLatin1() + "--\r\n", false, {}, 0, {}, 0, {}});
     return all;
 }
 
@@ -54,7 +83,8 @@ bool MultipartBody::open(OpenMode mode) {
 
 qint64 MultipartBody::size() const {
     qint64 total = 0;
-    for (const Segment& segment : isOpen() ? ready_ : segments()) total += segment.bytes.size();
+    for (const Segment& segment : isOpen() ? ready_ : segments())
+        total += lengthOf(segment.bytes, segment.path, segment.length);
     return total;
 }
 
@@ -62,7 +92,7 @@ qint64 MultipartBody::readData(char* data, qint64 maxSize) {
     qint64 start = 0;
     const qint64 at = pos();
     for (Segment& segment : ready_) {
-        const qint64 length = segment.bytes.size();
+        const qint64 length = lengthOf(segment.bytes, segment.path, segment.length);
         if (at >= start + length) {
             start += length;
             continue;
@@ -74,7 +104,14 @@ qint64 MultipartBody::readData(char* data, qint64 maxSize) {
             const qint64 sliceEnd = std::min(length, (offset / kSliceSize + 1) * kSliceSize);
             count = std::min(count, sliceEnd - offset);
         }
-        std::memcpy(data, segment.bytes.constData() + offset, size_t(count));
+        if (!segment.path.isEmpty()) {
+            if (readFile(segment, offset, data, count) < 0) {
+                setErrorString(QStringLiteral("The file %1 could not be read.").arg(segment.path));
+                return -1;
+            }
+        } else {
+            std::memcpy(data, segment.bytes.constData() + offset, size_t(count));
+        }
         const qint64 end = offset + count;
         if (segment.isFile && segment.onProgress && (end % kSliceSize == 0 || end == length) &&
             end > segment.reported) {

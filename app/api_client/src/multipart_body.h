@@ -2,13 +2,17 @@
 // The body of a multipart form upload as a device that the HTTP transport pulls from: file
 // parts are handed over in slices of 65,536 bytes (never more in one read), and each file's
 // progress callback hears (sent bytes, total bytes) once each slice has been taken, before the
-// next. A large file is thus never copied into the request whole. Chat attachments, voice
-// notes and profile pictures build their uploads with it and send them with ApiClient::read.
+// next. A large file is thus never copied into the request whole, and a file part taken from
+// disk is read slice by slice as the transport asks. Chat attachments, voice notes, profile
+// pictures and posts build their uploads with it and send them with ApiClient::read.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QFile;
 
 namespace velto {
 
@@ -24,6 +28,11 @@ public:
     void addField(const QString& name, const QString& value);
     void addFile(const QString& name, const QString& fileName, QByteArray bytes,
                  const QString& contentType = QStringLiteral("application/octet-stream"), Progress onProgress = {});
+
+    // A file part read from `path` as it is sent; its size is taken now. False (and nothing
+    // added) when the file cannot be opened. A file that shrinks while it is sent fails the read.
+    bool addFileFrom(const QString& name, const QString& fileName, const QString& path,
+                     const QString& contentType = QStringLiteral("application/octet-stream"));
 
     // The "Content-Type" of the request: multipart/form-data with this body's boundary.
     QString contentType() const;
@@ -43,8 +52,12 @@ private:
         bool isFile = false;
         Progress onProgress;
         qint64 reported = 0;  // the furthest progress already told
+        QString path;         // a part read from disk: its bytes stay empty
+        qint64 length = 0;    // the part's size (the file's, for a part from disk)
+        std::shared_ptr<QFile> file;  // opened on the first read
     };
     void appendText(const QByteArray& text);
+    static qint64 readFile(Segment& segment, qint64 offset, char* data, qint64 count);
     std::vector<Segment> segments() const;
 
     QString boundary_;

@@ -5,6 +5,9 @@
 #include "api_client/src/shared_http.h"
 #include "api_test_support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace velto {
 namespace {
 
@@ -54,6 +57,33 @@ TEST(MultipartBody, AnEmptyFileGivesNoProgress) {
     ASSERT_TRUE(body.open(QIODevice::ReadOnly));
     drain(body, 1 << 20);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST(MultipartBody, AFilePartIsReadFromDiskInSlicesAndAMissingFileIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.mp4");
+    QByteArray bytes(150000, 'a');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    MultipartBody inMemory;
+    inMemory.addFile("media[]", "clip.mp4", bytes, "video/mp4");
+    MultipartBody fromDisk;
+    EXPECT_FALSE(fromDisk.addFileFrom("media[]", "gone.mp4", dir.filePath("gone.mp4"), "video/mp4"));
+    ASSERT_TRUE(fromDisk.addFileFrom("media[]", "clip.mp4", path, "video/mp4"));
+    ASSERT_TRUE(inMemory.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fromDisk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fromDisk.size(), inMemory.size());
+    std::vector<qint64> sizes;
+    const QByteArray read = drain(fromDisk, 1 << 20, &sizes);
+    for (qint64 size : sizes) EXPECT_LE(size, MultipartBody::kSliceSize);
+    // The same form, with the boundary the only difference.
+    QByteArray expected = drain(inMemory, 1 << 20);
+    expected.replace(inMemory.boundary().toLatin1(), fromDisk.boundary().toLatin1());
+    EXPECT_EQ(read, expected);
 }
 
 TEST(MultipartBody, IsAFormTheServiceReceivesWhole) {

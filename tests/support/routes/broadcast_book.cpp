@@ -15,7 +15,14 @@ namespace velto::broadcast_book {
 
 namespace {
 
-const QStringList kMarks = {"endedByTest", "viewedBy", "savedBy", "routeOff", "reactionsBy"};
+const QStringList kMarks = {"endedByTest", "viewedBy", "savedBy", "routeOff", "reactionsBy",
+                            "timesBy", "viewsBy", "replies", "mediaFrom"};
+
+// The media bytes of each service's posts, by post id, every version's in the order given.
+QHash<const TestService*, QHash<qint64, QList<StoredMedia>>>& mediaBooks() {
+    static QHash<const TestService*, QHash<qint64, QList<StoredMedia>>> books;
+    return books;
+}
 
 Json& book(TestService& service) {
     Json& all = service.store("broadcasts");
@@ -116,6 +123,40 @@ Json answerFor(TestService& service, const Json& stored, qint64 caller) {
     if (const Json* byMember = json::member(stored, "reactionsBy"))
         if (const Json* kinds = json::member(*byMember, std::to_string(caller)); kinds && kinds->is_array())
             post["myReactions"] = *kinds;
+    if (const Json* byMember = json::member(stored, "timesBy"))
+        if (const Json* times = json::member(*byMember, std::to_string(caller)); times && times->is_object()) {
+            Json counted = Json::object();
+            for (const auto& [kind, count] : times->items())
+                if (count.is_number_integer() && count.get<qint64>() >= 2) counted[kind] = count;
+            post["myTimes"] = counted;
+        }
+    // Counts of what members did through the routes; a seeded post keeps the counts it was given.
+    if (const Json* byMember = json::member(stored, "reactionsBy"); byMember && byMember->is_object()) {
+        Json reactions = Json::object();
+        const Json* times = json::member(stored, "timesBy");
+        for (const auto& [member, kinds] : byMember->items()) {
+            const Json* own = times ? json::member(*times, member) : nullptr;
+            for (const Json& kind : kinds) {
+                if (!kind.is_string()) continue;
+                const std::string word = kind.get<std::string>();
+                const qint64 given = own ? std::max<qint64>(1, json::integerOr(*own, word, 1)) : 1;
+                reactions[word] = json::integerOr(reactions, word) + given;
+            }
+        }
+        post["reactions"] = reactions;
+    }
+    if (const Json* replies = json::member(stored, "replies"); replies && replies->is_array()) {
+        qint64 waiting = 0;
+        qint64 fromOthers = 0;
+        for (const Json& reply : *replies) {
+            waiting += json::text(reply, "state") == "pending";
+            fromOthers += json::integerOr(reply, "userId") != author;
+        }
+        post["replyCount"] = replies->size();
+        post["repliesWaiting"] = waiting;
+        post["repliesNew"] = fromOthers;
+    }
+    if (const Json* views = json::member(stored, "viewsBy"); views && views->is_object()) post["viewCount"] = views->size();
     if (stepsOf(json::text(stored, "audience")) > 0) post["routeZavevid"] = !holds(stored, "routeOff", caller);
     if (caller != author) {
         post.erase("repliesWaiting");
@@ -143,6 +184,80 @@ Json listOf(TestService& service, qint64 caller, Keep keep) {
 }
 
 }  // namespace
+
+void setMedia(TestService& service, qint64 id, const QList<StoredMedia>& media, const QString& base) {
+    Json* post = postById(service, id);
+    if (!post) return;
+    QList<StoredMedia>& stored = mediaBooks()[&service][id];
+    const qsizetype from = stored.size();
+    Json items = Json::array();
+    for (qsizetype i = 0; i < media.size(); ++i) {
+        const bool video = media[i].mime.startsWith("video/");
+        items.push_back(Json{{"type", video ? "video" : "image"},
+                             {"mime", media[i].mime.toStdString()},
+                             {"bytes", media[i].bytes.size()},
+                             {"url", QStringLiteral("%1/api/statuses/%2/media/%3").arg(base).arg(id).arg(from + i).toStdString()}});
+        stored.append(media[i]);
+    }
+    (*post)["items"] = items;
+    (*post)["mediaFrom"] = from;
+}
+
+std::optional<StoredMedia> media(TestService& service, qint64 id, int index) {
+    const Json* post = postById(service, id);
+    if (!post) return std::nullopt;
+    // Only the present version's media are served.
+    const qint64 from = json::integerOr(*post, "mediaFrom");
+    const Json* items = json::member(*post, "items");
+    const qint64 count = items && items->is_array() ? qint64(items->size()) : 0;
+    const QList<StoredMedia> stored = mediaBooks().value(&service).value(id);
+    if (index < from || index >= from + count || index >= stored.size()) return std::nullopt;
+    return stored[index];
+}
+
+void keepMediaAlongside(TestService& service) {
+    QObject::connect(&service, &QObject::destroyed, [key = &service] { mediaBooks().remove(key); });
+    service.keepAlongside(
+        QStringLiteral("broadcast media"),
+        [&service] {
+            Json kept = Json::object();
+            const QHash<qint64, QList<StoredMedia>> book = mediaBooks().value(&service);
+            for (auto it = book.cbegin(); it != book.cend(); ++it) {
+                Json list = Json::array();
+                for (const StoredMedia& one : it.value())
+                    list.push_back(Json{{"mime", one.mime.toStdString()}, {"data", one.bytes.toBase64().toStdString()}});
+                kept[std::to_string(it.key())] = list;
+            }
+            return kept;
+        },
+        [&service](const Json& kept) {
+            QHash<qint64, QList<StoredMedia>>& book = mediaBooks()[&service];
+            book.clear();
+            if (!kept.is_object()) return;
+            for (const auto& [id, list] : kept.items())
+                for (const Json& one : list)
+                    book[QString::fromStdString(id).toLongLong()].append(
+                        StoredMedia{QByteArray::fromBase64(json::text(one, "data").toLatin1()), json::text(one, "mime")});
+        });
+}
+
+Json* find(TestService& service, qint64 id) { return postById(service, id); }
+
+bool seenBy(TestService& service, const Json& post, qint64 caller) {
+    return visibleTo(service, post, caller) || reachedByPassing(service, post, caller);
+}
+
+Json answer(TestService& service, const Json& post, qint64 caller) { return answerFor(service, post, caller); }
+
+void remove(TestService& service, qint64 id) {
+    Json& posts = book(service)["posts"];
+    for (auto it = posts.begin(); it != posts.end(); ++it)
+        if (json::integerOr(*it, "id") == id) {
+            posts.erase(it);
+            break;
+        }
+    mediaBooks()[&service].remove(id);
+}
 
 qint64 add(TestService& service, qint64 author, Json post) {
     Json& all = book(service);

@@ -45,6 +45,7 @@ void addBroadcastRoutes(TestService& service) {
         broadcast_book::end(service, request.params.value("id").toLongLong());
         return ServiceResponse::json(Json{{"ok", true}});
     }, RouteAuth::Open);
+    addBroadcastWriteRoutes(service);
 }
 
 }  // namespace velto

@@ -97,5 +97,8 @@ void addModerationRoutes(TestService& service);
 void addMapRoutes(TestService& service);
 // Posts as each caller may see them (routes/broadcast_routes.cpp, routes/broadcast_book.h).
 void addBroadcastRoutes(TestService& service);
+// Posting, changing and marking posts, replies, views and the posts' media
+// (routes/broadcast_write_routes.cpp); addBroadcastRoutes adds them.
+void addBroadcastWriteRoutes(TestService& service);
 
 }  // namespace velto

@@ -14,12 +14,20 @@ QString headerParam(const QByteArray& header, const char* name) {
 }  // namespace
 
 std::optional<QMap<QString, FormPart>> parseForm(const QByteArray& contentType, const QByteArray& body) {
+    const std::optional<FormParts> ordered = parseFormParts(contentType, body);
+    if (!ordered) return std::nullopt;
+    QMap<QString, FormPart> parts;
+    for (const auto& [name, part] : *ordered) parts.insert(name, part);
+    return parts;
+}
+
+std::optional<FormParts> parseFormParts(const QByteArray& contentType, const QByteArray& body) {
     const qsizetype at = contentType.indexOf("boundary=");
     if (!contentType.startsWith("multipart/form-data") || at < 0) return std::nullopt;
     QByteArray boundary = contentType.mid(at + 9);
     if (boundary.startsWith('"')) boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
     const QByteArray delimiter = "--" + boundary;
-    QMap<QString, FormPart> parts;
+    FormParts parts;
     qsizetype from = body.indexOf(delimiter);
     if (from < 0) return std::nullopt;
     for (;;) {
@@ -35,7 +43,7 @@ std::optional<QMap<QString, FormPart>> parseForm(const QByteArray& contentType, 
         part.fileName = headerParam(headers, "filename");
         for (const QByteArray& line : headers.split('\n'))
             if (line.toLower().startsWith("content-type:")) part.contentType = QString::fromUtf8(line.mid(13).trimmed());
-        parts.insert(headerParam(headers, "name"), part);
+        parts.append({headerParam(headers, "name"), part});
         from = next + 2;
     }
 }

@@ -3,10 +3,12 @@
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
+#include "api_client/src/multipart_body.h"
 #include "chat_simple/src/models/chat_json.h"
 #include "members/src/ui/member_picture.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QPointer>
@@ -19,6 +21,7 @@ namespace velto {
 const QString Broadcasts::kKept = QStringLiteral("broadcasts");
 const QString Broadcasts::kClearedPrefix = QStringLiteral("broadcast_cleared_");
 const QString Broadcasts::kRepliesClearedPrefix = QStringLiteral("broadcast_replies_cleared_");
+const QString Broadcasts::kTooBig = QStringLiteral("Too big to send together: at most 60 MB in one post.");
 
 namespace {
 
@@ -53,6 +56,8 @@ QHash<qint64, QString> markPairs(const std::optional<QString>& text) {
     return pairs;
 }
 
+QString statusPath(qint64 id, const QString& rest = {}) { return QStringLiteral("/api/statuses/%1").arg(id) + rest; }
+
 QString failureText(const std::exception& failure) {
     if (const auto* api = dynamic_cast<const ApiException*>(&failure)) return api->message;
     return QString::fromUtf8(failure.what());
@@ -61,7 +66,10 @@ QString failureText(const std::exception& failure) {
 }  // namespace
 
 Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
-    : services_(services), api_(std::move(api)), syncs_([this] { return syncOnce(); }) {
+    : services_(services),
+      api_(std::move(api)),
+      syncs_([this] { return syncOnce(); }),
+      media_(api_->client(), api_->baseUrl(), [this] { return token(); }) {
     listening_ = connect(&services_.account, &VeltoAccount::changed, this, &Broadcasts::accountChanged);
     connect(this, &Broadcasts::changed, this, [this] { indexed_ = false; });
 }
@@ -95,6 +103,8 @@ QString Broadcasts::token() const {
 void Broadcasts::accountChanged() {
     const qint64 id = signedInId();
     if (id == accountId_) return;
+    // One account's post media are not left for the next.
+    if (accountId_ > 0) media_.clear();
     accountId_ = id;
     mine_ = {};
     feed_ = {};
@@ -392,6 +402,209 @@ void Broadcasts::replace(const Broadcast& post) {
         *list = std::move(next);
     }
     emit changed();
+}
+
+Broadcast Broadcasts::postOr(const Json& answer, const Broadcast& fallback) {
+    return Broadcast::fromJson(answer).value_or(fallback);
+}
+
+QCoro::Task<Json> Broadcasts::sendJson(QString method, QString path, Json body) {
+    ApiClient::SendOptions options;
+    options.allowEmpty = true;
+    auto call = api_->send(method, path, body, token(), options);
+    co_return co_await call;
+}
+
+QCoro::Task<> Broadcasts::sendForm(QString path, BroadcastForm form) {
+    const QString bearer = token();
+    const QUrl url = api_->uri(path);
+    const HttpHeaders headers = api_->headers(bearer, false);
+    std::function<HttpRequest()> make = [url, headers, form] {
+        auto body = std::make_shared<MultipartBody>();
+        if (!form.fill(*body)) throw std::runtime_error("a file of the post could not be read");
+        body->open(QIODevice::ReadOnly);
+        HttpRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.headers = headers;
+        request.headers.insert(QStringLiteral("Content-Type"), body->contentType());
+        request.bodyDevice = body;
+        return request;
+    };
+    ApiClient::ReadOptions reading;
+    reading.timeout = kUploadTimeout;
+    reading.retry = false;  // an upload is never repeated by the client
+    try {
+        auto sending = api_->read(std::move(make), bearer, reading);
+        co_await sending;
+    } catch (const ApiException& failure) {
+        if (failure.status != 413) throw;
+        throw ApiException(ApiError::server, kTooBig, 413);
+    }
+}
+
+QCoro::Task<> Broadcasts::post(NewBroadcast draft) {
+    auto building = BroadcastUploads::postForm(std::move(draft));
+    BroadcastForm form = co_await building;
+    auto sending = sendForm(QStringLiteral("/api/statuses"), std::move(form));
+    co_await sending;
+    auto syncing = sync();
+    co_await syncing;
+}
+
+QCoro::Task<> Broadcasts::update(Broadcast post, BroadcastEdit edit) {
+    auto building = BroadcastUploads::updateForm(post, std::move(edit));
+    BroadcastForm form = co_await building;
+    auto sending = sendForm(statusPath(post.id), std::move(form));
+    co_await sending;
+    auto syncing = sync();
+    co_await syncing;
+}
+
+QCoro::Task<> Broadcasts::repost(Broadcast post, int hours, bool permanent) {
+    Json body{{"permanent", permanent}};
+    if (!permanent) body["durationHours"] = std::clamp(hours, 1, BroadcastUploads::kMaxHours);
+    auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/repost")), body);
+    co_await call;
+    auto syncing = sync();
+    co_await syncing;
+}
+
+QCoro::Task<> Broadcasts::remove(Broadcast post) {
+    auto call = sendJson(QStringLiteral("DELETE"), statusPath(post.id), Json::object());
+    co_await call;
+    const auto without = [id = post.id](const QList<Broadcast>& list) {
+        QList<Broadcast> kept;
+        for (const Broadcast& held : list)
+            if (held.id != id) kept.append(held);
+        return kept;
+    };
+    mine_ = without(mine_);
+    feed_ = without(feed_);
+    emit changed();
+    keep();
+}
+
+QCoro::Task<Broadcast> Broadcasts::setSaved(Broadcast post, bool saved) {
+    auto call = sendJson(saved ? QStringLiteral("POST") : QStringLiteral("DELETE"),
+                         statusPath(post.id, QStringLiteral("/save")), Json::object());
+    const Json answer = co_await call;
+    BroadcastChanges marked;
+    marked.saved = saved;
+    const Broadcast now = postOr(answer, post.copyWith(marked));
+    replace(now);
+    QList<Broadcast> next;
+    if (saved) next.append(now);
+    for (const Broadcast& held : saved_)
+        if (held.id != now.id) next.append(held);
+    saved_ = std::move(next);
+    emit changed();
+    keep();
+    co_return now;
+}
+
+QCoro::Task<Broadcast> Broadcasts::setRoute(Broadcast post, bool allow) {
+    BroadcastChanges chosen;
+    chosen.routeZavevid = allow;
+    replace(post.copyWith(chosen));
+    Json answer;
+    try {
+        auto call = sendJson(QStringLiteral("PUT"), statusPath(post.id, QStringLiteral("/route")), Json{{"allow", allow}});
+        answer = co_await call;
+    } catch (...) {
+        replace(post);
+        throw;
+    }
+    const Broadcast now = postOr(answer, post);
+    replace(now);
+    keep();
+    co_return now;
+}
+
+QCoro::Task<Broadcast> Broadcasts::react(Broadcast post, QStringList kinds, QMap<QString, qint64> times) {
+    Json given = Json::array();
+    for (const QString& kind : kinds) given.push_back(json::fromText(kind));
+    Json body{{"kinds", given}};
+    if (!times.isEmpty()) {
+        Json counts = Json::object();
+        for (auto it = times.cbegin(); it != times.cend(); ++it) counts[it.key().toStdString()] = it.value();
+        body["times"] = counts;
+    }
+    auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/reaction")), body);
+    const Json answer = co_await call;
+    const Broadcast now = postOr(answer, post);
+    replace(now);
+    keep();
+    co_return now;
+}
+
+QCoro::Task<std::optional<BroadcastReply>> Broadcasts::reply(Broadcast post, QString text, bool isPublic) {
+    auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/replies")),
+                         Json{{"text", text.trimmed().toStdString()}, {"public", isPublic}});
+    const Json answer = co_await call;
+    co_return BroadcastReply::fromJson(answer);
+}
+
+QCoro::Task<QList<BroadcastReply>> Broadcasts::replies(Broadcast post) {
+    ApiClient::GetOptions options;
+    options.token = token();
+    auto call = api_->get(statusPath(post.id, QStringLiteral("/replies")), options);
+    const Json answer = co_await call;
+    QList<BroadcastReply> found;
+    if (const Json* list = json::member(answer, "replies"); list && list->is_array())
+        for (const Json& entry : *list)
+            if (entry.is_object())
+                if (std::optional<BroadcastReply> read = BroadcastReply::fromJson(entry)) found.append(std::move(*read));
+    co_return found;
+}
+
+QCoro::Task<> Broadcasts::decide(Broadcast post, BroadcastReply reply, bool approve) {
+    const QString choice = approve ? QStringLiteral("approve") : QStringLiteral("decline");
+    auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/replies/%1/").arg(reply.id) + choice),
+                         Json::object());
+    co_await call;
+    startTask(QStringLiteral("broadcasts"), refresh());
+}
+
+QCoro::Task<QList<BroadcastView>> Broadcasts::views(Broadcast post) {
+    ApiClient::GetOptions options;
+    options.token = token();
+    auto call = api_->get(statusPath(post.id, QStringLiteral("/views")), options);
+    const Json answer = co_await call;
+    QList<BroadcastView> found;
+    if (const Json* list = json::member(answer, "views"); list && list->is_array())
+        for (const Json& entry : *list)
+            if (entry.is_object()) found.append(BroadcastView::fromJson(entry));
+    co_return found;
+}
+
+QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
+    const qint64 me = signedInId();
+    if (me > 0 && post.userId == me) co_return;
+    if (!post.viewed) {
+        BroadcastChanges seen;
+        seen.viewed = true;
+        replace(post.copyWith(seen));
+        keep();
+    }
+    try {
+        auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/view")), Json::object());
+        co_await call;
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("broadcast view not told: ") + failureText(failure));
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> Broadcasts::mediaBytes(Broadcast post, int index) {
+    return media_.mediaBytes(std::move(post), index);
+}
+
+QCoro::Task<std::optional<QString>> Broadcasts::videoFile(Broadcast post, int index) {
+    return media_.videoFile(std::move(post), index);
+}
+
+QCoro::Task<std::optional<QString>> Broadcasts::pictureFile(Broadcast post, int index) {
+    return media_.pictureFile(std::move(post), index);
 }
 
 }  // namespace velto

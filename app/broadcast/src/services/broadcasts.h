@@ -3,8 +3,13 @@
 // posts, saved posts and posts passed on by people who are not friends. The lists are kept per
 // account (the kept document "broadcasts") so that the feed shows at once after a restart, and
 // fetched again from the service by refresh. It answers which posts are unseen and how many new
-// replies there are, and says changed() on every change.
+// replies there are, and says changed() on every change. It also makes, changes, saves,
+// reacts to and replies to posts on the service, and keeps their media files on this device.
 #include "broadcast/src/models/broadcast.h"
+#include "broadcast/src/models/broadcast_person.h"
+#include "broadcast/src/models/broadcast_reply.h"
+#include "broadcast/src/services/broadcast_media_files.h"
+#include "broadcast/src/services/broadcast_uploads.h"
 
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/listenable.h"
@@ -29,6 +34,8 @@ class Broadcasts : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kTimeout{10};
+    static constexpr std::chrono::seconds kUploadTimeout{300};
+    static const QString kTooBig;
     static constexpr int kFriendCallsAtOnce = 4;
     static const QString kKept;
     static const QString kClearedPrefix;
@@ -87,6 +94,34 @@ public:
     QList<Broadcast> palettes() const;
     QCoro::Task<> refreshPalettes();
 
+    // Posting and changing posts. Each completes after the refresh that follows it, and passes
+    // the service's refusal (or a time-out) on; a file that cannot be read fails before
+    // anything is sent, and an upload the service finds too big fails with kTooBig.
+    QCoro::Task<> post(NewBroadcast draft);
+    QCoro::Task<> update(Broadcast post, BroadcastEdit edit);
+    QCoro::Task<> repost(Broadcast post, int hours, bool permanent);
+    // Deletes the post; it leaves the own posts and the feed.
+    QCoro::Task<> remove(Broadcast post);
+
+    // The post as it now is. setRoute shows the choice at once and puts the former one back
+    // when the service refuses it.
+    QCoro::Task<Broadcast> setSaved(Broadcast post, bool saved);
+    QCoro::Task<Broadcast> setRoute(Broadcast post, bool allow);
+    QCoro::Task<Broadcast> react(Broadcast post, QStringList kinds, QMap<QString, qint64> times);
+
+    QCoro::Task<std::optional<BroadcastReply>> reply(Broadcast post, QString text, bool isPublic);
+    QCoro::Task<QList<BroadcastReply>> replies(Broadcast post);
+    // Approves or declines a reply, then starts a refresh.
+    QCoro::Task<> decide(Broadcast post, BroadcastReply reply, bool approve);
+    QCoro::Task<QList<BroadcastView>> views(Broadcast post);
+    // Marks another member's post viewed here and tells the service; a failure is only logged.
+    QCoro::Task<> markViewed(Broadcast post);
+
+    // The post's media (broadcast_media_files.h).
+    QCoro::Task<std::optional<QByteArray>> mediaBytes(Broadcast post, int index);
+    QCoro::Task<std::optional<QString>> videoFile(Broadcast post, int index);
+    QCoro::Task<std::optional<QString>> pictureFile(Broadcast post, int index);
+
     // The post with the same id takes the given one's place in the feed, saved and passed-on
     // lists (own posts come back with the next sync).
     void replace(const Broadcast& post);
@@ -111,6 +146,10 @@ private:
     qint64 signedInId() const;
     QString token() const;
     void indexFeed() const;
+    QCoro::Task<> sendForm(QString path, BroadcastForm form);
+    QCoro::Task<Json> sendJson(QString method, QString path, Json body);
+    // The answer read as a post, else `fallback`.
+    static Broadcast postOr(const Json& answer, const Broadcast& fallback);
 
     Services services_;
     std::unique_ptr<ApiClient> api_;
@@ -136,6 +175,7 @@ private:
     mutable QHash<qint64, AuthorMarks> byAuthor_;
     mutable bool indexed_ = false;
     CoalescedRun syncs_;
+    BroadcastMediaFiles media_;
     QMetaObject::Connection listening_;
 };
 

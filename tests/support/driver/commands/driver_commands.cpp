@@ -14,6 +14,7 @@ void addDriverCommands(ClientDriver& driver) {
     addCallCommands(driver);
     addNotesCommands(driver);
     addReportCommands(driver);
+    addPostCommands(driver);
 }
 
 }  // namespace velto

@@ -23,5 +23,6 @@ void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, gro
 void addCallCommands(ClientDriver& driver);       // the call engine: place, state, decline
 void addNotesCommands(ClientDriver& driver);      // the notes store: write, sync, list
 void addReportCommands(ClientDriver& driver);     // members' reports to the staff
+void addPostCommands(ClientDriver& driver);       // the posts service: post, sync, fetch, reply, react
 
 }  // namespace velto
