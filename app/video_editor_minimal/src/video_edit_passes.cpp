@@ -35,7 +35,10 @@ QCoro::Task<QString> makeEditedVideo(QString path, VideoEdit edit, std::optional
         }
         if (edit.spoken) {
             const QList<TimedWords> cues(edit.spoken->begin(), edit.spoken->end());
-            current = co_await burnCaptions(current, cues, milliseconds(edit.startMs()), {}, milliseconds(edit.endMs()));
+            const std::chrono::microseconds from = milliseconds(edit.startMs());
+            const std::optional<std::chrono::microseconds> to = milliseconds(edit.endMs());
+            const CaptionProgress quiet;
+            current = co_await burnCaptions(current, cues, from, quiet, to);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -203,6 +203,9 @@ QWidget* VideoEditPage::switchRow(ToggleSwitch*& toggle, std::function<void(bool
     label = wrapped({}, theme.text.bodyMedium.withColour(theme.scheme.onSurface), row);
     toggle = new ToggleSwitch(false, row);
     connect(toggle, &ToggleSwitch::toggled, this, std::move(onToggle));
+    // The words switch it too, as a member expects of a switch's label.
+    label->installEventFilter(this);
+    switchLabels_[label] = toggle;
     line->addWidget(label, 1);
     line->addWidget(toggle);
     return row;
@@ -334,18 +337,22 @@ QWidget* VideoEditPage::buildPanel(QWidget* parent) {
 
 QCoro::Task<> VideoEditPage::openVideo() {
     StillShown shown(this);
+    std::exception_ptr failure;
     try {
-        auto opening = guarded(this, player_->open(MediaSource::of(path_)));
+        const MediaSource source = MediaSource::of(path_);
+        auto opening = guarded(this, player_->open(source));
         co_await opening;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (!shown) co_return;
-        openingError_->setText(QStringLiteral("Could not open the video: ") + velto::errorText(std::current_exception()));
+        failure = std::current_exception();
+    }
+    if (!shown) co_return;
+    if (failure) {
+        openingError_->setText(QStringLiteral("Could not open the video: ") + velto::errorText(failure));
         states_->setCurrentWidget(openingError_);
         co_return;
     }
-    if (!shown) co_return;
     edit_ = VideoEdit::opened(msOf(player_->length()));
     redraw();
     auto loading = guarded(this, MediaDrafts::instance().load(VideoEdit::draftKind, path_));
@@ -385,7 +392,8 @@ QCoro::Task<> VideoEditPage::playSongFrom(qint64 position) {
         songPlayer_ = MediaPlayer::create();
         songOpened_ = song;
         MediaPlayer* opening = songPlayer_.get();
-        auto waiting = guarded(this, opening->open(MediaSource::of(song)));
+        const MediaSource source = MediaSource::of(song);
+        auto waiting = guarded(this, opening->open(source));
         co_await waiting;
         if (songPlayer_.get() != opening) co_return;
     }
@@ -422,7 +430,8 @@ void VideoEditPage::keepDraft() {
 
 QCoro::Task<> VideoEditPage::addWords() {
     StillShown shown(this);
-    auto asking = guarded(this, askForText(this));
+    const std::optional<TextChoice> blank;
+    auto asking = guarded(this, askForText(this, blank));
     const std::optional<TextChoice> choice = co_await asking;
     if (!shown || !choice || choice->text.isEmpty()) co_return;
     edit_.captions.push_back({choice->text, choice->colour.rgba(), choice->boxed, choice->size, 0.5, 0.3});
@@ -433,7 +442,8 @@ QCoro::Task<> VideoEditPage::addWords() {
 QCoro::Task<> VideoEditPage::changeWords(int index) {
     if (busy_ || index >= int(edit_.captions.size())) co_return;
     StillShown shown(this);
-    auto asking = guarded(this, askForText(this, choiceOf(edit_.captions[size_t(index)])));
+    const std::optional<TextChoice> start = choiceOf(edit_.captions[size_t(index)]);
+    auto asking = guarded(this, askForText(this, start));
     const std::optional<TextChoice> choice = co_await asking;
     if (!shown || !choice || index >= int(edit_.captions.size())) co_return;
     if (choice->text.isEmpty()) {
@@ -451,7 +461,8 @@ QCoro::Task<> VideoEditPage::changeWords(int index) {
 
 QCoro::Task<> VideoEditPage::pickSong() {
     StillShown shown(this);
-    auto picking = guarded(this, OpenFileDialog::chooseOne(songFiles(), QStringLiteral("Choose")));
+    const QString confirm = QStringLiteral("Choose");
+    auto picking = guarded(this, OpenFileDialog::chooseOne(songFiles(), confirm));
     const std::optional<QString> picked = co_await picking;
     if (!shown || !picked) co_return;
     stopSong();
@@ -464,7 +475,8 @@ QCoro::Task<> VideoEditPage::pickSong() {
 QCoro::Task<> VideoEditPage::askMirror() {
     player_->pause();
     StillShown shown(this);
-    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::mirror, {edit_.mirror, edit_.turns}));
+    const ShapeChoice current{edit_.mirror, edit_.turns};
+    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::mirror, current));
     const std::optional<ShapeChoice> choice = co_await asking;
     if (!shown || !choice) co_return;
     if (choice->mirror != edit_.mirror) {
@@ -479,7 +491,8 @@ QCoro::Task<> VideoEditPage::askMirror() {
 QCoro::Task<> VideoEditPage::askTurns() {
     player_->pause();
     StillShown shown(this);
-    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::turn, {edit_.mirror, edit_.turns}));
+    const ShapeChoice current{edit_.mirror, edit_.turns};
+    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::turn, current));
     const std::optional<ShapeChoice> choice = co_await asking;
     if (!shown || !choice) co_return;
     if (choice->turns != edit_.turns) {
@@ -493,7 +506,8 @@ QCoro::Task<> VideoEditPage::askTurns() {
 QCoro::Task<> VideoEditPage::askCrop() {
     pauseAll();
     StillShown shown(this);
-    auto asking = guarded(this, CropPage::open(this, player_.get(), VideoShape{edit_.mirror, edit_.turns}, edit_.crop));
+    const VideoShape shape{edit_.mirror, edit_.turns};
+    auto asking = guarded(this, CropPage::open(this, player_.get(), shape, edit_.crop));
     const std::optional<CropResult> result = co_await asking;
     if (!shown || !result) co_return;
     edit_.crop = result->rect;
@@ -526,23 +540,25 @@ QCoro::Task<> VideoEditPage::transcribe() {
         QAccessibleEvent changed(page->transcribingText_, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     };
+    std::vector<TimedWords> cues;
+    std::exception_ptr failure;
     try {
         auto writing = guarded(this, transcriber.transcribeTimed(path_, onProgress));
-        std::vector<TimedWords> cues = co_await writing;
-        if (shown) {
-            if (cues.empty()) {
-                setError(QStringLiteral("The transcriber heard no words in this video."));
-            } else {
-                edit_.spoken = std::move(cues);
-                keepDraft();
-            }
-        }
+        cues = co_await writing;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (shown) setError(QStringLiteral("Could not write it down: ") + velto::errorText(std::current_exception()));
+        failure = std::current_exception();
     }
     if (!shown) co_return;
+    if (failure) {
+        setError(QStringLiteral("Could not write it down: ") + velto::errorText(failure));
+    } else if (cues.empty()) {
+        setError(QStringLiteral("The transcriber heard no words in this video."));
+    } else {
+        edit_.spoken = std::move(cues);
+        keepDraft();
+    }
     transcribing_ = false;
     redraw();
 }
@@ -565,26 +581,43 @@ QCoro::Task<> VideoEditPage::save() {
     setError(std::nullopt);
     setBusy(true);
     StillShown shown(this);
+    QString result;
+    std::exception_ptr failure;
     try {
-        auto making = guarded(this, makeEditedVideo(path_, edit_, wordsPicture()));
-        const QString result = co_await making;
-        auto clearing = guarded(this, MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
-        co_await clearing;
-        if (!shown) co_return;
-        close(result);
+        const std::optional<QByteArray> picture = wordsPicture();
+        auto making = guarded(this, makeEditedVideo(path_, edit_, picture));
+        result = co_await making;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (!shown) co_return;
-        setBusy(false);
-        setError(velto::errorText(std::current_exception()));
+        failure = std::current_exception();
     }
+    if (!shown) co_return;
+    if (failure) {
+        setBusy(false);
+        setError(velto::errorText(failure));
+        co_return;
+    }
+    auto clearing = guarded(this, MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
+    co_await clearing;
+    if (shown) close(result);
 }
 
 void VideoEditPage::close(std::optional<QString> result) {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
     if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
+}
+
+bool VideoEditPage::eventFilter(QObject* watched, QEvent* event) {
+    const auto found = switchLabels_.find(watched);
+    if (found != switchLabels_.end() && event->type() == QEvent::MouseButtonRelease && found->second->isEnabled()) {
+        ToggleSwitch* toggle = found->second;
+        toggle->setOn(!toggle->isOn());
+        emit toggle->toggled(toggle->isOn());
+        return true;
+    }
+    return PageFrame::eventFilter(watched, event);
 }
 
 void VideoEditPage::resizeEvent(QResizeEvent* event) {
@@ -676,7 +709,8 @@ void VideoEditPage::redraw() {
 QCoro::Task<std::optional<QString>> editVideo(QWidget* context, QString path) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return std::nullopt;
-    co_return co_await navigator->push<QString>(PageRoute::of([path] { return new VideoEditPage(path); }));
+    auto route = PageRoute::of([path] { return new VideoEditPage(path); });
+    co_return co_await navigator->push<QString>(std::move(route));
 }
 
 }  // namespace velto

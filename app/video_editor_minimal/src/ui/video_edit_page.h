@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -74,6 +75,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> openVideo();
@@ -147,6 +149,7 @@ private:
     QLabel* keepSoundLabel_ = nullptr;
     ToggleSwitch* mute_ = nullptr;
     QLabel* muteLabel_ = nullptr;
+    std::map<QObject*, ToggleSwitch*> switchLabels_;
 };
 
 // Opens the editor on the video file; the edited copy's path, the same path when "Done" found
