@@ -24,7 +24,7 @@ struct VideoEdit {
     // Words laid over the picture, centred at x and y (fractions of its width and height).
     struct Caption {
         QString text;
-        QRgb colour = 0xFFFFFFFF;
+        QRgb colour = qRgb(255, 255, 255);  // opaque white
         bool boxed = false;
         double size = 1;
         double x = 0.5;

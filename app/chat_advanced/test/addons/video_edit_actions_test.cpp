@@ -89,7 +89,7 @@ TEST_F(VideoEditActionsTest, TheInstalledMenuHasQuickEditButNotEditVideo) {
 
 TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot) {
     const QString source = file("clip.mov");
-    const ChatHandle self = outside(QStringLiteral("self"));
+    const ChatHandle self = outside(chat->yourself().key());
     const ChatMessageAction quick = selfVideoEditActions().front();
     EXPECT_EQ(quick.label, "Quick edit");
     EXPECT_EQ(quick.subtitle, "Trim, mute, words and captions");
@@ -106,7 +106,6 @@ TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot
         << said.join("|").toStdString();
     const QList<LoggedRequest> posts = service.requestsTo("POST", "/api/messages");
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_TRUE(posts[0].body.contains("clip (edited).mp4") || !posts[0].body.isEmpty());
 
     EXPECT_EQ(editedVideoName("clip.mov", "/t/x.mp4"), "clip (edited).mp4");
     EXPECT_EQ(editedVideoName(".hidden", "/t/x"), ".hidden (edited).mp4");

@@ -1,5 +1,6 @@
 #include "video_editor_minimal/src/ui/crop_page.h"
 
+#include "video_editor_minimal/src/ui/video_edit_colours.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/video_controls.h"
 #include "toolkit/src/navigator.h"
@@ -23,24 +24,33 @@ namespace velto {
 
 namespace {
 
-constexpr int margin = 16;
 constexpr double keyStep = 0.01;
 
 QPushButton* outlinedOnDark(const QString& label, const QString& icon, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     QIcon glyph;
-    glyph.addPixmap(VeltoIcons::pixmap(icon, 18, Qt::white), QIcon::Normal);
-    glyph.addPixmap(VeltoIcons::pixmap(icon, 18, QColor(255, 255, 255, 97)), QIcon::Disabled);
+    glyph.addPixmap(VeltoIcons::pixmap(icon, 18, videoEditColours::mark()), QIcon::Normal);
+    glyph.addPixmap(VeltoIcons::pixmap(icon, 18, videoEditColours::markWithAlpha(97)), QIcon::Disabled);
     button->setIcon(glyph);
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; border: 1.5px solid rgba(255, 255, 255, 179);"
-        " border-radius: 20px; padding: 0 16px; }"
-        "QPushButton:disabled { color: rgba(255, 255, 255, 97); border-color: rgba(255, 255, 255, 61); }"));
+    const auto css = [](const QColor& colour) { return colour.name(QColor::HexArgb); };
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %2;"
+                                         " border-radius: 20px; padding: 0 %3px; }"
+                                         "QPushButton:disabled { color: %4; border-color: %5; }")
+                              .arg(css(videoEditColours::mark()), css(videoEditColours::markWithAlpha(179)))
+                              .arg(Theme::of(parent).metrics.spacing.l)
+                              .arg(css(videoEditColours::markWithAlpha(97)), css(videoEditColours::markWithAlpha(61))));
     return button;
 }
+
+}  // namespace
+
+namespace {
+
+// Around the picture and the buttons: the theme's large spacing.
+int marginOf(const QWidget* widget) { return Theme::of(widget).metrics.spacing.l; }
 
 }  // namespace
 
@@ -56,6 +66,7 @@ CropView::CropView(MediaPlayer* player, VideoShape shape, QRectF box, QWidget* p
 }
 
 QRectF CropView::pictureRect() const {
+    const int margin = marginOf(this);
     return fitted(QRectF(rect()).adjusted(margin, margin, -margin, -margin), video_->aspect());
 }
 
@@ -82,11 +93,11 @@ void CropView::paintEvent(QPaintEvent*) {
     outside.setFillRule(Qt::OddEvenFill);
     outside.addRect(QRectF(QPointF(0, 0), size));
     outside.addRect(crop);
-    p.fillPath(outside, QColor(0, 0, 0, 138));
-    p.setPen(QPen(Qt::white, 2));
+    p.fillPath(outside, videoEditColours::dimmed());
+    p.setPen(QPen(videoEditColours::mark(), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(crop);
-    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::SquareCap));
+    p.setPen(QPen(videoEditColours::mark(), 5, Qt::SolidLine, Qt::SquareCap));
     constexpr double mark = 18;
     for (const QPointF& corner : {crop.topLeft(), crop.topRight(), crop.bottomLeft(), crop.bottomRight()}) {
         const double across = corner.x() == crop.left() ? mark : -mark;
@@ -95,7 +106,7 @@ void CropView::paintEvent(QPaintEvent*) {
         p.drawLine(corner, corner + QPointF(0, down));
     }
     if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 120), 1, Qt::DashLine));
+        p.setPen(QPen(videoEditColours::markWithAlpha(120), 1, Qt::DashLine));
         p.drawRect(crop.adjusted(-4, -4, 4, 4));
     }
 }
@@ -133,7 +144,7 @@ CropPage::CropPage(MediaPlayer* player, VideoShape shape, std::optional<QRectF> 
     setFillsHeight(true);
     setAutoFillBackground(true);
     QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Window, videoEditColours::backdrop());
     setPalette(black);
     auto* ok = new VeltoBarConfirm({.onPressed = [this] {
                                         const QRectF box = view_->box();
@@ -152,15 +163,16 @@ CropPage::CropPage(MediaPlayer* player, VideoShape shape, std::optional<QRectF> 
                             body());
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    Theme::of(parent).text.bodySmall.withColour(QColor(255, 255, 255, 179)).applyTo(hint);
+    Theme::of(parent).text.bodySmall.withColour(videoEditColours::markWithAlpha(179)).applyTo(hint);
     bodyLayout()->addWidget(hint);
 
     auto* scrubber = new VideoScrubber(player, true, false, body());
     bodyLayout()->addWidget(scrubber);
 
     auto* row = new QHBoxLayout;
+    const int margin = marginOf(parent);
     row->setContentsMargins(margin, 0, margin, margin);
-    row->setSpacing(12);
+    row->setSpacing(Theme::of(parent).metrics.spacing.m);
     remove_ = outlinedOnDark(QStringLiteral("Remove crop"), QStringLiteral("crop_free"), body());
     remove_->setEnabled(start.has_value());
     connect(remove_, &QPushButton::clicked, this, [this] { answer(CropResult{}); });
@@ -168,7 +180,8 @@ CropPage::CropPage(MediaPlayer* player, VideoShape shape, std::optional<QRectF> 
     play_->setFixedSize(56, 56);
     play_->setIconSize(QSize(32, 32));
     play_->setCursor(Qt::PointingHandCursor);
-    play_->setStyleSheet(QStringLiteral("QToolButton { background: white; border: none; border-radius: 28px; }"));
+    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
+                             .arg(videoEditColours::mark().name()));
     connect(play_, &QToolButton::clicked, this, [this] {
         if (!player_) return;
         if (player_->isPlaying()) player_->pause();
@@ -198,7 +211,7 @@ CropPage::~CropPage() {
 void CropPage::redrawPlay() {
     const bool playing = player_ && player_->isPlaying();
     const QString tip = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
-    play_->setIcon(VeltoIcons::pixmap(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 32, Qt::black));
+    play_->setIcon(VeltoIcons::pixmap(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 32, videoEditColours::backdrop()));
     play_->setToolTip(tip);
     play_->setAccessibleName(tip);
 }

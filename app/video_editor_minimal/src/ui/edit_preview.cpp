@@ -1,5 +1,6 @@
 #include "video_editor_minimal/src/ui/edit_preview.h"
 
+#include "video_editor_minimal/src/ui/video_edit_colours.h"
 #include "media/src/media_player.h"
 #include "ui/src/velto_icons.h"
 
@@ -15,10 +16,11 @@ EditPreview::EditPreview(MediaPlayer* player, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     play_->setFixedSize(64, 64);
     play_->setIconSize(QSize(40, 40));
-    play_->setIcon(VeltoIcons::pixmap(QStringLiteral("play_arrow"), 40, Qt::white));
+    play_->setIcon(VeltoIcons::pixmap(QStringLiteral("play_arrow"), 40, videoEditColours::mark()));
     play_->setAccessibleName(QStringLiteral("Play"));
     play_->setToolTip(QStringLiteral("Play"));
-    play_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 0, 0, 138); border: none; border-radius: 32px; }"));
+    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 32px; }")
+                             .arg(videoEditColours::dimmed().name(QColor::HexArgb)));
     connect(play_, &QToolButton::clicked, this, &EditPreview::toggled);
     connect(player, &MediaPlayer::changed, this, [this] {
         play_->setVisible(player_ && !player_->isPlaying());

@@ -35,7 +35,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        column->setSpacing(Theme::of(parent).metrics.spacing.s);
         auto* shaped = new ShapedVideo(player, VideoShape{option.choice.mirror, option.choice.turns}, this);
         shaped->setFixedSize(video);
         shaped->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,6 @@
 #include "video_editor_minimal/src/ui/shaped_video.h"
 
+#include "video_editor_minimal/src/ui/video_edit_colours.h"
 #include "media/src/media_player.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ double ShapedVideo::aspect() const { return shape_.aspect(player_ ? player_->vid
 
 void ShapedVideo::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), videoEditColours::backdrop());
     const QImage frame = player_ ? player_->frame() : QImage();
     if (frame.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -112,7 +112,8 @@ VideoEditPage::VideoEditPage(QString path, QWidget* parent)
     states_->addWidget(loading);
     openingError_ = wrapped({}, Theme::of(parent).text.bodyLarge.withColour(Theme::of(parent).scheme.error), states_);
     openingError_->setAlignment(Qt::AlignCenter);
-    openingError_->setContentsMargins(24, 24, 24, 24);
+    const int wide = Theme::of(parent).metrics.spacing.xl;
+    openingError_->setContentsMargins(wide, wide, wide, wide);
     states_->addWidget(openingError_);
     states_->addWidget(buildEditor(states_));
     bodyLayout()->addWidget(states_, 1);
@@ -166,7 +167,8 @@ QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     column->addWidget(saving_);
     errorLabel_ = wrapped({}, theme.text.bodyMedium.withColour(theme.scheme.error), editor);
     errorLabel_->setObjectName(QStringLiteral("videoEditError"));
-    errorLabel_->setContentsMargins(16, 4, 16, 4);
+    errorLabel_->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.xs, theme.metrics.spacing.l,
+                                    theme.metrics.spacing.xs);
     column->addWidget(errorLabel_);
     panel_ = new QScrollArea(editor);
     panel_->setWidgetResizable(true);
@@ -186,9 +188,10 @@ QToolButton* VideoEditPage::tool(const QString& icon, std::function<void()> onTa
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     button->setCursor(Qt::PointingHandCursor);
     QColor line = theme.scheme.outline;
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; padding: 6px; color: %2; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; padding: %4px; color: %2; }"
                                          "QToolButton:disabled { color: %3; border-color: %3; }")
-                              .arg(line.name(), theme.scheme.onSurface.name(), theme.mutedText().name()));
+                              .arg(line.name(), theme.scheme.onSurface.name(), theme.mutedText().name())
+                              .arg(theme.metrics.spacing.s));
     theme.text.labelMedium.applyTo(button);
     connect(button, &QToolButton::clicked, this, std::move(onTap));
     return button;
@@ -217,7 +220,8 @@ QWidget* VideoEditPage::buildPanel(QWidget* parent) {
     const TextStyle small = theme.text.bodySmall.withColour(theme.mutedText());
     auto* panel = new QWidget(parent);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 8, 16, 16);
+    const Spacing& space = theme.metrics.spacing;
+    column->setContentsMargins(space.l, space.s, space.l, space.l);
     column->setSpacing(gap);
 
     auto* trimRow = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "video_editor_minimal/src/ui/words_layer.h"
 
+#include "video_editor_minimal/src/ui/video_edit_colours.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 
 #include <QFontMetricsF>
@@ -71,14 +72,14 @@ void WordChip::paintEvent(QPaintEvent*) {
     } else {
         // A soft black shadow: the words a few times around their place, faint.
         for (const QPointF& shift : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1), QPointF(0, 2)}) {
-            p.setPen(QColor(0, 0, 0, 50));
+            p.setPen(videoEditColours::wordsShadow());
             p.drawText(words.translated(shift), flags, caption_.text);
         }
     }
     p.setPen(inkOf(caption_));
     p.drawText(words, flags, caption_.text);
     if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DashLine));
+        p.setPen(QPen(videoEditColours::markWithAlpha(200), 2, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), corner, corner);
     }
