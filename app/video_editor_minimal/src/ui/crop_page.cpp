@@ -54,39 +54,26 @@ int marginOf(const QWidget* widget) { return Theme::of(widget).metrics.spacing.l
 
 }  // namespace
 
-CropView::CropView(MediaPlayer* player, VideoShape shape, QRectF box, QWidget* parent)
-    : QWidget(parent), video_(new ShapedVideo(player, std::move(shape), this)), box_(box) {
-    video_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Crop box"));
-    setMinimumHeight(120);
-    connect(player, &MediaPlayer::changed, this, [this] {
-        if (video_->geometry() != pictureRect().toAlignedRect()) video_->setGeometry(pictureRect().toAlignedRect());
-    });
+CropPainter::CropPainter(QRectF box, QWidget* parent) : QWidget(parent), box_(box) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QRectF CropView::pictureRect() const {
-    const int margin = marginOf(this);
-    return fitted(QRectF(rect()).adjusted(margin, margin, -margin, -margin), video_->aspect());
-}
-
-void CropView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    video_->setGeometry(pictureRect().toAlignedRect());
-}
-
-void CropView::setBox(const QRectF& box) {
+void CropPainter::setBox(const QRectF& box) {
     if (box == box_) return;
     box_ = box;
     update();
 }
 
-void CropView::paintEvent(QPaintEvent*) {
+void CropPainter::setFocusShown(bool shown) {
+    if (shown == focusShown_) return;
+    focusShown_ = shown;
+    update();
+}
+
+void CropPainter::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF picture = video_->geometry();
-    p.translate(picture.topLeft());
-    const QSizeF size = picture.size();
+    const QSizeF size = this->size();
     const QRectF crop(QPointF(box_.left() * size.width(), box_.top() * size.height()),
                       QPointF(box_.right() * size.width(), box_.bottom() * size.height()));
     QPainterPath outside;
@@ -105,10 +92,52 @@ void CropView::paintEvent(QPaintEvent*) {
         p.drawLine(corner, corner + QPointF(across, 0));
         p.drawLine(corner, corner + QPointF(0, down));
     }
-    if (hasFocus()) {
+    if (focusShown_) {
         p.setPen(QPen(videoEditColours::markWithAlpha(120), 1, Qt::DashLine));
         p.drawRect(crop.adjusted(-4, -4, 4, 4));
     }
+}
+
+CropView::CropView(MediaPlayer* player, VideoShape shape, QRectF box, QWidget* parent)
+    : QWidget(parent), video_(new ShapedVideo(player, std::move(shape), this)), painter_(new CropPainter(box, this)),
+      box_(box) {
+    video_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Crop box"));
+    setMinimumHeight(120);
+    // The picture's shape is known once the player has opened.
+    connect(player, &MediaPlayer::changed, this, &CropView::place);
+}
+
+QRectF CropView::pictureRect() const {
+    const int margin = marginOf(this);
+    return fitted(QRectF(rect()).adjusted(margin, margin, -margin, -margin), video_->aspect());
+}
+
+void CropView::place() {
+    const QRect picture = pictureRect().toAlignedRect();
+    if (video_->geometry() != picture) video_->setGeometry(picture);
+    if (painter_->geometry() != picture) painter_->setGeometry(picture);
+}
+
+void CropView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void CropView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    painter_->setFocusShown(true);
+}
+
+void CropView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    painter_->setFocusShown(false);
+}
+
+void CropView::setBox(const QRectF& box) {
+    box_ = box;
+    painter_->setBox(box);
 }
 
 void CropView::mousePressEvent(QMouseEvent* event) {

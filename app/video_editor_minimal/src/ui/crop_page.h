@@ -26,8 +26,25 @@ struct CropResult {
     std::optional<QRectF> rect;
 };
 
-// The box over the preview with its dimmed outside, corner marks and drag handling; the
-// arrows move the box, Shift and the arrows its bottom-right corner.
+// Paints the box over the picture: the dimmed outside, the outline and the corner marks. It
+// repaints only when the box changes.
+class CropPainter : public QWidget {
+    Q_OBJECT
+public:
+    CropPainter(QRectF box, QWidget* parent);
+    void setBox(const QRectF& box);
+    void setFocusShown(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF box_;
+    bool focusShown_ = false;
+};
+
+// The preview with the box over it and its drag handling; the arrows move the box, Shift and
+// the arrows its bottom-right corner.
 class CropView : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +55,9 @@ public:
     std::optional<CropGrip> grip() const { return grip_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -47,8 +65,10 @@ protected:
 
 private:
     void setBox(const QRectF& box);
+    void place();
 
     ShapedVideo* video_;
+    CropPainter* painter_;
     QRectF box_;  // left, top, right, bottom in fractions
     std::optional<CropGrip> grip_;
     QPointF last_;

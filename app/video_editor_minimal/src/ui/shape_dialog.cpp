@@ -81,7 +81,9 @@ QCoro::Task<std::optional<ShapeChoice>> askShape(QWidget* context, MediaPlayer* 
 
     VeltoDialogParts parts;
     parts.title = mirror ? QStringLiteral("Mirror the video") : QStringLiteral("Rotate the video");
-    parts.content = [options, videoSize, shared](QWidget* parent) -> QWidget* {
+    // Narrow windows give the dialog less than its widest body.
+    const int room = std::min(bodyWidth, (context ? context->window()->width() : bodyWidth) - 4 * VeltoDialogFrame::edgeMargin);
+    parts.content = [options, videoSize, shared, room](QWidget* parent) -> QWidget* {
         auto* row = new QWidget(parent);
         auto* tiles = new QHBoxLayout(row);
         tiles->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +92,7 @@ QCoro::Task<std::optional<ShapeChoice>> askShape(QWidget* context, MediaPlayer* 
         for (const ShapeOption& option : options) {
             const double aspect = VideoShape{option.choice.mirror, option.choice.turns}.aspect(videoSize);
             // 140 high, narrower when the tiles would not fit side by side.
-            const double widest = double(bodyWidth - (count - 1) * tileGap) / count;
+            const double widest = double(room - (count - 1) * tileGap) / count;
             const int height = int(std::min<double>(tileHeight, widest / aspect));
             auto* tile = new ShapeTile(shared, option, QSize(int(height * aspect), height), row);
             const ShapeChoice choice = option.choice;
