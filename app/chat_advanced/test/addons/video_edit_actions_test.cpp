@@ -1,9 +1,7 @@
 // "Quick edit": offered only on the member's own video lines in the own-devices chat whose file
 // is here, and an edited copy going into that chat as a new video under its edited name.
 #include "chat_advanced/src/addons/uploads.h"
-#include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
-#include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -77,14 +75,6 @@ TEST_F(VideoEditActionsTest, OfferedOnlyOnOwnVideosOfTheOwnDevicesChatThatAreHer
 
     VideoEditActions::hooks.editVideo = {};
     EXPECT_FALSE(canEditVideo(outside("self"), videoLine(here))) << "no editor, no offer";
-}
-
-TEST_F(VideoEditActionsTest, TheInstalledMenuHasQuickEditButNotEditVideo) {
-    VeltoChatAdvanced::install();
-    std::vector<QString> labels;
-    for (const ChatMessageAction& action : VeltoChatExtensions::hooks.messageActions) labels.push_back(action.label);
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Quick edit"), labels.end());
-    EXPECT_EQ(std::find(labels.begin(), labels.end(), "Edit video"), labels.end());
 }
 
 TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot) {

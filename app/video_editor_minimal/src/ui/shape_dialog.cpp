@@ -45,6 +45,9 @@ public:
         column->addWidget(shaped, 0, Qt::AlignHCenter);
         auto* label = new QLabel(option.label, this);
         label->setAlignment(Qt::AlignCenter);
+        // The words wrap under a narrow tile instead of widening it.
+        label->setWordWrap(true);
+        label->setMaximumWidth(std::max(video.width(), tileHeight / 2));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         const Theme& theme = Theme::of(parent);
         theme.text.labelLarge.withWeight(700).withColour(theme.scheme.onSurface).applyTo(label);
