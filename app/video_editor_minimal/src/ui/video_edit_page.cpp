@@ -173,6 +173,7 @@ QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     panel_ = new QScrollArea(editor);
     panel_->setWidgetResizable(true);
     panel_->setFrameShape(QFrame::NoFrame);
+    panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panel_->setWidget(buildPanel(panel_));
     column->addWidget(panel_);
     return editor;
@@ -185,6 +186,8 @@ QToolButton* VideoEditPage::tool(const QString& icon, std::function<void()> onTa
     button->setIcon(VeltoIcons::pixmap(icon, 24, theme.scheme.primary));
     button->setIconSize(QSize(24, 24));
     button->setMinimumHeight(toolHeight);
+    // Three share a narrow row: the labels give way before the row does.
+    button->setMinimumWidth(1);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     button->setCursor(Qt::PointingHandCursor);
     QColor line = theme.scheme.outline;
