@@ -69,5 +69,6 @@ SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
 SubsystemWiring moderationWiring();
 SubsystemWiring broadcastWiring();
+SubsystemWiring videoEditorsWiring();
 
 }  // namespace velto

@@ -137,7 +137,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), chatAddOns),

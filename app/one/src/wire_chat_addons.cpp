@@ -26,6 +26,7 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.recentMediaRows)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.photosTool)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools), true),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), true),
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.sendShared)),
             }};
 }

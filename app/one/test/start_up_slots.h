@@ -18,6 +18,7 @@
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
+#include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -79,6 +80,7 @@
 #include "zavevid/src/velto_zavevid.h"
 #include "one/src/service_wiring.h"
 #include "one/src/waiting_slots.h"
+#include "video_editor_minimal/src/ui/video_edit_page.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QHash>
@@ -188,6 +190,8 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoSms);
     VELTO_HOOKS_OF(VeltoTextDialog);
     VELTO_HOOKS_OF(VeltoZavevid);
+    VELTO_HOOKS_OF(VideoEditActions);
+    VELTO_HOOKS_OF(VideoEditPage);
     VELTO_HOOKS_OF(ZavevidHome);
     return listed;
 }

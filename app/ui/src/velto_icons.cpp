@@ -21,6 +21,8 @@ QString& family() {
 // Code points of the glyphs the kit uses, as the font names them.
 const QHash<QString, char16_t>& codePoints() {
     static const QHash<QString, char16_t> table = {
+        // The simple video editor's tools.
+        {"music_note", 0xe405}, {"flip", 0xe3e8}, {"rotate_right", 0xe41a}, {"crop", 0xe3be}, {"crop_free", 0xe3c2},
         // The home places and the shell's pages.
         {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
         {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},

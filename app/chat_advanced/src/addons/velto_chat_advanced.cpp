@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
+#include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/addons/video_sends.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 
@@ -55,6 +56,7 @@ void VeltoChatAdvanced::install() {
     };
     seam.photosTool = photosTool();
     seam.composerTools.push_back(cameraTool());
+    for (ChatMessageAction& action : selfVideoEditActions()) seam.messageActions.push_back(std::move(action));
     VeltoShareIn::installSendShared();
 }
 

@@ -33,6 +33,8 @@ TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     EXPECT_TRUE(VeltoChatHooks::hooks.chatShown);
     ASSERT_TRUE(VeltoChatExtensions::hooks.recentMediaRows);
     EXPECT_EQ(VeltoChatExtensions::hooks.recentMediaRows(nullptr, handle, {}), nullptr) << "no recent media here";
+    ASSERT_EQ(VeltoChatExtensions::hooks.messageActions.size(), 1u) << "no media editor: no \"Edit video\"";
+    EXPECT_EQ(VeltoChatExtensions::hooks.messageActions.front().label, "Quick edit");
 }
 
 TEST(VideoSends, FollowsTheOpenChatPagesAndNeverConverts) {

@@ -1,0 +1,82 @@
+#include "chat_advanced/src/addons/video_edit_actions.h"
+
+#include "chat_advanced/src/addons/attach_flow.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_ui/src/line_media/video_links.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+// The extension from the last dot on, when that dot is not the first character.
+qsizetype extensionAt(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
+QCoro::Task<> quickEdit(QWidget* context, ChatHandle handle, ChatLine line) {
+    QPointer<QWidget> shown(context);
+    QString path;
+    std::exception_ptr failure;
+    try {
+        auto finding = ChatFiles::file(line);
+        path = co_await finding;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) co_return;
+    if (failure) {
+        handle.say(QStringLiteral("The video could not be opened: ") + errorText(failure));
+        co_return;
+    }
+    if (path.isEmpty()) {
+        handle.say(QStringLiteral("The video is not on this device yet."));
+        co_return;
+    }
+    if (!VideoEditActions::hooks.editVideo) co_return;
+    auto editing = VideoEditActions::hooks.editVideo(context, path);
+    const std::optional<QString> edited = co_await editing;
+    if (!shown || !edited || *edited == path) co_return;
+    const QString name = editedVideoName(line.attachment ? line.attachment->name : QString(), *edited);
+    auto sending = sendFileNow(context, handle, *edited, name);
+    const std::optional<ChatLine> sent = co_await sending;
+    if (sent) handle.say(QStringLiteral("Sent to Yourself as a new video."));
+}
+
+}  // namespace
+
+bool canEditVideo(const ChatHandle& handle, const ChatLine& line) {
+    if (!VideoEditActions::hooks.editVideo || handle.key != QLatin1String("self")) return false;
+    if (!line.fromMe || line.notice || !line.attachment || line.attachment->kind != QLatin1String("video")) return false;
+    const QString& path = line.attachment->path;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
+    return line.serverId != 0 && ChatMediaStore::instance().has(line.serverId);
+}
+
+QString editedVideoName(const QString& attachmentName, const QString& editedPath) {
+    const qsizetype dot = extensionAt(attachmentName);
+    QString base = (dot > 0 ? attachmentName.left(dot) : attachmentName).trimmed();
+    if (base.isEmpty()) base = QStringLiteral("Video");
+    const QString editedName = QFileInfo(editedPath).fileName();
+    const qsizetype editedDot = extensionAt(editedName);
+    return base + QStringLiteral(" (edited)") + (editedDot > 0 ? editedName.mid(editedDot) : QStringLiteral(".mp4"));
+}
+
+std::vector<ChatMessageAction> selfVideoEditActions() {
+    ChatMessageAction quick;
+    quick.icon = QStringLiteral("content_cut");
+    quick.label = QStringLiteral("Quick edit");
+    quick.subtitle = QStringLiteral("Trim, mute, words and captions");
+    quick.shows = canEditVideo;
+    quick.run = [](QWidget* context, const ChatHandle& handle, const ChatLine& line) {
+        return quickEdit(context, handle, line);
+    };
+    return {quick};
+}
+
+}  // namespace velto

@@ -1,0 +1,106 @@
+// "Quick edit": offered only on the member's own video lines in the own-devices chat whose file
+// is here, and an edited copy going into that chat as a new video under its edited name.
+#include "chat_advanced/src/addons/uploads.h"
+#include "chat_advanced/src/addons/video_edit_actions.h"
+#include "chat_ui/test/page/chat_page_fixture.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QFile>
+
+namespace velto::testing {
+namespace {
+
+class VideoEditActionsTest : public ChatPageTest {
+protected:
+    VideoEditActionsTest() {
+        Uploads::of(root.get());
+        VideoEditActions::hooks.editVideo = [this](QWidget*, QString path) -> QCoro::Task<std::optional<QString>> {
+            opened << path;
+            co_return edited;
+        };
+    }
+
+    ChatHandle outside(const QString& key) {
+        ChatHandle handle = ChatHandle::outsideChat(key, root.get());
+        handle.chat = chat.get();
+        handle.say = [this](const QString& text) { said << text; };
+        return handle;
+    }
+
+    QString file(const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile made(path);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write(QByteArray(2048, 'v'));
+        return path;
+    }
+
+    ChatLine videoLine(const QString& path, bool fromMe = true, const QString& kind = QStringLiteral("video")) {
+        ChatLine line;
+        line.id = QStringLiteral("l1");
+        line.fromMe = fromMe;
+        ChatAttachment attachment;
+        attachment.kind = kind;
+        attachment.name = QStringLiteral("clip.mov");
+        attachment.path = path;
+        line.attachment = attachment;
+        return line;
+    }
+
+    ScopedRestore<VideoEditActions::Hooks> scope{VideoEditActions::hooks};
+    QStringList opened;
+    QStringList said;
+    std::optional<QString> edited;
+};
+
+TEST_F(VideoEditActionsTest, OfferedOnlyOnOwnVideosOfTheOwnDevicesChatThatAreHere) {
+    const QString here = file("clip.mov");
+    struct Case {
+        const char* what;
+        QString key;
+        ChatLine line;
+        bool offered;
+    };
+    ChatLine notice = videoLine(here);
+    notice.notice = true;
+    const std::vector<Case> cases{
+        {"own video here", "self", videoLine(here), true},
+        {"in a friend chat", "u5", videoLine(here), false},
+        {"their video", "self", videoLine(here, false), false},
+        {"a picture", "self", videoLine(here, true, "image"), false},
+        {"not on this device", "self", videoLine(folder.filePath("gone.mov")), false},
+        {"a notice", "self", notice, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(canEditVideo(outside(c.key), c.line), c.offered) << c.what;
+
+    VideoEditActions::hooks.editVideo = {};
+    EXPECT_FALSE(canEditVideo(outside("self"), videoLine(here))) << "no editor, no offer";
+}
+
+TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot) {
+    const QString source = file("clip.mov");
+    const ChatHandle self = outside(chat->yourself().key());
+    const ChatMessageAction quick = selfVideoEditActions().front();
+    EXPECT_EQ(quick.label, "Quick edit");
+    EXPECT_EQ(quick.subtitle, "Trim, mute, words and captions");
+
+    edited = source;
+    waitForTask(quick.run(root.get(), self, videoLine(source)));
+    EXPECT_EQ(opened, QStringList{source});
+    EXPECT_TRUE(service.requestsTo("POST", "/api/messages").isEmpty()) << "unchanged: nothing is sent";
+
+    edited = file("edited.mp4");
+    startTask("quick edit", quick.run(root.get(), self, videoLine(source)));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return said.contains("Sent to Yourself as a new video."); }, std::chrono::seconds(20)))
+        << said.join("|").toStdString();
+    const QList<LoggedRequest> posts = service.requestsTo("POST", "/api/messages");
+    ASSERT_EQ(posts.size(), 1);
+
+    EXPECT_EQ(editedVideoName("clip.mov", "/t/x.mp4"), "clip (edited).mp4");
+    EXPECT_EQ(editedVideoName(".hidden", "/t/x"), ".hidden (edited).mp4");
+    EXPECT_EQ(editedVideoName(" .mov", "/t/x.webm"), "Video (edited).webm");
+}
+
+}  // namespace
+}  // namespace velto::testing

@@ -1,0 +1,34 @@
+// The video editors' start-up: the simple editor writes captions with the chunked transcriber,
+// and the chat's "Quick edit" opens it.
+#include "chat_advanced/src/addons/video_edit_actions.h"
+#include "chunked_transcriber/src/chunked_transcriber.h"
+#include "one/src/service_wiring.h"
+#include "video_editor_minimal/src/ui/video_edit_page.h"
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> transcriberProblem() {
+    auto asking = ChunkedTranscriber::instance().problem();
+    co_return co_await asking;
+}
+
+QCoro::Task<std::vector<TimedWords>> transcribeWhole(QString path, std::function<void(int)> onProgress) {
+    auto writing = ChunkedTranscriber::instance().transcribeTimed(std::move(path), std::move(onProgress));
+    co_return co_await writing;
+}
+
+}  // namespace
+
+SubsystemWiring videoEditorsWiring() {
+    return {QStringLiteral("video editors"),
+            {
+                wiring::set(VELTO_SLOT(VideoEditPage::hooks.transcriber),
+                            std::optional<VideoEditTranscriber>(VideoEditTranscriber{transcriberProblem, transcribeWhole})),
+                wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideo),
+                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
+            }};
+}
+
+}  // namespace velto

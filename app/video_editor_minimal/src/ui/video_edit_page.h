@@ -1,0 +1,163 @@
+#pragma once
+// The simple video editor: one page on which the member trims a video, mirrors, turns and
+// crops it, lays words over it, adds a song, removes its sound and has its spoken words burned
+// in as captions. Every change is kept at once as the video's draft; "Done" makes the edited
+// copy through the passes and answers its path (the same path when nothing changed), leaving
+// answers none. Start-up gives it the transcriber; without one it offers no captions.
+#include "video_editor_minimal/src/video_edit.h"
+#include "media/src/timed_words.h"
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/page_frame.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
+
+namespace velto {
+
+class EditPreview;
+class LinearProgress;
+class MediaPlayer;
+class RangeSlider;
+class ToggleSwitch;
+class VeltoBarConfirm;
+class VideoScrubber;
+
+// What the editor asks of the chunked transcriber.
+struct VideoEditTranscriber {
+    // Why transcription cannot run now, or none.
+    std::function<QCoro::Task<std::optional<QString>>()> problem;
+    // The whole recording with timing, reporting progress in percent.
+    std::function<QCoro::Task<std::vector<TimedWords>>(QString path, std::function<void(int)> onProgress)>
+        transcribeTimed;
+};
+
+class VideoEditPage : public PageFrame {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::optional<VideoEditTranscriber> transcriber;
+        VELTO_HOOK_FIELDS(transcriber)
+    };
+    static inline Hooks hooks;
+
+    explicit VideoEditPage(QString path, QWidget* parent = nullptr);
+    ~VideoEditPage() override;
+
+    const VideoEdit& edit() const { return edit_; }
+    bool isBusy() const { return busy_; }
+    bool isTranscribing() const { return transcribing_; }
+    int progress() const { return progress_; }
+    QString errorText() const { return error_; }
+    MediaPlayer* player() const { return player_.get(); }
+    MediaPlayer* songPlayer() const { return songPlayer_.get(); }
+    EditPreview* preview() const { return preview_; }
+    RangeSlider* trimSlider() const { return trim_; }
+    VideoScrubber* scrubber() const { return scrubber_; }
+
+    // Play or pause, as a tap on the picture does.
+    void togglePlay();
+
+signals:
+    // The transcription progress changed (also announced to screen readers).
+    void progressChanged(int percent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> openVideo();
+    QCoro::Task<> save();
+    QCoro::Task<> transcribe();
+    QCoro::Task<> addWords();
+    QCoro::Task<> changeWords(int index);
+    QCoro::Task<> pickSong();
+    QCoro::Task<> askMirror();
+    QCoro::Task<> askTurns();
+    QCoro::Task<> askCrop();
+    QCoro::Task<> playSongFrom(qint64 position);
+
+    QWidget* buildEditor(QWidget* parent);
+    QWidget* buildPanel(QWidget* parent);
+    QToolButton* tool(const QString& icon, std::function<void()> onTap, QWidget* parent);
+    QWidget* switchRow(ToggleSwitch*& toggle, std::function<void(bool)> onToggle, QLabel*& label, QWidget* parent);
+    void run(const QString& area, std::function<QCoro::Task<>()> work);
+
+    void tick();
+    void trimMoved(double start, double end);
+    void keepDraft();
+    void setBusy(bool busy);
+    void setError(std::optional<QString> text);
+    void pauseAll();
+    void stopSong();
+    std::optional<QByteArray> wordsPicture() const;
+    void close(std::optional<QString> result);
+    void rebuildBar();
+    void redraw();
+
+    QString path_;
+    VideoEdit edit_;
+    bool busy_ = false;
+    bool transcribing_ = false;
+    int progress_ = 0;
+    QString error_;
+    std::unique_ptr<MediaPlayer> player_;
+    std::unique_ptr<MediaPlayer> songPlayer_;
+    QString songOpened_;  // the file the song player has open
+
+    QStackedWidget* states_ = nullptr;
+    QLabel* openingError_ = nullptr;
+    VeltoBarConfirm* confirm_ = nullptr;
+    EditPreview* preview_ = nullptr;
+    VideoScrubber* scrubber_ = nullptr;
+    LinearProgress* saving_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QScrollArea* panel_ = nullptr;
+    QLabel* trimTimes_ = nullptr;
+    RangeSlider* trim_ = nullptr;
+    QToolButton* addText_ = nullptr;
+    QToolButton* songTool_ = nullptr;
+    QToolButton* captionsTool_ = nullptr;
+    QToolButton* mirrorTool_ = nullptr;
+    QToolButton* rotateTool_ = nullptr;
+    QToolButton* cropTool_ = nullptr;
+    QWidget* spokenRow_ = nullptr;
+    QLabel* spokenText_ = nullptr;
+    QToolButton* noCaptions_ = nullptr;
+    QWidget* transcribingRow_ = nullptr;
+    QLabel* transcribingText_ = nullptr;
+    LinearProgress* transcribingBar_ = nullptr;
+    QLabel* wordsHint_ = nullptr;
+    QWidget* songRows_ = nullptr;
+    QLabel* songName_ = nullptr;
+    QToolButton* removeSong_ = nullptr;
+    QSlider* volume_ = nullptr;
+    QWidget* keepSoundRow_ = nullptr;
+    ToggleSwitch* keepSound_ = nullptr;
+    QLabel* keepSoundLabel_ = nullptr;
+    ToggleSwitch* mute_ = nullptr;
+    QLabel* muteLabel_ = nullptr;
+    std::map<QObject*, ToggleSwitch*> switchLabels_;
+};
+
+// Opens the editor on the video file; the edited copy's path, the same path when "Done" found
+// nothing changed, or none when the page was left.
+QCoro::Task<std::optional<QString>> editVideo(QWidget* context, QString path);
+
+// The labels of the mirror and rotate tools for the current values.
+QString mirrorToolLabel(VideoEdit::Mirror mirror);
+QString rotateToolLabel(int turns);
+
+}  // namespace velto
