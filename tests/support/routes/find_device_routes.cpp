@@ -2,8 +2,9 @@
 // objects as the owner sees them, each with the bearer "token" of the device that answers for
 // it, never sent out), "commands" by id, "details" and "places" by the reporting token,
 // "settings" by user id (the map settings), and "photos" and "clips" of a command (bytes as
-// text). Tests fill the devices and move a command along its life: pending, running (its
-// device posted "start"), then done or failed (its result), or expired while pending.
+// text, or base64 under "base64"). Tests fill the devices and move a command along its life:
+// pending, running (its device posted "start"), then done or failed (its result), or expired
+// while pending.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
@@ -77,10 +78,12 @@ Json* answeredCommand(TestService& service, const ServiceRequest& request) {
     return &current(command);
 }
 
+// Stored as text, or as {"base64": ...} for bytes that are no text (a real JPEG).
 ServiceResponse bytes(const Json* stored) {
-    if (!stored || !stored->is_string()) return ServiceResponse::error(404, "nothing here yet");
+    const bool encoded = stored && stored->is_object() && json::member(*stored, "base64");
+    if (!stored || (!stored->is_string() && !encoded)) return ServiceResponse::error(404, "nothing here yet");
     ServiceResponse response = ServiceResponse::empty(200);
-    response.raw = json::toText(*stored).toUtf8();
+    response.raw = encoded ? QByteArray::fromBase64(json::text(*stored, "base64").toLatin1()) : json::toText(*stored).toUtf8();
     response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
     return response;
 }
