@@ -14,7 +14,12 @@ public:
     }
     void fill(const FindSection& section) {
         if (content_ && section.shows == shown_) return;
-        delete content_.data();
+        // A press on the old content may be what asked for the new one: it goes once the
+        // press is over.
+        if (content_) {
+            content_->hide();
+            content_->deleteLater();
+        }
         shown_ = section.shows;
         content_ = section.build(this);
         column_->addWidget(content_);

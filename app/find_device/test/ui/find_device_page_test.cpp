@@ -11,6 +11,7 @@ namespace velto {
 namespace {
 
 using testing_support::FindPageTest;
+using testing_support::isoAgo;
 
 Json phone(qint64 id, const QString& name, Json commands, qint64 seenSecondsAgo) {
     return Json{{"deviceId", id},
@@ -18,13 +19,21 @@ Json phone(qint64 id, const QString& name, Json commands, qint64 seenSecondsAgo)
                 {"platform", "android"},
                 {"app", "zavevid"},
                 {"commands", std::move(commands)},
-                {"lastSeenAt", FindPageTest::isoAgo(seenSecondsAgo).toStdString()},
+                {"lastSeenAt", testing_support::isoAgo(seenSecondsAgo).toStdString()},
                 {"token", "phone-" + std::to_string(id)}};
 }
 
 const Json kAll = Json::array({"RING", "LOCATE", "BATTERY", "LOUD_PING", "PHOTO_FRONT", "LISTEN"});
 
-class FindDevicePageTest : public FindPageTest {};
+class FindDevicePageTest : public FindPageTest {
+protected:
+    // The ringing panel's bold line, empty while none shows.
+    QString ringing() {
+        for (const QString& text : probe().texts())
+            if (text.startsWith("Ringing at full volume")) return text;
+        return {};
+    }
+};
 
 TEST_F(FindDevicePageTest, ARingIsFollowedFromCallingThroughItsCountdownToTheFindersStop) {
     devices(Json::array({phone(7, "Robin's phone", kAll, 60)}));
@@ -37,10 +46,18 @@ TEST_F(FindDevicePageTest, ARingIsFollowedFromCallingThroughItsCountdownToTheFin
     const qint64 ring = lastCommandId();
     EXPECT_EQ(json::text(command(ring), "command"), "RING");
 
+    // The countdown starts from the ring's start on the phone and follows the clock.
     start(ring);
-    ASSERT_TRUE(waitShows("Ringing at full volume · 2:00 left")) << probe().describe().toStdString();
+    command(ring)["startedAt"] = isoAgo(3).toStdString();
+    ASSERT_TRUE(probe().waitFor([&] { return ringing().startsWith("Ringing at full volume · 1:5"); })) << probe().describe().toStdString();
+    const Timestamp started =
+        Timestamp::fromDateTime(QDateTime::fromString(json::text(command(ring), "startedAt"), Qt::ISODateWithMs));
     testing::advanceOverCalls(time, std::chrono::seconds(5));
-    ASSERT_TRUE(waitShows("Ringing at full volume · 1:55 left")) << probe().describe().toStdString();
+    FindAsk running;
+    running.status = "running";
+    running.startedAt = started;
+    EXPECT_TRUE(probe().waitFor([&] { return ringing() == find_words::ringingTitle(running, "Robin's phone", Clock::nowUtc()); }))
+        << ringing().toStdString();
 
     const int loadsBefore = calls("GET", "/api/commands/devices");
     ASSERT_TRUE(probe().click("Stop ringing", QAccessible::Button));

@@ -22,6 +22,8 @@
 
 namespace velto::testing_support {
 
+inline QString isoAgo(qint64 seconds) { return Clock::nowUtc().plusSeconds(-seconds).toUtc().toString(Qt::ISODateWithMs); }
+
 class FindPageTest : public SignedInTest {
 protected:
     void SetUp() override {
@@ -73,7 +75,6 @@ protected:
         for (const Json& other : others) list.push_back(other);
         service.store("find_device")["devices"][std::to_string(owner ? owner : robinId)] = list;
     }
-    static QString isoAgo(qint64 seconds) { return Clock::nowUtc().plusSeconds(-seconds).toUtc().toString(Qt::ISODateWithMs); }
     Json& command(qint64 id) { return service.store("find_device")["commands"][std::to_string(id)]; }
     qint64 lastCommandId() { return qint64(service.store("find_device")["commands"].size()); }
     // Moves the command on as its device would.

@@ -4,9 +4,11 @@
 // readiness checks, which show nothing on this platform.
 #include "find_page_fixture.h"
 #include "find_device/src/ui/locate_zavevid_pane.h"
+#include "service_fault.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 
 namespace velto {
@@ -36,8 +38,12 @@ protected:
         devices(Json::array());
         open();
         ASSERT_TRUE(waitShows("Zavevid"));
-        ASSERT_TRUE(probe().click("Zavevid", QAccessible::Button));
-        ASSERT_TRUE(probe().click("Help a friend find their phone", QAccessible::PageTab));
+        ASSERT_TRUE(probe().click("Zavevid"));
+        ASSERT_TRUE(waitShows("Help a friend find their phone"));
+        // The probe presses no tab of a tab bar; the tab is chosen as its click would.
+        auto* tabs = page->findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        tabs->setCurrentIndex(1);
     }
 };
 
@@ -48,8 +54,18 @@ TEST_F(LocatePaneTest, AnApprovalTappedTwiceSendsOneAnswer) {
     EXPECT_TRUE(probe().shows("Sam asks to find their phone from Kim's phone. Approve only after you've spoken to Sam, so you know it's really them. 1 of 2 approvals so far."));
     auto* approve = qobject_cast<QAbstractButton*>(probe().widget("Approve", QAccessible::Button));
     ASSERT_TRUE(approve);
+    // The answer is held back on its way, so the second tap comes while it runs.
+    service.injectFault("POST", "/api/locate/requests/1/answer", ServiceFault::delayed(std::chrono::seconds(60)));
     approve->click();
+    // The second tap meets the busy button.
+    ASSERT_TRUE(probe().waitFor([&] { return probe().widget("Approve", QAccessible::Button) != approve; }));
+    approve = qobject_cast<QAbstractButton*>(probe().widget("Approve", QAccessible::Button));
+    ASSERT_TRUE(approve);
+    EXPECT_FALSE(approve->isEnabled());
     approve->click();
+    ASSERT_TRUE(probe().waitFor([&] { return service.heldCalls() == 1; }));
+    service.clearFaults();
+    service.answerDelayed();
     testing::waitForCalls();
     EXPECT_EQ(calls("POST", "/api/locate/requests/1/answer"), 1);
     // Answered, it leaves "Asked of you" though the request still waits for its owner.
@@ -71,8 +87,16 @@ TEST_F(LocatePaneTest, RequestsFromThisPhoneShowTheirStateAndTheOwnerSeesTheirWa
 
     auto* approveNow = qobject_cast<QAbstractButton*>(probe().widget("Approve now", QAccessible::Button));
     ASSERT_TRUE(approveNow);
+    service.injectFault("POST", "/api/locate/requests/3/owner", ServiceFault::delayed(std::chrono::seconds(60)));
     approveNow->click();
+    ASSERT_TRUE(probe().waitFor([&] { return probe().widget("Approve now", QAccessible::Button) != approveNow; }));
+    approveNow = qobject_cast<QAbstractButton*>(probe().widget("Approve now", QAccessible::Button));
+    ASSERT_TRUE(approveNow);
+    EXPECT_FALSE(approveNow->isEnabled());
     approveNow->click();
+    ASSERT_TRUE(probe().waitFor([&] { return service.heldCalls() == 1; }));
+    service.clearFaults();
+    service.answerDelayed();
     ASSERT_TRUE(probe().waitFor([&] { return NotificationBar::showing("Kim's phone can ring your devices for 1 hour, never see where they are."); }));
     EXPECT_EQ(calls("POST", "/api/locate/requests/3/owner"), 1);
 }
