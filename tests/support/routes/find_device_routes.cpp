@@ -131,6 +131,14 @@ Json findDevicesOf(TestService& service, qint64 owner) {
 }
 
 void addFindDeviceRoutes(TestService& service) {
+    // Tests outside the process list a member's devices: {"userId", "devices"}.
+    service.addRoute("POST", "/test/find/devices", [&service](ServiceRequest& request) {
+        const std::optional<qint64> owner = json::integer(request.json, "userId");
+        const std::optional<Json> devices = json::list(request.json, "devices");
+        if (!owner || !devices) return ServiceResponse::error(400, "userId and devices are required");
+        findStore(service)["devices"][std::to_string(*owner)] = *devices;
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
     service.addRoute("GET", "/api/commands/devices", [&service](ServiceRequest& request) {
         Json listed = Json::array();
         const Json& mine = findStore(service)["devices"][std::to_string(request.device->userId)];
