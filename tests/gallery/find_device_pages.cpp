@@ -126,8 +126,17 @@ QWidget* sessionPage(QWidget* host) {
     return new FindDevicePage(gallery.services(), QStringLiteral("Sam's devices"), false, gallery.locate->fromThisPhone().value(0), host);
 }
 
+// Runs the page's timers on the gallery's clock until the condition holds or five seconds pass.
+bool until(const std::function<bool()>& condition) {
+    return gallery::spinUntil([&] {
+        if (condition()) return true;
+        if (VirtualTime* time = VirtualTime::current()) time->advance(std::chrono::milliseconds(100));
+        return false;
+    });
+}
+
 bool shows(QWidget* page, const QString& text) {
-    return gallery::spinUntil([&] { return ScreenProbe(page).shows(text); });
+    return until([&] { return ScreenProbe(page).shows(text); });
 }
 
 void press(QWidget* page, const QString& name) {
@@ -135,13 +144,13 @@ void press(QWidget* page, const QString& name) {
 }
 
 // Presses a command of the ticked phone and moves it on as the phone would.
-void command(QWidget* page, const QString& button, const std::function<void(FindOfTheGallery&, qint64)>& phone, const QString& until) {
+void command(QWidget* page, const QString& button, const std::function<void(FindOfTheGallery&, qint64)>& phone, const QString& shownAfter) {
     FindOfTheGallery& gallery = FindOfTheGallery::shared();
     const qint64 before = gallery.lastCommand();
     press(page, button);
-    if (!gallery::spinUntil([&] { return gallery.lastCommand() > before; })) return;
+    if (!until([&] { return gallery.lastCommand() > before; })) return;
     phone(gallery, gallery.lastCommand());
-    shows(page, until);
+    shows(page, shownAfter);
 }
 
 QByteArray samplePhoto(QColor colour) {
@@ -186,7 +195,7 @@ QWidget* lostDeviceCard(QWidget* host) {
              gallery.service.store("find_device")["photos"][std::to_string(id)] = Json{{"base64", samplePhoto(QColor(120, 160, 200)).toBase64().toStdString()}};
              gallery.command(id)["status"] = "done";
          }, "Front camera photo: taken just now.");
-         gallery::spinUntil([page] { return ScreenProbe(page).find(QStringLiteral("Front · ") + velto::find_words::clock(Clock::nowUtc())) != nullptr; });
+         until([page] { return ScreenProbe(page).find(QStringLiteral("Front · ") + velto::find_words::clock(Clock::nowUtc())) != nullptr; });
      }},
     {"listening", ownPage, 1100, [](QWidget* page) {
          command(page, "Listen", [](FindOfTheGallery& gallery, qint64 id) {

@@ -183,7 +183,7 @@ void FindDeviceProblemsBox::redraw() {
     setVisible(shown);
     if (!shown) return;
     const Theme& theme = Theme::of(this);
-    auto* inside = new QWidget;
+    auto* inside = new QWidget(this);
     auto* column = new QVBoxLayout(inside);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.s);
@@ -198,21 +198,11 @@ void FindDeviceProblemsBox::redraw() {
     layout()->addWidget(box_);
 }
 
-FindDeviceCard::FindDeviceCard(FindDeviceHealth& health, QString foldKey, QString title, QWidget* parent)
-    : QWidget(parent), health_(health), foldKey_(std::move(foldKey)), title_(std::move(title)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    connect(&health_, &FindDeviceHealth::changed, this, &FindDeviceCard::redraw);
-    health_.refresh();
-    redraw();
-}
+namespace {
 
-void FindDeviceCard::redraw() {
-    const bool had = card_ != nullptr;
-    const bool wasOpen = had && static_cast<VeltoFoldCard*>(card_)->isOpen();
-    delete card_;
-    const Theme& theme = Theme::of(this);
-    auto* body = new QWidget;
+VeltoPanelContent lostDeviceContent(const FindDeviceHealth& health, QString title, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* body = new QWidget(parent);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.m);
@@ -220,17 +210,23 @@ void FindDeviceCard::redraw() {
                                 *find_words::appName(QStringLiteral("zavevid")) + QStringLiteral(" can be rung or located."),
                             theme.text.bodyMedium.withColour(theme.scheme.onSurface), body));
     auto* open = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Find my other devices"), QStringLiteral("devices"), body);
-    connect(open, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("lost device"), [this] { return FindDevicePage::openOwn(this); }); });
+    QObject::connect(open, &QPushButton::clicked, open, [open] {
+        startOwnedTask(open, QStringLiteral("lost device"), [open] { return FindDevicePage::openOwn(open); });
+    });
     column->addWidget(open);
     VeltoPanelContent content;
     content.icon = QStringLiteral("phonelink_lock");
-    content.title = title_;
+    content.title = std::move(title);
     content.subtitle = QStringLiteral("Find your other devices");
-    content.warning = health_.anyProblem();
+    content.warning = health.anyProblem();
     content.body = body;
-    auto* card = new VeltoFoldCard(VeltoFolds::instance(), foldKey_, content, had ? std::optional<bool>(wasOpen) : std::nullopt, false, this);
-    card_ = card;
-    layout()->addWidget(card_);
+    return content;
 }
+
+}  // namespace
+
+FindDeviceCard::FindDeviceCard(FindDeviceHealth& health, QString foldKey, QString title, QWidget* parent)
+    : VeltoFoldCard(VeltoFolds::instance(), std::move(foldKey), lostDeviceContent((health.refresh(), health), std::move(title), parent),
+                    std::nullopt, false, parent) {}
 
 }  // namespace velto

@@ -3,6 +3,8 @@
 // background limits, the checks that list them and the warning box above the find-device list,
 // and the own profile's "Lost Device" card that opens the find-device page. This platform tells
 // nothing: every fact stays unset, so no check, problem or warning shows.
+#include "ui/src/velto_fold_card.h"
+
 #include <QObject>
 #include <QWidget>
 #include <optional>
@@ -85,21 +87,14 @@ private:
     QWidget* box_ = nullptr;
 };
 
-// The own profile's "Lost Device" card.
-class FindDeviceCard : public QWidget {
+// The own profile's "Lost Device" card. Its warning mark is read when the card is made: this
+// platform never raises a problem, so it never changes while the card is shown.
+class FindDeviceCard : public VeltoFoldCard {
     Q_OBJECT
 public:
     static inline const QString foldKey = QStringLiteral("zavevid.profile.lost_device");
 
     FindDeviceCard(FindDeviceHealth& health, QString foldKey, QString title, QWidget* parent = nullptr);
-
-private:
-    void redraw();
-
-    FindDeviceHealth& health_;
-    QString foldKey_;
-    QString title_;
-    QWidget* card_ = nullptr;
 };
 
 }  // namespace velto

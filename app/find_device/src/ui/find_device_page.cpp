@@ -281,7 +281,8 @@ void FindDevicePage::buildShell(bool friendsSwitch) {
     sides_->addWidget(bodyStates_);
     column->addWidget(sides_, 1);
     // What pulling the list down does on a phone.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    auto* refresh = new QShortcut(QKeySequence::Refresh, bodyStates_);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { run(QStringLiteral("find devices"), [this] { return load(); }); });
 }
 
@@ -480,7 +481,7 @@ void FindDevicePage::redraw() {
 
 QWidget* FindDevicePage::seenCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* inside = flatColumn(nullptr, theme.metrics.spacing.xs);
+    auto* inside = flatColumn(parent, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout();
     head->setSpacing(theme.metrics.spacing.s);
     auto* mark = new QLabel(inside);
@@ -678,7 +679,7 @@ QWidget* FindDevicePage::bigMap(const QList<FoundDevice>& placed, QWidget* paren
 
 QWidget* FindDevicePage::sessionBanner(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* inside = flatColumn(nullptr, theme.metrics.spacing.xs);
+    auto* inside = flatColumn(parent, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout();
     head->setSpacing(theme.metrics.spacing.s);
     auto* mark = new QLabel(inside);

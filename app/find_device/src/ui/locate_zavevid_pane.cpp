@@ -225,6 +225,7 @@ LocateHelpTab::LocateHelpTab(LocateZavevid& locate, std::function<void(const QWi
     timer->startPeriodic(reloadEveryMs, [this] { startOwnedTask(this, QStringLiteral("locate help"), [this] { return quietLoad(); }); });
     // What pulling the list down does on a phone.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { startOwnedTask(this, QStringLiteral("locate help"), [this] { return fullLoad(); }); });
     startOwnedTask(this, QStringLiteral("locate help"), [this] { return fullLoad(); });
     redraw();
@@ -309,7 +310,7 @@ void LocateHelpTab::redraw() {
 
 QWidget* LocateHelpTab::askedCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* inside = new QWidget;
+    auto* inside = new QWidget(parent);
     auto* column = columnOf(inside, theme.metrics.spacing.m);
     column->addWidget(words(QStringLiteral("Asked of you"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside));
     for (const LocateRequest& request : locate_.asked()) {
@@ -368,7 +369,7 @@ QCoro::Task<> LocateHelpTab::answer(qint64 requestId, bool approve) {
 
 QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* inside = new QWidget;
+    auto* inside = new QWidget(parent);
     auto* column = columnOf(inside, theme.metrics.spacing.s);
     QString icon = QStringLiteral("hourglass_empty");
     QColor colour = theme.mutedText();
@@ -445,7 +446,7 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
 
 QWidget* LocateHelpTab::findCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* inside = new QWidget;
+    auto* inside = new QWidget(parent);
     auto* column = columnOf(inside, theme.metrics.spacing.s);
     column->addLayout(iconLine(QStringLiteral("share_location"), theme.scheme.primary,
                                words(QStringLiteral("Find a friend's phone"), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), inside),
