@@ -18,6 +18,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
+#include "wire_watch.h"
 #include "ui/src/page_frame.h"
 
 #include <QBuffer>
@@ -130,7 +131,9 @@ QWidget* sessionPage(QWidget* host) {
 bool until(const std::function<bool()>& condition) {
     return gallery::spinUntil([&] {
         if (condition()) return true;
-        if (VirtualTime* time = VirtualTime::current()) time->advance(std::chrono::milliseconds(100));
+        // The clock waits while a call is on its way, so no call meets its time limit.
+        VirtualTime* time = VirtualTime::current();
+        if (time && testing_support::callsOnTheWire() == 0) time->advance(std::chrono::milliseconds(100));
         return false;
     });
 }

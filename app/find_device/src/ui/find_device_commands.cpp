@@ -276,8 +276,7 @@ QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
     if (device.canRing()) whenBack(QStringLiteral("Ring when it's back"), QStringLiteral("notifications"), QStringLiteral("RING"), true);
     if (device.canLocate()) whenBack(QStringLiteral("Locate when it's back"), QStringLiteral("my_location"), QStringLiteral("LOCATE"), false);
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), holder);
-    dismiss->setFlat(true);
-    dismiss->setCursor(Qt::PointingHandCursor);
+    inkButton(dismiss, theme.scheme.primary);
     connect(dismiss, &QPushButton::clicked, this, [this, id] {
         of(id).cantReach = false;
         redraw();

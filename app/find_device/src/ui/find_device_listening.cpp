@@ -128,7 +128,7 @@ QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
         auto* chip = new QPushButton(
             QIcon(VeltoIcons::pixmap(replaying ? QStringLiteral("volume_up") : QStringLiteral("play_arrow"), kIcon, theme.scheme.onSurface)),
             QStringLiteral("%1 · %2").arg(clip.seq + 1).arg(find_words::clock(clip.receivedAt)), holder);
-        chip->setCursor(Qt::PointingHandCursor);
+        inkButton(chip, theme.scheme.onSurface, theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
         connect(chip, &QPushButton::clicked, this,
                 [this, deviceId, clip] { run(QStringLiteral("clip replay"), [this, deviceId, clip] { return playClip(deviceId, clip); }); });
         chips->addWidget(chip, at / kChipsPerRow, at % kChipsPerRow);

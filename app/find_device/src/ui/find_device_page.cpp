@@ -401,7 +401,7 @@ void FindDevicePage::redraw() {
             sentence->setAlignment(Qt::AlignCenter);
             column->addWidget(sentence, 0, Qt::AlignCenter);
             auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
-            again->setCursor(Qt::PointingHandCursor);
+            inkButton(again, theme.scheme.primary);
             connect(again, &QPushButton::clicked, this, [this] {
                 loadError_.reset();
                 redraw();
@@ -575,8 +575,7 @@ std::vector<FindSection> FindDevicePage::cardSections(const FoundDevice& device)
                              const Theme& theme = Theme::of(parent);
                              auto* button = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("directions"), kIconSide, theme.scheme.primary)),
                                                             QStringLiteral("Directions"), parent);
-                             button->setFlat(true);
-                             button->setCursor(Qt::PointingHandCursor);
+                             inkButton(button, theme.scheme.primary);
                              QObject::connect(button, &QPushButton::clicked, button,
                                               [button, latitude, longitude] { openDirections(button, latitude, longitude); });
                              return button;
@@ -591,8 +590,7 @@ QWidget* FindDevicePage::mapFold(const FoundDevice& device, QWidget* parent) {
     auto* holder = flatColumn(parent, theme.metrics.spacing.s);
     const bool open = of(id).mapOpen;
     auto* fold = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("map"), kIconSide, theme.scheme.onSurface)), QStringLiteral("Map"), holder);
-    fold->setFlat(true);
-    fold->setCursor(Qt::PointingHandCursor);
+    inkButton(fold, theme.scheme.onSurface);
     fold->setCheckable(true);
     fold->setChecked(open);
     connect(fold, &QPushButton::clicked, this, [this, id] {
@@ -690,8 +688,7 @@ QWidget* FindDevicePage::sessionBanner(QWidget* parent) {
     static_cast<QVBoxLayout*>(inside->layout())->addLayout(head);
     inside->layout()->addWidget(textLabel(find_words::sessionText(*session_), theme.text.bodyMedium.withColour(find_colours::panelMutedInk), inside));
     auto* end = new QPushButton(QStringLiteral("End now"), inside);
-    end->setFlat(true);
-    end->setCursor(Qt::PointingHandCursor);
+    inkButton(end, find_colours::amberMark);
     connect(end, &QPushButton::clicked, this, [this] {
         run(QStringLiteral("end locate"), [this]() -> QCoro::Task<> {
             StillShown shown(this);

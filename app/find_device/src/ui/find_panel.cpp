@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace velto {
 
@@ -22,6 +23,17 @@ void FindPanel::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(*border_, 1));
         painter.drawPath(box);
     }
+}
+
+void inkButton(QPushButton* button, QColor ink, std::optional<QColor> fill) {
+    const Theme& theme = Theme::of(button);
+    button->setFlat(!fill);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }")
+                              .arg(ink.name(QColor::HexArgb), fill ? fill->name(QColor::HexArgb) : QStringLiteral("transparent"))
+                              .arg(theme.metrics.radius.small)
+                              .arg(theme.metrics.spacing.xs)
+                              .arg(theme.metrics.spacing.s));
 }
 
 }  // namespace velto

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPushButton;
+
 namespace velto {
 
 class FindPanel : public QWidget {
@@ -20,5 +22,8 @@ private:
     std::optional<QColor> border_;
     double radius_;
 };
+
+// Gives a flat text button (or a chip, with `fill`) the theme's ink, so it reads in light and dark.
+void inkButton(QPushButton* button, QColor ink, std::optional<QColor> fill = std::nullopt);
 
 }  // namespace velto

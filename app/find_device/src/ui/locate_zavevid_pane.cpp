@@ -2,6 +2,7 @@
 
 #include "find_device/src/ui/find_device_page.h"
 #include "find_device/src/ui/find_device_words.h"
+#include "find_device/src/ui/find_panel.h"
 #include "find_device/src/ui/find_sections.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
@@ -281,7 +282,7 @@ void LocateHelpTab::redraw() {
             sentence->setAlignment(Qt::AlignCenter);
             column->addWidget(sentence);
             auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
-            again->setFlat(true);
+            inkButton(again, theme.scheme.primary);
             connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("locate help"), [this] { return fullLoad(); }); });
             column->addWidget(again, 0, Qt::AlignHCenter);
         } else {
