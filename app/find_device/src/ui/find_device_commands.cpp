@@ -139,7 +139,7 @@ protected:
         const QRect foot(0, height() - band, width(), band);
         painter.fillRect(foot, find_colours::captionBand);
         painter.setPen(find_colours::pinInk);
-        painter.drawText(foot, Qt::AlignCenter, caption_);
+        painter.drawText(foot, Qt::AlignCenter, QFontMetrics(font).elidedText(caption_, Qt::ElideRight, width()));
     }
 
 private:

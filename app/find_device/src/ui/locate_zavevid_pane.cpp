@@ -66,6 +66,7 @@ QHBoxLayout* iconLine(const QString& icon, QColor colour, QWidget* text, QWidget
 
 QProgressBar* progressOf(const LocateRequest& request, QWidget* parent) {
     auto* bar = new QProgressBar(parent);
+    bar->setMinimumWidth(0);
     bar->setTextVisible(false);
     bar->setRange(0, std::max(1, request.required));
     bar->setValue(request.required == 0 ? 0 : std::min(request.approved(), request.required));
@@ -173,7 +174,9 @@ void LocateOwnerAsks::redraw() {
                              connect(deny, &QPushButton::clicked, this, [this, request] {
                                  startOwnedTask(this, QStringLiteral("locate owner answer"), [this, request] { return answer(request, false); });
                              });
+                             approve->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                              buttons->addWidget(approve);
+                             deny->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                              buttons->addWidget(deny);
                              column->addLayout(buttons);
                              return card;
@@ -343,7 +346,9 @@ QWidget* LocateHelpTab::askedCard(QWidget* parent) {
         const qint64 id = request.id;
         connect(approve, &QPushButton::clicked, this, [this, id] { startOwnedTask(this, QStringLiteral("locate answer"), [this, id] { return answer(id, true); }); });
         connect(decline, &QPushButton::clicked, this, [this, id] { startOwnedTask(this, QStringLiteral("locate answer"), [this, id] { return answer(id, false); }); });
+        approve->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         buttons->addWidget(approve);
+        decline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         buttons->addWidget(decline);
         lines->addLayout(buttons);
         column->addWidget(entry);
@@ -422,6 +427,7 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
         auto* open = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Open ") + request.ownerName + QStringLiteral("'s devices"),
                                      QStringLiteral("devices"), inside);
         connect(open, &QPushButton::clicked, this, [this, request] { openSession_(this, request); });
+        open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         buttons->addWidget(open);
     }
     if (request.status != QLatin1String("denied")) {
@@ -439,6 +445,7 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
                 }
             });
         });
+        end->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         buttons->addWidget(end);
     }
     column->addLayout(buttons);
