@@ -34,7 +34,6 @@
 #include "pin_qr/src/pin_qr_page.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
-#include "profile/src/ui/velto_profile_page.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "zavevid/src/ui/location_share_tile.h"
 
@@ -59,7 +58,6 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
-        waiting(VELTO_SLOT(VeltoProfilePage::hooks.cards), location),
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 

@@ -1,10 +1,13 @@
 // Find my devices' slots: how this device reports in when one of the member's own devices
-// pinged it, and, with the first home screen, the answering side's start with the chat
-// engine's takers of the member's own silent pings and find-device control lines.
+// pinged it, the own profile's Lost Device card, and, with the first home screen, the answering
+// side's start with the chat engine's takers of the member's own silent pings and find-device
+// control lines.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "find_device/src/ui/find_device_health.h"
 #include "find_device/src/velto_find_device.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
+#include "profile/src/ui/velto_profile_page.h"
 #include "silent_ping/src/velto_secret_pings.h"
 
 namespace velto {
@@ -34,6 +37,13 @@ SubsystemWiring placesWiring() {
                 std::function<QCoro::Task<>(QString)>(
                     [](QString deviceToken) { return VeltoFindDevice::instance().answerOwnPing(std::move(deviceToken)); })),
             wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startFindDevice); }),
+            wiring::addTo(VELTO_SLOT(VeltoProfilePage::hooks.cards),
+                          [] {
+                              VeltoProfilePage::hooks.cards.push_back([](QWidget* parent) -> QWidget* {
+                                  return new FindDeviceCard(FindDeviceHealth::instance(), FindDeviceCard::foldKey,
+                                                            QStringLiteral("Lost Device"), parent);
+                              });
+                          }),
         }};
 }
 

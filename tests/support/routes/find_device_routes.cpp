@@ -2,8 +2,9 @@
 // objects as the owner sees them, each with the bearer "token" of the device that answers for
 // it, never sent out), "commands" by id, "details" and "places" by the reporting token,
 // "settings" by user id (the map settings), and "photos" and "clips" of a command (bytes as
-// text). Tests fill the devices and move a command along its life: pending, running (its
-// device posted "start"), then done or failed (its result), or expired while pending.
+// text, or base64 under "base64"). Tests fill the devices and move a command along its life:
+// pending, running (its device posted "start"), then done or failed (its result), or expired
+// while pending.
 #include "routes/feature_routes.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
@@ -77,10 +78,12 @@ Json* answeredCommand(TestService& service, const ServiceRequest& request) {
     return &current(command);
 }
 
+// Stored as text, or as {"base64": ...} for bytes that are no text (a real JPEG).
 ServiceResponse bytes(const Json* stored) {
-    if (!stored || !stored->is_string()) return ServiceResponse::error(404, "nothing here yet");
+    const bool encoded = stored && stored->is_object() && json::member(*stored, "base64");
+    if (!stored || (!stored->is_string() && !encoded)) return ServiceResponse::error(404, "nothing here yet");
     ServiceResponse response = ServiceResponse::empty(200);
-    response.raw = json::toText(*stored).toUtf8();
+    response.raw = encoded ? QByteArray::fromBase64(json::text(*stored, "base64").toLatin1()) : json::toText(*stored).toUtf8();
     response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
     return response;
 }
@@ -128,6 +131,14 @@ Json findDevicesOf(TestService& service, qint64 owner) {
 }
 
 void addFindDeviceRoutes(TestService& service) {
+    // Tests outside the process list a member's devices: {"userId", "devices"}.
+    service.addRoute("POST", "/test/find/devices", [&service](ServiceRequest& request) {
+        const std::optional<qint64> owner = json::integer(request.json, "userId");
+        const std::optional<Json> devices = json::list(request.json, "devices");
+        if (!owner || !devices) return ServiceResponse::error(400, "userId and devices are required");
+        findStore(service)["devices"][std::to_string(*owner)] = *devices;
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
     service.addRoute("GET", "/api/commands/devices", [&service](ServiceRequest& request) {
         Json listed = Json::array();
         const Json& mine = findStore(service)["devices"][std::to_string(request.device->userId)];

@@ -1,0 +1,316 @@
+// Listening to one of the member's own devices: "LISTEN" is sent, the clips are fetched as they
+// become ready, played one after another, and kept as chips to replay until the next listening.
+#include "find_device/src/ui/find_colours.h"
+#include "find_device/src/ui/find_device_page.h"
+#include "find_device/src/ui/find_panel.h"
+#include "find_device/src/velto_find_device.h"
+#include "media/src/media_player.h"
+#include "platform/src/app_folders.h"
+#include "toolkit/src/still_shown.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/widget_timer.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/velto_icons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int kIcon = 18;
+constexpr int kPanelIcon = 24;
+constexpr int kButtonHeight = 44;
+constexpr int kChipsPerRow = 3;
+constexpr std::chrono::milliseconds kPlayCheck{100};
+
+// Plays one clip file on the player until it completes, or at most `atMost`.
+QCoro::Task<> playToEnd(QPointer<MediaPlayer> player, QString path, std::chrono::milliseconds atMost) {
+    co_await player->open(MediaSource::of(path));
+    if (!player) co_return;
+    auto done = std::make_shared<bool>(false);
+    const QMetaObject::Connection ended = QObject::connect(player, &MediaPlayer::completed, player, [done] { *done = true; });
+    player->play();
+    const Timestamp until = Clock::nowUtc().plusMillis(atMost.count());
+    while (player && !*done && Clock::nowUtc().micros() < until.micros()) co_await delay(kPlayCheck);
+    QObject::disconnect(ended);
+}
+
+}  // namespace
+
+QString FindDevicePage::writeClip(qint64 deviceId, qint64 seq, const QByteArray& bytes) {
+    const QString folder = AppFolders::temporaryChild(QStringLiteral("find_device"));
+    if (folder.isEmpty()) return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("clip-%1-%2-%3.m4a").arg(quintptr(this)).arg(deviceId).arg(seq));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return {};
+    clipFiles_ << path;
+    return path;
+}
+
+QWidget* FindDevicePage::listeningPanel(const FoundDevice& device, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const qint64 id = device.deviceId;
+    const DeviceState& state = of(id);
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    const auto [bold, text] =
+        find_words::listeningWords(device, state.listenAsk, state.listenStarted, state.clipCount, state.playing, Clock::nowUtc());
+    auto* panel = new FindPanel(find_colours::listenBox, find_colours::listenMark, theme.metrics.radius.medium, holder);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.metrics.spacing.m);
+    auto* mark = new QLabel(panel);
+    mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("mic"), kPanelIcon, find_colours::listenMark));
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(theme.metrics.spacing.xxs);
+    auto* title = new QLabel(bold, panel);
+    title->setWordWrap(true);
+    theme.text.bodyMedium.withWeight(700).withColour(find_colours::panelInk).applyTo(title);
+    words->addWidget(title);
+    auto* more = new QLabel(text, panel);
+    more->setWordWrap(true);
+    theme.text.bodySmall.withColour(find_colours::panelMutedInk).applyTo(more);
+    words->addWidget(more);
+    row->addLayout(words, 1);
+    column->addWidget(panel);
+    auto* stop = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("stop_circle"), kIcon, theme.scheme.onError)),
+                                 QStringLiteral("Stop listening"), holder);
+    stop->setMinimumHeight(kButtonHeight);
+    stop->setCursor(Qt::PointingHandCursor);
+    stop->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }")
+                            .arg(theme.scheme.error.name(QColor::HexArgb), theme.scheme.onError.name(QColor::HexArgb))
+                            .arg(kButtonHeight / 2));
+    connect(stop, &QPushButton::clicked, this, [this, id] { run(QStringLiteral("stop listen"), [this, id] { return stopListen(id); }); });
+    column->addWidget(stop);
+    return holder;
+}
+
+QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const DeviceState& state = of(deviceId);
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.xs);
+    auto* head = new QHBoxLayout();
+    head->setSpacing(theme.metrics.spacing.xs);
+    auto* mark = new QLabel(holder);
+    mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("audiotrack"), kIcon, theme.scheme.primary));
+    head->addWidget(mark);
+    auto* title = new QLabel(QStringLiteral("Recordings (%1)").arg(state.clips.size()), holder);
+    theme.text.bodySmall.withWeight(600).withColour(theme.scheme.onSurface).applyTo(title);
+    head->addWidget(title);
+    if (state.listening()) {
+        auto* recording = new QLabel(QStringLiteral("· recording"), holder);
+        theme.text.bodySmall.withWeight(600).withColour(theme.scheme.error).applyTo(recording);
+        head->addWidget(recording);
+    }
+    head->addStretch(1);
+    column->addLayout(head);
+    auto* chips = new QGridLayout();
+    chips->setSpacing(theme.metrics.spacing.s);
+    int at = 0;
+    for (const DeviceClip& clip : state.clips) {
+        const bool replaying = state.replaying == clip.seq;
+        auto* chip = new QPushButton(
+            QIcon(VeltoIcons::pixmap(replaying ? QStringLiteral("volume_up") : QStringLiteral("play_arrow"), kIcon, theme.scheme.onSurface)),
+            QStringLiteral("%1 · %2").arg(clip.seq + 1).arg(find_words::clock(clip.receivedAt)), holder);
+        inkButton(chip, theme.scheme.onSurface, theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
+        connect(chip, &QPushButton::clicked, this,
+                [this, deviceId, clip] { run(QStringLiteral("clip replay"), [this, deviceId, clip] { return playClip(deviceId, clip); }); });
+        chips->addWidget(chip, at / kChipsPerRow, at % kChipsPerRow);
+        ++at;
+    }
+    column->addLayout(chips);
+    return holder;
+}
+
+QCoro::Task<> FindDevicePage::startListen(qint64 deviceId) {
+    DeviceState& state = of(deviceId);
+    if (state.listening() || state.sending) co_return;
+    state.sending = true;
+    redraw();
+    StillShown shown(this);
+    try {
+        auto asking = guarded(this, askNow(deviceId, QStringLiteral("LISTEN"), std::nullopt, true));
+        const FindAsk ask = co_await asking;
+        if (!shown) co_return;
+        state.sending = false;
+        state.cantReach = false;
+        state.listenAsk = ask;
+        state.listenStarted = Clock::nowUtc();
+        state.lastSeq = -1;
+        state.clipCount = 0;
+        state.playQueue.clear();
+        state.clips.clear();
+        state.replaying.reset();
+        note(deviceId, QStringLiteral("Clips play here as they arrive. The phone shows a notice."), true);
+        pollListen(deviceId, ask.id);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        if (!shown) co_return;
+        state.sending = false;
+        note(deviceId, find_words::listenFailure(std::current_exception(), titleOf(deviceId)), false);
+    }
+    redraw();
+}
+
+void FindDevicePage::pollListen(qint64 deviceId, qint64 askId) {
+    DeviceState& state = of(deviceId);
+    if (state.poll) state.poll->deleteLater();
+    auto* timer = new WidgetTimer(this);
+    state.poll = timer;
+    timer->startPeriodic(int(pollEvery.count()), [this, deviceId, askId] {
+        run(QStringLiteral("find listen"), [this, deviceId, askId] { return pollTick(deviceId, askId); });
+    });
+}
+
+QCoro::Task<> FindDevicePage::pollTick(qint64 deviceId, qint64 askId) {
+    StillShown shown(this);
+    const auto stillThis = [this, deviceId, askId] {
+        const DeviceState& state = of(deviceId);
+        return state.listenAsk && state.listenAsk->id == askId;
+    };
+    if (!shown || !stillThis()) {
+        if (of(deviceId).poll && !stillThis()) of(deviceId).poll->cancel();
+        co_return;
+    }
+    try {
+        auto ready = guarded(this, services_.find.recordingsReady(askId, of(deviceId).lastSeq));
+        const VeltoFindDevice::Recordings recordings = co_await ready;
+        for (const qint64 seq : recordings.seqs) {
+            auto fetching = guarded(this, services_.find.recordingClip(askId, seq));
+            const std::optional<QByteArray> bytes = co_await fetching;
+            if (!bytes || !shown) continue;
+            if (!stillThis()) continue;
+            DeviceState& state = of(deviceId);
+            if (seq <= state.lastSeq) continue;  // a tick that overlapped this one took it
+            state.lastSeq = seq;
+            state.clipCount += 1;
+            const QString path = writeClip(deviceId, seq, *bytes);
+            state.clips.append({*bytes, seq, Clock::nowUtc(), path});
+            if (!path.isEmpty()) state.playQueue.append(path);
+            run(QStringLiteral("listen play"), [this, deviceId] { return playNext(deviceId); });
+            redraw();
+        }
+        auto reading = guarded(this, followNow(askId));
+        const FindAsk fresh = co_await reading;
+        if (shown && stillThis()) {
+            of(deviceId).listenAsk = fresh;
+            redraw();
+            if (recordings.over || fresh.over()) endListen(deviceId, fresh);
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        // The next tick asks again from the last clip received.
+    }
+}
+
+void FindDevicePage::endListen(qint64 deviceId, const FindAsk& ask) {
+    DeviceState& state = of(deviceId);
+    if (state.poll) state.poll->cancel();
+    if (const std::optional<FoundDevice> device = deviceById(deviceId); device && stillShown()) {
+        const bool ok = ask.status != QLatin1String("failed") && ask.status != QLatin1String("expired");
+        note(deviceId, find_words::listenEndNote(ask, *device, state.clipCount), ok);
+    }
+    state.listenAsk = ask;
+    redraw();
+}
+
+QCoro::Task<> FindDevicePage::playNext(qint64 deviceId) {
+    DeviceState& state = of(deviceId);
+    if (state.playing || state.playQueue.isEmpty()) co_return;
+    state.playing = true;
+    const QString path = state.playQueue.takeFirst();
+    if (!state.queuePlayer) state.queuePlayer = MediaPlayer::create();
+    QPointer<MediaPlayer> player = state.queuePlayer.get();
+    StillShown shown(this);
+    try {
+        // A clip still sounding after the cap stops as the next one starts.
+        player->pause();
+        auto playing = guarded(this, playToEnd(player, path, playAtMost));
+        co_await playing;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("listen play: ") + errorText(std::current_exception()));
+    }
+    state.playing = false;
+    if (shown) {
+        redraw();
+        auto next = guarded(this, playNext(deviceId));
+        co_await next;
+    }
+}
+
+QCoro::Task<> FindDevicePage::stopListen(qint64 deviceId) {
+    DeviceState& state = of(deviceId);
+    const std::optional<qint64> askId = state.listenAsk ? std::optional<qint64>(state.listenAsk->id) : std::nullopt;
+    if (state.poll) state.poll->deleteLater();
+    state.poll = nullptr;
+    if (stillShown()) {
+        note(deviceId, find_words::listenStoppedNote(state.clipCount), true);
+        state.listenAsk.reset();
+        redraw();
+    }
+    if (!askId) co_return;
+    try {
+        auto stopping = guarded(this, askNow(deviceId, QStringLiteral("STOP_LISTEN"), std::nullopt, false));
+        co_await stopping;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("stop listen: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> FindDevicePage::playClip(qint64 deviceId, DeviceClip clip) {
+    DeviceState& state = of(deviceId);
+    if (!state.replayPlayer) state.replayPlayer = MediaPlayer::create();
+    QPointer<MediaPlayer> player = state.replayPlayer.get();
+    player->pause();
+    StillShown shown(this);
+    if (shown) {
+        state.replaying = clip.seq;
+        redraw();
+    }
+    try {
+        if (clip.path.isEmpty()) throw std::runtime_error("the clip could not be written");
+        auto playing = guarded(this, playToEnd(player, clip.path, playAtMost));
+        co_await playing;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("clip replay: ") + errorText(std::current_exception()));
+    }
+    if (shown) {
+        state.replaying.reset();
+        redraw();
+    }
+}
+
+void FindDevicePage::disposeListen(DeviceState& state) {
+    if (state.poll) state.poll->cancel();
+    state.playQueue.clear();
+    state.queuePlayer.reset();
+    state.replayPlayer.reset();
+    state.playing = false;
+    state.replaying.reset();
+}
+
+}  // namespace velto

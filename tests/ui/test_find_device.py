@@ -1,0 +1,57 @@
+"""Finding one's own device: Robin logs in on the program while her phone, a device of hers
+without a window, is listed on the service. She opens "Find Your Device" from the Lost Device card
+of her profile, where the phone is ticked, and rings it. The phone takes the command, is found
+and stops the ring, and the phone's card says so."""
+
+import time
+import unittest
+
+import velto_driver
+from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, press, pressable, register_member,
+                          start_keyring, wait_for, wait_for_starting, log_in_to_home)
+
+
+def wait_for_ending(window, suffix, timeout=20):
+    """The settings' account row: its name is the member's name, if any, before the words."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        velto_driver._pump()
+        window.clear_cache()
+        for node, _ in velto_driver._walk(window):
+            if velto_driver._role(node) == "push button" and velto_driver._name(node).endswith(suffix) \
+                    and velto_driver._showing(node):
+                return node
+        time.sleep(0.2)
+    raise velto_driver.ControlNotFound(f"no push button ending '{suffix}'")
+
+
+class FindDeviceTest(UiTestCase):
+    time_limit = 240
+
+    def test_the_lost_device_card_opens_the_page_and_rings_the_other_device(self):
+        start_keyring(self)
+        service = self.start_service()
+        robin = register_member(service, "robin")
+        # The device she registered with stands for her lost phone.
+        call_service(service, "/test/find/devices", {"userId": robin.user_id, "devices": [
+            {"deviceId": 2, "name": "Robin's phone", "platform": "android", "app": "zavevid",
+             "commands": ["RING", "LOCATE", "BATTERY"], "token": robin.token}]})
+        window = log_in_to_home(self.start_app(service), robin)
+
+        choose_in_profile_menu(window, "Velto One Settings")
+        press(wait_for_ending(window, "Profile, privacy and login"))
+        press(pressable(window, "Lost Device", timeout=20))
+        press(wait_for(window, "push button", "Find my other devices", timeout=20))
+        wait_for(window, "label", "Robin's phone · Velto One", timeout=30)
+        press(wait_for(window, "push button", "Ring", timeout=20))
+        wait_for(window, "label", "Calling Robin's phone...", timeout=20)
+
+        # The phone starts ringing, then someone finds it and stops the ring on it.
+        call_service(service, "/api/commands/1/start", {}, token=robin.token)
+        wait_for_starting(window, "Ringing at full volume", role="label", timeout=20)
+        call_service(service, "/api/commands/1/result", {"ok": True, "result": {"stoppedBy": "phone"}}, token=robin.token)
+        wait_for(window, "label", "Ring stopped on Robin's phone: someone has it.", timeout=20)
+
+
+if __name__ == "__main__":
+    unittest.main()
