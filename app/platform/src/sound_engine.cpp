@@ -354,6 +354,12 @@ void SoundEngine::stop(Handle voice) {
     state_->voices.erase(voice);
 }
 
+double SoundEngine::pitchShift(Handle voice) const {
+    QMutexLocker locked(&state_->lock);
+    const auto found = state_->voices.find(voice);
+    return found == state_->voices.end() || !found->second.pitch ? 1.0 : found->second.shift;
+}
+
 qint64 SoundEngine::framesOut() const {
     QMutexLocker locked(&state_->lock);
     return state_->framesOut;

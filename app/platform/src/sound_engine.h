@@ -48,6 +48,8 @@ public:
     void setVolume(Handle voice, double volume);
     void stop(Handle voice);
 
+    // The pitch ratio on the voice; 1 without a shift.
+    double pitchShift(Handle voice) const;
     // Frames of the mix handed to the output so far (at 44,100 a second).
     qint64 framesOut() const;
 
