@@ -18,7 +18,7 @@ QString editTime(double ms) {
     return QStringLiteral("%1:%2.%3").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
 }
 
-QString fingerprint(const QString& path) {
+QString workFingerprint(const QString& path) {
     quint64 hash = 0xcbf29ce484222325ULL;
     for (const char byte : path.toUtf8()) {
         hash ^= quint64(quint8(byte));

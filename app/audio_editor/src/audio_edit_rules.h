@@ -21,8 +21,8 @@ qint64 roundMs(double value);
 
 // 65432 gives 1:05.4, 900 gives 0:00.9.
 QString editTime(double ms);
-// FNV-1a 64 over the path's UTF-8, in lower-case hexadecimal.
-QString fingerprint(const QString& path);
+// FNV-1a 64 over the path's UTF-8, in unsigned lower-case hexadecimal: the work folder's name.
+QString workFingerprint(const QString& path);
 
 // What is heard while previewing and put on the whole sound by Done.
 struct OutputSettings {

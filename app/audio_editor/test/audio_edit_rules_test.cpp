@@ -10,8 +10,8 @@ TEST(AudioEditRules, TimesAndFingerprints) {
     EXPECT_EQ(editTime(0), "0:00.0");
     EXPECT_EQ(editTime(5000), "0:05.0");
     // FNV-1a 64 of nothing is its offset basis; of "a" a known value.
-    EXPECT_EQ(fingerprint(""), "cbf29ce484222325");
-    EXPECT_EQ(fingerprint("a"), "af63dc4c8601ec8c");
+    EXPECT_EQ(workFingerprint(""), "cbf29ce484222325");
+    EXPECT_EQ(workFingerprint("a"), "af63dc4c8601ec8c");
 }
 
 TEST(AudioEditRules, SettingTexts) {

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -125,10 +126,8 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
     states_->addWidget(content_);
     frame_->bodyLayout()->addWidget(states_);
 
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this, [this] {
-        if (wav_ && !busy_) playPause();
-    });
-    space->setContext(Qt::WidgetWithChildrenShortcut);
+    // Space reaches the page when the focused control does not take it itself (a button does).
+    setFocusPolicy(Qt::ClickFocus);
     auto* undoKey = new QShortcut(QKeySequence::Undo, this, [this] { undo(); });
     undoKey->setContext(Qt::WidgetWithChildrenShortcut);
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
@@ -223,6 +222,15 @@ void AudioEditPage::buildContent() {
     column->addStretch();
 }
 
+void AudioEditPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (wav_ && !busy_) playPause();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AudioEditPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     redraw();
@@ -242,7 +250,7 @@ QCoro::Task<> AudioEditPage::open() {
         }
         const QString support = AppFolders::support();
         if (support.isEmpty()) throw std::runtime_error("there is no folder for the work");
-        workFolder_ = QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(fingerprint(setup_.path));
+        workFolder_ = QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path));
         if (!QDir().mkpath(workFolder_)) throw std::runtime_error("the work folder cannot be made");
         auto loading = guarded(this, MediaDrafts::instance().load(draftKind, setup_.path));
         const std::optional<Json> draft = co_await loading;

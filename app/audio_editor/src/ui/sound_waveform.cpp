@@ -96,8 +96,8 @@ SoundWaveform::SoundWaveform(Callbacks callbacks, QWidget* parent) : QWidget(par
     setFixedHeight(viewHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Waveform"));
-    setMouseTracking(false);
-    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    // A click gives it the focus, so Space then plays and pauses through the page.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void SoundWaveform::setShown(SoundShown shown) {
