@@ -119,7 +119,8 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
     openError_ = new QLabel(states_);
     openError_->setWordWrap(true);
     openError_->setAlignment(Qt::AlignCenter);
-    openError_->setContentsMargins(24, 24, 24, 24);
+    const int around = theme.metrics.spacing.xl;
+    openError_->setContentsMargins(around, around, around, around);
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(openError_);
     states_->addWidget(openError_);
     buildContent();

@@ -62,7 +62,7 @@ QPushButton* AudioEditTools::tool(QWidget* parent, const QString& icon, const QS
 
 QWidget* AudioEditTools::editBody(QWidget* parent) {
     auto* body = new QWidget(parent);
-    new FlowLayout(body, 8, 8);
+    new FlowLayout(body);  // 8 between buttons and between lines
     tool(body, QStringLiteral("content_cut"), QStringLiteral("Cut"), [this] { copy(true); });
     tool(body, QStringLiteral("content_copy"), QStringLiteral("Copy"), [this] { copy(false); });
     tool(body, QStringLiteral("content_paste"), QStringLiteral("Paste"), [this] { paste(); });
@@ -88,9 +88,9 @@ QWidget* AudioEditTools::effectsBody(QWidget* parent) {
     note->setWordWrap(true);
     theme.text.bodySmall.withColour(theme.scheme.onSurface).applyTo(note);
     column->addWidget(note);
-    column->addSpacing(8);
+    column->addSpacing(theme.metrics.spacing.s);
     auto* buttons = new QWidget(body);
-    new FlowLayout(buttons, 8, 8);
+    new FlowLayout(buttons);
     column->addWidget(buttons);
     const auto plain = [this, buttons](const QString& icon, const QString& label, const QString& busy, const QString& filter) {
         tool(buttons, icon, label, [this, busy, filter] { effect(busy, filter); });
