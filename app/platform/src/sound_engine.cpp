@@ -29,7 +29,8 @@ using Handle = SoundEngine::Handle;
 constexpr int outRate = 44100;
 constexpr int outChannels = 2;
 constexpr int chunkFrames = 512;
-constexpr std::chrono::milliseconds silentPeriod{10};
+using std::chrono::milliseconds;
+constexpr milliseconds silentPeriod{10};
 
 // One loaded WAV: its samples interleaved as they were in the file.
 struct Sound {
@@ -158,7 +159,8 @@ class MixDevice : public QIODevice {
 public:
     explicit MixDevice(std::function<void(float*, int)> mix) : mix_(std::move(mix)) {}
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
+    // Endless: the sink takes as much as it asks for.
+    qint64 bytesAvailable() const override { return (qint64(1) << 20) + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 size) override {
@@ -236,9 +238,19 @@ QCoro::Task<> SoundEngine::init() {
         format.setChannelCount(outChannels);
         format.setSampleFormat(QAudioFormat::Int16);
         state->sink = std::make_unique<QAudioSink>(speaker, format);
-        state->sink->setBufferSize(outRate * outChannels * 2 / 10);  // 100 ms: the play line stays close
-        state->sink->start(state->device.get());
-        if (state->sink->error() == QAudio::NoError) co_return;
+        state->sink->setBufferSize(outRate * outChannels * 2 / 5);  // 200 ms: the play line stays close
+        // Pushed rather than pulled: every few milliseconds the mix fills what the sink has free.
+        QIODevice* speakerIn = state->sink->start();
+        if (speakerIn && state->sink->error() == QAudio::NoError) {
+            state->clock = Timer::periodic(milliseconds(5), [state, speakerIn] {
+                const qint64 free = state->sink->bytesFree() / (outChannels * 2) * (outChannels * 2);
+                if (free <= 0) return;
+                QByteArray bytes(free, Qt::Uninitialized);
+                state->device->read(bytes.data(), free);
+                speakerIn->write(bytes);
+            });
+            co_return;
+        }
         debugLine(QStringLiteral("sound engine: the output did not start, playing silently"));
         state->sink.reset();
     }

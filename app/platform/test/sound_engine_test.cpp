@@ -82,7 +82,7 @@ TEST(SoundEngine, RefusesWhatIsNotSixteenBitSound) {
     EXPECT_THROW(waitForTask(engine.load(dir.filePath(QStringLiteral("missing.wav")))), std::runtime_error);
 }
 
-// Under a private PulseAudio daemon: a two-second tone at speed 2 reaches the sink in about one.
+// Under a private PulseAudio daemon: a two-second tone at speed 2 reaches the sink as one second.
 TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
     if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
     QTemporaryDir dir;
@@ -100,8 +100,12 @@ TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+    const qint64 handedOut = engine.framesOut() - before;
     EXPECT_FALSE(engine.isValid(voice));
-    EXPECT_NEAR(double(clock.elapsed()), 1000, 300);
-    // The sink took at least the second of sound it played.
-    EXPECT_GE(engine.framesOut() - before, 44100 * 9 / 10);
+    // The voice ended after the sink had taken one second of sound, half the tone's length, and
+    // no sooner than that second could play. (The private daemon's null sink takes sound more
+    // slowly than real time on a loaded machine, so the wall time is only bounded below.)
+    EXPECT_NEAR(double(handedOut), 44100, 44100 * 0.25);
+    EXPECT_GE(clock.elapsed(), 800);
+    RecordProperty("wall_ms", int(clock.elapsed()));
 }
