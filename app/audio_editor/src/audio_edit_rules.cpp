@@ -37,7 +37,7 @@ OutputSettings OutputSettings::fromDraft(const Json& draft) {
     return settings;
 }
 
-QString speedLabel(double speed) {
+QString OutputSettings::speedLabel(double speed) {
     static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
     QString text = QString::number(speed, 'f', 2);
     const QRegularExpressionMatch match = trailing.match(text);
@@ -45,7 +45,7 @@ QString speedLabel(double speed) {
     return text + QStringLiteral("×");
 }
 
-QString pitchLabel(double semitones) {
+QString OutputSettings::pitchLabel(double semitones) {
     const qint64 n = roundMs(semitones);
     if (n == 0) return QStringLiteral("As recorded");
     const qint64 size = std::abs(n);
@@ -54,8 +54,8 @@ QString pitchLabel(double semitones) {
 }
 
 QString outputSubtitle(const OutputSettings& settings) {
-    return QString::number(roundMs(settings.volume * 100)) + QStringLiteral("% · ") + speedLabel(settings.speed) +
-           QStringLiteral(" · ") + pitchLabel(settings.semitones);
+    return QString::number(roundMs(settings.volume * 100)) + QStringLiteral("% · ") + OutputSettings::speedLabel(settings.speed) +
+           QStringLiteral(" · ") + OutputSettings::pitchLabel(settings.semitones);
 }
 
 MsRange zoomedView(MsRange view, double factor, qint64 lengthMs) {

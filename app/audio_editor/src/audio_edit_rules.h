@@ -35,12 +35,12 @@ struct OutputSettings {
     bool isDefault() const { return volume == 1 && speed == 1 && semitones == 0; }
     // The draft's values, held to their ranges; missing ones take their defaults.
     static OutputSettings fromDraft(const Json& draft);
-};
 
-// 1×, 1.5×, 0.75×.
-QString speedLabel(double speed);
-// "As recorded", "+1 semitone", "−3 semitones".
-QString pitchLabel(double semitones);
+    // 1×, 1.5×, 0.75×.
+    static QString speedLabel(double speed);
+    // "As recorded", "+1 semitone", "−3 semitones".
+    static QString pitchLabel(double semitones);
+};
 // 100% · 1× · As recorded.
 QString outputSubtitle(const OutputSettings& settings);
 

@@ -238,9 +238,13 @@ void AudioEditPage::showEvent(QShowEvent* event) {
 }
 
 QString AudioEditPage::fresh(const QString& prefix) {
-    const QString name = prefix + QLatin1Char('-') + QString::number(Clock::nowUtc().millis()) + QLatin1Char('-') +
-                         QString::number(freshCounter_++) + QStringLiteral(".wav");
-    return QDir(workFolder_).filePath(name);
+    // A name an earlier opening left in the same millisecond is passed over, never written over.
+    QString path;
+    do {
+        path = QDir(workFolder_).filePath(prefix + QLatin1Char('-') + QString::number(Clock::nowUtc().millis()) +
+                                          QLatin1Char('-') + QString::number(freshCounter_++) + QStringLiteral(".wav"));
+    } while (QFileInfo::exists(path));
+    return path;
 }
 
 QCoro::Task<> AudioEditPage::open() {

@@ -97,7 +97,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
     column->addWidget(note(QStringLiteral("Above 100% makes it louder than it was recorded."), body));
 
     speedValue_ = heading(column, body, QStringLiteral("speed"), QStringLiteral("Speed Adjustment"));
-    speed_ = slider(column, body, QStringLiteral("Speed Adjustment"), 0.5, 0.05, 30, speedLabel,
+    speed_ = slider(column, body, QStringLiteral("Speed Adjustment"), 0.5, 0.05, 30, OutputSettings::speedLabel,
                     [this](double v) {
                         OutputSettings next = page_.output();
                         next.speed = v;
@@ -129,7 +129,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
     column->addWidget(savedLength_);
 
     pitchValue_ = heading(column, body, QStringLiteral("graphic_eq"), QStringLiteral("Pitch"));
-    pitch_ = slider(column, body, QStringLiteral("Pitch"), -12, 1, 24, pitchLabel,
+    pitch_ = slider(column, body, QStringLiteral("Pitch"), -12, 1, 24, OutputSettings::pitchLabel,
                     [this](double v) {
                         OutputSettings next = page_.output();
                         next.semitones = v;
@@ -144,8 +144,8 @@ void AudioOutputCard::redraw() {
     const OutputSettings& o = page_.output();
     card_->panel()->setSubtitle(outputSubtitle(o));
     volumeValue_->setText(QString::number(roundMs(o.volume * 100)) + QStringLiteral("%"));
-    speedValue_->setText(speedLabel(o.speed));
-    pitchValue_->setText(pitchLabel(o.semitones));
+    speedValue_->setText(OutputSettings::speedLabel(o.speed));
+    pitchValue_->setText(OutputSettings::pitchLabel(o.semitones));
     keepLine_->setText(o.keepPitch ? QStringLiteral("Faster is lower: 2× is an octave lower, 0.5× an octave higher.")
                                    : QStringLiteral("The pitch moves with the speed: 2× is an octave higher, 0.5× an octave lower."));
     savedLength_->setText(QStringLiteral("Saved length: ") + editTime(double(page_.length()) / o.speed) + QStringLiteral("."));
