@@ -21,6 +21,7 @@ void addSliderLine(QVBoxLayout* column, QWidget* parent, const QString& prompt, 
                    double min, double max, int divisions, double initial, std::shared_ptr<double> value) {
     const Theme& theme = Theme::of(parent);
     auto* line = new QLabel(parent);
+    line->setWordWrap(true);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(line);
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(0, divisions);

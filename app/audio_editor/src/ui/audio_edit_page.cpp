@@ -125,6 +125,8 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
     states_->addWidget(openError_);
     buildContent();
     states_->addWidget(content_);
+    // The page takes the window's width; a tool label wider than a narrow window is cut, not scrolled.
+    states_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame_->bodyLayout()->addWidget(states_);
 
     // Space reaches the page when the focused control does not take it itself (a button does).
@@ -151,7 +153,9 @@ void AudioEditPage::buildContent() {
     const ColorScheme& s = theme.scheme;
     content_ = new QWidget(states_);
     auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(theme.metrics.padding.page);
+    // Narrow sides: the longest tool labels still fit a window 360 wide.
+    const QMargins page = theme.metrics.padding.page;
+    column->setContentsMargins(theme.metrics.spacing.s, page.top(), theme.metrics.spacing.s, page.bottom());
     column->setSpacing(theme.metrics.spacing.s);
 
     waveform_ = new SoundWaveform({.onView = [this](MsRange view) { setView(view); },
@@ -174,6 +178,7 @@ void AudioEditPage::buildContent() {
     transport->addWidget(play_);
     auto* times = new QVBoxLayout;
     timeLine_ = new QLabel(content_);
+    timeLine_->setWordWrap(true);  // a narrow window keeps the buttons beside it in sight
     theme.text.titleMedium.withColour(s.onSurface).applyTo(timeLine_);
     selectionLine_ = new QLabel(content_);
     selectionLine_->setWordWrap(true);
