@@ -96,10 +96,14 @@ SoundWav SoundWav::readNow(const QString& path) {
         if (got <= 0) break;
         const char* bytes = block.constData();
         const qint64 samples = got / 2;
-        for (qint64 i = 0; i < samples; ++i) {
-            const auto sample = qint16(u16(bytes + i * 2));
-            const float level = std::abs(int(sample)) / 32768.0f;
-            float& peak = peaks[(first + i / channels) / framesPerPeak];
+        // Frame by frame: the loudest sample of a frame is found in whole numbers, and the peak
+        // it belongs to is worked out once for the frame.
+        for (qint64 i = 0; i < samples;) {
+            const qint64 frameEnd = std::min(samples, i + channels);
+            int loudest = 0;
+            for (; i < frameEnd; ++i) loudest = std::max(loudest, std::abs(int(qint16(u16(bytes + i * 2)))));
+            const float level = float(loudest) / 32768.0f;
+            float& peak = peaks[(first + (i - 1) / channels) / framesPerPeak];
             if (level > peak) peak = level;
         }
     }
