@@ -81,6 +81,12 @@ const QHash<QString, char16_t>& codePoints() {
         {"flag", 0xe153}, {"person_remove", 0xef66}, {"lock_clock", 0xef57}, {"report_gmailerrorred", 0xf052},
         {"front_hand", 0xe769}, {"no_adult_content", 0xf8fe}, {"theater_comedy", 0xea66}, {"contacts", 0xe0ba},
         {"swap_horiz", 0xe8d4}, {"emoji_emotions", 0xea22},
+        // The audio editor's transport and tools.
+        {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900}, {"crop", 0xe3be}, {"library_music", 0xe030}, {"call_split", 0xe0b6},
+        {"trending_up", 0xe8e5}, {"trending_down", 0xe8e3}, {"equalizer", 0xe01d}, {"compress", 0xe94d},
+        {"blur_on", 0xe3a5}, {"blur_off", 0xe3a4}, {"blur_linear", 0xe3a7}, {"air", 0xefd8},
+        {"record_voice_over", 0xe91f}, {"tune", 0xe429}, {"speed", 0xe9e4}, {"surround_sound", 0xe049},
+        {"meeting_room", 0xeb4f}, {"speaker", 0xe32d}, {"graphic_eq", 0xe1b8},
         // The message menu and line actions.
         {"reply", 0xe15e}, {"outlined_flag", 0xe16e}, {"checklist", 0xe6b1}, {"call_merge", 0xe0b3},
         {"cancel_schedule_send", 0xea39}, {"copy_all", 0xe2ec}, {"drive_file_move", 0xe675}, {"sell", 0xf05b},

@@ -93,6 +93,7 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     warnRow->setSpacing(theme.metrics.spacing.xs);
     warnRow->addWidget(new VeltoIcon("error_outline", 18, s.error), 0, Qt::AlignTop);
     auto* warnText = new ElidedText(content.subtitle, 2);
+    warningText_ = warnText;
     warnText->setFont(theme.text.bodySmall.withWeight(700).fontFor(parentWidget()));
     warnText->setColour(s.error);
     warnRow->addWidget(warnText, 1);
@@ -101,6 +102,7 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     plain->setFont(theme.text.bodySmall.fontFor(parentWidget()));
     plain->setColour(secondary);
     plainLine_ = plain;
+    plainText_ = plain;
     texts->addWidget(plainLine_);
     row->addLayout(texts, 1);
     if (content.trailing) {
@@ -156,6 +158,14 @@ QString VeltoPanel::statusText() const {
     }
     if (warningLine_->isVisibleTo(this) || plainLine_->isVisibleTo(this)) return content_.subtitle;
     return {};
+}
+
+void VeltoPanel::setSubtitle(const QString& subtitle) {
+    if (subtitle == content_.subtitle) return;
+    content_.subtitle = subtitle;
+    warningText_->setText(subtitle);
+    plainText_->setText(subtitle);
+    redraw();
 }
 
 bool VeltoPanel::showsWarningLine() const { return warningLine_->isVisibleTo(this); }

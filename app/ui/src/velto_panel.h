@@ -12,6 +12,7 @@ class QLabel;
 
 namespace velto {
 
+class ElidedText;
 class VeltoBadge;
 class VeltoFoldArrow;
 class WidgetTimer;
@@ -33,6 +34,8 @@ public:
 
     bool isOpen() const { return open_; }
     void setOpen(bool open);
+    // A new status line, for a card whose subtitle follows what its body sets.
+    void setSubtitle(const QString& subtitle);
     QWidget* header() const { return header_; }
     VeltoBadge* badge() const { return badge_; }
     VeltoFoldArrow* arrow() const { return arrow_; }
@@ -54,6 +57,8 @@ private:
     QLabel* checks_ = nullptr;
     QWidget* warningLine_ = nullptr;
     QWidget* plainLine_ = nullptr;
+    ElidedText* warningText_ = nullptr;
+    ElidedText* plainText_ = nullptr;
     QWidget* bodyBox_ = nullptr;
     WidgetTimer* timer_ = nullptr;
     double bodyShare_ = 0;  // 0 closed .. 1 open, for the height change

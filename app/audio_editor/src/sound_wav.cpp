@@ -1,0 +1,131 @@
+#include "audio_editor/src/sound_wav.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cstring>
+#include <qcoro/qcorofuture.h>
+
+namespace velto {
+
+namespace {
+
+constexpr qint64 blockFrames = 65536;
+// A header may claim any channel count: the block is held to this many bytes whatever it says,
+// so a broken file never asks for more memory than a plain stereo block.
+constexpr qint64 blockBytesCap = blockFrames * 2 * 2;
+
+quint32 u32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+quint16 u16(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return quint16(b[0] | b[1] << 8);
+}
+
+[[noreturn]] void fail(const char* sentence) { throw SoundWavException(sentence); }
+
+[[noreturn]] void failedRead(const QFile& file) {
+    throw SoundWavException(file.errorString().toStdString());
+}
+
+void readExactly(QFile& file, qint64 at, char* into, qint64 size, qint64* got) {
+    if (!file.seek(at)) failedRead(file);
+    const qint64 count = file.read(into, size);
+    if (count < 0) failedRead(file);
+    *got = count;
+}
+
+}  // namespace
+
+SoundWav SoundWav::readNow(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) failedRead(file);
+    char head[12];
+    qint64 got = 0;
+    readExactly(file, 0, head, 12, &got);
+    if (got < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        fail("Not a WAV file.");
+
+    const qint64 fileLength = file.size();
+    int channels = 0;
+    qint64 rate = 0;
+    int bits = 0;
+    bool found = false;
+    qint64 soundStart = 0;
+    qint64 soundLength = 0;
+    qint64 offset = 12;
+    while (offset + 8 <= fileLength) {
+        char chunk[8];
+        readExactly(file, offset, chunk, 8, &got);
+        if (got < 8) break;
+        const qint64 size = u32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            char format[16] = {};
+            readExactly(file, offset + 8, format, 16, &got);
+            channels = u16(format + 2);
+            rate = u32(format + 4);
+            bits = u16(format + 14);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            found = true;
+            soundStart = offset + 8;
+            soundLength = std::min(size, fileLength - soundStart);
+            break;
+        }
+        offset += 8 + size + (size % 2);
+    }
+    if (!found || channels == 0 || rate == 0) fail("The WAV file has no sound in it.");
+    if (bits != 16) fail("Not 16-bit sound.");
+
+    const qint64 frameBytes = qint64(channels) * 2;
+    const qint64 frames = soundLength / frameBytes;
+    const qint64 framesPerPeak = std::max<qint64>(rate / 100, 1);
+    SoundWav wav;
+    wav.channels = channels;
+    wav.lengthMs = (frames * 1000 * 2 + rate) / (rate * 2);
+    wav.peaks = QVector<float>((frames + framesPerPeak - 1) / framesPerPeak, 0.0f);
+
+    const qint64 framesPerBlock = std::clamp<qint64>(blockBytesCap / frameBytes, 1, blockFrames);
+    QByteArray block(framesPerBlock * frameBytes, Qt::Uninitialized);
+    float* peaks = wav.peaks.data();
+    for (qint64 first = 0; first < frames; first += framesPerBlock) {
+        const qint64 count = std::min(framesPerBlock, frames - first);
+        readExactly(file, soundStart + first * frameBytes, block.data(), count * frameBytes, &got);
+        if (got <= 0) break;
+        const char* bytes = block.constData();
+        const qint64 samples = got / 2;
+        // Frame by frame: the loudest sample of a frame is found in whole numbers, and the peak
+        // it belongs to is worked out once for the frame.
+        for (qint64 i = 0; i < samples;) {
+            const qint64 frameEnd = std::min(samples, i + channels);
+            int loudest = 0;
+            for (; i < frameEnd; ++i) loudest = std::max(loudest, std::abs(int(qint16(u16(bytes + i * 2)))));
+            const float level = float(loudest) / 32768.0f;
+            float& peak = peaks[(first + (i - 1) / channels) / framesPerPeak];
+            if (level > peak) peak = level;
+        }
+    }
+    return wav;
+}
+
+QCoro::Task<SoundWav> SoundWav::read(QString path) {
+    // The failure comes back as a value: Qt would wrap it in an exception of its own.
+    struct Outcome {
+        SoundWav wav;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> work = QtConcurrent::run([path] {
+        try {
+            return Outcome{readNow(path), nullptr};
+        } catch (...) {
+            return Outcome{{}, std::current_exception()};
+        }
+    });
+    Outcome outcome = co_await work;
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return std::move(outcome.wav);
+}
+
+}  // namespace velto

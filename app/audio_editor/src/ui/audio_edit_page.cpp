@@ -1,0 +1,644 @@
+#include "audio_editor/src/ui/audio_edit_page.h"
+
+#include "audio_editor/src/ui/audio_edit_tools.h"
+#include "audio_editor/src/ui/audio_output_card.h"
+#include "audio_editor/src/ui/sound_waveform.h"
+#include "ffmpeg/src/audio_operations.h"
+#include "ffmpeg/src/ffmpeg_runner.h"
+#include "media/src/camera_media_exception.h"
+#include "media/src/media_drafts.h"
+#include "platform/src/app_folders.h"
+#include "platform/src/json.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/linear_progress.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+const QString draftKind = QStringLiteral("audio_edit");
+const QString cancelled = QStringLiteral("Cancelled. Nothing was changed.");
+constexpr int historyLimit = 30;
+constexpr std::chrono::milliseconds tickPeriod{50};
+
+QString failureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CameraMediaException& media) {
+        return media.message();
+    } catch (const SoundWavException& wav) {
+        return QString::fromUtf8(wav.what());
+    } catch (const std::exception& other) {
+        return friendlyError(other);
+    } catch (...) {
+        return friendlyError(std::current_exception());
+    }
+}
+
+QToolButton* iconButton(const QString& icon, const QString& label, const QColor& colour, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(VeltoIcons::pixmap(icon, 24, colour));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+void setIconLabel(QToolButton* button, const QString& icon, const QString& label, const QColor& colour, int size) {
+    button->setIcon(VeltoIcons::pixmap(icon, size, colour));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+}
+
+}  // namespace
+
+void registerAudioEditPages() {
+    RouteRegistry::add(audioEditPages::audioEdit, [](const RouteSettings& settings, QWidget* parent) {
+        return new AudioEditPage(settings.arguments.value<AudioEditSetup>(), SoundEngine::instance(), parent);
+    });
+}
+
+QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, QString path, KeepAsNew keepAsNew,
+                                                       std::optional<QString> name) {
+    AudioEditSetup setup{std::move(path), std::move(keepAsNew), std::move(name)};
+    auto pushing = RouteRegistry::push(Navigator::of(context), audioEditPages::audioEdit, QVariant::fromValue(setup));
+    const std::optional<QVariant> answer = co_await pushing;
+    if (!answer || answer->toString().isEmpty()) co_return std::nullopt;
+    co_return answer->toString();
+}
+
+AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)), engine_(engine) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    const QString title = setup_.name.value_or(QStringLiteral("Edit sound"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame_ = new PageFrame(title, this);
+    outer->addWidget(frame_);
+    undo_ = new BarAction(QStringLiteral("undo"), QStringLiteral("Undo"), [this] { undo(); });
+    redo_ = new BarAction(QStringLiteral("redo"), QStringLiteral("Redo"), [this] { redo(); });
+    done_ = new VeltoBarConfirm({.onPressed = [this] { done(); }, .label = QStringLiteral("Done")});
+    frame_->setTitleBar(new VeltoAppBar({.title = title, .actions = {undo_, redo_, done_}}, frame_));
+
+    states_ = new QStackedWidget(frame_->body());
+    auto* waiting = new QWidget(states_);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->addStretch();
+    waitingColumn->addWidget(new BusySpinner(36, 3, s.primary, waiting), 0, Qt::AlignHCenter);
+    waitingColumn->addStretch();
+    states_->addWidget(waiting);
+    openError_ = new QLabel(states_);
+    openError_->setWordWrap(true);
+    openError_->setAlignment(Qt::AlignCenter);
+    const int around = theme.metrics.spacing.xl;
+    openError_->setContentsMargins(around, around, around, around);
+    theme.text.bodyLarge.withColour(s.onSurface).applyTo(openError_);
+    states_->addWidget(openError_);
+    buildContent();
+    states_->addWidget(content_);
+    // The page takes the window's width; a tool label wider than a narrow window is cut, not scrolled.
+    states_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    frame_->bodyLayout()->addWidget(states_);
+
+    // Space reaches the page when the focused control does not take it itself (a button does).
+    setFocusPolicy(Qt::ClickFocus);
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this, [this] { undo(); });
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        auto* redoKey = new QShortcut(keys, this, [this] { redo(); });
+        redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+    redraw();
+    startOwnedTask(this, QStringLiteral("audio edit"), [this]() -> QCoro::Task<> { co_await open(); });
+}
+
+AudioEditPage::~AudioEditPage() {
+    // Leaving without Done keeps the draft and the work folder for the next opening.
+    ticker_.cancel();
+    if (voice_) engine_.stop(*voice_);
+    if (source_) engine_.free(*source_);
+}
+
+void AudioEditPage::buildContent() {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    content_ = new QWidget(states_);
+    auto* column = new QVBoxLayout(content_);
+    // Narrow sides: the longest tool labels still fit a window 360 wide.
+    const QMargins page = theme.metrics.padding.page;
+    column->setContentsMargins(theme.metrics.spacing.s, page.top(), theme.metrics.spacing.s, page.bottom());
+    column->setSpacing(theme.metrics.spacing.s);
+
+    waveform_ = new SoundWaveform({.onView = [this](MsRange view) { setView(view); },
+                                   .onSelect = [this](std::optional<MsRange> range) { setSelection(range); },
+                                   .onSeek = [this](qint64 ms) { moveTo(ms); }},
+                                  content_);
+    column->addWidget(waveform_);
+    overview_ = new SoundOverview([this](MsRange view) { setView(view); }, content_);
+    column->addWidget(overview_);
+
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(theme.metrics.spacing.s);
+    play_ = new QToolButton(content_);
+    play_->setFixedSize(56, 56);
+    play_->setIconSize(QSize(32, 32));
+    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }"
+                                        "QToolButton:disabled { background: %2; }")
+                             .arg(s.primary.name(), s.outline.lighter(150).name()));
+    connect(play_, &QToolButton::clicked, this, [this] { playPause(); });
+    transport->addWidget(play_);
+    auto* times = new QVBoxLayout;
+    timeLine_ = new QLabel(content_);
+    timeLine_->setWordWrap(true);  // a narrow window keeps the buttons beside it in sight
+    theme.text.titleMedium.withColour(s.onSurface).applyTo(timeLine_);
+    selectionLine_ = new QLabel(content_);
+    selectionLine_->setWordWrap(true);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(selectionLine_);
+    times->addWidget(timeLine_);
+    times->addWidget(selectionLine_);
+    transport->addLayout(times, 1);
+    auto* zoomOut = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), s.onSurface, content_);
+    connect(zoomOut, &QToolButton::clicked, this, [this] { zoom(2); });
+    auto* zoomIn = iconButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), s.onSurface, content_);
+    connect(zoomIn, &QToolButton::clicked, this, [this] { zoom(0.5); });
+    selectButton_ = iconButton(QStringLiteral("select_all"), QStringLiteral("Select all"), s.onSurface, content_);
+    connect(selectButton_, &QToolButton::clicked, this, [this] {
+        if (selection_) setSelection(std::nullopt);
+        else if (wav_) setSelection(MsRange{0, length()});
+    });
+    for (QToolButton* button : {zoomOut, zoomIn, selectButton_}) transport->addWidget(button);
+    column->addLayout(transport);
+
+    busyRow_ = new QWidget(content_);
+    auto* busyColumn = new QVBoxLayout(busyRow_);
+    busyColumn->setContentsMargins(0, 0, 0, 0);
+    busyColumn->addWidget(new LinearProgress(std::nullopt, busyRow_));
+    auto* busyLine = new QHBoxLayout;
+    busyLabel_ = new QLabel(busyRow_);
+    theme.text.bodyMedium.withColour(s.onSurface).applyTo(busyLabel_);
+    busyLine->addWidget(busyLabel_, 1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), busyRow_);
+    cancel_->setFlat(true);
+    cancel_->setAccessibleName(QStringLiteral("Cancel"));
+    theme.text.labelLarge.withColour(s.primary).applyTo(cancel_);
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
+    busyLine->addWidget(cancel_);
+    busyColumn->addLayout(busyLine);
+    column->addWidget(busyRow_);
+
+    errorLabel_ = new QLabel(content_);
+    errorLabel_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
+    column->addWidget(errorLabel_);
+
+    tools_ = new AudioEditTools(*this, content_);
+    column->addWidget(tools_->editCard());
+    column->addWidget(tools_->effectsCard());
+    outputCard_ = new AudioOutputCard(*this, content_);
+    column->addWidget(outputCard_);
+    column->addStretch();
+}
+
+void AudioEditPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (wav_ && !busy_) playPause();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AudioEditPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    redraw();
+}
+
+QString AudioEditPage::fresh(const QString& prefix) {
+    // A name an earlier opening left in the same millisecond is passed over, never written over.
+    QString path;
+    do {
+        path = QDir(workFolder_).filePath(prefix + QLatin1Char('-') + QString::number(Clock::nowUtc().millis()) +
+                                          QLatin1Char('-') + QString::number(freshCounter_++) + QStringLiteral(".wav"));
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+QCoro::Task<> AudioEditPage::open() {
+    try {
+        if (!engine_.isInitialised()) {
+            auto starting = guarded(this, engine_.init());
+            co_await starting;
+        }
+        const QString support = AppFolders::support();
+        if (support.isEmpty()) throw std::runtime_error("there is no folder for the work");
+        workFolder_ = QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path));
+        if (!QDir().mkpath(workFolder_)) throw std::runtime_error("the work folder cannot be made");
+        auto loading = guarded(this, MediaDrafts::instance().load(draftKind, setup_.path));
+        const std::optional<Json> draft = co_await loading;
+
+        QString start;
+        const std::optional<QString> work = draft ? json::optionalText(*draft, "work") : std::nullopt;
+        if (work && QFileInfo(*work).isFile()) {
+            start = *work;
+        } else {
+            start = fresh(QStringLiteral("step"));
+            auto copying = guarded(this, audioPreviewWav(setup_.path));
+            const QString copy = co_await copying;
+            if (!QFile::rename(copy, start)) {
+                if (!QFile::copy(copy, start)) throw std::runtime_error("the sound could not be put in the work folder");
+                QFile::remove(copy);
+            }
+            firstWork_ = start;
+        }
+        const std::optional<QString> clip = draft ? json::optionalText(*draft, "clip") : std::nullopt;
+        if (clip && QFileInfo(*clip).isFile()) clip_ = *clip;
+        for (const QFileInfo& file : QDir(workFolder_).entryInfoList(QDir::Files | QDir::Hidden)) {
+            const QString path = file.absoluteFilePath();
+            if (path != QFileInfo(start).absoluteFilePath() && (!clip_ || path != QFileInfo(*clip_).absoluteFilePath()))
+                QFile::remove(path);
+        }
+        history_ = {start};
+        current_ = 0;
+        if (draft) output_ = OutputSettings::fromDraft(*draft);
+        auto showing = guarded(this, show(start));
+        co_await showing;
+        if (draft && !json::member(*draft, "work")) {
+            const double from = json::number(*draft, "start").value_or(-1);
+            const double to = json::number(*draft, "end").value_or(-1);
+            if (from >= 0 && from < to && !(from == 0 && to >= double(length())))
+                selection_ = MsRange{roundMs(from), std::min(roundMs(to), length())};
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        error_ = QStringLiteral("Could not open the sound: ") + failureText(std::current_exception());
+    }
+    opened_ = true;
+    redraw();
+}
+
+QCoro::Task<> AudioEditPage::show(QString path) {
+    pausePreview();
+    QPointer<AudioEditPage> self(this);
+    SoundEngine& engine = engine_;
+    if (voice_) engine.stop(*std::exchange(voice_, std::nullopt));
+    if (source_) engine.free(*std::exchange(source_, std::nullopt));
+    auto reading = SoundWav::read(path);
+    auto loading = engine.load(path);
+    const SoundEngine::Handle source = co_await loading;
+    engine.activatePitchFilter(source);
+    SoundWav wav;
+    try {
+        wav = co_await reading;
+    } catch (...) {
+        engine.free(source);
+        if (!self) throw OwnerGone{};
+        throw;
+    }
+    if (!self) {
+        engine.free(source);
+        throw OwnerGone{};
+    }
+    const qint64 l = std::max<qint64>(wav.lengthMs, 1);
+    source_ = source;
+    const bool whole = !wav_ || (view_.start == 0 && view_.end >= wav_->lengthMs);
+    wav_ = std::move(wav);
+    if (whole || view_.end > l) view_ = {0, l};
+    playLine_ = std::clamp<qint64>(playLine_, 0, l);
+    if (selection_) {
+        MsRange held{std::clamp<qint64>(selection_->start, 0, l), std::clamp<qint64>(selection_->end, 0, l)};
+        selection_ = held.length() < 20 ? std::nullopt : std::optional(held);
+    }
+    redraw();
+}
+
+void AudioEditPage::run(const QString& label, std::function<QCoro::Task<>()> action) {
+    if (busy_ || !wav_) return;
+    pausePreview();
+    cancelling_ = false;
+    busy_ = label;
+    error_.reset();
+    redraw();
+    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action)]() -> QCoro::Task<> {
+        try {
+            auto acting = guarded(this, action());
+            co_await acting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            error_ = cancelling_ ? cancelled : failureText(std::current_exception());
+        }
+        busy_.reset();
+        redraw();
+        if (closeWith_) Navigator::close(this, *closeWith_);
+    });
+}
+
+void AudioEditPage::step(const QString& label, SoundPieces pieces, StepOptions options) {
+    run(label, [this, pieces = std::move(pieces), options = std::move(options)] { return renderStep(pieces, options); });
+}
+
+QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options) {
+    const QString out = fresh(QStringLiteral("step"));
+    QStringList inputs{currentWav()};
+    if (options.other) inputs << *options.other;
+    const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
+    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out));
+    co_await rendering;
+    while (history_.size() > current_ + 1) forget(history_.takeLast());
+    history_.append(out);
+    ++current_;
+    while (history_.size() > historyLimit) {
+        forget(history_.takeFirst());
+        --current_;
+    }
+    selection_ = options.select;
+    if (options.moveTo) playLine_ = *options.moveTo;
+    auto showing = guarded(this, show(out));
+    co_await showing;
+    keepDraft();
+}
+
+void AudioEditPage::setClip(const QString& path) {
+    if (clip_ && !history_.contains(*clip_)) {
+        const QString old = *clip_;
+        clip_.reset();
+        forget(old);
+    }
+    clip_ = path;
+}
+
+void AudioEditPage::forget(const QString& path) {
+    if (path == firstWork_ || path == clip_) return;
+    QFile::remove(path);
+}
+
+void AudioEditPage::keepDraft() {
+    if (current_ < 0) return;
+    Json draft{{"work", currentWav().toStdString()}};
+    if (clip_) draft["clip"] = clip_->toStdString();
+    draft["volume"] = output_.volume;
+    draft["speed"] = output_.speed;
+    draft["keepPitch"] = output_.keepPitch;
+    draft["semitones"] = output_.semitones;
+    MediaDrafts::instance().save(draftKind, setup_.path, std::move(draft));
+}
+
+void AudioEditPage::setSelection(std::optional<MsRange> selection) {
+    selection_ = selection;
+    redraw();
+}
+
+void AudioEditPage::setView(MsRange view) {
+    view_ = view;
+    redraw();
+}
+
+void AudioEditPage::moveTo(qint64 ms) {
+    playLine_ = ms;
+    if (voice_ && engine_.isValid(*voice_)) {
+        try {
+            engine_.seek(*voice_, double(ms));
+        } catch (const std::exception& error) {
+            debugLine(QStringLiteral("preview seek: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    redraw();
+}
+
+void AudioEditPage::zoom(double factor) {
+    if (!wav_) return;
+    view_ = zoomedView(view_, factor, length());
+    redraw();
+}
+
+void AudioEditPage::undo() {
+    if (busy_ || current_ < 1) return;
+    run(QStringLiteral("Undoing…"), [this]() -> QCoro::Task<> {
+        const int target = current_ - 1;
+        auto showing = guarded(this, show(history_[target]));
+        co_await showing;
+        current_ = target;
+        keepDraft();
+    });
+}
+
+void AudioEditPage::redo() {
+    if (busy_ || current_ >= history_.size() - 1) return;
+    run(QStringLiteral("Redoing…"), [this]() -> QCoro::Task<> {
+        const int target = current_ + 1;
+        auto showing = guarded(this, show(history_[target]));
+        co_await showing;
+        current_ = target;
+        keepDraft();
+    });
+}
+
+bool AudioEditPage::changed() const {
+    if (current_ >= 0 && currentWav() != firstWork_) return true;
+    return output_.volume != 1 || output_.speed != 1 || output_.semitones != 0;
+}
+
+void AudioEditPage::done() {
+    if (!wav_ || busy_) return;
+    if (playing_) {
+        error_ = QStringLiteral("Stop the sound you are playing first, then tap Done.");
+        redraw();
+        return;
+    }
+    if (changed()) {
+        run(QStringLiteral("Saving…"), [this]() -> QCoro::Task<> {
+            AudioEdit edit{.path = currentWav(),
+                           .start = std::chrono::milliseconds(0),
+                           .end = std::chrono::milliseconds(length()),
+                           .keepPitch = output_.keepPitch,
+                           .semitones = output_.semitones,
+                           .speed = output_.speed,
+                           .volume = output_.volume};
+            auto saving = guarded(this, editAudio(edit));
+            const QString result = co_await saving;
+            auto finishing = guarded(this, finish());
+            co_await finishing;
+            closeWith_ = result;
+        });
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("audio edit"), [this]() -> QCoro::Task<> {
+        auto finishing = guarded(this, finish());
+        co_await finishing;
+        Navigator::close(this, setup_.path);
+    });
+}
+
+QCoro::Task<> AudioEditPage::finish() {
+    auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, setup_.path));
+    co_await clearing;
+    ticker_.cancel();
+    if (voice_) engine_.stop(*std::exchange(voice_, std::nullopt));
+    if (source_) engine_.free(*std::exchange(source_, std::nullopt));
+    playing_ = false;
+    QDir(workFolder_).removeRecursively();
+}
+
+void AudioEditPage::cancel() {
+    if (!busy_ || cancelling_) return;
+    cancelling_ = true;
+    redraw();
+    FFmpegRunner::instance().cancelAll();
+}
+
+qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }
+
+void AudioEditPage::playPause() {
+    if (!source_ || busy_) return;
+    if (playing_ && voice_) {
+        pausePreview();
+        return;
+    }
+    qint64 from = playLine_;
+    if (selection_ && (playLine_ < selection_->start || playLine_ >= selection_->end)) from = selection_->start;
+    if (from >= length() - 10) from = 0;
+    try {
+        if (!voice_ || !engine_.isValid(*voice_)) {
+            if (voice_) engine_.stop(*voice_);
+            voice_ = engine_.play(*source_, output_.volume, true);
+        }
+        engine_.seek(*voice_, double(from));
+        applyAll();
+        engine_.setPaused(*voice_, false);
+    } catch (const std::exception& error) {
+        // The preview stays off; nothing is shown for it.
+        debugLine(QStringLiteral("preview: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    ticker_ = Timer::periodic(tickPeriod, [this] { tick(); }, this);
+    playing_ = true;
+    playLine_ = from;
+    redraw();
+}
+
+void AudioEditPage::pausePreview() {
+    if (voice_ && engine_.isValid(*voice_)) engine_.setPaused(*voice_, true);
+    ticker_.cancel();
+    if (playing_) {
+        playing_ = false;
+        redraw();
+    }
+}
+
+void AudioEditPage::tick() {
+    if (!voice_) return;
+    if (engine_.isValid(*voice_)) {
+        const auto position = qint64(std::floor(engine_.position(*voice_)));
+        if (position < playEnd()) {
+            playLine_ = position;
+            if (playLine_ < view_.start || playLine_ > view_.end) {
+                const qint64 span = view_.length();
+                const qint64 start = std::clamp<qint64>(position, 0, std::max<qint64>(length() - span, 0));
+                view_ = {start, start + span};
+            }
+        } else {
+            engine_.setPaused(*voice_, true);
+            ticker_.cancel();
+            playing_ = false;
+            playLine_ = selection_ ? selection_->start : 0;
+        }
+    } else {
+        ticker_.cancel();
+        playing_ = false;
+    }
+    redraw();
+}
+
+void AudioEditPage::applyAll() {
+    if (!voice_ || !engine_.isValid(*voice_)) return;
+    engine_.setSpeed(*voice_, output_.speed);
+    engine_.setVolume(*voice_, output_.volume);
+    applyPitch();
+}
+
+void AudioEditPage::applyPitch() {
+    if (!source_ || !voice_) return;
+    const double factor = audioPitchFactor(output_.keepPitch, output_.semitones, output_.speed);
+    try {
+        engine_.setPitchShift(*source_, *voice_, std::clamp(factor / output_.speed, 0.05, 3.0));
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("preview pitch: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void AudioEditPage::setOutput(OutputSettings output) {
+    output_ = output;
+    redraw();
+}
+
+void AudioEditPage::redraw() {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    const bool ready = wav_.has_value();
+    const bool busy = busy_.has_value();
+    undo_->setEnabled(ready && !busy && current_ >= 1);
+    redo_->setEnabled(ready && !busy && current_ < history_.size() - 1);
+    done_->button()->setEnabled(ready && !busy);
+    if (!ready) {
+        states_->setCurrentIndex(opened_ && error_ ? 1 : 0);
+        openError_->setText(error_.value_or(QString()));
+        return;
+    }
+    states_->setCurrentWidget(content_);
+    const SoundShown shown{.peaks = wav_->peaks, .lengthMs = length(), .view = view_, .position = playLine_, .selection = selection_};
+    waveform_->setShown(shown);
+    overview_->setShown(shown);
+
+    const QString playLabel = playing_ ? QStringLiteral("Pause")
+                                       : (selection_ ? QStringLiteral("Play the selection") : QStringLiteral("Play"));
+    setIconLabel(play_, playing_ ? QStringLiteral("pause") : QStringLiteral("play_arrow"), playLabel, s.onPrimary, 32);
+    play_->setEnabled(!busy);
+    timeLine_->setText(editTime(double(playLine_)) + QStringLiteral(" of ") + editTime(double(length())));
+    selectionLine_->setText(selection_ ? QStringLiteral("Selected ") + editTime(double(selection_->start)) +
+                                             QStringLiteral(" – ") + editTime(double(selection_->end)) +
+                                             QStringLiteral(" (") + editTime(double(selection_->length())) +
+                                             QStringLiteral(")")
+                                       : QStringLiteral("Drag across the waveform to select"));
+    setIconLabel(selectButton_, selection_ ? QStringLiteral("deselect") : QStringLiteral("select_all"),
+                 selection_ ? QStringLiteral("Select none") : QStringLiteral("Select all"), s.onSurface, 24);
+
+    busyRow_->setVisible(busy);
+    busyLabel_->setText(cancelling_ ? QStringLiteral("Cancelling…") : busy_.value_or(QString()));
+    cancel_->setEnabled(!cancelling_);
+    errorLabel_->setVisible(error_.has_value());
+    errorLabel_->setText(error_.value_or(QString()));
+    tools_->redraw();
+    outputCard_->redraw();
+}
+
+}  // namespace velto

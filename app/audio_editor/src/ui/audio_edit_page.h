@@ -1,0 +1,181 @@
+#pragma once
+// The audio editor: a page that edits one sound file with a zoomable waveform, an overview,
+// play and pause with the output settings heard live, undo and redo, and the Edit, Effects and
+// "Volume, speed and pitch" cards. Every edit is rendered at once by FFmpeg into a new WAV in a
+// work folder of the recording's own; the page walks those files for undo and redo and keeps a
+// draft, so leaving and opening the same recording again resumes the work. Done writes AAC.
+#include "audio_editor/src/audio_edit_rules.h"
+#include "audio_editor/src/sound_steps.h"
+#include "audio_editor/src/sound_wav.h"
+#include "platform/src/sound_engine.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QMetaType>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace velto {
+
+class AudioEditTools;
+class AudioOutputCard;
+class BarAction;
+class LinearProgress;
+class PageFrame;
+class SoundOverview;
+class SoundWaveform;
+class VeltoBarConfirm;
+
+// Receives the path of a new sound made from a part of the one edited.
+using KeepAsNew = std::function<QCoro::Task<>(QString path)>;
+
+struct AudioEditSetup {
+    QString path;
+    KeepAsNew keepAsNew;
+    std::optional<QString> name;
+};
+
+namespace audioEditPages {
+inline const QString audioEdit = QStringLiteral("audio edit");
+}  // namespace audioEditPages
+
+// Puts the editor into the route registry.
+void registerAudioEditPages();
+// Pushes the editor; the saved file's path after Done with changes, the given path after Done
+// without, none when the page is left another way.
+QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, QString path, KeepAsNew keepAsNew = {},
+                                                       std::optional<QString> name = std::nullopt);
+
+// How a step renders and where it leaves the page: the layout (else the sound's own), the play
+// line, the second input and the selection after it.
+struct StepOptions {
+    std::optional<QString> layout{};
+    std::optional<qint64> moveTo{};
+    std::optional<QString> other{};
+    std::optional<MsRange> select{};
+};
+
+class AudioEditPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AudioEditPage(AudioEditSetup setup, SoundEngine& engine = SoundEngine::instance(), QWidget* parent = nullptr);
+    ~AudioEditPage() override;
+
+    // What the cards and tests read.
+    const AudioEditSetup& setup() const { return setup_; }
+    bool isReady() const { return wav_.has_value(); }
+    bool isBusy() const { return busy_.has_value(); }
+    bool isPlaying() const { return playing_; }
+    qint64 length() const { return wav_ ? wav_->lengthMs : 0; }
+    int channels() const { return wav_ ? wav_->channels : 0; }
+    MsRange view() const { return view_; }
+    std::optional<MsRange> selection() const { return selection_; }
+    qint64 playLine() const { return playLine_; }
+    const QStringList& history() const { return history_; }
+    int currentIndex() const { return current_; }
+    QString currentWav() const { return current_ >= 0 ? history_[current_] : QString(); }
+    std::optional<QString> clip() const { return clip_; }
+    std::optional<QString> errorText() const { return error_; }
+    QString workFolder() const { return workFolder_; }
+    const OutputSettings& output() const { return output_; }
+    SoundEngine& engine() const { return engine_; }
+    std::optional<SoundEngine::Handle> voice() const { return voice_; }
+    SoundWaveform* waveform() const { return waveform_; }
+    SoundOverview* overview() const { return overview_; }
+
+    // One action at a time: the busy row with Cancel shows while it runs, and its failure
+    // becomes the error text. Nothing starts while another runs or before the sound shows.
+    void run(const QString& label, std::function<QCoro::Task<>()> action);
+    // Renders the piece list into a new state of the history, as an action under `label`.
+    void step(const QString& label, SoundPieces pieces, StepOptions options = {});
+    // The same inside an action already running.
+    QCoro::Task<> renderStep(SoundPieces pieces, StepOptions options);
+    QString fresh(const QString& prefix);
+    void setClip(const QString& path);
+    void forget(const QString& path);
+    void keepDraft();
+    void setSelection(std::optional<MsRange> selection);
+    void setView(MsRange view);
+    void moveTo(qint64 ms);
+    void zoom(double factor);
+    void undo();
+    void redo();
+    void done();
+    void cancel();
+
+    // The preview.
+    void playPause();
+    void pausePreview();
+    void applyAll();
+    void applyPitch();
+    void setOutput(OutputSettings output);
+    qint64 playEnd() const;
+    bool changed() const;
+
+    void redraw();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QCoro::Task<> open();
+    QCoro::Task<> show(QString path);
+    QCoro::Task<> finish();
+    void tick();
+    void buildContent();
+
+    AudioEditSetup setup_;
+    SoundEngine& engine_;
+    std::optional<SoundEngine::Handle> source_;
+    std::optional<SoundEngine::Handle> voice_;
+    Timer ticker_;
+    QString workFolder_;
+    QStringList history_;
+    int current_ = -1;
+    std::optional<QString> firstWork_;
+    std::optional<SoundWav> wav_;
+    MsRange view_{0, 1};
+    std::optional<MsRange> selection_;
+    qint64 playLine_ = 0;
+    bool playing_ = false;
+    std::optional<QString> clip_;
+    OutputSettings output_;
+    std::optional<QString> busy_;
+    std::optional<QString> error_;
+    int freshCounter_ = 0;
+    bool cancelling_ = false;
+    bool opened_ = false;  // opening finished, well or not
+    std::optional<QString> closeWith_;
+
+    PageFrame* frame_ = nullptr;
+    BarAction* undo_ = nullptr;
+    BarAction* redo_ = nullptr;
+    VeltoBarConfirm* done_ = nullptr;
+    QStackedWidget* states_ = nullptr;
+    QLabel* openError_ = nullptr;
+    QWidget* content_ = nullptr;
+    SoundWaveform* waveform_ = nullptr;
+    SoundOverview* overview_ = nullptr;
+    QToolButton* play_ = nullptr;
+    QLabel* timeLine_ = nullptr;
+    QLabel* selectionLine_ = nullptr;
+    QToolButton* selectButton_ = nullptr;
+    QWidget* busyRow_ = nullptr;
+    QLabel* busyLabel_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    AudioEditTools* tools_ = nullptr;
+    AudioOutputCard* outputCard_ = nullptr;
+};
+
+}  // namespace velto
+
+Q_DECLARE_METATYPE(velto::AudioEditSetup)

@@ -1,0 +1,272 @@
+#include "audio_editor/src/ui/sound_waveform.h"
+
+#include "toolkit/src/theme.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+constexpr double edgeReach = 24;
+constexpr qint64 shortestSelection = 20;
+constexpr double tapSlop = 4;
+
+QColor alpha(QColor colour, double share) {
+    colour.setAlphaF(float(share));
+    return colour;
+}
+
+SoundWavePainter painterFor(const Theme& theme, const SoundShown& shown, QColor wave, MsRange view,
+                            std::optional<MsRange> window) {
+    const ColorScheme& s = theme.scheme;
+    return {.background = s.surfaceContainerHighest.value_or(s.surface),
+            .mark = s.error,
+            .peaks = shown.peaks,
+            .position = shown.position,
+            .selectionColour = alpha(s.primary, 0.22),
+            .selection = shown.selection,
+            .view = view,
+            .wave = wave,
+            .window = window};
+}
+
+}  // namespace
+
+void SoundWavePainter::paint(QPainter& painter, QSizeF size) const {
+    const double w = size.width();
+    const double h = size.height();
+    const double span = double(std::max<qint64>(view.end - view.start, 1));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(QRectF(0, 0, w, h), 8, 8);
+    if (selection) {
+        const double left = double(selection->start - view.start) / span * w;
+        const double right = double(selection->end - view.start) / span * w;
+        painter.fillRect(QRectF(left, 0, right - left, h), selectionColour);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(wave, 1));
+    const double d = span / w * 100 / 1000;
+    const qint64 count = peaks.size();
+    const float* values = peaks.constData();
+    const double half = h / 2;
+    std::vector<QLineF> lines;
+    lines.reserve(size_t(std::max(0.0, std::ceil(w))));
+    for (int x = 0; x < w; ++x) {
+        const auto first = qint64(std::floor(double(view.start) / 1000 * 100 + x * d));
+        const qint64 last = std::min(std::max(qint64(std::ceil(double(first) + d)), first + 1), count);
+        float g = 0;
+        for (qint64 i = std::max<qint64>(first, 0); i < last; ++i) g = std::max(g, values[i]);
+        const double height = std::max(double(g) * (half - 2), 0.5);
+        lines.emplace_back(x + 0.5, half - height, x + 0.5, half + height);
+    }
+    painter.drawLines(lines.data(), int(lines.size()));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (window) {
+        const double left = double(window->start - view.start) / span * w;
+        const double right = double(window->end - view.start) / span * w;
+        painter.setPen(QPen(alpha(mark, 0.8), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(left, 1, right - left, h - 2));
+    }
+    const double x = double(position - view.start) / span * w;
+    if (x >= 0 && x <= w) {
+        painter.setPen(QPen(mark, 2));
+        painter.drawLine(QPointF(x, 0), QPointF(x, h));
+    }
+    painter.restore();
+}
+
+bool SoundWavePainter::shouldRepaint(const SoundWavePainter& previous) const {
+    const bool samePeaks = peaks.constData() == previous.peaks.constData() && peaks.size() == previous.peaks.size();
+    return !(samePeaks && view == previous.view && position == previous.position &&
+             selection == previous.selection && window == previous.window && wave == previous.wave);
+}
+
+SoundWaveform::SoundWaveform(Callbacks callbacks, QWidget* parent) : QWidget(parent), callbacks_(std::move(callbacks)) {
+    setFixedHeight(viewHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Waveform"));
+    // A click gives it the focus, so Space then plays and pauses through the page.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void SoundWaveform::setShown(SoundShown shown) {
+    shown_ = std::move(shown);
+    const Theme& theme = Theme::of(this);
+    repaintWith(painterFor(theme, shown_, theme.scheme.primary, shown_.view, std::nullopt));
+}
+
+void SoundWaveform::repaintWith(SoundWavePainter next) {
+    const bool changed = next.shouldRepaint(painter_);
+    painter_ = std::move(next);
+    if (changed) QWidget::update();
+}
+
+qint64 SoundWaveform::msAt(double x) const {
+    const MsRange view = shown_.view;
+    const qint64 ms = roundMs(double(view.start) + x / width_ * double(view.end - view.start));
+    return std::clamp<qint64>(ms, 0, shown_.lengthMs);
+}
+
+double SoundWaveform::xOf(qint64 ms) const {
+    const MsRange view = shown_.view;
+    return double(ms - view.start) / double(std::max<qint64>(view.end - view.start, 1)) * width_;
+}
+
+void SoundWaveform::zoomTo(qint64 span, qint64 anchor, double x) {
+    const qint64 length = shown_.lengthMs;
+    span = std::clamp<qint64>(span, std::min<qint64>(length, 200), length);
+    const qint64 start = std::clamp<qint64>(roundMs(double(anchor) - x / width_ * double(span)), 0,
+                                            std::max<qint64>(length - span, 0));
+    if (callbacks_.onView) callbacks_.onView({start, start + span});
+}
+
+void SoundWaveform::tap(double x) {
+    if (callbacks_.onSelect) callbacks_.onSelect(std::nullopt);
+    if (callbacks_.onSeek) callbacks_.onSeek(msAt(x));
+}
+
+void SoundWaveform::wheel(double x, double vertical) {
+    const double factor = vertical > 0 ? 1.25 : 0.8;
+    zoomTo(roundMs(double(shown_.view.end - shown_.view.start) * factor), msAt(x), x);
+}
+
+void SoundWaveform::dragStart(double x) {
+    const std::optional<MsRange> selection = shown_.selection;
+    if (selection && std::abs(xOf(selection->start) - x) < edgeReach) dragAnchor_ = selection->end;
+    else if (selection && std::abs(xOf(selection->end) - x) < edgeReach) dragAnchor_ = selection->start;
+    else dragAnchor_ = msAt(x);
+}
+
+void SoundWaveform::dragUpdate(double x) {
+    if (pinching_ || !dragAnchor_) return;
+    const qint64 t = msAt(x);
+    const qint64 anchor = *dragAnchor_;
+    if (callbacks_.onSelect) callbacks_.onSelect(MsRange{std::min(anchor, t), std::max(anchor, t)});
+    if (callbacks_.onSeek) callbacks_.onSeek(std::min(anchor, t));
+}
+
+void SoundWaveform::dragEnd() {
+    if (!pinching_ && shown_.selection && shown_.selection->length() < shortestSelection && callbacks_.onSelect)
+        callbacks_.onSelect(std::nullopt);
+    dragAnchor_.reset();
+    pinchSpan_.reset();
+    pinching_ = false;
+}
+
+void SoundWaveform::pinchStart(double x) {
+    pinching_ = true;
+    pinchSpan_ = shown_.view.end - shown_.view.start;
+    pinchAnchor_ = msAt(x);
+    pinchScale_ = 1;
+}
+
+void SoundWaveform::pinchTo(double scale, double x) {
+    if (!pinching_ || !pinchSpan_) pinchStart(x);
+    if (scale <= 0) return;
+    zoomTo(roundMs(double(*pinchSpan_) / scale), pinchAnchor_, x);
+}
+
+void SoundWaveform::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter_.paint(painter, size());
+}
+
+void SoundWaveform::resizeEvent(QResizeEvent* event) {
+    width_ = std::max(1, width());
+    QWidget::resizeEvent(event);
+}
+
+void SoundWaveform::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressedAt_ = event->position().x();
+    dragging_ = false;
+}
+
+void SoundWaveform::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_) return;
+    const double x = event->position().x();
+    if (!dragging_) {
+        if (std::abs(x - *pressedAt_) < tapSlop) return;
+        dragging_ = true;
+        dragStart(*pressedAt_);
+    }
+    dragUpdate(x);
+}
+
+void SoundWaveform::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAt_ || event->button() != Qt::LeftButton) return;
+    if (dragging_) dragEnd();
+    else tap(*pressedAt_);
+    pressedAt_.reset();
+    dragging_ = false;
+}
+
+void SoundWaveform::wheelEvent(QWheelEvent* event) {
+    // Up (away from the member) zooms in, down zooms out.
+    wheel(event->position().x(), -event->angleDelta().y());
+    event->accept();
+}
+
+bool SoundWaveform::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        const double x = gesture->position().x();
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture: pinchStart(x); break;
+        case Qt::ZoomNativeGesture:
+            pinchScale_ *= 1 + gesture->value();
+            pinchTo(pinchScale_, x);
+            break;
+        case Qt::EndNativeGesture: dragEnd(); break;
+        default: break;
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+SoundOverview::SoundOverview(std::function<void(MsRange)> onView, QWidget* parent)
+    : QWidget(parent), onView_(std::move(onView)) {
+    setFixedHeight(stripHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Whole sound"));
+}
+
+void SoundOverview::setShown(SoundShown shown) {
+    shown_ = std::move(shown);
+    const Theme& theme = Theme::of(this);
+    SoundWavePainter next = painterFor(theme, shown_, theme.mutedText(), {0, shown_.lengthMs}, shown_.view);
+    const bool changed = next.shouldRepaint(painter_);
+    painter_ = std::move(next);
+    if (changed) update();
+}
+
+void SoundOverview::moveTo(double x) {
+    if (onView_) onView_(overviewView(x, width(), shown_.view, shown_.lengthMs));
+}
+
+void SoundOverview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter_.paint(painter, size());
+}
+
+void SoundOverview::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) moveTo(event->position().x());
+}
+
+void SoundOverview::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) moveTo(event->position().x());
+}
+
+}  // namespace velto

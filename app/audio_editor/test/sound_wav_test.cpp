@@ -1,0 +1,144 @@
+#include "audio_editor/src/sound_wav.h"
+#include "sound_fixtures.h"
+
+#include "toolkit_core/src/tasks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+struct Folder {
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+};
+
+QString failureOf(const QString& path) {
+    try {
+        SoundWav::readNow(path);
+    } catch (const SoundWavException& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+QByteArray frames(int count, qint16 left, qint16 right) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) bytes += samples({left, right});
+    return bytes;
+}
+
+}  // namespace
+
+TEST(SoundWav, ChunksAreWalkedInAnyOrderWithPadBytesAndShortData) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int channels;
+        qint64 lengthMs;
+        int peaks;
+    };
+    const QByteArray stereo = fmtChunk(2, 8000, 16);
+    const QByteArray tenMs = frames(80, 0, -16384);
+    const Case cases[] = {
+        {"plain", riff(stereo + chunk("data", tenMs)), 2, 10, 1},
+        // A three-byte chunk is followed by one pad byte before the next id.
+        {"odd chunk first", riff(chunk("LIST", "abc") + stereo + chunk("data", tenMs)), 2, 10, 1},
+        // A cut file, and the largest size a header can claim: only the bytes there count.
+        {"data past the end", riff(stereo + chunk("data", tenMs, 160000)), 2, 10, 1},
+        {"largest size", riff(stereo + chunk("data", tenMs, 0xFFFFFFFFu)), 2, 10, 1},
+        {"empty data", riff(stereo + chunk("data", {})), 2, 0, 0},
+        // 125 frames at 8 kHz: 15.625 ms rounds up, and the last peak covers 45 frames.
+        {"part of a peak", riff(stereo + chunk("data", frames(125, 100, 100))), 2, 16, 2},
+    };
+    Folder folder;
+    for (const Case& c : cases) {
+        const SoundWav wav = SoundWav::readNow(folder.write(QString::fromLatin1(c.name), c.bytes));
+        EXPECT_EQ(wav.channels, c.channels) << c.name;
+        EXPECT_EQ(wav.lengthMs, c.lengthMs) << c.name;
+        EXPECT_EQ(wav.peaks.size(), c.peaks) << c.name;
+    }
+}
+
+TEST(SoundWav, PeaksAreTheLoudestSampleOverAllChannels) {
+    Folder folder;
+    // Left silent, right at -16384 for the first 10 ms; then -32768 on the left.
+    const QByteArray bytes = riff(fmtChunk(2, 8000, 16) + chunk("data", frames(80, 0, -16384) + frames(80, -32768, 5)));
+    const SoundWav wav = SoundWav::readNow(folder.write("stereo.wav", bytes));
+    ASSERT_EQ(wav.peaks.size(), 2);
+    EXPECT_FLOAT_EQ(wav.peaks[0], 0.5f);
+    EXPECT_FLOAT_EQ(wav.peaks[1], 1.0f);
+}
+
+TEST(SoundWav, FramesPerPeakFollowTheRate) {
+    Folder folder;
+    struct Case {
+        int rate;
+        int frameCount;
+        int peaks;
+    };
+    // 8 kHz: 80 frames a peak; 44.1 kHz: 441; under 100 Hz: 1.
+    for (const Case c : {Case{8000, 800, 10}, Case{44100, 4410, 10}, Case{50, 7, 7}}) {
+        QByteArray data;
+        for (int i = 0; i < c.frameCount; ++i) data += samples({qint16(i % 2 ? 1000 : -1000)});
+        const SoundWav wav = SoundWav::readNow(folder.write("rate.wav", riff(fmtChunk(1, c.rate, 16) + chunk("data", data))));
+        EXPECT_EQ(wav.peaks.size(), c.peaks) << c.rate;
+    }
+}
+
+TEST(SoundWav, RefusedFilesSayWhy) {
+    Folder folder;
+    const QByteArray sound = chunk("data", frames(80, 1, 1));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"short", "RIFF", "Not a WAV file."},
+        {"not wave", "RIFF\x04\0\0\0AVI ", "Not a WAV file."},
+        {"no data", riff(fmtChunk(2, 8000, 16)), "The WAV file has no sound in it."},
+        {"data before fmt", riff(sound + fmtChunk(2, 8000, 16)), "The WAV file has no sound in it."},
+        {"no channels", riff(fmtChunk(0, 8000, 16) + sound), "The WAV file has no sound in it."},
+        {"8-bit", riff(fmtChunk(2, 8000, 8) + sound), "Not 16-bit sound."},
+        {"24-bit", riff(fmtChunk(2, 8000, 24) + sound), "Not 16-bit sound."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failureOf(folder.write(QString::fromLatin1(c.name), c.bytes)), c.sentence) << c.name;
+}
+
+TEST(SoundWav, AnAbsurdChannelCountIsReadInSmallBlocks) {
+    Folder folder;
+    // 65,535 channels of one frame each would be an 8 GB block if the header were believed.
+    QByteArray data(65535 * 2 * 3, '\0');
+    data[7] = char(0x40);  // one sample of the first frame at 0x4000 = 16384
+    const SoundWav wav = SoundWav::readNow(folder.write("wide.wav", riff(fmtChunk(65535, 44100, 16) + chunk("data", data))));
+    EXPECT_EQ(wav.channels, 65535);
+    ASSERT_EQ(wav.peaks.size(), 1);
+    EXPECT_FLOAT_EQ(wav.peaks[0], 0.5f);
+}
+
+TEST(SoundWav, GeneratedFilesReadOnAWorker) {
+    Folder folder;
+    const QString tone = folder.dir.filePath("tone.wav");
+    const QString bytes8 = folder.dir.filePath("eight.wav");
+    ASSERT_TRUE(makeTone(tone, 1.5, 2, 44100));
+    ASSERT_TRUE(makeSound({"-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "pcm_u8", bytes8}));
+    const SoundWav wav = waitForTask(SoundWav::read(tone));
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.lengthMs, 1500);
+    EXPECT_EQ(wav.peaks.size(), 150);
+    EXPECT_GT(wav.peaks[75], 0.05);
+    EXPECT_LT(wav.peaks[75], 0.2);  // ffmpeg's sine is quiet
+    EXPECT_THROW(waitForTask(SoundWav::read(bytes8)), SoundWavException);
+    EXPECT_THROW(waitForTask(SoundWav::read(folder.dir.filePath("missing.wav"))), SoundWavException);
+}

@@ -1,0 +1,111 @@
+#include "platform/src/sound_engine.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace velto;
+using std::chrono::milliseconds;
+
+namespace {
+
+QString tone(const QTemporaryDir& dir, double seconds, int channels = 2) {
+    const QString path = dir.filePath(QStringLiteral("tone-%1-%2.wav").arg(seconds).arg(channels));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                            QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-ac",
+                                            QString::number(channels), "-c:a", "pcm_s16le", "-ar", "44100", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    return path;
+}
+
+}  // namespace
+
+TEST(SoundEngine, SilentVoicesMoveWithTheClockAtTheirSpeedAndEnd) {
+    VirtualTime time;
+    QTemporaryDir dir;
+    SoundEngine engine(SoundEngine::Output::silent);
+    waitForTask(engine.init());
+    ASSERT_TRUE(engine.isSilent());
+    const SoundEngine::Handle source = waitForTask(engine.load(tone(dir, 2, 1)));
+    const SoundEngine::Handle voice = engine.play(source, 1.0, true);
+    time.advance(milliseconds(300));
+    EXPECT_EQ(engine.position(voice), 0);  // paused
+    engine.setPaused(voice, false);
+    time.advance(milliseconds(500));
+    EXPECT_NEAR(engine.position(voice), 500, 15);
+    engine.setSpeed(voice, 2);
+    time.advance(milliseconds(250));
+    EXPECT_NEAR(engine.position(voice), 1000, 20);
+    engine.seek(voice, 1500);
+    EXPECT_NEAR(engine.position(voice), 1500, 1);
+    time.advance(milliseconds(300));
+    EXPECT_FALSE(engine.isValid(voice));  // played to its end
+    engine.free(source);
+    EXPECT_THROW(engine.play(source, 1, true), std::invalid_argument);
+}
+
+TEST(SoundEngine, PitchShiftedVoicesPlayThroughTheFilterToTheirEnd) {
+    VirtualTime time;
+    QTemporaryDir dir;
+    SoundEngine engine(SoundEngine::Output::silent);
+    waitForTask(engine.init());
+    const SoundEngine::Handle source = waitForTask(engine.load(tone(dir, 1)));
+    const SoundEngine::Handle voice = engine.play(source, 1.0, false);
+    EXPECT_THROW(engine.setPitchShift(source, voice, 2), std::invalid_argument);  // the filter is off
+    engine.activatePitchFilter(source);
+    EXPECT_THROW(engine.setPitchShift(source, voice, 0), std::invalid_argument);
+    engine.setPitchShift(source, voice, 1.5);
+    EXPECT_EQ(engine.pitchShift(voice), 1.5);
+    time.advance(milliseconds(500));
+    EXPECT_TRUE(engine.isValid(voice));
+    time.advance(milliseconds(1500));
+    EXPECT_FALSE(engine.isValid(voice));
+    EXPECT_THROW(engine.seek(12345, 0), std::invalid_argument);
+}
+
+TEST(SoundEngine, RefusesWhatIsNotSixteenBitSound) {
+    QTemporaryDir dir;
+    SoundEngine engine(SoundEngine::Output::silent);
+    const QString path = dir.filePath(QStringLiteral("broken.wav"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("RIFF\x04\0\0\0WAVE");
+    file.close();
+    EXPECT_THROW(waitForTask(engine.load(path)), std::runtime_error);
+    EXPECT_THROW(waitForTask(engine.load(dir.filePath(QStringLiteral("missing.wav")))), std::runtime_error);
+}
+
+// Under a private PulseAudio daemon: a two-second tone at speed 2 reaches the sink as one second.
+TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    QTemporaryDir dir;
+    SoundEngine engine(SoundEngine::Output::device);
+    waitForTask(engine.init());
+    ASSERT_FALSE(engine.isSilent());
+    const SoundEngine::Handle source = waitForTask(engine.load(tone(dir, 2)));
+    const SoundEngine::Handle voice = engine.play(source, 1.0, true);
+    engine.setSpeed(voice, 2);
+    const qint64 before = engine.framesOut();
+    QElapsedTimer clock;
+    clock.start();
+    engine.setPaused(voice, false);
+    while (engine.isValid(voice) && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    const qint64 handedOut = engine.framesOut() - before;
+    EXPECT_FALSE(engine.isValid(voice));
+    // The voice ended after the sink had taken one second of sound, half the tone's length, and
+    // no sooner than that second could play. (The private daemon's null sink takes sound more
+    // slowly than real time on a loaded machine, so the wall time is only bounded below.)
+    EXPECT_NEAR(double(handedOut), 44100, 44100 * 0.25);
+    EXPECT_GE(clock.elapsed(), 800);
+    RecordProperty("wall_ms", int(clock.elapsed()));
+}
