@@ -15,6 +15,7 @@
 #include "ui/src/overlays/velto_selfie_frame.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
