@@ -31,6 +31,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         chatAddOnsWiring(),
         moderationWiring(),
         broadcastWiring(),
+        cameraWiring(),
     };
 }
 

@@ -69,5 +69,6 @@ SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
 SubsystemWiring moderationWiring();
 SubsystemWiring broadcastWiring();
+SubsystemWiring cameraWiring();
 
 }  // namespace velto
