@@ -100,7 +100,7 @@ QByteArray FakeCameras::jpegWithOrientation(QSize size, int orientation) {
     // Left half red, right half blue, so a turn shows in the pixels.
     QImage picture(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, x < size.width() / 2 ? 0xFFFF0000 : 0xFF0000FF);
+        for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, x < size.width() / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
     QByteArray plain;
     QBuffer buffer(&plain);
     buffer.open(QIODevice::WriteOnly);

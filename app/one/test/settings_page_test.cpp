@@ -132,6 +132,7 @@ TEST_F(SettingsPageTest, TheVideoQualityCardStoresTheChoiceAndConfirmsIt) {
     ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::showing("Video quality: High."); }));
     EXPECT_EQ(VideoQuality::current().value(), VideoQuality::high);
     EXPECT_EQ(prefs->getText(VideoQuality::preferenceKey), "high");
+    ASSERT_TRUE(probe.click("Video quality"));  // closed, the card sums up the choice
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Video notes and reactions · High"); }));
     VideoQuality::set(VideoQuality::saver, *prefs);
 }

@@ -52,6 +52,19 @@ QCoro::Task<> LiveSelfieCamera::open() {
     if (!watch_) {
         watch_ = AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { lifecycleChanged(state); });
     }
+    if (opening_ && opening_->isCompleted() && controller_ && !controller_->isInitialized()) {
+        // Another use took the camera meanwhile: this one opens it again.
+        std::unique_ptr<CameraController> taken = std::move(controller_);
+        opening_.reset();
+        if (counted_) {
+            counted_ = false;
+            VeltoSelfieFrame::cameraClosed();
+        }
+        startTask(QStringLiteral("selfie"), [](std::unique_ptr<CameraController> gone) -> QCoro::Task<> {
+            auto disposing = gone->dispose();
+            co_await disposing;
+        }(std::move(taken)));
+    }
     std::shared_ptr<Completion<>> opening = opening_;
     if (!opening) {
         // An open that fails at once clears opening_ before this returns.

@@ -98,6 +98,18 @@ TEST_F(SelfieCameraTest, TwoTakesBeforeTheOpenCompletesOpenTheCameraOnceAndLeave
     EXPECT_EQ(cameras.live, 0);
 }
 
+TEST_F(SelfieCameraTest, ACameraTakenByAnotherUseIsOpenedAgainForTheNextPicture) {
+    LiveSelfieCamera camera;
+    run(camera.open());
+    const int other = CameraPort::instance().createCamera(cameras.devices.last(), {});
+    run(CameraPort::instance().dispose(other));
+    EXPECT_TRUE(run(camera.take())->has_value());
+    EXPECT_EQ(cameras.made, 3);
+    EXPECT_TRUE(camera.counted());
+    run(camera.close());
+    EXPECT_EQ(cameras.live, 0);
+}
+
 TEST_F(SelfieCameraTest, TheLensFollowsTheModeAndTheCandidBackCameraSwitch) {
     struct Case {
         QList<CameraDevice> devices;
@@ -239,7 +251,12 @@ TEST(PlainJpeg, BytesThatAreNotAJpegFail) {
         }
         *end = true;
     }(&failed, &finished));
-    for (int i = 0; i < 500 && !finished; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
     EXPECT_TRUE(finished);
     EXPECT_TRUE(failed);
 }

@@ -4,6 +4,8 @@
 #include "camera_roll/src/camera_settings.h"
 #include "camera/src/ui/camera_light.h"
 #include "camera/src/ui/camera_preview.h"
+#include "camera/src/ui/camera_shutter.h"
+#include "camera/src/ui/stop_question.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
@@ -20,7 +22,6 @@
 #include "ui/src/recording_indicators.h"
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 
 #include <QDir>
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -49,13 +49,8 @@ constexpr int kNoticeIcon = 48;
 constexpr int kSliderWidth = 420;
 constexpr int kOverlayInset = 12;
 constexpr int kSliderBottom = 8;
-constexpr int kShutterSide = 76;
-constexpr int kShutterBorder = 4;
-constexpr int kDiscSide = 58;
-constexpr int kSquareSide = 30;
-constexpr int kSquareRadius = 6;
+constexpr int kSpinnerStroke = 4;
 constexpr int kTopBarIcon = 24;
-constexpr int kAnswerHeight = 72;
 constexpr int kPillRadius = 16;
 
 const QString privacySettings = QStringLiteral("ms-settings:privacy-webcam");
@@ -113,47 +108,6 @@ QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent)
     return button;
 }
 
-QPushButton* answerButton(const QString& label, const QString& icon, QRgb colour, StopChoice choice, QWidget* parent) {
-    auto* button = new QPushButton(VeltoIcons::pixmap(icon, kTopBarIcon, QColor(cameraColours::ink)), label, parent);
-    button->setObjectName(label);
-    button->setAccessibleName(label);
-    button->setMinimumHeight(kAnswerHeight);
-    button->setCursor(Qt::PointingHandCursor);
-    QFont bold = button->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
-    button->setFont(bold);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
-                                         "QPushButton:disabled { background: %4; }")
-                              .arg(QColor(colour).name(), QColor(cameraColours::ink).name())
-                              .arg(kAnswerHeight / 4)
-                              .arg(QColor(cameraColours::pillDark).name(QColor::HexArgb)));
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [button, choice] { Navigator::close(button, QVariant(int(choice))); });
-    return button;
-}
-
-QWidget* stopQuestion(bool canDiscard, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.l);
-    auto* hint = new QLabel(QStringLiteral("Tap elsewhere to keep recording"), content);
-    hint->setWordWrap(true);
-    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(hint);
-    column->addWidget(hint);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(theme.metrics.spacing.m);
-    QPushButton* discard = answerButton(QStringLiteral("Discard"), QStringLiteral("delete"), cameraColours::discard,
-                                        StopChoice::discard, content);
-    discard->setEnabled(canDiscard);
-    row->addWidget(discard, 1);
-    row->addWidget(answerButton(QStringLiteral("Save"), QStringLiteral("save"), cameraColours::save, StopChoice::save, content), 1);
-    column->addLayout(row);
-    return new VeltoDialogFrame(DialogFrameParts{.title = QStringLiteral("Stop recording?  "), .content = content}, parent);
-}
-
 }  // namespace
 
 QString cameraClock(std::chrono::milliseconds elapsed) {
@@ -162,45 +116,6 @@ QString cameraClock(std::chrono::milliseconds elapsed) {
     const QString minutesAndSeconds =
         QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return hours > 0 ? QString::number(hours) + QStringLiteral(":") + minutesAndSeconds : minutesAndSeconds;
-}
-
-CameraShutter::CameraShutter(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName("cameraShutter");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(kShutterSide, kShutterSide);
-}
-
-void CameraShutter::setLook(bool video, bool recording, bool enabled) {
-    video_ = video;
-    recording_ = recording;
-    setEnabled(enabled);
-    setToolTip(label());
-    setAccessibleName(label());
-    update();
-}
-
-QString CameraShutter::label() const {
-    if (!video_) return QStringLiteral("Take photo");
-    return recording_ ? QStringLiteral("Stop recording") : QStringLiteral("Start recording");
-}
-
-QSize CameraShutter::sizeHint() const { return QSize(kShutterSide, kShutterSide); }
-
-void CameraShutter::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) painter.setOpacity(0.4);
-    painter.setPen(QPen(QColor(cameraColours::ink), kShutterBorder));
-    painter.setBrush(Qt::NoBrush);
-    const double inset = kShutterBorder / 2.0;
-    painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(video_ ? cameraColours::record : cameraColours::ink));
-    const double side = recording_ ? kSquareSide : kDiscSide;
-    const double radius = recording_ ? kSquareRadius : kDiscSide / 2.0;
-    const QRectF inner(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
-    painter.drawRoundedRect(inner, radius, radius);
 }
 
 WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::milliseconds> maxDuration,
@@ -653,6 +568,9 @@ void WindowsCameraPage::redraw() {
     }
     switch_->setEnabled(!recording_ && !openingNow);
 
+    // While recording, back asks the stop question instead of leaving.
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(recording_);
     bottomBar_->setVisible(!noCamera_);
     photoMode_->setChecked(!video_);
     videoMode_->setChecked(video_);
@@ -692,7 +610,7 @@ void WindowsCameraPage::redraw() {
         } else if (!cameraId_ || !previewSize_) {
             shown = new QWidget(pictureArea_);
             auto* centred = new QVBoxLayout(shown);
-            centred->addWidget(new BusySpinner(kNoticeIcon, kShutterBorder, QColor(cameraColours::ink), shown), 0,
+            centred->addWidget(new BusySpinner(kNoticeIcon, kSpinnerStroke, QColor(cameraColours::ink), shown), 0,
                                Qt::AlignCenter);
         } else {
             live_ = new QWidget(pictureArea_);
@@ -740,15 +658,6 @@ void WindowsCameraPage::placeOverlays() {
     whiteBars_->raise();
     slider_->raise();
     pill_->raise();
-}
-
-QCoro::Task<StopChoice> askStopRecording(const QWidget* context, bool canDiscard) {
-    VeltoDialogParts parts;
-    parts.builder = [canDiscard](QWidget* parent) -> QWidget* { return stopQuestion(canDiscard, parent); };
-    auto asking = veltoDialog(context, std::move(parts));
-    const std::optional<QVariant> answer = co_await asking;
-    if (!answer || !answer->canConvert<int>()) co_return StopChoice::keepRecording;
-    co_return StopChoice(answer->toInt());
 }
 
 QCoro::Task<std::optional<CapturedFile>> captureWithCamera(QWidget* context, bool video,

@@ -8,7 +8,6 @@
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
 
-#include <QAbstractButton>
 #include <QMetaType>
 #include <QWidget>
 #include <chrono>
@@ -22,6 +21,7 @@ class QToolButton;
 namespace velto {
 
 class CameraPreview;
+class CameraShutter;
 class LightSlider;
 class Preferences;
 class WhiteBarsView;
@@ -31,28 +31,8 @@ struct CapturedFile {
     QString mimeType;  // "image/jpeg" or "video/mp4"
 };
 
-enum class StopChoice { save, discard, keepRecording };
-
 // "00:42", "59:59", then "1:00:00".
 QString cameraClock(std::chrono::milliseconds elapsed);
-
-// The round shutter: a white disc for a photo, a red one for a video, a red square while
-// recording; at 40 % while it takes no tap.
-class CameraShutter : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit CameraShutter(QWidget* parent = nullptr);
-    void setLook(bool video, bool recording, bool enabled);
-    QString label() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool video_ = false;
-    bool recording_ = false;
-};
 
 class WindowsCameraPage : public QWidget {
     Q_OBJECT
@@ -150,8 +130,6 @@ private:
 // Opens the camera page and completes with the captured file, or none when it closed without.
 QCoro::Task<std::optional<CapturedFile>> captureWithCamera(QWidget* context, bool video = false,
                                                            std::optional<std::chrono::milliseconds> maxDuration = std::nullopt);
-// Asks whether to stop a recording; a dismissed question keeps recording.
-QCoro::Task<StopChoice> askStopRecording(const QWidget* context, bool canDiscard = true);
 
 }  // namespace velto
 

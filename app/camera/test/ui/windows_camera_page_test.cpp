@@ -307,3 +307,37 @@ TEST(CameraClock, MinutesAndSecondsThenHours) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// This machine has no camera: the system's cameras through Qt Multimedia, as the app runs.
+TEST(SystemCameras, WithoutACameraThePageShowsTheNoticeAndTheScannerItsNote) {
+    VirtualTime time;
+    Navigator nav;
+    nav.resize(420, 760);
+    nav.show();
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    column->addWidget(new QrScanView([](const QString&) {}, home));
+    nav.open(PageRoute::of([home] { return home; }));
+    ScreenProbe probe(&nav);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera was found on this computer."); }));
+
+    bool done = false;
+    startTask("camera test", [](QWidget* context, bool* end) -> QCoro::Task<> {
+        auto capturing = captureWithCamera(context);
+        co_await capturing;
+        *end = true;
+    }(home, &done));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera found"); }));
+    EXPECT_FALSE(probe.shows("Take photo"));
+    ASSERT_TRUE(probe.click("Try again"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera found"); }));
+    ASSERT_TRUE(probe.click("Close the camera"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    Deferred::drain();
+}
+
+}  // namespace
+}  // namespace velto
