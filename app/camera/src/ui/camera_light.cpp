@@ -96,7 +96,7 @@ LightSlider::LightSlider(double level, std::function<void(double)> onLevel, doub
     toneRow_->setFixedHeight(kToneRowHeight);
     auto* toneLine = new QHBoxLayout(toneRow_);
     toneLine->setContentsMargins(0, 0, 0, 0);
-    toneLine->addWidget(new VeltoIcon(QStringLiteral("lightbulb"), kIconSide, QColor(SelfieLight::warm), toneRow_));
+    toneLine->addWidget(new VeltoIcon(QStringLiteral("wb_incandescent"), kIconSide, QColor(SelfieLight::warm), toneRow_));
     toneSlider_ = makeSlider(-kSteps, kSteps, QStringLiteral("Light tone"), toneRow_);
     toneLine->addWidget(toneSlider_, 1);
     toneLine->addWidget(new VeltoIcon(QStringLiteral("ac_unit"), kIconSide, QColor(SelfieLight::cool), toneRow_));
@@ -106,10 +106,10 @@ LightSlider::LightSlider(double level, std::function<void(double)> onLevel, doub
     levelRow->setFixedHeight(kToneRowHeight);
     auto* levelLine = new QHBoxLayout(levelRow);
     levelLine->setContentsMargins(0, 0, 0, 0);
-    levelLine->addWidget(new VeltoIcon(QStringLiteral("flashlight_off"), kIconSide, QColor(cameraColours::ink), levelRow));
+    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_off"), kIconSide, QColor(cameraColours::ink), levelRow));
     levelSlider_ = makeSlider(0, kSteps, QStringLiteral("Selfie light"), levelRow);
     levelLine->addWidget(levelSlider_, 1);
-    levelLine->addWidget(new VeltoIcon(QStringLiteral("flashlight_on"), kIconSide, QColor(cameraColours::ink), levelRow));
+    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_on"), kIconSide, QColor(cameraColours::ink), levelRow));
     column->addWidget(levelRow);
 
     connect(levelSlider_, &QSlider::valueChanged, this, [this](int value) {

@@ -8,6 +8,7 @@
 #include "camera/src/ui/stop_question.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -129,6 +130,15 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
     setPalette(shade);
     const Theme& theme = Theme::of(this);
     const int gap = theme.metrics.spacing.s;
+    // The bar's controls lie on the black page: white, with a pale backing for the chosen mode.
+    setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; color: %1; padding: %2px; "
+                                 "border-radius: %3px; }"
+                                 "QToolButton:checked { background: %4; }"
+                                 "QToolButton:disabled { color: %5; }")
+                      .arg(QColor(cameraColours::ink).name())
+                      .arg(gap)
+                      .arg(theme.metrics.radius.medium)
+                      .arg(FixedRoles::media.highlight.name(QColor::HexArgb), QColor(cameraColours::mutedInk).name(QColor::HexArgb)));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +157,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
     lightButton_ = barButton(QStringLiteral("flash_off"), QString(), topBar);
     connect(lightButton_, &QToolButton::clicked, this, &WindowsCameraPage::toggleLight);
     top->addWidget(lightButton_);
-    switch_ = barButton(QStringLiteral("cameraswitch"), QString(), topBar);
+    switch_ = barButton(QStringLiteral("switch_camera"), QString(), topBar);
     connect(switch_, &QToolButton::clicked, this, &WindowsCameraPage::switchCamera);
     top->addWidget(switch_);
     column->addWidget(topBar);
@@ -535,8 +545,13 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     buttons->addWidget(retry);
     buttons->addStretch();
     column->addLayout(buttons);
+    // Centred in a row rather than aligned, so its wrapped words get the height they need.
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
     outer->addStretch();
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch();
     scroll->setWidget(holder);
     return scroll;
