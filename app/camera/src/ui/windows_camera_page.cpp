@@ -14,6 +14,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -506,6 +507,7 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     auto* scroll = new QScrollArea(pictureArea_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* holder = new QWidget(scroll);
     auto* outer = new QVBoxLayout(holder);
@@ -527,24 +529,24 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     words->setWordWrap(true);
     theme.text.bodyMedium.withColour(QColor(cameraColours::mutedInk)).applyTo(words);
     column->addWidget(words);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
+    // The buttons wrap onto a second line when the card is narrow.
+    auto* buttonRow = new QWidget(card);
+    auto* buttons = new FlowLayout(buttonRow, theme.metrics.spacing.s, theme.metrics.spacing.s);
     if (privacyButton) {
         auto* privacy = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Camera privacy settings"),
-                                        QStringLiteral("settings"), card);
+                                        QStringLiteral("settings"), buttonRow);
         connect(privacy, &QPushButton::clicked, this, [this] {
             if (!UrlOpener::open(QUrl(privacySettings)))
                 NotificationBar::show(this, QStringLiteral("Could not open ") + privacySettings);
         });
         buttons->addWidget(privacy);
     }
-    auto* retry = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), QStringLiteral("refresh"), card);
+    auto* retry = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), QStringLiteral("refresh"), buttonRow);
     connect(retry, &QPushButton::clicked, this, [this, again] {
         startOwnedTask(this, QStringLiteral("windows camera"), [this, again] { return openCamera(again); });
     });
     buttons->addWidget(retry);
-    buttons->addStretch();
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     // Centred in a row rather than aligned, so its wrapped words get the height they need.
     auto* row = new QHBoxLayout();
     row->addStretch(1);
