@@ -14,7 +14,6 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -529,9 +528,11 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     words->setWordWrap(true);
     theme.text.bodyMedium.withColour(QColor(cameraColours::mutedInk)).applyTo(words);
     column->addWidget(words);
-    // The buttons wrap onto a second line when the card is narrow.
+    // The buttons sit in a centred column, so a narrow card needs no more room across.
     auto* buttonRow = new QWidget(card);
-    auto* buttons = new FlowLayout(buttonRow, theme.metrics.spacing.s, theme.metrics.spacing.s);
+    auto* buttons = new QVBoxLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(theme.metrics.spacing.s);
     if (privacyButton) {
         auto* privacy = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Camera privacy settings"),
                                         QStringLiteral("settings"), buttonRow);
@@ -539,13 +540,13 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
             if (!UrlOpener::open(QUrl(privacySettings)))
                 NotificationBar::show(this, QStringLiteral("Could not open ") + privacySettings);
         });
-        buttons->addWidget(privacy);
+        buttons->addWidget(privacy, 0, Qt::AlignHCenter);
     }
     auto* retry = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), QStringLiteral("refresh"), buttonRow);
     connect(retry, &QPushButton::clicked, this, [this, again] {
         startOwnedTask(this, QStringLiteral("windows camera"), [this, again] { return openCamera(again); });
     });
-    buttons->addWidget(retry);
+    buttons->addWidget(retry, 0, Qt::AlignHCenter);
     column->addWidget(buttonRow);
     // Centred in a row rather than aligned, so its wrapped words get the height they need.
     auto* row = new QHBoxLayout();
