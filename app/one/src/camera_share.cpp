@@ -7,6 +7,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
+#include "members/src/ui/member_picture.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
 
@@ -18,6 +20,8 @@ namespace velto {
 namespace {
 
 constexpr int recentChatCount = 3;
+constexpr int iconSide = 24;
+constexpr double pictureRadius = 12;
 
 QWidget* shareSheet(const std::vector<ShareRow>& rows) {
     auto* sheet = new QWidget;
@@ -28,10 +32,14 @@ QWidget* shareSheet(const std::vector<ShareRow>& rows) {
     layout->addWidget(title);
     for (int i = 0; i < int(rows.size()); ++i) {
         const ShareRow& row = rows[size_t(i)];
-        const QString icon = row.icon.isEmpty() ? QStringLiteral("account_circle") : row.icon;
-        auto* leading = new VeltoIcon(icon, 24, theme.scheme.onSurface);
+        QWidget* leading = nullptr;
+        if (row.kind == ShareRow::Kind::chat)
+            leading = new MemberPicture(MemberPictureOptions{.userId = row.memberId, .name = row.title, .radius = pictureRadius});
+        else
+            leading = new VeltoIcon(row.icon, iconSide, theme.scheme.onSurface);
         auto* item = new ListRow(ListRowParts{.leading = leading, .title = row.title, .subtitle = row.subtitle}, sheet);
         item->setFocusPolicy(Qt::StrongFocus);
+        KitAccessible::markButton(item);
         item->setOnTap([item, i] { Navigator::close(item, i); });
         layout->addWidget(item);
     }
@@ -46,7 +54,7 @@ std::vector<ShareRow> CameraShare::rows(const std::vector<ShareChat>& chats, boo
     for (const ShareChat& chat : chats) {
         if (chat.memberId <= 0) continue;
         if (int(rows.size()) == recentChatCount) break;
-        rows.push_back({Kind::chat, chat.name, {}, {}, chat.key});
+        rows.push_back({Kind::chat, chat.name, {}, {}, chat.key, chat.memberId});
     }
     if (signedIn) {
         rows.push_back({Kind::choose, QStringLiteral("Choose…"), QStringLiteral("Any of your chats"), QStringLiteral("chat"), {}});

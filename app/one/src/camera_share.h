@@ -29,6 +29,7 @@ struct ShareRow {
     QString subtitle;
     QString icon;     // the kit's icon name; none for a chat row (the member's picture)
     QString chatKey;  // the chat a chat row (and the two Yourself rows) sends to
+    qint64 memberId = 0;  // the friend of a chat row, whose picture leads it
 };
 
 // A chat the sheet can offer: its key, its name and, for a one-to-one chat, the member.

@@ -32,6 +32,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         moderationWiring(),
         broadcastWiring(),
         videoEditorsWiring(),
+        cameraWiring(),
     };
 }
 

@@ -70,5 +70,6 @@ SubsystemWiring chatAddOnsWiring();
 SubsystemWiring moderationWiring();
 SubsystemWiring broadcastWiring();
 SubsystemWiring videoEditorsWiring();
+SubsystemWiring cameraWiring();
 
 }  // namespace velto

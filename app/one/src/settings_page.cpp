@@ -9,6 +9,7 @@
 #include "transcriber/src/whisper_transcriber.h"
 #include "device_approval/src/approval_keys.h"
 #include "ffmpeg/src/attached_video_size.h"
+#include "selfie/src/video_quality.h"
 #include "one/src/velto_one.h"
 #include "profile/src/ui/profile_picture.h"
 #include "profile/src/ui/velto_profile_page.h"
@@ -45,6 +46,7 @@ namespace velto {
 namespace {
 
 const QString attachedVideosKey = QStringLiteral("zavevid.settings.attached_videos");
+const QString videoQualityKey = QStringLiteral("zavevid.settings.video_quality");
 const QString mediaKey = QStringLiteral("zavevid.settings.media");
 
 QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
@@ -117,7 +119,7 @@ const QStringList& SettingsPage::closedAtFirst() {
         QStringLiteral("zavevid.settings.security"),      QStringLiteral("zavevid.settings.locked_messages"),
         QStringLiteral("zavevid.settings.eye_scan"),      QStringLiteral("zavevid.settings.permissions"),
         QStringLiteral("zavevid.settings.interface"),     QStringLiteral("zavevid.settings.media"),
-        QStringLiteral("zavevid.settings.video_quality"), attachedVideosKey,
+        videoQualityKey,                                  attachedVideosKey,
         QStringLiteral("zavevid.settings.recent_media"),  QStringLiteral("zavevid.settings.transcriber"),
         QStringLiteral("zavevid.settings.text_size"),     QStringLiteral("zavevid.settings.battery"),
     };
@@ -183,6 +185,8 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->addWidget(new YourColourCard(folds_, std::nullopt, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
+    column->addWidget(new Rebuild(&VideoQuality::current(), [this](QWidget* parent) { return videoQualityCard(parent); },
+                                  nullptr, list));
     column->addWidget(attachedVideosCard(list));
     column->addWidget(new DeviceApprovalCard(ApprovalKeys::instance(), folds_, list));
     column->addWidget(transcriberCard(list));
@@ -292,6 +296,30 @@ QCoro::Task<> SettingsPage::clearMedia() {
     }
     clearing_.setValue(false);
     NotificationBar::show(this, failure ? friendlyError(failure) : QStringLiteral("Media cleared from this device."));
+}
+
+QWidget* SettingsPage::videoQualityCard(QWidget* parent) {
+    const VideoQuality::Value chosen = VideoQuality::current().value();
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(body);
+    for (VideoQuality::Value value : {VideoQuality::saver, VideoQuality::standard, VideoQuality::high}) {
+        column->addWidget(radioRow(VideoQuality::label(value), VideoQuality::description(value), value == chosen, group, body,
+                                   [this, value] {
+                                       apply(
+                                           [this, value]() -> QCoro::Task<> {
+                                               VideoQuality::set(value, prefs_);
+                                               co_return;
+                                           },
+                                           QStringLiteral("Video quality: ") + VideoQuality::label(value) + QLatin1Char('.'));
+                                   }));
+    }
+    return new VeltoFoldCard(folds_, videoQualityKey,
+                             {.icon = QStringLiteral("videocam"), .title = QStringLiteral("Video quality"),
+                              .subtitle = QStringLiteral("Video notes and reactions · ") + VideoQuality::label(chosen),
+                              .body = body},
+                             std::nullopt, false, parent);
 }
 
 QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {

@@ -32,8 +32,9 @@ QCoro::Task<> startNotifications() {
 void wireStartUp() {
     shellPages::registerPages();
     accountPages::registerSignInPage();
-    VeltoOne::keepPlacesThatShow();
     wireServices();
+    // After the wiring, so a place whose slot start-up fills (the Camera place) is kept.
+    VeltoOne::keepPlacesThatShow();
     addCreatePlace();
     shellPages::fillPageHooks();
 }

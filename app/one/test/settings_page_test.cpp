@@ -5,6 +5,7 @@
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_services/test/media/fake_media_source.h"
 #include "ffmpeg/src/attached_video_size.h"
+#include "selfie/src/video_quality.h"
 #include "one/src/settings_page.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/velto_profile_page.h"
@@ -117,6 +118,23 @@ TEST_F(SettingsPageTest, ChoosingTheChosenValueShowsNoBannerAndAnotherOneConfirm
     EXPECT_EQ(AttachedVideoSize::current().value(), AttachedVideoSize::original);
     EXPECT_EQ(prefs->getText(AttachedVideoSize::preferenceKey), AttachedVideoSize::name(AttachedVideoSize::original));
     AttachedVideoSize::set(AttachedVideoSize::saver, *prefs);
+}
+
+TEST_F(SettingsPageTest, TheVideoQualityCardStoresTheChoiceAndConfirmsIt) {
+    VeltoFolds folds(*prefs);
+    open(folds);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Video notes and reactions · Data saver"); }));
+    ASSERT_TRUE(probe.click("Video quality"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("High", QAccessible::RadioButton) != nullptr; }));
+    EXPECT_TRUE(probe.shows("720p, about 12 MB a minute"));
+    probe.click("High", QAccessible::RadioButton);
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::showing("Video quality: High."); }));
+    EXPECT_EQ(VideoQuality::current().value(), VideoQuality::high);
+    EXPECT_EQ(prefs->getText(VideoQuality::preferenceKey), "high");
+    ASSERT_TRUE(probe.click("Video quality"));  // closed, the card sums up the choice
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Video notes and reactions · High"); }));
+    VideoQuality::set(VideoQuality::saver, *prefs);
 }
 
 TEST_F(SettingsPageTest, CardsStartClosedOnTheFirstVisitAndStayAsLeftAcrossARestart) {

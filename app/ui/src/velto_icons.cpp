@@ -27,6 +27,9 @@ const QHash<QString, char16_t>& codePoints() {
         {"chat_bubble_outline", 0xe0cb}, {"forum", 0xe0bf}, {"campaign", 0xef49}, {"map", 0xe55b},
         {"devices", 0xe1b1}, {"phonelink_lock", 0xe0dc}, {"download", 0xf090}, {"account_circle", 0xe853},
         {"movie", 0xe02c},
+        // The camera page: its light, its switch and its no-camera notice.
+        {"flash_on", 0xe3e7}, {"flash_off", 0xe3e6}, {"switch_camera", 0xe41e}, {"videocam_off", 0xe04c},
+        {"wb_incandescent", 0xe42e}, {"ac_unit", 0xeb3b},
         // The map's own button, the address rows and the spot search.
         {"my_location", 0xe55c}, {"place", 0xe55f}, {"search_off", 0xea76},
         // The account's sign-up and password pages.

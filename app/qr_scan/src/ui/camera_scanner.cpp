@@ -1,7 +1,8 @@
 #include "qr_scan/src/ui/camera_scanner.h"
 
 #include "qr_scan/src/qr_reading.h"
-#include "qr_scan/src/ui/qr_camera.h"
+#include "camera/src/camera_port.h"
+#include "camera/src/ui/camera_preview.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -10,6 +11,7 @@
 #include "ui/src/overlays/velto_selfie_frame.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -30,8 +32,12 @@ CameraScanner::CameraScanner(std::function<void(const QString&)> onFound, std::f
             close();
         } else if (state == AppLifecycleState::resumed) {
             hidden_ = false;
-            if (!camera_ && !opening_ && !error_) open();
+            if (!cameraId_ && !opening_ && !error_) open();
         }
+    });
+    // Another use of the camera took it: this scanner lets it go, as when hidden.
+    connect(&CameraPort::instance(), &CameraPort::taken, this, [this](int id) {
+        if (cameraId_ == id) close();
     });
     open();
 }
@@ -66,46 +72,59 @@ void CameraScanner::showError(const QString& text) {
 void CameraScanner::open() {
     opening_ = true;
     startOwnedTask(this, QStringLiteral("qr camera"), [this]() -> QCoro::Task<> {
-        const QList<CameraDevice> devices = QrCameras::current().list();
+        CameraPort& port = CameraPort::instance();
+        auto listing = guarded(this, port.availableCameras());
+        const QList<CameraDevice> devices = co_await listing;
         if (devices.isEmpty()) {
             showError(kNoCamera);
             opening_ = false;
             co_return;
         }
-        const auto front = std::find_if(devices.begin(), devices.end(), [](const CameraDevice& d) { return d.facesUser; });
+        const auto front = std::find_if(devices.begin(), devices.end(), [](const CameraDevice& d) { return d.lens == CameraLens::front; });
         const CameraDevice chosen = front != devices.end() ? *front : devices.first();
+        QPointer<CameraScanner> alive(this);
+        std::optional<int> id;
         try {
-            std::unique_ptr<QrCamera> camera = QrCameras::current().create(chosen);
-            auto opening = guarded(this, camera->open());
-            co_await opening;  // a scanner gone meanwhile drops the camera here
-            if (!hidden_) {
-                camera_ = std::move(camera);
-                show(camera_->preview(this));
-                VeltoSelfieFrame::cameraOpened();
-                timer_ = Timer::periodic(kQrPictureEvery, [this] { read(); }, this);
-            }
+            id = port.createCamera(chosen, MediaSettings{ResolutionPreset::medium, false});
+            auto opening = port.initialize(*id);
+            co_await opening;
         } catch (const std::exception& failure) {
+            if (id) startTask(QStringLiteral("qr camera"), port.dispose(*id));
+            if (!alive) co_return;
             showError(kCouldNotOpen + QString::fromUtf8(failure.what()));
+            opening_ = false;
+            co_return;
         }
+        // A scanner gone or hidden meanwhile lets the camera go.
+        if (!alive || hidden_ || !port.isOpen(*id)) {
+            startTask(QStringLiteral("qr camera"), port.dispose(*id));
+            if (alive) opening_ = false;
+            co_return;
+        }
+        cameraId_ = id;
+        auto* preview = new CameraPreview(*id, QSize(), this);
+        show(preview);
+        VeltoSelfieFrame::cameraOpened();
+        timer_ = Timer::periodic(kQrPictureEvery, [this] { read(); }, this);
         opening_ = false;
     });
 }
 
 void CameraScanner::close() {
     timer_.cancel();
-    if (!camera_) return;
+    if (!cameraId_) return;
     VeltoSelfieFrame::cameraClosed();
-    // A still being taken finishes on the camera that took it.
-    if (reading_) retired_ = std::move(camera_);
-    camera_.reset();
+    // A still being taken finishes on the camera that took it: the port keeps it until then.
+    startTask(QStringLiteral("qr camera"), CameraPort::instance().dispose(*cameraId_));
+    cameraId_.reset();
 }
 
 void CameraScanner::read() {
-    if (!camera_ || reading_) return;
+    if (!cameraId_ || reading_) return;
     reading_ = true;
     startOwnedTask(this, QStringLiteral("qr scan"), [this]() -> QCoro::Task<> {
         try {
-            auto taking = guarded(this, camera_->takePicture());
+            auto taking = guarded(this, CameraPort::instance().takePicture(*cameraId_));
             const QString path = co_await taking;
             QFile file(path);
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -114,15 +133,13 @@ void CameraScanner::read() {
             if (bytes.isEmpty()) throw std::runtime_error("the picture could not be read");
             auto reading = guarded(this, readQrFromPicture(bytes));
             const std::optional<QString> text = co_await reading;
-            retired_.reset();
             reading_ = false;
             // The handler may close the page, and this scanner with it.
-            if (text && camera_ && shown_()) onFound_(*text);
+            if (text && cameraId_ && shown_()) onFound_(*text);
             co_return;
         } catch (const std::exception& failure) {
             debugLine(QStringLiteral("qr scan: ") + QString::fromUtf8(failure.what()));
         }
-        retired_.reset();
         reading_ = false;
     });
 }

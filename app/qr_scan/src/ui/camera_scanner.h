@@ -8,14 +8,11 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QStackedLayout;
 
 namespace velto {
-
-class QrCamera;
 
 inline constexpr std::chrono::milliseconds kQrPictureEvery{1200};
 
@@ -30,7 +27,7 @@ public:
     ~CameraScanner() override;
 
     const std::optional<QString>& error() const { return error_; }
-    bool cameraOpen() const { return camera_ != nullptr; }
+    bool cameraOpen() const { return cameraId_.has_value(); }
 
 private:
     void open();
@@ -41,8 +38,7 @@ private:
 
     std::function<void(const QString&)> onFound_;
     std::function<bool()> shown_;
-    std::unique_ptr<QrCamera> camera_;
-    std::unique_ptr<QrCamera> retired_;  // closed while a still was being taken
+    std::optional<int> cameraId_;  // the camera port's id while the camera is open
     std::optional<QString> error_;
     Timer timer_;
     bool reading_ = false;

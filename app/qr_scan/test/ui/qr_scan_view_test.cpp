@@ -1,7 +1,7 @@
 // The camera scanner as a member meets it: which scanner holds the camera, what the others
 // show, what a still with a code hands on, the app going to the background, the missing
 // camera, and the scan page that returns the first accepted code.
-#include "fake_cameras.h"
+#include "camera/fake/fake_cameras.h"
 #include "qr_scan/src/qr_code.h"
 #include "qr_scan/src/ui/camera_scanner.h"
 #include "qr_scan/src/ui/qr_scan_page.h"
@@ -15,6 +15,7 @@
 #include "ui/src/overlays/velto_selfie_frame.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F(ScannerTest, TheFrontCameraReadsAStillEveryTickAndTheStillsAreDeleted) {
     push(pageWithScanners(1, &found));
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Camera preview"); }));
-    EXPECT_EQ(cameras.lastOpened, "front");
+    EXPECT_EQ(cameras.devicesMade.last(), "front");
     EXPECT_EQ(VeltoSelfieFrame::camerasOn().value(), 1);
     ASSERT_TRUE(probe.waitFor([&] { return found.size() >= 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(found.first(), "T4001");  // the same code on consecutive ticks, each time
@@ -122,7 +123,7 @@ TEST_F(ScannerTest, AMissingOrFailingCameraIsSaidInPlaceOfThePreview) {
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows(CameraScanner::kNoCamera); }, std::chrono::milliseconds(50)));
 
     nav->pop();
-    cameras.devices = {{"usb", "USB camera", false}};
+    cameras.devices = {{"usb", "USB camera", CameraLens::external}};
     cameras.openFailure = "busy";
     push(pageWithScanners(1));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows(CameraScanner::kCouldNotOpen + "busy"); }));

@@ -1,0 +1,136 @@
+#pragma once
+// The full-screen camera of the desktop build: the live picture of one of the computer's
+// cameras, one photo or one video, the file moved into the temporary camera folder and handed
+// back. The home screen's Camera place and the chat's attach flow open it (captureWithCamera).
+// It also lights the member's face with the screen around the picture.
+#include "camera/src/camera_port.h"
+#include "camera/src/selfie_light.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
+
+#include <QMetaType>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+namespace velto {
+
+class CameraPreview;
+class CameraShutter;
+class LightSlider;
+class Preferences;
+class WhiteBarsView;
+
+struct CapturedFile {
+    QString path;
+    QString mimeType;  // "image/jpeg" or "video/mp4"
+};
+
+// "00:42", "59:59", then "1:00:00".
+QString cameraClock(std::chrono::milliseconds elapsed);
+
+class WindowsCameraPage : public QWidget {
+    Q_OBJECT
+public:
+    WindowsCameraPage(bool video, std::optional<std::chrono::milliseconds> maxDuration, Preferences& preferences,
+                      QWidget* parent = nullptr);
+    ~WindowsCameraPage() override;
+
+    // What the page shows now, for tests and the gallery.
+    bool noCamera() const { return noCamera_; }
+    const std::optional<QString>& openError() const { return openError_; }
+    std::optional<int> cameraId() const { return cameraId_; }
+    bool recording() const { return recording_; }
+    bool videoMode() const { return video_; }
+    const LightSetting& light() const { return light_; }
+    QString clockText() const;
+
+    // The member's moves, as the controls make them.
+    void leave();
+    void shutterTapped();
+    void switchCamera();
+    void setMode(bool video);
+    void toggleLight();
+    void setLightLevel(double level);
+    void setLightTone(double tone);
+    void lookAgain();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Opened {
+        int id;
+        QSize previewSize;
+    };
+
+    QCoro::Task<> openCamera(bool lookAgain = false);
+    static QCoro::Task<Opened> startCamera(CameraDevice device, bool sound);
+    void closeCamera();
+    void takePhoto();
+    void startRecording();
+    void stopRecording(bool discard = false);
+    void askStop();
+    void rememberLight();
+    void saveLight();
+    void loadLight();
+    void redraw();
+    void placeOverlays();
+    QWidget* notice(const QString& icon, const QString& title, const QString& text, bool privacyButton, bool lookAgain);
+    void showPicture(QWidget* shown);
+
+    Preferences& preferences_;
+    std::optional<std::chrono::milliseconds> maxDuration_;
+    QList<CameraDevice> cameras_;
+    int cameraIndex_ = 0;
+    std::optional<int> cameraId_;
+    std::optional<QSize> previewSize_;
+    int generation_ = 0;
+    std::optional<QString> openError_;
+    bool noCamera_ = false;
+    bool video_;
+    bool withSound_ = true;
+    bool recording_ = false;
+    bool stopping_ = false;
+    std::optional<Timestamp> startedAt_;
+    bool taking_ = false;
+    bool questionOpen_ = false;
+    bool opened_ = false;
+    bool framed_ = false;  // counted in the selfie frame's open cameras
+    Timer clockTicker_;
+    Timer lengthTimer_;
+    LightSetting light_{0, 0.5, 0};
+    Timer lightSave_;
+
+    QToolButton* close_;
+    QLabel* title_;
+    QToolButton* lightButton_;
+    QToolButton* switch_;
+    QWidget* pictureArea_;
+    QStackedLayout* pictureStack_;
+    QWidget* shownPart_ = nullptr;
+    QWidget* live_ = nullptr;
+    CameraPreview* preview_ = nullptr;
+    WhiteBarsView* whiteBars_ = nullptr;
+    LightSlider* slider_ = nullptr;
+    QLabel* pill_ = nullptr;
+    QWidget* bottomBar_;
+    QToolButton* photoMode_;
+    QToolButton* videoMode_;
+    CameraShutter* shutter_;
+};
+
+// Opens the camera page and completes with the captured file, or none when it closed without.
+QCoro::Task<std::optional<CapturedFile>> captureWithCamera(QWidget* context, bool video = false,
+                                                           std::optional<std::chrono::milliseconds> maxDuration = std::nullopt);
+
+}  // namespace velto
+
+Q_DECLARE_METATYPE(velto::CapturedFile)

@@ -1,0 +1,343 @@
+// The camera page as a member meets it, on scripted cameras: a photo and a video handed back
+// from the camera folder, the stop question, quick camera switches, a failing microphone, no
+// camera or one that cannot open, leaving while it opens, the QR scanner giving the camera up,
+// and the screen light remembered.
+#include "camera/fake/fake_cameras.h"
+#include "camera/src/ui/windows_camera_page.h"
+#include "platform/src/app_folders.h"
+#include "platform/src/preferences.h"
+#include "qr_scan/src/ui/qr_scan_view.h"
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/url_opener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using testing_support::FakeCameras;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const QString noMicrophone = QStringLiteral("No microphone could be opened: videos will have no sound.");
+
+// A one-second MP4 that ffmpeg makes once per run.
+QByteArray tinyMp4() {
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tiny.mp4");
+        QProcess::execute("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
+                                     "-pix_fmt", "yuv420p", path});
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("not made");
+    }();
+    return bytes;
+}
+
+class CameraPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const QString& key : {SelfieLight::levelKey, SelfieLight::lastKey, SelfieLight::toneKey})
+            Preferences::instance().remove(key);
+        cameras.video = tinyMp4();
+        nav = std::make_unique<Navigator>();
+        nav->resize(420, 760);
+        nav->show();
+        home = new QWidget;
+        nav->open(PageRoute::of([this] { return home; }));
+    }
+    void TearDown() override {
+        nav.reset();
+        Deferred::drain();
+    }
+
+    void open(bool video = false, std::optional<milliseconds> longest = std::nullopt) {
+        done = false;
+        result.reset();
+        startTask("camera test", [](CameraPageTest* test, bool video, std::optional<milliseconds> longest) -> QCoro::Task<> {
+            auto capturing = captureWithCamera(test->home, video, longest);
+            test->result = co_await capturing;
+            test->done = true;
+        }(this, video, longest));
+    }
+    WindowsCameraPage* page() const { return nav->findChild<WindowsCameraPage*>(); }
+    bool live() const { return page() && page()->cameraId().has_value(); }
+
+    VirtualTime time;
+    FakeCameras cameras;
+    std::unique_ptr<Navigator> nav;
+    QWidget* home = nullptr;
+    std::optional<CapturedFile> result;
+    bool done = false;
+};
+
+TEST_F(CameraPageTest, APhotoComesBackAsAJpegInTheCameraFolder) {
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    EXPECT_TRUE(probe.shows("Camera preview"));
+    EXPECT_TRUE(probe.shows("Front camera"));  // two cameras: the title names the open one
+    EXPECT_TRUE(probe.shows("Switch to Back camera"));
+    ASSERT_TRUE(probe.click("Take photo", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "image/jpeg");
+    EXPECT_TRUE(result->path.endsWith(".jpg"));
+    EXPECT_EQ(QFileInfo(result->path).absolutePath(), QDir(AppFolders::temporaryChild("camera")).absolutePath());
+    QFile kept(result->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cameras.still);
+    EXPECT_FALSE(QFile::exists(cameras.files.last())) << "moved, not copied";
+    ASSERT_TRUE(probe.waitFor([&] { return cameras.live == 0; }));
+    EXPECT_FALSE(cameras.settingsMade.front().audio);
+    EXPECT_EQ(cameras.settingsMade.front().preset, ResolutionPreset::veryHigh);
+}
+
+TEST_F(CameraPageTest, AVideoWithALongestLengthStopsByItselfAndComesBackAsAnMp4) {
+    open(true, seconds(10));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    EXPECT_TRUE(cameras.settingsMade.back().audio);
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    EXPECT_TRUE(probe.shows("Stop recording"));
+    EXPECT_FALSE(probe.widget("Switch to Back camera")->isEnabled());
+    probe.waitFor([] { return false; }, seconds(5));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(page()->clockText().startsWith("00:0"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, seconds(6)));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_TRUE(result->path.endsWith(".mp4"));
+    QFile kept(result->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), tinyMp4());
+}
+
+TEST_F(CameraPageTest, TheStopQuestionDismissedKeepsRecordingAndDiscardDeletesTheFile) {
+    open(true);
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+
+    // Closing while recording asks instead of leaving; tapping outside keeps recording.
+    ASSERT_TRUE(probe.click("Close the camera"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Discard"); }));
+    page()->leave();  // a second attempt while the question is up asks nothing more
+    nav->pop();
+    ASSERT_TRUE(probe.waitFor([&] { return !probe.shows("Discard"); }));
+    probe.waitFor([] { return false; }, milliseconds(200));
+    EXPECT_TRUE(page()->recording());
+    EXPECT_FALSE(done);
+
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Discard"); }));
+    ASSERT_TRUE(probe.click("Discard"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    EXPECT_FALSE(result.has_value());
+    ASSERT_FALSE(cameras.files.isEmpty());
+    EXPECT_FALSE(QFile::exists(cameras.files.last()));
+}
+
+TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTheVideo) {
+    open(true, seconds(3));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, seconds(5)));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_FALSE(probe.shows("Save"));
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(CameraPageTest, TwoQuickSwitchesLeaveOnlyTheLastChosenCameraOpen) {
+    cameras.openDelay = milliseconds(300);
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    // The second switch comes while the camera of the first is still opening.
+    page()->switchCamera();
+    page()->switchCamera();
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    probe.waitFor([] { return false; }, milliseconds(500));
+    EXPECT_EQ(cameras.made, 3);
+    EXPECT_EQ(cameras.live, 1);
+    EXPECT_EQ(cameras.mostLive, 1);
+    EXPECT_EQ(cameras.devicesMade, QStringList({"front", "back", "front"}));
+    EXPECT_TRUE(probe.shows("Front camera"));
+    EXPECT_TRUE(probe.shows("Switch to Back camera"));
+}
+
+TEST_F(CameraPageTest, AFailingMicrophoneOpensWithoutSoundAndIsTriedAgainOnTheNextVideoMode) {
+    cameras.microphoneFails = true;
+    open(true);
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    EXPECT_TRUE(NotificationBar::showing(noMicrophone));
+    ASSERT_EQ(cameras.settingsMade.size(), 2u);
+    EXPECT_TRUE(cameras.settingsMade[0].audio);
+    EXPECT_FALSE(cameras.settingsMade[1].audio);
+
+    ASSERT_TRUE(probe.click("Photo"));
+    ASSERT_TRUE(probe.waitFor([&] { return live() && !page()->videoMode(); }));
+    EXPECT_FALSE(cameras.settingsMade.back().audio);
+    ASSERT_TRUE(probe.click("Video"));
+    ASSERT_TRUE(probe.waitFor([&] { return live() && page()->videoMode(); }));
+    ASSERT_EQ(cameras.settingsMade.size(), 5u);
+    EXPECT_TRUE(cameras.settingsMade[3].audio) << "the microphone is tried again";
+    EXPECT_FALSE(cameras.settingsMade[4].audio);
+}
+
+TEST_F(CameraPageTest, NoCameraShowsTheNoticeWithoutABarAndTryAgainListsTheCamerasAgain) {
+    cameras.devices.clear();
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera found"); }));
+    EXPECT_FALSE(probe.shows("Take photo"));
+    EXPECT_FALSE(probe.shows("Photo"));
+    cameras.devices = {{"usb", "USB camera", CameraLens::external}};
+    ASSERT_TRUE(probe.click("Try again"));
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    EXPECT_TRUE(probe.shows("Camera"));  // one camera: no name and no switch
+    EXPECT_FALSE(probe.shows("Switch to USB camera"));
+}
+
+TEST_F(CameraPageTest, ACameraThatCannotOpenSaysWhyAndLeavesNothingOpen) {
+    ScopedRestore opener(UrlOpener::hooks, [](auto& hooks) { hooks.opener = [](const QUrl&) { return true; }; });
+    cameras.openFailure = "Device busy";
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("The camera could not be opened"); }));
+    EXPECT_TRUE(page()->openError()->startsWith("Device busy"));
+    EXPECT_EQ(cameras.live, 0);
+    // Only web, map, mail, phone and text addresses are opened: the settings address is refused.
+    ASSERT_TRUE(probe.click("Camera privacy settings"));
+    EXPECT_TRUE(NotificationBar::showing("Could not open ms-settings:privacy-webcam"));
+    cameras.openFailure.reset();
+    ASSERT_TRUE(probe.click("Try again"));
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+}
+
+TEST_F(CameraPageTest, LeavingWhileTheCameraOpensLeavesNoCameraOpen) {
+    cameras.openDelay = seconds(1);
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return cameras.made == 1; }));
+    ASSERT_TRUE(probe.click("Close the camera"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    EXPECT_FALSE(result.has_value());
+    probe.waitFor([] { return false; }, seconds(2));
+    EXPECT_EQ(cameras.live, 0);
+    EXPECT_EQ(CameraPort::instance().openCount().value(), 0);
+}
+
+TEST_F(CameraPageTest, TheScannerAndTheCameraPageNeverHoldTheCameraAtOnce) {
+    auto* scannerPage = new QWidget;
+    auto* column = new QVBoxLayout(scannerPage);
+    column->addWidget(new QrScanView([](const QString&) {}, scannerPage));
+    nav->open(PageRoute::of([scannerPage] { return scannerPage; }));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return QrScanView::open().back()->holdsCamera(); }));
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    probe.waitFor([] { return false; }, milliseconds(100));
+    EXPECT_EQ(cameras.mostLive, 1);
+    EXPECT_FALSE(QrScanView::open().back()->holdsCamera());
+    nav->pop();
+    ASSERT_TRUE(probe.waitFor([&] { return QrScanView::open().back()->holdsCamera(); }));
+    EXPECT_EQ(cameras.mostLive, 1);
+}
+
+TEST_F(CameraPageTest, TheLightIsSavedAfterItsPauseAndComesBackAtTheNextOpening) {
+    open();
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live() && page()->light().level == 1.0; }));
+    EXPECT_EQ(page()->light().tone, -0.55);  // first use: full and warm
+    ASSERT_TRUE(probe.click("Turn the light off"));
+    EXPECT_EQ(page()->light().level, 0);
+    probe.waitFor([] { return false; }, milliseconds(300));
+    EXPECT_FALSE(Preferences::instance().contains(SelfieLight::levelKey));
+    probe.waitFor([] { return false; }, milliseconds(200));
+    EXPECT_EQ(Preferences::instance().getDouble(SelfieLight::levelKey), 0.0);
+
+    // Turned on again, it comes back at its level; a change just before closing is still kept.
+    ASSERT_TRUE(probe.click("Light: the screen white around the picture"));
+    EXPECT_EQ(page()->light().level, 1.0);
+    page()->setLightTone(0.3);
+    page()->setLightLevel(0);
+    EXPECT_EQ(page()->light().lastLevel, 1.0);
+    ASSERT_TRUE(probe.click("Close the camera"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    Deferred::drain();
+    EXPECT_EQ(Preferences::instance().getDouble(SelfieLight::toneKey), 0.3);
+
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    probe.waitFor([] { return false; }, milliseconds(50));
+    EXPECT_EQ(page()->light().level, 0) << "turned off, it stays off";
+    EXPECT_EQ(page()->light().tone, 0.3);
+}
+
+TEST(CameraClock, MinutesAndSecondsThenHours) {
+    EXPECT_EQ(cameraClock(milliseconds(0)), "00:00");
+    EXPECT_EQ(cameraClock(milliseconds(59'900)), "00:59");
+    EXPECT_EQ(cameraClock(seconds(60)), "01:00");
+    EXPECT_EQ(cameraClock(seconds(3599)), "59:59");
+    EXPECT_EQ(cameraClock(seconds(3600)), "1:00:00");
+    EXPECT_EQ(cameraClock(seconds(11 * 3600 + 62)), "11:01:02");
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// This machine has no camera: the system's cameras through Qt Multimedia, as the app runs.
+TEST(SystemCameras, WithoutACameraThePageShowsTheNoticeAndTheScannerItsNote) {
+    VirtualTime time;
+    Navigator nav;
+    nav.resize(420, 760);
+    nav.show();
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    column->addWidget(new QrScanView([](const QString&) {}, home));
+    nav.open(PageRoute::of([home] { return home; }));
+    ScreenProbe probe(&nav);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera was found on this computer."); }));
+
+    bool done = false;
+    startTask("camera test", [](QWidget* context, bool* end) -> QCoro::Task<> {
+        auto capturing = captureWithCamera(context);
+        co_await capturing;
+        *end = true;
+    }(home, &done));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera found"); }));
+    EXPECT_FALSE(probe.shows("Take photo"));
+    ASSERT_TRUE(probe.click("Try again"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No camera found"); }));
+    ASSERT_TRUE(probe.click("Close the camera"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    Deferred::drain();
+}
+
+}  // namespace
+}  // namespace velto

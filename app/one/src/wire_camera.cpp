@@ -1,0 +1,65 @@
+// The camera's slots: the capture page behind the home screen's Camera place and the attach
+// flow's camera, and the selfie camera of the conversation page with its data-saver test.
+#include "camera/src/ui/windows_camera_page.h"
+#include "chat_advanced/src/addons/attach_choice.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/page/composer/composer_extras.h"
+#include "ffmpeg/src/attached_video_size.h"
+#include "one/src/camera_share.h"
+#include "one/src/service_wiring.h"
+#include "platform/src/preferences.h"
+#include "selfie/src/live_selfie_camera.h"
+#include "selfie/src/video_quality.h"
+
+namespace velto {
+
+namespace {
+
+const QString videoType = QStringLiteral("video/mp4");
+
+bool settingsLoaded = false;
+
+// The video quality, the attached-video size and the candid-back-camera switch, read once.
+void loadSelfieSettings() {
+    settingsLoaded = true;
+    Preferences& preferences = Preferences::instance();
+    VideoQuality::load(preferences);
+    AttachedVideoSize::load(preferences);
+    loadCandidBackCamera(preferences);
+}
+
+QCoro::Task<std::optional<CapturedMedia>> captureForSharing(QWidget* context) {
+    auto capturing = captureWithCamera(context);
+    const std::optional<CapturedFile> file = co_await capturing;
+    if (!file) co_return std::nullopt;
+    co_return CapturedMedia{file->path, file->mimeType == videoType};
+}
+
+QCoro::Task<std::optional<PickedFile>> captureForChat(QWidget* context, bool video, std::optional<std::chrono::seconds> longest) {
+    std::optional<std::chrono::milliseconds> limit;
+    if (longest) limit = *longest;
+    auto capturing = captureWithCamera(context, video, limit);
+    const std::optional<CapturedFile> file = co_await capturing;
+    if (!file) co_return std::nullopt;
+    co_return PickedFile::of(file->path, file->mimeType);
+}
+
+}  // namespace
+
+SubsystemWiring cameraWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("camera, selfie and face filters"),
+        {
+            set(VELTO_SLOT(CameraShare::hooks.capture), std::function<QCoro::Task<std::optional<CapturedMedia>>(QWidget*)>(captureForSharing)),
+            set(VELTO_SLOT(AttachPicker::hooks.capture),
+                std::function<QCoro::Task<std::optional<PickedFile>>(QWidget*, bool, std::optional<std::chrono::seconds>)>(captureForChat)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieCamera)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.selfieVideoCamera),
+                std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieVideoCamera)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), std::function<bool()>(selfieDataSaverOn)),
+            wiring::step(QStringLiteral("loadSelfieSettings"), loadSelfieSettings, [] { return settingsLoaded; }),
+        }};
+}
+
+}  // namespace velto
