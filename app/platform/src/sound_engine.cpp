@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 #include <SoundTouch.h>
+#include <xmmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,17 @@
 namespace velto {
 
 namespace {
+
+// Debian's SoundTouch is built for fast maths, whose start-up code turns on flush-to-zero and
+// denormals-are-zero for the whole process when the library loads. The rest of the app wants
+// plain IEEE arithmetic (a sheet shows 5e-324, not 0), so both are turned off again once it has
+// loaded: this runs after the libraries this code links, and threads started later inherit it.
+[[maybe_unused]] const bool plainArithmetic = [] {
+    constexpr unsigned flushToZero = 0x8000;
+    constexpr unsigned denormalsAreZero = 0x0040;
+    _mm_setcsr(_mm_getcsr() & ~(flushToZero | denormalsAreZero));
+    return true;
+}();
 
 using Handle = SoundEngine::Handle;
 

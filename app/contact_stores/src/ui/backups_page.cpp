@@ -3,6 +3,7 @@
 #include "api_client/src/service_address.h"
 #include "contact_stores/src/contacts_auto_backup.h"
 #include "contact_stores/src/ui/compare_page.h"
+#include "contact_stores/src/ui/page_content.h"
 #include "contact_stores/src/ui/store_contacts_page.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "toolkit/src/navigator.h"
@@ -188,20 +189,10 @@ QCoro::Task<> BackupsPage::remove(ContactBackup backup, bool newest) {
 }
 
 void BackupsPage::redraw() {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(frame_->body());
-    // Long words wrap or are cut at the page's width instead of widening it.
-    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(content_);
-    const int m = Theme::of(this).metrics.spacing.l;
-    column->setContentsMargins(m, m, m, m);
+    QVBoxLayout* column = freshContent(content_, *frame_);
     column->addWidget(backUpCard(content_));
     column->addWidget(historyCard(content_));
     column->addStretch();
-    frame_->bodyLayout()->addWidget(content_);
 }
 
 QWidget* BackupsPage::backUpCard(QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "contact_stores/src/ui/duplicates_page.h"
 
 #include "contact_stores/src/duplicate_groups.h"
+#include "contact_stores/src/ui/page_content.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "contacts_write/src/vcard_contacts_writer.h"
 #include "device/src/contacts_cache.h"
@@ -88,16 +89,7 @@ QCoro::Task<> DuplicatesPage::remove(ContactEntry entry) {
 }
 
 void DuplicatesPage::redraw() {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(frame_->body());
-    // Long words wrap or are cut at the page's width instead of widening it.
-    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(content_);
-    const int m = Theme::of(this).metrics.spacing.l;
-    column->setContentsMargins(m, m, m, m);
+    QVBoxLayout* column = freshContent(content_, *frame_, 1);
     if (problem_) {
         column->addStretch();
         column->addWidget(centred(*problem_, content_));
@@ -118,7 +110,6 @@ void DuplicatesPage::redraw() {
         for (const QList<ContactEntry>& group : *groups_) column->addWidget(groupCard(group, content_));
         column->addStretch();
     }
-    frame_->bodyLayout()->addWidget(content_, 1);
 }
 
 QWidget* DuplicatesPage::groupCard(const QList<ContactEntry>& group, QWidget* parent) {

@@ -4,6 +4,7 @@
 #include "contact_stores/src/ui/backups_page.h"
 #include "contact_stores/src/ui/compare_page.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
+#include "contact_stores/src/ui/page_content.h"
 #include "contact_stores/src/ui/store_contacts_page.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "device/src/phone_normalizer.h"
@@ -469,17 +470,8 @@ QWidget* StoresPage::row(std::optional<int> count, const ContactStore& store, co
 }
 
 void StoresPage::redraw() {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
     const Theme& theme = Theme::of(this);
-    content_ = new QWidget(frame_->body());
-    // Long words wrap or are cut at the page's width instead of widening it.
-    content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(content_);
-    const int m = theme.metrics.spacing.l;
-    column->setContentsMargins(m, m, m, m);
+    QVBoxLayout* column = freshContent(content_, *frame_);
     column->addWidget(textOf(QStringLiteral("Where your contacts are kept. Tap one to look through it (while searching, to see "
                                             "its matches); its ⋮ to add a contact, compare it with another, copy it into "
                                             "another, or empty it."),
@@ -519,7 +511,6 @@ void StoresPage::redraw() {
     backups->titleLabel()->setFont(bold);
     column->addWidget(card(backups, content_));
     column->addStretch();
-    frame_->bodyLayout()->addWidget(content_);
 }
 
 }  // namespace velto
