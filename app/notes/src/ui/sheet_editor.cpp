@@ -9,6 +9,7 @@
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,36 @@ QPushButton* textButton(const QString& label, const QString& icon, QWidget* pare
     return button;
 }
 
+// "Row" and "Column" at the start and the remove button at the far end, which goes under
+// them when the line is too narrow for all three.
+class ButtonRow : public QWidget {
+public:
+    ButtonRow(QWidget* start, QWidget* end, QWidget* parent) : QWidget(parent), end_(end) {
+        grid_ = new QGridLayout(this);
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setSpacing(0);
+        grid_->addWidget(start, 0, 0, Qt::AlignLeft);
+        if (end_) grid_->addWidget(end_, 0, 1, Qt::AlignRight);
+        start_ = start;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!end_) return;
+        const bool fits = start_->sizeHint().width() + end_->sizeHint().width() <= width();
+        if (fits == (grid_->itemAtPosition(0, 1) != nullptr)) return;
+        grid_->removeWidget(end_);
+        if (fits) grid_->addWidget(end_, 0, 1, Qt::AlignRight);
+        else grid_->addWidget(end_, 1, 0, Qt::AlignLeft);
+    }
+
+private:
+    QGridLayout* grid_;
+    QWidget* start_;
+    QWidget* end_;
+};
+
 }  // namespace
 
 SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChanged, bool readOnly,
@@ -65,9 +96,11 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
     bar_ = new QLineEdit(sheet_.raw(0, 0), this);
     bar_->setPlaceholderText(QStringLiteral("A number, words, or =A1+B1, =SUM(A1:A10)"));
     bar_->setReadOnly(readOnly_);
-    bar_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 6px 10px; }"
+    bar_->setFont(VeltoText::body(this).fontFor(this));
+    bar_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 6px 10px;"
+                                       " background: transparent; color: %3; }"
                                        "QLineEdit:focus { border: 2px solid %2; padding: 5px 9px; }")
-                            .arg(scheme.outline.name(), scheme.primary.name()));
+                            .arg(scheme.outline.name(), scheme.primary.name(), scheme.onSurface.name()));
     // The name box labels the bar, so a screen reader reads "B3" for it.
     name_->setBuddy(bar_);
     top->addWidget(name_);
@@ -105,21 +138,22 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
                 [this](int column) { startTask(QStringLiteral("sheet: column menu"), columnMenu(column)); });
 
         column->addSpacing(4);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(theme.metrics.spacing.s);
-        addRow_ = textButton(QStringLiteral("Row"), QStringLiteral("add"), this);
-        addColumn_ = textButton(QStringLiteral("Column"), QStringLiteral("add"), this);
+        auto* adders = new QWidget(this);
+        auto* pair = new QHBoxLayout(adders);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(theme.metrics.spacing.s);
+        addRow_ = textButton(QStringLiteral("Row"), QStringLiteral("add"), adders);
+        addColumn_ = textButton(QStringLiteral("Column"), QStringLiteral("add"), adders);
         connect(addRow_, &QPushButton::clicked, this, [this] { onChanged_(sheet_.withRow()); });
         connect(addColumn_, &QPushButton::clicked, this, [this] { onChanged_(sheet_.withColumn()); });
-        buttons->addWidget(addRow_);
-        buttons->addWidget(addColumn_);
-        buttons->addStretch(1);
+        pair->addWidget(addRow_);
+        pair->addWidget(addColumn_);
+        QPushButton* remove = nullptr;
         if (onRemove_) {
-            QPushButton* remove = textButton(QStringLiteral("Remove spreadsheet"), QString(), this);
+            remove = textButton(QStringLiteral("Remove spreadsheet"), QString(), this);
             connect(remove, &QPushButton::clicked, this, [this] { onRemove_(); });
-            buttons->addWidget(remove);
         }
-        column->addLayout(buttons);
+        column->addWidget(new ButtonRow(adders, remove, this));
     }
     refreshButtons();
     setTabOrder(bar_, grid_);
