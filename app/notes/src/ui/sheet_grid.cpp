@@ -1,13 +1,17 @@
 #include "notes/src/ui/sheet_grid.h"
 
 #include "notes/src/models/sheet_values.h"
+#include "notes/src/ui/sheet_grid_accessible.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_colours.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 namespace velto {
@@ -22,6 +26,11 @@ SheetCellLook SheetCellLook::of(const QString& raw, const CellValue& value) {
 }
 
 SheetGrid::SheetGrid(QWidget* parent) : QWidget(parent) {
+    static const bool described = [] {
+        QAccessible::installFactory(SheetGridAccessible::factory);
+        return true;
+    }();
+    (void)described;
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Spreadsheet"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -30,6 +39,7 @@ SheetGrid::SheetGrid(QWidget* parent) : QWidget(parent) {
 void SheetGrid::setSheet(const Sheet& sheet) {
     const bool resized = sheet.rowCount() != sheet_.rowCount() || sheet.width() != sheet_.width();
     sheet_ = sheet;
+    values_.reset();
     if (resized) {
         setFixedSize(sizeHint());
         updateGeometry();
@@ -53,6 +63,33 @@ QRect SheetGrid::rowHeadRect(int row) { return QRect(0, headHeight + row * cellH
 
 QSize SheetGrid::sizeHint() const {
     return QSize(headWidth + sheet_.width() * cellWidth, headHeight + sheet_.rowCount() * cellHeight);
+}
+
+QString SheetGrid::shownText(int row, int column) const {
+    if (!values_) values_ = std::make_shared<SheetValues>(sheet_);
+    return values_->at(row, column).shown();
+}
+
+void SheetGrid::press(int row, int column) {
+    if (row == -1 && column >= 0 && column < sheet_.width()) emit columnHeadTapped(column);
+    else if (column == -1 && row >= 0 && row < sheet_.rowCount()) emit rowHeadTapped(row);
+    else if (row >= 0 && column >= 0 && row < sheet_.rowCount() && column < sheet_.width()) emit chosen(row, column, true);
+}
+
+bool SheetGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint at = help->pos();
+        const bool onColumnHead = at.y() < headHeight && at.x() >= headWidth;
+        const bool onRowHead = at.x() < headWidth && at.y() >= headHeight;
+        if (onColumnHead || onRowHead)
+            QToolTip::showText(help->globalPos(),
+                               onColumnHead ? QStringLiteral("Add or remove columns") : QStringLiteral("Add or remove rows"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SheetGrid::paintEvent(QPaintEvent* event) {
@@ -146,11 +183,11 @@ void SheetGrid::mousePressEvent(QMouseEvent* event) {
     const bool inColumns = at.x() >= headWidth && column < sheet_.width();
     const bool inRows = at.y() >= headHeight && row < sheet_.rowCount();
     if (at.y() < headHeight) {
-        if (inColumns) emit columnHeadTapped(column);
+        if (inColumns) press(-1, column);
     } else if (at.x() < headWidth) {
-        if (inRows) emit rowHeadTapped(row);
+        if (inRows) press(row, -1);
     } else if (inColumns && inRows && event->button() == Qt::LeftButton) {
-        emit chosen(row, column, true);
+        press(row, column);
     }
 }
 

@@ -7,8 +7,11 @@
 #include "notes/src/models/sheet.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace velto {
+
+class SheetValues;
 
 // How one cell is drawn: its shown text, its alignment and its ink.
 struct SheetCellLook {
@@ -49,6 +52,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // A cell's shown value, for screen readers: from one evaluation kept until the next grid.
+    QString shownText(int row, int column) const;
+    // What a tap does: a cell is chosen, a head opens its menu (row -1 for a column head,
+    // column -1 for a row head).
+    void press(int row, int column);
+
 signals:
     // A cell tapped, or moved to with the arrow keys (then `focusBar` is false).
     void chosen(int row, int column, bool focusBar);
@@ -58,6 +67,7 @@ signals:
     void typing(QKeyEvent* event);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,6 +79,7 @@ private:
     void paintCells(QPainter& painter, const QRect& view);
 
     Sheet sheet_;
+    mutable std::shared_ptr<SheetValues> values_;
     int row_ = 0;
     int column_ = 0;
     bool readOnly_ = false;

@@ -8,6 +8,7 @@
 #include "notes_screen.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,6 +287,43 @@ TEST_F(SheetEditorScreen, ReadOnlyShowsTheFormulaButChangesNothing) {
     EXPECT_FALSE(settle([&] { return shown<VeltoMenuSheet>() != nullptr; }, std::chrono::milliseconds(300)));
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(look(0, 1).text, "2");
+}
+
+TEST_F(SheetEditorScreen, ScreenReadersFindCellsByNameAndValueAndPressThem) {
+    make(sheetOf({{"40", "=A1+2"}, {"", "#x"}}));
+    QAccessibleInterface* cell = probe.find("B1: 42", QAccessible::Button);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->actionInterface());
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(std::pair(editor->selectedRow(), editor->selectedColumn()), std::pair(0, 1));
+    EXPECT_EQ(editor->bar()->text(), "=A1+2");
+    EXPECT_TRUE(cell->state().selected);
+
+    QTest::keyClicks(editor->bar(), "0");
+    EXPECT_TRUE(probe.find("B1: 60", QAccessible::Button));
+    EXPECT_TRUE(probe.find("B2: #x", QAccessible::Button));
+    EXPECT_TRUE(probe.find("A2: ", QAccessible::Button));
+    QAccessibleInterface* head = probe.find("A", QAccessible::ColumnHeader);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->text(QAccessible::Description), "Add or remove columns");
+    EXPECT_EQ(probe.find("2", QAccessible::RowHeader)->text(QAccessible::Description), "Add or remove rows");
+    head->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(menuOpen());
+    EXPECT_TRUE(probe.shows("Column A"));
+    dismiss();
+}
+
+TEST_F(SheetEditorScreen, AFullGridHandsScreenReadersOnlyTheCellsNearTheView) {
+    make(grid(999, 26));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(editor->grid());
+    ASSERT_TRUE(table->tableInterface());
+    EXPECT_EQ(table->tableInterface()->rowCount(), 999);
+    EXPECT_EQ(table->tableInterface()->columnCount(), 26);
+    EXPECT_LT(table->childCount(), 1000);
+    EXPECT_TRUE(probe.find("A1: ", QAccessible::Button));
+    EXPECT_FALSE(probe.find("Z999: ", QAccessible::Button));
+    EXPECT_EQ(table->tableInterface()->cellAt(998, 25)->text(QAccessible::Name), "Z999: ");
+    EXPECT_FALSE(table->tableInterface()->cellAt(999, 0));
 }
 
 }  // namespace
