@@ -1,6 +1,7 @@
 #include "notes/src/ui/sheet_editor.h"
 
 #include "notes/src/ui/sheet_grid.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -24,8 +25,6 @@ namespace velto {
 namespace {
 
 enum MenuChoice { addAtEnd = 0, removeOne = 1, removeSheet = 2 };
-
-const QColor addGreen(0x43, 0xA0, 0x47);
 
 QPushButton* textButton(const QString& label, const QString& icon, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -97,16 +96,25 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
     bar_->setPlaceholderText(QStringLiteral("A number, words, or =A1+B1, =SUM(A1:A10)"));
     bar_->setReadOnly(readOnly_);
     bar_->setFont(VeltoText::body(this).fontFor(this));
-    bar_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 6px 10px;"
-                                       " background: transparent; color: %3; }"
-                                       "QLineEdit:focus { border: 2px solid %2; padding: 5px 9px; }")
-                            .arg(scheme.outline.name(), scheme.primary.name(), scheme.onSurface.name()));
+    // A dense outlined field: the border thickens on focus, the padding gives way to keep the text still.
+    const int across = theme.metrics.spacing.m;
+    const int down = theme.metrics.spacing.xs + theme.metrics.spacing.xxs;
+    bar_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %3px; padding: %4px %5px;"
+                                       " background: transparent; color: %2; }"
+                                       "QLineEdit:focus { border: 2px solid %6; padding: %7px %8px; }")
+                            .arg(scheme.outline.name(), scheme.onSurface.name())
+                            .arg(theme.metrics.radius.medium)
+                            .arg(down)
+                            .arg(across)
+                            .arg(scheme.primary.name())
+                            .arg(down - 1)
+                            .arg(across - 1));
     // The name box labels the bar, so a screen reader reads "B3" for it.
     name_->setBuddy(bar_);
     top->addWidget(name_);
     top->addWidget(bar_, 1);
     column->addLayout(top);
-    column->addSpacing(8);
+    column->addSpacing(theme.metrics.spacing.s);
 
     grid_ = new SheetGrid;
     grid_->setReadOnly(readOnly_);
@@ -137,7 +145,7 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
         connect(grid_, &SheetGrid::columnHeadTapped, this,
                 [this](int column) { startTask(QStringLiteral("sheet: column menu"), columnMenu(column)); });
 
-        column->addSpacing(4);
+        column->addSpacing(theme.metrics.spacing.xs);
         auto* adders = new QWidget(this);
         auto* pair = new QHBoxLayout(adders);
         pair->setContentsMargins(0, 0, 0, 0);
@@ -211,14 +219,14 @@ QCoro::Task<> SheetEditor::rowMenu(int row) {
     const QString number = QString::number(row + 1);
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Row ") + number;
-    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("add"), .colour = addGreen,
+    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("add"), .colour = FixedRoles::actions.add,
                                        .title = QStringLiteral("Add a row"), .subtitle = QStringLiteral("At the end"),
                                        .value = int(addAtEnd), .enabled = before.rowCount() < maxRows});
-    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_outline"), .colour = SheetGrid::errorRed,
+    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_outline"), .colour = FixedRoles::actions.remove,
                                        .title = QStringLiteral("Remove row ") + number, .value = int(removeOne),
                                        .destructive = true, .enabled = before.rowCount() > 1});
     if (onRemove_)
-        menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_forever"), .colour = SheetGrid::errorRed,
+        menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_forever"), .colour = FixedRoles::actions.remove,
                                            .title = QStringLiteral("Remove the whole spreadsheet"),
                                            .value = int(removeSheet), .destructive = true});
     auto choosing = guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));
@@ -246,10 +254,10 @@ QCoro::Task<> SheetEditor::columnMenu(int column) {
     const QString letter = Sheet::columnName(column);
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Column ") + letter;
-    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("add"), .colour = addGreen,
+    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("add"), .colour = FixedRoles::actions.add,
                                        .title = QStringLiteral("Add a column"), .subtitle = QStringLiteral("At the end"),
                                        .value = int(addAtEnd), .enabled = before.width() < maxColumns});
-    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_outline"), .colour = SheetGrid::errorRed,
+    menu.items.push_back(VeltoMenuItem{.icon = QStringLiteral("delete_outline"), .colour = FixedRoles::actions.remove,
                                        .title = QStringLiteral("Remove column ") + letter, .value = int(removeOne),
                                        .destructive = true, .enabled = before.width() > 1});
     auto choosing = guarded(this, showVeltoMenuSheet<int>(this, std::move(menu)));

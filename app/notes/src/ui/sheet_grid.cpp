@@ -2,6 +2,7 @@
 
 #include "notes/src/models/sheet_values.h"
 #include "notes/src/ui/sheet_grid_accessible.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_colours.h"
 
@@ -151,7 +152,7 @@ void SheetGrid::paintCells(QPainter& painter, const QRect& view) {
             painter.drawLine(box.bottomLeft(), box.bottomRight());
             const SheetCellLook look = SheetCellLook::of(sheet_.raw(row, column), values.at(row, column));
             painter.setFont(look.bold ? bold : plain);
-            painter.setPen(look.ink == SheetCellLook::Ink::error     ? errorRed
+            painter.setPen(look.ink == SheetCellLook::Ink::error     ? FixedRoles::actions.remove
                            : look.ink == SheetCellLook::Ink::formula ? scheme.primary
                                                                      : ink);
             const QRect inner = box.adjusted(4, 0, -4, 0);

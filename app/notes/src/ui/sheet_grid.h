@@ -34,7 +34,6 @@ public:
     static constexpr int headHeight = 32;
     static constexpr int cellWidth = 96;
     static constexpr int cellHeight = 40;
-    static constexpr QColor errorRed{0xD3, 0x2F, 0x2F};
 
     explicit SheetGrid(QWidget* parent = nullptr);
 
