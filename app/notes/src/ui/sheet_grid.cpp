@@ -54,6 +54,17 @@ void SheetGrid::setSelected(int row, int column) {
     row_ = row;
     column_ = column;
     update(cellRect(row_, column_).adjusted(-1, -1, 1, 1));
+    announceSelected();
+}
+
+// A screen reader following the grid reads the selected cell ("B3: 42") as it moves.
+void SheetGrid::announceSelected() {
+    if (!hasFocus() || !QAccessible::isActive()) return;
+    auto* table = dynamic_cast<SheetGridAccessible*>(QAccessible::queryAccessibleInterface(this));
+    QAccessibleInterface* cell = table ? table->cellAt(row_, column_) : nullptr;
+    if (!cell) return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 QRect SheetGrid::cellRect(int row, int column) {
@@ -230,6 +241,7 @@ void SheetGrid::keyPressEvent(QKeyEvent* event) {
 void SheetGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update(cellRect(row_, column_));
+    announceSelected();
 }
 
 void SheetGrid::focusOutEvent(QFocusEvent* event) {

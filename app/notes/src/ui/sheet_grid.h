@@ -74,6 +74,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void announceSelected();
     void paintHeads(QPainter& painter, const QRect& view);
     void paintCells(QPainter& painter, const QRect& view);
 

@@ -64,6 +64,7 @@ public:
         state.focusable = row_ >= 0 && column_ >= 0;
         state.selectable = state.focusable;
         state.selected = grid->selectedRow() == row_ && grid->selectedColumn() == column_;
+        state.focused = state.selected && grid->hasFocus();
         state.invisible = !grid->isVisible();
         return state;
     }
@@ -158,6 +159,11 @@ QAccessibleInterface* SheetGridAccessible::childAt(int x, int y) const {
     const int column = at.x() < SheetGrid::headWidth ? -1 : (at.x() - SheetGrid::headWidth) / SheetGrid::cellWidth;
     if ((row == -1 && column == -1) || row >= shown->sheet().rowCount() || column >= shown->sheet().width()) return nullptr;
     return part(row, column);
+}
+
+QAccessibleInterface* SheetGridAccessible::focusChild() const {
+    const SheetGrid* shown = grid();
+    return shown && shown->hasFocus() ? cellAt(shown->selectedRow(), shown->selectedColumn()) : nullptr;
 }
 
 QAccessibleInterface* SheetGridAccessible::cellAt(int row, int column) const {

@@ -29,6 +29,8 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The selected cell while the grid has the keyboard focus.
+    QAccessibleInterface* focusChild() const override;
 
     // A cell's interface (row and column from 0), a column head's (row -1) or a row head's
     // (column -1), the same one each time it is asked for.

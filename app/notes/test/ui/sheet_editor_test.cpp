@@ -320,6 +320,10 @@ TEST_F(SheetEditorScreen, AFullGridHandsScreenReadersOnlyTheCellsNearTheView) {
     EXPECT_EQ(table->tableInterface()->rowCount(), 999);
     EXPECT_EQ(table->tableInterface()->columnCount(), 26);
     EXPECT_LT(table->childCount(), 1000);
+    editor->grid()->setFocus();
+    QTest::keyClick(editor->grid(), Qt::Key_Down);
+    ASSERT_TRUE(table->focusChild());
+    EXPECT_EQ(table->focusChild()->text(QAccessible::Name), "A2: ");
     EXPECT_TRUE(probe.find("A1: ", QAccessible::Button));
     EXPECT_FALSE(probe.find("Z999: ", QAccessible::Button));
     EXPECT_EQ(table->tableInterface()->cellAt(998, 25)->text(QAccessible::Name), "Z999: ");
