@@ -207,8 +207,18 @@ void SheetEditor::down() {
 void SheetEditor::refreshButtons() {
     if (addRow_) addRow_->setEnabled(sheet_.rowCount() < maxRows);
     if (addColumn_) addColumn_->setEnabled(sheet_.width() < maxColumns);
+    fitScroller();
+}
+
+void SheetEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitScroller();
+}
+
+// As tall as the grid, and the sideways scroll bar when the grid is wider than the editor.
+void SheetEditor::fitScroller() {
     scroller_->setFixedHeight(grid_->sizeHint().height() +
-                              (grid_->sizeHint().width() > scroller_->viewport()->width()
+                              (grid_->sizeHint().width() > width()
                                    ? scroller_->horizontalScrollBar()->sizeHint().height()
                                    : 0));
 }

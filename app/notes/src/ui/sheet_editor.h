@@ -41,7 +41,11 @@ public:
     QCoro::Task<> rowMenu(int row);
     QCoro::Task<> columnMenu(int column);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitScroller();
     void select(int row, int column, bool focusBar);
     void typed(const QString& text);
     void down();
