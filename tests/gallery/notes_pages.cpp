@@ -6,6 +6,7 @@
 #include "notes/src/ui/document_page.h"
 #include "notes/src/ui/note_page_image.h"
 #include "notes/src/ui/place_signature_page.h"
+#include "notes/src/ui/sheet_editor.h"
 #include "notes/src/ui/signature_pad.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_app_bar.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 using namespace velto;
 
@@ -133,6 +135,36 @@ QWidget* placing(QWidget* host) {
     return page;
 }
 
+// A household budget with sums, a division by zero and the total's formula selected, in an
+// editor that keeps the grids it hands on, as the note editor does.
+QWidget* budgetSheet(QWidget* host, bool readOnly) {
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    const Sheet budget(QList<QStringList>{{"Item", "Cost", "Times", "Total"},
+                                          {"Rent", "850", "1", "=B2*C2"},
+                                          {"Food", "12.50", "30", "=B3*C3"},
+                                          {"Bus fare", "2.80", "44", "=B4*C4"},
+                                          {"All", "", "", "=SUM(D2:D4)"},
+                                          {"Per guest", "", "0", "=D5/C6"}});
+    auto shown = std::make_shared<SheetEditor*>(nullptr);
+    std::function<void()> remove;
+    if (!readOnly) remove = [] {};
+    auto* editor = new SheetEditor(budget, [shown](const Sheet& next) { (*shown)->setSheet(next); }, readOnly,
+                                   std::move(remove), page);
+    *shown = editor;
+    column->addWidget(editor);
+    column->addStretch(1);
+    editor->choose(4, 3);
+    return page;
+}
+
+void openSheetMenu(QWidget* page, bool rows) {
+    auto* editor = page->findChild<SheetEditor*>();
+    if (!editor) return;
+    startTask("gallery", rows ? editor->rowMenu(4) : editor->columnMenu(3));
+}
+
 [[maybe_unused]] const bool notesPages = gallery::addPages(
     "notes",
     {
@@ -156,6 +188,12 @@ QWidget* placing(QWidget* host) {
          [](QWidget* host) { return new DocumentPage(sampleDocument(), false, NoteFiles::instance(), host); },
          gallery::windowHeight, pressRemoveDocument},
         {"place-signature", placing, gallery::windowHeight},
+        {"sheet-editor", [](QWidget* host) { return budgetSheet(host, false); }, gallery::windowHeight},
+        {"sheet-row-menu", [](QWidget* host) { return budgetSheet(host, false); }, gallery::windowHeight,
+         [](QWidget* page) { openSheetMenu(page, true); }},
+        {"sheet-column-menu", [](QWidget* host) { return budgetSheet(host, false); }, gallery::windowHeight,
+         [](QWidget* page) { openSheetMenu(page, false); }},
+        {"sheet-read-only", [](QWidget* host) { return budgetSheet(host, true); }, gallery::windowHeight},
     });
 
 }  // namespace
