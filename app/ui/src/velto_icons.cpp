@@ -21,6 +21,8 @@ QString& family() {
 // Code points of the glyphs the kit uses, as the font names them.
 const QHash<QString, char16_t>& codePoints() {
     static const QHash<QString, char16_t> table = {
+        // The audiences of posts.
+        {"public", 0xe80b}, {"people_outline", 0xe7fc}, {"travel_explore", 0xe2db}, {"language", 0xe894},
         // The simple video editor's tools.
         {"music_note", 0xe405}, {"flip", 0xe3e8}, {"rotate_right", 0xe41a}, {"crop", 0xe3be}, {"crop_free", 0xe3c2},
         // The home places and the shell's pages.

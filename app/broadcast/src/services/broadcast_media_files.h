@@ -51,14 +51,14 @@ public:
     static QString fileName(qint64 postId, int index, const QString& extension);
     // The bearer token for the service's own origin; nothing for any other.
     HttpHeaders mediaHeaders(const QUrl& url) const;
+    // The item's address when it may be fetched: http or https only.
+    static std::optional<QUrl> fetchable(const QString& url);
 
 private:
     using Download = Completion<std::optional<QString>>;
     QCoro::Task<std::optional<QString>> file(Broadcast post, int index, QString extension);
     QCoro::Task<> download(QString key, BroadcastMedia item, QString name, std::shared_ptr<Download> done);
     QCoro::Task<std::optional<QString>> keepMedia(BroadcastMedia item, QString name);
-    // The item's address when it may be fetched: http or https only.
-    static std::optional<QUrl> fetchable(const QString& url);
 
     LaneClient& lanes_;
     QUrl base_;

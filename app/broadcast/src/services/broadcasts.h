@@ -121,6 +121,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> mediaBytes(Broadcast post, int index);
     QCoro::Task<std::optional<QString>> videoFile(Broadcast post, int index);
     QCoro::Task<std::optional<QString>> pictureFile(Broadcast post, int index);
+    const BroadcastMediaFiles& media() const { return media_; }
 
     // The post with the same id takes the given one's place in the feed, saved and passed-on
     // lists (own posts come back with the next sync).
