@@ -383,3 +383,102 @@ TEST(CreateCloudWireTest, LinksKeepTheirFieldsAndReadLeniently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refusal `call` ended with, or none.
+std::optional<ApiException> refusalOf(QCoro::Task<Json> call) {
+    std::exception_ptr failure;
+    finish(std::move(call), &failure);
+    if (!failure) return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        return error;
+    } catch (...) {
+        ADD_FAILURE() << "not an ApiException";
+    }
+    return std::nullopt;
+}
+
+TEST_F(CreateCloudMediaTest, TheServiceKeepsDraftsWithVersionsLimitsAndMissingMedia) {
+    CreateProject project("d1", "Trip");
+    CreateClip clip;
+    clip.file = "a.jpg";
+    project.clips = {clip};
+    const QString held = put("a.jpg", "held");
+    serviceHolds(held, "held");
+    const QString lacking(64, 'b');
+    ApiClient::PostOptions asMember;
+    asMember.token = kToken;
+
+    const std::optional<Json> made =
+        finish(api->post(createWire::draftsPath, createWire::draftBody(project, {{"a.jpg", lacking}}), asMember));
+    ASSERT_TRUE(made);
+    const createWire::DraftStored first = createWire::DraftStored::fromJson(*made);
+    EXPECT_EQ(first.version, 1);
+    EXPECT_EQ(first.missingMedia, QStringList{lacking});
+    const QString path = createWire::draftsPath + "/" + QString::number(*first.id);
+
+    const std::optional<Json> changed =
+        finish(api->send("PUT", path, createWire::draftBody(project, {{"a.jpg", held}}, 1), kToken));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(createWire::DraftStored::fromJson(*changed).version, 2);
+    EXPECT_TRUE(createWire::DraftStored::fromJson(*changed).missingMedia.isEmpty());
+    const std::optional<Json> one = finish(api->get(path, [] {
+        ApiClient::GetOptions options;
+        options.token = kToken;
+        return options;
+    }()));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(json::integer(*one, "version"), 2);
+    EXPECT_EQ(Json::parse(json::text(*one, "project").toStdString())["files"], (Json{{"a.jpg", held.toStdString()}}));
+
+    const std::optional<ApiException> stale =
+        refusalOf(api->send("PUT", path, createWire::draftBody(project, {}, 1), kToken));
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->status, 409);
+    EXPECT_EQ(stale->serverMessage, "changed elsewhere");
+    EXPECT_EQ(json::integer(stale->data, "version"), 2);
+    const std::optional<ApiException> gone =
+        refusalOf(api->send("PUT", createWire::draftsPath + "/99", createWire::draftBody(project, {}, 1), kToken));
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 404);
+
+    ApiClient::PostOptions open;
+    finish(api->post("/test/post-drafts/limits", Json{{"userId", kMember}, {"limit", 1}, {"limitBytes", 6}}, open));
+    const std::optional<ApiException> tooMany =
+        refusalOf(api->post(createWire::draftsPath, createWire::draftBody(project, {}), asMember));
+    ASSERT_TRUE(tooMany);
+    EXPECT_EQ(tooMany->status, 409);
+    EXPECT_EQ(tooMany->serverMessage, "too many drafts");
+    EXPECT_EQ(json::integer(tooMany->data, "limit"), 1);
+    const std::optional<Json> listed = finish(api->get(createWire::draftsPath, [] {
+        ApiClient::GetOptions options;
+        options.token = kToken;
+        return options;
+    }()));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(json::integer(*listed, "usedBytes"), 4);
+    EXPECT_EQ(json::integer(*listed, "limitBytes"), 6);
+    ASSERT_EQ(json::member(*listed, "drafts")->size(), 1u);
+    EXPECT_EQ(CreateRemoteDraft::fromJson((*listed)["drafts"][0])->version, 2);
+
+    // Three more bytes would pass the six the member may use.
+    const QString more = put("b.jpg", "abc");
+    const CreateSendResult full = send("b.jpg", more);
+    EXPECT_EQ(full.outcome, CreateSent::full);
+    EXPECT_EQ(full.used, 4);
+    EXPECT_EQ(full.limitBytes, 6);
+
+    finish(api->sendEmpty("DELETE", path, kToken).then([] { return Json(); }));
+    const std::optional<Json> after = finish(api->get(createWire::draftsPath, [] {
+        ApiClient::GetOptions options;
+        options.token = kToken;
+        return options;
+    }()));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE((*after)["drafts"].empty());
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace velto {
 
@@ -24,9 +25,11 @@ constexpr qint64 kMostFileBytes = 62'914'560;
 constexpr qint64 kDefaultLimit = 5;
 constexpr qint64 kDefaultLimitBytes = 1'073'741'824;
 
-QString mediaFolderOf(qint64 member) {
-    static QTemporaryDir root;
-    const QString folder = root.filePath(QString::number(member));
+// The service's media, one folder per member under a folder of its own.
+using MediaRoot = std::shared_ptr<QTemporaryDir>;
+
+QString mediaFolderOf(const MediaRoot& root, qint64 member) {
+    const QString folder = root->filePath(QString::number(member));
     QDir().mkpath(folder);
     return folder;
 }
@@ -45,24 +48,24 @@ Json& accountOf(TestService& service, qint64 member) {
     return account;
 }
 
-qint64 usedBytes(qint64 member) {
+qint64 usedBytes(const MediaRoot& root, qint64 member) {
     qint64 used = 0;
-    for (const QFileInfo& file : QDir(mediaFolderOf(member)).entryInfoList(QDir::Files)) used += file.size();
+    for (const QFileInfo& file : QDir(mediaFolderOf(root, member)).entryInfoList(QDir::Files)) used += file.size();
     return used;
 }
 
-bool holds(qint64 member, const QString& hash) { return isHash(hash) && QFile::exists(mediaFolderOf(member) + "/" + hash); }
+bool holds(const MediaRoot& root, qint64 member, const QString& hash) { return isHash(hash) && QFile::exists(mediaFolderOf(root, member) + "/" + hash); }
 
-Json missingOf(qint64 member, const Json& media) {
+Json missingOf(const MediaRoot& root, qint64 member, const Json& media) {
     Json missing = Json::array();
     if (!media.is_array()) return missing;
     for (const Json& item : media)
-        if (item.is_string() && !holds(member, json::toText(item))) missing.push_back(item);
+        if (item.is_string() && !holds(root, member, json::toText(item))) missing.push_back(item);
     return missing;
 }
 
 // Keeps the body's draft under `id` with `version` and answers what the client reads back.
-ServiceResponse keepDraft(Json& account, qint64 member, const QString& id, qint64 version, const Json& body) {
+ServiceResponse keepDraft(const MediaRoot& root, Json& account, qint64 member, const QString& id, qint64 version, const Json& body) {
     const Json media = body.contains("media") ? body["media"] : Json::array();
     account["drafts"][id.toStdString()] =
         Json{{"name", json::text(body, "name").toStdString()},
@@ -70,10 +73,10 @@ ServiceResponse keepDraft(Json& account, qint64 member, const QString& id, qint6
              {"media", media},
              {"version", version},
              {"updatedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
-    return ServiceResponse::json(Json{{"id", id.toLongLong()}, {"version", version}, {"missingMedia", missingOf(member, media)}});
+    return ServiceResponse::json(Json{{"id", id.toLongLong()}, {"version", version}, {"missingMedia", missingOf(root, member, media)}});
 }
 
-ServiceResponse listDrafts(TestService& service, qint64 member) {
+ServiceResponse listDrafts(const MediaRoot& root, TestService& service, qint64 member) {
     Json& account = accountOf(service, member);
     Json drafts = Json::array();
     for (auto it = account["drafts"].begin(); it != account["drafts"].end(); ++it)
@@ -84,25 +87,25 @@ ServiceResponse listDrafts(TestService& service, qint64 member) {
                               {"size", qint64(json::text(it.value(), "project").toUtf8().size())}});
     return ServiceResponse::json(Json{{"limit", account["limit"]},
                                       {"keepDays", 90},
-                                      {"usedBytes", usedBytes(member)},
+                                      {"usedBytes", usedBytes(root, member)},
                                       {"limitBytes", account["limitBytes"]},
                                       {"drafts", drafts}});
 }
 
-ServiceResponse storeMedia(TestService& service, qint64 member, const QString& hash, const QByteArray& bytes) {
+ServiceResponse storeMedia(const MediaRoot& root, TestService& service, qint64 member, const QString& hash, const QByteArray& bytes) {
     if (!isHash(hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
     if (bytes.size() > kMostFileBytes) return ServiceResponse::error(413, QStringLiteral("file too big"));
     if (QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) != hash)
         return ServiceResponse::error(422, QStringLiteral("the bytes do not match their hash"));
     const qint64 limitBytes = json::integerOr(accountOf(service, member), "limitBytes", kDefaultLimitBytes);
-    const qint64 used = usedBytes(member);
-    if (!holds(member, hash) && used + bytes.size() > limitBytes) {
+    const qint64 used = usedBytes(root, member);
+    if (!holds(root, member, hash) && used + bytes.size() > limitBytes) {
         ServiceResponse full = ServiceResponse::error(409, QStringLiteral("drafts space full"));
         full.body["usedBytes"] = used;
         full.body["limitBytes"] = limitBytes;
         return full;
     }
-    QFile file(mediaFolderOf(member) + "/" + hash);
+    QFile file(mediaFolderOf(root, member) + "/" + hash);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return ServiceResponse::error(500, QStringLiteral("not kept"));
     return ServiceResponse::empty(201);
@@ -111,9 +114,10 @@ ServiceResponse storeMedia(TestService& service, qint64 member, const QString& h
 }  // namespace
 
 void addPostDraftRoutes(TestService& service) {
+    const MediaRoot root = std::make_shared<QTemporaryDir>();
     service.addRoute("GET", "/api/post-drafts",
-                     [&service](ServiceRequest& request) { return listDrafts(service, request.device->userId); });
-    service.addRoute("POST", "/api/post-drafts", [&service](ServiceRequest& request) {
+                     [&service, root](ServiceRequest& request) { return listDrafts(root, service, request.device->userId); });
+    service.addRoute("POST", "/api/post-drafts", [&service, root](ServiceRequest& request) {
         const qint64 me = request.device->userId;
         Json& account = accountOf(service, me);
         const qint64 limit = json::integerOr(account, "limit", kDefaultLimit);
@@ -124,9 +128,9 @@ void addPostDraftRoutes(TestService& service) {
         }
         const qint64 id = json::integerOr(account, "next", 1);
         account["next"] = id + 1;
-        return keepDraft(account, me, QString::number(id), 1, request.json);
+        return keepDraft(root, account, me, QString::number(id), 1, request.json);
     });
-    service.addRoute("PUT", "/api/post-drafts/:id", [&service](ServiceRequest& request) {
+    service.addRoute("PUT", "/api/post-drafts/:id", [&service, root](ServiceRequest& request) {
         const qint64 me = request.device->userId;
         Json& account = accountOf(service, me);
         const QString id = request.params.value("id");
@@ -138,7 +142,7 @@ void addPostDraftRoutes(TestService& service) {
             refused.body["version"] = version;
             return refused;
         }
-        return keepDraft(account, me, id, version + 1, request.json);
+        return keepDraft(root, account, me, id, version + 1, request.json);
     });
     service.addRoute("GET", "/api/post-drafts/:id", [&service](ServiceRequest& request) {
         const Json* kept = json::member(accountOf(service, request.device->userId)["drafts"],
@@ -154,16 +158,16 @@ void addPostDraftRoutes(TestService& service) {
         return ServiceResponse::json(Json::object());
     });
 
-    service.addRoute("HEAD", "/api/post-drafts/media/:hash", [](ServiceRequest& request) {
-        return ServiceResponse::empty(holds(request.device->userId, request.params.value("hash")) ? 200 : 404);
+    service.addRoute("HEAD", "/api/post-drafts/media/:hash", [root](ServiceRequest& request) {
+        return ServiceResponse::empty(holds(root, request.device->userId, request.params.value("hash")) ? 200 : 404);
     });
-    service.addRoute("PUT", "/api/post-drafts/media/:hash", [&service](ServiceRequest& request) {
-        return storeMedia(service, request.device->userId, request.params.value("hash"), request.body);
+    service.addRoute("PUT", "/api/post-drafts/media/:hash", [&service, root](ServiceRequest& request) {
+        return storeMedia(root, service, request.device->userId, request.params.value("hash"), request.body);
     });
-    service.addRoute("GET", "/api/post-drafts/media/:hash", [](ServiceRequest& request) {
+    service.addRoute("GET", "/api/post-drafts/media/:hash", [root](ServiceRequest& request) {
         const QString hash = request.params.value("hash");
-        if (!holds(request.device->userId, hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
-        QFile file(mediaFolderOf(request.device->userId) + "/" + hash);
+        if (!holds(root, request.device->userId, hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
+        QFile file(mediaFolderOf(root, request.device->userId) + "/" + hash);
         if (!file.open(QIODevice::ReadOnly)) return ServiceResponse::error(404, QStringLiteral("no such media"));
         ServiceResponse answer;
         answer.raw = file.readAll();
@@ -177,10 +181,10 @@ void addPostDraftRoutes(TestService& service) {
         if (const auto limitBytes = json::integer(request.json, "limitBytes")) account["limitBytes"] = *limitBytes;
         return ServiceResponse::json(Json::object());
     }, RouteAuth::Open);
-    service.addRoute("PUT", "/test/post-drafts/media/:user/:hash", [](ServiceRequest& request) {
+    service.addRoute("PUT", "/test/post-drafts/media/:user/:hash", [root](ServiceRequest& request) {
         const QString hash = request.params.value("hash");
         if (!isHash(hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
-        QFile file(mediaFolderOf(request.params.value("user").toLongLong()) + "/" + hash);
+        QFile file(mediaFolderOf(root, request.params.value("user").toLongLong()) + "/" + hash);
         if (!file.open(QIODevice::WriteOnly)) return ServiceResponse::error(500, QStringLiteral("not kept"));
         file.write(request.body);
         return ServiceResponse::empty(201);
