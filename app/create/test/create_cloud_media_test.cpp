@@ -82,11 +82,12 @@ protected:
         return finish(media->sendFile(folder(), name, hash)).value_or(CreateSendResult{});
     }
     // Puts bytes in the member's media store under `hash`, whatever they hash to.
-    void serviceHolds(const QString& hash, const QByteArray& bytes) {
+    void serviceHolds(const QString& hash, const QByteArray& bytes, bool stall = false) {
         ApiClient open(SharedHttp::client(), service.baseUrl(), 30s);
         HttpRequest request;
         request.method = "PUT";
-        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(kMember).arg(hash));
+        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(kMember).arg(hash),
+                               stall ? QueryParams{{"stall", "1"}} : QueryParams{});
         request.body = bytes;
         const auto stored = finish([](HttpRequest request) -> QCoro::Task<int> {
             auto sending = SharedHttp::client().send(std::move(request));
@@ -278,6 +279,38 @@ TEST_F(CreateCloudMediaTest, FetchingPutsOnlyWholeMatchingFilesInPlace) {
         EXPECT_FALSE(QFile::exists(dir.filePath("r.jpg")));
         EXPECT_FALSE(QFile::exists(dir.filePath("r.jpg.part")));
     }
+}
+
+TEST_F(CreateCloudMediaTest, ABodyThatStopsHalfWayLeavesNoFile) {
+    const QByteArray bytes(256 * 1024, 'v');
+    const QString hash = hashOfBytes(bytes);
+    serviceHolds(hash, bytes, true);
+    auto failure = std::make_shared<std::optional<std::exception_ptr>>();
+    startTask("test", [](CreateCloudMedia& media, QString folder, QString hash,
+                         std::shared_ptr<std::optional<std::exception_ptr>> failure) -> QCoro::Task<> {
+        try {
+            co_await media.fetchFile(folder, "v.mp4", hash);
+            *failure = std::exception_ptr();
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    }(*media, folder(), hash, failure));
+    const QString part = dir.filePath("v.mp4.part");
+    ASSERT_TRUE(waitOnEvents([&] { return QFileInfo(part).size() > 0; }, 10s));
+    time.advance(599s);
+    EXPECT_FALSE(failure->has_value());
+    time.advance(1s);
+    ASSERT_TRUE(waitOnEvents([&] { return failure->has_value(); }, 10s));
+    ASSERT_TRUE(**failure);
+    try {
+        std::rethrow_exception(**failure);
+    } catch (const ApiException& error) {
+        EXPECT_EQ(error.kind, ApiError::unreachable);
+    } catch (...) {
+        ADD_FAILURE() << "not an ApiException";
+    }
+    EXPECT_FALSE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(dir.filePath("v.mp4")));
 }
 
 TEST(CreateCloudWireTest, NamesAreTrimmedAndCutWithoutSplittingACharacter) {

@@ -5,7 +5,8 @@
 // with 422, and a file past the member's byte limit with the 409 that carries the figures.
 // The controls set a member's limits ("POST /test/post-drafts/limits" with "userId", "limit"
 // and "limitBytes") and put bytes under a name whatever they hash to
-// ("PUT /test/post-drafts/media/:user/:hash").
+// ("PUT /test/post-drafts/media/:user/:hash"; with "?stall=1" the file is then served as its
+// first half followed by silence).
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -115,6 +117,7 @@ ServiceResponse storeMedia(const MediaRoot& root, TestService& service, qint64 m
 
 void addPostDraftRoutes(TestService& service) {
     const MediaRoot root = std::make_shared<QTemporaryDir>();
+    const auto stalled = std::make_shared<QSet<QString>>();  // member "/" hash
     service.addRoute("GET", "/api/post-drafts",
                      [&service, root](ServiceRequest& request) { return listDrafts(root, service, request.device->userId); });
     service.addRoute("POST", "/api/post-drafts", [&service, root](ServiceRequest& request) {
@@ -164,13 +167,14 @@ void addPostDraftRoutes(TestService& service) {
     service.addRoute("PUT", "/api/post-drafts/media/:hash", [&service, root](ServiceRequest& request) {
         return storeMedia(root, service, request.device->userId, request.params.value("hash"), request.body);
     });
-    service.addRoute("GET", "/api/post-drafts/media/:hash", [root](ServiceRequest& request) {
+    service.addRoute("GET", "/api/post-drafts/media/:hash", [root, stalled](ServiceRequest& request) {
         const QString hash = request.params.value("hash");
         if (!holds(root, request.device->userId, hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
         QFile file(mediaFolderOf(root, request.device->userId) + "/" + hash);
         if (!file.open(QIODevice::ReadOnly)) return ServiceResponse::error(404, QStringLiteral("no such media"));
         ServiceResponse answer;
         answer.raw = file.readAll();
+        if (stalled->contains(QString::number(request.device->userId) + "/" + hash)) answer.stallAfter = answer.raw.size() / 2;
         answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
         return answer;
     });
@@ -181,8 +185,9 @@ void addPostDraftRoutes(TestService& service) {
         if (const auto limitBytes = json::integer(request.json, "limitBytes")) account["limitBytes"] = *limitBytes;
         return ServiceResponse::json(Json::object());
     }, RouteAuth::Open);
-    service.addRoute("PUT", "/test/post-drafts/media/:user/:hash", [root](ServiceRequest& request) {
+    service.addRoute("PUT", "/test/post-drafts/media/:user/:hash", [root, stalled](ServiceRequest& request) {
         const QString hash = request.params.value("hash");
+        if (request.query.hasQueryItem("stall")) stalled->insert(request.params.value("user") + "/" + hash);
         if (!isHash(hash)) return ServiceResponse::error(404, QStringLiteral("no such media"));
         QFile file(mediaFolderOf(root, request.params.value("user").toLongLong()) + "/" + hash);
         if (!file.open(QIODevice::WriteOnly)) return ServiceResponse::error(500, QStringLiteral("not kept"));
