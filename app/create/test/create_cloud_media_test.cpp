@@ -161,22 +161,37 @@ TEST_F(CreateCloudMediaTest, SendingOneFileGivesTheOutcomeOfEachAnswer) {
     EXPECT_EQ(type, QByteArray("image/jpeg"));
 }
 
-TEST_F(CreateCloudMediaTest, AHeadThatNeverComesGivesOffline) {
-    const QString hash = put("slow.png", "slow");
-    service.injectFault("HEAD", createWire::mediaPath + ":hash", ServiceFault::delayed(1h));
-    using Outcome = std::shared_ptr<std::optional<CreateSent>>;
-    Outcome outcome = std::make_shared<std::optional<CreateSent>>();
-    startTask("test", [](CreateCloudMedia& media, QString folder, QString hash, Outcome outcome) -> QCoro::Task<> {
-        const CreateSendResult sent = co_await media.sendFile(folder, "slow.png", hash);
-        *outcome = sent.outcome;
-    }(*media, folder(), hash, outcome));
-    ASSERT_TRUE(waitOnEvents([&] { return service.heldCalls() == 1; }, 10s));
-    time.advance(29s);
-    EXPECT_FALSE(outcome->has_value());
-    time.advance(1s);
-    ASSERT_TRUE(waitOnEvents([&] { return outcome->has_value(); }, 10s));
-    EXPECT_EQ(**outcome, CreateSent::offline);
-    EXPECT_EQ(callsTo("PUT", hash), 0);
+TEST_F(CreateCloudMediaTest, AHeadOrAnUploadAnswerThatNeverComesGivesOffline) {
+    struct Case {
+        const char* method;
+        std::chrono::seconds limit;
+        int puts;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"HEAD", 30s, 0}, Case{"PUT", 600s, 1}}) {
+        SCOPED_TRACE(c.method);
+        const QString name = QStringLiteral("slow%1.png").arg(n++);
+        const QString hash = put(name, name.toUtf8());
+        service.clearFaults();
+        service.injectFault(c.method, createWire::mediaPath + ":hash", ServiceFault::delayed(1h));
+        using Outcome = std::shared_ptr<std::optional<CreateSent>>;
+        Outcome outcome = std::make_shared<std::optional<CreateSent>>();
+        startTask("test", [](CreateCloudMedia& media, QString folder, QString name, QString hash,
+                             Outcome outcome) -> QCoro::Task<> {
+            const CreateSendResult sent = co_await media.sendFile(folder, name, hash);
+            *outcome = sent.outcome;
+        }(*media, folder(), name, hash, outcome));
+        ASSERT_TRUE(waitOnEvents([&] { return service.heldCalls() == 1; }, 10s));
+        time.advance(c.limit - 1s);
+        EXPECT_FALSE(outcome->has_value());
+        time.advance(1s);
+        ASSERT_TRUE(waitOnEvents([&] { return outcome->has_value(); }, 10s));
+        EXPECT_EQ(**outcome, CreateSent::offline);
+        EXPECT_EQ(callsTo("PUT", hash), c.puts);
+        service.clearFaults();
+        service.answerDelayed();
+        velto::testing::waitForCalls();
+    }
 }
 
 TEST_F(CreateCloudMediaTest, AFileAtTheSizeLimitIsSentAndOneByteMoreIsNot) {
