@@ -33,6 +33,7 @@ void addFeatureRoutes(TestService& service) {
     addModerationRoutes(service);
     addMapRoutes(service);
     addBroadcastRoutes(service);
+    addPostDraftRoutes(service);
 }
 
 }  // namespace velto

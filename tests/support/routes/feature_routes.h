@@ -100,5 +100,7 @@ void addBroadcastRoutes(TestService& service);
 // Posting, changing and marking posts, replies, views and the posts' media
 // (routes/broadcast_write_routes.cpp); addBroadcastRoutes adds them.
 void addBroadcastWriteRoutes(TestService& service);
+// Create drafts kept in the account and their media (routes/post_draft_routes.cpp).
+void addPostDraftRoutes(TestService& service);
 
 }  // namespace velto

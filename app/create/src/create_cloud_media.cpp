@@ -1,0 +1,232 @@
+#include "create/src/create_cloud_media.h"
+
+#include "api_client/src/api_client.h"
+#include "api_client/src/lane_client.h"
+#include "api_client/src/service_address.h"
+#include "create/src/create_cloud_wire.h"
+#include "create/src/create_folder_work.h"
+#include "e2e/src/off_loop.h"
+#include "media/src/media_names.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+QString pathIn(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+// The streamed SHA-256 of the file in lowercase hexadecimal; throws when it cannot be read.
+QString digestOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) throw std::runtime_error("the file could not be read");
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The answer once its head has come, shared so that a time limit can hand it over.
+QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, HttpRequest request) {
+    auto sending = lanes.send(std::move(request));
+    std::shared_ptr<LaneStream> stream = co_await sending;
+    co_return stream;
+}
+
+ApiException unreachable(const ApiClient& api) {
+    return ApiException(ApiError::unreachable,
+                        serviceHostName(api.baseUrl()) +
+                            QStringLiteral(" isn\u2019t answering right now. We\u2019ll keep trying."),
+                        0);
+}
+
+CreateSendResult only(CreateSent outcome) { return CreateSendResult{outcome, std::nullopt, std::nullopt}; }
+
+}  // namespace
+
+CreateCloudMedia::CreateCloudMedia(ApiClient& api, std::function<QString()> token)
+    : api_(api), token_(std::move(token)) {}
+
+QCoro::Task<std::optional<QString>> CreateCloudMedia::hashOf(QString folder, QString name,
+                                                             std::shared_ptr<CreateCloudLink> link) {
+    // A project made elsewhere may name any path; only the draft's own files are ever read.
+    if (!createFolders::isPlainName(name)) {
+        debugLine(QStringLiteral("create cloud: not a draft file: ") + name.left(60));
+        co_return std::nullopt;
+    }
+    const QFileInfo file(pathIn(folder, name));
+    if (!file.isFile()) co_return std::nullopt;
+    const qint64 size = file.size();
+    if (link->hashes.contains(name) && link->sizes.value(name, -1) == size) co_return link->hashes.value(name);
+    try {
+        auto hashing = offLoop([path = file.filePath()] { return digestOf(path); });
+        const QString hash = co_await hashing;
+        link->sizes.insert(name, size);
+        co_return hash;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("create cloud: hashing ") + name + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<CreateSendResult> CreateCloudMedia::sendFile(QString folder, QString name, QString hash) {
+    try {
+        if (!createWire::isMediaHash(hash)) throw std::runtime_error("not a media hash");
+        auto sending = exchange(folder, name, hash);
+        co_return co_await sending;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("create cloud: sending ") + name + QStringLiteral(": ") + errorText(std::current_exception()));
+        co_return CreateSendResult{};
+    }
+}
+
+QCoro::Task<CreateSendResult> CreateCloudMedia::exchange(QString folder, QString name, QString hash) {
+    const QUrl url = api_.uri(createWire::mediaPath + hash);
+    const HttpHeaders headers = api_.headers(token_(), false);
+    HttpRequest probe;
+    probe.method = "HEAD";
+    probe.url = url;
+    probe.headers = headers;
+    auto probing = withTimeLimit(started(api_.client(), probe), kHeadLimit);
+    const std::shared_ptr<LaneStream> head = co_await probing;
+    const int headStatus = head->status();
+    head->cancel();
+    if (headStatus == 200) co_return only(CreateSent::ok);
+    if (headStatus == 401) co_return only(CreateSent::signedOut);
+    if (headStatus != 404) co_return only(CreateSent::offline);
+
+    const QString path = pathIn(folder, name);
+    const QFileInfo info(path);
+    if (!info.isFile()) throw std::runtime_error("the file is gone");
+    if (info.size() > kMostBytes) co_return only(CreateSent::tooBig);
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error(file->errorString().toStdString());
+
+    HttpRequest upload;
+    upload.method = "PUT";
+    upload.url = url;
+    upload.headers = headers;
+    const QString mime = mimeFor(name);
+    upload.headers.insert(QStringLiteral("Content-Type"), mime.isEmpty() ? QStringLiteral("application/octet-stream") : mime);
+    upload.headers.insert(QStringLiteral("Content-Length"), QString::number(file->size()));
+    upload.bodyDevice = file;
+
+    // The whole exchange, from handing the request over to the end of its answer, has one
+    // limit; a stream still running then is abandoned so that its lane is free again.
+    auto holder = std::make_shared<std::shared_ptr<LaneStream>>();
+    auto answering = [](LaneClient& lanes, HttpRequest request,
+                        std::shared_ptr<std::shared_ptr<LaneStream>> holder) -> QCoro::Task<HttpAnswer> {
+        auto sending = started(lanes, std::move(request));
+        *holder = co_await sending;
+        auto reading = (*holder)->readAnswer();
+        co_return co_await reading;
+    };
+    HttpAnswer answer;
+    try {
+        auto limited = withTimeLimit(answering(api_.client(), upload, holder), kExchangeLimit);
+        answer = co_await limited;
+    } catch (const TimeoutException&) {
+        if (*holder) (*holder)->cancel();
+        throw;
+    }
+    switch (answer.status) {
+    case 200:
+    case 201: co_return only(CreateSent::ok);
+    case 413: co_return only(CreateSent::tooBig);
+    case 422: co_return only(CreateSent::changed);
+    case 503: co_return only(CreateSent::unavailable);
+    case 401: co_return only(CreateSent::signedOut);
+    case 409: {
+        CreateSendResult full = only(CreateSent::full);
+        if (const std::optional<Json> figures = ApiClient::decode(answer.body); figures && figures->is_object()) {
+            full.used = createWire::lenientInt(json::member(*figures, "usedBytes"));
+            full.limitBytes = createWire::lenientInt(json::member(*figures, "limitBytes"));
+        }
+        co_return full;
+    }
+    default: co_return only(CreateSent::offline);
+    }
+}
+
+QCoro::Task<bool> CreateCloudMedia::fetchFile(QString folder, QString name, QString hash) {
+    try {
+        auto fetching = fetch(folder, name, hash);
+        co_return co_await fetching;
+    } catch (const ApiException&) {
+        throw;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("create cloud: fetching ") + name + QStringLiteral(": ") + errorText(std::current_exception()));
+        throw unreachable(api_);
+    }
+}
+
+QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString hash) {
+    if (!createWire::isMediaHash(hash)) throw std::runtime_error("not a media hash");
+    if (!createFolders::isPlainName(name)) throw std::runtime_error("not a draft file name");
+    HttpRequest request;
+    request.url = api_.uri(createWire::mediaPath + hash);
+    request.headers = api_.headers(token_(), false);
+    auto starting = withTimeLimit(started(api_.client(), request), kHeadLimit);
+    const std::shared_ptr<LaneStream> stream = co_await starting;
+    if (stream->status() != 200) {
+        const int status = stream->status();
+        auto draining = stream->readAll();
+        co_await draining;
+        if (status == 404) co_return false;
+        throw unreachable(api_);
+    }
+
+    const QString path = pathIn(folder, name);
+    QFile part(path + QStringLiteral(".part"));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        stream->cancel();
+        throw std::runtime_error(part.errorString().toStdString());
+    }
+    // Hashed as it is written: bytes that are not what their name says never take its place.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    bool written = true;
+    const auto keep = [&part, &digest, &written](const QByteArray& piece) {
+        digest.addData(piece);
+        written = written && part.write(piece) == piece.size();
+    };
+    keep(stream->readAvailable());
+    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), [&keep, raw = stream.get()] {
+        keep(raw->readAvailable());
+    });
+    Timer limit = Timer::singleShot(kExchangeLimit, [raw = stream.get()] { raw->cancel(); });
+    try {
+        auto rest = stream->readAll();
+        keep(co_await rest);
+        written = written && part.flush();
+    } catch (...) {
+        part.close();
+        part.remove();
+        throw;
+    }
+    part.close();
+    if (!written) {
+        part.remove();
+        throw std::runtime_error("the file could not be written");
+    }
+    if (QString::fromLatin1(digest.result().toHex()) != hash) {
+        part.remove();
+        throw std::runtime_error("the bytes do not match their hash");
+    }
+    QFile::remove(path);
+    if (!part.rename(path)) {
+        part.remove();
+        throw std::runtime_error("the file could not be put in place");
+    }
+    co_return true;
+}
+
+}  // namespace velto
