@@ -1,11 +1,16 @@
 #include "device/src/phone_normalizer.h"
 #include "device/src/shown_contact_name.h"
 #include "device_contacts/src/ui/contact_avatar.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "sms_request/src/velto_sms.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QAccessible>
 #include <QBuffer>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QTest>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,6 +68,38 @@ TEST(ContactRowPieces, AnAvatarShowsThePhotoElseTheInitialsInTheInkAndBold) {
         contactAvatar("Ann Bell", std::nullopt, QColor(Qt::yellow), QColor(Qt::darkBlue)));
     EXPECT_EQ(inked->initialsColour(), QColor(Qt::darkBlue));
     EXPECT_EQ(inked->initialsFont().weight(), QFont::Bold);
+}
+
+TEST(ContactRowPieces, ARowTileIsOneListItemThatTakesTheTapAndTheLongPress) {
+    int taps = 0;
+    int presses = 0;
+    auto* trailing = new QLabel(QStringLiteral("›"));
+    const std::unique_ptr<ContactRowTile> row(new ContactRowTile({.avatar = contactAvatar("Ann Bell", {}, {}),
+                                                                  .name = "Ann Bell",
+                                                                  .nameColour = QColor(Qt::darkGreen),
+                                                                  .subtitle = QString("+1 555-010-0200"),
+                                                                  .trailing = trailing,
+                                                                  .onTap = [&] { ++taps; },
+                                                                  .onLongPress = [&] { ++presses; }}));
+    row->resize(320, 56);
+    row->show();
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row.get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), "Ann Bell, +1 555-010-0200");
+    EXPECT_EQ(item->childCount(), 1);  // only the trailing element
+    EXPECT_EQ(row->nameColour(), QColor(Qt::darkGreen));
+
+    QTest::mouseClick(row.get(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 2);
+    QContextMenuEvent hold(QContextMenuEvent::Mouse, QPoint(10, 10), row->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(row.get(), &hold);
+    EXPECT_EQ(presses, 1);
+
+    const std::unique_ptr<ContactRowTile> plain(new ContactRowTile({.name = "Bo"}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain.get())->text(QAccessible::Name), "Bo");
 }
 
 class ContactLinks : public ::testing::Test {
