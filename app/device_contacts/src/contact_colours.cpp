@@ -29,7 +29,7 @@ const QString namePrefix = QStringLiteral("name:");
 constexpr qsizetype shortestNumber = 7;
 
 // A fresh seed below 2^31.
-qint64 freshSeed() { return QRandomGenerator::system()->generate() & 0x7fffffff; }
+qint64 freshSeed() { return QRandomGenerator::system()->bounded(qint64(1) << 31); }
 
 // An element of a saved number list by its text form.
 QString elementText(const Json& element) {

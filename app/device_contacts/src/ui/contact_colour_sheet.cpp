@@ -167,7 +167,7 @@ QWidget* ContactColourSheet::paletteRow(QWidget* parent) {
     auto* name = new ElidedText(QStringLiteral("Palette: ") + palette.name, 1, row);
     name->setFont(theme.text.bodyMedium.withWeight(700).fontFor(row));
     name->setColour(theme.scheme.onSurface);
-    line->addWidget(name, 1);
+    line->addWidget(name, 1, Qt::AlignVCenter);
     auto* list = textButton(QStringLiteral("Palettes"), row);
     connect(list, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("contact colour sheet"), [this]() -> QCoro::Task<> {

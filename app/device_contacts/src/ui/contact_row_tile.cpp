@@ -85,6 +85,7 @@ ContactRowTile::ContactRowTile(Parts parts, QWidget* parent)
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addStretch();
     const TextStyle nameStyle = veltoNameStyle(theme.text.bodyLarge, parts.nameColour);
     nameInk_ = nameStyle.colour.value_or(theme.scheme.onSurface);
     nameText_ = new ElidedText(name_, 1, this);
@@ -99,6 +100,7 @@ ContactRowTile::ContactRowTile(Parts parts, QWidget* parent)
         subtitle->setProperty("rowOwnPart", true);
         texts->addWidget(subtitle);
     }
+    texts->addStretch();
     line->addLayout(texts, 1);
     if (parts.trailing) {
         parts.trailing->setParent(this);
