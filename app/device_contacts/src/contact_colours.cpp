@@ -10,7 +10,6 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -62,8 +61,20 @@ QList<int> ContactColours::shuffledSlots(qint64 seed) {
 }
 
 QString ContactColours::nameKey(const QString& name) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return name.trimmed().toLower().replace(space, QStringLiteral(" "));
+    // By hand rather than with a pattern: every drawn row asks for it.
+    QString key;
+    key.reserve(name.size());
+    bool space = false;
+    for (const QChar c : name) {
+        if (c.isSpace()) {
+            space = !key.isEmpty();
+            continue;
+        }
+        if (space) key.append(QLatin1Char(' '));
+        space = false;
+        key.append(c.toLower());
+    }
+    return key;
 }
 
 QStringList ContactColours::chosenKeys(const std::optional<QString>& id, const std::optional<QString>& name,
@@ -159,7 +170,7 @@ QCoro::Task<> ContactColours::refreshChosen() {
         if (const std::optional<ContactColour> colour = ContactColour::parse(entry.value()))
             next.insert(entry.key(), *colour);
     if (next == chosen_) co_return;
-    chosen_ = next;
+    setChosen(next);
     emit changed();
 }
 
@@ -310,30 +321,71 @@ bool ContactColours::unsaved(const std::optional<QString>& id, const QStringList
     return anyLong;
 }
 
+void ContactColours::setChosen(QMap<QString, ContactColour> chosen) {
+    chosen_ = std::move(chosen);
+    chosenById_.clear();
+    chosenByNumber_.clear();
+    chosenByName_.clear();
+    for (auto entry = chosen_.cbegin(); entry != chosen_.cend(); ++entry) {
+        const QString& key = entry.key();
+        if (key.startsWith(idPrefix)) chosenById_.insert(key.mid(idPrefix.size()), entry.value());
+        else if (key.startsWith(numberPrefix)) chosenByNumber_.insert(key.mid(numberPrefix.size()), entry.value());
+        else if (key.startsWith(namePrefix)) chosenByName_.insert(key.mid(namePrefix.size()), entry.value());
+    }
+}
+
+std::optional<ContactColour> ContactColours::chosenFor(const std::optional<QString>& id,
+                                                       const std::optional<QString>& name,
+                                                       const QStringList& digits) const {
+    if (chosen_.isEmpty()) return std::nullopt;
+    const bool hasId = id && !id->isEmpty();
+    if (hasId) {
+        const auto found = chosenById_.constFind(*id);
+        if (found != chosenById_.cend()) return *found;
+    }
+    bool anyLong = false;
+    for (const QString& number : digits) {
+        if (number.size() < shortestNumber) continue;
+        anyLong = true;
+        const auto found = chosenByNumber_.constFind(number);
+        if (found != chosenByNumber_.cend()) return *found;
+    }
+    if (hasId || anyLong || !name || chosenByName_.isEmpty()) return std::nullopt;
+    const auto found = chosenByName_.constFind(nameKey(*name));
+    if (found != chosenByName_.cend()) return *found;
+    return std::nullopt;
+}
+
+namespace {
+
+QStringList lastDigitsOf(const QStringList& numbers) {
+    QStringList digits;
+    digits.reserve(numbers.size());
+    for (const QString& number : numbers) digits << PhoneNormalizer::lastDigits(number);
+    return digits;
+}
+
+}  // namespace
+
 std::optional<ContactColour> ContactColours::chosenColour(const std::optional<QString>& id,
                                                           const std::optional<QString>& name,
                                                           const QStringList& numbers) const {
-    if (chosen_.isEmpty()) return std::nullopt;
-    for (const QString& key : chosenKeys(id, name, numbers)) {
-        const auto found = chosen_.constFind(key);
-        if (found != chosen_.cend()) return *found;
-    }
-    return std::nullopt;
+    return chosenFor(id, name, lastDigitsOf(numbers));
 }
 
 std::optional<ContactColour> ContactColours::of(const std::optional<QString>& id, const std::optional<QString>& name,
                                                 const QStringList& numbers) const {
-    if (std::optional<ContactColour> colour = chosenColour(id, name, numbers)) return colour;
+    const QStringList digits = lastDigitsOf(numbers);
+    if (std::optional<ContactColour> colour = chosenFor(id, name, digits)) return colour;
     std::optional<qsizetype> ranked;
     if (id) {
         const auto found = byId_.constFind(*id);
         if (found != byId_.cend()) ranked = *found;
     }
     if (!ranked && !byNumber_.isEmpty()) {
-        for (const QString& number : numbers) {
-            const QString digits = PhoneNormalizer::lastDigits(number);
-            if (digits.size() < shortestNumber) continue;
-            const auto found = byNumber_.constFind(digits);
+        for (const QString& number : digits) {
+            if (number.size() < shortestNumber) continue;
+            const auto found = byNumber_.constFind(number);
             if (found != byNumber_.cend()) {
                 ranked = byId_.value(*found);
                 break;
@@ -375,7 +427,7 @@ QCoro::Task<> ContactColours::choose(std::optional<ContactColour> colour, std::o
     }
     if (colour)
         for (const QString& key : keys) next.insert(key, *colour);
-    chosen_ = next;
+    setChosen(next);
     emit changed();
 
     QMap<QString, std::optional<QString>> batch;

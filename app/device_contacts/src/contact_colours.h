@@ -94,6 +94,10 @@ private:
     void rank();
     void index();
     void save();
+    void setChosen(QMap<QString, ContactColour> chosen);
+    // The chosen colour of a contact by the last ten digits of its numbers.
+    std::optional<ContactColour> chosenFor(const std::optional<QString>& id, const std::optional<QString>& name,
+                                           const QStringList& digits) const;
     ContactColour placeColour(int slot) const;
     bool unsaved(const std::optional<QString>& id, const QStringList& numbers) const;
 
@@ -102,6 +106,10 @@ private:
     ContactPalettes& palettes_;
     AppLifecycle& lifecycle_;
     QMap<QString, ContactColour> chosen_;
+    // The chosen colours split by the kind of key, without its prefix, for the look-ups of `of`.
+    QHash<QString, ContactColour> chosenById_;
+    QHash<QString, ContactColour> chosenByNumber_;
+    QHash<QString, ContactColour> chosenByName_;
     QList<Person> people_;
     QHash<QString, qsizetype> byId_;
     QHash<QString, QString> byNumber_;
