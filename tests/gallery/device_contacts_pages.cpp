@@ -1,12 +1,16 @@
 // The palette views of the device contacts screens: for each built-in palette the strip at the
 // two sizes the composer and the palette list use, and the swatches; and the picture of a
 // palette post, drawn for the bright palette.
+#include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/contact_palette_picture.h"
 #include "device_contacts/src/contact_palettes.h"
+#include "device_contacts/src/ui/contact_avatar.h"
 #include "device_contacts/src/ui/contact_colour_picker.h"
+#include "device_contacts/src/ui/contact_colour_sheet.h"
 #include "device_contacts/src/ui/contact_palette_editor.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
@@ -80,6 +84,54 @@ QWidget* editorOn(QWidget* host, const ContactPalette& palette) {
     return new ContactPaletteEditor(palette, ContactPalettes::instance(), host);
 }
 
+// Three contacts of the sheets and rows: one automatic, one with a colour of the bright palette
+// and one with a colour chosen elsewhere.
+const QStringList sheetNumbers{QStringLiteral("+15550100200")};
+
+void chooseSampleColours() {
+    ContactColours& colours = ContactColours::instance();
+    waitForTask(colours.choose(ContactPalette::bright().colours[4].colour, QString("g-chosen"), "Robin Ashby", {}));
+    waitForTask(colours.choose(*ContactColour::parse("B39DDB:4527A0"), QString("g-theirs"), "Sam Okafor", {}));
+}
+
+void openColourSheet(QWidget* page, const QString& id, const QString& name) {
+    chooseSampleColours();
+    waitForTask(ContactPalettes::instance().use(ContactPalette::bright().id));
+    opening(showContactColourSheet(page, id, name, sheetNumbers));
+}
+
+QWidget* contactRows(QWidget* host) {
+    chooseSampleColours();
+    auto* page = new PageFrame("Contacts", host);
+    const Theme& theme = Theme::of(host);
+    const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
+    struct Row {
+        QString id;
+        QString name;
+        QString subtitle;
+    };
+    const QList<Row> rows = {{"g-chosen", "Robin Ashby", "+1 555-010-0200"},
+                             {"g-theirs", "Sam Okafor", "Mobile"},
+                             {"g-plain", "Alexandra Montgomery-Whitfield of the Long Name", ""},
+                             {"g-bare", "+1 555-010-0300", "Not saved"}};
+    for (const Row& row : rows) {
+        const std::optional<ContactColour> colour = ContactColours::instance().of(row.id, row.name, {});
+        const std::optional<QColor> ink = colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt;
+        const std::optional<QColor> tint = colour ? std::optional<QColor>(colour->tint(brightness)) : std::nullopt;
+        auto* trailing = new QLabel(QStringLiteral("›"));
+        page->bodyLayout()->addWidget(new ContactRowTile({.avatar = contactAvatar(row.name, std::nullopt, tint, ink),
+                                                          .name = row.name,
+                                                          .nameColour = ink,
+                                                          .subtitle = row.subtitle.isEmpty() ? std::nullopt
+                                                                                             : std::optional(row.subtitle),
+                                                          .trailing = trailing,
+                                                          .onTap = [] {}},
+                                                         page->body()));
+    }
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
@@ -103,6 +155,13 @@ QWidget* editorOn(QWidget* host, const ContactPalette& palette) {
                               {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
                                .confirmLabel = "Delete", .destructive = true}));
      }},
+    {"colour-sheet-automatic", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-plain", "Alexandra Montgomery-Whitfield"); }},
+    {"colour-sheet-chosen", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-chosen", "Robin Ashby"); }},
+    {"colour-sheet-theirs", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
+     gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-theirs", "Sam Okafor"); }},
+    {"contact-rows", contactRows, gallery::windowHeight},
     {"palette-editor-built-in", [](QWidget* host) { return editorOn(host, ContactPalette::pastel()); }, gallery::windowHeight},
     {"palette-editor-own", [](QWidget* host) { return editorOn(host, ownGarden()); }, gallery::windowHeight},
     {"palette-editor-full", [](QWidget* host) { return editorOn(host, fullPalette()); }, gallery::windowHeight},

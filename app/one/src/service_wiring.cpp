@@ -33,6 +33,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         broadcastWiring(),
         videoEditorsWiring(),
         cameraWiring(),
+        deviceContactsWiring(),
     };
 }
 

@@ -71,5 +71,6 @@ SubsystemWiring moderationWiring();
 SubsystemWiring broadcastWiring();
 SubsystemWiring videoEditorsWiring();
 SubsystemWiring cameraWiring();
+SubsystemWiring deviceContactsWiring();
 
 }  // namespace velto

@@ -27,6 +27,7 @@
 #include "chat_simple/src/synced/chat_marks.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/chat_picker/line_copies.h"
+#include "device_contacts/src/velto_device_contacts.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "photo_editor/src/photo_editor_faces.h"
@@ -137,6 +138,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(CreateDrafts);
     VELTO_HOOKS_OF(DeviceId);
     VELTO_HOOKS_OF(DeviceKeys);
+    VELTO_HOOKS_OF(VeltoDeviceContacts);
     VELTO_HOOKS_OF(FriendRecoveryPage);
     VELTO_HOOKS_OF(FriendRequests);
     VELTO_HOOKS_OF(InlineVideo);

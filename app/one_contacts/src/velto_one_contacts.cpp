@@ -8,6 +8,7 @@
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "contact_stores/src/ui/velto_contacts_screen.h"
 #include "device/src/contacts_cache.h"
+#include "device_contacts/src/contact_colours.h"
 #include "device/src/shown_contact_name.h"
 #include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
@@ -96,6 +97,7 @@ void VeltoOneContacts::setUp() {
     if (stores_) return;
     auto* cache = new ContactsCache();
     ContactsCache::hooks.shared = cache;
+    startTask(QStringLiteral("contact colours"), ContactColours::instance().attach(*cache));
     auto* trusted = new TrustedContacts(Preferences::instance());
     TrustedContacts::hooks.shared = trusted;
     startTask(QStringLiteral("trusted contacts"), [](TrustedContacts* contacts) -> QCoro::Task<> {
