@@ -10,14 +10,6 @@ namespace velto {
 
 qint64 roundMs(double value) { return std::llround(value); }
 
-QString editTime(double ms) {
-    const qint64 whole = roundMs(ms);
-    const qint64 minutes = whole / 60000;
-    const qint64 seconds = whole / 1000 % 60;
-    const qint64 tenths = whole % 1000 / 100;
-    return QStringLiteral("%1:%2.%3").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
-}
-
 QString workFingerprint(const QString& path) {
     quint64 hash = 0xcbf29ce484222325ULL;
     for (const char byte : path.toUtf8()) {

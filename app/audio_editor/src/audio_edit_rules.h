@@ -1,6 +1,7 @@
 #pragma once
 // The audio editor's rules that need no screen: millisecond ranges, the time and setting
 // texts, zooming, the work folder's name and the output settings as its draft keeps them.
+#include "media/src/player_texts.h"
 #include "toolkit_core/src/json_value.h"
 
 #include <QString>
@@ -19,8 +20,6 @@ struct MsRange {
 // Halves away from zero, as every rounding of the editor.
 qint64 roundMs(double value);
 
-// 65432 gives 1:05.4, 900 gives 0:00.9.
-QString editTime(double ms);
 // FNV-1a 64 over the path's UTF-8, in unsigned lower-case hexadecimal: the work folder's name.
 QString workFingerprint(const QString& path);
 

@@ -9,6 +9,14 @@ namespace velto {
 
 using std::chrono::microseconds;
 
+QString editTime(double milliseconds) {
+    const qint64 whole = std::max<qint64>(0, std::llround(milliseconds));
+    return QStringLiteral("%1:%2.%3")
+        .arg(whole / 60'000)
+        .arg((whole / 1000) % 60, 2, 10, QLatin1Char('0'))
+        .arg((whole / 100) % 10);
+}
+
 QString videoClock(microseconds duration) {
     const qint64 seconds = std::max<qint64>(0, duration.count() / 1'000'000);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));

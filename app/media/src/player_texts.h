@@ -17,6 +17,11 @@ class MediaPlayer;
 // Whole minutes (never turned into hours), ":", the seconds of the minute as two digits.
 QString videoClock(std::chrono::microseconds duration);
 
+// The editors' clock: minutes, a colon, seconds in two digits, a point and tenths. 83456 ms is
+// "1:23.4" and 900 is "0:00.9"; minutes go past 59 without becoming hours, and a time before
+// the start reads as the start.
+QString editTime(double milliseconds);
+
 // The length when it is at least 1 µs and under 24 hours; otherwise unknown.
 std::optional<std::chrono::microseconds> playerLength(std::chrono::microseconds value);
 

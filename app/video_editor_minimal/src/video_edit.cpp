@@ -151,12 +151,4 @@ QString shapeChain(VideoEdit::Mirror mirror, int turns, const std::optional<QRec
     return filters.join(QLatin1Char(','));
 }
 
-QString editTime(double milliseconds) {
-    const qint64 whole = std::max<qint64>(0, std::llround(milliseconds));
-    return QStringLiteral("%1:%2.%3")
-        .arg(whole / 60'000)
-        .arg((whole / 1000) % 60, 2, 10, QLatin1Char('0'))
-        .arg((whole / 100) % 10);
-}
-
 }  // namespace velto

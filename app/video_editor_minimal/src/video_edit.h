@@ -3,6 +3,7 @@
 // sound, the mirror, the quarter turns and the crop, the words laid over it, the song and the
 // spoken captions. The page edits it, keeps it as the "video_edit" draft after every change and
 // hands it to the passes on "Done"; the rules of which passes a value needs live here too.
+#include "media/src/player_texts.h"
 #include "media/src/timed_words.h"
 #include "toolkit_core/src/json_value.h"
 
@@ -84,9 +85,5 @@ QString shapeChain(VideoEdit::Mirror mirror, int turns, const std::optional<QRec
 
 // A fraction as filter texts write it: four decimals, a point, whatever the locale.
 QString filterNumber(double value);
-
-// Minutes, a colon, seconds in two digits, a point and tenths: 83456 ms is "1:23.4"; the
-// minutes go past 59 without becoming hours.
-QString editTime(double milliseconds);
 
 }  // namespace velto

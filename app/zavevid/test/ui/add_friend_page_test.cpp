@@ -1,7 +1,7 @@
 // The add-friend page against the test service, as a member uses it: what the field lets
 // through, codes held in front of the camera, the own code, a PIN nobody has, and a request
 // that names its member and opens their chat.
-#include "app/qr_scan/test/ui/fake_cameras.h"
+#include "camera/fake/fake_cameras.h"
 #include "friends_fixture.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
