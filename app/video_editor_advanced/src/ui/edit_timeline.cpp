@@ -1,5 +1,6 @@
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 
+#include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
@@ -57,9 +58,9 @@ using namespace timeline;
 namespace {
 
 QColor blockColour(const EditTrack& track) {
-    if (track.kind == TrackKind::video && track.isStill && track.layer > 0) return QColor(0x9C, 0x27, 0xB0);
-    if (track.kind == TrackKind::video) return QColor(0x3F, 0x51, 0xB5);
-    return track.linked ? QColor(0x00, 0x96, 0x88) : QColor(0xFF, 0x57, 0x22);
+    if (track.kind == TrackKind::video && track.isStill && track.layer > 0) return mediaEditColours::photoLayer();
+    if (track.kind == TrackKind::video) return mediaEditColours::video();
+    return track.linked ? mediaEditColours::linkedSound() : mediaEditColours::sound();
 }
 
 QString blockIcon(const EditTrack& track) {
@@ -286,7 +287,7 @@ void EditTimeline::paintBlock(QPainter& painter, const EditTrack& track) const {
     QPainterPath shape;
     shape.addRoundedRect(area, 12, 12);
     painter.fillPath(shape, faded(blockColour(track), 0.85));
-    if (selectedTrack_ == track.id && !selectedCut_) painter.strokePath(shape, QPen(Qt::white, 2));
+    if (selectedTrack_ == track.id && !selectedCut_) painter.strokePath(shape, QPen(mediaEditColours::mark(), 2));
     painter.save();
     painter.setClipRect(area.adjusted(8, 0, -8, 0));
     double left = area.left() + 8;
@@ -297,42 +298,42 @@ void EditTimeline::paintBlock(QPainter& painter, const EditTrack& track) const {
         QFont bold = font;
         bold.setBold(true);
         painter.setFont(bold);
-        painter.setPen(Qt::white);
+        painter.setPen(mediaEditColours::mark());
         const QString badge = QStringLiteral("#%1").arg(track.layer);
         painter.drawText(QRectF(left, area.top(), area.width(), area.height()), Qt::AlignVCenter | Qt::AlignLeft, badge);
         left += painter.fontMetrics().horizontalAdvance(badge) + 4;
     }
-    const QPixmap icon = VeltoIcons::pixmap(blockIcon(track), 18, Qt::white);
+    const QPixmap icon = VeltoIcons::pixmap(blockIcon(track), 18, mediaEditColours::mark());
     painter.drawPixmap(QPointF(left, area.center().y() - 9), icon);
     left += 18 + 8;
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(mediaEditColours::mark());
     const double infinity = track.extendedTo ? 14 + 4 : 0;
     const double room = std::max(0.0, area.right() - 8 - infinity - left);
     painter.drawText(QRectF(left, area.top(), room, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(track.name, Qt::ElideRight, int(room)));
     if (track.extendedTo) {
         painter.drawPixmap(QPointF(area.right() - 8 - 14, area.center().y() - 7),
-                           VeltoIcons::pixmap(QStringLiteral("all_inclusive"), 14, faded(Qt::white, 0.7)));
+                           VeltoIcons::pixmap(QStringLiteral("all_inclusive"), 14, faded(mediaEditColours::mark(), 0.7)));
     }
     painter.restore();
 }
 
 void EditTimeline::paintCut(QPainter& painter, size_t index) const {
     const QRectF area = cutRect(project_.cuts[index]);
-    const QColor red(0xF4, 0x43, 0x36);
+    const QColor red = mediaEditColours::cut();
     QPainterPath shape;
     shape.addRoundedRect(area, 8, 8);
     painter.fillPath(shape, faded(red, 0.28));
     const bool selected = selectedCut_ == index;
-    painter.strokePath(shape, selected ? QPen(Qt::white, 2) : QPen(QColor(0xFF, 0x52, 0x52), 1));
+    painter.strokePath(shape, selected ? QPen(mediaEditColours::mark(), 2) : QPen(mediaEditColours::cutEdge(), 1));
     painter.drawPixmap(QPointF(area.center().x() - 9, area.center().y() - 9),
-                       VeltoIcons::pixmap(QStringLiteral("content_cut"), 18, faded(Qt::white, 0.9)));
+                       VeltoIcons::pixmap(QStringLiteral("content_cut"), 18, faded(mediaEditColours::mark(), 0.9)));
     for (double handleLeft : {area.left(), area.right() - handleWidth}) {
         const QRectF bar(handleLeft + (handleWidth - 4) / 2, area.center().y() - 14, 4, 28);
         QPainterPath grip;
         grip.addRoundedRect(bar, 2, 2);
-        painter.fillPath(grip, Qt::white);
+        painter.fillPath(grip, mediaEditColours::mark());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "video_editor_advanced/src/media_download.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -98,7 +99,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), mediaEditColours::backdrop());
         if (!project_.video) return;
         QImage picture;
         if (project_.video->isStill) {
@@ -179,8 +180,9 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     layout->addWidget(zoomRow_);
     empty_ = new QWidget(column);
     auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(24, 24, 24, 24);
-    emptyColumn->setSpacing(8);
+    const Spacing& space = theme.metrics.spacing;
+    emptyColumn->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
+    emptyColumn->setSpacing(space.s);
     emptyColumn->addStretch();
     auto* emptyTitle = new QLabel(QStringLiteral("Add a video or a sound to start"), empty_);
     theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(emptyTitle);
@@ -228,7 +230,8 @@ QWidget* MediaEditPage::buildTransport(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 4, 4, 0);
+    const Spacing& space = theme.metrics.spacing;
+    line->setContentsMargins(space.xs, space.xs, space.xs, 0);
     line->setSpacing(0);
     back5_ = iconButton(QStringLiteral("replay_5"), QStringLiteral("−5 s"), row);
     connect(back5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() - 5); });
@@ -246,15 +249,16 @@ QWidget* MediaEditPage::buildTransport(QWidget* parent) {
     readout_ = new QLabel(row);
     theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(readout_);
     for (QToolButton* button : {back5_, play_, forward5_}) line->addWidget(button);
-    line->addSpacing(4);
+    line->addSpacing(space.xs);
     line->addWidget(readout_, 1);
     return row;
 }
 
 QWidget* MediaEditPage::buildZoomRow(QWidget* parent) {
+    const Spacing& space = Theme::of(parent).metrics.spacing;
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 0, 4, 0);
+    line->setContentsMargins(space.xs, 0, space.xs, 0);
     auto* fit = iconButton(QStringLiteral("fullscreen"), QStringLiteral("Zoom to fit"), row);
     connect(fit, &QToolButton::clicked, this, [this] {
         timeline_->setPps(timeline::fitPps(project_, timeline_->viewWidth()));
@@ -292,7 +296,8 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
     strip.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
     selection_->setPalette(strip);
     auto* line = new QHBoxLayout(selection_);
-    line->setContentsMargins(12, 4, 4, 4);
+    const Spacing& space = theme.metrics.spacing;
+    line->setContentsMargins(space.m, space.xs, space.xs, space.xs);
     selectionText_ = new QLabel(selection_);
     theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(selectionText_);
     selectionText_->setMinimumWidth(1);
@@ -379,7 +384,8 @@ QWidget* MediaEditPage::buildBusy(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* layer = new QWidget(parent);
     layer->setAttribute(Qt::WA_StyledBackground);
-    layer->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 138);"));
+    const QColor dim = mediaEditColours::dimmed();
+    layer->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4);").arg(dim.red()).arg(dim.green()).arg(dim.blue()).arg(dim.alpha()));
     auto* centre = new QVBoxLayout(layer);
     auto* card = new QWidget(layer);
     card->setAttribute(Qt::WA_StyledBackground);
@@ -387,8 +393,9 @@ QWidget* MediaEditPage::buildBusy(QWidget* parent) {
     card->setStyleSheet(QStringLiteral("#busyCard { background: %1; border-radius: 16px; }")
                             .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name()));
     auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(24, 24, 24, 24);
-    inner->setSpacing(16);
+    const Spacing& space = theme.metrics.spacing;
+    inner->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
+    inner->setSpacing(space.l);
     busyText_ = new QLabel(card);
     busyText_->setStyleSheet(QStringLiteral("background: transparent;"));
     theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(busyText_);
@@ -429,7 +436,7 @@ void MediaEditPage::rebuildBar() {
                                             },
                                         .label = QStringLiteral("Save"),
                                         .icon = QStringLiteral("save"),
-                                        .padding = QMargins(0, 0, 8, 0)},
+                                        .padding = QMargins(0, 0, Theme::of(this).metrics.spacing.s, 0)},
                                        this);
     saving->button()->setEnabled(!busy_);
     actions.push_back(saving);
