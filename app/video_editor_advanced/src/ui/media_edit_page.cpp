@@ -490,7 +490,7 @@ void MediaEditPage::release() {
     change([&] { holding_ = false; });
 }
 
-void MediaEditPage::show(const QString& text) {
+void MediaEditPage::say(const QString& text) {
     if (StillShown(this)) NotificationBar::show(this, text);
 }
 
@@ -531,7 +531,7 @@ QCoro::Task<> MediaEditPage::addPath(QString path, QString name) {
     if (!shown) co_return;
     setBusy(std::nullopt);
     if (!probe) {
-        show(QStringLiteral("That is not a video or sound this editor can read."));
+        say(QStringLiteral("That is not a video or sound this editor can read."));
         co_return;
     }
     auto placing = place(path, name, *probe);
@@ -635,7 +635,7 @@ QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> 
     if (photos.empty()) co_return;
     StillShown shown(this);
     if (project_.video || !project_.audio.empty()) {
-        show(QStringLiteral("Photos can be added to an empty project only."));
+        say(QStringLiteral("Photos can be added to an empty project only."));
         co_return;
     }
     auto asking = guarded(this, askNumber(this, 0.2,
@@ -679,14 +679,14 @@ QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> 
     if (!shown) co_return;
     setBusy(std::nullopt);
     if (failure) {
-        show(errorText(failure));
+        say(errorText(failure));
         co_return;
     }
     auto probing = guarded(this, probeMedia(slideshow));
     const std::optional<MediaProbe> probe = co_await probing;
     if (!shown) co_return;
     if (!probe) {
-        show(QStringLiteral("Could not read the slideshow."));
+        say(QStringLiteral("Could not read the slideshow."));
         co_return;
     }
     auto placing = place(slideshow, QStringLiteral("%1 photos").arg(photos.size()), *probe);
@@ -738,7 +738,7 @@ QCoro::Task<> MediaEditPage::askLink() {
     if (!shown) co_return;
     setBusy(std::nullopt);
     if (failure) {
-        show(errorText(failure));
+        say(errorText(failure));
         co_return;
     }
     const QString last = link.path().section(QLatin1Char('/'), -1);
@@ -749,12 +749,12 @@ QCoro::Task<> MediaEditPage::askLink() {
 QCoro::Task<bool> MediaEditPage::save() {
     StillShown shown(this);
     if (project_.isEmpty()) {
-        show(QStringLiteral("Add a video or a sound first."));
+        say(QStringLiteral("Add a video or a sound first."));
         co_return false;
     }
     playback_.stop();
     if (const std::optional<QString> problem = project_.problem()) {
-        show(*problem);
+        say(*problem);
         co_return false;
     }
     auto asking = guarded(this, askText(this, QStringLiteral("Name this MP4"),
@@ -790,7 +790,7 @@ QCoro::Task<bool> MediaEditPage::save() {
     export_.reset();
     setBusy(std::nullopt);
     if (failure) {
-        if (!handle->cancelled()) show(errorText(failure));
+        if (!handle->cancelled()) say(errorText(failure));
         co_return false;
     }
     unsaved_ = false;

@@ -82,7 +82,7 @@ private:
     void clearDraft();
     void hold();
     void release();
-    void show(const QString& text);
+    void say(const QString& text);
     void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt);
     void close(std::optional<QString> result);
     void addTrim();

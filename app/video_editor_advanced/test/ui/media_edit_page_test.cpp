@@ -244,3 +244,21 @@ TEST(MediaEditPage, TimesReadAsMinutesAndTenths) {
     EXPECT_TRUE(MediaEditPage::isImage("Photo.PNG"));
     EXPECT_FALSE(MediaEditPage::isImage("clip.mp4"));
 }
+
+TEST(MediaEditPage, OpeningOnAPhotoAsksItsLengthAndMakesItTheVideo) {
+    const QString photo = media().path("Photo.PNG");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    PageSetup setup;
+    setup.open(photo);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }))
+        << setup.probe.describe().toStdString();
+    setup.probe.press(Qt::Key_Return);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page()->project().video.has_value(); }));
+    const EditTrack& still = *setup.page()->project().video;
+    EXPECT_TRUE(still.isStill);
+    EXPECT_EQ(still.length, 5);
+    EXPECT_EQ(still.name, "Photo.PNG");
+    EXPECT_TRUE(setup.players.made().empty()) << "a still needs no player";
+}
