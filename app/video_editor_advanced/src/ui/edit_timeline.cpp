@@ -90,9 +90,10 @@ void EditTimeline::setPps(double pps) {
 
 double EditTimeline::viewOrigin() const { return pinnedOrigin_.value_or(project_.origin()); }
 
-void EditTimeline::setViewWidth(double width) {
-    if (width == viewWidth_) return;
-    viewWidth_ = width;
+void EditTimeline::setViewSize(QSize size) {
+    if (size.width() == viewWidth_ && size.height() == viewHeight_) return;
+    viewWidth_ = size.width();
+    viewHeight_ = size.height();
     refresh();
 }
 
@@ -126,14 +127,12 @@ QSize EditTimeline::contentSize() const {
     const double v = viewOrigin();
     const double wide = (std::max(project_.endTime(), v) - v) * pps_ + leadIn + tail;
     const double high = laneCount(project_) * laneHeight + rulerHeight + bottomMargin;
-    return QSize(int(std::ceil(std::max(viewWidth_, wide))), int(std::ceil(high)));
+    return QSize(int(std::ceil(std::max(viewWidth_, wide))), int(std::ceil(std::max(viewHeight_, high))));
 }
 
 void EditTimeline::refresh() {
     const QSize size = contentSize();
-    setMinimumSize(size.width(), size.height());
-    resize(std::max(size.width(), width()), std::max(size.height(), height()));
-    updateGeometry();
+    setFixedSize(size);
     update();
 }
 

@@ -63,7 +63,8 @@ public:
     double viewOrigin() const;
     // The width the page last gave the timeline's viewport.
     double viewWidth() const { return viewWidth_; }
-    void setViewWidth(double width);
+    // The viewport's size: the content fills at least that.
+    void setViewSize(QSize size);
 
     void setPlayhead(double time);
     void setSelection(std::optional<int> trackId, std::optional<size_t> cut);
@@ -104,6 +105,7 @@ private:
     double pps_ = 40;
     std::optional<double> pinnedOrigin_;
     double viewWidth_ = 300;
+    double viewHeight_ = 0;
     double playhead_ = 0;
     std::optional<int> selectedTrack_;
     std::optional<size_t> selectedCut_;

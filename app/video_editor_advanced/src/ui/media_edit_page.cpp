@@ -177,6 +177,7 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidget(timeline_);
     scroller_->setWidgetResizable(false);
+    scroller_->viewport()->installEventFilter(this);
     layout->addWidget(zoomRow_);
     empty_ = new QWidget(column);
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -447,7 +448,13 @@ void MediaEditPage::rebuildBar() {
 void MediaEditPage::resizeEvent(QResizeEvent* event) {
     PageFrame::resizeEvent(event);
     busyLayer_->setGeometry(body()->rect());
-    timeline_->setViewWidth(scroller_->viewport()->width());
+}
+
+bool MediaEditPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroller_->viewport() && event->type() == QEvent::Resize) {
+        timeline_->setViewSize(scroller_->viewport()->size());
+    }
+    return PageFrame::eventFilter(watched, event);
 }
 
 EditTrack* MediaEditPage::trackWithId(int id) {
