@@ -443,6 +443,7 @@ void MediaEditPage::rebuildBar() {
     actions.push_back(saving);
     setTitleBar(new VeltoAppBar({.title = QStringLiteral("Edit video"), .actions = actions, .backOverride = [this] { leave(); }},
                                 this));
+    barOffersNew_ = !project_.isEmpty();
 }
 
 void MediaEditPage::resizeEvent(QResizeEvent* event) {
@@ -468,9 +469,7 @@ EditTrack* MediaEditPage::trackWithId(int id) {
 }
 
 void MediaEditPage::change(const std::function<void()>& apply) {
-    const bool wasEmpty = project_.isEmpty();
     apply();
-    if (wasEmpty != project_.isEmpty()) rebuildBar();
     redraw();
     keepDraft();
 }
@@ -567,7 +566,6 @@ QCoro::Task<> MediaEditPage::place(QString path, QString name, MediaProbe probe)
         project_.video = video;
         unsaved_ = true;
         if (probe.hasAudio) project_.addVideoSound(*project_.video);
-        rebuildBar();
         redraw();
         auto loading = loadVideo(video);
         co_await loading;
@@ -943,6 +941,7 @@ void MediaEditPage::removeSelected() {
 void MediaEditPage::redraw() {
     const Theme& theme = Theme::of(this);
     const bool empty = project_.isEmpty();
+    if (barOffersNew_ == empty) rebuildBar();
     const double origin = project_.origin();
     readout_->setText(time(playback_.playhead() - origin) + QStringLiteral(" / ") + time(project_.endTime() - origin));
     for (QToolButton* button : {back5_, play_, forward5_}) button->setEnabled(!empty);

@@ -110,6 +110,7 @@ private:
     std::shared_ptr<MediaExport> export_;
     bool unsaved_ = false;
     std::unique_ptr<MediaPlayer> videoPlayer_;
+    bool barOffersNew_ = false;  // the app bar was built with "New project"
 
     MediaEditPreview* preview_ = nullptr;
     QToolButton* back5_ = nullptr;

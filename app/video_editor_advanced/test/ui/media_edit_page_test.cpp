@@ -262,3 +262,24 @@ TEST(MediaEditPage, OpeningOnAPhotoAsksItsLengthAndMakesItTheVideo) {
     EXPECT_EQ(still.name, "Photo.PNG");
     EXPECT_TRUE(setup.players.made().empty()) << "a still needs no player";
 }
+
+TEST(MediaEditPage, NewProjectEmptiesTheWorkButKeepsCountingIds) {
+    const QString clip = media().video("fresh.mp4", 1);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draft().has_value(); }));
+    const int ids = setup.page()->project().ids;
+    setup.press("New project");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Start a new project?"); }));
+    setup.press("OK");
+    const EditProject& project = setup.page()->project();
+    EXPECT_TRUE(project.isEmpty());
+    EXPECT_EQ(project.ids, ids);
+    EXPECT_FALSE(setup.page()->hasUnsavedWork());
+    EXPECT_FALSE(setup.probe.find("New project")) << "offered only while there is work";
+    EXPECT_TRUE(setup.waitFor([&] { return !setup.draft(); }));
+    setup.page()->leave();
+    setup.settle();
+    EXPECT_TRUE(setup.answer) << "nothing unsaved: no question";
+}
