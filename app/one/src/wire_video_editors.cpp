@@ -1,8 +1,9 @@
 // The video editors' start-up: the simple editor writes captions with the chunked transcriber,
-// and the chat's "Quick edit" opens it.
+// the chat's "Quick edit" opens it and its "Edit video" opens the media editor.
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "one/src/service_wiring.h"
+#include "video_editor_advanced/src/ui/media_edit_page.h"
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 
 namespace velto {
@@ -28,6 +29,8 @@ SubsystemWiring videoEditorsWiring() {
                             std::optional<VideoEditTranscriber>(VideoEditTranscriber{transcriberProblem, transcribeWhole})),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideo),
                             std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
+                wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideoAdvanced),
+                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideoAdvanced)),
             }};
 }
 

@@ -19,7 +19,18 @@ qsizetype extensionAt(const QString& name) {
     return dot > 0 ? dot : -1;
 }
 
-QCoro::Task<> quickEdit(QWidget* context, ChatHandle handle, ChatLine line) {
+using Editor = std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString path)>;
+
+// The member's own video line in the own-devices chat, with its file on this device.
+bool ownVideoHere(const ChatHandle& handle, const ChatLine& line) {
+    if (handle.key != QLatin1String("self")) return false;
+    if (!line.fromMe || line.notice || !line.attachment || line.attachment->kind != QLatin1String("video")) return false;
+    const QString& path = line.attachment->path;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
+    return line.serverId != 0 && ChatMediaStore::instance().has(line.serverId);
+}
+
+QCoro::Task<> editWith(Editor VideoEditActions::Hooks::*editor, QWidget* context, ChatHandle handle, ChatLine line) {
     QPointer<QWidget> shown(context);
     QString path;
     std::exception_ptr failure;
@@ -38,8 +49,9 @@ QCoro::Task<> quickEdit(QWidget* context, ChatHandle handle, ChatLine line) {
         handle.say(QStringLiteral("The video is not on this device yet."));
         co_return;
     }
-    if (!VideoEditActions::hooks.editVideo) co_return;
-    auto editing = VideoEditActions::hooks.editVideo(context, path);
+    const Editor edit = VideoEditActions::hooks.*editor;
+    if (!edit) co_return;
+    auto editing = edit(context, path);
     const std::optional<QString> edited = co_await editing;
     if (!shown || !edited || *edited == path) co_return;
     const QString name = editedVideoName(line.attachment ? line.attachment->name : QString(), *edited);
@@ -51,11 +63,11 @@ QCoro::Task<> quickEdit(QWidget* context, ChatHandle handle, ChatLine line) {
 }  // namespace
 
 bool canEditVideo(const ChatHandle& handle, const ChatLine& line) {
-    if (!VideoEditActions::hooks.editVideo || handle.key != QLatin1String("self")) return false;
-    if (!line.fromMe || line.notice || !line.attachment || line.attachment->kind != QLatin1String("video")) return false;
-    const QString& path = line.attachment->path;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
-    return line.serverId != 0 && ChatMediaStore::instance().has(line.serverId);
+    return VideoEditActions::hooks.editVideo && ownVideoHere(handle, line);
+}
+
+bool canEditVideoAdvanced(const ChatHandle& handle, const ChatLine& line) {
+    return VideoEditActions::hooks.editVideoAdvanced && ownVideoHere(handle, line);
 }
 
 QString editedVideoName(const QString& attachmentName, const QString& editedPath) {
@@ -68,15 +80,23 @@ QString editedVideoName(const QString& attachmentName, const QString& editedPath
 }
 
 std::vector<ChatMessageAction> selfVideoEditActions() {
+    ChatMessageAction advanced;
+    advanced.icon = QStringLiteral("movie");
+    advanced.label = QStringLiteral("Edit video");
+    advanced.subtitle = QStringLiteral("The advanced editor: a timeline, sounds and photos");
+    advanced.shows = canEditVideoAdvanced;
+    advanced.run = [](QWidget* context, const ChatHandle& handle, const ChatLine& line) {
+        return editWith(&VideoEditActions::Hooks::editVideoAdvanced, context, handle, line);
+    };
     ChatMessageAction quick;
     quick.icon = QStringLiteral("content_cut");
     quick.label = QStringLiteral("Quick edit");
     quick.subtitle = QStringLiteral("Trim, mute, words and captions");
     quick.shows = canEditVideo;
     quick.run = [](QWidget* context, const ChatHandle& handle, const ChatLine& line) {
-        return quickEdit(context, handle, line);
+        return editWith(&VideoEditActions::Hooks::editVideo, context, handle, line);
     };
-    return {quick};
+    return {advanced, quick};
 }
 
 }  // namespace velto

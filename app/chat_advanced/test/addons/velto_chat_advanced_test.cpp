@@ -33,8 +33,9 @@ TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     EXPECT_TRUE(VeltoChatHooks::hooks.chatShown);
     ASSERT_TRUE(VeltoChatExtensions::hooks.recentMediaRows);
     EXPECT_EQ(VeltoChatExtensions::hooks.recentMediaRows(nullptr, handle, {}), nullptr) << "no recent media here";
-    ASSERT_EQ(VeltoChatExtensions::hooks.messageActions.size(), 1u) << "no media editor: no \"Edit video\"";
-    EXPECT_EQ(VeltoChatExtensions::hooks.messageActions.front().label, "Quick edit");
+    ASSERT_EQ(VeltoChatExtensions::hooks.messageActions.size(), 2u);
+    EXPECT_EQ(VeltoChatExtensions::hooks.messageActions[0].label, "Edit video");
+    EXPECT_EQ(VeltoChatExtensions::hooks.messageActions[1].label, "Quick edit");
 }
 
 TEST(VideoSends, FollowsTheOpenChatPagesAndNeverConverts) {

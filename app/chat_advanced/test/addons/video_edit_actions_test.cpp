@@ -1,4 +1,4 @@
-// "Quick edit": offered only on the member's own video lines in the own-devices chat whose file
+// "Edit video" and "Quick edit": offered only on the member's own video lines in the own-devices chat whose file
 // is here, and an edited copy going into that chat as a new video under its edited name.
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
@@ -16,6 +16,10 @@ protected:
         Uploads::of(root.get());
         VideoEditActions::hooks.editVideo = [this](QWidget*, QString path) -> QCoro::Task<std::optional<QString>> {
             opened << path;
+            co_return edited;
+        };
+        VideoEditActions::hooks.editVideoAdvanced = [this](QWidget*, QString path) -> QCoro::Task<std::optional<QString>> {
+            opened << QStringLiteral("advanced ") + path;
             co_return edited;
         };
     }
@@ -71,22 +75,34 @@ TEST_F(VideoEditActionsTest, OfferedOnlyOnOwnVideosOfTheOwnDevicesChatThatAreHer
         {"not on this device", "self", videoLine(folder.filePath("gone.mov")), false},
         {"a notice", "self", notice, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(canEditVideo(outside(c.key), c.line), c.offered) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(canEditVideo(outside(c.key), c.line), c.offered) << c.what;
+        EXPECT_EQ(canEditVideoAdvanced(outside(c.key), c.line), c.offered) << c.what;
+    }
 
     VideoEditActions::hooks.editVideo = {};
     EXPECT_FALSE(canEditVideo(outside("self"), videoLine(here))) << "no editor, no offer";
+    EXPECT_TRUE(canEditVideoAdvanced(outside("self"), videoLine(here))) << "each action follows its own editor";
+    VideoEditActions::hooks.editVideoAdvanced = {};
+    EXPECT_FALSE(canEditVideoAdvanced(outside("self"), videoLine(here)));
 }
 
 TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot) {
     const QString source = file("clip.mov");
     const ChatHandle self = outside(chat->yourself().key());
-    const ChatMessageAction quick = selfVideoEditActions().front();
+    const std::vector<ChatMessageAction> actions = selfVideoEditActions();
+    ASSERT_EQ(actions.size(), 2u);
+    const ChatMessageAction& advanced = actions[0];
+    EXPECT_EQ(advanced.label, "Edit video");
+    EXPECT_EQ(advanced.subtitle, "The advanced editor: a timeline, sounds and photos");
+    const ChatMessageAction& quick = actions[1];
     EXPECT_EQ(quick.label, "Quick edit");
     EXPECT_EQ(quick.subtitle, "Trim, mute, words and captions");
 
     edited = source;
     waitForTask(quick.run(root.get(), self, videoLine(source)));
-    EXPECT_EQ(opened, QStringList{source});
+    waitForTask(advanced.run(root.get(), self, videoLine(source)));
+    EXPECT_EQ(opened, (QStringList{source, "advanced " + source}));
     EXPECT_TRUE(service.requestsTo("POST", "/api/messages").isEmpty()) << "unchanged: nothing is sent";
 
     edited = file("edited.mp4");

@@ -1,0 +1,1015 @@
+#include "video_editor_advanced/src/ui/media_edit_page.h"
+
+#include "video_editor_advanced/src/media_download.h"
+#include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/media_edit_colours.h"
+#include "media/src/media_drafts.h"
+#include "media/src/media_player.h"
+#include "media/src/ui/open_file_dialog.h"
+#include "platform/src/json.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/still_shown.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/linear_progress.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_text_dialog.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+constexpr int previewHeight = 190;
+
+const FileTypeGroup& videoFiles() {
+    static const FileTypeGroup group{QStringLiteral("Videos"),
+                                     {QStringLiteral("video/*")},
+                                     {QStringLiteral("public.movie")},
+                                     {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                      QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("3gp"),
+                                      QStringLiteral("avi")}};
+    return group;
+}
+
+const FileTypeGroup& soundFiles() {
+    static const FileTypeGroup group{QStringLiteral("Sounds"),
+                                     {QStringLiteral("audio/*")},
+                                     {QStringLiteral("public.audio")},
+                                     {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
+                                      QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("flac"),
+                                      QStringLiteral("opus"), QStringLiteral("wma")}};
+    return group;
+}
+
+QString nameOf(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+QString trackLabel(const EditTrack& track) {
+    return track.kind == TrackKind::video ? QStringLiteral("The video") : QLatin1Char('"') + track.name + QLatin1Char('"');
+}
+
+bool isLayer(const EditTrack& track) { return track.kind == TrackKind::video && track.isStill && track.layer > 0; }
+
+QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(VeltoIcons::pixmap(icon, 22, Theme::of(parent).scheme.onSurface));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+}  // namespace
+
+// The picture of the video at the playhead, at the video's opacity; a still shows its file.
+class MediaEditPreview : public QWidget {
+public:
+    MediaEditPreview(const EditProject& project, QWidget* parent) : QWidget(parent), project_(project) {
+        setAccessibleName(QStringLiteral("Preview"));
+    }
+    void setPlayer(MediaPlayer* player) { player_ = player; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), mediaEditColours::backdrop());
+        if (!project_.video) return;
+        QImage picture;
+        if (project_.video->isStill) {
+            if (stillPath_ != project_.video->path) {
+                stillPath_ = project_.video->path;
+                still_ = QImage(stillPath_);
+            }
+            picture = still_;
+        } else if (player_) {
+            picture = player_->frame();
+        }
+        if (picture.isNull()) return;
+        const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect place(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.setOpacity(std::clamp(project_.video->opacity, 0.0, 1.0));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, picture);
+    }
+
+private:
+    const EditProject& project_;
+    QPointer<MediaPlayer> player_;
+    QString stillPath_;
+    QImage still_;
+};
+
+QString MediaEditPage::time(double seconds) {
+    const double value = std::max(0.0, seconds);
+    const qint64 tenths = std::llround(value * 10);
+    const QString rest = QString::number(double(tenths % 600) / 10, 'f', 1);
+    return QString::number(tenths / 600) + QLatin1Char(':') + rest.rightJustified(4, QLatin1Char('0'));
+}
+
+bool MediaEditPage::isImage(const QString& name) {
+    static const QRegularExpression images(QStringLiteral("\\.(jpe?g|png|webp|bmp|gif|heic)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return images.match(name).hasMatch();
+}
+
+MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, parent) {
+    setFillsHeight(true);
+    const Theme& theme = Theme::of(parent);
+    auto* column = new QWidget(body());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    preview_ = new MediaEditPreview(project_, column);
+    preview_->setFixedHeight(previewHeight);
+    layout->addWidget(preview_);
+    layout->addWidget(buildTransport(column));
+    zoomRow_ = buildZoomRow(column);
+
+    timeline_ = new EditTimeline(
+        project_,
+        {.hold = [this] { hold(); },
+         .release = [this] { release(); },
+         .moved = [this] { redraw(); },
+         .selectTrack =
+             [this](int id) {
+                 change([&] {
+                     selected_ = id;
+                     selectedCut_.reset();
+                 });
+             },
+         .selectCut =
+             [this](size_t cut, bool keepTrack) {
+                 change([&] {
+                     selectedCut_ = cut;
+                     if (!keepTrack) selected_.reset();
+                 });
+             },
+         .seek = [this](double time) { playback_.seek(time); }},
+        nullptr);
+    scroller_ = new QScrollArea(column);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidget(timeline_);
+    scroller_->setWidgetResizable(false);
+    scroller_->viewport()->installEventFilter(this);
+    layout->addWidget(zoomRow_);
+    empty_ = new QWidget(column);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    const Spacing& space = theme.metrics.spacing;
+    emptyColumn->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
+    emptyColumn->setSpacing(space.s);
+    emptyColumn->addStretch();
+    auto* emptyTitle = new QLabel(QStringLiteral("Add a video or a sound to start"), empty_);
+    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(emptyTitle);
+    auto* emptyWords = new QLabel(QStringLiteral("A video's sound becomes a track you can move, mute or save on its own. "
+                                                 "Add as many more sounds as you like."),
+                                  empty_);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(emptyWords);
+    for (QLabel* label : {emptyTitle, emptyWords}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(label);
+    }
+    emptyColumn->addStretch();
+    layout->addWidget(empty_, 1);
+    layout->addWidget(scroller_, 1);
+    layout->addWidget(buildSelection(column));
+    layout->addWidget(buildTools(column));
+    bodyLayout()->addWidget(column, 1);
+    busyLayer_ = buildBusy(body());
+
+    connect(&playback_, &EditPlayback::changed, this, [this] {
+        timeline_->setPlayhead(playback_.playhead());
+        redraw();
+    });
+    rebuildBar();
+    redraw();
+    // The baseline and the opening file come once the page has been drawn.
+    QMetaObject::invokeMethod(
+        this, [this, path] { run(QStringLiteral("media edit: open"), [this, path] { return open(path); }); },
+        Qt::QueuedConnection);
+}
+
+MediaEditPage::~MediaEditPage() {
+    if (export_) export_->cancel();
+    playback_.stop();
+    playback_.setVideoPlayer(nullptr);
+    playback_.dropPlayers();
+}
+
+void MediaEditPage::run(const QString& area, std::function<QCoro::Task<>()> work) {
+    startOwnedTask(this, area, std::move(work));
+}
+
+QWidget* MediaEditPage::buildTransport(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    const Spacing& space = theme.metrics.spacing;
+    line->setContentsMargins(space.xs, space.xs, space.xs, 0);
+    line->setSpacing(0);
+    back5_ = iconButton(QStringLiteral("replay_5"), QStringLiteral("−5 s"), row);
+    connect(back5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() - 5); });
+    play_ = iconButton(QStringLiteral("play_arrow"), QStringLiteral("Play"), row);
+    connect(play_, &QToolButton::clicked, this, [this] {
+        if (playback_.playing()) {
+            playback_.stop();
+        } else {
+            playback_.play();
+        }
+        redraw();
+    });
+    forward5_ = iconButton(QStringLiteral("forward_5"), QStringLiteral("+5 s"), row);
+    connect(forward5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() + 5); });
+    readout_ = new QLabel(row);
+    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(readout_);
+    for (QToolButton* button : {back5_, play_, forward5_}) line->addWidget(button);
+    line->addSpacing(space.xs);
+    line->addWidget(readout_, 1);
+    return row;
+}
+
+QWidget* MediaEditPage::buildZoomRow(QWidget* parent) {
+    const Spacing& space = Theme::of(parent).metrics.spacing;
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(space.xs, 0, space.xs, 0);
+    auto* fit = iconButton(QStringLiteral("fullscreen"), QStringLiteral("Zoom to fit"), row);
+    connect(fit, &QToolButton::clicked, this, [this] {
+        timeline_->setPps(timeline::fitPps(project_, timeline_->viewWidth()));
+        redraw();
+    });
+    auto* out = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), row);
+    connect(out, &QToolButton::clicked, this, [this] {
+        timeline_->setPps(std::clamp(timeline_->pps() / 1.5, timeline::minPps, timeline::maxPps));
+        redraw();
+    });
+    zoom_ = new QSlider(Qt::Horizontal, row);
+    zoom_->setRange(int(timeline::minPps), int(timeline::maxPps));
+    zoom_->setAccessibleName(QStringLiteral("Zoom"));
+    connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
+        timeline_->setPps(value);
+        redraw();
+    });
+    auto* in = iconButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), row);
+    connect(in, &QToolButton::clicked, this, [this] {
+        timeline_->setPps(std::clamp(timeline_->pps() * 1.5, timeline::minPps, timeline::maxPps));
+        redraw();
+    });
+    line->addWidget(fit);
+    line->addWidget(out);
+    line->addWidget(zoom_, 1);
+    line->addWidget(in);
+    return row;
+}
+
+QWidget* MediaEditPage::buildSelection(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    selection_ = new QWidget(parent);
+    selection_->setAutoFillBackground(true);
+    QPalette strip = selection_->palette();
+    strip.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
+    selection_->setPalette(strip);
+    auto* line = new QHBoxLayout(selection_);
+    const Spacing& space = theme.metrics.spacing;
+    line->setContentsMargins(space.m, space.xs, space.xs, space.xs);
+    selectionText_ = new QLabel(selection_);
+    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(selectionText_);
+    selectionText_->setMinimumWidth(1);
+    line->addWidget(selectionText_, 3);
+    soundLevel_ = new QWidget(selection_);
+    auto* level = new QHBoxLayout(soundLevel_);
+    level->setContentsMargins(0, 0, 0, 0);
+    volumeIcon_ = new QLabel(soundLevel_);
+    volume_ = new QSlider(Qt::Horizontal, soundLevel_);
+    volume_->setRange(0, 200);
+    volume_->setMinimumWidth(1);
+    connect(volume_, &QSlider::sliderPressed, this, [this] { hold(); });
+    connect(volume_, &QSlider::sliderReleased, this, [this] { release(); });
+    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
+        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+        if (!sound || sound->kind != TrackKind::audio) return;
+        change([&] {
+            sound->volume = value / 100.0;
+            if (MediaPlayer* player = playback_.playerOf(sound->id)) player->setVolume(std::clamp(sound->volume, 0.0, 1.0));
+        });
+    });
+    level->addWidget(volumeIcon_);
+    level->addWidget(volume_, 1);
+    line->addWidget(soundLevel_, 3);
+    separate_ = new QPushButton(QStringLiteral("Separate"), selection_);
+    separate_->setFlat(true);
+    separate_->setIcon(VeltoIcons::pixmap(QStringLiteral("call_split"), 18, theme.scheme.primary));
+    separate_->setAccessibleName(QStringLiteral("Separate"));
+    connect(separate_, &QPushButton::clicked, this, [this] {
+        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+        if (sound) change([&] { sound->linked = false; });
+    });
+    line->addWidget(separate_);
+    removeCut_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this trim section"), selection_);
+    connect(removeCut_, &QToolButton::clicked, this, [this] {
+        if (!selectedCut_ || *selectedCut_ >= project_.cuts.size()) return;
+        change([&] {
+            project_.cuts.erase(project_.cuts.begin() + std::ptrdiff_t(*selectedCut_));
+            selectedCut_.reset();
+        });
+    });
+    line->addWidget(removeCut_);
+    removeTrack_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this track"), selection_);
+    connect(removeTrack_, &QToolButton::clicked, this, &MediaEditPage::removeSelected);
+    line->addWidget(removeTrack_);
+    return selection_;
+}
+
+QWidget* MediaEditPage::buildTools(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto tool = [&](const QString& icon, const QString& label, std::function<void()> action) {
+        auto* button = new QToolButton(row);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(VeltoIcons::pixmap(icon, 24, theme.scheme.onSurface));
+        button->setIconSize(QSize(24, 24));
+        button->setText(label);
+        button->setAccessibleName(label);
+        button->setAutoRaise(true);
+        button->setMinimumWidth(1);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        theme.text.bodySmall.withColour(theme.scheme.onSurface).applyTo(button);
+        connect(button, &QToolButton::clicked, this, [this, action] {
+            if (!busy_) action();
+        });
+        line->addWidget(button, 1);
+        tools_.push_back(button);
+        return button;
+    };
+    tool(QStringLiteral("movie"), QStringLiteral("Video"),
+         [this] { run(QStringLiteral("media edit: video"), [this] { return pick(videoFiles()); }); });
+    tool(QStringLiteral("library_music"), QStringLiteral("Add sound"),
+         [this] { run(QStringLiteral("media edit: sound"), [this] { return pick(soundFiles()); }); });
+    tool(QStringLiteral("attach_file"), QStringLiteral("Link"),
+         [this] { run(QStringLiteral("media edit: link"), [this] { return askLink(); }); });
+    trimTool_ = tool(QStringLiteral("content_cut"), QStringLiteral("Trim"), [this] { addTrim(); });
+    return row;
+}
+
+QWidget* MediaEditPage::buildBusy(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* layer = new QWidget(parent);
+    layer->setAttribute(Qt::WA_StyledBackground);
+    const QColor dim = mediaEditColours::dimmed();
+    layer->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4);").arg(dim.red()).arg(dim.green()).arg(dim.blue()).arg(dim.alpha()));
+    auto* centre = new QVBoxLayout(layer);
+    auto* card = new QWidget(layer);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setObjectName(QStringLiteral("busyCard"));
+    card->setStyleSheet(QStringLiteral("#busyCard { background: %1; border-radius: 16px; }")
+                            .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name()));
+    auto* inner = new QVBoxLayout(card);
+    const Spacing& space = theme.metrics.spacing;
+    inner->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
+    inner->setSpacing(space.l);
+    busyText_ = new QLabel(card);
+    busyText_->setStyleSheet(QStringLiteral("background: transparent;"));
+    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(busyText_);
+    busyText_->setAlignment(Qt::AlignCenter);
+    busyProgress_ = new LinearProgress(std::nullopt, card);
+    busyProgress_->setFixedWidth(240);
+    busyProgress_->setAccessibleName(QStringLiteral("Progress"));
+    stop_ = new QPushButton(QStringLiteral("Stop"), card);
+    stop_->setFlat(true);
+    stop_->setAccessibleName(QStringLiteral("Stop"));
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        if (export_) export_->cancel();
+    });
+    inner->addWidget(busyText_);
+    inner->addWidget(busyProgress_, 0, Qt::AlignHCenter);
+    inner->addWidget(stop_, 0, Qt::AlignHCenter);
+    centre->addWidget(card, 0, Qt::AlignCenter);
+    layer->hide();
+    return layer;
+}
+
+void MediaEditPage::rebuildBar() {
+    std::vector<QWidget*> actions;
+    if (!project_.isEmpty()) {
+        auto* fresh = new BarAction(QStringLiteral("add_circle_outline"), QStringLiteral("New project"), [this] {
+            if (!busy_) run(QStringLiteral("media edit: new project"), [this] { return newProject(); });
+        });
+        fresh->setEnabled(!busy_);
+        actions.push_back(fresh);
+    }
+    auto* saving = new VeltoBarConfirm({.onPressed =
+                                            [this] {
+                                                if (busy_) return;
+                                                run(QStringLiteral("media edit: save"), [this]() -> QCoro::Task<> {
+                                                    auto saving = save();
+                                                    co_await saving;
+                                                });
+                                            },
+                                        .label = QStringLiteral("Save"),
+                                        .icon = QStringLiteral("save"),
+                                        .padding = QMargins(0, 0, Theme::of(this).metrics.spacing.s, 0)},
+                                       this);
+    saving->button()->setEnabled(!busy_);
+    actions.push_back(saving);
+    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Edit video"), .actions = actions, .backOverride = [this] { leave(); }},
+                                this));
+    barOffersNew_ = !project_.isEmpty();
+}
+
+void MediaEditPage::resizeEvent(QResizeEvent* event) {
+    PageFrame::resizeEvent(event);
+    busyLayer_->setGeometry(body()->rect());
+}
+
+bool MediaEditPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroller_->viewport() && event->type() == QEvent::Resize) {
+        timeline_->setViewSize(scroller_->viewport()->size());
+    }
+    return PageFrame::eventFilter(watched, event);
+}
+
+EditTrack* MediaEditPage::trackWithId(int id) {
+    if (project_.video && project_.video->id == id) return &*project_.video;
+    for (auto* list : {&project_.overlays, &project_.audio}) {
+        for (EditTrack& track : *list) {
+            if (track.id == id) return &track;
+        }
+    }
+    return nullptr;
+}
+
+void MediaEditPage::change(const std::function<void()>& apply) {
+    apply();
+    redraw();
+    keepDraft();
+}
+
+void MediaEditPage::keepDraft() {
+    if (!draftsOn_ || holding_) return;
+    const QString text = QString::fromUtf8(json::dump(project_.toJson()));
+    if (text == lastDraft_) return;
+    lastDraft_ = text;
+    if (project_.isEmpty()) {
+        clearDraft();
+    } else {
+        MediaDrafts::instance().save(draftKind, draftKey, project_.toJson());
+    }
+}
+
+void MediaEditPage::clearDraft() {
+    startTask(QStringLiteral("media edit: clear draft"), MediaDrafts::instance().clear(draftKind, draftKey));
+}
+
+void MediaEditPage::hold() { holding_ = true; }
+
+void MediaEditPage::release() {
+    change([&] { holding_ = false; });
+}
+
+void MediaEditPage::say(const QString& text) {
+    if (StillShown(this)) NotificationBar::show(this, text);
+}
+
+void MediaEditPage::setBusy(std::optional<QString> text, std::optional<double> progress) {
+    const bool changed = busy_.has_value() != text.has_value();
+    busy_ = std::move(text);
+    progress_ = progress;
+    if (changed) rebuildBar();
+    redraw();
+}
+
+void MediaEditPage::close(std::optional<QString> result) {
+    Navigator* navigator = Navigator::of(this);
+    Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
+}
+
+QCoro::Task<> MediaEditPage::open(QString path) {
+    StillShown shown(this);
+    lastDraft_ = QString::fromUtf8(json::dump(project_.toJson()));
+    draftsOn_ = true;
+    redraw();
+    if (!shown) co_return;
+    auto adding = addPath(path, nameOf(path));
+    co_await adding;
+}
+
+QCoro::Task<> MediaEditPage::addPath(QString path, QString name) {
+    if (isImage(name)) {
+        auto adding = addPhotos({{name, path}});
+        co_await adding;
+        co_return;
+    }
+    StillShown shown(this);
+    setBusy(QStringLiteral("Reading ") + name + QStringLiteral("…"));
+    auto probing = guarded(this, probeMedia(path));
+    const std::optional<MediaProbe> probe = co_await probing;
+    if (!shown) co_return;
+    setBusy(std::nullopt);
+    if (!probe) {
+        say(QStringLiteral("That is not a video or sound this editor can read."));
+        co_return;
+    }
+    auto placing = place(path, name, *probe);
+    co_await placing;
+}
+
+QCoro::Task<> MediaEditPage::place(QString path, QString name, MediaProbe probe) {
+    StillShown shown(this);
+    const double start = project_.isEmpty() ? 0 : project_.origin();
+    if (probe.hasVideo) {
+        if (project_.video) {
+            auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Replace the video?"),
+                                                     {.words = QStringLiteral("This editor holds one video. The new one "
+                                                                              "takes its place, and its sound.")}));
+            const bool replace = co_await asking;
+            if (!shown || !replace) co_return;
+        }
+        dropVideo();
+        EditTrack video;
+        video.id = project_.nextId();
+        video.kind = TrackKind::video;
+        video.path = path;
+        video.name = name;
+        video.length = probe.duration;
+        video.start = start;
+        project_.video = video;
+        unsaved_ = true;
+        if (probe.hasAudio) project_.addVideoSound(*project_.video);
+        redraw();
+        auto loading = loadVideo(video);
+        co_await loading;
+        if (!shown) co_return;
+        change([&] {
+            selected_ = video.id;
+            selectedCut_.reset();
+        });
+        playback_.seek(project_.origin());
+        for (const EditTrack& sound : project_.audio) {
+            if (sound.linked || !project_.lengthMismatch(sound)) continue;
+            auto askingLength = askLength(sound.id);
+            co_await askingLength;
+            break;
+        }
+    } else {
+        EditTrack sound;
+        sound.id = project_.nextId();
+        sound.kind = TrackKind::audio;
+        sound.path = path;
+        sound.name = name;
+        sound.length = probe.duration;
+        sound.start = start;
+        project_.audio.push_back(sound);
+        unsaved_ = true;
+        change([&] {
+            selected_ = sound.id;
+            selectedCut_.reset();
+        });
+        if (project_.lengthMismatch(project_.audio.back())) {
+            auto asking = askLength(sound.id);
+            co_await asking;
+        }
+    }
+    if (shown) redraw();
+}
+
+QCoro::Task<> MediaEditPage::askLength(int soundId) {
+    StillShown shown(this);
+    EditTrack* sound = trackWithId(soundId);
+    const auto pair = sound ? project_.lengthMismatch(*sound) : std::nullopt;
+    if (!pair) co_return;
+    const EditTrack longer = *pair->first;
+    const EditTrack shorter = *pair->second;
+    const QString words = trackLabel(longer) + QStringLiteral(" runs ") + time(longer.playLength()) + QStringLiteral(", ") +
+                          trackLabel(shorter).toLower() + QStringLiteral(" runs ") + time(shorter.playLength()) +
+                          QLatin1Char('.');
+    const QString extend = shorter.kind == TrackKind::video ? QStringLiteral("Extend the video (hold the last frame)")
+                                                            : QStringLiteral("Extend the sound (repeat it)");
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = QStringLiteral("straighten")};
+    parts.title = QStringLiteral("The lengths differ");
+    parts.content = [words](QWidget* parent) {
+        auto* label = new QLabel(words, parent);
+        label->setWordWrap(true);
+        return label;
+    };
+    parts.actions = {DialogAction::closing(QStringLiteral("Leave them"), DialogButtonKind::text, QVariant()),
+                     DialogAction::closing(QStringLiteral("Trim ") + trackLabel(longer).toLower(), DialogButtonKind::text,
+                                           int(LengthFix::trimLonger)),
+                     DialogAction::closing(extend, DialogButtonKind::filled, int(LengthFix::extendShorter))};
+    auto asking = guarded(this, veltoDialog(this, std::move(parts)));
+    const std::optional<QVariant> answer = co_await asking;
+    if (!shown || !answer || !answer->isValid()) co_return;
+    sound = trackWithId(soundId);
+    const auto now = sound ? project_.lengthMismatch(*sound) : std::nullopt;
+    if (!now) co_return;
+    change([&] { EditProject::fixLength(*now, LengthFix(answer->toInt())); });
+}
+
+QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> photos) {
+    if (photos.empty()) co_return;
+    StillShown shown(this);
+    if (project_.video || !project_.audio.empty()) {
+        say(QStringLiteral("Photos can be added to an empty project only."));
+        co_return;
+    }
+    auto asking = guarded(this, askNumber(this, 0.2,
+                                          photos.size() == 1 ? QStringLiteral("How long does the photo show?")
+                                                             : QStringLiteral("How long does each photo show?"),
+                                          QStringLiteral("seconds"),
+                                          {.decimals = true, .initial = 5, .max = 14400, .okLabel = QStringLiteral("Next")}));
+    const std::optional<double> length = co_await asking;
+    if (!shown || !length) co_return;
+    if (photos.size() == 1) {
+        EditTrack still;
+        still.id = project_.nextId();
+        still.kind = TrackKind::video;
+        still.isStill = true;
+        still.path = photos.front().second;
+        still.name = photos.front().first;
+        still.length = *length;
+        still.start = project_.isEmpty() ? 0 : project_.origin();
+        project_.video = still;
+        unsaved_ = true;
+        change([&] {
+            selected_ = still.id;
+            selectedCut_.reset();
+        });
+        playback_.seek(project_.origin());
+        co_return;
+    }
+    setBusy(QStringLiteral("Creating slideshow…"));
+    std::vector<std::pair<QString, double>> shown_;
+    for (const auto& [name, path] : photos) shown_.emplace_back(path, *length);
+    QString slideshow;
+    std::exception_ptr failure;
+    try {
+        auto making = guarded(this, makeSlideshow(shown_));
+        slideshow = co_await making;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) co_return;
+    setBusy(std::nullopt);
+    if (failure) {
+        say(errorText(failure));
+        co_return;
+    }
+    auto probing = guarded(this, probeMedia(slideshow));
+    const std::optional<MediaProbe> probe = co_await probing;
+    if (!shown) co_return;
+    if (!probe) {
+        say(QStringLiteral("Could not read the slideshow."));
+        co_return;
+    }
+    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(photos.size()), *probe);
+    co_await placing;
+}
+
+QCoro::Task<> MediaEditPage::pick(FileTypeGroup types) {
+    StillShown shown(this);
+    auto choosing = guarded(this, OpenFileDialog::chooseOne(types, QStringLiteral("Add")));
+    const std::optional<QString> chosen = co_await choosing;
+    if (!shown || !chosen || chosen->isEmpty()) co_return;
+    auto adding = addPath(*chosen, nameOf(*chosen));
+    co_await adding;
+}
+
+QCoro::Task<> MediaEditPage::askLink() {
+    StillShown shown(this);
+    auto asking = guarded(this, askText(this, QStringLiteral("Paste a link"),
+                                        {.hint = QStringLiteral("https://…/clip.mp4"),
+                                         .okLabel = QStringLiteral("Add"),
+                                         .kind = VeltoTextKind::url,
+                                         .below = [](QWidget* parent) {
+                                             auto* note = new QLabel(QStringLiteral(
+                                                                         "A direct link to a video or sound file. Pages on "
+                                                                         "YouTube and other video sites are not files and "
+                                                                         "cannot be downloaded here."),
+                                                                     parent);
+                                             note->setWordWrap(true);
+                                             Theme::of(parent).text.bodySmall.withColour(Theme::of(parent).mutedText()).applyTo(note);
+                                             return note;
+                                         }}));
+    const std::optional<QString> answer = co_await asking;
+    if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
+    setBusy(QStringLiteral("Downloading…"));
+    const QUrl link(answer->trimmed());
+    QPointer<MediaEditPage> self(this);
+    QString file;
+    std::exception_ptr failure;
+    try {
+        auto downloading = guarded(this, downloadMedia(link, [self](std::optional<double> share) {
+            if (self && self->busy_) self->setBusy(self->busy_, share);
+        }));
+        file = co_await downloading;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) co_return;
+    setBusy(std::nullopt);
+    if (failure) {
+        say(errorText(failure));
+        co_return;
+    }
+    const QString last = link.path().section(QLatin1Char('/'), -1);
+    auto adding = addPath(file, last.isEmpty() ? QStringLiteral("Link") : last);
+    co_await adding;
+}
+
+QCoro::Task<bool> MediaEditPage::save() {
+    StillShown shown(this);
+    if (project_.isEmpty()) {
+        say(QStringLiteral("Add a video or a sound first."));
+        co_return false;
+    }
+    playback_.stop();
+    if (const std::optional<QString> problem = project_.problem()) {
+        say(*problem);
+        co_return false;
+    }
+    auto asking = guarded(this, askText(this, QStringLiteral("Name this MP4"),
+                                        {.label = QStringLiteral(".mp4"),
+                                         .hint = QStringLiteral("video"),
+                                         .initial = QStringLiteral("video"),
+                                         .okLabel = QStringLiteral("Save"),
+                                         .kind = VeltoTextKind::plain,
+                                         .allowEmpty = true}));
+    const std::optional<QString> answer = co_await asking;
+    if (!shown || !answer) co_return false;
+    auto handle = std::make_shared<MediaExport>();
+    export_ = handle;
+    setBusy(QStringLiteral("Making the video…"), 0.0);
+    stop_->setFocus();
+    QPointer<MediaEditPage> self(this);
+    ExportOptions options;
+    options.name = answer->isEmpty() ? QStringLiteral("video") : *answer;
+    options.progress = [self](double share) {
+        if (self && self->busy_) self->setBusy(self->busy_, share);
+    };
+    QString file;
+    std::exception_ptr failure;
+    try {
+        auto exporting = guarded(this, exportProject(project_, handle, std::move(options)));
+        file = co_await exporting;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) co_return false;
+    export_.reset();
+    setBusy(std::nullopt);
+    if (failure) {
+        if (!handle->cancelled()) say(errorText(failure));
+        co_return false;
+    }
+    unsaved_ = false;
+    draftsOn_ = false;
+    auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+    co_await clearing;
+    if (shown) close(file);
+    co_return true;
+}
+
+void MediaEditPage::leave() {
+    if (busy_) return;
+    if (!unsaved_) {
+        close(std::nullopt);
+        return;
+    }
+    run(QStringLiteral("media edit: leave"), [this] { return confirmLeave(); });
+}
+
+QCoro::Task<> MediaEditPage::confirmLeave() {
+    StillShown shown(this);
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = QStringLiteral("save")};
+    parts.title = QStringLiteral("Save your work?");
+    parts.content = [](QWidget* parent) {
+        auto* label = new QLabel(
+            QStringLiteral("You have unsaved work in the Media Editor. Save it before you leave, or discard it."), parent);
+        label->setWordWrap(true);
+        return label;
+    };
+    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, QVariant()),
+                     DialogAction::closing(QStringLiteral("Discard"), DialogButtonKind::text, QStringLiteral("discard")),
+                     DialogAction::closing(QStringLiteral("Save"), DialogButtonKind::filled, QStringLiteral("save"))};
+    auto asking = guarded(this, veltoDialog(this, std::move(parts)));
+    const std::optional<QVariant> answer = co_await asking;
+    if (!shown || !answer || busy_) co_return;
+    if (answer->toString() == QLatin1String("discard")) {
+        unsaved_ = false;
+        draftsOn_ = false;
+        auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+        co_await clearing;
+        if (shown) close(std::nullopt);
+    } else if (answer->toString() == QLatin1String("save")) {
+        auto saving = save();
+        co_await saving;
+    }
+}
+
+QCoro::Task<> MediaEditPage::newProject() {
+    StillShown shown(this);
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Start a new project?"),
+                                             {.words = QStringLiteral("Your current work will be discarded.")}));
+    const bool confirmed = co_await asking;
+    if (!shown || !confirmed) co_return;
+    playback_.stop();
+    playback_.dropPlayers();
+    dropVideo();
+    change([&] {
+        project_.audio.clear();
+        project_.overlays.clear();
+        project_.cuts.clear();
+        project_.crop.reset();
+        selected_.reset();
+        selectedCut_.reset();
+        unsaved_ = false;
+    });
+    playback_.seek(0);
+}
+
+QCoro::Task<> MediaEditPage::loadVideo(EditTrack track) {
+    StillShown shown(this);
+    playback_.setVideoPlayer(nullptr);
+    videoPlayer_.reset();
+    preview_->setPlayer(nullptr);
+    if (track.isStill) co_return;
+    videoPlayer_ = MediaPlayer::create();
+    MediaPlayer* opening = videoPlayer_.get();
+    std::exception_ptr failure;
+    try {
+        auto waiting = guarded(this, opening->open(MediaSource::of(track.path)));
+        co_await waiting;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown || videoPlayer_.get() != opening) co_return;
+    if (failure) {
+        debugLine(QStringLiteral("media edit preview: ") + errorText(failure));
+        videoPlayer_.reset();
+        redraw();
+        co_return;
+    }
+    opening->setVolume(0);
+    connect(opening, &MediaPlayer::changed, preview_, qOverload<>(&QWidget::update));
+    preview_->setPlayer(opening);
+    playback_.setVideoPlayer(opening);
+    redraw();
+}
+
+void MediaEditPage::dropVideo() {
+    if (!project_.video) return;
+    const int id = project_.video->id;
+    std::erase_if(project_.audio, [&](const EditTrack& sound) {
+        if (sound.linked) playback_.dropPlayer(sound.id);
+        return sound.linked;
+    });
+    project_.video.reset();
+    playback_.setVideoPlayer(nullptr);
+    preview_->setPlayer(nullptr);
+    videoPlayer_.reset();
+    playback_.stop();
+    if (selected_ == id) selected_.reset();
+}
+
+void MediaEditPage::addTrim() {
+    if (project_.isEmpty()) return;
+    change([&] {
+        project_.addCut(playback_.playhead());
+        selectedCut_ = project_.cuts.size() - 1;
+        selected_.reset();
+    });
+}
+
+void MediaEditPage::removeSelected() {
+    EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
+    if (!track) return;
+    const int id = track->id;
+    change([&] {
+        if (project_.video && project_.video->id == id) {
+            dropVideo();
+        } else if (isLayer(*track)) {
+            std::erase_if(project_.overlays, [&](const EditTrack& layer) { return layer.id == id; });
+            project_.tidyLayers();
+        } else {
+            std::erase_if(project_.audio, [&](const EditTrack& sound) { return sound.id == id; });
+            playback_.dropPlayer(id);
+        }
+        selected_.reset();
+    });
+}
+
+void MediaEditPage::redraw() {
+    const Theme& theme = Theme::of(this);
+    const bool empty = project_.isEmpty();
+    if (barOffersNew_ == empty) rebuildBar();
+    const double origin = project_.origin();
+    readout_->setText(time(playback_.playhead() - origin) + QStringLiteral(" / ") + time(project_.endTime() - origin));
+    for (QToolButton* button : {back5_, play_, forward5_}) button->setEnabled(!empty);
+    const bool playing = playback_.playing();
+    play_->setIcon(VeltoIcons::pixmap(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
+                                      theme.scheme.onSurface));
+    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    play_->setAccessibleName(play_->toolTip());
+    zoomRow_->setVisible(!empty);
+    {
+        const QSignalBlocker quiet(zoom_);
+        zoom_->setValue(int(std::lround(std::clamp(timeline_->pps(), timeline::minPps, timeline::maxPps))));
+    }
+    empty_->setVisible(empty);
+    scroller_->setVisible(!empty);
+    if (selectedCut_ && *selectedCut_ >= project_.cuts.size()) selectedCut_.reset();
+    if (selected_ && !trackWithId(*selected_)) selected_.reset();
+    timeline_->setSelection(selected_, selectedCut_);
+    timeline_->setPlayhead(playback_.playhead());
+    timeline_->refresh();
+    preview_->update();
+    trimTool_->setEnabled(!empty);
+
+    const EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
+    const bool cut = selectedCut_.has_value();
+    selection_->setAutoFillBackground(cut || track);
+    selectionText_->setVisible(cut || track);
+    if (cut) {
+        const TrimSection& section = project_.cuts[*selectedCut_];
+        selectionText_->setText(QStringLiteral("Trim section ") + time(section.start - origin) + QStringLiteral(" to ") +
+                                time(section.end - origin) + QStringLiteral(" is cut out"));
+    } else if (track) {
+        const QString badge = isLayer(*track) ? QStringLiteral("#%1  ").arg(track->layer) : QString();
+        selectionText_->setText(badge + track->name + QStringLiteral("  ·  ") + time(track->playLength()));
+    }
+    selectionText_->setAccessibleName(selectionText_->text());
+    const bool sound = !cut && track && track->kind == TrackKind::audio;
+    soundLevel_->setVisible(sound);
+    if (sound) {
+        volumeIcon_->setPixmap(VeltoIcons::pixmap(track->volume == 0 ? QStringLiteral("volume_off") : QStringLiteral("volume_up"),
+                                                  18, theme.scheme.onSurface));
+        const QSignalBlocker quiet(volume_);
+        volume_->setValue(int(std::lround(track->volume * 100)));
+        volume_->setAccessibleName(QStringLiteral("Volume %1%").arg(std::lround(track->volume * 100)));
+    }
+    separate_->setVisible(sound && track->linked);
+    removeCut_->setVisible(cut);
+    removeTrack_->setVisible(!cut && track);
+    selection_->setMinimumHeight(cut || track ? 0 : 4);
+
+    busyLayer_->setVisible(busy_.has_value());
+    if (busy_) {
+        busyLayer_->raise();
+        busyText_->setText(*busy_);
+        busyProgress_->setValue(progress_);
+        stop_->setVisible(export_ != nullptr);
+        QAccessibleValueChangeEvent announce(busyProgress_, int(std::lround(progress_.value_or(0) * 100)));
+        QAccessible::updateAccessibility(&announce);
+    }
+}
+
+QCoro::Task<std::optional<QString>> editVideoAdvanced(QWidget* context, QString path) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) co_return std::nullopt;
+    auto route = PageRoute::of([path] { return new MediaEditPage(path); });
+    // The page answers back itself: it asks first when there is unsaved work.
+    route->setRefusesBack(true);
+    co_return co_await navigator->push<QString>(std::move(route));
+}
+
+}  // namespace velto

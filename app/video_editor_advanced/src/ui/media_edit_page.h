@@ -1,0 +1,144 @@
+#pragma once
+// The media editor page: one project of a video, sounds and photos on a timeline, opened on one
+// file. Files come in by probe (a video takes the video's place with its own sound, sounds are
+// appended), from the file dialog or from a link. Every change is kept as the "media_editor"
+// draft, except in the middle of a drag; Save names the MP4, runs the export over a busy layer
+// with Stop, and closes the page with the written file.
+#include "video_editor_advanced/src/edit_playback.h"
+#include "video_editor_advanced/src/edit_project.h"
+#include "video_editor_advanced/src/media_export.h"
+#include "video_editor_advanced/src/media_imports.h"
+#include "platform/src/file_type_group.h"
+#include "ui/src/page_frame.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QToolButton;
+
+namespace velto {
+
+class EditTimeline;
+class LinearProgress;
+class MediaPlayer;
+class MediaEditPreview;
+
+class MediaEditPage : public PageFrame {
+    Q_OBJECT
+public:
+    static inline const QString draftKind = QStringLiteral("media_editor");
+    static inline const QString draftKey = QStringLiteral("project");
+
+    explicit MediaEditPage(QString path, QWidget* parent = nullptr);
+    ~MediaEditPage() override;
+
+    const EditProject& project() const { return project_; }
+    std::optional<QString> busyText() const { return busy_; }
+    std::optional<double> progress() const { return progress_; }
+    bool hasUnsavedWork() const { return unsaved_; }
+    double playhead() const { return playback_.playhead(); }
+    std::optional<int> selectedTrack() const { return selected_; }
+    std::optional<size_t> selectedCut() const { return selectedCut_; }
+    EditTimeline* timeline() const { return timeline_; }
+    MediaPlayer* videoPlayer() const { return videoPlayer_.get(); }
+
+    // A request to leave: at once without unsaved work; else the question, unless busy.
+    void leave();
+
+    // Minutes, ":", seconds with one decimal padded to four characters; below 0 counts as 0.
+    static QString time(double seconds);
+    static bool isImage(const QString& name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> open(QString path);
+    QCoro::Task<> addPath(QString path, QString name);
+    QCoro::Task<> place(QString path, QString name, MediaProbe probe);
+    QCoro::Task<> askLength(int soundId);
+    QCoro::Task<> addPhotos(std::vector<std::pair<QString, QString>> photos);
+    QCoro::Task<> pick(FileTypeGroup types);
+    QCoro::Task<> askLink();
+    QCoro::Task<bool> save();
+    QCoro::Task<> confirmLeave();
+    QCoro::Task<> newProject();
+    QCoro::Task<> loadVideo(EditTrack track);
+    void dropVideo();
+    void run(const QString& area, std::function<QCoro::Task<>()> work);
+
+    // One state change: the change, the redraw, then the draft.
+    void change(const std::function<void()>& apply);
+    void keepDraft();
+    void clearDraft();
+    void hold();
+    void release();
+    void say(const QString& text);
+    void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt);
+    void close(std::optional<QString> result);
+    void addTrim();
+    void removeSelected();
+    EditTrack* trackWithId(int id);
+
+    QWidget* buildTools(QWidget* parent);
+    QWidget* buildTransport(QWidget* parent);
+    QWidget* buildZoomRow(QWidget* parent);
+    QWidget* buildSelection(QWidget* parent);
+    QWidget* buildBusy(QWidget* parent);
+    void rebuildBar();
+    void redraw();
+
+    EditProject project_;
+    EditPlayback playback_{project_};
+    bool draftsOn_ = false;
+    QString lastDraft_;
+    bool holding_ = false;
+    std::optional<int> selected_;
+    std::optional<size_t> selectedCut_;
+    std::optional<QString> busy_;
+    std::optional<double> progress_;
+    std::shared_ptr<MediaExport> export_;
+    bool unsaved_ = false;
+    std::unique_ptr<MediaPlayer> videoPlayer_;
+    bool barOffersNew_ = false;  // the app bar was built with "New project"
+
+    MediaEditPreview* preview_ = nullptr;
+    QToolButton* back5_ = nullptr;
+    QToolButton* play_ = nullptr;
+    QToolButton* forward5_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QWidget* zoomRow_ = nullptr;
+    QSlider* zoom_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    EditTimeline* timeline_ = nullptr;
+    QWidget* selection_ = nullptr;
+    QLabel* selectionText_ = nullptr;
+    QWidget* soundLevel_ = nullptr;
+    QLabel* volumeIcon_ = nullptr;
+    QSlider* volume_ = nullptr;
+    QPushButton* separate_ = nullptr;
+    QToolButton* removeCut_ = nullptr;
+    QToolButton* removeTrack_ = nullptr;
+    std::vector<QToolButton*> tools_;
+    QToolButton* trimTool_ = nullptr;
+    QWidget* busyLayer_ = nullptr;
+    QLabel* busyText_ = nullptr;
+    LinearProgress* busyProgress_ = nullptr;
+    QPushButton* stop_ = nullptr;
+};
+
+// Opens the media editor on the file; the saved video's path, or none when it was left.
+QCoro::Task<std::optional<QString>> editVideoAdvanced(QWidget* context, QString path);
+
+}  // namespace velto

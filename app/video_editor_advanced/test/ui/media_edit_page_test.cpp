@@ -1,0 +1,285 @@
+#include "video_editor_advanced/src/ui/media_edit_page.h"
+#include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "app/video_editor_advanced/test/edited_media.h"
+#include "screen_probe.h"
+
+#include "media/src/fake_media_player.h"
+#include "media/src/media_drafts.h"
+#include "media/src/ui/open_file_dialog.h"
+#include "platform/src/json.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace velto;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// The page pushed through editVideoAdvanced on a navigator of its own, with fake players on
+// virtual time and real probes and exports of generated media.
+struct PageSetup {
+    VirtualTime time;
+    FakeMediaPlayers players{{seconds(2), QSize(160, 120)}};
+    Navigator navigator;
+    ScreenProbe probe{&navigator};
+    std::optional<std::optional<QString>> answer;
+    std::vector<QString> chosen;  // what the file dialog answers, in turn
+    ScopedRestore<OpenFileDialog::Hooks> dialogs{OpenFileDialog::hooks};
+
+    PageSetup() {
+        navigator.resize(420, 800);
+        navigator.show();
+        navigator.push(PageRoute::of([] { return new QWidget; }));
+        OpenFileDialog::hooks.chooser = [this](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
+            if (chosen.empty()) co_return std::nullopt;
+            const QString next = chosen.front();
+            chosen.erase(chosen.begin());
+            co_return next;
+        };
+        waitForTask(MediaDrafts::instance().clear(MediaEditPage::draftKind, MediaEditPage::draftKey));
+    }
+    void open(const QString& path) {
+        startTask(QStringLiteral("test"), [](PageSetup* setup, QString file) -> QCoro::Task<> {
+            auto editing = editVideoAdvanced(&setup->navigator, file);
+            setup->answer = co_await editing;
+        }(this, path));
+        settle();
+    }
+    void settle() {
+        time.advance(milliseconds(0));
+        settleEventLoop();
+        time.advance(milliseconds(0));
+    }
+    MediaEditPage* page() const { return navigator.findChild<MediaEditPage*>(); }
+    bool waitFor(const std::function<bool()>& condition) { return probe.waitFor(condition, seconds(60)); }
+    void press(const QString& name) {
+        ASSERT_TRUE(waitFor([&] { return probe.find(name) != nullptr; })) << name.toStdString() << "\n"
+                                                                           << probe.describe().toStdString();
+        ASSERT_TRUE(probe.click(name)) << name.toStdString();
+        settle();
+    }
+    std::optional<Json> draft() {
+        return waitForTask(MediaDrafts::instance().load(MediaEditPage::draftKind, MediaEditPage::draftKey));
+    }
+    std::optional<double> draftVideoStart() {
+        const std::optional<Json> kept = draft();
+        if (!kept || !kept->contains("video") || !(*kept)["video"].is_object()) return std::nullopt;
+        return json::numberOr((*kept)["video"], "start");
+    }
+    void dragTimeline(QPointF from, double dx, const std::function<void()>& midway = {}) {
+        EditTimeline* timeline = page()->timeline();
+        QTest::mousePress(timeline, Qt::LeftButton, {}, from.toPoint());
+        for (int i = 1; i <= 10; ++i) {
+            QMouseEvent move(QEvent::MouseMove, from + QPointF(dx * i / 10, 0), timeline->mapToGlobal(from), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(timeline, &move);
+            if (i == 5 && midway) midway();
+        }
+        QTest::mouseRelease(timeline, Qt::LeftButton, {}, (from + QPointF(dx, 0)).toPoint());
+        settle();
+    }
+};
+
+GeneratedMedia& media() {
+    static GeneratedMedia made;
+    return made;
+}
+
+}  // namespace
+
+TEST(MediaEditPage, OpensOnAVideoWithItsSoundAndKeepsTheDraftOncePerDrag) {
+    const QString clip = media().video("opening.mp4", 2);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }))
+        << setup.probe.describe().toStdString();
+    const EditProject& project = setup.page()->project();
+    ASSERT_EQ(project.audio.size(), 1u);
+    EXPECT_TRUE(project.audio[0].linked);
+    EXPECT_NEAR(project.video->length, 2, 0.1);
+    EXPECT_TRUE(setup.page()->hasUnsavedWork());
+    EXPECT_EQ(setup.page()->selectedTrack(), project.video->id);
+    EXPECT_TRUE(setup.probe.shows("opening.mp4  ·  0:02.0")) << setup.probe.describe().toStdString();
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draftVideoStart() == 0.0; }))
+        << (setup.draft() ? json::dump(*setup.draft()).toStdString() : std::string("no draft"));
+    EXPECT_EQ(setup.players.made().size(), 1u);
+    EXPECT_EQ(setup.players.last()->volume(), 0) << "the video plays muted: its sound is a track";
+
+    std::optional<double> midway;
+    const QPointF onVideo = setup.page()->timeline()->blockRect(*project.video).center();
+    setup.dragTimeline(onVideo, 40, [&] {
+        setup.settle();
+        midway = setup.draftVideoStart();
+    });
+    EXPECT_EQ(midway, 0.0) << "no draft during the drag";
+    EXPECT_NEAR(project.video->start, 1, 1e-6);
+    EXPECT_NEAR(project.audio[0].start, 1, 1e-6);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draftVideoStart() && std::abs(*setup.draftVideoStart() - 1) < 1e-6; }));
+
+    setup.press("Remove this track");
+    EXPECT_TRUE(project.isEmpty()) << "the video goes with its own sound";
+    EXPECT_TRUE(setup.probe.shows("Add a video or a sound to start"));
+    EXPECT_TRUE(setup.waitFor([&] { return !setup.draft(); })) << "an empty project keeps no draft";
+}
+
+TEST(MediaEditPage, ASecondVideoReplacesTheFirstOnlyWhenConfirmedAndLengthsAreSettled) {
+    const QString first = media().video("first.mp4", 2);
+    const QString tone = media().tone("tone.wav", 5);
+    const QString second = media().video("second.mp4", 3);
+    PageSetup setup;
+    setup.open(first);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    const EditProject& project = setup.page()->project();
+
+    setup.chosen = {tone};
+    setup.press("Add sound");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("The lengths differ"); })) << setup.probe.describe().toStdString();
+    EXPECT_TRUE(setup.probe.shows("\"tone.wav\" runs 0:05.0, the video runs 0:02.0."));
+    setup.press("Leave them");
+    ASSERT_EQ(project.audio.size(), 2u);
+    EXPECT_FALSE(project.video->extendedTo) << "left as they are";
+
+    setup.chosen = {second};
+    setup.press("Video");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Replace the video?"); }));
+    setup.press("Cancel");
+    EXPECT_EQ(project.video->name, "first.mp4");
+    EXPECT_EQ(project.audio.size(), 2u);
+
+    setup.chosen = {second};
+    setup.press("Video");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Replace the video?"); }));
+    setup.press("OK");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("The lengths differ"); }));
+    EXPECT_EQ(project.video->name, "second.mp4");
+    ASSERT_EQ(project.audio.size(), 2u) << "the old video's sound went, the new one's came";
+    EXPECT_EQ(project.audio[0].name, "tone.wav");
+    EXPECT_TRUE(project.audio[1].linked);
+    setup.press("Extend the video (hold the last frame)");
+    ASSERT_TRUE(project.video->extendedTo);
+    EXPECT_NEAR(*project.video->extendedTo, 5, 0.1);
+}
+
+TEST(MediaEditPage, SavesTheNamedVideoAndAStopKeepsTheWork) {
+    const QString clip = media().video("saved.mp4", 4);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    setup.press("Trim");
+    ASSERT_EQ(setup.page()->project().cuts.size(), 1u);
+    EXPECT_TRUE(setup.probe.shows("Trim section 0:00.0 to 0:03.0 is cut out")) << setup.probe.describe().toStdString();
+
+    setup.press("Save");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Name this MP4"); }));
+    setup.probe.press(Qt::Key_Return);
+    setup.settle();
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page()->busyText() == QStringLiteral("Making the video…"); }));
+    setup.press("Stop");
+    ASSERT_TRUE(setup.waitFor([&] { return !setup.page()->busyText(); }));
+    EXPECT_FALSE(setup.answer) << "a stopped save keeps the page";
+    EXPECT_TRUE(setup.page()->hasUnsavedWork());
+
+    setup.press("Save");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Name this MP4"); }));
+    setup.probe.press(Qt::Key_Return);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.answer.has_value(); })) << setup.probe.describe().toStdString();
+    ASSERT_TRUE(*setup.answer);
+    const QString saved = **setup.answer;
+    EXPECT_EQ(QFileInfo(saved).fileName(), "video.mp4");
+    EXPECT_NEAR(durationOf(saved), 1, 0.2) << "the trim section is cut out";
+    EXPECT_TRUE(setup.waitFor([&] { return !setup.draft(); }));
+}
+
+TEST(MediaEditPage, UnreadableFilesAndEmptySavesSaySoAndLeavingAsksFirst) {
+    const QString junk = media().path("junk.mp4");
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video");
+    }
+    PageSetup setup;
+    setup.open(junk);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("That is not a video or sound this editor can read."); }))
+        << setup.probe.describe().toStdString();
+    EXPECT_TRUE(setup.page()->project().isEmpty());
+    setup.press("Save");
+    EXPECT_TRUE(setup.waitFor([&] { return setup.probe.shows("Add a video or a sound first."); }));
+    setup.page()->leave();
+    setup.settle();
+    ASSERT_TRUE(setup.answer) << "nothing unsaved: it leaves at once";
+    EXPECT_FALSE(*setup.answer);
+
+    const QString clip = media().video("left.mp4", 1);
+    setup.answer.reset();
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draft().has_value(); }));
+    setup.page()->leave();
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Save your work?"); }));
+    setup.press("Cancel");
+    EXPECT_FALSE(setup.answer);
+    setup.page()->leave();
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Save your work?"); }));
+    setup.press("Discard");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.answer.has_value(); }));
+    EXPECT_FALSE(*setup.answer);
+    EXPECT_FALSE(setup.draft());
+}
+
+TEST(MediaEditPage, TimesReadAsMinutesAndTenths) {
+    EXPECT_EQ(MediaEditPage::time(3), "0:03.0");
+    EXPECT_EQ(MediaEditPage::time(65.4), "1:05.4");
+    EXPECT_EQ(MediaEditPage::time(600), "10:00.0");
+    EXPECT_EQ(MediaEditPage::time(-2), "0:00.0");
+    EXPECT_EQ(MediaEditPage::time(59.96), "1:00.0");
+    EXPECT_TRUE(MediaEditPage::isImage("Photo.PNG"));
+    EXPECT_FALSE(MediaEditPage::isImage("clip.mp4"));
+}
+
+TEST(MediaEditPage, OpeningOnAPhotoAsksItsLengthAndMakesItTheVideo) {
+    const QString photo = media().path("Photo.PNG");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    PageSetup setup;
+    setup.open(photo);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }))
+        << setup.probe.describe().toStdString();
+    setup.probe.press(Qt::Key_Return);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page()->project().video.has_value(); }));
+    const EditTrack& still = *setup.page()->project().video;
+    EXPECT_TRUE(still.isStill);
+    EXPECT_EQ(still.length, 5);
+    EXPECT_EQ(still.name, "Photo.PNG");
+    EXPECT_TRUE(setup.players.made().empty()) << "a still needs no player";
+}
+
+TEST(MediaEditPage, NewProjectEmptiesTheWorkButKeepsCountingIds) {
+    const QString clip = media().video("fresh.mp4", 1);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draft().has_value(); }));
+    const int ids = setup.page()->project().ids;
+    setup.press("New project");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Start a new project?"); }));
+    setup.press("OK");
+    const EditProject& project = setup.page()->project();
+    EXPECT_TRUE(project.isEmpty());
+    EXPECT_EQ(project.ids, ids);
+    EXPECT_FALSE(setup.page()->hasUnsavedWork());
+    EXPECT_FALSE(setup.probe.find("New project")) << "offered only while there is work";
+    EXPECT_TRUE(setup.waitFor([&] { return !setup.draft(); }));
+    setup.page()->leave();
+    setup.settle();
+    EXPECT_TRUE(setup.answer) << "nothing unsaved: no question";
+}
