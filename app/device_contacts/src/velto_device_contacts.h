@@ -1,6 +1,8 @@
 #pragma once
-// The two ways the device contacts screens reach a number: a call and a text message. The app
-// shell supplies both at start-up; without them the links are opened here.
+// The start-up slots of the device contacts screens: the two ways they reach a number (a call
+// and a text message), which the app shell supplies and without which the links are opened
+// here, and the palette editor's sharing.
+#include "device_contacts/src/models/contact_palette.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QString>
@@ -17,7 +19,9 @@ public:
     struct Hooks {
         std::function<QCoro::Task<bool>(QWidget*, QString)> onDial;
         std::function<QCoro::Task<bool>(QWidget*, QString)> onTextTo;
-        VELTO_HOOK_FIELDS(onDial, onTextTo)
+        // Opens the post composer with the palette; while empty the editor offers no sharing.
+        std::function<QCoro::Task<>(const QWidget* context, ContactPalette palette)> onSharePalette;
+        VELTO_HOOK_FIELDS(onDial, onTextTo, onSharePalette)
     };
     static inline Hooks hooks;
 

@@ -11,6 +11,7 @@
 #include "create/src/create_drafts.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
+#include "device_contacts/src/velto_device_contacts.h"
 #include "device/src/trusted_contacts.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -84,6 +85,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
         waiting(VELTO_SLOT(VeltoShareIn::hooks.composePost), posts),
+        waiting(VELTO_SLOT(VeltoDeviceContacts::hooks.onSharePalette), posts),
 
         waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),

@@ -91,6 +91,42 @@ VeltoDialogButton::VeltoDialogButton(const DialogAction& action, QWidget* parent
     }
 }
 
+namespace {
+
+// Two buttons whose labels do not fit side by side stand one under the other instead, as three
+// or more do, so no label is cut.
+class SideBySideWhileTheyFit : public QObject {
+public:
+    SideBySideWhileTheyFit(QBoxLayout* box, int sideGap, int stackedGap, QWidget* row)
+        : QObject(row), box_(box), row_(row), sideGap_(sideGap), stackedGap_(stackedGap) {
+        row->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == row_ && event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        int needed = sideGap_ * (box_->count() - 1);
+        for (int i = 0; i < box_->count(); ++i) needed += box_->itemAt(i)->widget()->sizeHint().width();
+        const bool fits = needed <= row_->width();
+        const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box_->direction() == direction) return;
+        box_->setDirection(direction);
+        box_->setSpacing(fits ? sideGap_ : stackedGap_);
+    }
+
+    QBoxLayout* box_;
+    QWidget* row_;
+    int sideGap_;
+    int stackedGap_;
+};
+
+}  // namespace
+
 VeltoDialogActions::VeltoDialogActions(const std::vector<DialogAction>& actions, QWidget* parent)
     : QWidget(parent), stacked_(actions.size() >= 3) {
     auto* box = stacked_ ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
@@ -103,6 +139,7 @@ VeltoDialogActions::VeltoDialogActions(const std::vector<DialogAction>& actions,
         box->addWidget(button, 1);
         buttons_.push_back(button);
     }
+    if (!stacked_ && actions.size() == 2) new SideBySideWhileTheyFit(box, gap.m, gap.s, this);
 }
 
 VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QWidget(parent) {

@@ -56,8 +56,9 @@ private:
     DialogButtonKind kind_;
 };
 
-// One or two buttons side by side in equal shares, 12 units apart; three or more stacked at the
-// dialog's full width, 8 units apart; in the order given.
+// One or two buttons side by side in equal shares, 12 units apart; three or more (and two whose
+// labels do not fit side by side) stacked at the dialog's full width, 8 units apart; in the
+// order given.
 class VeltoDialogActions : public QWidget {
     Q_OBJECT
 public:

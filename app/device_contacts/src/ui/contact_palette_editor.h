@@ -4,6 +4,7 @@
 // saves in place or as a new palette through the palette store. Leaving with unsaved changes
 // asks first.
 #include "device_contacts/src/models/contact_palette.h"
+#include "device_contacts/src/velto_device_contacts.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
@@ -20,16 +21,6 @@ class ContactPalettes;
 class TextController;
 class TextField;
 class VeltoButton;
-
-// The start-up slots of the device contacts screens.
-struct VeltoDeviceContacts {
-    struct Hooks {
-        // Opens the post composer with the palette; while empty the editor offers no sharing.
-        std::function<QCoro::Task<>(const QWidget* context, ContactPalette palette)> onSharePalette;
-        VELTO_HOOK_FIELDS(onSharePalette)
-    };
-    static inline Hooks hooks;
-};
 
 class ContactPaletteEditorRow;
 
