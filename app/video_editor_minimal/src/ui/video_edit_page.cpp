@@ -251,9 +251,9 @@ QWidget* VideoEditPage::buildPanel(QWidget* parent) {
     auto* second = new QHBoxLayout;
     second->setSpacing(gap);
     mirrorTool_ = tool(QStringLiteral("flip"),
-                       [this] { run(QStringLiteral("video edit: mirror"), [this] { return askMirror(); }); }, panel);
+                       [this] { run(QStringLiteral("video edit: mirror"), [this] { return askShapeChange(ShapeQuestion::mirror); }); }, panel);
     rotateTool_ = tool(QStringLiteral("rotate_right"),
-                       [this] { run(QStringLiteral("video edit: rotate"), [this] { return askTurns(); }); }, panel);
+                       [this] { run(QStringLiteral("video edit: rotate"), [this] { return askShapeChange(ShapeQuestion::turn); }); }, panel);
     cropTool_ = tool(QStringLiteral("crop"),
                      [this] { run(QStringLiteral("video edit: crop"), [this] { return askCrop(); }); }, panel);
     for (QToolButton* button : {mirrorTool_, rotateTool_, cropTool_}) second->addWidget(button, 1);
@@ -479,31 +479,19 @@ QCoro::Task<> VideoEditPage::pickSong() {
     redraw();
 }
 
-QCoro::Task<> VideoEditPage::askMirror() {
+QCoro::Task<> VideoEditPage::askShapeChange(ShapeQuestion question) {
     player_->pause();
     StillShown shown(this);
     const ShapeChoice current{edit_.mirror, edit_.turns};
-    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::mirror, current));
+    auto asking = guarded(this, askShape(this, player_.get(), question, current));
     const std::optional<ShapeChoice> choice = co_await asking;
     if (!shown || !choice) co_return;
-    if (choice->mirror != edit_.mirror) {
-        edit_.mirror = choice->mirror;
+    // Each question answers its own part of the shape.
+    const bool mirrorAsked = question == ShapeQuestion::mirror;
+    if (mirrorAsked ? choice->mirror != edit_.mirror : choice->turns != edit_.turns) {
+        if (mirrorAsked) edit_.mirror = choice->mirror;
+        else edit_.turns = choice->turns;
         // The crop was set on the old picture.
-        edit_.crop.reset();
-    }
-    keepDraft();
-    redraw();
-}
-
-QCoro::Task<> VideoEditPage::askTurns() {
-    player_->pause();
-    StillShown shown(this);
-    const ShapeChoice current{edit_.mirror, edit_.turns};
-    auto asking = guarded(this, askShape(this, player_.get(), ShapeQuestion::turn, current));
-    const std::optional<ShapeChoice> choice = co_await asking;
-    if (!shown || !choice) co_return;
-    if (choice->turns != edit_.turns) {
-        edit_.turns = choice->turns;
         edit_.crop.reset();
     }
     keepDraft();

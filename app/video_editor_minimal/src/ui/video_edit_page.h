@@ -27,6 +27,7 @@ class QToolButton;
 namespace velto {
 
 class EditPreview;
+enum class ShapeQuestion;
 class LinearProgress;
 class MediaPlayer;
 class RangeSlider;
@@ -84,8 +85,8 @@ private:
     QCoro::Task<> addWords();
     QCoro::Task<> changeWords(int index);
     QCoro::Task<> pickSong();
-    QCoro::Task<> askMirror();
-    QCoro::Task<> askTurns();
+    // The mirror or turn question; a changed shape drops the crop.
+    QCoro::Task<> askShapeChange(ShapeQuestion question);
     QCoro::Task<> askCrop();
     QCoro::Task<> playSongFrom(qint64 position);
 
