@@ -52,7 +52,7 @@ inline QByteArray chunk(const char* id, const QByteArray& body, std::optional<qu
 
 inline QByteArray fmtChunk(int channels, int rate, int bits) {
     return chunk("fmt ", le16(1) + le16(quint16(channels)) + le32(quint32(rate)) +
-                             le32(quint32(rate * channels * bits / 8)) + le16(quint16(channels * bits / 8)) +
+                             le32(quint32(qint64(rate) * channels * bits / 8)) + le16(quint16(channels * bits / 8)) +
                              le16(quint16(bits)));
 }
 
