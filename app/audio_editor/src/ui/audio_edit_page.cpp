@@ -308,11 +308,10 @@ QCoro::Task<> AudioEditPage::open() {
 
 QCoro::Task<> AudioEditPage::show(QString path) {
     pausePreview();
-    QPointer<AudioEditPage> self(this);
     SoundEngine& engine = engine_;
     if (voice_) engine.stop(*std::exchange(voice_, std::nullopt));
     if (source_) engine.free(*std::exchange(source_, std::nullopt));
-    auto reading = SoundWav::read(path);
+    auto reading = guarded(this, SoundWav::read(path));
     auto loading = engine.load(path);
     const SoundEngine::Handle source = co_await loading;
     engine.activatePitchFilter(source);
@@ -320,13 +319,9 @@ QCoro::Task<> AudioEditPage::show(QString path) {
     try {
         wav = co_await reading;
     } catch (...) {
+        // Also when the page went while the file was read: the engine keeps the sound otherwise.
         engine.free(source);
-        if (!self) throw OwnerGone{};
         throw;
-    }
-    if (!self) {
-        engine.free(source);
-        throw OwnerGone{};
     }
     const qint64 l = std::max<qint64>(wav.lengthMs, 1);
     source_ = source;

@@ -2,6 +2,7 @@
 
 #include "camera/src/selfie_light.h"
 #include "camera/src/ui/camera_colours.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
@@ -106,10 +107,10 @@ LightSlider::LightSlider(double level, std::function<void(double)> onLevel, doub
     levelRow->setFixedHeight(kToneRowHeight);
     auto* levelLine = new QHBoxLayout(levelRow);
     levelLine->setContentsMargins(0, 0, 0, 0);
-    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_off"), kIconSide, QColor(cameraColours::ink), levelRow));
+    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_off"), kIconSide, FixedRoles::media.ink, levelRow));
     levelSlider_ = makeSlider(0, kSteps, QStringLiteral("Selfie light"), levelRow);
     levelLine->addWidget(levelSlider_, 1);
-    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_on"), kIconSide, QColor(cameraColours::ink), levelRow));
+    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_on"), kIconSide, FixedRoles::media.ink, levelRow));
     column->addWidget(levelRow);
 
     connect(levelSlider_, &QSlider::valueChanged, this, [this](int value) {
@@ -136,7 +137,7 @@ void LightSlider::setLight(double level, double tone) {
 }
 
 void LightSlider::restyle() {
-    levelSlider_->setStyleSheet(sliderStyle(QColor(cameraColours::amber), QColor(cameraColours::ink)));
+    levelSlider_->setStyleSheet(sliderStyle(QColor(cameraColours::amber), FixedRoles::media.ink));
     const QColor tint = SelfieLight::colour(tone_);
     toneSlider_->setStyleSheet(sliderStyle(tint, tint));
     levelSlider_->setAccessibleDescription(levelText(level_));

@@ -2,6 +2,7 @@
 
 #include "camera/src/camera_port.h"
 #include "camera/src/ui/camera_colours.h"
+#include "toolkit/src/fixed_roles.h"
 
 #include <QPainter>
 
@@ -29,7 +30,7 @@ QRect CameraPreview::shownRect() const {
 
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(cameraColours::page));
+    painter.fillRect(rect(), FixedRoles::media.background);
     if (frame_.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(shownRect(), frame_);

@@ -1,6 +1,7 @@
 #include "camera/src/ui/camera_shutter.h"
 
 #include "camera/src/ui/camera_colours.h"
+#include "toolkit/src/fixed_roles.h"
 
 #include <QPainter>
 
@@ -43,12 +44,12 @@ void CameraShutter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.4);
-    painter.setPen(QPen(QColor(cameraColours::ink), kShutterBorder));
+    painter.setPen(QPen(FixedRoles::media.ink, kShutterBorder));
     painter.setBrush(Qt::NoBrush);
     const double inset = kShutterBorder / 2.0;
     painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(video_ ? cameraColours::record : cameraColours::ink));
+    painter.setBrush(video_ ? QColor(cameraColours::record) : FixedRoles::media.ink);
     const double side = recording_ ? kSquareSide : kDiscSide;
     const double radius = recording_ ? kSquareRadius : kDiscSide / 2.0;
     const QRectF inner(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);

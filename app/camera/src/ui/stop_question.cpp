@@ -1,6 +1,7 @@
 #include "camera/src/ui/stop_question.h"
 
 #include "camera/src/ui/camera_colours.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr int kAnswerHeight = 72;
 constexpr int kIconSide = 24;
 
-QPushButton* answerButton(const QString& label, const QString& icon, QRgb colour, StopChoice choice, QWidget* parent) {
-    auto* button = new QPushButton(VeltoIcons::pixmap(icon, kIconSide, QColor(cameraColours::ink)), label, parent);
+QPushButton* answerButton(const QString& label, const QString& icon, const QColor& colour, StopChoice choice, QWidget* parent) {
+    auto* button = new QPushButton(VeltoIcons::pixmap(icon, kIconSide, FixedRoles::media.ink), label, parent);
     button->setObjectName(label);
     button->setAccessibleName(label);
     button->setMinimumHeight(kAnswerHeight);
@@ -30,7 +31,7 @@ QPushButton* answerButton(const QString& label, const QString& icon, QRgb colour
     button->setFont(bold);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
                                          "QPushButton:disabled { background: %4; }")
-                              .arg(QColor(colour).name(), QColor(cameraColours::ink).name())
+                              .arg(colour.name(), FixedRoles::media.ink.name())
                               .arg(kAnswerHeight / 4)
                               .arg(QColor(cameraColours::pillDark).name(QColor::HexArgb)));
     QObject::connect(button, &QPushButton::clicked, button,
@@ -50,11 +51,11 @@ QWidget* stopQuestion(bool canDiscard, QWidget* parent) {
     column->addWidget(hint);
     auto* row = new QHBoxLayout();
     row->setSpacing(theme.metrics.spacing.m);
-    QPushButton* discard = answerButton(QStringLiteral("Discard"), QStringLiteral("delete"), cameraColours::discard,
+    QPushButton* discard = answerButton(QStringLiteral("Discard"), QStringLiteral("delete"), FixedRoles::actions.remove,
                                         StopChoice::discard, content);
     discard->setEnabled(canDiscard);
     row->addWidget(discard, 1);
-    row->addWidget(answerButton(QStringLiteral("Save"), QStringLiteral("save"), cameraColours::save, StopChoice::save, content), 1);
+    row->addWidget(answerButton(QStringLiteral("Save"), QStringLiteral("save"), FixedRoles::actions.call, StopChoice::save, content), 1);
     column->addLayout(row);
     return new VeltoDialogFrame(DialogFrameParts{.title = QStringLiteral("Stop recording?  "), .content = content}, parent);
 }

@@ -100,7 +100,7 @@ QString takeIn(const QString& path, const QString& extension) {
 
 QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(VeltoIcons::pixmap(icon, kTopBarIcon, QColor(cameraColours::ink)));
+    button->setIcon(VeltoIcons::pixmap(icon, kTopBarIcon, FixedRoles::media.ink));
     button->setIconSize(QSize(kTopBarIcon, kTopBarIcon));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -125,8 +125,8 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
     setObjectName("windowsCameraPage");
     setAutoFillBackground(true);
     QPalette shade = palette();
-    shade.setColor(QPalette::Window, QColor(cameraColours::page));
-    shade.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+    shade.setColor(QPalette::Window, FixedRoles::media.background);
+    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
     setPalette(shade);
     const Theme& theme = Theme::of(this);
     const int gap = theme.metrics.spacing.s;
@@ -135,7 +135,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
                                  "border-radius: %3px; }"
                                  "QToolButton:checked { background: %4; }"
                                  "QToolButton:disabled { color: %5; }")
-                      .arg(QColor(cameraColours::ink).name())
+                      .arg(FixedRoles::media.ink.name())
                       .arg(gap)
                       .arg(theme.metrics.radius.medium)
                       .arg(FixedRoles::media.highlight.name(QColor::HexArgb), QColor(cameraColours::mutedInk).name(QColor::HexArgb)));
@@ -152,7 +152,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
     top->addWidget(close_);
     title_ = new QLabel(QStringLiteral("Camera"), topBar);
     title_->setObjectName("cameraTitle");
-    theme.text.titleMedium.withColour(QColor(cameraColours::ink)).applyTo(title_);
+    theme.text.titleMedium.withColour(FixedRoles::media.ink).applyTo(title_);
     top->addWidget(title_, 1);
     lightButton_ = barButton(QStringLiteral("flash_off"), QString(), topBar);
     connect(lightButton_, &QToolButton::clicked, this, &WindowsCameraPage::toggleLight);
@@ -181,7 +181,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
           std::tuple{videoMode_, QStringLiteral("Video"), QStringLiteral("videocam"), true}}) {
         button->setText(label);
         button->setAccessibleName(label);
-        button->setIcon(VeltoIcons::pixmap(icon, kTopBarIcon / 1.2, QColor(cameraColours::ink)));
+        button->setIcon(VeltoIcons::pixmap(icon, kTopBarIcon / 1.2, FixedRoles::media.ink));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -517,11 +517,11 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     card->setMaximumWidth(kNoticeWidth);
     auto* column = new QVBoxLayout(card);
     column->setSpacing(theme.metrics.spacing.m);
-    column->addWidget(new VeltoIcon(icon, kNoticeIcon, QColor(cameraColours::ink), card), 0, Qt::AlignHCenter);
+    column->addWidget(new VeltoIcon(icon, kNoticeIcon, FixedRoles::media.ink, card), 0, Qt::AlignHCenter);
     auto* heading = new QLabel(title, card);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    theme.text.titleMedium.withColour(QColor(cameraColours::ink)).applyTo(heading);
+    theme.text.titleMedium.withColour(FixedRoles::media.ink).applyTo(heading);
     column->addWidget(heading);
     auto* words = new QLabel(text, card);
     words->setAlignment(Qt::AlignCenter);
@@ -577,7 +577,7 @@ void WindowsCameraPage::redraw() {
     lightButton_->setToolTip(lightTip);
     lightButton_->setAccessibleName(lightTip);
     lightButton_->setIcon(VeltoIcons::pixmap(lit ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), kTopBarIcon,
-                                             QColor(lit ? cameraColours::amber : cameraColours::ink)));
+                                             lit ? QColor(cameraColours::amber) : FixedRoles::media.ink));
     switch_->setVisible(several);
     if (several) {
         const QString tip = QStringLiteral("Switch to ") + cameras_.at((cameraIndex_ + 1) % cameras_.size()).name;
@@ -628,7 +628,7 @@ void WindowsCameraPage::redraw() {
         } else if (!cameraId_ || !previewSize_) {
             shown = new QWidget(pictureArea_);
             auto* centred = new QVBoxLayout(shown);
-            centred->addWidget(new BusySpinner(kNoticeIcon, kSpinnerStroke, QColor(cameraColours::ink), shown), 0,
+            centred->addWidget(new BusySpinner(kNoticeIcon, kSpinnerStroke, FixedRoles::media.ink, shown), 0,
                                Qt::AlignCenter);
         } else {
             live_ = new QWidget(pictureArea_);
@@ -642,7 +642,7 @@ void WindowsCameraPage::redraw() {
             pill_->setTextFormat(Qt::RichText);
             pill_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
                                      .arg(QColor(cameraColours::recordingPill).name(QColor::HexArgb),
-                                          QColor(cameraColours::ink).name())
+                                          FixedRoles::media.ink.name())
                                      .arg(kPillRadius)
                                      .arg(Theme::of(this).metrics.spacing.s));
             shown = live_;

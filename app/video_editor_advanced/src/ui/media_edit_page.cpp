@@ -727,13 +727,12 @@ QCoro::Task<> MediaEditPage::askLink() {
     if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
     setBusy(QStringLiteral("Downloading…"));
     const QUrl link(answer->trimmed());
-    QPointer<MediaEditPage> self(this);
     QString file;
     std::exception_ptr failure;
     try {
-        auto downloading = guarded(this, downloadMedia(link, [self](std::optional<double> share) {
-            if (self && self->busy_) self->setBusy(self->busy_, share);
-        }));
+        auto downloading = guarded(this, downloadMedia(link, guardedCallback(this, [this](std::optional<double> share) {
+                                                           if (busy_) setBusy(busy_, share);
+                                                       })));
         file = co_await downloading;
     } catch (const OwnerGone&) {
         throw;
@@ -775,12 +774,11 @@ QCoro::Task<bool> MediaEditPage::save() {
     export_ = handle;
     setBusy(QStringLiteral("Making the video…"), 0.0);
     stop_->setFocus();
-    QPointer<MediaEditPage> self(this);
     ExportOptions options;
     options.name = answer->isEmpty() ? QStringLiteral("video") : *answer;
-    options.progress = [self](double share) {
-        if (self && self->busy_) self->setBusy(self->busy_, share);
-    };
+    options.progress = guardedCallback(this, [this](double share) {
+        if (busy_) setBusy(busy_, share);
+    });
     QString file;
     std::exception_ptr failure;
     try {
