@@ -115,9 +115,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces), camera),
         waiting(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.takeSelfieCountdown), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),

@@ -9,6 +9,8 @@
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
 #include "selfie/src/live_selfie_camera.h"
+#include "selfie/src/ui/selfie_countdown_page.h"
+#include "selfie/src/ui/selfie_view_page.h"
 #include "selfie/src/video_quality.h"
 
 namespace velto {
@@ -44,6 +46,14 @@ QCoro::Task<std::optional<PickedFile>> captureForChat(QWidget* context, bool vid
     co_return PickedFile::of(file->path, file->mimeType);
 }
 
+// A view-once answer without the member's own picture comes with empty second bytes.
+QCoro::Task<> showSelfieOnce(QWidget* context, QByteArray picture, QByteArray second) {
+    std::optional<QByteArray> yours;
+    if (!second.isEmpty()) yours = std::move(second);
+    auto showing = SelfieViewPage::show(context, std::move(picture), std::move(yours));
+    co_await showing;
+}
+
 }  // namespace
 
 SubsystemWiring cameraWiring() {
@@ -57,6 +67,10 @@ SubsystemWiring cameraWiring() {
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieCamera)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieVideoCamera),
                 std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieVideoCamera)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.takeSelfieCountdown),
+                std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)>(SelfieCountdownPage::take)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie),
+                std::function<QCoro::Task<>(QWidget*, QByteArray, QByteArray)>(showSelfieOnce)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), std::function<bool()>(selfieDataSaverOn)),
             wiring::step(QStringLiteral("loadSelfieSettings"), loadSelfieSettings, [] { return settingsLoaded; }),
         }};
