@@ -126,7 +126,9 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignCenter);
     theme.text.bodyLarge.withColour(QColor(cameraColours::ink)).applyTo(errorLabel_);
-    failedLayout->addWidget(errorLabel_, 0, Qt::AlignCenter);
+    failedLayout->addStretch();
+    failedLayout->addWidget(errorLabel_);
+    failedLayout->addStretch();
     body_->addWidget(failed);
     column->addWidget(area, 1);
     redraw();

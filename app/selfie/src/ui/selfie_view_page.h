@@ -17,6 +17,7 @@ public:
     SelfieViewPage(QByteArray theirs, std::optional<QByteArray> yours, QWidget* parent = nullptr);
     ~SelfieViewPage() override;
 
+    using QWidget::show;
     // Opens the page over `context`; completes when it is closed.
     static QCoro::Task<> show(QWidget* context, QByteArray theirs, std::optional<QByteArray> yours = std::nullopt);
 
