@@ -1,10 +1,12 @@
 // The selfie pages on scripted cameras, with a sample still as their picture: the countdown
 // while the camera opens, counting, and a camera that cannot open; the view-once page with
-// their picture alone and with the member's beside it.
+// their picture alone and with the member's beside it; the video note counting, recording and
+// with a camera that cannot open.
 #include "camera/fake/fake_cameras.h"
 #include "gallery.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
 #include "selfie/src/ui/selfie_view_page.h"
+#include "selfie/src/ui/video_message_page.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -40,20 +42,34 @@ testing_support::FakeCameras& selfieCameras() {
     return fake;
 }
 
+// The scripted cameras as `script` sets them, over a sample still.
+void scriptCameras(const std::function<void(testing_support::FakeCameras&)>& script) {
+    testing_support::FakeCameras& fake = selfieCameras();
+    fake.devices = {{"front", "Integrated Webcam", CameraLens::front}};
+    fake.still = portrait(QColor(70, 90, 110), QSize(640, 360));
+    fake.pictureSize = QSize(640, 360);
+    fake.openDelay = std::chrono::milliseconds(0);
+    fake.openFailure.reset();
+    script(fake);
+}
+
 std::function<QWidget*(QWidget*)> countdownPage(std::function<void(testing_support::FakeCameras&)> script) {
     return [script](QWidget* host) -> QWidget* {
-        testing_support::FakeCameras& fake = selfieCameras();
-        fake.devices = {{"front", "Integrated Webcam", CameraLens::front}};
-        fake.still = portrait(QColor(70, 90, 110), QSize(640, 360));
-        fake.pictureSize = QSize(640, 360);
-        fake.openDelay = std::chrono::milliseconds(0);
-        fake.openFailure.reset();
-        script(fake);
+        scriptCameras(script);
         return new SelfieCountdownPage(host);
     };
 }
 
 SelfieCountdownPage* countdownOf(QWidget* page) { return qobject_cast<SelfieCountdownPage*>(page); }
+
+std::function<QWidget*(QWidget*)> notePage(std::function<void(testing_support::FakeCameras&)> script) {
+    return [script](QWidget* host) -> QWidget* {
+        scriptCameras(script);
+        return new VideoMessagePage(std::nullopt, std::nullopt, host);
+    };
+}
+
+VideoMessagePage* noteOf(QWidget* page) { return qobject_cast<VideoMessagePage*>(page); }
 
 }  // namespace
 
@@ -63,6 +79,12 @@ SelfieCountdownPage* countdownOf(QWidget* page) { return qobject_cast<SelfieCoun
      [](QWidget* page) { gallery::spinUntil([page] { return countdownOf(page)->cameraId().has_value(); }); }},
     {"countdown-cannot-open", countdownPage([](auto& fake) { fake.openFailure = "The device is busy."; }),
      gallery::windowHeight, [](QWidget* page) { gallery::spinUntil([page] { return countdownOf(page)->error().has_value(); }); }},
+    {"note-counting", notePage([](auto&) {}), gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->cameraId().has_value(); }); }},
+    {"note-recording", notePage([](auto&) {}), gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->step() == VideoMessagePage::Step::recording; }); }},
+    {"note-cannot-open", notePage([](auto& fake) { fake.openFailure = "The device is busy."; }), gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->error().has_value(); }); }},
     {"view-once", [](QWidget* host) { return new SelfieViewPage(portrait(QColor(90, 70, 110), QSize(480, 640)), std::nullopt, host); },
      gallery::windowHeight},
     {"view-once-swap",

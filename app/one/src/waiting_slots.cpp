@@ -53,8 +53,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVideoMessage), camera),
-
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
 
