@@ -103,6 +103,19 @@ QLabel* centredWords(const QString& text, const QColor& colour, QWidget* parent)
     return label;
 }
 
+// The page's buttons lie on black: an outlined one is white with a white border, the lit replay
+// toggle amber with black ink.
+VeltoButton* onBlack(VeltoButton* button, const QColor& ink, const QColor& side, int border, std::optional<QColor> fill = {}) {
+    button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton{color:%1;border:%2px solid %3;%4}")
+                                                     .arg(ink.name(QColor::HexArgb))
+                                                     .arg(border)
+                                                     .arg(side.name(QColor::HexArgb),
+                                                          fill ? QStringLiteral("background:%1;").arg(fill->name()) : QString()));
+    return button;
+}
+
+QColor whiteBorder() { return QColor::fromRgba(cameraColours::mutedInk); }
+
 }  // namespace
 
 int VideoMessagePage::limitMinutes(VideoQuality::Value quality) {
@@ -418,11 +431,17 @@ QWidget* VideoMessagePage::watchingScreen() {
     auto* replay = new VeltoButton(replay_ ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined,
                                    replay_ ? QStringLiteral("Replay on") : QStringLiteral("Replay"),
                                    replay_ ? QStringLiteral("repeat_on") : QStringLiteral("repeat"), screen);
+    if (replay_) {
+        onBlack(replay, QColor(cameraColours::page), QColor(cameraColours::amber), 0, QColor(cameraColours::amber));
+    } else {
+        onBlack(replay, QColor(cameraColours::ink), QColor(cameraColours::ink), 2);
+    }
     connect(replay, &QPushButton::clicked, this, &VideoMessagePage::toggleReplay);
     column->addWidget(replay);
     auto* row = new QHBoxLayout;
     row->setSpacing(gap);
-    auto* close = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen);
+    auto* close = onBlack(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen),
+                          QColor(cameraColours::ink), whiteBorder(), 1);
     connect(close, &QPushButton::clicked, this, &VideoMessagePage::leave);
     row->addWidget(close, 1);
     auto* reply = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Reply now"), QStringLiteral("videocam"), screen);
@@ -500,7 +519,8 @@ QWidget* VideoMessagePage::cameraScreen() {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(gap, 0, gap, 0);
         row->setSpacing(gap);
-        auto* close = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen);
+        auto* close = onBlack(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen),
+                          QColor(cameraColours::ink), whiteBorder(), 1);
         connect(close, &QPushButton::clicked, this, &VideoMessagePage::leave);
         row->addWidget(close, 1);
         if (answered_) {
