@@ -54,8 +54,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVideoMessage), camera),
-
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
 
@@ -117,9 +115,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces), camera),
         waiting(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.takeSelfieCountdown), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),

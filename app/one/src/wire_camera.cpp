@@ -9,6 +9,9 @@
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
 #include "selfie/src/live_selfie_camera.h"
+#include "selfie/src/ui/selfie_countdown_page.h"
+#include "selfie/src/ui/selfie_view_page.h"
+#include "selfie/src/ui/video_message_page.h"
 #include "selfie/src/video_quality.h"
 
 namespace velto {
@@ -44,6 +47,32 @@ QCoro::Task<std::optional<PickedFile>> captureForChat(QWidget* context, bool vid
     co_return PickedFile::of(file->path, file->mimeType);
 }
 
+// A view-once answer without the member's own picture comes with empty second bytes.
+QCoro::Task<> showSelfieOnce(QWidget* context, QByteArray picture, QByteArray second) {
+    std::optional<QByteArray> yours;
+    if (!second.isEmpty()) yours = std::move(second);
+    auto showing = SelfieViewPage::show(context, std::move(picture), std::move(yours));
+    co_await showing;
+}
+
+// The conversation page hands the answered note's caption cues as a JSON list; cues that do
+// not read are left out, and a list that does not read shows no captions.
+QCoro::Task<std::optional<QByteArray>> recordVideoNote(QWidget* context, std::optional<QByteArray> answered,
+                                                       std::optional<QString> captions) {
+    std::optional<QList<TimedWords>> cues;
+    if (captions) {
+        const Json list = Json::parse(captions->toStdString(), nullptr, false);
+        if (list.is_array()) {
+            cues.emplace();
+            for (const Json& item : list) {
+                if (std::optional<TimedWords> cue = TimedWords::fromJson(item)) cues->append(*cue);
+            }
+        }
+    }
+    auto recording = VideoMessagePage::record(context, std::move(answered), std::move(cues));
+    co_return co_await recording;
+}
+
 }  // namespace
 
 SubsystemWiring cameraWiring() {
@@ -57,6 +86,13 @@ SubsystemWiring cameraWiring() {
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieCamera)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieVideoCamera),
                 std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieVideoCamera)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.takeSelfieCountdown),
+                std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)>(SelfieCountdownPage::take)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie),
+                std::function<QCoro::Task<>(QWidget*, QByteArray, QByteArray)>(showSelfieOnce)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.recordVideoMessage),
+                std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, std::optional<QByteArray>, std::optional<QString>)>(
+                    recordVideoNote)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), std::function<bool()>(selfieDataSaverOn)),
             wiring::step(QStringLiteral("loadSelfieSettings"), loadSelfieSettings, [] { return settingsLoaded; }),
         }};
