@@ -5,6 +5,7 @@
 #include "camera/src/ui/camera_preview.h"
 #include "selfie/src/no_capture.h"
 #include "selfie/src/plain_jpeg.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -71,7 +72,7 @@ void shadowed(QWidget* widget) {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
     shadow->setBlurRadius(kShadowBlur);
     shadow->setOffset(0, 0);
-    shadow->setColor(QColor(cameraColours::page));
+    shadow->setColor(FixedRoles::media.background);
     widget->setGraphicsEffect(shadow);
 }
 
@@ -81,8 +82,8 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     setObjectName("selfieCountdownPage");
     setAutoFillBackground(true);
     QPalette shade = palette();
-    shade.setColor(QPalette::Window, QColor(cameraColours::page));
-    shade.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+    shade.setColor(QPalette::Window, FixedRoles::media.background);
+    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
     setPalette(shade);
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
@@ -96,7 +97,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     auto* top = new QHBoxLayout(bar);
     top->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, 0);
     close_ = new QToolButton(bar);
-    close_->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), kBarIcon, QColor(cameraColours::ink)));
+    close_->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), kBarIcon, FixedRoles::media.ink));
     close_->setIconSize(QSize(kBarIcon, kBarIcon));
     close_->setToolTip(QStringLiteral("Send nothing"));
     close_->setAccessibleName(QStringLiteral("Send nothing"));
@@ -105,7 +106,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     connect(close_, &QToolButton::clicked, this, &SelfieCountdownPage::sendNothing);
     top->addWidget(close_);
     auto* title = new QLabel(QStringLiteral("Selfie"), bar);
-    theme.text.titleLarge.withColour(QColor(cameraColours::ink)).applyTo(title);
+    theme.text.titleLarge.withColour(FixedRoles::media.ink).applyTo(title);
     top->addWidget(title, 1);
     column->addWidget(bar);
 
@@ -113,7 +114,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     body_ = new QStackedLayout(area);
     auto* waiting = new QWidget(area);
     auto* waitingLayout = new QVBoxLayout(waiting);
-    spinner_ = new BusySpinner(kSpinnerSide, kSpinnerStroke, QColor(cameraColours::ink), waiting);
+    spinner_ = new BusySpinner(kSpinnerSide, kSpinnerStroke, FixedRoles::media.ink, waiting);
     spinner_->setAccessibleName(QStringLiteral("Opening the camera"));
     waitingLayout->addWidget(spinner_, 0, Qt::AlignCenter);
     body_->addWidget(waiting);
@@ -125,7 +126,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     errorLabel_->setObjectName("selfieError");
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignCenter);
-    theme.text.bodyLarge.withColour(QColor(cameraColours::ink)).applyTo(errorLabel_);
+    theme.text.bodyLarge.withColour(FixedRoles::media.ink).applyTo(errorLabel_);
     failedLayout->addStretch();
     failedLayout->addWidget(errorLabel_);
     failedLayout->addStretch();
@@ -269,14 +270,14 @@ void SelfieCountdownPage::redraw() {
         figures.setBold(true);
         countLabel_->setFont(figures);
         QPalette ink = countLabel_->palette();
-        ink.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+        ink.setColor(QPalette::WindowText, FixedRoles::media.ink);
         countLabel_->setPalette(ink);
         shadowed(countLabel_);
         layers->addWidget(countLabel_, 0, 0, Qt::AlignCenter);
         auto* hint = new QLabel(QStringLiteral("It goes the moment it is taken."), live_);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        theme.text.bodyLarge.withColour(QColor(cameraColours::ink)).applyTo(hint);
+        theme.text.bodyLarge.withColour(FixedRoles::media.ink).applyTo(hint);
         shadowed(hint);
         auto* hintRoom = new QWidget(live_);
         auto* hintLayout = new QVBoxLayout(hintRoom);

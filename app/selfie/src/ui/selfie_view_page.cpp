@@ -3,6 +3,7 @@
 #include "camera/src/ui/camera_colours.h"
 #include "media/src/ui/zoom_picture.h"
 #include "selfie/src/no_capture.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -55,7 +56,7 @@ QWidget* pictureWith(const QByteArray& bytes, const QString& label, QWidget* par
     if (!label.isEmpty()) {
         auto* pill = new QLabel(label, holder);
         pill->setObjectName("selfieLabel");
-        theme.text.titleMedium.withWeight(QFont::Bold).withColour(QColor(cameraColours::ink)).applyTo(pill);
+        theme.text.titleMedium.withWeight(QFont::Bold).withColour(FixedRoles::media.ink).applyTo(pill);
         pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px %4px; }")
                                 .arg(QColor::fromRgba(cameraColours::recordingPill).name(QColor::HexArgb))
                                 .arg(theme.metrics.radius.small)
@@ -76,8 +77,8 @@ SelfieViewPage::SelfieViewPage(QByteArray theirs, std::optional<QByteArray> your
     setObjectName("selfieViewPage");
     setAutoFillBackground(true);
     QPalette shade = palette();
-    shade.setColor(QPalette::Window, QColor(cameraColours::page));
-    shade.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+    shade.setColor(QPalette::Window, FixedRoles::media.background);
+    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
     setPalette(shade);
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
@@ -100,7 +101,7 @@ SelfieViewPage::SelfieViewPage(QByteArray theirs, std::optional<QByteArray> your
     hint->setObjectName("selfieHint");
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    QColor faint(cameraColours::ink);
+    QColor faint = FixedRoles::media.ink;
     faint.setAlphaF(kHintOpacity);
     theme.text.bodyMedium.withColour(faint).applyTo(hint);
     auto* hintRoom = new QWidget(this);
@@ -112,13 +113,13 @@ SelfieViewPage::SelfieViewPage(QByteArray theirs, std::optional<QByteArray> your
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setAccessibleName(QStringLiteral("Close"));
-    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), kCloseIcon, QColor(cameraColours::ink)));
+    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), kCloseIcon, FixedRoles::media.ink));
     close->setIconSize(QSize(kCloseIcon, kCloseIcon));
     close->setMinimumHeight(kCloseHeight);
     close->setCursor(Qt::PointingHandCursor);
     theme.text.titleLarge.withWeight(QFont::Bold).applyTo(close);
     close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; }")
-                             .arg(QColor(cameraColours::discard).name(), QColor(cameraColours::ink).name()));
+                             .arg(FixedRoles::actions.remove.name(), FixedRoles::media.ink.name()));
     connect(close, &QPushButton::clicked, this, [this] { Navigator::close(this); });
     column->addWidget(close);
 }

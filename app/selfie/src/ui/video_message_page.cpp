@@ -7,6 +7,7 @@
 #include "media/src/ui/inline_video.h"
 #include "platform/src/app_folders.h"
 #include "selfie/src/no_capture.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -90,7 +91,7 @@ QCoro::Task<> relayInto(QCoro::Task<QByteArray> task, std::shared_ptr<Completion
 }
 
 QColor faint() {
-    QColor colour(cameraColours::ink);
+    QColor colour = FixedRoles::media.ink;
     colour.setAlphaF(kFaint);
     return colour;
 }
@@ -132,8 +133,8 @@ VideoMessagePage::VideoMessagePage(std::optional<QByteArray> answered, std::opti
     setObjectName("videoMessagePage");
     setAutoFillBackground(true);
     QPalette shade = palette();
-    shade.setColor(QPalette::Window, QColor(cameraColours::page));
-    shade.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+    shade.setColor(QPalette::Window, FixedRoles::media.background);
+    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
     setPalette(shade);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
@@ -420,7 +421,7 @@ QWidget* VideoMessagePage::watchingScreen() {
     column->setSpacing(gap);
     InlineVideo::Setup setup;
     setup.load = [this]() { return load(); };
-    setup.labelColour = QColor(cameraColours::ink);
+    setup.labelColour = FixedRoles::media.ink;
     setup.loop = replay_;
     setup.autoplay = true;
     setup.captions = captions_;
@@ -432,16 +433,16 @@ QWidget* VideoMessagePage::watchingScreen() {
                                    replay_ ? QStringLiteral("Replay on") : QStringLiteral("Replay"),
                                    replay_ ? QStringLiteral("repeat_on") : QStringLiteral("repeat"), screen);
     if (replay_) {
-        onBlack(replay, QColor(cameraColours::page), QColor(cameraColours::amber), 0, QColor(cameraColours::amber));
+        onBlack(replay, FixedRoles::media.background, QColor(cameraColours::amber), 0, QColor(cameraColours::amber));
     } else {
-        onBlack(replay, QColor(cameraColours::ink), QColor(cameraColours::ink), 2);
+        onBlack(replay, FixedRoles::media.ink, FixedRoles::media.ink, 2);
     }
     connect(replay, &QPushButton::clicked, this, &VideoMessagePage::toggleReplay);
     column->addWidget(replay);
     auto* row = new QHBoxLayout;
     row->setSpacing(gap);
     auto* close = onBlack(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen),
-                          QColor(cameraColours::ink), whiteBorder(), 1);
+                          FixedRoles::media.ink, whiteBorder(), 1);
     connect(close, &QPushButton::clicked, this, &VideoMessagePage::leave);
     row->addWidget(close, 1);
     auto* reply = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Reply now"), QStringLiteral("videocam"), screen);
@@ -481,7 +482,7 @@ QWidget* VideoMessagePage::cameraScreen() {
         auto* roomLayout = new QVBoxLayout(room);
         const int margin = theme.metrics.spacing.xl;
         roomLayout->setContentsMargins(margin, margin, margin, margin);
-        auto* words = centredWords(*error_, QColor(cameraColours::ink), room);
+        auto* words = centredWords(*error_, FixedRoles::media.ink, room);
         words->setObjectName("videoMessageError");
         roomLayout->addWidget(words);
         layers->addWidget(room, 0, 0);
@@ -503,12 +504,12 @@ QWidget* VideoMessagePage::cameraScreen() {
         font.setBold(true);
         figures->setFont(font);
         QPalette ink = figures->palette();
-        ink.setColor(QPalette::WindowText, QColor(cameraColours::ink));
+        ink.setColor(QPalette::WindowText, FixedRoles::media.ink);
         figures->setPalette(ink);
         auto* shadow = new QGraphicsDropShadowEffect(figures);
         shadow->setBlurRadius(kShadowBlur);
         shadow->setOffset(0, 0);
-        shadow->setColor(QColor(cameraColours::page));
+        shadow->setColor(FixedRoles::media.background);
         figures->setGraphicsEffect(shadow);
         layers->addWidget(figures, 0, 0, Qt::AlignCenter);
     }
@@ -520,7 +521,7 @@ QWidget* VideoMessagePage::cameraScreen() {
         row->setContentsMargins(gap, 0, gap, 0);
         row->setSpacing(gap);
         auto* close = onBlack(new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Close"), {}, screen),
-                          QColor(cameraColours::ink), whiteBorder(), 1);
+                          FixedRoles::media.ink, whiteBorder(), 1);
         connect(close, &QPushButton::clicked, this, &VideoMessagePage::leave);
         row->addWidget(close, 1);
         if (answered_) {
