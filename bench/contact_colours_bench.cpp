@@ -6,6 +6,7 @@
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/contact_palettes.h"
 #include "platform/src/preferences.h"
+#include "ratio_reporter.h"
 #include "shared_store/src/velto_shared_store.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/platform_channels.h"
@@ -141,8 +142,6 @@ void sortPairs(benchmark::State& state) {
     }
 }
 BENCHMARK(sortPairs)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "contact_stores/src/store_matches.h"
 #include "device/src/trusted_contacts.h"
 #include "platform/src/preferences.h"
+#include "ratio_reporter.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
@@ -214,8 +215,6 @@ void writeTheArray(benchmark::State& state) {
     }
 }
 BENCHMARK(writeTheArray)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
 
 }  // namespace
 

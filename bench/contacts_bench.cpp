@@ -6,6 +6,7 @@
 #include "device/src/contacts_repository.h"
 #include "device/src/search_terms.h"
 #include "device/src/vcard_contacts_repository.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -223,8 +224,6 @@ void plainNameScan(benchmark::State& state) {
     }
 }
 BENCHMARK(plainNameScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
 
 }  // namespace
 

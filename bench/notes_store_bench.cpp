@@ -8,6 +8,7 @@
 #include "api_client/src/shared_http.h"
 #include "notes/src/services/notes.h"
 #include "platform/src/preferences.h"
+#include "ratio_reporter.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -158,8 +159,6 @@ void plainGets(benchmark::State& state) {
     }
 }
 BENCHMARK(plainGets)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #pragma once
-// Prints the runs as the console does and keeps each run's time per iteration, by benchmark
+// What the benches that print ratios share. RatioReporter prints the runs as the console does and keeps each run's time per iteration, by benchmark
 // name, for the ratios a bench prints at its end: wall time for runs measured in real time
 // ("…/real_time"), CPU time otherwise.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,3 +22,6 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// How many times `floor` the `value` is, with a floor of 0 read as a nanosecond.
+inline double ratio(double value, double floor) { return value / std::max(floor, 1e-9); }
