@@ -27,6 +27,7 @@ import queue
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -239,6 +240,11 @@ class App:
                                             preexec_fn=_die_with_parent)
 
     def stop(self):
+        # A program that ended before the test stopped it crashed or quit on its own: its
+        # output is what explains the failure that follows.
+        if self.process.poll() is not None:
+            sys.stderr.write(f"\nthe program ended by itself with {self.process.returncode}; its output:\n"
+                             f"{self.log()[-20000:]}\n")
         _stop(self.process)
 
     def log(self):

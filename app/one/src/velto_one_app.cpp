@@ -9,6 +9,7 @@
 #include "one/src/zavevid_bottom_bar.h"
 #include "media/src/ui/web_drop_layer.h"
 #include "toolkit/src/navigator.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/scroll_behavior.h"
 #include "toolkit/src/route_registry.h"
@@ -59,6 +60,7 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     // The root navigator, with the history that Back and Forward walk across places.
     NavHistory::instance().attachNavigator(navigator_);
     AppScrollBehavior::install();
+    KitAccessible::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Touch and hold anywhere shows the magnifier.

@@ -1,8 +1,10 @@
 #include "ui/src/kit_accessible.h"
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace velto {
@@ -74,20 +76,65 @@ public:
     }
 };
 
-QAccessibleInterface* kitFactory(const QString&, QObject* object) {
+// A scroll area as Qt 6.4 announces it (its viewport, the bars that show and the corner), but
+// asked for a child past the end it answers none. Qt's own reads past its list: a screen
+// reader that counted the children just before a bar hid crashed the program.
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList list = children();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object()) return -1;
+        return int(children().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QWidget* part : children())
+            if (part->isVisible() && QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        return nullptr;
+    }
+
+private:
+    QWidgetList children() const {
+        auto* area = static_cast<QAbstractScrollArea*>(widget());
+        QWidgetList list;
+        if (!area) return list;
+        if (area->viewport()) list.append(area->viewport());
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            if (bar && bar->isVisible() && bar->parentWidget()) list.append(bar->parentWidget());
+        if (area->cornerWidget() && area->cornerWidget()->isVisible()) list.append(area->cornerWidget());
+        return list;
+    }
+};
+
+QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || !widget->property(buttonMark).isValid()) return nullptr;
-    return new KitButtonAccessible(widget);
+    if (!widget) return nullptr;
+    if (widget->property(buttonMark).isValid()) return new KitButtonAccessible(widget);
+    // Text fields and lists have interfaces of their own, asked for under their own class
+    // names before these.
+    if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
+        return new ScrollAreaAccessible(static_cast<QAbstractScrollArea*>(widget));
+    return nullptr;
 }
 
 }  // namespace
 
-void KitAccessible::markButton(QWidget* widget, bool active, Inside inside) {
+void KitAccessible::install() {
     static const bool installed = [] {
         QAccessible::installFactory(kitFactory);
         return true;
     }();
     (void)installed;
+}
+
+void KitAccessible::markButton(QWidget* widget, bool active, Inside inside) {
+    install();
     widget->setProperty(buttonMark, QVariantList{active, inside == Inside::shown});
     // Naming a widget may already have made it a plain interface; drop that one so the next
     // query comes through the factory.

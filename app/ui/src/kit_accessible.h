@@ -11,6 +11,10 @@ namespace velto::KitAccessible {
 // label is its name, shown for a header that also holds a status line.
 enum class Inside { hidden, shown };
 
+// Puts the kit's accessibility in place of Qt's, for the program's whole life; marking a button
+// does it too.
+void install();
+
 // Call before the widget is shown; an inactive button is announced as unavailable and its
 // press does nothing.
 void markButton(QWidget* widget, bool active = true, Inside inside = Inside::hidden);

@@ -4,6 +4,7 @@
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/banner_countdown.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/pop_button.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
@@ -12,6 +13,8 @@
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,4 +114,25 @@ TEST_F(KitAccessible, TheCountdownNamesItsIconButtonAndSpeaksTheSecondsLeft) {
     countdown->pauseButton()->click();
     EXPECT_EQ(seen(countdown->pauseButton())->text(QAccessible::Name), "Resume the countdown");
     EXPECT_EQ(countdown->accessibleName(), "Paused, 3 seconds left");
+}
+
+TEST_F(KitAccessible, AScrollAreaAnswersNoChildPastThoseItHas) {
+    velto::KitAccessible::install();
+    auto* area = add(new QScrollArea(&window));
+    auto* content = new QWidget;
+    content->setMinimumHeight(2000);
+    area->setWidget(content);
+    area->resize(200, 200);
+    QCoreApplication::processEvents();
+    QAccessibleInterface* seenArea = seen(area);
+    ASSERT_EQ(seenArea->childCount(), 2) << "the viewport and the shown bar";
+    EXPECT_EQ(seenArea->child(0)->object(), area->viewport());
+    EXPECT_EQ(seenArea->indexOfChild(seenArea->child(1)), 1);
+    // A reader that counted two children before the bar hid asks for the second one.
+    content->setMinimumHeight(0);
+    content->resize(10, 10);
+    area->verticalScrollBar()->hide();
+    EXPECT_EQ(seenArea->childCount(), 1);
+    EXPECT_EQ(seenArea->child(1), nullptr);
+    EXPECT_EQ(seenArea->child(-1), nullptr);
 }
