@@ -1,6 +1,7 @@
 // Controllers that meet over real WebSockets on 127.0.0.1, all in this one process.
 #include "session_share/src/services/session/session_controller.h"
 
+#include "in_memory_session.h"
 #include "link_test_support.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/models/relay_refusal.h"
@@ -35,6 +36,7 @@ std::unique_ptr<SessionController> loopbackController(const QString& name, const
     setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
     setup.lanAddress = [advertised] { return advertise(advertised); };
     setup.relay = std::make_shared<RefusingRelay>();
+    setup.contactsFile = testing_support::vcfSource(testing_support::InMemorySession::defaultCard);
     return std::make_unique<SessionController>(std::move(setup));
 }
 
@@ -47,9 +49,8 @@ TEST(LoopbackSession, TwoGuestsReachTheHostOverWebSockets) {
     auto ben = loopbackController(QStringLiteral("Ben"), QStringLiteral("dev-b"), QStringLiteral("127.0.0.1"));
     watch(ana->joinSession(*host->code()));
     watch(ben->joinSession(*host->code()));
-    ASSERT_TRUE(waitOnEvents([&] { return ana->mySeat() > 0 && ben->mySeat() > 0; }, socketWait));
-    EXPECT_EQ(ana->phase(), SessionPhase::exchanging);
-    EXPECT_EQ(ben->phase(), SessionPhase::exchanging);
+    ASSERT_TRUE(waitOnEvents(
+        [&] { return ana->phase() == SessionPhase::live && ben->phase() == SessionPhase::live; }, socketWait));
     EXPECT_EQ(QSet<QString>({ana->ownSeatId(), ben->ownSeatId()}), QSet<QString>({"p1", "p2"}));
     EXPECT_EQ(host->participants().size(), 2);
 
