@@ -239,6 +239,34 @@ TEST(SessionController, FrameBeforeTheWelcomeIsHandledAfterIt) {
     EXPECT_EQ(types, (QList<WireType>{WireType::hello, WireType::digest, WireType::pong}));
 }
 
+TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    script.hub->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false,
+                                          {MemberInfo{.id = QStringLiteral("hub"), .name = QStringLiteral("Hosty")}}));
+    script.settle();
+    SessionController& ana = *script.guest;
+    const ContactHasher hasher(ContactHasher::decodeSalt(ana.code()->salt));
+    const QString zed = hasher.digest(QStringLiteral("+15550000000"));
+
+    script.hub->send(WireMessage::member(MemberInfo{.id = QStringLiteral("p1"), .name = QStringLiteral("Not me")}));
+    script.hub->send(WireMessage::digest({zed}, QStringLiteral("p7")));
+    script.hub->send(WireMessage::digest({zed}, QStringLiteral("hub")));
+    script.settle();
+    EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty", "p7 Someone"}));
+    ASSERT_TRUE(ana.result());
+    EXPECT_EQ(ana.phase(), SessionPhase::live);
+    EXPECT_EQ(ana.result()->sharedPhrase(), QStringLiteral("you share with Hosty or Someone"));
+    EXPECT_EQ(ana.result()->mutual[0].peers, (QList<int>{0, 1}));
+
+    script.hub->send(WireMessage::member(MemberInfo{.id = QStringLiteral("p2"), .name = QStringLiteral("Mo")}));
+    script.hub->send(WireMessage::leave(QStringLiteral("p7")));
+    script.settle();
+    EXPECT_EQ(seatsOf(ana.participants(), true), (QStringList{"hub Hosty", "p2 Mo"}));
+    EXPECT_EQ(ana.detailText(), QStringLiteral("Someone left"));
+    EXPECT_EQ(ana.result()->peerNames(), QStringLiteral("Hosty"));
+}
+
 TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
     ScriptedHub script;
     ASSERT_TRUE(script.hub);
@@ -258,6 +286,20 @@ TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
     EXPECT_EQ(ana.endText(), QStringLiteral("Lost the connection to the host."));
     EXPECT_EQ(ana.phase(), SessionPhase::failed);
     EXPECT_EQ(ana.errorText(), QStringLiteral("The other device disconnected."));
+}
+
+TEST(SessionController, TheResultEmptiesWhenTheOnlyGuestLeaves) {
+    InMemorySession session;
+    session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    ASSERT_TRUE(session.host->result());
+    EXPECT_EQ(session.host->result()->mutualCount(), 1);  // both hold Zed
+    EXPECT_EQ(session.host->result()->peerNames(), QStringLiteral("Ana"));
+
+    session.guests[0]->dispose();
+    session.settle();
+    EXPECT_EQ(session.host->phase(), SessionPhase::live);
+    EXPECT_EQ(session.host->result(), MatchResult::empty());
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana left"));
 }
 
 TEST(SessionController, LeaveTwiceSaysByeOncePerLink) {
