@@ -98,9 +98,10 @@ TEST(LoopbackSession, ThreeDevicesLearnTheContactsTheyShare) {
                              loopbackWait));
     EXPECT_EQ(holders(*host->result()), (QStringList{"B:1", "C:1"}));
     EXPECT_EQ(holders(*ana->result()), (QStringList{"B:0", "C:0"}));
-    for (const Participant& seen : ana->participants()) {
-        if (seen.id == QStringLiteral("p2")) EXPECT_FALSE(seen.present);
-    }
+    QStringList present;
+    for (const Participant& seen : ana->participants())
+        if (seen.present) present.append(seen.id);
+    EXPECT_EQ(present, (QStringList{"hub"}));
     EXPECT_EQ(ana->phase(), SessionPhase::live);
     watch(host->leave());
     EXPECT_TRUE(waitOnEvents([&] { return ana->isEnded(); }, loopbackWait));
