@@ -1,22 +1,24 @@
 #include "session_share/src/services/contact_matcher.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <vector>
 
 namespace velto {
 
 namespace {
 
+// One own contact found so far; most hold one number, so plain lists serve.
 struct Accumulator {
-    ContactEntry entry;
-    std::set<QString> numbers;
-    std::set<QString> digests;
-    std::map<int, QList<QString>> labels;  // position to its labels, in the order found
-    std::set<int> positions;
+    const ContactEntry* entry;
+    QStringList numbers;
+    QStringList digests;
+    QList<int> positions;
+    QList<PeerLabel> labels;
 };
 
-QStringList listOf(const std::set<QString>& texts) { return QStringList(texts.begin(), texts.end()); }
+void addOnce(QList<int>& list, int value) {
+    if (!list.contains(value)) list.append(value);
+}
 
 }  // namespace
 
@@ -24,8 +26,8 @@ QList<MutualContact> ContactMatcher::intersect(const OwnDigests& own, const Cont
                                                const QList<QSet<QString>>& peerHashes,
                                                const QList<QMap<QString, QString>>& peerLabels) {
     if (peerHashes.isEmpty()) return {};
-    QList<Accumulator> found;
-    QHash<QString, qsizetype> byId;
+    std::vector<Accumulator> found;
+    QHash<QString, size_t> byId;
     QList<int> positions;
     for (const auto& [digest, number] : own) {
         positions.clear();
@@ -37,36 +39,52 @@ QList<MutualContact> ContactMatcher::intersect(const OwnDigests& own, const Cont
         auto slot = byId.constFind(owner->id);
         if (slot == byId.cend()) {
             slot = byId.insert(owner->id, found.size());
-            found.append(Accumulator{*owner, {}, {}, {}, {}});
+            found.push_back(Accumulator{&*owner, {}, {}, {}, {}});
         }
         Accumulator& acc = found[*slot];
-        acc.numbers.insert(number);
-        acc.digests.insert(digest);
+        if (!acc.numbers.contains(number)) acc.numbers.append(number);
+        if (!acc.digests.contains(digest)) acc.digests.append(digest);
         for (int p : positions) {
-            acc.positions.insert(p);
-            if (p >= peerLabels.size()) continue;
+            addOnce(acc.positions, p);
+            if (p >= peerLabels.size() || peerLabels[p].isEmpty()) continue;
             const QString label = peerLabels[p].value(digest).trimmed();
             if (label.isEmpty()) continue;
-            QList<QString>& labels = acc.labels[p];
-            if (!labels.contains(label)) labels.append(label);
+            const PeerLabel peerLabel{p, label};
+            if (!acc.labels.contains(peerLabel)) acc.labels.append(peerLabel);
         }
     }
 
+    // The display order, with each name's rank and lower-cased form worked out once.
+    struct Key {
+        int rank;
+        QString lower;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) keys.push_back({found[i].entry->sortRank(), found[i].entry->name.toLower(), i});
+    const auto before = [](const Key& a, const Key& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return QString::compare(a.lower, b.lower, Qt::CaseSensitive) < 0;
+    };
+    // Own contacts are kept in display order, so the found ones mostly are already.
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
+
     QList<MutualContact> mutual;
-    mutual.reserve(found.size());
-    for (const Accumulator& acc : found) {
-        MutualContact contact{.entry = acc.entry,
-                              .numbers = listOf(acc.numbers),
-                              .digests = listOf(acc.digests),
-                              .peers = QList<int>(acc.positions.begin(), acc.positions.end()),
-                              .labels = {}};
-        for (const auto& [p, labels] : acc.labels)
-            for (const QString& label : labels) contact.labels.append(PeerLabel{p, label});
-        mutual.append(std::move(contact));
+    mutual.reserve(qsizetype(found.size()));
+    for (const Key& key : keys) {
+        Accumulator& acc = found[key.index];
+        acc.numbers.sort();
+        acc.digests.sort();
+        std::sort(acc.positions.begin(), acc.positions.end());
+        std::stable_sort(acc.labels.begin(), acc.labels.end(),
+                         [](const PeerLabel& a, const PeerLabel& b) { return a.peer < b.peer; });
+        mutual.append(MutualContact{.entry = *acc.entry,
+                                    .numbers = std::move(acc.numbers),
+                                    .digests = std::move(acc.digests),
+                                    .peers = std::move(acc.positions),
+                                    .labels = std::move(acc.labels)});
     }
-    std::stable_sort(mutual.begin(), mutual.end(), [](const MutualContact& a, const MutualContact& b) {
-        return ContactEntry::compareForDisplay(a.entry, b.entry) < 0;
-    });
     return mutual;
 }
 
