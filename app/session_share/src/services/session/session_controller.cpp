@@ -145,7 +145,7 @@ void SessionController::resetForNewSession() {
     result_.reset();
     ownDigests_.clear();
     owners_.clear();
-    lastLabelsSent_.clear();
+    lastLabels_.clear();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -365,6 +365,8 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
                 if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
                 if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
             }
+            // A newcomer who adds no mutual contact would otherwise never hear the host's names.
+            if (!lastLabels_.isEmpty()) link->send(WireMessage::labels(lastLabels_, Seating::hubSeat));
             for (;;) {
                 auto taking = guarded(this, queue.next());
                 WireMessage frame = co_await taking;
@@ -591,10 +593,8 @@ void SessionController::recompute() {
 void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {
     if (!shareNames_) return;
     const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownDigests_, owners_, peerHashes);
-    const QList<QString> digests = labels.keys();
-    QSet<QString> sent(digests.cbegin(), digests.cend());
-    if (sent == lastLabelsSent_) return;
-    lastLabelsSent_ = std::move(sent);
+    if (labels.keys() == lastLabels_.keys()) return;
+    lastLabels_ = labels;
     broadcast(WireMessage::labels(labels, ownSeat_), QString());
 }
 
@@ -721,7 +721,7 @@ QCoro::Task<std::optional<int>> SessionController::useVcfFile() {
     ++fileCounter_;
     ownEntries_ = merged(ownEntries_, entries, QStringLiteral("file") + QString::number(fileCounter_) + u'-');
     prepareDigests(code_->salt);
-    lastLabelsSent_.clear();
+    lastLabels_.clear();
     broadcast(WireMessage::digest(ownDigestList(), ownSeat_), QString());
     recompute();
     emit changed();

@@ -218,7 +218,7 @@ private:
     ContactOwners owners_;
     OwnDigests ownDigests_;
     std::optional<MatchResult> result_;
-    QSet<QString> lastLabelsSent_;
+    QMap<QString, QString> lastLabels_;  // the last labels frame sent
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;
 

@@ -191,6 +191,13 @@ TEST(HubRouting, LabelsGoOutOnlyWithShareNamesAndOncePerMutualSet) {
             continue;
         }
         EXPECT_EQ(sent, (QList<QMap<QString, QString>>{{{ana, "Ana"}}, {{ana, "Ana"}, {ben, "Ben"}}}));
+
+        // A guest who comes later and adds no mutual contact still hears the host's names.
+        HandGuest& late = r.session.handGuest(QStringLiteral("Kay"), QStringLiteral("dev-4"));
+        QList<QMap<QString, QString>> heard;
+        for (const WireMessage& frame : late.framesOf(WireType::labels))
+            if (frame.from() == Seating::hubSeat) heard.append(frame.labels());
+        EXPECT_EQ(heard, (QList<QMap<QString, QString>>{{{ana, "Ana"}, {ben, "Ben"}}}));
     }
 }
 
