@@ -265,6 +265,16 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
     EXPECT_EQ(seatsOf(ana.participants(), true), (QStringList{"hub Hosty", "p2 Mo"}));
     EXPECT_EQ(ana.detailText(), QStringLiteral("Someone left"));
     EXPECT_EQ(ana.result()->peerNames(), QStringLiteral("Hosty"));
+
+    const WireMessage offer = ana.friendWire(QStringLiteral("p2"), false);
+    EXPECT_EQ(offer.type, WireType::friendOffer);
+    EXPECT_EQ(offer.from(), QStringLiteral("p1"));
+    EXPECT_EQ(offer.to(), QStringLiteral("p2"));
+    EXPECT_EQ(offer.name(), QStringLiteral("Ana"));
+    EXPECT_EQ(offer.deviceKey(), QStringLiteral("device:"));
+    EXPECT_FALSE(offer.has("number"));
+    EXPECT_FALSE(offer.has("userId"));
+    EXPECT_EQ(ana.friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
 }
 
 TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
