@@ -414,7 +414,8 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
     case WireType::welcome:
         break;
     case WireType::member:
-        handleMember(frame);
+        // Only the host tells who is in the session: a guest cannot speak for another seat.
+        if (!atHub) handleMember(frame);
         break;
     case WireType::digest:
         takeDigest(frame, atHub, sender);
@@ -460,7 +461,7 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
         handleRename(frame, atHub, sender);
         break;
     case WireType::leave:
-        handleLeave(frame);
+        if (!atHub) handleLeave(frame);
         break;
     case WireType::bye: {
         const QString reason = byeReason(frame);

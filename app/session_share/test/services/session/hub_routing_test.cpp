@@ -135,6 +135,18 @@ TEST(HubRouting, RenamesAndCardsChangeTheSendersEntry) {
     EXPECT_EQ(r.p3->framesOf(WireType::card).size(), 2);
 }
 
+TEST(HubRouting, AGuestCannotSayWhoJoinedOrLeft) {
+    Routing r;
+    r.send(r.p1, R"({"t":"leave","id":"p2"})");
+    r.send(r.p1, R"({"t":"member","id":"p3","name":"Mallory"})");
+    r.send(r.p1, R"({"t":"member","id":"p9","name":"Ghost"})");
+    EXPECT_TRUE(r.seat("p2").present);
+    EXPECT_EQ(r.seat("p3").name, QStringLiteral("Ida"));
+    EXPECT_EQ(r.session.host->participants().size(), 3);
+    EXPECT_TRUE(r.p2->record->frames.isEmpty());
+    EXPECT_TRUE(r.p3->record->frames.isEmpty());
+}
+
 TEST(HubRouting, OnlyWhatTheHostKeptIsPassedOn) {
     Routing r;
     const QString good = r.hasher.digest("+15550000001");
