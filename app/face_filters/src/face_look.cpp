@@ -168,4 +168,12 @@ std::size_t qHash(const FaceLook& look, std::size_t seed) {
     return qHashMulti(seed, filters, look.lip().rgba(), look.strength());
 }
 
+QList<QColor> lipstickColours() {
+    QList<QColor> colours;
+    for (quint32 value : {0xFFC2185Bu, 0xFFE53935u, 0xFFAD1457u, 0xFF8D6E63u, 0xFFF48FB1u, 0xFF6A1B9Au, 0xFFFF7043u}) {
+        colours.append(QColor::fromRgba(value));
+    }
+    return colours;
+}
+
 }  // namespace velto

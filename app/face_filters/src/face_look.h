@@ -92,4 +92,7 @@ private:
 
 std::size_t qHash(const FaceLook& look, std::size_t seed = 0);
 
+// The lipstick colours the make-up sheet offers, the look's default first.
+QList<QColor> lipstickColours();
+
 }  // namespace velto
