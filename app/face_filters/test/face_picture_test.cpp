@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdlib>
+#include <cstring>
 #include <libexif/exif-data.h>
 #include <memory>
 
@@ -46,6 +47,14 @@ QByteArray turnedJpeg(const QImage& picture) {
     }
     put(data.get(), EXIF_IFD_1, EXIF_TAG_X_RESOLUTION);
     put(data.get(), EXIF_IFD_1, EXIF_TAG_COMPRESSION);
+    // libexif writes the thumbnail directory only along with a thumbnail.
+    QByteArray thumb;
+    QBuffer thumbBuffer(&thumb);
+    thumbBuffer.open(QIODevice::WriteOnly);
+    picture.scaled(8, 8).save(&thumbBuffer, "JPEG");
+    data->data = static_cast<unsigned char*>(std::malloc(std::size_t(thumb.size())));
+    std::memcpy(data->data, thumb.constData(), std::size_t(thumb.size()));
+    data->size = unsigned(thumb.size());
     unsigned char* saved = nullptr;
     unsigned int length = 0;
     exif_data_save_data(data.get(), &saved, &length);
@@ -84,6 +93,7 @@ TEST(FacePicture, JpegOfTwoFacesComesBackUprightWithItsSize) {
     EXPECT_EQ(number(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_WIDTH), 240u);
     EXPECT_EQ(number(data.get(), EXIF_IFD_0, EXIF_TAG_IMAGE_LENGTH), 160u);
     EXPECT_EQ(data->ifd[EXIF_IFD_1]->count, 0u);
+    EXPECT_EQ(data->size, 0u);
 
     QBuffer buffer;
     buffer.setData(jpeg);
