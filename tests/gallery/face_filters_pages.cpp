@@ -54,7 +54,9 @@ QCoro::Task<std::optional<FacePicture>> twoFaces(QByteArray bytes) {
 class LooksSheet : public QWidget {
 public:
     explicit LooksSheet(QWidget* parent) : QWidget(parent) {}
-    QSize sizeHint() const override { return QSize(360, rows() * (big + small + gap) + gap); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return rowsAt(width) * (big + small + gap) + gap; }
+    QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -82,8 +84,8 @@ private:
     static constexpr int big = 160;
     static constexpr int small = 56;
     static constexpr int gap = 8;
-    int rows() const {
-        const int perRow = std::max(1, (width() > 0 ? width() : 360) / (big + gap));
+    static int rowsAt(int width) {
+        const int perRow = std::max(1, width / (big + gap));
         return (int(allFaceFilters().size()) + 1 + perRow - 1) / perRow;
     }
 };

@@ -16,6 +16,9 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -236,6 +239,16 @@ TEST(FaceFilterTray, CatReplacesThePartyHatAndSpaceToggles) {
     EXPECT_TRUE(toque->isChecked());
     setup.button("None")->click();
     EXPECT_TRUE(setup.reported.back().isNone());
+}
+
+TEST(FaceFilterTray, TheWheelTurnsTheStripSideways) {
+    TraySetup setup{FaceLook()};
+    auto* scroll = setup.tray->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QWheelEvent wheel(QPointF(20, 20), scroll->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    EXPECT_GT(scroll->horizontalScrollBar()->value(), 0);
 }
 
 TEST(FaceFilterTray, HeadwearThumbnailsUseTheSmallLowFace) {

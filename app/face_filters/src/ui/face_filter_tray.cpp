@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextLayout>
 
 namespace velto {
@@ -24,6 +26,7 @@ constexpr int selectedDiameter = 64;
 constexpr int plainDiameter = 52;
 constexpr int iconSize = 24;
 constexpr int labelSize = 12;
+constexpr double dimmedOpacity = 0.4;
 
 // One column of the tray: a round picture over the label; a single checkable button for
 // keyboards and screen readers, named by its label.
@@ -49,6 +52,8 @@ protected:
         const QColor primary = theme.scheme.primary;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // The faces page disables the tray while there is no face to put a look on.
+        if (!isEnabled()) painter.setOpacity(dimmedOpacity);
         const bool selected = isChecked();
         const double diameter = selected ? selectedDiameter : plainDiameter;
         const QRectF circle((width() - diameter) / 2, (circleArea - diameter) / 2, diameter, diameter);
@@ -168,12 +173,24 @@ FaceFilterTray::FaceFilterTray(FaceLook look, Changed onChanged, QWidget* parent
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No bar under the labels: the wheel turns the strip sideways, and Tab brings a button into view.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->installEventFilter(this);
+    scroll_ = scroll;
     scroll->setAccessibleName(QStringLiteral("Face filters"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
     refresh();
+}
+
+bool FaceFilterTray::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel || watched != scroll_->viewport()) return QWidget::eventFilter(watched, event);
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 2 : wheel->pixelDelta();
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    return true;
 }
 
 void FaceFilterTray::setLook(FaceLook look) {

@@ -2,6 +2,7 @@
 // The strip of round filter buttons under the photo on the faces page: "None", one button per
 // face filter with its painted thumbnail, and "Adjust", which opens the make-up sheet while the
 // look wears make-up. Every change is reported at once; the owner hands the new look back.
+// Disabled, the strip is drawn dimmed and takes no presses.
 #include "face_filters/src/face_look.h"
 
 #include <QImage>
@@ -10,7 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
-class QHBoxLayout;
+class QScrollArea;
 
 namespace velto {
 
@@ -31,6 +32,9 @@ public:
     // The buttons in strip order: "None", the filters, "Adjust" (hidden without make-up).
     const std::vector<QAbstractButton*>& buttons() const { return buttons_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void report(const FaceLook& look);
     void refresh();
@@ -40,6 +44,7 @@ private:
     std::vector<QAbstractButton*> buttons_;
     QAbstractButton* none_ = nullptr;
     QAbstractButton* adjust_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace velto

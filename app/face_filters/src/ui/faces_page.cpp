@@ -13,7 +13,6 @@
 #include "ui/src/velto_form_controls.h"
 
 #include <QBuffer>
-#include <QGraphicsOpacityEffect>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -28,7 +27,6 @@ namespace velto {
 
 namespace {
 
-constexpr double dimmedOpacity = 0.4;
 constexpr int spinnerSize = 40;
 
 struct FacesArguments {
@@ -143,7 +141,6 @@ FacesPage::FacesPage(QByteArray bytes, FaceLook look, Opener open, QWidget* pare
     VeltoText::body(parent).applyTo(status_);
     bodyLayout()->addWidget(status_);
     tray_ = new FaceFilterTray(look_, guardedCallback(this, [this](const FaceLook& changed) { setLook(changed); }), body());
-    tray_->setGraphicsEffect(new QGraphicsOpacityEffect(tray_));
     bodyLayout()->addWidget(tray_);
     refresh();
     if (!open) open = &FacePicture::open;
@@ -180,8 +177,8 @@ void FacesPage::buildBar() {
 void FacesPage::refresh() {
     const bool hasFaces = picture_ && !picture_->faces().isEmpty();
     status_->setText(facesStatus(looking_, picture_ ? std::optional(picture_->faces().size()) : std::nullopt));
+    // A disabled tray is drawn dimmed and takes no presses.
     tray_->setEnabled(hasFaces);
-    static_cast<QGraphicsOpacityEffect*>(tray_->graphicsEffect())->setOpacity(hasFaces ? 1.0 : dimmedOpacity);
     photo_->setLooking(looking_);
     photo_->setPicture(picture_ ? &*picture_ : nullptr, look_);
     buildBar();
