@@ -99,6 +99,15 @@ void FacePicture::paint(QPainter& canvas, const FaceLook& look) const {
 }
 
 QCoro::Task<QByteArray> FacePicture::jpeg(FaceLook look) const {
+    // Drawing every look on a large photo takes long, so the worker draws as well as encodes; it
+    // gets its own copy of the picture and of the photo's bytes.
+    QFuture<Encoded> encoding = QtConcurrent::run([picture = *this, look = std::move(look)] { return picture.encoded(look); });
+    Encoded result = co_await encoding;
+    if (result.failure) throw std::runtime_error(result.failure);
+    co_return std::move(result.jpeg);
+}
+
+FacePicture::Encoded FacePicture::encoded(const FaceLook& look) const {
     QImage drawn(image_.size(), QImage::Format_ARGB32_Premultiplied);
     if (!drawn.isNull()) {
         drawn.fill(Qt::transparent);
@@ -107,15 +116,13 @@ QCoro::Task<QByteArray> FacePicture::jpeg(FaceLook look) const {
     }
     const QImage rgba = drawn.convertToFormat(QImage::Format_RGBA8888);
     drawn = QImage();
-    if (rgba.isNull() || rgba.sizeInBytes() == 0) throw std::runtime_error("the picture could not be read back");
+    if (rgba.isNull() || rgba.sizeInBytes() == 0) return {{}, "the picture could not be read back"};
     QByteArray pixels;
     pixels.reserve(qsizetype(rgba.width()) * rgba.height() * 4);
     for (int y = 0; y < rgba.height(); ++y) pixels.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), qsizetype(rgba.width()) * 4);
-    QFuture<QByteArray> encoding = QtConcurrent::run(
-        [pixels = std::move(pixels), size = rgba.size(), source = bytes_] { return encodeFaceJpeg(pixels, size, source); });
-    QByteArray jpeg = co_await encoding;
-    if (jpeg.isEmpty()) throw std::runtime_error("the picture could not be encoded");
-    co_return jpeg;
+    QByteArray jpeg = encodeFaceJpeg(pixels, rgba.size(), bytes_);
+    if (jpeg.isEmpty()) return {{}, "the picture could not be encoded"};
+    return {std::move(jpeg), nullptr};
 }
 
 void FacePicture::dispose() {

@@ -31,13 +31,19 @@ public:
     const QList<FaceShape>& faces() const { return faces_; }
 
     void paint(QPainter& canvas, const FaceLook& look) const;
-    // The photo with the look drawn in, as JPEG bytes; the encoding runs on a worker. Throws
+    // The photo with the look drawn in, as JPEG bytes, drawn and encoded on a worker. Throws
     // std::runtime_error when the drawing cannot be read back or encoded.
     QCoro::Task<QByteArray> jpeg(FaceLook look) const;
 
     void dispose();
 
 private:
+    struct Encoded {
+        QByteArray jpeg;
+        const char* failure = nullptr;
+    };
+    Encoded encoded(const FaceLook& look) const;
+
     QImage image_;
     QList<FaceShape> faces_;
     QByteArray bytes_;
