@@ -241,6 +241,22 @@ TEST(FaceFilterTray, CatReplacesThePartyHatAndSpaceToggles) {
     EXPECT_TRUE(setup.reported.back().isNone());
 }
 
+TEST(FaceFilterTray, AChosenCircleGrowsOverItsTime) {
+    VirtualTime time;
+    Animations::setEnabled(true);
+    TraySetup setup{FaceLook()};
+    QAbstractButton* googly = setup.button("Googly");
+    // Where the edge of the 64-pixel circle runs, outside the 52-pixel one.
+    const auto edge = [&] { return googly->grab().toImage().pixelColor(1 + (76 - 64) / 2, 32); };
+    const QColor outside = edge();
+    googly->click();
+    time.advance(milliseconds(16));
+    EXPECT_EQ(edge(), outside);
+    time.advance(milliseconds(200));
+    EXPECT_NE(edge(), outside);
+    Animations::setEnabled(false);
+}
+
 TEST(FaceFilterTray, TheWheelTurnsTheStripSideways) {
     TraySetup setup{FaceLook()};
     auto* scroll = setup.tray->findChild<QScrollArea*>();

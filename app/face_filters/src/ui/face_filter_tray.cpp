@@ -3,7 +3,9 @@
 #include "face_filters/src/face_painter.h"
 #include "face_filters/src/face_shape.h"
 #include "face_filters/src/ui/makeup_sheet.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 
@@ -47,6 +49,26 @@ public:
     void nextCheckState() override {}
 
 protected:
+    // The circle grows to its chosen size, or shrinks back, over 140 ms.
+    void checkStateSet() override {
+        const double target = isChecked() ? selectedDiameter : plainDiameter;
+        if (!Animations::enabled() || !isVisible()) {
+            timer_->cancel();
+            diameter_ = target;
+            update();
+            return;
+        }
+        const double from = diameter_;
+        elapsedMs_ = 0;
+        timer_->startPeriodic(16, [this, from, target] {
+            elapsedMs_ += 16;
+            const double t = std::min(1.0, elapsedMs_ / 140.0);
+            diameter_ = from + (target - from) * t;
+            if (t >= 1) timer_->cancel();
+            update();
+        });
+    }
+
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
         const QColor primary = theme.scheme.primary;
@@ -55,7 +77,7 @@ protected:
         // The faces page disables the tray while there is no face to put a look on.
         if (!isEnabled()) painter.setOpacity(dimmedOpacity);
         const bool selected = isChecked();
-        const double diameter = selected ? selectedDiameter : plainDiameter;
+        const double diameter = diameter_;
         const QRectF circle((width() - diameter) / 2, (circleArea - diameter) / 2, diameter, diameter);
         QPainterPath round;
         round.addEllipse(circle);
@@ -106,6 +128,9 @@ private:
     }
 
     Content content_;
+    WidgetTimer* timer_ = new WidgetTimer(this);
+    double diameter_ = plainDiameter;
+    int elapsedMs_ = 0;
 };
 
 FilterButton::Content iconContent(QString icon, std::function<QColor(const Theme&)> colour, const QWidget* context) {
