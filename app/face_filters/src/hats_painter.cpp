@@ -50,6 +50,20 @@ void brimShade(QPainter& canvas, double halfWidth, double y) {
          QPainter::CompositionMode_Multiply);
 }
 
+// The toque's bobble: a shaded ball with light strands over it and a few shadowed ones.
+void pomPom(QPainter& canvas, QPointF pom) {
+    fill(canvas, circlePath(pom, 0.24), radial(pom + QPointF(-0.07, -0.08), 0.336, {argb(0xFFFFFFFF), argb(0xFFF4EBDD), argb(0xFFCBBBA3)}));
+    const std::array<QColor, 2> strandColours{argb(0xE6FFFDF8), argb(0x40806A50)};
+    for (std::size_t list = 0; list < strandColours.size(); ++list) {
+        QPainterPath strands = newPath();
+        for (const Strand& strand : pomStrands()[list]) {
+            strands.moveTo(pom + 0.24 * strand.start);
+            strands.lineTo(pom + 0.24 * strand.end);
+        }
+        strokePath(canvas, strands, stroke(strandColours[list], 0.018, Qt::RoundCap));
+    }
+}
+
 }  // namespace
 
 void paintToque(QPainter& canvas, const Local& local) {
@@ -101,17 +115,7 @@ void paintToque(QPainter& canvas, const Local& local) {
     canvas.restore();
     strokePath(canvas, cuff, stroke(argb(0x807A1611), 0.02, Qt::FlatCap, Qt::RoundJoin));
 
-    const QPointF pom(0, -1.1);
-    fill(canvas, circlePath(pom, 0.24), radial({-0.07, -1.18}, 0.336, {argb(0xFFFFFFFF), argb(0xFFF4EBDD), argb(0xFFCBBBA3)}));
-    const std::array<QColor, 2> strandColours{argb(0xE6FFFDF8), argb(0x40806A50)};
-    for (std::size_t list = 0; list < strandColours.size(); ++list) {
-        QPainterPath strands = newPath();
-        for (const Strand& strand : pomStrands()[list]) {
-            strands.moveTo(pom + 0.24 * strand.start);
-            strands.lineTo(pom + 0.24 * strand.end);
-        }
-        strokePath(canvas, strands, stroke(strandColours[list], 0.018, Qt::RoundCap));
-    }
+    pomPom(canvas, QPointF(0, -1.1));
     canvas.restore();
 }
 
