@@ -18,7 +18,6 @@
 #include "media/src/ui/save_file_to_device.h"
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
-#include "photo_editor/src/photo_editor_faces.h"
 #include "security/src/ui/approve_device_page.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -112,8 +111,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
-        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces), camera),
-        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
