@@ -56,6 +56,15 @@ TEST(ChipsAndSegments, TapsSelect) {
     EXPECT_FALSE(action.isSelected());
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(tapped.count(), 1);
+    // From the keyboard: Space and Enter tap, a disabled chip stays as it is.
+    QTest::keyClick(&filter, Qt::Key_Space);
+    EXPECT_FALSE(filter.isSelected());
+    QTest::keyClick(&action, Qt::Key_Return);
+    EXPECT_EQ(tapped.count(), 2);
+    action.setEnabled(false);
+    QTest::keyClick(&action, Qt::Key_Return);
+    EXPECT_EQ(tapped.count(), 2);
+    EXPECT_EQ(filter.focusPolicy(), Qt::StrongFocus);
 
     SegmentedButtons segments({"Day", "Week", "Month"}, 0);
     segments.show();
