@@ -48,6 +48,8 @@ protected:
         QSet<qint64> present;
         std::vector<NetworkWatch::Interface> interfaces{{"eth0", {"192.168.1.5"}}};
         qint64 account = 0;
+        int routerChecks = 0;
+        int routerDue = 0;
         std::unique_ptr<CallProbe> probe;
     };
 
@@ -71,6 +73,11 @@ protected:
         setup.hidesFrom = [d](qint64 member) { return d->hiddenFrom.contains(member); };
         setup.presentNow = [d](qint64 member) { return d->present.contains(member); };
         setup.callAllows = [](qint64) { return true; };
+        setup.routerCheck = [d]() -> QCoro::Task<> {
+            ++d->routerChecks;
+            co_return;
+        };
+        setup.routerAgain = [d] { ++d->routerDue; };
         setup.send = [this, userId](qint64 to, QString id, QString type, QString sdp, QStringList lan) {
             return deliver(userId, to, Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", userId},
                                             {"sdp", sdp.toStdString()}, {"lan", lan.join(u'\n').toStdString()}});
@@ -252,6 +259,7 @@ TEST_F(CallProbeTest, ANetworkChangeTestsRecentMembersAgainOneAtATime) {
     a.probe->watch().start([&] { a.probe->networkChanged(); });
     testing::advanceOverCalls(time, 16s, 1s);
     EXPECT_EQ(sentOf("probe"), 2);  // the first listing is no change
+    EXPECT_EQ(a.routerChecks, 2);     // before each probe
 
     int most = 0;
     QObject::connect(a.probe.get(), &CallProbe::changed, [&] {
@@ -263,11 +271,23 @@ TEST_F(CallProbeTest, ANetworkChangeTestsRecentMembersAgainOneAtATime) {
     a.interfaces = {{"wlan0", {"10.1.2.3"}}};
     testing::advanceOverCalls(time, 15s, 1s);
     EXPECT_FALSE(a.probe->routeOf(bea));  // emptied at once
+    EXPECT_EQ(a.routerDue, 1);
     testing::advanceOverCalls(time, 5s, 50ms);
     EXPECT_EQ(sentOf("probe"), 4);
     EXPECT_EQ(most, 1);
     EXPECT_EQ(a.probe->routeOf(bea), CallRoute::direct);
     EXPECT_EQ(a.probe->routeOf(cyd), CallRoute::direct);
+    EXPECT_EQ(a.routerChecks, 5);  // 2 s after the change, and before each probe again
+}
+
+TEST_F(CallProbeTest, TestingAgainStopsWhenTheAccountChanges) {
+    Device& a = add(ada, "tok-ada");
+    add(bea, "tok-bea");
+    ASSERT_EQ(probe(a, bea), CallRoute::direct);
+    a.probe->networkChanged();
+    a.account = cyd;  // another member signed in on this device
+    testing::advanceOverCalls(time, 5s, 50ms);
+    EXPECT_EQ(sentOf("probe"), 1);
 }
 
 TEST(CallProbeTechnique, SelectedPairOfTheStatistics) {

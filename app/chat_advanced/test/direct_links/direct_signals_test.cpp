@@ -13,8 +13,8 @@
 namespace velto {
 namespace {
 
-constexpr qint64 ada = 11;
-constexpr qint64 bea = 22;
+constexpr qint64 prober = 11;
+constexpr qint64 receiver = 22;
 
 // The status of the service's refusal, 0 when the call went through.
 QCoro::Task<int> refusal(QCoro::Task<> call) {
@@ -30,8 +30,8 @@ class DirectSignalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
-        service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), ada, QStringLiteral("a1")});
-        service.devices().add(ServiceDevice{QStringLiteral("tok-bea"), bea, QStringLiteral("b1")});
+        service.devices().add(ServiceDevice{QStringLiteral("tok-prober"), prober, QStringLiteral("a1")});
+        service.devices().add(ServiceDevice{QStringLiteral("tok-receiver"), receiver, QStringLiteral("b1")});
         DirectSignals::service() = {std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
                                     [this] { return token; }};
     }
@@ -43,23 +43,23 @@ protected:
 
     TestService service;
     DirectSignals::Service saved = DirectSignals::service();
-    QString token = QStringLiteral("tok-ada");
+    QString token = QStringLiteral("tok-prober");
 };
 
 TEST_F(DirectSignalsTest, APostedProbeReachesTheReceiverWithItsSenderInTheNextFetch) {
-    waitForTask(DirectSignals::send(bea, "p1", "probe", "v=0 offer", {"candidate:1 1 udp 1 192.168.1.5 5000 typ host"}));
+    waitForTask(DirectSignals::send(receiver, "p1", "probe", "v=0 offer", {"candidate:1 1 udp 1 192.168.1.5 5000 typ host"}));
     EXPECT_EQ(json::text(bodyOfLastPost(), "lan"), "candidate:1 1 udp 1 192.168.1.5 5000 typ host");
-    waitForTask(DirectSignals::send(bea, "p2", "probe", "", {}));
+    waitForTask(DirectSignals::send(receiver, "p2", "probe", "", {}));
     const Json plain = bodyOfLastPost();
     EXPECT_FALSE(plain.contains("lan"));
     EXPECT_TRUE(plain.contains("sdp"));
 
     std::vector<Json> heard;
     DirectSignals::on({"probe"}, [&](const Json& probe) { heard.push_back(probe); });
-    token = QStringLiteral("tok-bea");
+    token = QStringLiteral("tok-receiver");
     waitForTask(DirectSignals::fetch());
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(json::integerOr(heard[0], "from"), ada);
+    EXPECT_EQ(json::integerOr(heard[0], "from"), prober);
     EXPECT_EQ(json::text(heard[0], "id"), "p1");
     EXPECT_EQ(json::text(heard[1], "id"), "p2");
     waitForTask(DirectSignals::fetch());  // fetched probes are not handed out again
