@@ -15,7 +15,8 @@ namespace velto {
 
 namespace {
 
-constexpr quint32 magicCookie = 0x2112A442;
+// The magic cookie of every STUN message (RFC 5389).
+const QByteArray magicCookie = QByteArray::fromHex("2112a442");
 
 QString asciiText(const QByteArray& bytes) {
     QString text;
@@ -87,7 +88,7 @@ QCoro::Task<> RouterCheck::run() {
 QByteArray RouterCheck::bindingRequest(const QByteArray& transactionId) {
     QByteArray request;
     request.append(char(0x00)).append(char(0x01)).append(char(0x00)).append(char(0x00));
-    for (int shift = 24; shift >= 0; shift -= 8) request.append(char((magicCookie >> shift) & 0xff));
+    request.append(magicCookie);
     request.append(transactionId);
     return request;
 }
