@@ -28,9 +28,10 @@ QByteArray response(const QByteArray& id, const QByteArray& attributes) {
     return bigEndian(0x0101, 2) + bigEndian(quint32(attributes.size()), 2) + QByteArray::fromHex("2112a442") + id + attributes;
 }
 
+// An XOR-MAPPED-ADDRESS of 127.0.0.1 (5e12a443 with the cookie) and `port`.
 QByteArray xorMapped(quint16 port, quint8 family = 0x01) {
     return bigEndian(0x0020, 2) + bigEndian(8, 2) + QByteArray(1, 0) + QByteArray(1, char(family)) +
-           bigEndian(port ^ 0x2112, 2) + QByteArray::fromHex("5e12a443")  // 127.0.0.1 with the cookie;
+           bigEndian(port ^ 0x2112, 2) + QByteArray::fromHex("5e12a443");
 }
 
 // Answers Binding requests with the port it saw them from, plus `offset`; the first
