@@ -1,7 +1,7 @@
 // Direct links: the probe relay ("/api/calls/probe"), which hands a posted signal to the
 // receiver's devices in a "probes" frame of the background socket and in their next fetch;
-// the routes members' devices stored ("/api/calls/route"); and the relay servers with their
-// time-limited credentials ("/api/calls/relay"). Test controls set a stored route as the
+// the routes members' devices stored ("/api/calls/route"); and the relay servers, with
+// time-limited credentials once a test names a relay server ("/api/calls/relay"). Test controls set a stored route as the
 // service's other sources would, and the relay answer.
 #include "routes/feature_routes.h"
 #include "test_service.h"
@@ -22,12 +22,14 @@ std::string routeKey(qint64 member, qint64 peer) { return std::to_string(member)
 
 std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
-Json defaultRelay(qint64 userId) {
+// One TURN server on 127.0.0.1 with a time-limited user name ("<expiry>:<user id>") and its
+// credential, as a relay server that shares the service's secret checks them.
+Json relayOn(qint64 port, qint64 userId) {
     const QString user = QStringLiteral("%1:%2").arg(QDateTime::currentSecsSinceEpoch() + relayTtl).arg(userId);
     const QByteArray credential =
         QMessageAuthenticationCode::hash(user.toUtf8(), relaySecret, QCryptographicHash::Sha1).toBase64();
-    const QString urls = QStringLiteral("turn:127.0.0.1:3478?transport=udp");
-    return Json{{"iceServers", Json::array({Json{{"urls", Json::array({urls.toStdString()})},
+    const QString url = QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(port);
+    return Json{{"iceServers", Json::array({Json{{"urls", Json::array({url.toStdString()})},
                                                  {"username", user.toStdString()},
                                                  {"credential", credential.toStdString()}}})},
                 {"ttl", relayTtl}};
@@ -91,9 +93,13 @@ void addRouteRoutes(TestService& service) {
 void addRelayRoutes(TestService& service) {
     service.addRoute("GET", "/api/calls/relay", [&service](ServiceRequest& request) {
         const Json& set = service.store("relay");
-        return ServiceResponse::json(set.is_null() ? defaultRelay(request.device->userId) : set);
+        if (set.is_null()) return ServiceResponse::json(Json{{"iceServers", Json::array()}, {"ttl", 600}});
+        if (const std::optional<qint64> port = json::integer(set, "turnPort"))
+            return ServiceResponse::json(relayOn(*port, request.device->userId));
+        return ServiceResponse::json(set);
     });
-    // The answer every later relay request gets, as it stands.
+    // The answer every later relay request gets, as it stands; {"turnPort": n} hands each caller
+    // credentials of its own for a relay server on that port (none are handed out until then).
     service.addRoute("POST", "/test/calls/relay", [&service](ServiceRequest& request) {
         service.store("relay") = request.json;
         return ServiceResponse::json(Json{{"ok", true}});

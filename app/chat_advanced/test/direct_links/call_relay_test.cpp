@@ -81,15 +81,17 @@ TEST_F(CallRelayTest, ServersAreKeptForHalfTheirTimeToLive) {
 }
 
 TEST_F(CallRelayTest, CallersWhileAFetchRunsShareIt) {
+    answer(Json{{"turnPort", 3478}});
     auto first = relay->servers();
     auto second = relay->servers();
     testing::waitForCalls();
-    EXPECT_EQ(waitForTask(std::move(first)).size(), 1u);  // the service's own relay
+    EXPECT_EQ(waitForTask(std::move(first)).size(), 1u);
     EXPECT_EQ(waitForTask(std::move(second)).size(), 1u);
     EXPECT_EQ(fetches(), 1);
 }
 
 TEST_F(CallRelayTest, AnotherAccountNeverGetsTheListOfThePreviousOne) {
+    answer(Json{{"turnPort", 3478}});
     const std::vector<RtcIceServer> ada = servers();
     ASSERT_EQ(ada.size(), 1u);
     EXPECT_TRUE(ada[0].username.endsWith(":11"));

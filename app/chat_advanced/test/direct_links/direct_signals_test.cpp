@@ -3,11 +3,14 @@
 #include "api_client/src/api_exception.h"
 #include "api_client/src/shared_http.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_simple/src/server/socket_frame.h"
 #include "tests/support/fake_peer_connection.h"
 #include "test_service.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QTest>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -64,6 +67,33 @@ TEST_F(DirectSignalsTest, APostedProbeReachesTheReceiverWithItsSenderInTheNextFe
     EXPECT_EQ(json::text(heard[1], "id"), "p2");
     waitForTask(DirectSignals::fetch());  // fetched probes are not handed out again
     EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(DirectSignalsTest, AReceiverWhoseSocketIsOpenHearsTheProbeInAProbesFrame) {
+    QWebSocket socket;
+    QStringList frames;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(text); });
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/background?token=tok-receiver&after=0").arg(service.port())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    frames.clear();
+
+    waitForTask(DirectSignals::send(receiver, "p1", "probe", "v=0", {}));
+    std::vector<Json> heard;
+    DirectSignals::on({"probe"}, [&](const Json& probe) { heard.push_back(probe); });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QString& text : frames) {
+            const SocketFrame frame = SocketFrame::decode(text);
+            if (const auto* probes = std::get_if<SocketFrame::Probes>(&frame.kind)) {
+                DirectSignals::dispatch(probes->probes);
+                return true;
+            }
+        }
+        return false;
+    }, 5000));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(json::integerOr(heard[0], "from"), prober);
+    EXPECT_EQ(json::text(heard[0], "sdp"), "v=0");
+    socket.close();
 }
 
 TEST_F(DirectSignalsTest, AProbeToAnUnknownMemberFailsToItsCallerAndNoTokenMeansNoFetch) {

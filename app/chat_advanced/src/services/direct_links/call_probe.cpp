@@ -200,7 +200,8 @@ QCoro::Task<CallProbe::Entry> CallProbe::runProbe(qint64 userId, QString id, std
     co_await sending;
     auto awaiting = awaitAnswer(pending_.at(id).answer);
     const Json answer = co_await awaiting;
-    auto describing = connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), json::text(answer, "sdp")});
+    const RtcSessionDescription theirs{QStringLiteral("answer"), json::text(answer, "sdp")};
+    auto describing = connection->setRemoteDescription(theirs);
     co_await describing;
     const Json lanOf = json::member(answer, "lan") ? *json::member(answer, "lan") : Json();
     auto adding = DirectSignals::addLan(connection, lanOf);
@@ -314,7 +315,8 @@ QCoro::Task<> CallProbe::answer(qint64 from, Json probe) {
     try {
         connection = setup_.connection();
         const std::shared_ptr<Completion<Result>> result = watchIce(connection);
-        auto describing = connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), json::text(probe, "sdp")});
+        const RtcSessionDescription theirs{QStringLiteral("offer"), json::text(probe, "sdp")};
+        auto describing = connection->setRemoteDescription(theirs);
         co_await describing;
         const Json lan = json::member(probe, "lan") ? *json::member(probe, "lan") : Json();
         auto adding = DirectSignals::addLan(connection, lan);
@@ -347,7 +349,9 @@ QCoro::Task<> CallProbe::answer(qint64 from, Json probe) {
 
 QCoro::Task<> CallProbe::save(qint64 userId, Entry entry) {
     try {
-        const Json body{{"userId", userId}, {"direct", entry.route == CallRoute::direct}, {"technique", entry.technique.toStdString()}};
+        const Json body{{"userId", userId},
+                        {"direct", entry.route == CallRoute::direct},
+                        {"technique", entry.technique.toStdString()}};
         ApiClient::SendOptions options;
         options.allowEmpty = true;
         auto putting = guarded(this, setup_.api->send(QStringLiteral("PUT"), routePath, body, token(), options));
@@ -370,9 +374,8 @@ void CallProbe::networkChanged() {
         }, this);
     }
     notify();
-    lookedUp_.erase(std::remove_if(lookedUp_.begin(), lookedUp_.end(),
-                                   [now](const auto& held) { return secondsBetween(held.second, now) > reprobeWithin.count(); }),
-                    lookedUp_.end());
+    const auto stale = [now](const auto& held) { return secondsBetween(held.second, now) > reprobeWithin.count(); };
+    lookedUp_.erase(std::remove_if(lookedUp_.begin(), lookedUp_.end(), stale), lookedUp_.end());
     QList<qint64> members;
     for (const auto& held : lookedUp_) members.append(held.first);
     const qint64 account = setup_.account ? setup_.account() : 0;

@@ -75,11 +75,12 @@ QCoro::Task<std::vector<RtcIceServer>> CallRelay::fetch(QString token, qint64 ac
         options.token = token;
         auto asking = setup_.api->get(path, options);
         const Json answer = co_await asking;
-        std::vector<RtcIceServer> shaped = parse(json::member(answer, "iceServers") ? *json::member(answer, "iceServers") : Json());
+        const Json* given = json::member(answer, "iceServers");
+        std::vector<RtcIceServer> shaped = parse(given ? *given : Json());
         qint64 ttl = ttlWhenMissing;
-        if (const Json* given = json::member(answer, "ttl"); given && !given->is_null()) {
-            if (!given->is_number()) throw std::runtime_error("the relay time to live is not a number");
-            ttl = given->is_number_integer() ? given->get<qint64>() : qint64(given->get<double>());
+        if (const Json* life = json::member(answer, "ttl"); life && !life->is_null()) {
+            if (!life->is_number()) throw std::runtime_error("the relay time to live is not a number");
+            ttl = life->is_number_integer() ? life->get<qint64>() : qint64(life->get<double>());
         }
         if (account == heldFor_) {
             servers_ = shaped;
