@@ -218,26 +218,37 @@ QCoro::Task<CallProbe::Entry> CallProbe::runProbe(qint64 userId, QString id, std
 
 std::shared_ptr<Completion<CallProbe::Result>> CallProbe::watchIce(const std::shared_ptr<RtcPeerConnection>& connection) {
     auto result = std::make_shared<Completion<Result>>();
+    auto reading = std::make_shared<bool>(false);
     std::weak_ptr<RtcPeerConnection> weak = connection;
-    connection->onIceConnectionStateChange = [result, weak](RtcIceConnectionState state) {
-        if (result->isCompleted()) return;
-        if (state == RtcIceConnectionState::failed) {
-            result->complete(Result{false, QString()});
-        } else if (state == RtcIceConnectionState::connected || state == RtcIceConnectionState::completed) {
-            startTask(QStringLiteral("call probe technique"), [](std::shared_ptr<Completion<Result>> done,
-                                                                 std::weak_ptr<RtcPeerConnection> held) -> QCoro::Task<> {
-                QString technique;
-                try {
-                    if (auto connection = held.lock()) {
-                        auto reading = connection->getStats();
-                        technique = techniqueOf(co_await reading);
-                    }
-                } catch (...) {
-                    debugLine(QStringLiteral("call probe technique: ") + errorText(std::current_exception()));
-                }
-                done->complete(Result{true, technique});
-            }(result, weak));
-        }
+    const auto up = [result, reading, weak] {
+        if (result->isCompleted() || *reading) return;
+        *reading = true;
+        startTask(QStringLiteral("call probe technique"),
+                  [](std::shared_ptr<Completion<Result>> done, std::weak_ptr<RtcPeerConnection> held) -> QCoro::Task<> {
+                      QString technique;
+                      try {
+                          if (auto connection = held.lock()) {
+                              auto asking = connection->getStats();
+                              technique = techniqueOf(co_await asking);
+                          }
+                      } catch (...) {
+                          debugLine(QStringLiteral("call probe technique: ") + errorText(std::current_exception()));
+                      }
+                      done->complete(Result{true, technique});
+                  }(result, weak));
+    };
+    const auto down = [result, reading] {
+        if (!*reading) result->complete(Result{false, QString()});
+    };
+    connection->onIceConnectionStateChange = [up, down](RtcIceConnectionState state) {
+        if (state == RtcIceConnectionState::failed) down();
+        if (state == RtcIceConnectionState::connected || state == RtcIceConnectionState::completed) up();
+    };
+    // webrtcbin leaves the ICE state of a connection without media at "new": its connection
+    // state tells the same.
+    connection->onConnectionStateChange = [up, down](RtcPeerConnectionState state) {
+        if (state == RtcPeerConnectionState::failed) down();
+        if (state == RtcPeerConnectionState::connected) up();
     };
     return result;
 }
