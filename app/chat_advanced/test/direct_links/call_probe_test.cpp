@@ -190,6 +190,18 @@ TEST_F(CallProbeTest, OnlyFriendsWhoAreNotBlockedAndSeeTheMemberOnlineAreProbedO
     EXPECT_TRUE(savedRoutes().isEmpty());
 }
 
+TEST_F(CallProbeTest, TwoProbesFromOneSenderAtOnceGetOneAnswer) {
+    Device& b = add(bea, "tok-bea");
+    auto theirs = test::FakeRtcNetwork().createPeerConnection(RtcConfiguration{});
+    const RtcSessionDescription offer = waitForTask(theirs->createOffer({}));
+    for (const char* id : {"p1", "p2"})
+        b.probe->heard(Json{{"type", "probe"}, {"id", id}, {"from", ada}, {"sdp", offer.sdp.toStdString()}});
+    testing::advanceOverCalls(time, 12s, 50ms);
+    EXPECT_EQ(sentOf("probe-answer"), 1);
+    EXPECT_EQ(b.rtc.connections.size(), 1u);
+    EXPECT_TRUE(savedRoutes().isEmpty());  // the answering side stores nothing with the service
+}
+
 TEST_F(CallProbeTest, AConnectionThatNeverComesUpStoresTheServerRoute) {
     Device& a = add(ada, "tok-ada");
     Device& b = add(bea, "tok-bea");
