@@ -12,6 +12,7 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QFile>
+#include <algorithm>
 #include <list>
 #include <map>
 #include <QProcess>
@@ -37,20 +38,29 @@ quint16 freeUdpPort() {
 // A TURN server on 127.0.0.1 with a private configuration, sharing the test service's secret.
 class TurnServer {
 public:
+    // A few tries: a port found free may be taken before the server binds it.
     bool start() {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (startOnce()) return true;
+        return false;
+    }
+    bool startOnce() {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("turnserver"));
         if (program.isEmpty() || !dir.isValid()) return false;
+        stop();
         port = freeUdpPort();
-        const quint16 relays = freeUdpPort();
+        quint16 relays = freeUdpPort();
+        while (port >= relays && port <= relays + 20) relays = freeUdpPort();
         QFile config(dir.filePath("turnserver.conf"));
         if (!config.open(QIODevice::WriteOnly)) return false;
         config.close();
+        output.clear();
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, {"-c", config.fileName(), "-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1",
                                 QStringLiteral("--listening-port=%1").arg(port),
                                 QStringLiteral("--min-port=%1").arg(relays), QStringLiteral("--max-port=%1").arg(relays + 20),
                                 "--use-auth-secret", "--static-auth-secret=velto-test-relay", "--realm=velto.test",
-                                "--allow-loopback-peers", "--no-cli", "--no-tls", "--no-dtls", "--log-file=stdout",
+                                "--allow-loopback-peers", "--no-cli", "--no-tcp", "--no-tls", "--no-dtls", "--log-file=stdout",
                                 "--simple-log", QStringLiteral("--pidfile=%1").arg(dir.filePath("turn.pid")),
                                 QStringLiteral("--userdb=%1").arg(dir.filePath("turndb"))});
         if (!process.waitForStarted(5000)) return false;
@@ -63,13 +73,15 @@ public:
             if (asking.hasPendingDatagrams()) return true;
             asking.writeDatagram(request, QHostAddress::LocalHost, port);
             return process.state() == QProcess::NotRunning;
-        }, 10000);
+        }, 5000);
         return answered && process.state() == QProcess::Running;
     }
-    ~TurnServer() {
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
         process.terminate();
         if (!process.waitForFinished(3000)) process.kill();
     }
+    ~TurnServer() { stop(); }
 
     QTemporaryDir dir;
     QProcess process;
@@ -106,7 +118,8 @@ struct Side {
 
 TEST(RelayOnly, AConnectionThroughTheTurnServerWithTheCredentialsTheServiceHandedOut) {
     TurnServer turn;
-    if (!turn.start()) GTEST_SKIP() << "no TURN server could be started here: " << turn.output.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("turnserver")).isEmpty()) GTEST_SKIP() << "coturn is not installed";
+    ASSERT_TRUE(turn.start()) << turn.output.toStdString();
     TestService service;
     ASSERT_TRUE(service.start());
     service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
@@ -145,6 +158,7 @@ TEST(GstProbe, TwoDevicesFindTheDirectWayAndTheProberStoresIt) {
     GstWebRtc rtc(GstWebRtc::loopbackTest());
     std::map<qint64, std::unique_ptr<CallProbe>> probes;
     std::list<Timer> deliveries;
+    std::vector<std::shared_ptr<RtcPeerConnection>> made;
     const auto make = [&](qint64 me, qint64 them, const QString& token) {
         service.devices().add(ServiceDevice{token, me, token});
         CallProbe::Setup setup;
@@ -162,7 +176,7 @@ TEST(GstProbe, TwoDevicesFindTheDirectWayAndTheProberStoresIt) {
             deliveries.push_back(Timer::singleShot(0ms, [&, to, signal] { probes.at(to)->heard(signal); }));
             co_return;
         };
-        setup.connection = [&rtc] { return rtc.createPeerConnection(RtcConfiguration{}); };
+        setup.connection = [&] { return made.emplace_back(rtc.createPeerConnection(RtcConfiguration{})); };
         probes[me] = std::make_unique<CallProbe>(std::move(setup));
     };
     make(11, 22, QStringLiteral("tok-ada"));
@@ -175,7 +189,12 @@ TEST(GstProbe, TwoDevicesFindTheDirectWayAndTheProberStoresIt) {
     testing::waitForCalls();
     EXPECT_EQ(json::text(*json::parse(service.requestsTo("PUT", CallProbe::routePath).first().body), "technique"), "host-udp");
     // The answering side lets its connection go a second after its result.
-    QTest::qWait(1500);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(made.begin(), made.end(), [](const auto& connection) {
+            return connection->connectionState() == RtcPeerConnectionState::closed;
+        });
+    }, relayWaitMs));
+    EXPECT_EQ(made.size(), 2u);
 }
 
 }  // namespace

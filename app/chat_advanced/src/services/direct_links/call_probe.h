@@ -15,7 +15,6 @@
 #include "toolkit_core/src/timestamp.h"
 #include "webrtc/src/rtc_peer_connection.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
