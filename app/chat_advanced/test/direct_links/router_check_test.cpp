@@ -89,7 +89,7 @@ protected:
         service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
         check = std::make_unique<RouterCheck>(RouterCheck::Setup{
             std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s), [] { return QStringLiteral("tok-ada"); },
-            [this] { return account; }, first.address(), second.address()});
+            [this] { return account; }, first.address(), second.address(), [this] { return publicStun; }});
     }
     void run() {
         waitForTask(check->run());
@@ -107,6 +107,7 @@ protected:
     StunResponder first;
     StunResponder second;
     qint64 account = 11;
+    bool publicStun = true;
     std::unique_ptr<RouterCheck> check;
 };
 
@@ -135,12 +136,18 @@ TEST_F(RouterCheckTest, AnswersToAnotherRequestAreIgnored) {
     EXPECT_FALSE(check->done());
 }
 
-TEST_F(RouterCheckTest, AKnockTheServiceCannotSendIsReportedWithoutFilteringAndSignedOutChecksNothing) {
+TEST_F(RouterCheckTest, AKnockTheServiceCannotSendIsReportedWithoutFilteringAndNoStunOrNoAccountChecksNothing) {
+    publicStun = false;  // set to ask no STUN server: nothing is checked
+    run();
+    EXPECT_EQ(first.asked, 0);
+    publicStun = true;
     service.store("knock") = Json{{"noUdp", true}};
     run();
     EXPECT_EQ(reports(), QStringList({"same/"}));
+    check->again();
     account = 0;
     run();
+    EXPECT_EQ(knocks(), 1);  // signed out: nothing is checked
     account = 22;  // another account is checked again
     EXPECT_FALSE(check->done());
 }

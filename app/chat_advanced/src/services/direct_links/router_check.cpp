@@ -1,6 +1,7 @@
 #include "chat_advanced/src/services/direct_links/router_check.h"
 
 #include "account/src/services/velto_account.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/timers.h"
@@ -72,6 +73,9 @@ RouterCheck& RouterCheck::instance() {
             const auto& account = VeltoAccount::instance().account();
             return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
         },
+        firstStun,
+        secondStun,
+        [] { return !VeltoCalls::hooks.stunServers || !VeltoCalls::hooks.stunServers().isEmpty(); },
     });
     return check;
 }
@@ -80,7 +84,7 @@ bool RouterCheck::done() const { return doneFor_ != 0 && setup_.account && setup
 
 QCoro::Task<> RouterCheck::run() {
     const qint64 account = setup_.account ? setup_.account() : 0;
-    if (account == 0 || done()) co_return;
+    if (account == 0 || done() || (setup_.publicStun && !setup_.publicStun())) co_return;
     auto sharing = running_.run([this, account] { return measure(account); });
     co_await sharing;
 }

@@ -45,6 +45,9 @@ public:
         std::function<qint64()> account;
         StunServer first = firstStun;
         StunServer second = secondStun;
+        // False while the device is set to ask no public STUN server (the loopback setting of
+        // calls): there is nothing to check then.
+        std::function<bool()> publicStun;
     };
 
     explicit RouterCheck(Setup setup);
