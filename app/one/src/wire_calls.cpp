@@ -1,4 +1,5 @@
-// The calls' slots: the device's microphone, camera and peer connections, on GStreamer.
+// The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
+// direct signals of the chat socket and the route warm-up of member pages.
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
