@@ -58,9 +58,7 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.memberShown), callEngine),
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
-        waiting(VELTO_SLOT(VeltoChat::hooks.probes), callEngine),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.callMember), chatAddOns),
