@@ -6,13 +6,12 @@
 namespace velto {
 
 QCoro::Task<> showCreateFull(const QWidget* context, CreateFullParts parts) {
-    QString words = parts.words ? *parts.words : createFullWords(parts.limit());
-    const bool drafts = co_await veltoConfirm(context, QStringLiteral("No room for another draft"),
-                                              {.words = std::move(words),
-                                               .icon = QStringLiteral("drafts"),
-                                               .cancelLabel = QStringLiteral("Close"),
-                                               .confirmLabel = QStringLiteral("Drafts")});
-    if (drafts) parts.openDrafts();
+    VeltoConfirmParts question{.words = parts.words ? *parts.words : createFullWords(parts.limit()),
+                               .icon = QStringLiteral("drafts"),
+                               .cancelLabel = QStringLiteral("Close"),
+                               .confirmLabel = QStringLiteral("Drafts")};
+    auto asked = veltoConfirm(context, QStringLiteral("No room for another draft"), std::move(question));
+    if (co_await asked) parts.openDrafts();
 }
 
 QCoro::Task<std::optional<CreateConflictChoice>> askCreateConflict(const QWidget* context, QString name) {
@@ -35,7 +34,8 @@ QCoro::Task<std::optional<CreateConflictChoice>> askCreateConflict(const QWidget
         .explain = QStringLiteral("\"") + name +
                    QStringLiteral("\" was saved on another of your devices since this one last had it. Which do you want?"),
     };
-    std::optional<int> chosen = co_await showVeltoMenuSheet<int>(context, std::move(sheet));
+    auto asked = showVeltoMenuSheet<int>(context, std::move(sheet));
+    std::optional<int> chosen = co_await asked;
     if (!chosen) co_return std::nullopt;
     co_return static_cast<CreateConflictChoice>(*chosen);
 }
