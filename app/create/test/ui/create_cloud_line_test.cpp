@@ -8,6 +8,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -153,6 +154,19 @@ TEST_F(CloudScreen, EachConflictRowGivesItsAnswerAndDismissingGivesNothing) {
         ASSERT_TRUE(answer.done);
         EXPECT_EQ(answer.value, choice) << title.toStdString();
     }
+
+    Answer<std::optional<CreateConflictChoice>> keyed;
+    auto byKeys = catchInto(askCreateConflict(home, QStringLiteral("Beach day")), keyed);
+    for (int tabs = 0; tabs < 8 && !(QApplication::focusWidget() &&
+                                      QApplication::focusWidget()->accessibleName() == QStringLiteral("Keep both"));
+         ++tabs) {
+        probe.press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Keep both")) << "Tab reaches the rows";
+    probe.press(Qt::Key_Return);
+    ASSERT_TRUE(keyed.done);
+    EXPECT_EQ(keyed.value, CreateConflictChoice::keepBoth);
 
     Answer<std::optional<CreateConflictChoice>> dismissed{false, CreateConflictChoice::keepThis};
     auto asked = catchInto(askCreateConflict(home, QStringLiteral("This draft")), dismissed);
