@@ -1,0 +1,444 @@
+// The account copy of create drafts against the local test service: what a push sends and
+// skips, the debounce of saves, every refusal of the drafts calls, the draft limit, the kept
+// document across a restart, and the account the engine works for.
+#include "create/src/create_cloud.h"
+
+#include "account/src/services/kept_json.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/device_id.h"
+#include "api_client/src/shared_http.h"
+#include "app/account/test/account_test_support.h"
+#include "create/src/create_drafts.h"
+#include "media/src/media_drafts.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "test_service.h"
+#include "toolkit_core/src/hooks.h"
+#include "wait_on_events.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::waitOnEvents;
+
+QString hashOfBytes(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A page that records what it is asked and told.
+struct RecordingHost : CreateCloudHost {
+    QCoro::Task<> onConflict(QString id) override {
+        conflicts << id;
+        co_return;
+    }
+    void onTell(const QString& words, bool drafts) override { told << (drafts ? QStringLiteral("*") : QString()) + words; }
+    QStringList conflicts;
+    QStringList told;
+};
+
+class CreateCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeviceId::forgetForTest();
+        ASSERT_TRUE(service.start());
+        account = std::make_unique<VeltoAccount>(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
+        ASSERT_TRUE(testing_support::finish(account->load())->done);
+        member = signUp("maker");
+        ASSERT_GT(member, 0);
+        time.emplace();
+        store = std::make_unique<MediaDrafts>(home.path());
+        drafts = std::make_unique<CreateDrafts>(*store, home.path());
+        waitForTask(drafts->load());
+        CreateDrafts::hooks.changed = [this](const QString& id) { cloud->changed(id); };
+        CreateDrafts::hooks.deleted = [this](const QString& id) { cloud->deleted(id); };
+        startCloud();
+    }
+    void TearDown() override {
+        settle();
+        cloud.reset();
+        drafts.reset();
+        store.reset();
+        time.reset();
+        account.reset();
+        ApiClient::accountId = 0;
+    }
+
+    // Signs this device up as a new member; its user id.
+    qint64 signUp(const QString& handle) {
+        auto made = testing_support::finish(account->signUp(handle + "@example.com", "Name " + handle, "pw-" + handle, "", handle));
+        return made->value ? (*made->value).userId : 0;
+    }
+    int callsTo(const QString& method, const QString& path) const { return int(service.requestsTo(method, path).size()); }
+
+    void startCloud() {
+        cloud = std::make_unique<CreateCloud>(*drafts, *account, prefs, lifecycle,
+                                              std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 30s));
+        cloud->addHost(&host);
+        cloud->start();
+        settle();
+    }
+    // Lets every queued push end at the service.
+    void settle() {
+        EXPECT_TRUE(waitOnEvents([&] { return !cloud || (cloud->idle() && SharedHttp::client().busy() == 0); }, 20s));
+    }
+    CreateCloudState stateOf(const QString& id) const { return cloud->stateOf(*drafts->infoOf(id)); }
+    bool reaches(const QString& id, CreateCloudKind kind) {
+        return waitOnEvents([&] { return stateOf(id).kind == kind; }, 20s);
+    }
+
+    // A saved draft with one photo clip per file given (name and bytes), in its own folder.
+    CreateProject draftWith(const QList<std::pair<QString, QByteArray>>& files, const QString& name = "Beach") {
+        CreateProject project = waitForTask(drafts->create());
+        const QString folder = waitForTask(drafts->folderOf(project.id));
+        for (const auto& [file, bytes] : files) {
+            QFile out(QDir(folder).filePath(file));
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            project.clips.push_back(CreateClip{.id = project.nextId(), .kind = ClipKind::photo, .file = file});
+        }
+        project.name = name;
+        waitForTask(drafts->save(project, {.folder = folder}));
+        return project;
+    }
+    void resave(CreateProject& project) {
+        time->advance(1ms);  // a change time of its own
+        waitForTask(drafts->save(project));
+    }
+    int calls(const QString& method, const QString& path) const { return callsTo(method, path); }
+    int mediaCalls(const QString& method, const QByteArray& bytes) const {
+        return callsTo(method, createWire::mediaPath + hashOfBytes(bytes));
+    }
+    int posts() const { return calls("POST", createWire::draftsPath); }
+
+    ScopedRestore<CreateDrafts::Hooks> draftsHooks{CreateDrafts::hooks};
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath("preferences.json")};
+    MemorySecureStore secure;
+    TestService service;
+    std::unique_ptr<VeltoAccount> account;
+    qint64 member = 0;
+    std::optional<VirtualTime> time;
+    QTemporaryDir home;
+    AppLifecycle lifecycle;
+    RecordingHost host;
+    std::unique_ptr<MediaDrafts> store;
+    std::unique_ptr<CreateDrafts> drafts;
+    std::unique_ptr<CreateCloud> cloud;
+};
+
+TEST_F(CreateCloudTest, APushSendsTheDraftAndOnlyTheMediaTheServiceLacks) {
+    const QByteArray sea = "sea picture", sand = "sand picture";
+    CreateProject project = draftWith({{"m1.jpg", sea}, {"m2.jpg", sand}, {"m3.jpg", sea}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(stateOf(project.id).words, "Saved to your account");
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(mediaCalls("PUT", sea), 1);  // one file per hash
+    EXPECT_EQ(mediaCalls("PUT", sand), 1);
+    const auto link = cloud->linkOf(project.id);
+    ASSERT_TRUE(link && link->server);
+    EXPECT_EQ(link->version, 1);
+
+    // The service keeps the project and its media byte for byte.
+    const Json kept = service.store("post drafts")[std::to_string(member)]["drafts"][std::to_string(*link->server)];
+    EXPECT_EQ(json::text(kept, "name"), "Beach");
+    EXPECT_EQ(kept["media"], (Json::array({hashOfBytes(sea).toStdString(), hashOfBytes(sand).toStdString()})));
+    ApiClient fetchApi(SharedHttp::client(), service.baseUrl(), 30s);
+    CreateCloudMedia fetcher(fetchApi, [this] { return account->account()->deviceToken; });
+    QTemporaryDir back;
+    EXPECT_TRUE(waitForTask(fetcher.fetchFile(back.path(), "sea.jpg", hashOfBytes(sea))));
+    QFile copy(back.filePath("sea.jpg"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), sea);
+
+    // Closing the studio of an unchanged draft sends nothing.
+    cloud->opened(project.id);
+    settle();
+    cloud->closed(project.id);
+    settle();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(calls("PUT", createWire::draftsPath + "/" + QString::number(*link->server)), 0);
+    EXPECT_EQ(mediaCalls("HEAD", sea), 1);
+
+    // A change goes by PUT with the version the device had; the held media are not sent again.
+    project.title = "At the beach";
+    resave(project);
+    EXPECT_EQ(stateOf(project.id).kind, CreateCloudKind::pending);
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return cloud->linkOf(project.id)->version == 2; }, 20s));
+    EXPECT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(mediaCalls("PUT", sea), 1);
+    EXPECT_EQ(mediaCalls("HEAD", sea), 1);
+
+    // The kept document brings the same state back after a restart, with nothing sent.
+    settle();
+    service.clearRequests();
+    cloud.reset();
+    startCloud();
+    EXPECT_EQ(stateOf(project.id).kind, CreateCloudKind::saved);
+    EXPECT_EQ(cloud->linkOf(project.id)->version, 2);
+    EXPECT_TRUE(service.requestsTo("POST", createWire::draftsPath).isEmpty());
+    EXPECT_EQ(mediaCalls("HEAD", sea) + mediaCalls("HEAD", sand), 0);
+}
+
+TEST_F(CreateCloudTest, ABurstOfSavesGivesOnePushAfterTheLastAndClosingPushesAtOnce) {
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    for (int i = 0; i < 2; ++i) {
+        time->advance(1s);
+        resave(project);
+    }
+    time->advance(2s);  // 2 s after the last save
+    settle();
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(stateOf(project.id), (CreateCloudState{CreateCloudKind::pending, "Saving to your account\u2026"}));
+    time->advance(1s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 1);
+
+    const QString put = createWire::draftsPath + "/" + QString::number(*cloud->linkOf(project.id)->server);
+    cloud->opened(project.id);
+    resave(project);
+    cloud->closed(project.id);
+    settle();
+    EXPECT_EQ(calls("PUT", put), 1);  // at once
+    time->advance(5s);
+    settle();
+    EXPECT_EQ(calls("PUT", put), 1);  // the debounce went with the close
+}
+
+TEST_F(CreateCloudTest, AnEmptyNewDraftIsNotSentButAnEmptiedOneIs) {
+    CreateProject empty = draftWith({});
+    time->advance(3s);
+    settle();
+    EXPECT_EQ(stateOf(empty.id), CreateCloudState{});
+    EXPECT_EQ(posts(), 0);
+
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    project.clips.clear();
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return cloud->linkOf(project.id)->version == 2; }, 20s));
+    EXPECT_EQ(stateOf(project.id).kind, CreateCloudKind::saved);
+}
+
+TEST_F(CreateCloudTest, EachRefusalOfTheDraftCallEndsInItsStateAndMessage) {
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        CreateCloudState state;
+        QStringList told;
+        bool retry;
+    };
+    const QString tooBig = "\u201CBeach\u201D is too big to keep in your account. It stays on this device.";
+    const Case cases[] = {
+        {"too many drafts", ServiceFault::answer(409, Json{{"error", "too many drafts"}, {"limit", 3}}),
+         {CreateCloudKind::full, "Not in your account: you can keep 3 drafts"},
+         {"*You can keep 3 drafts. Delete one to start another."}, false},
+        {"refused device", ServiceFault::answer(403, Json{{"error", "not yours"}}), {}, {}, false},
+        {"too big", ServiceFault::answer(413, Json{{"error", "too big"}}), {CreateCloudKind::refused, tooBig}, {tooBig}, false},
+        {"unreadable", ServiceFault::answer(422, Json{{"error", "bad project"}}), {CreateCloudKind::refused, tooBig}, {tooBig}, false},
+        {"unavailable", ServiceFault::answer(503, Json{{"error", "later"}}),
+         {CreateCloudKind::waiting, "Not in your account yet: it will be tried again"}, {}, true},
+        {"other", ServiceFault::answer(404, Json{{"error", "no"}}), {CreateCloudKind::waiting, "Waiting for a connection"}, {}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        host.told.clear();
+        service.clearRequests();
+        service.injectFault("POST", createWire::draftsPath, test.fault);
+        CreateProject project = draftWith({{"m1.jpg", QByteArray(test.name)}});
+        time->advance(3s);
+        ASSERT_TRUE(waitOnEvents([&] { return posts() == 1 && stateOf(project.id) == test.state; }, 20s))
+            << int(stateOf(project.id).kind) << " " << stateOf(project.id).words.toStdString();
+        settle();
+        EXPECT_EQ(host.told, test.told);
+        EXPECT_FALSE(cloud->linkOf(project.id)->server);
+
+        // A retry comes 60 s after the failure and only then; the same message is not told twice.
+        time->advance(59s);
+        settle();
+        EXPECT_EQ(posts(), 1);
+        time->advance(1s);
+        settle();
+        EXPECT_EQ(posts(), test.retry ? 2 : 1);
+        EXPECT_EQ(host.told, test.told);
+        service.clearFaults();
+        waitForTask(drafts->deleteDraft(project.id));
+        time->advance(60s);  // a retry still pending finds nothing to send
+        settle();
+    }
+}
+
+TEST_F(CreateCloudTest, AChangeMadeElsewhereBecomesAConflictQuestion) {
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    const QString put = createWire::draftsPath + "/" + QString::number(*cloud->linkOf(project.id)->server);
+
+    struct Case {
+        const char* name;
+        Json body;
+        std::optional<qint64> conflict;  // none: the link's version and one
+    };
+    const Case cases[] = {
+        {"with the version", Json{{"error", "changed elsewhere"}, {"version", "7"}}, 7},
+        {"without it", Json{{"error", "changed elsewhere"}}, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+        settle();
+        const qint64 version = cloud->linkOf(project.id)->version;
+        host.conflicts.clear();
+        service.injectFault("PUT", put, ServiceFault::answer(409, test.body).times(1));
+        resave(project);
+        time->advance(3s);
+        ASSERT_TRUE(reaches(project.id, CreateCloudKind::conflict));
+        EXPECT_EQ(stateOf(project.id).words, "Changed on another device: tap to choose");
+        EXPECT_EQ(cloud->linkOf(project.id)->conflict, test.conflict.value_or(version + 1));
+        EXPECT_TRUE(cloud->inConflict(project.id));
+        EXPECT_EQ(host.conflicts, QStringList{project.id});
+        // A draft in conflict is not pushed again.
+        const int before = calls("PUT", put);
+        resave(project);
+        time->advance(3s);
+        settle();
+        EXPECT_EQ(calls("PUT", put), before);
+        // Settling conflicts is not here: the next case starts from a fresh link.
+        cloud.reset();
+        Json document = *KeptJson::read(prefs, KeptJson::accountKey(member, CreateCloud::kKept));
+        document["links"][project.id.toStdString()].erase("conflict");
+        KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept), document);
+        startCloud();
+    }
+}
+
+TEST_F(CreateCloudTest, APutTheAccountNoLongerKnowsGoesOnceAsNew) {
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    const qint64 first = *cloud->linkOf(project.id)->server;
+    const QString put = createWire::draftsPath + "/" + QString::number(first);
+    service.store("post drafts")[std::to_string(member)]["drafts"].erase(std::to_string(first));
+
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return posts() == 2 && stateOf(project.id).kind == CreateCloudKind::saved; }, 20s));
+    EXPECT_EQ(calls("PUT", put), 1);
+    EXPECT_NE(cloud->linkOf(project.id)->server, first);
+    EXPECT_EQ(cloud->linkOf(project.id)->version, 1);
+
+    // When that POST fails too, the draft waits for one retry.
+    const QString second = createWire::draftsPath + "/" + QString::number(*cloud->linkOf(project.id)->server);
+    service.store("post drafts")[std::to_string(member)]["drafts"] = Json::object();
+    service.injectFault("POST", createWire::draftsPath, ServiceFault::answer(404, Json{{"error", "gone"}}).times(1));
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return posts() == 3 && stateOf(project.id).kind == CreateCloudKind::waiting; }, 20s));
+    EXPECT_EQ(stateOf(project.id).words, "Waiting for a connection");
+    EXPECT_EQ(calls("PUT", second), 1);
+    time->advance(60s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 4);
+}
+
+TEST_F(CreateCloudTest, MissingMediaAreSentAgainAndOnlyDraftFilesAreRead) {
+    const QByteArray sea = "sea", sand = "sand";
+    // The answer names one held file, one the service lacks and two unusable hashes.
+    service.injectFault("POST", createWire::draftsPath,
+                        ServiceFault::answer(200, Json{{"id", 9}, {"version", 1},
+                                                       {"missingMedia", Json::array({hashOfBytes(sand).toStdString(), "../x",
+                                                                                     QString(64, 'A').toStdString()})}})
+                            .times(1));
+    CreateProject project = draftWith({{"m1.jpg", sea}, {"m2.jpg", sand}});
+    // Names from elsewhere that lie outside the draft's folder are never read or sent.
+    QTemporaryDir outside;
+    QFile secret(outside.filePath("secret.jpg"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    project.clips.push_back(CreateClip{.id = project.nextId(), .kind = ClipKind::photo, .file = secret.fileName()});
+    project.clips.push_back(CreateClip{.id = project.nextId(), .kind = ClipKind::photo, .file = "../secret.jpg"});
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(mediaCalls("HEAD", sea), 1);
+    EXPECT_EQ(mediaCalls("HEAD", sand), 2);
+    EXPECT_EQ(mediaCalls("PUT", sand), 1);  // held by then
+    EXPECT_EQ(mediaCalls("HEAD", "secret"), 0);
+    EXPECT_EQ(cloud->linkOf(project.id)->hashes.keys(), (QList<QString>{"m1.jpg", "m2.jpg"}));
+    EXPECT_EQ(cloud->linkOf(project.id)->server, 9);
+}
+
+TEST_F(CreateCloudTest, ADraftPastTheLimitIsNotSentOnceTheListIsKnown) {
+    // Four other drafts in the account and one only there, as a kept document says.
+    Json links = Json::object();
+    for (int i = 1; i <= 4; ++i) links["other" + std::to_string(i)] = Json{{"server", 100 + i}, {"version", 1}};
+    Json remote = Json::array({Json{{"id", 200}, {"name", "Elsewhere"}, {"version", 1}}});
+    cloud.reset();
+    KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept),
+                    Json{{"links", links}, {"gone", Json::array({"5", 6, "x"})}, {"remote", remote}, {"limit", 5}});
+    startCloud();
+    EXPECT_TRUE(cloud->heard());
+    EXPECT_EQ(cloud->remote().size(), 1);
+
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::full));
+    EXPECT_EQ(stateOf(project.id).words, "Not in your account: you can keep 5 drafts");
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(cloud->count(), 2);  // the local draft and the one only in the account
+    const Json kept = *KeptJson::read(prefs, KeptJson::accountKey(member, CreateCloud::kKept));
+    EXPECT_EQ(kept["gone"], Json::array({5, 6}));
+
+    // Without a list heard, the service decides.
+    cloud.reset();
+    KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept), Json{{"links", links}, {"limit", 5}});
+    startCloud();
+    EXPECT_FALSE(cloud->heard());
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 1);
+}
+
+TEST_F(CreateCloudTest, AfterSignOutNothingIsShownOrSentAndTheNextAccountHasItsOwnDocument) {
+    CreateProject project = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    settle();
+
+    waitForTask(account->logOut(false, false));
+    EXPECT_FALSE(cloud->on());
+    EXPECT_EQ(stateOf(project.id), CreateCloudState{});
+    EXPECT_FALSE(cloud->full());
+    resave(project);
+    time->advance(3s);
+    settle();
+    EXPECT_EQ(calls("PUT", createWire::draftsPath + "/" + QString::number(*cloud->linkOf(project.id)->server)), 0);
+
+    time.reset();  // signing up waits on the real clock
+    const qint64 other = signUp("second");
+    time.emplace();
+    ASSERT_TRUE(waitOnEvents([&] { return cloud->on(); }, 20s));
+    settle();
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 2);  // the draft goes to the second account as new
+    EXPECT_EQ(service.store("post drafts")[std::to_string(other)]["drafts"].size(), 1u);
+    EXPECT_TRUE(KeptJson::read(prefs, KeptJson::accountKey(other, CreateCloud::kKept)));
+}
+
+}  // namespace
+}  // namespace velto
