@@ -55,7 +55,6 @@ protected:
         ASSERT_TRUE(testing_support::finish(account->load())->done);
         member = signUp("maker");
         ASSERT_GT(member, 0);
-        time.emplace();
         store = std::make_unique<MediaDrafts>(home.path());
         drafts = std::make_unique<CreateDrafts>(*store, home.path());
         waitForTask(drafts->load());
@@ -66,9 +65,17 @@ protected:
     void TearDown() override {
         settle();
         cloud.reset();
+        // The store writes in the background: every write ends before it goes.
+        EXPECT_TRUE(waitOnEvents(
+            [&] {
+                if (store->isWriting(CreateDrafts::indexKind, QStringLiteral("all"))) return false;
+                for (const QString& id : made)
+                    if (store->isWriting(CreateDrafts::projectKind, id)) return false;
+                return true;
+            },
+            20s));
         drafts.reset();
         store.reset();
-        time.reset();
         account.reset();
         ApiClient::accountId = 0;
     }
@@ -99,6 +106,7 @@ protected:
     // A saved draft with one photo clip per file given (name and bytes), in its own folder.
     CreateProject draftWith(const QList<std::pair<QString, QByteArray>>& files, const QString& name = "Beach") {
         CreateProject project = waitForTask(drafts->create());
+        made << project.id;
         const QString folder = waitForTask(drafts->folderOf(project.id));
         for (const auto& [file, bytes] : files) {
             QFile out(QDir(folder).filePath(file));
@@ -121,13 +129,14 @@ protected:
     int posts() const { return calls("POST", createWire::draftsPath); }
 
     ScopedRestore<CreateDrafts::Hooks> draftsHooks{CreateDrafts::hooks};
+    std::optional<VirtualTime> time{std::in_place};
     QTemporaryDir dir;
     Preferences prefs{dir.filePath("preferences.json")};
     MemorySecureStore secure;
     TestService service;
     std::unique_ptr<VeltoAccount> account;
     qint64 member = 0;
-    std::optional<VirtualTime> time;
+    QStringList made;  // every draft made, deleted or not
     QTemporaryDir home;
     AppLifecycle lifecycle;
     RecordingHost host;
@@ -429,9 +438,7 @@ TEST_F(CreateCloudTest, AfterSignOutNothingIsShownOrSentAndTheNextAccountHasItsO
     settle();
     EXPECT_EQ(calls("PUT", createWire::draftsPath + "/" + QString::number(*cloud->linkOf(project.id)->server)), 0);
 
-    time.reset();  // signing up waits on the real clock
     const qint64 other = signUp("second");
-    time.emplace();
     ASSERT_TRUE(waitOnEvents([&] { return cloud->on(); }, 20s));
     settle();
     ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
