@@ -336,6 +336,9 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         }
     } catch (const ApiException& error) {
         refusal = error;
+    } catch (const std::exception& error) {
+        // Whatever else stopped the call leaves the draft waiting like an unreachable service.
+        refusal = ApiException(ApiError::unreachable, QString::fromUtf8(error.what()), 0);
     }
     if (gone()) co_return;
     if (refusal) {
@@ -360,8 +363,8 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     if (!stored.missingMedia.isEmpty()) {
         for (const QString& hash : stored.missingMedia) link->sent.remove(hash);
         save();
-        auto again = sendFiles(id, project, folder, link);
-        if (!co_await again || gone()) co_return;
+        auto resending = sendFiles(id, project, folder, link);
+        if (!co_await resending || gone()) co_return;
     }
     told_.remove(id);
     set(id, {CreateCloudKind::saved, kSaved});

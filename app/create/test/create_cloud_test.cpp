@@ -18,6 +18,7 @@
 #include "test_service.h"
 #include "toolkit_core/src/hooks.h"
 #include "wait_on_events.h"
+#include "words/src/velto_when.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -389,6 +390,64 @@ TEST_F(CreateCloudTest, MissingMediaAreSentAgainAndOnlyDraftFilesAreRead) {
     EXPECT_EQ(mediaCalls("HEAD", "secret"), 0);
     EXPECT_EQ(cloud->linkOf(project.id)->hashes.keys(), (QList<QString>{"m1.jpg", "m2.jpg"}));
     EXPECT_EQ(cloud->linkOf(project.id)->server, 9);
+}
+
+TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
+    // Too big: a file one byte over the most is never uploaded.
+    CreateProject big = draftWith({{"m1.jpg", "small"}});
+    {
+        QFile file(QDir(waitForTask(drafts->folderOf(big.id))).filePath("m1.jpg"));
+        ASSERT_TRUE(file.resize(CreateCloudMedia::kMostBytes + 1));
+    }
+    resave(big);
+    time->advance(3s);
+    const QString tooBig = "The picture in clip 1 of \u201CBeach\u201D is too big to keep in your account (the most is 60 MB). "
+                           "The draft stays on this device.";
+    ASSERT_TRUE(reaches(big.id, CreateCloudKind::refused));
+    EXPECT_EQ(stateOf(big.id).words, tooBig);
+    EXPECT_EQ(host.told, QStringList{tooBig});
+    EXPECT_EQ(posts(), 0);
+    // Refused again by the next cycle, it is not told again.
+    cloud->closed(big.id);
+    settle();
+    EXPECT_EQ(host.told, QStringList{tooBig});
+    waitForTask(drafts->deleteDraft(big.id));
+
+    // A file changed since it was hashed, at the same size, is refused by the service; it is
+    // hashed again for the retry, which sends the new bytes.
+    CreateProject project = draftWith({{"m1.jpg", "first"}});
+    const QString path = QDir(waitForTask(drafts->folderOf(project.id))).filePath("m1.jpg");
+    service.injectFault("HEAD", createWire::mediaPath + hashOfBytes("first"), ServiceFault::answer(503).times(1));
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::waiting));
+    EXPECT_EQ(cloud->linkOf(project.id)->hashes.value("m1.jpg"), hashOfBytes("first"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("fresh");
+    }
+    time->advance(60s);
+    ASSERT_TRUE(waitOnEvents([&] { return mediaCalls("PUT", "first") == 1 && cloud->idle(); }, 20s));
+    EXPECT_EQ(stateOf(project.id), (CreateCloudState{CreateCloudKind::waiting, "Waiting for a connection"}));
+    EXPECT_FALSE(cloud->linkOf(project.id)->hashes.contains("m1.jpg"));
+    time->advance(60s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
+    EXPECT_EQ(mediaCalls("PUT", "fresh"), 1);
+    waitForTask(drafts->deleteDraft(project.id));
+    settle();
+
+    // The account's space is full.
+    ApiClient control(SharedHttp::client(), service.baseUrl(), 30s);
+    waitForTask(control.post("/test/post-drafts/limits", Json{{"userId", member}, {"limit", 5}, {"limitBytes", 3}}));
+    host.told.clear();
+    CreateProject full = draftWith({{"m1.jpg", "too much"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(full.id, CreateCloudKind::refused));
+    EXPECT_EQ(stateOf(full.id).words, "Not in your account: your drafts space is full");
+    EXPECT_EQ(cloud->limitBytes(), 3);
+    EXPECT_EQ(host.told, QStringList{"Your account\u2019s space for drafts is full (" + velto_when::fileSize(3) +
+                                     "). \u201CBeach\u201D stays on this device; delete drafts you no longer need to make room."});
+    EXPECT_EQ(posts(), 0);
 }
 
 TEST_F(CreateCloudTest, ADraftPastTheLimitIsNotSentOnceTheListIsKnown) {
