@@ -440,6 +440,7 @@ TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
     ApiClient control(SharedHttp::client(), service.baseUrl(), 30s);
     waitForTask(control.post("/test/post-drafts/limits", Json{{"userId", member}, {"limit", 5}, {"limitBytes", 3}}));
     host.told.clear();
+    const int before = posts();
     CreateProject full = draftWith({{"m1.jpg", "too much"}});
     time->advance(3s);
     ASSERT_TRUE(reaches(full.id, CreateCloudKind::refused));
@@ -447,7 +448,7 @@ TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
     EXPECT_EQ(cloud->limitBytes(), 3);
     EXPECT_EQ(host.told, QStringList{"Your account\u2019s space for drafts is full (" + velto_when::fileSize(3) +
                                      "). \u201CBeach\u201D stays on this device; delete drafts you no longer need to make room."});
-    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(posts(), before);
 }
 
 TEST_F(CreateCloudTest, ADraftPastTheLimitIsNotSentOnceTheListIsKnown) {
