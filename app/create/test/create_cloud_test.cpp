@@ -507,5 +507,79 @@ TEST_F(CreateCloudTest, AfterSignOutNothingIsShownOrSentAndTheNextAccountHasItsO
     EXPECT_TRUE(KeptJson::read(prefs, KeptJson::accountKey(other, CreateCloud::kKept)));
 }
 
+TEST_F(CreateCloudTest, ManyFailuresWithinAMinuteGiveOneRetry) {
+    service.injectFault("POST", createWire::draftsPath, ServiceFault::answer(500, Json{{"error", "broken"}}).times(2));
+    CreateProject first = draftWith({{"m1.jpg", "one"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(first.id, CreateCloudKind::waiting));
+    time->advance(17s);
+    CreateProject second = draftWith({{"m1.jpg", "two"}});
+    time->advance(3s);
+    ASSERT_TRUE(reaches(second.id, CreateCloudKind::waiting));
+    EXPECT_EQ(posts(), 2);
+    time->advance(39s);  // 59 s after the first failure, 3 s after the first save
+    settle();
+    EXPECT_EQ(posts(), 2);
+    time->advance(1s);  // one cycle pushes both
+    ASSERT_TRUE(reaches(first.id, CreateCloudKind::saved));
+    ASSERT_TRUE(reaches(second.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 4);
+    time->advance(120s);
+    settle();
+    EXPECT_EQ(posts(), 4);
+}
+
+TEST_F(CreateCloudTest, TheKeptDocumentIsReadLeniently) {
+    struct Case {
+        const char* name;
+        Json document;
+        qint64 limit, keepDays, used, limitBytes;
+        bool heard;
+        int remote;
+        Json gone;  // as written back
+        QStringList links;
+    };
+    const Json remote = Json::array({Json{{"id", 7}, {"name", "Kept"}}, Json{{"id", 0}}, "x"});
+    const Case cases[] = {
+        {"not an object", Json::array({1}), 5, 90, 0, 1'073'741'824, false, 0, Json::array(), {}},
+        {"whole",
+         Json{{"links", Json{{"d1", Json{{"server", "4"}, {"version", 2}}}, {"d2", "junk"}}},
+              {"gone", Json::array({3, "12", "x", Json::object()})},
+              {"remote", remote},
+              {"limit", 8},
+              {"keepDays", 30},
+              {"used", 100},
+              {"limitBytes", 2000}},
+         8, 30, 100, 2000, true, 1, Json::array({3, 12}), {"d1", "d2"}},
+        {"figures that are not numbers",
+         Json{{"links", Json::array()}, {"gone", "3"}, {"limit", "8"}, {"keepDays", Json()}, {"used", true}, {"limitBytes", 2.5e3}},
+         5, 90, 0, 2500, false, 0, Json::array(), {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        settle();
+        cloud.reset();
+        KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept), test.document);
+        startCloud();
+        EXPECT_EQ(cloud->limit(), test.limit);
+        EXPECT_EQ(cloud->keepDays(), test.keepDays);
+        EXPECT_EQ(cloud->used(), test.used);
+        EXPECT_EQ(cloud->limitBytes(), test.limitBytes);
+        EXPECT_EQ(cloud->heard(), test.heard);
+        EXPECT_EQ(cloud->remote().size(), test.remote);
+        for (const QString& id : test.links) EXPECT_TRUE(cloud->linkOf(id)) << id.toStdString();
+        if (cloud->linkOf("d1")) {
+            EXPECT_EQ(cloud->linkOf("d1")->server, 4);
+        }
+        if (cloud->linkOf("d2")) {
+            EXPECT_EQ(*cloud->linkOf("d2"), CreateCloudLink{});
+        }
+        cloud->deleted("d9");  // writes the document back
+        const Json written = *KeptJson::read(prefs, KeptJson::accountKey(member, CreateCloud::kKept));
+        EXPECT_EQ(written["gone"], test.gone);
+        EXPECT_EQ(written.contains("remote"), test.heard);
+    }
+}
+
 }  // namespace
 }  // namespace velto
