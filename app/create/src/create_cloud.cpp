@@ -340,6 +340,16 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         // Whatever else stopped the call leaves the draft waiting like an unreachable service.
         refusal = ApiException(ApiError::unreachable, QString::fromUtf8(error.what()), 0);
     }
+    if (self && on() && deletedIds_.contains(id)) {
+        // Deleted here while the call was out: the copy it made in the account goes too.
+        if (!refusal) {
+            if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
+                gone_.insert(stored);
+                save();
+            }
+        }
+        co_return;
+    }
     if (gone()) co_return;
     if (refusal) {
         if (refusal->status == 404 && link->server && !again) {

@@ -581,5 +581,35 @@ TEST_F(CreateCloudTest, TheKeptDocumentIsReadLeniently) {
     }
 }
 
+TEST_F(CreateCloudTest, ADraftDeletedHereIsNeverPushedAgainAndItsAccountCopyGoesToTheDeletes) {
+    // A push waits on the chain behind another draft's held upload; the draft is deleted.
+    CreateProject first = draftWith({{"m1.jpg", "first"}});
+    service.injectFault("HEAD", createWire::mediaPath + hashOfBytes("first"), ServiceFault::delayed(1h).times(1));
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return mediaCalls("HEAD", "first") == 1; }, 20s));
+    CreateProject queued = draftWith({{"m1.jpg", "queued"}});
+    cloud->closed(queued.id);
+    waitForTask(drafts->deleteDraft(queued.id));
+    service.answerDelayed();
+    ASSERT_TRUE(reaches(first.id, CreateCloudKind::saved));
+    settle();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(mediaCalls("HEAD", "queued"), 0);
+    EXPECT_FALSE(cloud->linkOf(queued.id));
+
+    // Deleted while its POST is out: the copy that POST made is to be deleted in the account.
+    time->advance(1s);  // a new draft id: the deleted one is never pushed again
+    CreateProject racing = draftWith({{"m1.jpg", "racing"}});
+    service.injectFault("POST", createWire::draftsPath, ServiceFault::delayed(1h).times(1));
+    time->advance(3s);
+    ASSERT_TRUE(waitOnEvents([&] { return posts() == 2; }, 20s));
+    waitForTask(drafts->deleteDraft(racing.id));
+    service.answerDelayed();
+    settle();
+    EXPECT_FALSE(cloud->linkOf(racing.id));
+    const Json document = *KeptJson::read(prefs, KeptJson::accountKey(member, CreateCloud::kKept));
+    EXPECT_EQ(document["gone"], Json::array({2}));
+}
+
 }  // namespace
 }  // namespace velto
