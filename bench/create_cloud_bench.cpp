@@ -1,21 +1,36 @@
 // Measures the media side of drafts kept in the account: hashing a 60 MiB draft file (read
 // from disk through streaming SHA-256 on a worker thread) as a ratio to bare SHA-256 of the
 // same bytes in memory, and the bytes read when the ten files of an unchanged draft are hashed
-// a second time (the size cache should read none).
+// a second time (the size cache should read none); and a sync cycle over 500 local drafts that
+// the account already holds, against the local test service, as a ratio to loading the drafts'
+// index, with the pushes it sent (goal: none).
 // Run by hand: `build/bench/create_cloud_bench`.
+#include "account/src/services/kept_json.h"
+#include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "create/src/create_cloud.h"
 #include "create/src/create_cloud_media.h"
+#include "create/src/create_drafts.h"
+#include "media/src/media_drafts.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
 #include "ratio_reporter.h"
+#include "test_service.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -69,6 +84,72 @@ void hashDraftFile(benchmark::State& state) {
     }
 }
 
+constexpr int savedDrafts = 500;
+
+// Runs the loop until `done` holds.
+void spinUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    while (!done()) loop.processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+double fastest(std::vector<double> times) { return *std::min_element(times.begin(), times.end()); }
+
+// One sync cycle over drafts the account already holds, against loading their index.
+void syncOfSavedDrafts() {
+    TestService service;
+    if (!service.start()) return;
+    QTemporaryDir home;
+    Preferences prefs(home.filePath(QStringLiteral("preferences.json")));
+    MemorySecureStore secure;
+    VeltoAccount account(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
+    waitForTask(account.load());
+    const DeviceAccount member = waitForTask(account.signUp(QStringLiteral("bench@example.com"), QStringLiteral("Bench"),
+                                                            QStringLiteral("pw-bench"), QString(), QStringLiteral("bench")));
+    MediaDrafts store(home.path());
+    CreateDrafts drafts(store, home.path());
+    waitForTask(drafts.load());
+    for (int n = 0; n < savedDrafts; ++n) {
+        CreateProject project(QStringLiteral("d%1").arg(n), QStringLiteral("Draft %1").arg(n));
+        waitForTask(drafts.save(project));
+    }
+    spinUntil([&] {
+        if (store.isWriting(CreateDrafts::indexKind, QStringLiteral("all"))) return false;
+        for (const CreateDraftInfo& info : drafts.drafts())
+            if (store.isWriting(CreateDrafts::projectKind, info.id)) return false;
+        return true;
+    });
+    Json links = Json::object();
+    qint64 server = 0;
+    for (const CreateDraftInfo& info : drafts.drafts())
+        links[info.id.toStdString()] = Json{{"server", ++server}, {"version", 1}, {"synced", info.changed.toMSecsSinceEpoch()}};
+    KeptJson::write(prefs, KeptJson::accountKey(member.userId, CreateCloud::kKept), Json{{"links", links}});
+
+    std::vector<double> loads, syncs;
+    AppLifecycle lifecycle;
+    service.clearRequests();
+    for (int round = 0; round < 5; ++round) {
+        MediaDrafts again(home.path());
+        CreateDrafts fresh(again, home.path());
+        QElapsedTimer clock;
+        clock.start();
+        waitForTask(fresh.load());
+        loads.push_back(double(clock.nsecsElapsed()));
+
+        CreateCloud cloud(drafts, account, prefs, lifecycle, std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 30s));
+        clock.restart();
+        waitForTask(cloud.syncAll());
+        spinUntil([&] { return cloud.idle(); });
+        syncs.push_back(double(clock.nsecsElapsed()));
+    }
+    const auto pushes = std::count_if(service.requests().begin(), service.requests().end(), [](const LoggedRequest& request) {
+        return request.path.startsWith(createWire::draftsPath);
+    });
+    std::printf("a sync cycle over %d saved drafts against loading their index: %.2f (%.2f ms against %.2f ms; goal at most 2), "
+                "pushes sent: %lld (goal 0)\n",
+                savedDrafts, ratio(fastest(syncs), fastest(loads)), fastest(syncs) / 1e6, fastest(loads) / 1e6,
+                static_cast<long long>(pushes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +180,6 @@ int main(int argc, char** argv) {
         waitForTask(on.media.hashOf(on.folder.path(), QStringLiteral("m%1.jpg").arg(n), link));
     std::printf("bytes of media read when an unchanged %d-file draft is hashed again: %lld (goal 0)\n", draftFiles,
                 static_cast<long long>(bytesRead() - before - ownRead));
+    syncOfSavedDrafts();
     return 0;
 }

@@ -1,10 +1,17 @@
 // The create studio's on-screen frame: a photo on each frame shape with words in every overlay
-// style, a sticker and a caption, and a text screen.
+// style, a sticker and a caption, and a text screen; the account line of drafts in each state,
+// the room question and the conflict sheet.
+#include "create/src/ui/create_cloud_dialogs.h"
+#include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_frame_view.h"
 #include "gallery.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/tasks.h"
 
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVBoxLayout>
 
 using namespace velto;
 
@@ -58,6 +65,41 @@ gallery::Page photoFrame(CreateShape shape) {
             }};
 }
 
+// A draft's name over its account line, once for every state the line shows.
+QWidget* cloudLines(QWidget* host) {
+    const std::vector<std::pair<QString, CreateCloudState>> drafts = {
+        {QStringLiteral("Beach day"), {CreateCloudKind::saved, QStringLiteral("Saved to your account")}},
+        {QStringLiteral("Draft 2"), {CreateCloudKind::pending, QStringLiteral("Saving to your account…")}},
+        {QStringLiteral("Road trip"), {CreateCloudKind::uploading, QStringLiteral("Uploading 2 of 5…")}},
+        {QStringLiteral("Birthday"), {CreateCloudKind::downloading, QStringLiteral("Downloading 1 of 3…")}},
+        {QStringLiteral("Hike"), {CreateCloudKind::waiting, QStringLiteral("Waiting for a connection")}},
+        {QStringLiteral("Concert"), {CreateCloudKind::remote, QStringLiteral("In your account: tap to download")}},
+        {QStringLiteral("Garden"), {CreateCloudKind::conflict, QStringLiteral("Changed on another device: tap to choose")}},
+        {QStringLiteral("Draft 7"), {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep 5 drafts")}},
+        {QStringLiteral("Long summer"),
+         {CreateCloudKind::refused, QStringLiteral("The video in clip 4 of \"Long summer\" is too big to keep in your "
+                                                   "account (the most is 60 MB). The draft stays on this device.")}},
+    };
+    auto* page = new QWidget(host);
+    const Theme& theme = Theme::of(host);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(theme.metrics.padding.page);
+    column->setSpacing(theme.metrics.spacing.s);
+    for (const auto& [name, state] : drafts) {
+        auto* title = new QLabel(name, page);
+        theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(title);
+        column->addWidget(title);
+        column->addWidget(new CreateCloudLine(state, page));
+    }
+    column->addStretch();
+    return page;
+}
+
+template <typename T>
+void opening(QCoro::Task<T> task) {
+    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool createPages = gallery::addPages("create", {
@@ -74,4 +116,9 @@ gallery::Page photoFrame(CreateShape shape) {
          return view;
      },
      gallery::windowHeight},
+    {"cloud-lines", cloudLines, gallery::windowHeight},
+    {"cloud-room-question", cloudLines, gallery::windowHeight,
+     [](QWidget* page) { opening(showCreateFull(page, {.openDrafts = [] {}, .limit = [] { return 5; }})); }},
+    {"cloud-conflict-sheet", cloudLines, gallery::windowHeight,
+     [](QWidget* page) { opening(askCreateConflict(page, QStringLiteral("Garden"))); }},
 });

@@ -1,6 +1,7 @@
 #include "create/src/create_cloud_wire.h"
 
 #include "api_client/src/api_client.h"
+#include "create/src/create_folder_work.h"
 #include "create/src/create_json.h"
 
 #include <QSet>
@@ -58,6 +59,24 @@ DraftStored DraftStored::fromJson(const Json& answer) {
         for (const Json& item : *missing)
             if (item.is_string() && isMediaHash(json::toText(item))) stored.missingMedia.append(json::toText(item));
     return stored;
+}
+
+std::optional<DraftCopy> DraftCopy::fromJson(const Json& answer) {
+    const std::optional<Json> project = json::parse(json::text(answer, "project").toUtf8());
+    if (!project || !project->is_object()) return std::nullopt;
+    DraftCopy copy;
+    copy.project = *project;
+    if (const Json* files = json::member(*project, "files"); files && files->is_object()) {
+        for (const auto& [name, hash] : files->items()) {
+            if (!hash.is_string()) continue;
+            const QString fileName = QString::fromStdString(name);
+            const QString fileHash = json::toText(hash);
+            if (!createFolders::isPlainName(fileName) || !isMediaHash(fileHash)) return std::nullopt;
+            copy.files.insert(fileName, fileHash);
+        }
+    }
+    copy.version = lenientInt(json::member(answer, "version")).value_or(1);
+    return copy;
 }
 
 }  // namespace createWire

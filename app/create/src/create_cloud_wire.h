@@ -40,6 +40,20 @@ struct DraftStored {
     static DraftStored fromJson(const Json& answer);
 };
 
+// What a GET of one draft answered: the project's JSON object as it was sent, the files it names
+// (file name to media hash) and the version of the account's copy.
+struct DraftCopy {
+    Json project;
+    QMap<QString, QString> files;
+    qint64 version = 1;
+
+    // None when the project text is not a JSON object, or when its `files` map holds a name that
+    // is not a plain file name or a hash that is not a media hash: those names become files in
+    // a draft folder, so such a copy is not taken at all. Entries that are not text to text are
+    // skipped.
+    static std::optional<DraftCopy> fromJson(const Json& answer);
+};
+
 }  // namespace createWire
 
 // One draft of the account's list.

@@ -72,5 +72,6 @@ SubsystemWiring broadcastWiring();
 SubsystemWiring videoEditorsWiring();
 SubsystemWiring cameraWiring();
 SubsystemWiring deviceContactsWiring();
+SubsystemWiring createWiring();
 
 }  // namespace velto

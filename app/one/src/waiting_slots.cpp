@@ -8,7 +8,6 @@
 #include "api_client/src/api_client.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "create/src/create_drafts.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/velto_device_contacts.h"
@@ -93,9 +92,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(Notes::hooks.tellMember), notes),
         waiting(VELTO_SLOT(Notes::hooks.memberPicture), notes),
         waiting(VELTO_SLOT(Notes::hooks.memberColour), notes),
-
-        waiting(VELTO_SLOT(CreateDrafts::hooks.changed), createStudio),
-        waiting(VELTO_SLOT(CreateDrafts::hooks.deleted), createStudio),
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),

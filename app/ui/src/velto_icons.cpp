@@ -115,7 +115,10 @@ const QHash<QString, char16_t>& codePoints() {
         {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
         {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
         {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
-        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc}};
+        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
+        // The drafts kept in the account: their state line, room question and conflict sheet.
+        {"cloud_upload", 0xe2c3}, {"cloud_off", 0xe2c1}, {"cloud_queue", 0xe2c2}, {"sync_problem", 0xe629},
+        {"smartphone", 0xe32c}, {"drafts", 0xe151}};
     return table;
 }
 }  // namespace

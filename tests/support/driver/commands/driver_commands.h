@@ -22,6 +22,7 @@ void addChatCommands(ClientDriver& driver);
 void addChatMediaCommands(ClientDriver& driver);  // the chat engine: files, groups, what a chat holds
 void addCallCommands(ClientDriver& driver);       // the call engine: place, state, decline
 void addNotesCommands(ClientDriver& driver);      // the notes store: write, sync, list
+void addCreateCommands(ClientDriver& driver);     // create drafts: make, list, wait, fetch back
 void addReportCommands(ClientDriver& driver);     // members' reports to the staff
 void addPostCommands(ClientDriver& driver);       // the posts service: post, sync, fetch, reply, react
 void addSessionCommands(ClientDriver& driver);    // sessions: contacts from a file, host, join, state, leave

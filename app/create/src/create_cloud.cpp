@@ -1,0 +1,559 @@
+#include "create/src/create_cloud.h"
+
+#include "account/src/services/kept_json.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/api_exception.h"
+#include "create/src/create_drafts.h"
+#include "create/src/create_project.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "words/src/velto_when.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString kSaving = QStringLiteral("Saving to your account\u2026");
+const QString kSaved = QStringLiteral("Saved to your account");
+const QString kNoConnection = QStringLiteral("Waiting for a connection");
+const QString kTriedAgain = QStringLiteral("Not in your account yet: it will be tried again");
+const QString kConflict = QStringLiteral("Changed on another device: tap to choose");
+const QString kSpaceFull = QStringLiteral("Not in your account: your drafts space is full");
+
+CreateCloudState pending() { return {CreateCloudKind::pending, kSaving}; }
+CreateCloudState waiting(const QString& words) { return {CreateCloudKind::waiting, words}; }
+
+QString quoted(const QString& text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
+
+qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
+
+// A figure of the kept document: none when absent or not a number.
+std::optional<qint64> figure(const Json& document, std::string_view key) {
+    const Json* value = json::member(document, key);
+    if (!value || !value->is_number()) return std::nullopt;
+    return json::wholeNumber(*value).value_or(qint64(value->get<double>()));
+}
+
+// How a message names the file: by the clip, the music or the voice-over that uses it.
+QString whatIs(const CreateProject& project, const QString& name) {
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const CreateClip& clip = project.clips[i];
+        if (clip.file != name) continue;
+        const QString kind = clip.kind == ClipKind::photo   ? QStringLiteral("The picture")
+                             : clip.kind == ClipKind::video ? QStringLiteral("The video")
+                                                            : QStringLiteral("The screen");
+        return kind + QStringLiteral(" in clip ") + QString::number(i + 1);
+    }
+    if (project.music && project.music->file == name) return QStringLiteral("The music ") + quoted(project.music->name);
+    for (std::size_t i = 0; i < project.voices.size(); ++i)
+        if (project.voices[i].file == name) return QStringLiteral("Voice-over ") + QString::number(i + 1);
+    return QStringLiteral("A file");
+}
+
+}  // namespace
+
+CreateCloud::CreateCloud(CreateDrafts& drafts, VeltoAccount& account, Preferences& prefs, AppLifecycle& lifecycle,
+                         std::unique_ptr<ApiClient> api)
+    : drafts_(drafts),
+      account_(account),
+      prefs_(prefs),
+      lifecycle_(lifecycle),
+      api_(std::move(api)),
+      media_(*api_, [this] { return token(); }) {}
+
+CreateCloud::~CreateCloud() = default;
+
+CreateCloud& CreateCloud::instance() {
+    static CreateCloud* shared = new CreateCloud(CreateDrafts::instance(), VeltoAccount::instance(), Preferences::instance(),
+                                                 AppLifecycle::instance(), std::make_unique<ApiClient>(kTimeout));
+    return *shared;
+}
+
+qint64 CreateCloud::currentAccount() const {
+    return account_.signedIn() ? account_.account()->userId : 0;
+}
+
+QString CreateCloud::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+
+QString CreateCloud::keptKey(qint64 account) const { return KeptJson::accountKey(account, kKept); }
+
+bool CreateCloud::on() const { return loadedAccount_ > 0 && currentAccount() == loadedAccount_; }
+
+int CreateCloud::count() const { return int(drafts_.drafts().size()) + int(remote().size()); }
+
+std::optional<CreateCloudLink> CreateCloud::linkOf(const QString& id) const {
+    const auto found = links_.find(id);
+    if (found == links_.end()) return std::nullopt;
+    return *found->second;
+}
+
+// Loading -----------------------------------------------------------------------------------
+
+bool CreateCloud::ready() {
+    const qint64 id = currentAccount();
+    if (id <= 0) return false;
+    if (id != loadingAccount_) {
+        loadingAccount_ = id;
+        load(id);
+    }
+    return on();
+}
+
+void CreateCloud::load(qint64 account) {
+    loadedAccount_ = 0;
+    links_.clear();
+    gone_.clear();
+    states_.clear();
+    told_.clear();
+    remote_.clear();
+    heard_ = false;
+    const std::optional<Json> kept = KeptJson::read(prefs_, keptKey(account));
+    if (kept && kept->is_object()) {
+        if (const Json* links = json::member(*kept, "links"); links && links->is_object())
+            for (auto it = links->begin(); it != links->end(); ++it)
+                links_[QString::fromStdString(it.key())] = std::make_shared<CreateCloudLink>(CreateCloudLink::fromJson(it.value()));
+        if (const Json* gone = json::member(*kept, "gone"); gone && gone->is_array())
+            for (const Json& item : *gone)
+                if (const auto id = createWire::lenientInt(&item)) gone_.insert(*id);
+        if (const Json* remote = json::member(*kept, "remote"); remote && remote->is_array()) {
+            for (const Json& item : *remote)
+                if (auto draft = CreateRemoteDraft::fromJson(item)) remote_ << *draft;
+            heard_ = true;
+        }
+        limit_ = figure(*kept, "limit").value_or(limit_);
+        keepDays_ = figure(*kept, "keepDays").value_or(keepDays_);
+        used_ = figure(*kept, "used").value_or(used_);
+        limitBytes_ = figure(*kept, "limitBytes").value_or(limitBytes_);
+    }
+    loadedAccount_ = account;
+    emit Listenable::changed();
+}
+
+void CreateCloud::save() {
+    if (loadedAccount_ <= 0) return;
+    Json links = Json::object();
+    for (const auto& [id, link] : links_) links[id.toStdString()] = link->toJson();
+    QList<qint64> goneIds(gone_.begin(), gone_.end());
+    std::sort(goneIds.begin(), goneIds.end());
+    Json gone = Json::array();
+    for (const qint64 id : goneIds) gone.push_back(id);
+    Json document{{"links", links}, {"gone", gone}};
+    if (heard_) {
+        Json remote = Json::array();
+        for (const CreateRemoteDraft& draft : remote_) remote.push_back(draft.toJson());
+        document["remote"] = remote;
+    }
+    document["limit"] = limit_;
+    document["keepDays"] = keepDays_;
+    document["used"] = used_;
+    document["limitBytes"] = limitBytes_;
+    KeptJson::write(prefs_, keptKey(loadedAccount_), document);
+}
+
+// Cycles and local work ---------------------------------------------------------------------
+
+void CreateCloud::start() {
+    if (!started_) {
+        started_ = true;
+        connect(&account_, &VeltoAccount::changed, this, &CreateCloud::accountChanged);
+        lifecycle_.addListener(this, [this](AppLifecycleState state) {
+            if (state == AppLifecycleState::resumed) startTask(QStringLiteral("create cloud"), syncAll());
+        });
+    }
+    startTask(QStringLiteral("create cloud"), syncAll());
+}
+
+void CreateCloud::accountChanged() {
+    const qint64 id = currentAccount();
+    if (id == loadedAccount_) return;
+    emit Listenable::changed();
+    if (id > 0) startTask(QStringLiteral("create cloud"), syncAll());
+}
+
+QCoro::Task<> CreateCloud::syncAll() {
+    if (!ready()) co_return;
+    QPointer<CreateCloud> self(this);
+    auto loading = drafts_.load();
+    co_await loading;
+    if (!self || !on()) co_return;
+    const std::vector<CreateDraftInfo> local = drafts_.drafts();
+    for (const CreateDraftInfo& info : local) {
+        const auto found = links_.find(info.id);
+        if (found != links_.end() && found->second->conflict) {
+            set(info.id, {CreateCloudKind::conflict, kConflict});
+            ask(info.id);
+        } else if (!isSaved(info)) {
+            queuePush(info.id);
+        }
+    }
+}
+
+void CreateCloud::changed(const QString& id) {
+    if (!on()) return;
+    set(id, pending());
+    debounce_[id] = Timer::singleShot(
+        kDebounce, [this, id] { queuePush(id); }, this);
+}
+
+void CreateCloud::deleted(const QString& id) {
+    deletedIds_.insert(id);
+    if (const auto timer = debounce_.find(id); timer != debounce_.end()) timer->second.cancel();
+    states_.remove(id);
+    told_.remove(id);
+    told_.remove(limitKey);
+    const auto found = links_.find(id);
+    std::optional<qint64> server;
+    if (found != links_.end()) {
+        server = found->second->server;
+        links_.erase(found);
+    }
+    if (server) gone_.insert(*server);
+    save();
+    if (server && on()) startTask(QStringLiteral("create cloud"), syncAll());
+    emit Listenable::changed();
+}
+
+void CreateCloud::opened(const QString& id) {
+    openCounts_[id] += 1;
+    start();
+}
+
+void CreateCloud::closed(const QString& id) {
+    if (--openCounts_[id] <= 0) openCounts_.remove(id);
+    if (const auto timer = debounce_.find(id); timer != debounce_.end()) timer->second.cancel();
+    if (on()) queuePush(id);
+}
+
+// The chain ---------------------------------------------------------------------------------
+
+void CreateCloud::enqueue(std::function<QCoro::Task<>()> job) {
+    startTask(QStringLiteral("create cloud"), queue_.submit<void>(std::move(job)));
+}
+
+void CreateCloud::queuePush(const QString& id, bool again) {
+    enqueue([self = QPointer<CreateCloud>(this), id, again]() -> QCoro::Task<> {
+        if (!self) co_return;
+        auto pushing = self->push(id, again);
+        co_await pushing;
+    });
+}
+
+QCoro::Task<> CreateCloud::push(QString id, bool again) {
+    if (!on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
+    QPointer<CreateCloud> self(this);
+    auto opening = drafts_.open(id);
+    std::optional<CreateProject> project = co_await opening;
+    if (!self || !project || !on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
+
+    auto found = links_.find(id);
+    const bool empty = project->isEmpty() && project->voices.empty() && !project->music;
+    if (empty && (found == links_.end() || !found->second->server)) {
+        set(id, {});
+        co_return;
+    }
+    if (found == links_.end()) found = links_.emplace(id, std::make_shared<CreateCloudLink>()).first;
+    const std::shared_ptr<CreateCloudLink> link = found->second;
+    if (link->conflict) {
+        set(id, {CreateCloudKind::conflict, kConflict});
+        ask(id);
+        co_return;
+    }
+
+    busy_.insert(id);
+    std::exception_ptr failure;
+    try {
+        auto steps = pushSteps(id, again, std::make_shared<CreateProject>(*project), link, msOf(project->changed));
+        co_await steps;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    busy_.remove(id);
+    save();
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool CreateCloud::holdsLink(const QString& id, const std::shared_ptr<CreateCloudLink>& link) const {
+    const auto found = links_.find(id);
+    return on() && found != links_.end() && found->second == link;
+}
+
+QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
+                                     std::shared_ptr<CreateCloudLink> link, qint64 changedAt) {
+    QPointer<CreateCloud> self(this);
+    // A push outlived by its account or its draft changes nothing that is shown.
+    const auto gone = [&] { return !self || !holdsLink(id, link); };
+
+    auto finding = drafts_.folderOf(id);
+    const QString folder = co_await finding;
+    if (gone()) co_return;
+    QMap<QString, QString> hashes;
+    QSet<QString> seen;
+    for (const QString& name : project->files()) {
+        if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
+        seen.insert(name);
+        auto hashing = media_.hashOf(folder, name, link);
+        const std::optional<QString> hash = co_await hashing;
+        if (gone()) co_return;
+        if (hash) hashes.insert(name, *hash);
+    }
+    link->hashes = hashes;
+    for (auto it = link->sizes.begin(); it != link->sizes.end();)
+        it = hashes.contains(it.key()) ? std::next(it) : link->sizes.erase(it);
+
+    const auto allSent = [&] {
+        return std::all_of(link->hashes.begin(), link->hashes.end(), [&](const QString& hash) { return link->sent.contains(hash); });
+    };
+    if (link->server && link->synced == changedAt && allSent()) {
+        set(id, {CreateCloudKind::saved, kSaved});
+        co_return;
+    }
+    if (!link->server && overLimit(id)) {
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(limit_)});
+        co_return;
+    }
+    auto sending = sendFiles(id, project, folder, link);
+    if (!co_await sending || gone()) co_return;
+
+    set(id, {CreateCloudKind::uploading, kSaving});
+    const Json body = createWire::draftBody(*project, hashes, link->server ? std::optional(link->version) : std::nullopt);
+    Json answer;
+    std::optional<ApiException> refusal;
+    try {
+        if (link->server) {
+            auto putting = api_->send(QStringLiteral("PUT"), createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
+                                      body, token());
+            answer = co_await putting;
+        } else {
+            ApiClient::PostOptions options;
+            options.token = token();
+            auto posting = api_->post(createWire::draftsPath, body, options);
+            answer = co_await posting;
+        }
+    } catch (const ApiException& error) {
+        refusal = error;
+    } catch (const std::exception& error) {
+        // Whatever else stopped the call leaves the draft waiting like an unreachable service.
+        refusal = ApiException(ApiError::unreachable, QString::fromUtf8(error.what()), 0);
+    }
+    if (self && on() && deletedIds_.contains(id)) {
+        // Deleted here while the call was out: the copy it made in the account goes too.
+        if (!refusal) {
+            if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
+                gone_.insert(stored);
+                save();
+            }
+        }
+        co_return;
+    }
+    if (gone()) co_return;
+    if (refusal) {
+        if (refusal->status == 404 && link->server && !again) {
+            // The account no longer holds it: it goes again as a new draft.
+            link->server.reset();
+            link->version = 0;
+            link->sent.clear();
+            save();
+            queuePush(id, true);
+        } else {
+            refused(id, *project, *refusal, link);
+        }
+        co_return;
+    }
+
+    const auto stored = createWire::DraftStored::fromJson(answer);
+    if (stored.id) link->server = stored.id;
+    link->version = stored.version.value_or(link->version + 1);
+    link->synced = changedAt;
+    save();
+    if (!stored.missingMedia.isEmpty()) {
+        for (const QString& hash : stored.missingMedia) link->sent.remove(hash);
+        save();
+        auto resending = sendFiles(id, project, folder, link);
+        if (!co_await resending || gone()) co_return;
+    }
+    told_.remove(id);
+    set(id, {CreateCloudKind::saved, kSaved});
+}
+
+QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
+                                         std::shared_ptr<CreateCloudLink> link) {
+    QPointer<CreateCloud> self(this);
+    QList<std::pair<QString, QString>> files;  // name and hash, each hash once
+    QSet<QString> taken;
+    for (auto it = link->hashes.cbegin(); it != link->hashes.cend(); ++it) {
+        if (link->sent.contains(it.value()) || taken.contains(it.value())) continue;
+        taken.insert(it.value());
+        files.append({it.key(), it.value()});
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto& [name, hash] = files[i];
+        set(id, {CreateCloudKind::uploading, QStringLiteral("Uploading %1 of %2\u2026").arg(i + 1).arg(files.size())});
+        auto sending = media_.sendFile(folder, name, hash);
+        const CreateSendResult result = co_await sending;
+        if (!self || !holdsLink(id, link)) co_return false;
+        switch (result.outcome) {
+        case CreateSent::ok:
+            link->sent.insert(hash);
+            save();
+            continue;
+        case CreateSent::tooBig: {
+            const QString words = whatIs(*project, name) + QStringLiteral(" of ") + quoted(project->name) +
+                                  QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
+                                                 "The draft stays on this device.");
+            set(id, {CreateCloudKind::refused, words});
+            tell(id, words);
+            break;
+        }
+        case CreateSent::full: {
+            if (result.used) used_ = *result.used;
+            if (result.limitBytes) limitBytes_ = *result.limitBytes;
+            save();
+            const QString words = QStringLiteral("Your account\u2019s space for drafts is full (") + velto_when::fileSize(limitBytes_) +
+                                  QStringLiteral("). ") + quoted(project->name) +
+                                  QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
+            set(id, {CreateCloudKind::refused, kSpaceFull});
+            tell(id, words);
+            break;
+        }
+        case CreateSent::changed:
+            // Hashed again next time: the file is not what its hash said.
+            link->hashes.remove(name);
+            link->sizes.remove(name);
+            set(id, waiting(kNoConnection));
+            retryLater();
+            break;
+        case CreateSent::unavailable:
+            set(id, waiting(kTriedAgain));
+            retryLater();
+            break;
+        case CreateSent::offline:
+            set(id, waiting(kNoConnection));
+            retryLater();
+            break;
+        case CreateSent::signedOut:
+            set(id, {});
+            break;
+        }
+        co_return false;
+    }
+    co_return true;
+}
+
+void CreateCloud::refused(const QString& id, const CreateProject& project, const ApiException& error,
+                          const std::shared_ptr<CreateCloudLink>& link) {
+    const QString reason = json::text(error.data, "error", error.serverMessage);
+    if (error.status == 409 && reason == QLatin1String("changed elsewhere")) {
+        link->conflict = createWire::lenientInt(json::member(error.data, "version")).value_or(link->version + 1);
+        save();
+        set(id, {CreateCloudKind::conflict, kConflict});
+        ask(id);
+    } else if (error.status == 409 && reason == QLatin1String("too many drafts")) {
+        limit_ = createWire::lenientInt(json::member(error.data, "limit")).value_or(limit_);
+        save();
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(limit_)});
+        tell(limitKey, fullWords(), true);
+    } else if (error.status == 401 || error.status == 403) {
+        set(id, {});
+    } else if (error.status == 413 || error.status == 422) {
+        const QString words = quoted(project.name) + QStringLiteral(" is too big to keep in your account. It stays on this device.");
+        set(id, {CreateCloudKind::refused, words});
+        tell(id, words);
+    } else {
+        set(id, waiting(error.status == 503 ? kTriedAgain : kNoConnection));
+        retryLater();
+    }
+}
+
+bool CreateCloud::overLimit(const QString& id) const {
+    if (!heard_) return false;
+    const auto others = std::count_if(links_.begin(), links_.end(),
+                                      [&](const auto& entry) { return entry.first != id && entry.second->server; });
+    return qint64(others) + remote_.size() >= limit_;
+}
+
+void CreateCloud::retryLater() {
+    if (retryTimer_.isActive()) return;
+    retryTimer_ = Timer::singleShot(
+        kRetryAfter, [this] { startTask(QStringLiteral("create cloud"), syncAll()); }, this);
+}
+
+// Hosts, messages and states ----------------------------------------------------------------
+
+void CreateCloud::addHost(CreateCloudHost* host) {
+    hosts_.push_back(host);
+    for (const auto& [id, link] : links_)
+        if (link->conflict) ask(id);
+}
+
+void CreateCloud::removeHost(CreateCloudHost* host) { std::erase(hosts_, host); }
+
+void CreateCloud::ask(const QString& id) {
+    if (!on() || hosts_.empty() || asking_.contains(id)) return;
+    asking_.insert(id);
+    startTask(QStringLiteral("create cloud"),
+              [](QPointer<CreateCloud> self, CreateCloudHost* host, QString id) -> QCoro::Task<> {
+                  std::exception_ptr failure;
+                  try {
+                      auto asked = host->onConflict(id);
+                      co_await asked;
+                  } catch (...) {
+                      failure = std::current_exception();
+                  }
+                  if (self) self->asking_.remove(id);
+                  if (failure) std::rethrow_exception(failure);
+              }(QPointer<CreateCloud>(this), hosts_.back(), id));
+}
+
+void CreateCloud::tell(const QString& key, const QString& words, bool drafts) {
+    const auto told = told_.constFind(key);
+    if (told != told_.constEnd() && *told == words) return;
+    told_.insert(key, words);
+    if (!hosts_.empty()) hosts_.back()->onTell(words, drafts);
+}
+
+void CreateCloud::set(const QString& key, CreateCloudState state) {
+    if (state.kind == CreateCloudKind::saved) {
+        const auto info = drafts_.infoOf(key);
+        const auto link = links_.find(key);
+        if (info && link != links_.end() && msOf(info->changed) != link->second->synced) state = pending();
+    }
+    states_.insert(key, state);
+    emit Listenable::changed();
+}
+
+bool CreateCloud::isSaved(const CreateDraftInfo& info) const {
+    const auto found = links_.find(info.id);
+    if (found == links_.end()) return false;
+    const CreateCloudLink& link = *found->second;
+    return link.server && !link.conflict && link.synced == msOf(info.changed) &&
+           std::all_of(link.hashes.begin(), link.hashes.end(), [&](const QString& hash) { return link.sent.contains(hash); });
+}
+
+bool CreateCloud::inConflict(const QString& id) const {
+    const auto found = links_.find(id);
+    return on() && found != links_.end() && found->second->conflict.has_value();
+}
+
+CreateCloudState CreateCloud::stateOf(const CreateDraftInfo& info) const {
+    if (!on()) return {};
+    const auto found = links_.find(info.id);
+    const CreateCloudLink* link = found != links_.end() ? found->second.get() : nullptr;
+    if (link && link->conflict) return {CreateCloudKind::conflict, kConflict};
+    if (const auto stored = states_.constFind(info.id); stored != states_.constEnd()) return *stored;
+    if (isSaved(info)) return {CreateCloudKind::saved, kSaved};
+    if (info.clips != 0 || (link && link->server)) return pending();
+    return {};
+}
+
+CreateCloudState CreateCloud::stateOfRemote(const CreateRemoteDraft& draft) const {
+    if (const auto stored = states_.constFind(QStringLiteral("r") + QString::number(draft.id)); stored != states_.constEnd())
+        return *stored;
+    return {CreateCloudKind::remote, QStringLiteral("In your account: tap to download")};
+}
+
+}  // namespace velto

@@ -1,0 +1,21 @@
+// The create studio's slots: every local save and delete of a draft reaches the account copy
+// of drafts.
+#include "create/src/create_cloud.h"
+#include "create/src/create_drafts.h"
+#include "one/src/service_wiring.h"
+
+namespace velto {
+
+SubsystemWiring createWiring() {
+    using wiring::set;
+    return {
+        QStringLiteral("create studio"),
+        {
+            set(VELTO_SLOT(CreateDrafts::hooks.changed),
+                std::function<void(const QString&)>([](const QString& id) { CreateCloud::instance().changed(id); })),
+            set(VELTO_SLOT(CreateDrafts::hooks.deleted),
+                std::function<void(const QString&)>([](const QString& id) { CreateCloud::instance().deleted(id); })),
+        }};
+}
+
+}  // namespace velto

@@ -1,0 +1,137 @@
+// Driver commands of create drafts kept in the account: make and save a draft with a text
+// screen or a photo, list the drafts with their states, wait for a draft's state, and fetch
+// back from the account the media its link names.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "create/src/create_cloud.h"
+#include "create/src/create_drafts.h"
+#include "driver/client_driver.h"
+#include "driver/commands/driver_commands.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace velto {
+
+namespace {
+
+QString kindText(CreateCloudKind kind) {
+    switch (kind) {
+    case CreateCloudKind::none: return QStringLiteral("none");
+    case CreateCloudKind::pending: return QStringLiteral("pending");
+    case CreateCloudKind::uploading: return QStringLiteral("uploading");
+    case CreateCloudKind::saved: return QStringLiteral("saved");
+    case CreateCloudKind::waiting: return QStringLiteral("waiting");
+    case CreateCloudKind::conflict: return QStringLiteral("conflict");
+    case CreateCloudKind::full: return QStringLiteral("full");
+    case CreateCloudKind::refused: return QStringLiteral("refused");
+    case CreateCloudKind::remote: return QStringLiteral("remote");
+    case CreateCloudKind::downloading: return QStringLiteral("downloading");
+    }
+    return {};
+}
+
+// {"name"?, "text"?, "photo"?: base64 JPEG}: a saved draft with a text screen and, when given,
+// a photo clip; its id. The engine starts as the studio's opening would start it.
+QCoro::Task<Json> makeDraft(Json args) {
+    auto ensuring = VeltoAccount::instance().ensure();
+    co_await ensuring;
+    CreateDrafts& drafts = CreateDrafts::instance();
+    CreateCloud::instance().start();
+    auto creating = drafts.create();
+    CreateProject project = co_await creating;
+    auto finding = drafts.folderOf(project.id);
+    const QString folder = co_await finding;
+    if (const QString name = json::text(args, "name"); !name.isEmpty()) project.name = name;
+    if (const QString text = json::text(args, "text"); !text.isEmpty())
+        project.clips.push_back(CreateClip{.id = project.nextId(), .kind = ClipKind::text, .text = text, .background = 0xFF204060});
+    if (const QString photo = json::text(args, "photo"); !photo.isEmpty()) {
+        auto keeping = drafts.keepBytes(folder, QByteArray::fromBase64(photo.toLatin1()), QStringLiteral("jpg"));
+        const QString file = co_await keeping;
+        project.clips.push_back(CreateClip{.id = project.nextId(), .kind = ClipKind::photo, .file = file});
+    }
+    CreateSaveOptions options;
+    options.folder = folder;
+    auto saving = drafts.save(project, options);
+    co_await saving;
+    co_return Json{{"id", project.id.toStdString()}};
+}
+
+Json stateJson(const CreateDraftInfo& info) {
+    const CreateCloudState state = CreateCloud::instance().stateOf(info);
+    Json entry{{"id", info.id.toStdString()},
+               {"name", info.name.toStdString()},
+               {"state", kindText(state.kind).toStdString()},
+               {"words", state.words.toStdString()}};
+    if (const auto link = CreateCloud::instance().linkOf(info.id); link && link->server) entry["server"] = *link->server;
+    return entry;
+}
+
+QCoro::Task<Json> listDrafts() {
+    CreateDrafts& drafts = CreateDrafts::instance();
+    auto loading = drafts.load();
+    co_await loading;
+    Json list = Json::array();
+    for (const CreateDraftInfo& info : drafts.drafts()) list.push_back(stateJson(info));
+    co_return Json{{"drafts", list}};
+}
+
+// {"id", "state", "within"?: seconds, 30 when absent}: the draft's entry once its state is the
+// one named, or at the end of the wait.
+QCoro::Task<Json> waitForState(Json args) {
+    const QString id = json::text(args, "id");
+    const QString wanted = json::text(args, "state");
+    const qint64 within = json::integerOr(args, "within", 30) * 1000;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        const std::optional<CreateDraftInfo> info = CreateDrafts::instance().infoOf(id);
+        if (!info) co_return Json{{"id", id.toStdString()}, {"state", "gone"}};
+        const Json entry = stateJson(*info);
+        if (json::text(entry, "state") == wanted || waited.elapsed() > within) co_return entry;
+        auto pause = delay(std::chrono::milliseconds(20));
+        co_await pause;
+    }
+}
+
+// {"id"}: the SHA-256 of each media file of the draft's link as fetched from the account, by
+// file name; a file the account does not hold has none.
+QCoro::Task<Json> fetchMedia(Json args) {
+    const std::optional<CreateCloudLink> link = CreateCloud::instance().linkOf(json::text(args, "id"));
+    Json fetched = Json::object();
+    if (!link) co_return Json{{"files", fetched}};
+    ApiClient api(CreateCloud::kTimeout);
+    CreateCloudMedia media(api, [] {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    });
+    QTemporaryDir into;
+    for (auto it = link->hashes.cbegin(); it != link->hashes.cend(); ++it) {
+        auto fetching = media.fetchFile(into.path(), it.key(), it.value());
+        if (!co_await fetching) continue;
+        QFile file(into.filePath(it.key()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        fetched[it.key().toStdString()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    }
+    co_return Json{{"files", fetched}};
+}
+
+}  // namespace
+
+void addCreateCommands(ClientDriver& driver) {
+    driver.addCommand("create_draft", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_draft_made", makeDraft(*args));
+    });
+    driver.addCommand("create_list", [](ClientDriver& self, const QString&) { self.runTask("create_listed", listDrafts()); });
+    driver.addCommand("create_wait", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_state", waitForState(*args));
+    });
+    driver.addCommand("create_fetch", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_fetched", fetchMedia(*args));
+    });
+}
+
+}  // namespace velto
