@@ -1,0 +1,862 @@
+#include "broadcast/src/ui/broadcast_composer.h"
+
+#include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/media_thumb.h"
+#include "device_contacts/src/ui/contact_palette_list.h"
+#include "device_contacts/src/ui/contact_palette_views.h"
+#include "device_contacts/src/velto_device_contacts.h"
+#include "broadcast/src/services/feed_options.h"
+#include "map/src/spot_picker.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "places/src/device_location.h"
+#include "toolkit/src/modal_route.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/segmented_buttons.h"
+#include "toolkit/src/ui/text_field.h"
+#include "toolkit/src/ui/tooltip.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit/src/fixed_roles.h"
+#include "ui/src/fitted_scroll.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/text/emoji_formatter.h"
+#include "ui/src/text/plain_text_binding.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_sheet.h"
+#include "zavevid/src/ui/pick_zavevid.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace velto {
+
+namespace {
+
+constexpr int kThumb = 76;
+constexpr int kStripHeight = 84;
+constexpr int kPaletteDot = 20;
+constexpr int kChipIcon = 18;
+constexpr int kLineIcon = 22;
+constexpr int kKeptShown = 4;
+
+QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    const int size = theme.metrics.spacing.xl;
+    button->setIcon(VeltoIcons::pixmap(icon, size, theme.mutedText()));
+    button->setIconSize(QSize(size, size));
+    button->setAccessibleName(tip);
+    Tooltip::attach(button, tip);
+    return button;
+}
+
+QLabel* smallLine(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    const Theme& theme = Theme::of(parent);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
+    return label;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    Theme::of(parent).text.labelMedium.applyTo(label);
+    return label;
+}
+
+// A label whose text is cut with an ellipsis to the width it is given.
+class ElidedLine : public QLabel {
+public:
+    ElidedLine(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+// The small round near-black button with a white cross over a picked file's corner.
+class RemoveBadge : public QAbstractButton {
+public:
+    RemoveBadge(int side, QWidget* parent) : QAbstractButton(parent) {
+        setFixedSize(side, side);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Remove"));
+        Tooltip::attach(this, QStringLiteral("Remove"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(FixedRoles::media.controlsBackdrop);
+        painter.drawEllipse(rect());
+        const int icon = width() * 2 / 3;
+        painter.drawPixmap(QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                           VeltoIcons::pixmap(QStringLiteral("close"), icon, FixedRoles::media.ink));
+        if (hasFocus()) {
+            painter.setPen(FixedRoles::media.ink);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        }
+    }
+};
+
+}  // namespace
+
+BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, Broadcasts& service, QWidget* parent)
+    : QWidget(parent), input_(std::move(input)), service_(service) {
+    const Theme& theme = Theme::of(parent);
+    const std::optional<Broadcast>& post = input_.editing;
+    palette_ = post && post->palette ? post->palette : input_.palette;
+    place_ = post && post->place ? post->place : input_.place;
+    const BroadcastAudience fresh = palette_ ? BroadcastAudience::anyone : BroadcastAudience::zavevid;
+    audience_ = post ? post->audience.value_or(fresh) : fresh;
+    if (post) {
+        people_ = post->audienceUserIds;
+        permanent_ = post->permanent;
+        keepOld_ = !post->items.isEmpty();
+    }
+    title_ = new TextController(post ? post->title : QString(), this);
+    title_->setFormatters({InputFormatters::lengthLimit(ComposerLimits::title), emojiFormatter()});
+    text_ = new TextController(post ? post->text : input_.text, this);
+    // Words handed in longer than the limit stay as they are (publishing refuses them); typing
+    // may shorten them but never lengthen past the limit.
+    text_->setFormatters({[this](const TextValue& old, const TextValue& proposed) {
+                              const qsizetype limit = textLimit();
+                              return proposed.text.size() > limit && proposed.text.size() > old.text.size() ? old : proposed;
+                          },
+                          emojiFormatter()});
+    start_ = values();
+
+    auto* column = new QVBoxLayout(this);
+    const QMargins page = theme.metrics.padding.page;
+    column->setContentsMargins(page);
+    column->setSpacing(theme.metrics.spacing.m);
+    heading_ = new QLabel(composerHeading(shownCase()), this);
+    heading_->setWordWrap(true);
+    theme.text.titleLarge.applyTo(heading_);
+    column->addWidget(heading_);
+
+    titleField_ = new TextField(title_, {.label = QStringLiteral("Title"), .maxLength = ComposerLimits::title}, this);
+    titleField_->input()->setAccessibleName(QStringLiteral("Title"));
+    column->addWidget(titleField_);
+
+    body_ = new QPlainTextEdit(this);
+    body_->setTabChangesFocus(true);
+    body_->setPlaceholderText(composerBodyHint(shownCase()));
+    body_->setAccessibleName(composerBodyHint(shownCase()));
+    const int line = QFontMetrics(body_->font()).lineSpacing();
+    body_->setMinimumHeight(2 * line + 2 * theme.metrics.spacing.s);
+    body_->setMaximumHeight(6 * line + 2 * theme.metrics.spacing.s);
+    PlainTextBinding::bind(text_, body_);
+    column->addWidget(body_);
+    bodyCounter_ = smallLine({}, this);
+    bodyCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(bodyCounter_);
+
+    restLayout_ = new QVBoxLayout;
+    restLayout_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(restLayout_);
+
+    connect(title_, &TextController::changed, this, [this] { retest(); });
+    connect(text_, &TextController::changed, this, [this] {
+        bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+        retest();
+    });
+    auto* publishKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    publishKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(publishKey, &QShortcut::activated, this, [this] { publish(); });
+    auto* publishEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    publishEnter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(publishEnter, &QShortcut::activated, this, [this] { publish(); });
+
+    redraw();
+    // Opened with files, the member looks at them first rather than at the title.
+    if (input_.media.isEmpty()) {
+        setFocusProxy(titleField_->input());
+    } else {
+        setFocusPolicy(Qt::ClickFocus);
+        add(input_.media);
+    }
+    drop_ = VeltoWeb::takeFiles();
+}
+
+BroadcastComposer::~BroadcastComposer() { VeltoWeb::stopTaking(drop_); }
+
+ComposerCase BroadcastComposer::shownCase() const {
+    return {.editing = editing(),
+            .repost = input_.repost,
+            .palette = palette_.has_value(),
+            .direct = false,
+            .audience = audience_,
+            .people = int(people_.size())};
+}
+
+ComposerValues BroadcastComposer::values() const {
+    return {.title = title_->text(),
+            .text = text_->text(),
+            .picked = int(picked_.size()),
+            .keepOld = keepOld_,
+            .audience = audience_,
+            .people = people_,
+            .place = place_,
+            .permanent = permanent_,
+            .direct = false,
+            .paletteWire = palette_ ? palette_->toWire() : QString(),
+            .lastsTouched = lastsTouched_};
+}
+
+bool BroadcastComposer::isChanged() const { return composerChanged(start_, values()); }
+
+void BroadcastComposer::say(const QString& text) const { NotificationBar::show(this, text); }
+
+void BroadcastComposer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (barrier_) return;
+    // A tap outside the sheet and Escape reach the route's barrier; while the sheet is changed
+    // they ask here instead of closing it.
+    Navigator* navigator = Navigator::of(this);
+    if (auto* route = qobject_cast<ModalRoute*>(navigator ? navigator->routeOf(this) : nullptr)) {
+        barrier_ = route->barrier();
+        if (barrier_) barrier_->installEventFilter(this);
+        route->setRefusesBack(isChanged() && !busy_);
+    }
+}
+
+bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("pickedAt").isValid()) {
+        std::vector<ViewableMedia> items;
+        for (const PickedFile& file : picked_) items.push_back(file.viewable());
+        const int at = watched->property("pickedAt").toInt();
+        startOwnedTask(this, QStringLiteral("post composer"), [this, items, at]() -> QCoro::Task<> {
+            auto viewing = guarded(this, MediaViewerPage::open(this, items, {.controls = false, .start = at}));
+            co_await viewing;
+        });
+        return true;
+    }
+    if (watched == barrier_ && isChanged() && !busy_) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            QWidget* under = barrier_->childAt(at);
+            const bool inside = under && (under == this || isAncestorOf(under) || under->isAncestorOf(this));
+            if (!inside) {
+                leave();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            leave();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BroadcastComposer::retest() {
+    const bool changed = isChanged();
+    if (changed != changedShown_) redraw();
+}
+
+void BroadcastComposer::redraw() {
+    const Theme& theme = Theme::of(this);
+    changedShown_ = isChanged();
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(changedShown_ && !busy_);
+    heading_->setText(composerHeading(shownCase()));
+    body_->setPlaceholderText(composerBodyHint(shownCase()));
+    body_->setAccessibleName(composerBodyHint(shownCase()));
+    bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+
+    // The control that had the focus gets it back in the new rows, found by its name.
+    QWidget* focused = focusWidget();
+    const QString focusName = focused && rest_ && rest_->isAncestorOf(focused) ? focused->accessibleName() : QString();
+    auto* rest = new QWidget(this);
+    auto* column = new QVBoxLayout(rest);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    if (palette_) column->addWidget(paletteCard(rest));
+    if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
+    if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
+    if (!palette_) column->addWidget(mediaButtons(rest));
+    column->addWidget(placeSection(rest));
+    column->addWidget(choiceRow(rest));
+    const ComposerCase shown = shownCase();
+    auto* note = new ElidedLine(audienceNote(shown), rest);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
+    column->addWidget(note);
+    if (QComboBox* audience = rest->findChild<QComboBox*>(QStringLiteral("audience")))
+        audience->setAccessibleDescription(audienceNote(shown));
+    if (audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) {
+        auto* people = new VeltoButton(VeltoButton::Kind::outlined, peopleButtonLabel(shown), QStringLiteral("group_add"), rest);
+        connect(people, &QPushButton::clicked, this, [this] { choosePeople(); });
+        column->addWidget(people);
+    }
+    publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
+    publish_->setEnabled(!busy_);
+    if (busy_) {
+        const int side = theme.metrics.spacing.l;
+        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
+        ring->move(theme.metrics.padding.button.left(), (publish_->sizeHint().height() - side) / 2);
+    }
+    connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
+    column->addWidget(publish_);
+
+    if (rest_) {
+        restLayout_->replaceWidget(rest_, rest);
+        rest_->hide();
+        rest_->deleteLater();
+    } else {
+        restLayout_->addWidget(rest);
+    }
+    rest_ = rest;
+    if (!focusName.isEmpty()) {
+        for (QWidget* child : rest->findChildren<QWidget*>())
+            if (child->accessibleName() == focusName && child->focusPolicy() != Qt::NoFocus) {
+                child->setFocus();
+                break;
+            }
+    }
+}
+
+QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* inside = new QWidget(parent);
+    auto* line = new QHBoxLayout(inside);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* words = new QVBoxLayout;
+    auto* name = new QLabel(QStringLiteral("🎨 ") + palette_->name, inside);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    words->addWidget(name);
+    words->addWidget(new ContactPaletteStrip(*palette_, kPaletteDot, inside));
+    line->addLayout(words, 1);
+    QToolButton* another = iconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another palette"), inside);
+    connect(another, &QToolButton::clicked, this, [this] { pickPalette(); });
+    line->addWidget(another);
+    // An edited palette post can swap its palette but not drop it.
+    if (!(input_.editing && input_.editing->palette)) {
+        QToolButton* none = iconButton(QStringLiteral("close"), QStringLiteral("No palette"), inside);
+        connect(none, &QToolButton::clicked, this, [this] { dropPalette(); });
+        line->addWidget(none);
+    }
+    return new VeltoCard(inside, theme.metrics.padding.card, {}, parent);
+}
+
+QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.s);
+    const QList<BroadcastMedia>& items = input_.editing->items;
+    for (int i = 0; i < items.size() && i < kKeptShown; ++i) {
+        ViewableMedia media;
+        media.url = items[i].url;
+        media.isVideo = items[i].type == QStringLiteral("video") || items[i].mime.startsWith(QStringLiteral("video/"));
+        line->addWidget(new MediaThumb(media, kThumb, false, row));
+    }
+    const QString words = picked_.isEmpty()
+                              ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
+                              : QStringLiteral("Replaced by the new ones");
+    auto* label = smallLine(words, row);
+    label->setWordWrap(true);
+    line->addWidget(label, 1);
+    QToolButton* out = iconButton(QStringLiteral("close"), QStringLiteral("Take them out"), row);
+    connect(out, &QToolButton::clicked, this, [this] {
+        keepOld_ = false;
+        redraw();
+    });
+    line->addWidget(out);
+    return row;
+}
+
+QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* strip = new QWidget;
+    auto* line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.s);
+    for (int i = 0; i < picked_.size(); ++i) {
+        const PickedFile& file = picked_[i];
+        auto* tile = new QWidget(strip);
+        tile->setFixedSize(kThumb, kStripHeight);
+        auto* thumb = new MediaThumb(file.viewable(), kThumb, false, tile);
+        thumb->move(0, kStripHeight - kThumb);
+        thumb->setAccessibleName(QStringLiteral("Open"));
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->installEventFilter(this);
+        thumb->setProperty("pickedAt", i);
+        auto* remove = new RemoveBadge(theme.metrics.spacing.xl, tile);
+        remove->move(kThumb - remove->width() + theme.metrics.spacing.xs, 0);
+        connect(remove, &QAbstractButton::clicked, this, [this, path = file.path] {
+            picked_.removeIf([&](const PickedFile& picked) { return picked.path == path; });
+            redraw();
+        });
+        line->addWidget(tile);
+    }
+    line->addStretch();
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(kStripHeight + theme.metrics.spacing.s);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(strip);
+    return scroll;
+}
+
+QWidget* BroadcastComposer::mediaButtons(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* flow = new FlowLayout(row, theme.metrics.spacing.s, theme.metrics.spacing.s);
+    const bool full = picked_.size() >= ComposerLimits::files;
+    const auto button = [&](const QString& label, const QString& icon) {
+        auto* made = new VeltoButton(VeltoButton::Kind::outlined, label, icon, row);
+        made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        flow->addWidget(made);
+        return made;
+    };
+    if (picked_.isEmpty() && !editing())
+        connect(button(QStringLiteral("Share palette"), QStringLiteral("palette")), &QPushButton::clicked, this,
+                [this] { pickPalette(); });
+    if (BroadcastHooks::hooks.camera) {
+        VeltoButton* camera = button(QStringLiteral("Camera"), QStringLiteral("add_a_photo"));
+        camera->setEnabled(!full);
+        connect(camera, &QPushButton::clicked, this, [this] { takeFrom(true); });
+    }
+    if (BroadcastHooks::hooks.library) {
+        VeltoButton* library = button(QStringLiteral("Photos and videos"), QStringLiteral("photo_library"));
+        library->setEnabled(!full);
+        connect(library, &QPushButton::clicked, this, [this] { takeFrom(false); });
+    }
+    if (!picked_.isEmpty()) flow->addWidget(smallLine(pickedLine(picked_), row));
+    return row;
+}
+
+QWidget* BroadcastComposer::placeSection(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    if (!place_) {
+        auto* line = new QHBoxLayout;
+        auto* hereButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add where I am"),
+                                           locating_ ? QString() : QStringLiteral("my_location"), section);
+        hereButton->setEnabled(!locating_);
+        if (locating_) {
+            const int side = theme.metrics.spacing.l;
+            auto* ring = new BusySpinner(side, 2, theme.scheme.primary, hereButton);
+            ring->move(theme.metrics.padding.button.left(), (hereButton->sizeHint().height() - side) / 2);
+        }
+        connect(hereButton, &QPushButton::clicked, this, [this] {
+            startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await here(); });
+        });
+        auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a place"),
+                                     QStringLiteral("add_location"), section);
+        connect(pick, &QPushButton::clicked, this, [this] { pickSpot(); });
+        line->addWidget(hereButton);
+        line->addWidget(pick);
+        column->addLayout(line);
+        return section;
+    }
+    auto* chip = new QWidget(section);
+    auto* chipLine = new QHBoxLayout(chip);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(chip);
+    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("place"), kChipIcon, theme.scheme.primary));
+    chipLine->addWidget(icon);
+    auto* where = new QPushButton(chip);
+    where->setFlat(true);
+    where->setCursor(Qt::PointingHandCursor);
+    where->setAccessibleName(placeChipText(*place_));
+    auto* whereText = new ElidedLine(placeChipText(*place_), where);
+    auto* whereLine = new QHBoxLayout(where);
+    whereLine->setContentsMargins(0, 0, 0, 0);
+    whereLine->addWidget(whereText);
+    where->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(where, &QPushButton::clicked, this, [this] { pickSpot(); });
+    chipLine->addWidget(where, 1);
+    QToolButton* remove = iconButton(QStringLiteral("cancel"), QStringLiteral("No location"), chip);
+    connect(remove, &QToolButton::clicked, this, [this] {
+        place_.reset();
+        redraw();
+    });
+    chipLine->addWidget(remove);
+    column->addWidget(chip);
+    auto* km = new SegmentedButtons({QStringLiteral("Area within 10 km"), QStringLiteral("Within 1 km")},
+                                    place_->locationKm == 1 ? 1 : 0, section);
+    km->segment(0)->setIcon(VeltoIcons::pixmap(QStringLiteral("blur_circular"), kChipIcon, theme.scheme.onSurface));
+    km->segment(1)->setIcon(VeltoIcons::pixmap(QStringLiteral("my_location"), kChipIcon, theme.scheme.onSurface));
+    connect(km, &SegmentedButtons::selectedChanged, this, [this, km](int index) {
+        // The segments show the place's precision; a change waits for setKm.
+        km->setSelected(place_ && place_->locationKm == 1 ? 1 : 0);
+        setKm(index == 1 ? 1 : 10);
+    });
+    column->addWidget(km);
+    return section;
+}
+
+QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.m);
+
+    auto* who = new QVBoxLayout;
+    who->addWidget(caption(QStringLiteral("Who sees it"), row));
+    const QList<BroadcastAudience> offered = offeredAudiences(palette_.has_value());
+    std::vector<DropdownEntry> entries;
+    for (BroadcastAudience audience : offered)
+        entries.push_back({broadcast_audience::label(audience), QVariant(broadcast_audience::wire(audience))});
+    const BroadcastAudience shownAudience = offered.contains(audience_) ? audience_ : offered.first();
+    auto* audience = new VeltoDropdown(QVariant(broadcast_audience::wire(shownAudience)), entries,
+                                       [this](const QVariant& value) {
+                                           if (const auto picked = broadcast_audience::of(Json(value.toString().toStdString())))
+                                               pickAudience(*picked);
+                                       },
+                                       std::nullopt, row);
+    audience->box()->setObjectName(QStringLiteral("audience"));
+    audience->box()->setAccessibleName(QStringLiteral("Who sees it"));
+    for (int i = 0; i < offered.size(); ++i)
+        audience->box()->setItemIcon(i, VeltoIcons::pixmap(audienceIcon(offered[i]), kChipIcon, theme.scheme.onSurface));
+    who->addWidget(audience);
+    line->addLayout(who, 1);
+
+    auto* lasts = new QVBoxLayout;
+    lasts->addWidget(caption(QStringLiteral("Lasts"), row));
+    std::vector<DropdownEntry> durations;
+    for (const auto& [hours, words] : feedDurations()) durations.push_back({words, QVariant(hours)});
+    auto* lifetime = new VeltoDropdown(QVariant(permanent_ ? 0 : hours_), durations,
+                                       [this](const QVariant& value) { setLasts(value.toInt()); }, std::nullopt, row);
+    lifetime->box()->setAccessibleName(QStringLiteral("Lasts"));
+    lasts->addWidget(lifetime);
+    line->addLayout(lasts, 1);
+    return row;
+}
+
+void BroadcastComposer::add(const QStringList& paths) {
+    const FilesAdded added = addPickedFiles(picked_, paths);
+    picked_ = added.files;
+    redraw();
+    if (!added.note.isEmpty()) say(added.note);
+}
+
+void BroadcastComposer::takeFrom(bool camera) {
+    startOwnedTask(this, QStringLiteral("post composer"), [this, camera]() -> QCoro::Task<> {
+        QStringList paths;
+        if (camera) {
+            if (!BroadcastHooks::hooks.camera) co_return;
+            auto capturing = guarded(this, BroadcastHooks::hooks.camera(this));
+            const std::optional<QString> path = co_await capturing;
+            if (path) paths.append(*path);
+        } else {
+            if (!BroadcastHooks::hooks.library) co_return;
+            auto picking = guarded(this, BroadcastHooks::hooks.library(this));
+            paths = co_await picking;
+        }
+        if (!paths.isEmpty()) add(paths);
+    });
+}
+
+void BroadcastComposer::pickPalette() {
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        auto choosing = guarded(this, showContactPalettes(this, true));
+        const std::optional<ContactPalette> chosen = co_await choosing;
+        if (!chosen) co_return;
+        palette_ = chosen;
+        const bool keeps = editing() && (audience_ == BroadcastAudience::anyone || audience_ == BroadcastAudience::zavevid ||
+                                         audience_ == BroadcastAudience::me);
+        if (!keeps) audience_ = BroadcastAudience::anyone;
+        redraw();
+    });
+}
+
+void BroadcastComposer::dropPalette() {
+    palette_.reset();
+    if (audience_ == BroadcastAudience::anyone) audience_ = BroadcastAudience::zavevid;
+    redraw();
+}
+
+void BroadcastComposer::setLasts(int hours) {
+    lastsTouched_ = true;
+    if (hours == 0) {
+        permanent_ = true;
+    } else {
+        permanent_ = false;
+        hours_ = hours;
+    }
+    redraw();
+}
+
+void BroadcastComposer::pickAudience(BroadcastAudience audience) {
+    audience_ = audience;
+    redraw();
+    if (audience == BroadcastAudience::selected || audience == BroadcastAudience::except) choosePeople();
+}
+
+void BroadcastComposer::choosePeople() {
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        const QString title = audience_ == BroadcastAudience::except ? QStringLiteral("Everyone but…") : QStringLiteral("Only these");
+        auto picking = guarded(this, pickZavevid(this, title, {.initial = people_}));
+        const std::optional<QList<qint64>> chosen = co_await picking;
+        if (!chosen) co_return;
+        people_ = *chosen;
+        redraw();
+    });
+}
+
+QCoro::Task<> BroadcastComposer::here() {
+    locating_ = true;
+    redraw();
+    try {
+        auto locating = guarded(this, DeviceLocation::current());
+        const LocationFix fix = co_await locating;
+        place_ = BroadcastPlace{fix.latitude, fix.longitude, std::nullopt, place_ ? place_->locationKm : 10};
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const LocationProblem& problem) {
+        say(problem.message);
+    } catch (const std::exception& error) {
+        say(QStringLiteral("Could not find where you are: ") + QString::fromUtf8(error.what()));
+    }
+    locating_ = false;
+    redraw();
+}
+
+void BroadcastComposer::pickSpot() {
+    std::optional<MapSpot> start;
+    if (place_) start = MapSpot{place_->latitude, place_->longitude, place_->place.value_or(QString())};
+    startOwnedTask(this, QStringLiteral("post composer"), [this, start]() -> QCoro::Task<> {
+        auto picking = guarded(this, pickMapSpot(this, start));
+        const std::optional<MapSpot> spot = co_await picking;
+        if (!spot) co_return;
+        place_ = BroadcastPlace{spot->latitude, spot->longitude,
+                                spot->name.isEmpty() ? std::nullopt : std::optional<QString>(spot->name),
+                                place_ ? place_->locationKm : 10};
+        redraw();
+    });
+}
+
+void BroadcastComposer::setKm(int km) {
+    if (!place_ || place_->locationKm == km) return;
+    if (km == 10 || !reachesBeyondZavevid(audience_)) {
+        place_ = place_->withKm(km);
+        redraw();
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("post composer"), [this, km]() -> QCoro::Task<> {
+        auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Show it within 1 km?"),
+                                                 {.words = QStringLiteral("Strangers could find where you live or work. "
+                                                                          "10 km is safer."),
+                                                  .icon = QStringLiteral("warning"),
+                                                  .cancelLabel = QStringLiteral("Keep 10 km"),
+                                                  .confirmLabel = QStringLiteral("Use 1 km"),
+                                                  .destructive = true}));
+        const bool sure = co_await asking;
+        if (!sure || !place_) co_return;
+        place_ = place_->withKm(km);
+        redraw();
+    });
+}
+
+QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
+    const QList<WhoSeesLine> lines = whoSeesLines(audience_, place_);
+    if (lines.isEmpty()) co_return true;
+    const bool placeLine = place_ && lines.last().icon == QStringLiteral("location_on");
+    VeltoConfirmParts parts;
+    parts.icon = placeLine ? QStringLiteral("share_location") : QStringLiteral("public");
+    parts.cancelLabel = QStringLiteral("Change it");
+    parts.confirmLabel = editing() ? QStringLiteral("Save") : QStringLiteral("Post");
+    parts.content = [lines](QWidget* parent) {
+        const Theme& theme = Theme::of(parent);
+        auto* content = new QWidget(parent);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.m);
+        for (const WhoSeesLine& line : lines) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(theme.metrics.spacing.m);
+            auto* icon = new QLabel(content);
+            icon->setPixmap(VeltoIcons::pixmap(line.icon, kLineIcon, theme.scheme.primary));
+            row->addWidget(icon, 0, Qt::AlignTop);
+            auto* text = new QLabel(line.text, content);
+            text->setWordWrap(true);
+            row->addWidget(text, 1);
+            column->addLayout(row);
+        }
+        return content;
+    };
+    const QString title = editing() ? QStringLiteral("Save it for all of them?") : QStringLiteral("Post to all of them?");
+    auto asking = guarded(this, veltoConfirm(this, title, std::move(parts)));
+    const bool sure = co_await asking;
+    co_return sure;
+}
+
+void BroadcastComposer::publish() {
+    if (busy_) return;
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await send(); });
+}
+
+QCoro::Task<> BroadcastComposer::send() {
+    const QString body = text_->text();
+    const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
+                           palette_ || (editing() && keepOld_);
+    if (!something) co_return;
+    if (palette_ && palette_->toWire().size() >= paletteWireLimit) {
+        say(QStringLiteral("This palette is too big to post:fewer colours or shorter names."));
+        co_return;
+    }
+    if (body.trimmed().size() > textLimit()) {
+        say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
+        co_return;
+    }
+    if (audience_ == BroadcastAudience::selected && people_.isEmpty()) {
+        say(QStringLiteral("Pick who sees it, or choose Only me."));
+        co_return;
+    }
+    if (audience_ == BroadcastAudience::public_ && !place_) {
+        co_await here();
+        if (!place_) {
+            say(QStringLiteral("A public post needs a place: Add where I am, or Pick a place."));
+            co_return;
+        }
+    }
+    auto asking = sureOfWhoSees();
+    if (!co_await asking) co_return;
+
+    QStringList paths;
+    for (const PickedFile& file : picked_) paths.append(file.path);
+    busy_ = true;
+    redraw();
+    if (!input_.editing) {
+        try {
+            auto posting = guarded(this, service_.post({.audience = audience_,
+                                                        .hours = hours_,
+                                                        .files = paths,
+                                                        .permanent = permanent_,
+                                                        .place = place_,
+                                                        .text = body,
+                                                        .title = title_->text(),
+                                                        .people = people_,
+                                                        .palette = palette_}));
+            co_await posting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const std::exception& error) {
+            busy_ = false;
+            redraw();
+            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        Navigator::close(this);
+        co_return;
+    }
+    const Broadcast post = *input_.editing;
+    try {
+        auto updating = guarded(this, service_.update(post, {.audience = audience_,
+                                                             .hours = hours_,
+                                                             .changeLifetime = lastsTouched_ && !input_.repost,
+                                                             .files = paths,
+                                                             .palette = palette_,
+                                                             .people = people_,
+                                                             .permanent = permanent_,
+                                                             .place = place_,
+                                                             .removeOldMedia = !keepOld_,
+                                                             .text = body,
+                                                             .title = title_->text()}));
+        co_await updating;
+        if (input_.repost) {
+            auto reposting = guarded(this, service_.repost(post, hours_, permanent_));
+            co_await reposting;
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const QString done = input_.repost ? QStringLiteral("Posted again.") : QStringLiteral("Post changed.");
+    const QWidget* below = Navigator::of(this);
+    Navigator::close(this);
+    NotificationBar::show(below, done);
+}
+
+void BroadcastComposer::leave() {
+    if (!isChanged() || busy_) {
+        Navigator::close(this);
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        const bool edit = editing();
+        auto asking = guarded(this, veltoConfirm(this, edit ? QStringLiteral("Discard your changes?") : QStringLiteral("Discard this post?"),
+                                                 {.words = edit ? QStringLiteral("What you changed is not saved.")
+                                                                : QStringLiteral("What you wrote is not posted."),
+                                                  .cancelLabel = QStringLiteral("Keep editing"),
+                                                  .confirmLabel = QStringLiteral("Discard"),
+                                                  .destructive = true}));
+        if (co_await asking) Navigator::close(this);
+    });
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input) {
+    return showBroadcastComposer(context, std::move(input), Broadcasts::instance());
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
+    // Named first: a temporary inside a co_await expression may be destroyed twice.
+    SheetBuilder builder = [input = std::move(input), &service](QWidget* parent) -> QWidget* {
+        auto* composer = new BroadcastComposer(input, service, parent);
+        auto* scroll = new FittedScroll(composer, parent);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setFocusProxy(composer);
+        return scroll;
+    };
+    VeltoSheetOptions options;
+    options.scrollable = true;
+    options.draggable = false;
+    auto opening = veltoSheet(context, std::move(builder), options);
+    co_await opening;
+}
+
+void attachPaletteSharing() {
+    VeltoDeviceContacts::hooks.onSharePalette = [](const QWidget* context, ContactPalette palette) {
+        return showBroadcastComposer(context, {.palette = std::move(palette)});
+    };
+}
+
+}  // namespace velto
