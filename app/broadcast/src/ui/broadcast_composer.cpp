@@ -244,6 +244,10 @@ void BroadcastComposer::say(const QString& text) const { NotificationBar::show(t
 
 void BroadcastComposer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    attachToRoute();
+}
+
+void BroadcastComposer::attachToRoute() {
     if (barrier_) return;
     // A tap outside the sheet and Escape reach the route's barrier; while the sheet is changed
     // they ask here instead of closing it.
@@ -340,6 +344,7 @@ void BroadcastComposer::redraw() {
         restLayout_->addWidget(rest);
     }
     rest_ = rest;
+    rest->show();
     if (!focusName.isEmpty()) {
         for (QWidget* child : rest->findChildren<QWidget*>())
             if (child->accessibleName() == focusName && child->focusPolicy() != Qt::NoFocus) {

@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void attachToRoute();
     ComposerCase shownCase() const;
     ComposerValues values() const;
     bool editing() const { return input_.editing.has_value(); }
