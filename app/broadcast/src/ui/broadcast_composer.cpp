@@ -262,7 +262,7 @@ void BroadcastComposer::attachToRoute() {
 bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && watched->property("pickedAt").isValid()) {
         std::vector<ViewableMedia> items;
-        for (const PickedFile& file : picked_) items.push_back(file.viewable());
+        for (const PickedMedia& file : picked_) items.push_back(file.viewable());
         const int at = watched->property("pickedAt").toInt();
         startOwnedTask(this, QStringLiteral("post composer"), [this, items, at]() -> QCoro::Task<> {
             auto viewing = guarded(this, MediaViewerPage::open(this, items, {.controls = false, .start = at}));
@@ -414,7 +414,7 @@ QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.metrics.spacing.s);
     for (int i = 0; i < picked_.size(); ++i) {
-        const PickedFile& file = picked_[i];
+        const PickedMedia& file = picked_[i];
         auto* tile = new QWidget(strip);
         tile->setFixedSize(kThumb, kStripHeight);
         auto* thumb = new MediaThumb(file.viewable(), kThumb, false, tile);
@@ -426,7 +426,7 @@ QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
         auto* remove = new RemoveBadge(theme.metrics.spacing.xl, tile);
         remove->move(kThumb - remove->width() + theme.metrics.spacing.xs, 0);
         connect(remove, &QAbstractButton::clicked, this, [this, path = file.path] {
-            picked_.removeIf([&](const PickedFile& picked) { return picked.path == path; });
+            picked_.removeIf([&](const PickedMedia& picked) { return picked.path == path; });
             redraw();
         });
         line->addWidget(tile);
@@ -763,7 +763,7 @@ QCoro::Task<> BroadcastComposer::send() {
     if (!co_await asking) co_return;
 
     QStringList paths;
-    for (const PickedFile& file : picked_) paths.append(file.path);
+    for (const PickedMedia& file : picked_) paths.append(file.path);
     busy_ = true;
     redraw();
     if (!input_.editing) {

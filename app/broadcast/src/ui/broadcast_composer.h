@@ -43,7 +43,7 @@ public:
 
     bool isChanged() const;
     bool isBusy() const { return busy_; }
-    const QList<PickedFile>& picked() const { return picked_; }
+    const QList<PickedMedia>& picked() const { return picked_; }
     const std::optional<BroadcastPlace>& place() const { return place_; }
     BroadcastAudience audience() const { return audience_; }
     TextController* titleText() const { return title_; }
@@ -102,7 +102,7 @@ private:
     QWidget* rest_ = nullptr;
     QPushButton* publish_ = nullptr;
 
-    QList<PickedFile> picked_;
+    QList<PickedMedia> picked_;
     int hours_ = 24;
     bool permanent_ = false;
     bool lastsTouched_ = false;

@@ -18,40 +18,40 @@ void noteOnce(QStringList& notes, const QString& note) {
 
 }  // namespace
 
-ViewableMedia PickedFile::viewable() const {
+ViewableMedia PickedMedia::viewable() const {
     ViewableMedia media;
     media.path = path;
     media.isVideo = video;
     return media;
 }
 
-qint64 pickedTotal(const QList<PickedFile>& picked) {
+qint64 pickedTotal(const QList<PickedMedia>& picked) {
     qint64 total = 0;
-    for (const PickedFile& file : picked) total += file.size;
+    for (const PickedMedia& file : picked) total += file.size;
     return total;
 }
 
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / kMegabyte, 'f', 1) + QStringLiteral(" MB"); }
 
-QString pickedLine(const QList<PickedFile>& picked) {
+QString pickedLine(const QList<PickedMedia>& picked) {
     return QStringLiteral("%1 of %2 · %3").arg(picked.size()).arg(ComposerLimits::files).arg(megabytes(pickedTotal(picked)));
 }
 
-FilesAdded addPickedFiles(QList<PickedFile> picked, const QStringList& paths) {
+FilesAdded addPickedFiles(QList<PickedMedia> picked, const QStringList& paths) {
     QStringList notes;
     for (const QString& path : paths) {
         if (picked.size() >= ComposerLimits::files) {
             noteOnce(notes, QStringLiteral("at most 10 pictures and videos in one post"));
             break;
         }
-        if (std::any_of(picked.cbegin(), picked.cend(), [&](const PickedFile& file) { return file.path == path; }))
+        if (std::any_of(picked.cbegin(), picked.cend(), [&](const PickedMedia& file) { return file.path == path; }))
             continue;
         const QFileInfo info(path);
         if (!info.isFile()) {
             noteOnce(notes, QStringLiteral("one could not be read"));
             continue;
         }
-        const PickedFile file{path, info.size(), mimeFor(path).startsWith(QStringLiteral("video/"))};
+        const PickedMedia file{path, info.size(), mimeFor(path).startsWith(QStringLiteral("video/"))};
         const qint64 limit = file.video ? ComposerLimits::video : ComposerLimits::picture;
         if (file.size > limit) {
             noteOnce(notes, QStringLiteral("%1 of %2 (%3 can be at most %4)")

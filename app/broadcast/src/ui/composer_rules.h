@@ -24,7 +24,7 @@ struct ComposerLimits {
 };
 
 // A file the member picked: only its size is read, never its contents.
-struct PickedFile {
+struct PickedMedia {
     QString path;
     qint64 size = 0;
     bool video = false;
@@ -33,18 +33,18 @@ struct PickedFile {
 };
 
 struct FilesAdded {
-    QList<PickedFile> files;  // the picked files with the new ones at the end
+    QList<PickedMedia> files;  // the picked files with the new ones at the end
     QString note;             // "Not added: …." or empty when nothing was left out
 };
 
 // Adds `paths` one by one after `picked`: at most ten in all, none twice, each within the limit
 // of its kind and all within the limit together.
-FilesAdded addPickedFiles(QList<PickedFile> picked, const QStringList& paths);
-qint64 pickedTotal(const QList<PickedFile>& picked);
+FilesAdded addPickedFiles(QList<PickedMedia> picked, const QStringList& paths);
+qint64 pickedTotal(const QList<PickedMedia>& picked);
 // One decimal and " MB".
 QString megabytes(qint64 bytes);
 // "3 of 10 · 12.4 MB".
-QString pickedLine(const QList<PickedFile>& picked);
+QString pickedLine(const QList<PickedMedia>& picked);
 
 // The body's limit: with a palette what its wire line leaves of the post's text.
 int composerTextLimit(const std::optional<ContactPalette>& palette);

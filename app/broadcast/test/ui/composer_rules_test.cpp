@@ -24,9 +24,9 @@ protected:
         EXPECT_TRUE(file.resize(size));
         return path;
     }
-    QStringList names(const QList<PickedFile>& files) {
+    QStringList names(const QList<PickedMedia>& files) {
         QStringList shown;
-        for (const PickedFile& file : files) shown.append(QFileInfo(file.path).fileName());
+        for (const PickedMedia& file : files) shown.append(QFileInfo(file.path).fileName());
         return shown;
     }
     QTemporaryDir dir;
@@ -70,7 +70,7 @@ TEST_F(ComposerFiles, LimitsTableGivesTheFilesAddedAndTheNote) {
         SCOPED_TRACE(c.name);
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
-        QList<PickedFile> before;
+        QList<PickedMedia> before;
         for (const auto& [name, size] : c.already) before.append({sparse(name, size), size, name.endsWith(".mp4")});
         QStringList paths;
         for (const auto& [name, size] : c.picked) paths.append(size < 0 ? dir.filePath(name) : sparse(name, size));
@@ -81,7 +81,7 @@ TEST_F(ComposerFiles, LimitsTableGivesTheFilesAddedAndTheNote) {
 }
 
 TEST_F(ComposerFiles, TwelvePickedWhileNineAreThereAddsOneAndSaysTheLimitOnce) {
-    QList<PickedFile> nine;
+    QList<PickedMedia> nine;
     for (int i = 0; i < 9; ++i) nine.append({sparse(QStringLiteral("n%1.jpg").arg(i), 1), 1, false});
     QStringList twelve;
     for (int i = 0; i < 12; ++i) twelve.append(sparse(QStringLiteral("t%1.mp4").arg(i), MB));
