@@ -1,5 +1,6 @@
 #include "broadcast/src/ui/broadcast_composer.h"
 
+#include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
@@ -385,13 +386,8 @@ QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.metrics.spacing.s);
-    const QList<BroadcastMedia>& items = input_.editing->items;
-    for (int i = 0; i < items.size() && i < kKeptShown; ++i) {
-        ViewableMedia media;
-        media.url = items[i].url;
-        media.isVideo = items[i].type == QStringLiteral("video") || items[i].mime.startsWith(QStringLiteral("video/"));
-        line->addWidget(new MediaThumb(media, kThumb, false, row));
-    }
+    const QList<ViewableMedia> kept = viewablesOf(*input_.editing, service_);
+    for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kThumb, false, row));
     const QString words = picked_.isEmpty()
                               ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
                               : QStringLiteral("Replaced by the new ones");

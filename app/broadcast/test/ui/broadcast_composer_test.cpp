@@ -335,3 +335,25 @@ TEST_F(ComposerTest, AnEditedPalettePostOffersNeitherNoPaletteNorMedia) {
     EXPECT_TRUE(probe->find(broadcast_audience::label(BroadcastAudience::anyone), QAccessible::ComboBox));
     EXPECT_EQ(composer()->audience(), BroadcastAudience::selected);
 }
+
+TEST_F(ComposerTest, APaletteComesFromThePaletteListAndTakesTheAudienceAlong) {
+    const ContactPalette ocean = ContactPalette::ocean(), bright = ContactPalette::bright();
+    auto shown = open({.text = "colours"});
+    press("Share palette");
+    ASSERT_TRUE(waitUntil([&] { return button(ocean.name) != nullptr; }));
+    button(ocean.name)->click();
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Share a colour palette"); }));
+    EXPECT_EQ(composer()->audience(), BroadcastAudience::anyone);
+    EXPECT_TRUE(probe->shows(QStringLiteral("🎨 ") + ocean.name));
+    EXPECT_TRUE(probe->find("Say something about it (optional)", QAccessible::EditableText));
+
+    press("Another palette");
+    ASSERT_TRUE(waitUntil([&] { return button(bright.name) != nullptr; }));
+    button(bright.name)->click();
+    ASSERT_TRUE(waitUntil([&] { return probe->shows(QStringLiteral("🎨 ") + bright.name); }));
+
+    press("No palette");
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Post to your Velto One friends"); }));
+    EXPECT_EQ(composer()->audience(), BroadcastAudience::zavevid);
+    EXPECT_FALSE(shown->done);
+}
