@@ -87,6 +87,14 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The two dropdowns share a narrow row: their entries are cut rather than widen the sheet.
+void fitNarrow(VeltoDropdown* dropdown) {
+    dropdown->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dropdown->box()->setMinimumContentsLength(4);
+    dropdown->setMinimumWidth(0);
+    dropdown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
 // A label whose text is cut with an ellipsis to the width it is given.
 class ElidedLine : public QLabel {
 public:
@@ -430,6 +438,8 @@ QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
     line->addStretch();
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(kStripHeight + theme.metrics.spacing.s);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -472,9 +482,11 @@ QWidget* BroadcastComposer::placeSection(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.s);
     if (!place_) {
-        auto* line = new QHBoxLayout;
+        auto* buttons = new QWidget(section);
+        auto* line = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);
         auto* hereButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add where I am"),
-                                           locating_ ? QString() : QStringLiteral("my_location"), section);
+                                           locating_ ? QString() : QStringLiteral("my_location"), buttons);
+        hereButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         hereButton->setEnabled(!locating_);
         if (locating_) {
             const int side = theme.metrics.spacing.l;
@@ -485,11 +497,12 @@ QWidget* BroadcastComposer::placeSection(QWidget* parent) {
             startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await here(); });
         });
         auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a place"),
-                                     QStringLiteral("add_location"), section);
+                                     QStringLiteral("add_location"), buttons);
+        pick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         connect(pick, &QPushButton::clicked, this, [this] { pickSpot(); });
         line->addWidget(hereButton);
         line->addWidget(pick);
-        column->addLayout(line);
+        column->addWidget(buttons);
         return section;
     }
     auto* chip = new QWidget(section);
@@ -499,6 +512,7 @@ QWidget* BroadcastComposer::placeSection(QWidget* parent) {
     icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("place"), kChipIcon, theme.scheme.primary));
     chipLine->addWidget(icon);
     auto* where = new QPushButton(chip);
+    where->setMinimumWidth(0);
     where->setFlat(true);
     where->setCursor(Qt::PointingHandCursor);
     where->setAccessibleName(placeChipText(*place_));
@@ -506,10 +520,10 @@ QWidget* BroadcastComposer::placeSection(QWidget* parent) {
     auto* whereLine = new QHBoxLayout(where);
     whereLine->setContentsMargins(0, 0, 0, 0);
     whereLine->addWidget(whereText);
-    where->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(where, &QPushButton::clicked, this, [this] { pickSpot(); });
     chipLine->addWidget(where, 1);
-    QToolButton* remove = iconButton(QStringLiteral("cancel"), QStringLiteral("No location"), chip);
+    QToolButton* remove = iconButton(QStringLiteral("close"), QStringLiteral("No location"), chip);
     connect(remove, &QToolButton::clicked, this, [this] {
         place_.reset();
         redraw();
@@ -550,6 +564,7 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
                                        },
                                        std::nullopt, row);
     audience->box()->setObjectName(QStringLiteral("audience"));
+    fitNarrow(audience);
     audience->box()->setAccessibleName(QStringLiteral("Who sees it"));
     for (int i = 0; i < offered.size(); ++i)
         audience->box()->setItemIcon(i, VeltoIcons::pixmap(audienceIcon(offered[i]), kChipIcon, theme.scheme.onSurface));
@@ -563,6 +578,7 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     auto* lifetime = new VeltoDropdown(QVariant(permanent_ ? 0 : hours_), durations,
                                        [this](const QVariant& value) { setLasts(value.toInt()); }, std::nullopt, row);
     lifetime->box()->setAccessibleName(QStringLiteral("Lasts"));
+    fitNarrow(lifetime);
     lasts->addWidget(lifetime);
     line->addLayout(lasts, 1);
     return row;
@@ -715,6 +731,7 @@ QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
             row->addWidget(icon, 0, Qt::AlignTop);
             auto* text = new QLabel(line.text, content);
             text->setWordWrap(true);
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             row->addWidget(text, 1);
             column->addLayout(row);
         }
