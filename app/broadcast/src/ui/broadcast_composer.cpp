@@ -23,7 +23,6 @@
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/fixed_roles.h"
-#include "ui/src/fitted_scroll.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/plain_text_binding.h"
@@ -264,6 +263,8 @@ void BroadcastComposer::attachToRoute() {
     if (auto* route = qobject_cast<ModalRoute*>(navigator ? navigator->routeOf(this) : nullptr)) {
         barrier_ = route->barrier();
         if (barrier_) barrier_->installEventFilter(this);
+        // The kit's scroll view around the sheet gives the opening focus to the sheet's choice.
+        if (route->content() && route->content() != this) route->content()->setFocusProxy(this);
         route->setRefusesBack(isChanged() && !busy_);
     }
 }
@@ -858,14 +859,12 @@ QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeShee
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
     // Named first: a temporary inside a co_await expression may be destroyed twice.
     SheetBuilder builder = [input = std::move(input), &service](QWidget* parent) -> QWidget* {
-        auto* composer = new BroadcastComposer(input, service, parent);
-        auto* scroll = new FittedScroll(composer, parent);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setFocusProxy(composer);
-        return scroll;
+        return new BroadcastComposer(input, service, parent);
     };
+    // The kit puts the sheet in its scroll view, held below the top of the window so that a tap
+    // above it can still try to leave.
     VeltoSheetOptions options;
-    options.scrollable = true;
+    options.scrollable = false;
     options.draggable = false;
     auto opening = veltoSheet(context, std::move(builder), options);
     co_await opening;
