@@ -59,6 +59,8 @@ constexpr int kPaletteDot = 20;
 constexpr int kChipIcon = 18;
 constexpr int kLineIcon = 22;
 constexpr int kKeptShown = 4;
+// The dropdown's value of "Send as a message".
+const QString kDirect = QStringLiteral("direct");
 
 QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -143,8 +145,8 @@ protected:
 
 }  // namespace
 
-BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, Broadcasts& service, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), service_(service) {
+BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent)
+    : QWidget(parent), input_(std::move(input)), service_(services.posts), sendMessages_(std::move(services.sendMessages)) {
     const Theme& theme = Theme::of(parent);
     const std::optional<Broadcast>& post = input_.editing;
     palette_ = post && post->palette ? post->palette : input_.palette;
@@ -227,7 +229,7 @@ ComposerCase BroadcastComposer::shownCase() const {
     return {.editing = editing(),
             .repost = input_.repost,
             .palette = palette_.has_value(),
-            .direct = false,
+            .direct = directApplies(),
             .audience = audience_,
             .people = int(people_.size())};
 }
@@ -241,7 +243,7 @@ ComposerValues BroadcastComposer::values() const {
             .people = people_,
             .place = place_,
             .permanent = permanent_,
-            .direct = false,
+            .direct = direct_,
             .paletteWire = palette_ ? palette_->toWire() : QString(),
             .lastsTouched = lastsTouched_};
 }
@@ -323,7 +325,7 @@ void BroadcastComposer::redraw() {
     if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
     if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
     if (!palette_) column->addWidget(mediaButtons(rest));
-    column->addWidget(placeSection(rest));
+    if (!directApplies()) column->addWidget(placeSection(rest));
     column->addWidget(choiceRow(rest));
     const ComposerCase shown = shownCase();
     auto* note = new ElidedLine(audienceNote(shown), rest);
@@ -331,7 +333,7 @@ void BroadcastComposer::redraw() {
     column->addWidget(note);
     if (QComboBox* audience = rest->findChild<QComboBox*>(QStringLiteral("audience")))
         audience->setAccessibleDescription(audienceNote(shown));
-    if (audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) {
+    if (shown.direct || audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) {
         auto* people = new VeltoButton(VeltoButton::Kind::outlined, peopleButtonLabel(shown), QStringLiteral("group_add"), rest);
         connect(people, &QPushButton::clicked, this, [this] { choosePeople(); });
         column->addWidget(people);
@@ -557,20 +559,23 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     std::vector<DropdownEntry> entries;
     for (BroadcastAudience audience : offered)
         entries.push_back({broadcast_audience::label(audience), QVariant(broadcast_audience::wire(audience))});
+    const bool offersDirect = !editing() && !palette_;
+    if (offersDirect) entries.push_back({QStringLiteral("Send as a message"), QVariant(kDirect)});
     const BroadcastAudience shownAudience = offered.contains(audience_) ? audience_ : offered.first();
-    auto* audience = new VeltoDropdown(QVariant(broadcast_audience::wire(shownAudience)), entries,
-                                       [this](const QVariant& value) {
-                                           if (const auto picked = broadcast_audience::of(Json(value.toString().toStdString())))
-                                               pickAudience(*picked);
-                                       },
-                                       std::nullopt, row);
+    const QString shownValue = directApplies() ? kDirect : broadcast_audience::wire(shownAudience);
+    auto* audience = new VeltoDropdown(QVariant(shownValue), entries,
+                                       [this](const QVariant& value) { pickAudience(value.toString()); }, std::nullopt, row);
     audience->box()->setObjectName(QStringLiteral("audience"));
     fitNarrow(audience);
     audience->box()->setAccessibleName(QStringLiteral("Who sees it"));
     for (int i = 0; i < offered.size(); ++i)
         audience->box()->setItemIcon(i, VeltoIcons::pixmap(audienceIcon(offered[i]), kChipIcon, theme.scheme.onSurface));
+    if (offersDirect)
+        audience->box()->setItemIcon(int(offered.size()),
+                                     VeltoIcons::pixmap(QStringLiteral("send"), kChipIcon, theme.scheme.onSurface));
     who->addWidget(audience);
     line->addLayout(who, 1);
+    if (directApplies()) return row;
 
     auto* lasts = new QVBoxLayout;
     lasts->addWidget(caption(QStringLiteral("Lasts"), row));
@@ -639,13 +644,32 @@ void BroadcastComposer::setLasts(int hours) {
     redraw();
 }
 
-void BroadcastComposer::pickAudience(BroadcastAudience audience) {
-    audience_ = audience;
+void BroadcastComposer::pickAudience(const QString& value) {
+    if (value == kDirect) {
+        direct_ = true;
+    } else if (const std::optional<BroadcastAudience> picked = broadcast_audience::of(Json(value.toStdString()))) {
+        direct_ = false;
+        audience_ = *picked;
+    } else {
+        return;
+    }
     redraw();
-    if (audience == BroadcastAudience::selected || audience == BroadcastAudience::except) choosePeople();
+    if (direct_ || audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) choosePeople();
 }
 
 void BroadcastComposer::choosePeople() {
+    if (directApplies()) {
+        startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+            auto picking = guarded(this, pickFeedAndZavevid(this, QStringLiteral("Done"), feed_ != nullptr, nullptr, people_));
+            const std::optional<FeedAndZavevid> chosen = co_await picking;
+            if (!chosen) co_return;
+            if (!chosen->feed) feed_.reset();
+            else if (!feed_) feed_ = FeedOptions::load();
+            people_ = chosen->userIds;
+            redraw();
+        });
+        return;
+    }
     startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
         const QString title = audience_ == BroadcastAudience::except ? QStringLiteral("Everyone but…") : QStringLiteral("Only these");
         auto picking = guarded(this, pickZavevid(this, title, {.initial = people_}));
@@ -762,6 +786,12 @@ QCoro::Task<> BroadcastComposer::send() {
         say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
         co_return;
     }
+    if (directApplies()) {
+        QStringList paths;
+        for (const PickedMedia& file : picked_) paths.append(file.path);
+        co_await sendDirect(paths);
+        co_return;
+    }
     if (audience_ == BroadcastAudience::selected && people_.isEmpty()) {
         say(QStringLiteral("Pick who sees it, or choose Only me."));
         co_return;
@@ -835,6 +865,71 @@ QCoro::Task<> BroadcastComposer::send() {
     NotificationBar::show(below, done);
 }
 
+QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
+    if (people_.isEmpty() && !feed_) {
+        say(QStringLiteral("Pick who gets it."));
+        co_return;
+    }
+    const QString body = text_->text(), title = title_->text();
+    busy_ = true;
+    redraw();
+    bool posted = false;
+    if (feed_) {
+        try {
+            auto drafting = guarded(this, feedDraft(*feed_, paths, body, title, place_, [] { return DeviceLocation::current(); }));
+            NewBroadcast draft = co_await drafting;
+            auto posting = guarded(this, service_.post(std::move(draft)));
+            co_await posting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const LocationProblem& problem) {
+            busy_ = false;
+            redraw();
+            say(problem.message);
+            co_return;
+        } catch (const std::exception& error) {
+            busy_ = false;
+            redraw();
+            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        // The feed has its post: a second press after a failure below sends only the messages.
+        feed_.reset();
+        posted = true;
+        if (people_.isEmpty()) {
+            Navigator::close(this);
+            co_return;
+        }
+    }
+    PostMessagesResult result;
+    try {
+        auto sending = guarded(this, sendMessages_(paths, people_, body, title));
+        result = co_await sending;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const PostMediaUnreadable&) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not sent: a picture or video could not be read."));
+        co_return;
+    } catch (const std::exception& error) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not sent: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const QString words = posted ? QStringLiteral("Posted to your Feed. ") + result.words() : result.words();
+    if (!result.sent.isEmpty() || posted) {
+        const QWidget* below = Navigator::of(this);
+        Navigator::close(this);
+        NotificationBar::show(below, words);
+        co_return;
+    }
+    busy_ = false;
+    redraw();
+    say(words);
+}
+
 void BroadcastComposer::leave() {
     if (!isChanged() || busy_) {
         Navigator::close(this);
@@ -857,9 +952,17 @@ QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeShee
 }
 
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
+    ComposerServices services{service, [](QStringList files, QList<qint64> people, QString text, QString title) {
+                                  return sendPostAsMessages(std::move(files), std::move(people), std::move(text),
+                                                            std::move(title));
+                              }};
+    return showBroadcastComposer(context, std::move(input), std::move(services));
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services) {
     // Named first: a temporary inside a co_await expression may be destroyed twice.
-    SheetBuilder builder = [input = std::move(input), &service](QWidget* parent) -> QWidget* {
-        return new BroadcastComposer(input, service, parent);
+    SheetBuilder builder = [input = std::move(input), services](QWidget* parent) -> QWidget* {
+        return new BroadcastComposer(input, services, parent);
     };
     // The kit puts the sheet in its scroll view, held below the top of the window so that a tap
     // above it can still try to leave.

@@ -4,6 +4,7 @@
 // files, the palette, the lifetime, where the post is shown and who sees it, and publishes
 // through the posts service. Leaving a changed sheet asks first.
 #include "broadcast/src/models/broadcast.h"
+#include "broadcast/src/services/post_messages.h"
 #include "broadcast/src/ui/composer_rules.h"
 #include "media/src/velto_web.h"
 
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +25,7 @@ class QVBoxLayout;
 namespace velto {
 
 class Broadcasts;
+class FeedOptions;
 class TextController;
 class TextField;
 
@@ -35,10 +39,18 @@ struct BroadcastComposeSheet {
     std::optional<ContactPalette> palette{};
 };
 
+// Where the composer posts and how it sends a post as chat messages.
+struct ComposerServices {
+    using SendMessages = std::function<QCoro::Task<PostMessagesResult>(QStringList files, QList<qint64> people,
+                                                                       QString text, QString title)>;
+    Broadcasts& posts;
+    SendMessages sendMessages;
+};
+
 class BroadcastComposer : public QWidget {
     Q_OBJECT
 public:
-    BroadcastComposer(BroadcastComposeSheet input, Broadcasts& service, QWidget* parent = nullptr);
+    BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent = nullptr);
     ~BroadcastComposer() override;
 
     bool isChanged() const;
@@ -61,6 +73,8 @@ private:
     ComposerCase shownCase() const;
     ComposerValues values() const;
     bool editing() const { return input_.editing.has_value(); }
+    // "Send as a message" is chosen and applies: a new post without a palette.
+    bool directApplies() const { return direct_ && !editing() && !palette_; }
     int textLimit() const { return composerTextLimit(palette_); }
     void say(const QString& text) const;
 
@@ -77,7 +91,7 @@ private:
     void pickPalette();
     void dropPalette();
     void setLasts(int hours);
-    void pickAudience(BroadcastAudience audience);
+    void pickAudience(const QString& value);
     void choosePeople();
     void takeFrom(bool camera);
 
@@ -88,10 +102,12 @@ private:
 
     void publish();
     QCoro::Task<> send();
+    QCoro::Task<> sendDirect(QStringList paths);
     void leave();
 
     BroadcastComposeSheet input_;
     Broadcasts& service_;
+    ComposerServices::SendMessages sendMessages_;
     TextController* title_;
     TextController* text_;
     TextField* titleField_ = nullptr;
@@ -113,6 +129,8 @@ private:
     BroadcastAudience audience_ = BroadcastAudience::zavevid;
     QList<qint64> people_;
     std::optional<BroadcastPlace> place_;
+    bool direct_ = false;
+    std::shared_ptr<FeedOptions> feed_;  // the feed is ticked for a direct send
     ComposerValues start_;
     bool changedShown_ = false;
     VeltoWeb::Handle drop_;
@@ -122,6 +140,7 @@ private:
 // Opens the sheet; completes when it is closed.
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input = {});
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service);
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services);
 
 // Start-up: the palette editor's sharing opens the composer with the palette.
 void attachPaletteSharing();

@@ -357,3 +357,52 @@ TEST_F(ComposerTest, APaletteComesFromThePaletteListAndTakesTheAudienceAlong) {
     EXPECT_EQ(composer()->audience(), BroadcastAudience::zavevid);
     EXPECT_FALSE(shown->done);
 }
+
+TEST_F(ComposerTest, SendAsAMessageNeedsSomeoneAndTheFeedAlonePostsAndCloses) {
+    int messageSends = 0;
+    ComposerServices services{*posts, [&](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
+                                  ++messageSends;
+                                  co_return PostMessagesResult{};
+                              }};
+    auto shown = watch(showBroadcastComposer(window->home, {.text = "to the feed"}, services));
+    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    choose("Who sees it", "Send as a message");
+    // The people choice opens at once; leaving it chooses nobody.
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Send to…"); }));
+    window->nav->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return button("Send") != nullptr; }));
+    EXPECT_TRUE(probe->shows("Sent to each in your own chat. Not posted."));
+    EXPECT_FALSE(button("Add where I am"));
+    EXPECT_FALSE(probe->shows("Lasts"));
+    press("Send");
+    EXPECT_TRUE(said("Pick who gets it."));
+    EXPECT_EQ(postCalls(), 0);
+
+    press("Choose who gets it");
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Send to…"); }));
+    ASSERT_TRUE(probe->click("Your Feed"));
+    ASSERT_TRUE(probe->click("Done (1)", QAccessible::Button));
+    ASSERT_TRUE(waitUntil([&] { return !probe->shows("Send to…") && button("Send"); }));
+    press("Send");
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_EQ(postCalls(), 1);
+    EXPECT_EQ(messageSends, 0);
+}
+
+TEST_F(ComposerTest, AFeedPostThatFailsKeepsTheDirectSendOpen) {
+    service.injectFault("*", "/api/statuses", ServiceFault::answer(500).times(1));
+    ComposerServices services{*posts, [](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
+                                  co_return PostMessagesResult{};
+                              }};
+    auto shown = watch(showBroadcastComposer(window->home, {.text = "to the feed"}, services));
+    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    choose("Who sees it", "Send as a message");
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Send to…"); }));
+    ASSERT_TRUE(probe->click("Your Feed"));
+    ASSERT_TRUE(probe->click("Done (1)", QAccessible::Button));
+    press("Send");
+    ASSERT_TRUE(waitUntil([&] { return NotificationBar::lastLoggedText().startsWith("Not posted: "); }));
+    EXPECT_FALSE(shown->done);
+    EXPECT_FALSE(composer()->isBusy());
+    EXPECT_EQ(composer()->bodyText()->text(), "to the feed");
+}
