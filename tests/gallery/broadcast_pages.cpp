@@ -2,6 +2,8 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "gallery.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -140,6 +142,17 @@ const BroadcastPlace cafe{52.52, 13.40, QStringLiteral("Café Kranzler, Kurfürs
          openComposer(page, {.text = "Near here", .place = cafe});
          chooseIn("Who sees it", broadcast_audience::label(BroadcastAudience::zavevid1));
          pressIn("Within 1 km");
+     }},
+    {"composer-direct-send", postsPage, gallery::windowHeight,
+     [](QWidget* page) {
+         openComposer(page, {.text = "Dinner at eight?"});
+         Navigator* navigator = Navigator::of(shownComposer());
+         chooseIn("Who sees it", "Send as a message");
+         // The people choice opens at once; the sheet is drawn as it is left.
+         if (!navigator) return;
+         gallery::spinUntil([&] { return navigator->current() && !navigator->current()->isModal(); });
+         navigator->maybePop();
+         gallery::spinUntil([] { return shownComposer() != nullptr; });
      }},
     {"composer-discard-post", postsPage, gallery::windowHeight,
      [](QWidget* page) {
