@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -405,4 +406,19 @@ TEST_F(ComposerTest, AFeedPostThatFailsKeepsTheDirectSendOpen) {
     EXPECT_FALSE(shown->done);
     EXPECT_FALSE(composer()->isBusy());
     EXPECT_EQ(composer()->bodyText()->text(), "to the feed");
+}
+
+TEST_F(ComposerTest, ASpotWithoutANameGivesAPlaceWithoutOneAtTheSamePrecision) {
+    auto shown = open({.text = "meet here", .place = BroadcastPlace{52.5, 13.4, QString("Cafe"), 1}});
+    press("On the Map: Cafe");
+    ASSERT_TRUE(waitUntil([&] { return probe->find("Use this spot", QAccessible::Button) != nullptr; }));
+    auto* name = qobject_cast<QLineEdit*>(probe->widget("Name of this place (optional)", QAccessible::EditableText));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Cafe");
+    name->setText("");
+    ASSERT_TRUE(probe->click("Use this spot", QAccessible::Button));
+    ASSERT_TRUE(waitUntil([&] { return composer() && !composer()->place()->place; }));
+    EXPECT_EQ(*composer()->place(), (BroadcastPlace{52.5, 13.4, std::nullopt, 1}));
+    EXPECT_TRUE(probe->shows("Pinned place"));
+    EXPECT_FALSE(shown->done);
 }
