@@ -146,7 +146,8 @@ protected:
 }  // namespace
 
 BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), service_(services.posts), sendMessages_(std::move(services.sendMessages)) {
+    : QWidget(parent), input_(std::move(input)), service_(services.posts), sendMessages_(std::move(services.sendMessages)),
+      chooseFeedOrPeople_(std::move(services.chooseFeedOrPeople)) {
     const Theme& theme = Theme::of(parent);
     const std::optional<Broadcast>& post = input_.editing;
     palette_ = post && post->palette ? post->palette : input_.palette;
@@ -660,8 +661,8 @@ void BroadcastComposer::pickAudience(const QString& value) {
 void BroadcastComposer::choosePeople() {
     if (directApplies()) {
         startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
-            auto picking = guarded(this, pickFeedAndZavevid(this, QStringLiteral("Done"), feed_ != nullptr, nullptr, people_));
-            const std::optional<FeedAndZavevid> chosen = co_await picking;
+            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_ != nullptr, people_));
+            const std::optional<FeedOrPeople> chosen = co_await picking;
             if (!chosen) co_return;
             if (!chosen->feed) feed_.reset();
             else if (!feed_) feed_ = FeedOptions::load();
@@ -951,12 +952,23 @@ QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeShee
     return showBroadcastComposer(context, std::move(input), Broadcasts::instance());
 }
 
+ComposerServices composerServices(Broadcasts& posts) {
+    return {
+        posts,
+        [](QStringList files, QList<qint64> people, QString text, QString title) {
+            return sendPostAsMessages(std::move(files), std::move(people), std::move(text), std::move(title));
+        },
+        // The feed row goes with the member's saved feed defaults; its options card is not offered here.
+        [](QWidget* context, bool feed, QList<qint64> initial) -> QCoro::Task<std::optional<FeedOrPeople>> {
+            auto picking = pickFeedAndZavevid(context, QStringLiteral("Done"), feed, nullptr, std::move(initial));
+            const std::optional<FeedAndZavevid> chosen = co_await picking;
+            if (!chosen) co_return std::nullopt;
+            co_return FeedOrPeople{chosen->feed, chosen->userIds};
+        }};
+}
+
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
-    ComposerServices services{service, [](QStringList files, QList<qint64> people, QString text, QString title) {
-                                  return sendPostAsMessages(std::move(files), std::move(people), std::move(text),
-                                                            std::move(title));
-                              }};
-    return showBroadcastComposer(context, std::move(input), std::move(services));
+    return showBroadcastComposer(context, std::move(input), composerServices(service));
 }
 
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services) {

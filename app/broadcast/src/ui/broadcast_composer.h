@@ -39,12 +39,22 @@ struct BroadcastComposeSheet {
     std::optional<ContactPalette> palette{};
 };
 
-// Where the composer posts and how it sends a post as chat messages.
+// The people and the feed chosen for a direct send.
+struct FeedOrPeople {
+    bool feed = false;
+    QList<qint64> userIds;
+};
+
+// Where the composer posts, how it sends a post as chat messages and how the member chooses who
+// gets it (none when the choice was left).
 struct ComposerServices {
     using SendMessages = std::function<QCoro::Task<PostMessagesResult>(QStringList files, QList<qint64> people,
                                                                        QString text, QString title)>;
+    using ChooseFeedOrPeople =
+        std::function<QCoro::Task<std::optional<FeedOrPeople>>(QWidget* context, bool feed, QList<qint64> initial)>;
     Broadcasts& posts;
     SendMessages sendMessages;
+    ChooseFeedOrPeople chooseFeedOrPeople;
 };
 
 class BroadcastComposer : public QWidget {
@@ -108,6 +118,7 @@ private:
     BroadcastComposeSheet input_;
     Broadcasts& service_;
     ComposerServices::SendMessages sendMessages_;
+    ComposerServices::ChooseFeedOrPeople chooseFeedOrPeople_;
     TextController* title_;
     TextController* text_;
     TextField* titleField_ = nullptr;
@@ -136,6 +147,9 @@ private:
     VeltoWeb::Handle drop_;
     QWidget* barrier_ = nullptr;
 };
+
+// The app's chat messages and people picker with that posts service.
+ComposerServices composerServices(Broadcasts& posts);
 
 // Opens the sheet; completes when it is closed.
 QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input = {});

@@ -361,10 +361,11 @@ TEST_F(ComposerTest, APaletteComesFromThePaletteListAndTakesTheAudienceAlong) {
 
 TEST_F(ComposerTest, SendAsAMessageNeedsSomeoneAndTheFeedAlonePostsAndCloses) {
     int messageSends = 0;
-    ComposerServices services{*posts, [&](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
-                                  ++messageSends;
-                                  co_return PostMessagesResult{};
-                              }};
+    ComposerServices services = composerServices(*posts);
+    services.sendMessages = [&](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
+        ++messageSends;
+        co_return PostMessagesResult{};
+    };
     auto shown = watch(showBroadcastComposer(window->home, {.text = "to the feed"}, services));
     ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
     choose("Who sees it", "Send as a message");
@@ -392,9 +393,7 @@ TEST_F(ComposerTest, SendAsAMessageNeedsSomeoneAndTheFeedAlonePostsAndCloses) {
 
 TEST_F(ComposerTest, AFeedPostThatFailsKeepsTheDirectSendOpen) {
     service.injectFault("*", "/api/statuses", ServiceFault::answer(500).times(1));
-    ComposerServices services{*posts, [](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
-                                  co_return PostMessagesResult{};
-                              }};
+    ComposerServices services = composerServices(*posts);
     auto shown = watch(showBroadcastComposer(window->home, {.text = "to the feed"}, services));
     ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
     choose("Who sees it", "Send as a message");
@@ -421,4 +420,52 @@ TEST_F(ComposerTest, ASpotWithoutANameGivesAPlaceWithoutOneAtTheSamePrecision) {
     EXPECT_EQ(*composer()->place(), (BroadcastPlace{52.5, 13.4, std::nullopt, 1}));
     EXPECT_TRUE(probe->shows("Pinned place"));
     EXPECT_FALSE(shown->done);
+}
+
+TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNoSecondTime) {
+    int sends = 0;
+    ComposerServices services = composerServices(*posts);
+    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
+        co_return FeedOrPeople{true, {701}};
+    };
+    services.sendMessages = [&](QStringList, QList<qint64> people, QString, QString) -> QCoro::Task<PostMessagesResult> {
+        if (++sends == 1) throw PostMediaUnreadable("gone");
+        PostMessagesResult result;
+        result.sent = people;
+        co_return result;
+    };
+    auto shown = watch(showBroadcastComposer(window->home, {.text = "both ways"}, services));
+    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    choose("Who sees it", "Send as a message");
+    press("Send to 1");
+    EXPECT_TRUE(said("Not sent: a picture or video could not be read."));
+    EXPECT_EQ(postCalls(), 1);
+    EXPECT_FALSE(shown->done);
+    ASSERT_TRUE(waitUntil([&] { return !composer()->isBusy(); }));
+
+    press("Send to 1");
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_EQ(postCalls(), 1);
+    EXPECT_EQ(sends, 2);
+    EXPECT_TRUE(said("Sent to 1 person, each in your own chat with them."));
+}
+
+TEST_F(ComposerTest, ADirectSendToNobodyReachableStaysOpenWithTheResultWords) {
+    ComposerServices services = composerServices(*posts);
+    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
+        co_return FeedOrPeople{false, {701, 702}};
+    };
+    services.sendMessages = [](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
+        PostMessagesResult result;
+        result.skipped = 2;
+        co_return result;
+    };
+    auto shown = watch(showBroadcastComposer(window->home, {.text = "hello"}, services));
+    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    choose("Who sees it", "Send as a message");
+    EXPECT_TRUE(waitUntil([&] { return probe->shows("2 people chosen · Change"); }));
+    press("Send to 2");
+    EXPECT_TRUE(said("Not sent to anyone. 2 skipped: you appear offline to those people."));
+    EXPECT_FALSE(shown->done);
+    EXPECT_EQ(postCalls(), 0);
 }
