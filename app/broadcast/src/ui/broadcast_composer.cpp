@@ -4,12 +4,13 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/composer_pieces.h"
+#include "broadcast/src/ui/composer_place.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "broadcast/src/services/feed_options.h"
-#include "map/src/spot_picker.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "places/src/device_location.h"
 #include "toolkit/src/modal_route.h"
@@ -18,11 +19,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/flow_layout.h"
-#include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/ui/text_field.h"
-#include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
-#include "toolkit/src/fixed_roles.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/plain_text_binding.h"
@@ -62,87 +60,6 @@ constexpr int kKeptShown = 4;
 // The dropdown's value of "Send as a message".
 const QString kDirect = QStringLiteral("direct");
 
-QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    const int size = theme.metrics.spacing.xl;
-    button->setIcon(VeltoIcons::pixmap(icon, size, theme.mutedText()));
-    button->setIconSize(QSize(size, size));
-    button->setAccessibleName(tip);
-    Tooltip::attach(button, tip);
-    return button;
-}
-
-QLabel* smallLine(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    const Theme& theme = Theme::of(parent);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    Theme::of(parent).text.labelMedium.applyTo(label);
-    return label;
-}
-
-// The two dropdowns share a narrow row: their entries are cut rather than widen the sheet.
-void fitNarrow(VeltoDropdown* dropdown) {
-    dropdown->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dropdown->box()->setMinimumContentsLength(4);
-    dropdown->setMinimumWidth(0);
-    dropdown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-// A label whose text is cut with an ellipsis to the width it is given.
-class ElidedLine : public QLabel {
-public:
-    ElidedLine(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(full_);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
-
-// The small round near-black button with a white cross over a picked file's corner.
-class RemoveBadge : public QAbstractButton {
-public:
-    RemoveBadge(int side, QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Remove"));
-        Tooltip::attach(this, QStringLiteral("Remove"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(FixedRoles::media.controlsBackdrop);
-        painter.drawEllipse(rect());
-        const int icon = width() * 2 / 3;
-        painter.drawPixmap(QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon),
-                           VeltoIcons::pixmap(QStringLiteral("close"), icon, FixedRoles::media.ink));
-        if (hasFocus()) {
-            painter.setPen(FixedRoles::media.ink);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        }
-    }
-};
-
 }  // namespace
 
 BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent)
@@ -151,7 +68,8 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     const Theme& theme = Theme::of(parent);
     const std::optional<Broadcast>& post = input_.editing;
     palette_ = post && post->palette ? post->palette : input_.palette;
-    place_ = post && post->place ? post->place : input_.place;
+    where_ = new ComposerPlace(post && post->place ? post->place : input_.place, this);
+    connect(where_, &ComposerPlace::changed, this, [this] { redraw(); });
     const BroadcastAudience fresh = palette_ ? BroadcastAudience::anyone : BroadcastAudience::zavevid;
     audience_ = post ? post->audience.value_or(fresh) : fresh;
     if (post) {
@@ -193,7 +111,7 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     body_->setMaximumHeight(6 * line + 2 * theme.metrics.spacing.s);
     PlainTextBinding::bind(text_, body_);
     column->addWidget(body_);
-    bodyCounter_ = smallLine({}, this);
+    bodyCounter_ = composerSmallLine({}, this);
     bodyCounter_->setAlignment(Qt::AlignRight);
     column->addWidget(bodyCounter_);
 
@@ -242,12 +160,14 @@ ComposerValues BroadcastComposer::values() const {
             .keepOld = keepOld_,
             .audience = audience_,
             .people = people_,
-            .place = place_,
+            .place = where_->place(),
             .permanent = permanent_,
             .direct = direct_,
             .paletteWire = palette_ ? palette_->toWire() : QString(),
             .lastsTouched = lastsTouched_};
 }
+
+const std::optional<BroadcastPlace>& BroadcastComposer::place() const { return where_->place(); }
 
 bool BroadcastComposer::isChanged() const { return composerChanged(start_, values()); }
 
@@ -326,7 +246,8 @@ void BroadcastComposer::redraw() {
     if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
     if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
     if (!palette_) column->addWidget(mediaButtons(rest));
-    if (!directApplies()) column->addWidget(placeSection(rest));
+    if (!directApplies())
+        column->addWidget(where_->section(rest, [this] { return reachesBeyondZavevid(audience_); }));
     column->addWidget(choiceRow(rest));
     const ComposerCase shown = shownCase();
     auto* note = new ElidedLine(audienceNote(shown), rest);
@@ -380,12 +301,12 @@ QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
     words->addWidget(name);
     words->addWidget(new ContactPaletteStrip(*palette_, kPaletteDot, inside));
     line->addLayout(words, 1);
-    QToolButton* another = iconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another palette"), inside);
+    QToolButton* another = composerIconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another palette"), inside);
     connect(another, &QToolButton::clicked, this, [this] { pickPalette(); });
     line->addWidget(another);
     // An edited palette post can swap its palette but not drop it.
     if (!(input_.editing && input_.editing->palette)) {
-        QToolButton* none = iconButton(QStringLiteral("close"), QStringLiteral("No palette"), inside);
+        QToolButton* none = composerIconButton(QStringLiteral("close"), QStringLiteral("No palette"), inside);
         connect(none, &QToolButton::clicked, this, [this] { dropPalette(); });
         line->addWidget(none);
     }
@@ -403,10 +324,10 @@ QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
     const QString words = picked_.isEmpty()
                               ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
                               : QStringLiteral("Replaced by the new ones");
-    auto* label = smallLine(words, row);
+    auto* label = composerSmallLine(words, row);
     label->setWordWrap(true);
     line->addWidget(label, 1);
-    QToolButton* out = iconButton(QStringLiteral("close"), QStringLiteral("Take them out"), row);
+    QToolButton* out = composerIconButton(QStringLiteral("close"), QStringLiteral("Take them out"), row);
     connect(out, &QToolButton::clicked, this, [this] {
         keepOld_ = false;
         redraw();
@@ -475,76 +396,8 @@ QWidget* BroadcastComposer::mediaButtons(QWidget* parent) {
         library->setEnabled(!full);
         connect(library, &QPushButton::clicked, this, [this] { takeFrom(false); });
     }
-    if (!picked_.isEmpty()) flow->addWidget(smallLine(pickedLine(picked_), row));
+    if (!picked_.isEmpty()) flow->addWidget(composerSmallLine(pickedLine(picked_), row));
     return row;
-}
-
-QWidget* BroadcastComposer::placeSection(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
-    if (!place_) {
-        auto* buttons = new QWidget(section);
-        auto* line = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);
-        auto* hereButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add where I am"),
-                                           locating_ ? QString() : QStringLiteral("my_location"), buttons);
-        hereButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        hereButton->setEnabled(!locating_);
-        if (locating_) {
-            const int side = theme.metrics.spacing.l;
-            auto* ring = new BusySpinner(side, 2, theme.scheme.primary, hereButton);
-            ring->move(theme.metrics.padding.button.left(), (hereButton->sizeHint().height() - side) / 2);
-        }
-        connect(hereButton, &QPushButton::clicked, this, [this] {
-            startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await here(); });
-        });
-        auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a place"),
-                                     QStringLiteral("add_location"), buttons);
-        pick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        connect(pick, &QPushButton::clicked, this, [this] { pickSpot(); });
-        line->addWidget(hereButton);
-        line->addWidget(pick);
-        column->addWidget(buttons);
-        return section;
-    }
-    auto* chip = new QWidget(section);
-    auto* chipLine = new QHBoxLayout(chip);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(chip);
-    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("place"), kChipIcon, theme.scheme.primary));
-    chipLine->addWidget(icon);
-    auto* where = new QPushButton(chip);
-    where->setMinimumWidth(0);
-    where->setFlat(true);
-    where->setCursor(Qt::PointingHandCursor);
-    where->setAccessibleName(placeChipText(*place_));
-    auto* whereText = new ElidedLine(placeChipText(*place_), where);
-    auto* whereLine = new QHBoxLayout(where);
-    whereLine->setContentsMargins(0, 0, 0, 0);
-    whereLine->addWidget(whereText);
-    where->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    connect(where, &QPushButton::clicked, this, [this] { pickSpot(); });
-    chipLine->addWidget(where, 1);
-    QToolButton* remove = iconButton(QStringLiteral("close"), QStringLiteral("No location"), chip);
-    connect(remove, &QToolButton::clicked, this, [this] {
-        place_.reset();
-        redraw();
-    });
-    chipLine->addWidget(remove);
-    column->addWidget(chip);
-    auto* km = new SegmentedButtons({QStringLiteral("Area within 10 km"), QStringLiteral("Within 1 km")},
-                                    place_->locationKm == 1 ? 1 : 0, section);
-    km->segment(0)->setIcon(VeltoIcons::pixmap(QStringLiteral("blur_circular"), kChipIcon, theme.scheme.onSurface));
-    km->segment(1)->setIcon(VeltoIcons::pixmap(QStringLiteral("my_location"), kChipIcon, theme.scheme.onSurface));
-    connect(km, &SegmentedButtons::selectedChanged, this, [this, km](int index) {
-        // The segments show the place's precision; a change waits for setKm.
-        km->setSelected(place_ && place_->locationKm == 1 ? 1 : 0);
-        setKm(index == 1 ? 1 : 10);
-    });
-    column->addWidget(km);
-    return section;
 }
 
 QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
@@ -555,7 +408,7 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     line->setSpacing(theme.metrics.spacing.m);
 
     auto* who = new QVBoxLayout;
-    who->addWidget(caption(QStringLiteral("Who sees it"), row));
+    who->addWidget(composerCaption(QStringLiteral("Who sees it"), row));
     const QList<BroadcastAudience> offered = offeredAudiences(palette_.has_value());
     std::vector<DropdownEntry> entries;
     for (BroadcastAudience audience : offered)
@@ -579,7 +432,7 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     if (directApplies()) return row;
 
     auto* lasts = new QVBoxLayout;
-    lasts->addWidget(caption(QStringLiteral("Lasts"), row));
+    lasts->addWidget(composerCaption(QStringLiteral("Lasts"), row));
     std::vector<DropdownEntry> durations;
     for (const auto& [hours, words] : feedDurations()) durations.push_back({words, QVariant(hours)});
     auto* lifetime = new VeltoDropdown(QVariant(permanent_ ? 0 : hours_), durations,
@@ -681,64 +534,10 @@ void BroadcastComposer::choosePeople() {
     });
 }
 
-QCoro::Task<> BroadcastComposer::here() {
-    locating_ = true;
-    redraw();
-    try {
-        auto locating = guarded(this, DeviceLocation::current());
-        const LocationFix fix = co_await locating;
-        place_ = BroadcastPlace{fix.latitude, fix.longitude, std::nullopt, place_ ? place_->locationKm : 10};
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const LocationProblem& problem) {
-        say(problem.message);
-    } catch (const std::exception& error) {
-        say(QStringLiteral("Could not find where you are: ") + QString::fromUtf8(error.what()));
-    }
-    locating_ = false;
-    redraw();
-}
-
-void BroadcastComposer::pickSpot() {
-    std::optional<MapSpot> start;
-    if (place_) start = MapSpot{place_->latitude, place_->longitude, place_->place.value_or(QString())};
-    startOwnedTask(this, QStringLiteral("post composer"), [this, start]() -> QCoro::Task<> {
-        auto picking = guarded(this, pickMapSpot(this, start));
-        const std::optional<MapSpot> spot = co_await picking;
-        if (!spot) co_return;
-        place_ = BroadcastPlace{spot->latitude, spot->longitude,
-                                spot->name.isEmpty() ? std::nullopt : std::optional<QString>(spot->name),
-                                place_ ? place_->locationKm : 10};
-        redraw();
-    });
-}
-
-void BroadcastComposer::setKm(int km) {
-    if (!place_ || place_->locationKm == km) return;
-    if (km == 10 || !reachesBeyondZavevid(audience_)) {
-        place_ = place_->withKm(km);
-        redraw();
-        return;
-    }
-    startOwnedTask(this, QStringLiteral("post composer"), [this, km]() -> QCoro::Task<> {
-        auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Show it within 1 km?"),
-                                                 {.words = QStringLiteral("Strangers could find where you live or work. "
-                                                                          "10 km is safer."),
-                                                  .icon = QStringLiteral("warning"),
-                                                  .cancelLabel = QStringLiteral("Keep 10 km"),
-                                                  .confirmLabel = QStringLiteral("Use 1 km"),
-                                                  .destructive = true}));
-        const bool sure = co_await asking;
-        if (!sure || !place_) co_return;
-        place_ = place_->withKm(km);
-        redraw();
-    });
-}
-
 QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
-    const QList<WhoSeesLine> lines = whoSeesLines(audience_, place_);
+    const QList<WhoSeesLine> lines = whoSeesLines(audience_, where_->place());
     if (lines.isEmpty()) co_return true;
-    const bool placeLine = place_ && lines.last().icon == QStringLiteral("location_on");
+    const bool placeLine = where_->place() && lines.last().icon == QStringLiteral("location_on");
     VeltoConfirmParts parts;
     parts.icon = placeLine ? QStringLiteral("share_location") : QStringLiteral("public");
     parts.cancelLabel = QStringLiteral("Change it");
@@ -797,9 +596,9 @@ QCoro::Task<> BroadcastComposer::send() {
         say(QStringLiteral("Pick who sees it, or choose Only me."));
         co_return;
     }
-    if (audience_ == BroadcastAudience::public_ && !place_) {
-        co_await here();
-        if (!place_) {
+    if (audience_ == BroadcastAudience::public_ && !where_->place()) {
+        co_await where_->here();
+        if (!where_->place()) {
             say(QStringLiteral("A public post needs a place: Add where I am, or Pick a place."));
             co_return;
         }
@@ -817,7 +616,7 @@ QCoro::Task<> BroadcastComposer::send() {
                                                         .hours = hours_,
                                                         .files = paths,
                                                         .permanent = permanent_,
-                                                        .place = place_,
+                                                        .place = where_->place(),
                                                         .text = body,
                                                         .title = title_->text(),
                                                         .people = people_,
@@ -843,7 +642,7 @@ QCoro::Task<> BroadcastComposer::send() {
                                                              .palette = palette_,
                                                              .people = people_,
                                                              .permanent = permanent_,
-                                                             .place = place_,
+                                                             .place = where_->place(),
                                                              .removeOldMedia = !keepOld_,
                                                              .text = body,
                                                              .title = title_->text()}));
@@ -877,7 +676,7 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
     bool posted = false;
     if (feed_) {
         try {
-            auto drafting = guarded(this, feedDraft(*feed_, paths, body, title, place_, [] { return DeviceLocation::current(); }));
+            auto drafting = guarded(this, feedDraft(*feed_, paths, body, title, where_->place(), [] { return DeviceLocation::current(); }));
             NewBroadcast draft = co_await drafting;
             auto posting = guarded(this, service_.post(std::move(draft)));
             co_await posting;

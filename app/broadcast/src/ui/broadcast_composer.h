@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace velto {
 
 class Broadcasts;
+class ComposerPlace;
 class FeedOptions;
 class TextController;
 class TextField;
@@ -66,7 +67,7 @@ public:
     bool isChanged() const;
     bool isBusy() const { return busy_; }
     const QList<PickedMedia>& picked() const { return picked_; }
-    const std::optional<BroadcastPlace>& place() const { return place_; }
+    const std::optional<BroadcastPlace>& place() const;
     BroadcastAudience audience() const { return audience_; }
     TextController* titleText() const { return title_; }
     TextController* bodyText() const { return text_; }
@@ -95,7 +96,6 @@ private:
     QWidget* keptMediaRow(QWidget* parent);
     QWidget* pickedStrip(QWidget* parent);
     QWidget* mediaButtons(QWidget* parent);
-    QWidget* placeSection(QWidget* parent);
     QWidget* choiceRow(QWidget* parent);
 
     void pickPalette();
@@ -105,9 +105,6 @@ private:
     void choosePeople();
     void takeFrom(bool camera);
 
-    QCoro::Task<> here();
-    void pickSpot();
-    void setKm(int km);
     QCoro::Task<bool> sureOfWhoSees();
 
     void publish();
@@ -136,10 +133,9 @@ private:
     std::optional<ContactPalette> palette_;
     bool keepOld_ = false;
     bool busy_ = false;
-    bool locating_ = false;
     BroadcastAudience audience_ = BroadcastAudience::zavevid;
     QList<qint64> people_;
-    std::optional<BroadcastPlace> place_;
+    ComposerPlace* where_ = nullptr;
     bool direct_ = false;
     std::shared_ptr<FeedOptions> feed_;  // the feed is ticked for a direct send
     ComposerValues start_;
