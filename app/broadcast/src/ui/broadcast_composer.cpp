@@ -44,7 +44,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace velto {
@@ -124,12 +123,10 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
         bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
         retest();
     });
-    auto* publishKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    publishKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(publishKey, &QShortcut::activated, this, [this] { publish(); });
-    auto* publishEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    publishEnter->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(publishEnter, &QShortcut::activated, this, [this] { publish(); });
+    // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
+    // rest of the sheet.
+    titleField_->input()->installEventFilter(this);
+    body_->installEventFilter(this);
 
     redraw();
     // Opened with files, the member looks at them first rather than at the title.
@@ -192,7 +189,25 @@ void BroadcastComposer::attachToRoute() {
     }
 }
 
+void BroadcastComposer::keyPressEvent(QKeyEvent* event) {
+    if (isPublishKey(event)) {
+        publish();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool BroadcastComposer::isPublishKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier);
+}
+
 bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == titleField_->input() || watched == body_) && isPublishKey(event)) {
+        publish();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched->property("pickedAt").isValid()) {
         std::vector<ViewableMedia> items;
         for (const PickedMedia& file : picked_) items.push_back(file.viewable());

@@ -78,8 +78,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static bool isPublishKey(const QEvent* event);
     void attachToRoute();
     ComposerCase shownCase() const;
     ComposerValues values() const;

@@ -469,3 +469,21 @@ TEST_F(ComposerTest, ADirectSendToNobodyReachableStaysOpenWithTheResultWords) {
     EXPECT_FALSE(shown->done);
     EXPECT_EQ(postCalls(), 0);
 }
+
+TEST_F(ComposerTest, TheCameraAddsItsCaptureAndCtrlEnterPublishes) {
+    const QString shot = files.smallPng("shot.png");
+    ScopedRestore restore(BroadcastHooks::hooks, [&](BroadcastHooks::Hooks& hooks) {
+        hooks.camera = [=](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return shot; };
+    });
+    auto shown = open();
+    EXPECT_FALSE(button("Photos and videos"));
+    press("Camera");
+    ASSERT_TRUE(waitUntil([&] { return composer()->picked().size() == 1; }));
+    choose("Who sees it", "Only me");
+    probe->widget("Title", QAccessible::EditableText)->setFocus();
+    QTest::keyClick(probe->widget("Title", QAccessible::EditableText), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    const QList<LoggedRequest> calls = service.requestsTo("POST", "/api/statuses");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(fieldsOf(calls[0]).contains("shot.png"));
+}
