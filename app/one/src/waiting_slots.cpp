@@ -6,6 +6,7 @@
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "api_client/src/api_client.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
@@ -78,8 +79,6 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
-        waiting(VELTO_SLOT(VeltoShareIn::hooks.composePost), posts),
-        waiting(VELTO_SLOT(VeltoDeviceContacts::hooks.onSharePalette), posts),
 
         waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
@@ -101,7 +100,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(SocialProvider::hooks.registered), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.available), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(CameraShare::hooks.composePost), camera),
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.camera), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
@@ -115,6 +114,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.callDetails), callEngine),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.barActions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),

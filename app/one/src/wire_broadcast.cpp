@@ -1,8 +1,14 @@
 // The posts' slots: member pictures take their post ring and badge from the posts service and
-// redraw when it changes.
+// redraw when it changes; the palette editor's sharing, the camera's Feed choice and files shared
+// into the app open the post composer.
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_composer.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
+#include "device_contacts/src/velto_device_contacts.h"
 #include "members/src/ui/member_picture.h"
+#include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -19,12 +25,26 @@ HookSlot ringRow(wiring::SlotRef<Slot> ref) {
 }  // namespace
 
 SubsystemWiring broadcastWiring() {
+    using wiring::set;
+    const auto& paletteSlot = VeltoDeviceContacts::hooks.onSharePalette;
     return {
         QStringLiteral("posts"),
         {
             ringRow(VELTO_SLOT(MemberPicture::hooks.ringWhen)),
             ringRow(VELTO_SLOT(MemberPicture::hooks.badgeWhen)),
             ringRow(VELTO_SLOT(MemberPicture::hooks.posts)),
+            HookSlot{QStringLiteral("VeltoDeviceContacts::hooks.onSharePalette"), &paletteSlot, false,
+                     [] { attachPaletteSharing(); }, [&paletteSlot] { return wiring::holds(paletteSlot); }},
+            set(VELTO_SLOT(CameraShare::hooks.composePost),
+                std::function<void(QWidget*, CapturedMedia)>([](QWidget* context, CapturedMedia media) {
+                    startTask(QStringLiteral("post composer"),
+                              showBroadcastComposer(context, {.media = {media.path}}));
+                })),
+            set(VELTO_SLOT(VeltoShareIn::hooks.composePost),
+                std::function<QCoro::Task<>(QWidget*, QString, QStringList)>(
+                    [](QWidget* context, QString text, QStringList paths) {
+                        return showBroadcastComposer(context, {.media = std::move(paths), .text = std::move(text)});
+                    })),
         }};
 }
 

@@ -14,6 +14,7 @@
 #include "account/src/ui/friend_recovery_page.h"
 #include "account/src/ui/sign_in_page.h"
 #include "api_client/src/api_client.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "api_client/src/device_id.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_advanced/src/addons/attach_flow.h"
@@ -123,6 +124,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(AppearOfflinePills);
     VELTO_HOOKS_OF(ApproveDevicePage);
     VELTO_HOOKS_OF(AttachPicker);
+    VELTO_HOOKS_OF(BroadcastHooks);
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatAttachments);
     VELTO_HOOKS_OF(ChatLineHooks);

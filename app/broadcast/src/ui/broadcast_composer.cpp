@@ -1,0 +1,808 @@
+#include "broadcast/src/ui/broadcast_composer.h"
+
+#include "broadcast/src/services/broadcast_helpers.h"
+#include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/composer_pieces.h"
+#include "broadcast/src/ui/composer_place.h"
+#include "broadcast/src/ui/media_thumb.h"
+#include "device_contacts/src/ui/contact_palette_list.h"
+#include "device_contacts/src/ui/contact_palette_views.h"
+#include "device_contacts/src/velto_device_contacts.h"
+#include "broadcast/src/services/feed_options.h"
+#include "media/src/ui/media_viewer_page.h"
+#include "places/src/device_location.h"
+#include "toolkit/src/modal_route.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/text_field.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/text/emoji_formatter.h"
+#include "ui/src/text/plain_text_binding.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_sheet.h"
+#include "zavevid/src/ui/pick_zavevid.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace velto {
+
+namespace {
+
+constexpr int kThumb = 76;
+constexpr int kStripHeight = 84;
+constexpr int kPaletteDot = 20;
+constexpr int kChipIcon = 18;
+constexpr int kLineIcon = 22;
+constexpr int kKeptShown = 4;
+// The dropdown's value of "Send as a message".
+const QString kDirect = QStringLiteral("direct");
+
+}  // namespace
+
+BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent)
+    : QWidget(parent), input_(std::move(input)), service_(services.posts), sendMessages_(std::move(services.sendMessages)),
+      chooseFeedOrPeople_(std::move(services.chooseFeedOrPeople)) {
+    const Theme& theme = Theme::of(parent);
+    const std::optional<Broadcast>& post = input_.editing;
+    palette_ = post && post->palette ? post->palette : input_.palette;
+    where_ = new ComposerPlace(post && post->place ? post->place : input_.place, this);
+    connect(where_, &ComposerPlace::changed, this, [this] { redraw(); });
+    const BroadcastAudience fresh = palette_ ? BroadcastAudience::anyone : BroadcastAudience::zavevid;
+    audience_ = post ? post->audience.value_or(fresh) : fresh;
+    if (post) {
+        people_ = post->audienceUserIds;
+        permanent_ = post->permanent;
+        keepOld_ = !post->items.isEmpty();
+    }
+    title_ = new TextController(post ? post->title : QString(), this);
+    title_->setFormatters({InputFormatters::lengthLimit(ComposerLimits::title), emojiFormatter()});
+    text_ = new TextController(post ? post->text : input_.text, this);
+    // Words handed in longer than the limit stay as they are (publishing refuses them); typing
+    // may shorten them but never lengthen past the limit.
+    text_->setFormatters({[this](const TextValue& old, const TextValue& proposed) {
+                              const qsizetype limit = textLimit();
+                              return proposed.text.size() > limit && proposed.text.size() > old.text.size() ? old : proposed;
+                          },
+                          emojiFormatter()});
+    start_ = values();
+
+    auto* column = new QVBoxLayout(this);
+    const QMargins page = theme.metrics.padding.page;
+    column->setContentsMargins(page);
+    column->setSpacing(theme.metrics.spacing.m);
+    heading_ = new QLabel(composerHeading(shownCase()), this);
+    heading_->setWordWrap(true);
+    theme.text.titleLarge.applyTo(heading_);
+    column->addWidget(heading_);
+
+    titleField_ = new TextField(title_, {.label = QStringLiteral("Title"), .maxLength = ComposerLimits::title}, this);
+    titleField_->input()->setAccessibleName(QStringLiteral("Title"));
+    column->addWidget(titleField_);
+
+    body_ = new QPlainTextEdit(this);
+    body_->setTabChangesFocus(true);
+    body_->setPlaceholderText(composerBodyHint(shownCase()));
+    body_->setAccessibleName(composerBodyHint(shownCase()));
+    const int line = QFontMetrics(body_->font()).lineSpacing();
+    body_->setMinimumHeight(2 * line + 2 * theme.metrics.spacing.s);
+    body_->setMaximumHeight(6 * line + 2 * theme.metrics.spacing.s);
+    PlainTextBinding::bind(text_, body_);
+    column->addWidget(body_);
+    bodyCounter_ = composerSmallLine({}, this);
+    bodyCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(bodyCounter_);
+
+    restLayout_ = new QVBoxLayout;
+    restLayout_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(restLayout_);
+
+    connect(title_, &TextController::changed, this, [this] { retest(); });
+    connect(text_, &TextController::changed, this, [this] {
+        bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+        retest();
+    });
+    // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
+    // rest of the sheet.
+    titleField_->input()->installEventFilter(this);
+    body_->installEventFilter(this);
+
+    redraw();
+    // Opened with files, the member looks at them first rather than at the title.
+    if (input_.media.isEmpty()) {
+        setFocusProxy(titleField_->input());
+    } else {
+        setFocusPolicy(Qt::ClickFocus);
+        add(input_.media);
+    }
+    drop_ = VeltoWeb::takeFiles();
+}
+
+BroadcastComposer::~BroadcastComposer() { VeltoWeb::stopTaking(drop_); }
+
+ComposerCase BroadcastComposer::shownCase() const {
+    return {.editing = editing(),
+            .repost = input_.repost,
+            .palette = palette_.has_value(),
+            .direct = directApplies(),
+            .audience = audience_,
+            .people = int(people_.size())};
+}
+
+ComposerValues BroadcastComposer::values() const {
+    return {.title = title_->text(),
+            .text = text_->text(),
+            .picked = int(picked_.size()),
+            .keepOld = keepOld_,
+            .audience = audience_,
+            .people = people_,
+            .place = where_->place(),
+            .permanent = permanent_,
+            .direct = direct_,
+            .paletteWire = palette_ ? palette_->toWire() : QString(),
+            .lastsTouched = lastsTouched_};
+}
+
+const std::optional<BroadcastPlace>& BroadcastComposer::place() const { return where_->place(); }
+
+bool BroadcastComposer::isChanged() const { return composerChanged(start_, values()); }
+
+void BroadcastComposer::say(const QString& text) const { NotificationBar::show(this, text); }
+
+void BroadcastComposer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    attachToRoute();
+}
+
+void BroadcastComposer::attachToRoute() {
+    if (barrier_) return;
+    // A tap outside the sheet and Escape reach the route's barrier; while the sheet is changed
+    // they ask here instead of closing it.
+    Navigator* navigator = Navigator::of(this);
+    if (auto* route = qobject_cast<ModalRoute*>(navigator ? navigator->routeOf(this) : nullptr)) {
+        barrier_ = route->barrier();
+        if (barrier_) barrier_->installEventFilter(this);
+        // The kit's scroll view around the sheet gives the opening focus to the sheet's choice.
+        if (route->content() && route->content() != this) route->content()->setFocusProxy(this);
+        route->setRefusesBack(isChanged() && !busy_);
+    }
+}
+
+void BroadcastComposer::keyPressEvent(QKeyEvent* event) {
+    if (isPublishKey(event)) {
+        publish();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool BroadcastComposer::isPublishKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier);
+}
+
+bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == titleField_->input() || watched == body_) && isPublishKey(event)) {
+        publish();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("pickedAt").isValid()) {
+        std::vector<ViewableMedia> items;
+        for (const PickedMedia& file : picked_) items.push_back(file.viewable());
+        const int at = watched->property("pickedAt").toInt();
+        startOwnedTask(this, QStringLiteral("post composer"), [this, items, at]() -> QCoro::Task<> {
+            auto viewing = guarded(this, MediaViewerPage::open(this, items, {.controls = false, .start = at}));
+            co_await viewing;
+        });
+        return true;
+    }
+    if (watched == barrier_ && isChanged() && !busy_) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            QWidget* under = barrier_->childAt(at);
+            const bool inside = under && (under == this || isAncestorOf(under) || under->isAncestorOf(this));
+            if (!inside) {
+                leave();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            leave();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BroadcastComposer::retest() {
+    const bool changed = isChanged();
+    if (changed != changedShown_) redraw();
+}
+
+void BroadcastComposer::redraw() {
+    const Theme& theme = Theme::of(this);
+    changedShown_ = isChanged();
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(changedShown_ && !busy_);
+    heading_->setText(composerHeading(shownCase()));
+    body_->setPlaceholderText(composerBodyHint(shownCase()));
+    body_->setAccessibleName(composerBodyHint(shownCase()));
+    bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+
+    // The control that had the focus gets it back in the new rows, found by its name.
+    QWidget* focused = focusWidget();
+    const QString focusName = focused && rest_ && rest_->isAncestorOf(focused) ? focused->accessibleName() : QString();
+    auto* rest = new QWidget(this);
+    auto* column = new QVBoxLayout(rest);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    if (palette_) column->addWidget(paletteCard(rest));
+    if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
+    if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
+    if (!palette_) column->addWidget(mediaButtons(rest));
+    if (!directApplies())
+        column->addWidget(where_->section(rest, [this] { return reachesBeyondZavevid(audience_); }));
+    column->addWidget(choiceRow(rest));
+    const ComposerCase shown = shownCase();
+    auto* note = new ElidedLine(audienceNote(shown), rest);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
+    column->addWidget(note);
+    if (QComboBox* audience = rest->findChild<QComboBox*>(QStringLiteral("audience")))
+        audience->setAccessibleDescription(audienceNote(shown));
+    if (shown.direct || audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) {
+        auto* people = new VeltoButton(VeltoButton::Kind::outlined, peopleButtonLabel(shown), QStringLiteral("group_add"), rest);
+        connect(people, &QPushButton::clicked, this, [this] { choosePeople(); });
+        column->addWidget(people);
+    }
+    publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
+    publish_->setEnabled(!busy_);
+    if (busy_) {
+        const int side = theme.metrics.spacing.l;
+        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
+        ring->move(theme.metrics.padding.button.left(), (publish_->sizeHint().height() - side) / 2);
+    }
+    connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
+    column->addWidget(publish_);
+
+    if (rest_) {
+        restLayout_->replaceWidget(rest_, rest);
+        rest_->hide();
+        rest_->deleteLater();
+    } else {
+        restLayout_->addWidget(rest);
+    }
+    rest_ = rest;
+    rest->show();
+    if (!focusName.isEmpty()) {
+        for (QWidget* child : rest->findChildren<QWidget*>())
+            if (child->accessibleName() == focusName && child->focusPolicy() != Qt::NoFocus) {
+                child->setFocus();
+                break;
+            }
+    }
+}
+
+QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* inside = new QWidget(parent);
+    auto* line = new QHBoxLayout(inside);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* words = new QVBoxLayout;
+    auto* name = new QLabel(QStringLiteral("🎨 ") + palette_->name, inside);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    words->addWidget(name);
+    words->addWidget(new ContactPaletteStrip(*palette_, kPaletteDot, inside));
+    line->addLayout(words, 1);
+    QToolButton* another = composerIconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another palette"), inside);
+    connect(another, &QToolButton::clicked, this, [this] { pickPalette(); });
+    line->addWidget(another);
+    // An edited palette post can swap its palette but not drop it.
+    if (!(input_.editing && input_.editing->palette)) {
+        QToolButton* none = composerIconButton(QStringLiteral("close"), QStringLiteral("No palette"), inside);
+        connect(none, &QToolButton::clicked, this, [this] { dropPalette(); });
+        line->addWidget(none);
+    }
+    return new VeltoCard(inside, theme.metrics.padding.card, {}, parent);
+}
+
+QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.s);
+    const QList<ViewableMedia> kept = viewablesOf(*input_.editing, service_);
+    for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kThumb, false, row));
+    const QString words = picked_.isEmpty()
+                              ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
+                              : QStringLiteral("Replaced by the new ones");
+    auto* label = composerSmallLine(words, row);
+    label->setWordWrap(true);
+    line->addWidget(label, 1);
+    QToolButton* out = composerIconButton(QStringLiteral("close"), QStringLiteral("Take them out"), row);
+    connect(out, &QToolButton::clicked, this, [this] {
+        keepOld_ = false;
+        redraw();
+    });
+    line->addWidget(out);
+    return row;
+}
+
+QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* strip = new QWidget;
+    auto* line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.s);
+    for (int i = 0; i < picked_.size(); ++i) {
+        const PickedMedia& file = picked_[i];
+        auto* tile = new QWidget(strip);
+        tile->setFixedSize(kThumb, kStripHeight);
+        auto* thumb = new MediaThumb(file.viewable(), kThumb, false, tile);
+        thumb->move(0, kStripHeight - kThumb);
+        thumb->setAccessibleName(QStringLiteral("Open"));
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->installEventFilter(this);
+        thumb->setProperty("pickedAt", i);
+        auto* remove = new RemoveBadge(theme.metrics.spacing.xl, tile);
+        remove->move(kThumb - remove->width() + theme.metrics.spacing.xs, 0);
+        connect(remove, &QAbstractButton::clicked, this, [this, path = file.path] {
+            picked_.removeIf([&](const PickedMedia& picked) { return picked.path == path; });
+            redraw();
+        });
+        line->addWidget(tile);
+    }
+    line->addStretch();
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(kStripHeight + theme.metrics.spacing.s);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(strip);
+    return scroll;
+}
+
+QWidget* BroadcastComposer::mediaButtons(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* flow = new FlowLayout(row, theme.metrics.spacing.s, theme.metrics.spacing.s);
+    const bool full = picked_.size() >= ComposerLimits::files;
+    const auto button = [&](const QString& label, const QString& icon) {
+        auto* made = new VeltoButton(VeltoButton::Kind::outlined, label, icon, row);
+        made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        flow->addWidget(made);
+        return made;
+    };
+    if (picked_.isEmpty() && !editing())
+        connect(button(QStringLiteral("Share palette"), QStringLiteral("palette")), &QPushButton::clicked, this,
+                [this] { pickPalette(); });
+    if (BroadcastHooks::hooks.camera) {
+        VeltoButton* camera = button(QStringLiteral("Camera"), QStringLiteral("add_a_photo"));
+        camera->setEnabled(!full);
+        connect(camera, &QPushButton::clicked, this, [this] { takeFrom(true); });
+    }
+    if (BroadcastHooks::hooks.library) {
+        VeltoButton* library = button(QStringLiteral("Photos and videos"), QStringLiteral("photo_library"));
+        library->setEnabled(!full);
+        connect(library, &QPushButton::clicked, this, [this] { takeFrom(false); });
+    }
+    if (!picked_.isEmpty()) flow->addWidget(composerSmallLine(pickedLine(picked_), row));
+    return row;
+}
+
+QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme.metrics.spacing.m);
+
+    auto* who = new QVBoxLayout;
+    who->addWidget(composerCaption(QStringLiteral("Who sees it"), row));
+    const QList<BroadcastAudience> offered = offeredAudiences(palette_.has_value());
+    std::vector<DropdownEntry> entries;
+    for (BroadcastAudience audience : offered)
+        entries.push_back({broadcast_audience::label(audience), QVariant(broadcast_audience::wire(audience))});
+    const bool offersDirect = !editing() && !palette_;
+    if (offersDirect) entries.push_back({QStringLiteral("Send as a message"), QVariant(kDirect)});
+    const BroadcastAudience shownAudience = offered.contains(audience_) ? audience_ : offered.first();
+    const QString shownValue = directApplies() ? kDirect : broadcast_audience::wire(shownAudience);
+    auto* audience = new VeltoDropdown(QVariant(shownValue), entries,
+                                       [this](const QVariant& value) { pickAudience(value.toString()); }, std::nullopt, row);
+    audience->box()->setObjectName(QStringLiteral("audience"));
+    fitNarrow(audience);
+    audience->box()->setAccessibleName(QStringLiteral("Who sees it"));
+    for (int i = 0; i < offered.size(); ++i)
+        audience->box()->setItemIcon(i, VeltoIcons::pixmap(audienceIcon(offered[i]), kChipIcon, theme.scheme.onSurface));
+    if (offersDirect)
+        audience->box()->setItemIcon(int(offered.size()),
+                                     VeltoIcons::pixmap(QStringLiteral("send"), kChipIcon, theme.scheme.onSurface));
+    who->addWidget(audience);
+    line->addLayout(who, 1);
+    if (directApplies()) return row;
+
+    auto* lasts = new QVBoxLayout;
+    lasts->addWidget(composerCaption(QStringLiteral("Lasts"), row));
+    std::vector<DropdownEntry> durations;
+    for (const auto& [hours, words] : feedDurations()) durations.push_back({words, QVariant(hours)});
+    auto* lifetime = new VeltoDropdown(QVariant(permanent_ ? 0 : hours_), durations,
+                                       [this](const QVariant& value) { setLasts(value.toInt()); }, std::nullopt, row);
+    lifetime->box()->setAccessibleName(QStringLiteral("Lasts"));
+    fitNarrow(lifetime);
+    lasts->addWidget(lifetime);
+    line->addLayout(lasts, 1);
+    return row;
+}
+
+void BroadcastComposer::add(const QStringList& paths) {
+    const FilesAdded added = addPickedFiles(picked_, paths);
+    picked_ = added.files;
+    redraw();
+    if (!added.note.isEmpty()) say(added.note);
+}
+
+void BroadcastComposer::takeFrom(bool camera) {
+    startOwnedTask(this, QStringLiteral("post composer"), [this, camera]() -> QCoro::Task<> {
+        QStringList paths;
+        if (camera) {
+            if (!BroadcastHooks::hooks.camera) co_return;
+            auto capturing = guarded(this, BroadcastHooks::hooks.camera(this));
+            const std::optional<QString> path = co_await capturing;
+            if (path) paths.append(*path);
+        } else {
+            if (!BroadcastHooks::hooks.library) co_return;
+            auto picking = guarded(this, BroadcastHooks::hooks.library(this));
+            paths = co_await picking;
+        }
+        if (!paths.isEmpty()) add(paths);
+    });
+}
+
+void BroadcastComposer::pickPalette() {
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        auto choosing = guarded(this, showContactPalettes(this, true));
+        const std::optional<ContactPalette> chosen = co_await choosing;
+        if (!chosen) co_return;
+        palette_ = chosen;
+        const bool keeps = editing() && (audience_ == BroadcastAudience::anyone || audience_ == BroadcastAudience::zavevid ||
+                                         audience_ == BroadcastAudience::me);
+        if (!keeps) audience_ = BroadcastAudience::anyone;
+        redraw();
+    });
+}
+
+void BroadcastComposer::dropPalette() {
+    palette_.reset();
+    if (audience_ == BroadcastAudience::anyone) audience_ = BroadcastAudience::zavevid;
+    redraw();
+}
+
+void BroadcastComposer::setLasts(int hours) {
+    lastsTouched_ = true;
+    if (hours == 0) {
+        permanent_ = true;
+    } else {
+        permanent_ = false;
+        hours_ = hours;
+    }
+    redraw();
+}
+
+void BroadcastComposer::pickAudience(const QString& value) {
+    if (value == kDirect) {
+        direct_ = true;
+    } else if (const std::optional<BroadcastAudience> picked = broadcast_audience::of(Json(value.toStdString()))) {
+        direct_ = false;
+        audience_ = *picked;
+    } else {
+        return;
+    }
+    redraw();
+    if (direct_ || audience_ == BroadcastAudience::selected || audience_ == BroadcastAudience::except) choosePeople();
+}
+
+void BroadcastComposer::choosePeople() {
+    if (directApplies()) {
+        startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_ != nullptr, people_));
+            const std::optional<FeedOrPeople> chosen = co_await picking;
+            if (!chosen) co_return;
+            if (!chosen->feed) feed_.reset();
+            else if (!feed_) feed_ = FeedOptions::load();
+            people_ = chosen->userIds;
+            redraw();
+        });
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        const QString title = audience_ == BroadcastAudience::except ? QStringLiteral("Everyone but…") : QStringLiteral("Only these");
+        auto picking = guarded(this, pickZavevid(this, title, {.initial = people_}));
+        const std::optional<QList<qint64>> chosen = co_await picking;
+        if (!chosen) co_return;
+        people_ = *chosen;
+        redraw();
+    });
+}
+
+QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
+    const QList<WhoSeesLine> lines = whoSeesLines(audience_, where_->place());
+    if (lines.isEmpty()) co_return true;
+    const bool placeLine = where_->place() && lines.last().icon == QStringLiteral("location_on");
+    VeltoConfirmParts parts;
+    parts.icon = placeLine ? QStringLiteral("share_location") : QStringLiteral("public");
+    parts.cancelLabel = QStringLiteral("Change it");
+    parts.confirmLabel = editing() ? QStringLiteral("Save") : QStringLiteral("Post");
+    parts.content = [lines](QWidget* parent) {
+        const Theme& theme = Theme::of(parent);
+        auto* content = new QWidget(parent);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.m);
+        for (const WhoSeesLine& line : lines) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(theme.metrics.spacing.m);
+            auto* icon = new QLabel(content);
+            icon->setPixmap(VeltoIcons::pixmap(line.icon, kLineIcon, theme.scheme.primary));
+            row->addWidget(icon, 0, Qt::AlignTop);
+            auto* text = new QLabel(line.text, content);
+            text->setWordWrap(true);
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            row->addWidget(text, 1);
+            column->addLayout(row);
+        }
+        return content;
+    };
+    const QString title = editing() ? QStringLiteral("Save it for all of them?") : QStringLiteral("Post to all of them?");
+    auto asking = guarded(this, veltoConfirm(this, title, std::move(parts)));
+    const bool sure = co_await asking;
+    co_return sure;
+}
+
+void BroadcastComposer::publish() {
+    if (busy_) return;
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await send(); });
+}
+
+QCoro::Task<> BroadcastComposer::send() {
+    const QString body = text_->text();
+    const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
+                           palette_ || (editing() && keepOld_);
+    if (!something) co_return;
+    if (palette_ && palette_->toWire().size() >= paletteWireLimit) {
+        say(QStringLiteral("This palette is too big to post:fewer colours or shorter names."));
+        co_return;
+    }
+    if (body.trimmed().size() > textLimit()) {
+        say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
+        co_return;
+    }
+    if (directApplies()) {
+        QStringList paths;
+        for (const PickedMedia& file : picked_) paths.append(file.path);
+        co_await sendDirect(paths);
+        co_return;
+    }
+    if (audience_ == BroadcastAudience::selected && people_.isEmpty()) {
+        say(QStringLiteral("Pick who sees it, or choose Only me."));
+        co_return;
+    }
+    if (audience_ == BroadcastAudience::public_ && !where_->place()) {
+        co_await where_->here();
+        if (!where_->place()) {
+            say(QStringLiteral("A public post needs a place: Add where I am, or Pick a place."));
+            co_return;
+        }
+    }
+    auto asking = sureOfWhoSees();
+    if (!co_await asking) co_return;
+
+    QStringList paths;
+    for (const PickedMedia& file : picked_) paths.append(file.path);
+    busy_ = true;
+    redraw();
+    if (!input_.editing) {
+        try {
+            auto posting = guarded(this, service_.post({.audience = audience_,
+                                                        .hours = hours_,
+                                                        .files = paths,
+                                                        .permanent = permanent_,
+                                                        .place = where_->place(),
+                                                        .text = body,
+                                                        .title = title_->text(),
+                                                        .people = people_,
+                                                        .palette = palette_}));
+            co_await posting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const std::exception& error) {
+            busy_ = false;
+            redraw();
+            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        Navigator::close(this);
+        co_return;
+    }
+    const Broadcast post = *input_.editing;
+    try {
+        auto updating = guarded(this, service_.update(post, {.audience = audience_,
+                                                             .hours = hours_,
+                                                             .changeLifetime = lastsTouched_ && !input_.repost,
+                                                             .files = paths,
+                                                             .palette = palette_,
+                                                             .people = people_,
+                                                             .permanent = permanent_,
+                                                             .place = where_->place(),
+                                                             .removeOldMedia = !keepOld_,
+                                                             .text = body,
+                                                             .title = title_->text()}));
+        co_await updating;
+        if (input_.repost) {
+            auto reposting = guarded(this, service_.repost(post, hours_, permanent_));
+            co_await reposting;
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const QString done = input_.repost ? QStringLiteral("Posted again.") : QStringLiteral("Post changed.");
+    const QWidget* below = Navigator::of(this);
+    Navigator::close(this);
+    NotificationBar::show(below, done);
+}
+
+QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
+    if (people_.isEmpty() && !feed_) {
+        say(QStringLiteral("Pick who gets it."));
+        co_return;
+    }
+    const QString body = text_->text(), title = title_->text();
+    busy_ = true;
+    redraw();
+    bool posted = false;
+    if (feed_) {
+        try {
+            auto drafting = guarded(this, feedDraft(*feed_, paths, body, title, where_->place(), [] { return DeviceLocation::current(); }));
+            NewBroadcast draft = co_await drafting;
+            auto posting = guarded(this, service_.post(std::move(draft)));
+            co_await posting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (const LocationProblem& problem) {
+            busy_ = false;
+            redraw();
+            say(problem.message);
+            co_return;
+        } catch (const std::exception& error) {
+            busy_ = false;
+            redraw();
+            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        // The feed has its post: a second press after a failure below sends only the messages.
+        feed_.reset();
+        posted = true;
+        if (people_.isEmpty()) {
+            Navigator::close(this);
+            co_return;
+        }
+    }
+    PostMessagesResult result;
+    try {
+        auto sending = guarded(this, sendMessages_(paths, people_, body, title));
+        result = co_await sending;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const PostMediaUnreadable&) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not sent: a picture or video could not be read."));
+        co_return;
+    } catch (const std::exception& error) {
+        busy_ = false;
+        redraw();
+        say(QStringLiteral("Not sent: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const QString words = posted ? QStringLiteral("Posted to your Feed. ") + result.words() : result.words();
+    if (!result.sent.isEmpty() || posted) {
+        const QWidget* below = Navigator::of(this);
+        Navigator::close(this);
+        NotificationBar::show(below, words);
+        co_return;
+    }
+    busy_ = false;
+    redraw();
+    say(words);
+}
+
+void BroadcastComposer::leave() {
+    if (!isChanged() || busy_) {
+        Navigator::close(this);
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
+        const bool edit = editing();
+        auto asking = guarded(this, veltoConfirm(this, edit ? QStringLiteral("Discard your changes?") : QStringLiteral("Discard this post?"),
+                                                 {.words = edit ? QStringLiteral("What you changed is not saved.")
+                                                                : QStringLiteral("What you wrote is not posted."),
+                                                  .cancelLabel = QStringLiteral("Keep editing"),
+                                                  .confirmLabel = QStringLiteral("Discard"),
+                                                  .destructive = true}));
+        if (co_await asking) Navigator::close(this);
+    });
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input) {
+    return showBroadcastComposer(context, std::move(input), Broadcasts::instance());
+}
+
+ComposerServices composerServices(Broadcasts& posts) {
+    return {
+        posts,
+        [](QStringList files, QList<qint64> people, QString text, QString title) {
+            return sendPostAsMessages(std::move(files), std::move(people), std::move(text), std::move(title));
+        },
+        // The feed row goes with the member's saved feed defaults; its options card is not offered here.
+        [](QWidget* context, bool feed, QList<qint64> initial) -> QCoro::Task<std::optional<FeedOrPeople>> {
+            auto picking = pickFeedAndZavevid(context, QStringLiteral("Done"), feed, nullptr, std::move(initial));
+            const std::optional<FeedAndZavevid> chosen = co_await picking;
+            if (!chosen) co_return std::nullopt;
+            co_return FeedOrPeople{chosen->feed, chosen->userIds};
+        }};
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
+    return showBroadcastComposer(context, std::move(input), composerServices(service));
+}
+
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services) {
+    // Named first: a temporary inside a co_await expression may be destroyed twice.
+    SheetBuilder builder = [input = std::move(input), services](QWidget* parent) -> QWidget* {
+        return new BroadcastComposer(input, services, parent);
+    };
+    // The kit puts the sheet in its scroll view, held below the top of the window so that a tap
+    // above it can still try to leave.
+    VeltoSheetOptions options;
+    options.scrollable = false;
+    options.draggable = false;
+    auto opening = veltoSheet(context, std::move(builder), options);
+    co_await opening;
+}
+
+void attachPaletteSharing() {
+    VeltoDeviceContacts::hooks.onSharePalette = [](const QWidget* context, ContactPalette palette) {
+        return showBroadcastComposer(context, {.palette = std::move(palette)});
+    };
+}
+
+}  // namespace velto

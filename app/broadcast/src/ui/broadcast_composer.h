@@ -1,0 +1,160 @@
+#pragma once
+// The post composer: the bottom sheet in which the member writes a new post, edits or posts
+// again one of their own, or shares a colour palette. It holds the title and body, the picked
+// files, the palette, the lifetime, where the post is shown and who sees it, and publishes
+// through the posts service. Leaving a changed sheet asks first.
+#include "broadcast/src/models/broadcast.h"
+#include "broadcast/src/services/post_messages.h"
+#include "broadcast/src/ui/composer_rules.h"
+#include "media/src/velto_web.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velto {
+
+class Broadcasts;
+class ComposerPlace;
+class FeedOptions;
+class TextController;
+class TextField;
+
+// How the sheet is opened; fixed for its life.
+struct BroadcastComposeSheet {
+    QStringList media{};
+    QString text{};
+    std::optional<Broadcast> editing{};
+    bool repost = false;
+    std::optional<BroadcastPlace> place{};
+    std::optional<ContactPalette> palette{};
+};
+
+// The people and the feed chosen for a direct send.
+struct FeedOrPeople {
+    bool feed = false;
+    QList<qint64> userIds;
+};
+
+// Where the composer posts, how it sends a post as chat messages and how the member chooses who
+// gets it (none when the choice was left).
+struct ComposerServices {
+    using SendMessages = std::function<QCoro::Task<PostMessagesResult>(QStringList files, QList<qint64> people,
+                                                                       QString text, QString title)>;
+    using ChooseFeedOrPeople =
+        std::function<QCoro::Task<std::optional<FeedOrPeople>>(QWidget* context, bool feed, QList<qint64> initial)>;
+    Broadcasts& posts;
+    SendMessages sendMessages;
+    ChooseFeedOrPeople chooseFeedOrPeople;
+};
+
+class BroadcastComposer : public QWidget {
+    Q_OBJECT
+public:
+    BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent = nullptr);
+    ~BroadcastComposer() override;
+
+    bool isChanged() const;
+    bool isBusy() const { return busy_; }
+    const QList<PickedMedia>& picked() const { return picked_; }
+    const std::optional<BroadcastPlace>& place() const;
+    BroadcastAudience audience() const { return audience_; }
+    TextController* titleText() const { return title_; }
+    TextController* bodyText() const { return text_; }
+
+    // Adds files as the camera and the library hand them over, with the note for those left out.
+    void add(const QStringList& paths);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static bool isPublishKey(const QEvent* event);
+    void attachToRoute();
+    ComposerCase shownCase() const;
+    ComposerValues values() const;
+    bool editing() const { return input_.editing.has_value(); }
+    // "Send as a message" is chosen and applies: a new post without a palette.
+    bool directApplies() const { return direct_ && !editing() && !palette_; }
+    int textLimit() const { return composerTextLimit(palette_); }
+    void say(const QString& text) const;
+
+    // Redraws everything under the body field; the two text fields keep their place.
+    void redraw();
+    void retest();
+    QWidget* paletteCard(QWidget* parent);
+    QWidget* keptMediaRow(QWidget* parent);
+    QWidget* pickedStrip(QWidget* parent);
+    QWidget* mediaButtons(QWidget* parent);
+    QWidget* choiceRow(QWidget* parent);
+
+    void pickPalette();
+    void dropPalette();
+    void setLasts(int hours);
+    void pickAudience(const QString& value);
+    void choosePeople();
+    void takeFrom(bool camera);
+
+    QCoro::Task<bool> sureOfWhoSees();
+
+    void publish();
+    QCoro::Task<> send();
+    QCoro::Task<> sendDirect(QStringList paths);
+    void leave();
+
+    BroadcastComposeSheet input_;
+    Broadcasts& service_;
+    ComposerServices::SendMessages sendMessages_;
+    ComposerServices::ChooseFeedOrPeople chooseFeedOrPeople_;
+    TextController* title_;
+    TextController* text_;
+    TextField* titleField_ = nullptr;
+    QPlainTextEdit* body_ = nullptr;
+    QLabel* bodyCounter_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QVBoxLayout* restLayout_ = nullptr;
+    QWidget* rest_ = nullptr;
+    QPushButton* publish_ = nullptr;
+
+    QList<PickedMedia> picked_;
+    int hours_ = 24;
+    bool permanent_ = false;
+    bool lastsTouched_ = false;
+    std::optional<ContactPalette> palette_;
+    bool keepOld_ = false;
+    bool busy_ = false;
+    BroadcastAudience audience_ = BroadcastAudience::zavevid;
+    QList<qint64> people_;
+    ComposerPlace* where_ = nullptr;
+    bool direct_ = false;
+    std::shared_ptr<FeedOptions> feed_;  // the feed is ticked for a direct send
+    ComposerValues start_;
+    bool changedShown_ = false;
+    VeltoWeb::Handle drop_;
+    QWidget* barrier_ = nullptr;
+};
+
+// The app's chat messages and people picker with that posts service.
+ComposerServices composerServices(Broadcasts& posts);
+
+// Opens the sheet; completes when it is closed.
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input = {});
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service);
+QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services);
+
+// Start-up: the palette editor's sharing opens the composer with the palette.
+void attachPaletteSharing();
+
+}  // namespace velto
