@@ -115,7 +115,9 @@ const QHash<QString, char16_t>& codePoints() {
         {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
         {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
         {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
-        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc}};
+        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
+        // The device contacts screens.
+        {"email", 0xe0be}, {"person_outline", 0xe7ff}, {"sms", 0xe625}, {"contact_phone", 0xe0cf}};
     return table;
 }
 }  // namespace
