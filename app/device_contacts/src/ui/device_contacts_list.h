@@ -58,6 +58,8 @@ public:
     // The section's fold key, or none.
     std::optional<QString> foldKey() const;
     bool isOpen() const;
+    // True while no contacts were loaded and no failure is shown: the spinner is up.
+    bool isLoading() const { return !contacts_ && !error_; }
     QList<ContactEntry> shown() const { return shown_; }
     QWidget* listView() const;
     QWidget* sectionHeader() const;
