@@ -135,6 +135,13 @@ protected:
         event->accept();
         if (index.isValid()) hold_(index);
     }
+    // A row chosen through a screen reader's selection becomes the one the keys act on.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        ListView::selectionChanged(selected, deselected);
+        const QModelIndexList rows = selected.indexes();
+        if (rows.size() == 1 && rows.first() != currentIndex())
+            selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool menuKey = event->key() == Qt::Key_Menu ||
                              (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
@@ -421,8 +428,10 @@ void DeviceContactsList::pressAndHold(const ContactEntry& contact) {
     const std::optional<QString> number = firstNumber(contact);
     if (!number) return;
     startOwnedTask(this, kArea, [this, number = *number, name = shownContactName(contact)]() -> QCoro::Task<> {
-        auto menu = showPhoneNumberMenu(this, number, name);
+        auto menu = guarded(this, showPhoneNumberMenu(this, number, name));
         co_await menu;
+        // The keyboard comes back to the row the menu was opened on.
+        if (view_->isVisible()) view_->setFocus();
     });
 }
 
