@@ -17,6 +17,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/tap_band.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_fold_arrow.h"
@@ -234,7 +235,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     problem_->setTextFormat(Qt::PlainText);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(problem_);
     waiting->addWidget(problem_);
-    again_ = new QPushButton(QStringLiteral("Try again"), waitView_);
+    again_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Try again"), QStringLiteral("refresh"), waitView_);
     again_->setAccessibleName(QStringLiteral("Try again"));
     connect(again_, &QPushButton::clicked, this, &DeviceContactsList::tryAgain);
     waiting->addWidget(again_, 0, Qt::AlignHCenter);
