@@ -388,19 +388,15 @@ void DeviceContactsList::redraw() {
     if (waiting) return;
 
     shown_ = retainedContacts(*contacts_, query(), parts_.onlyWithNumbers, parts_.order);
-    if (header_) {
-        header_->hide();
-        header_->deleteLater();
-        header_ = nullptr;
-    }
     const bool any = !shown_.isEmpty();
     if (parts_.header && any) {
-        header_ = parts_.header(shown_, content_);
-        if (header_) {
-            headerSlot_->addWidget(header_);
-            header_->show();
-        }
+        // A builder that gives back the header it gave before keeps it, with its state.
+        QWidget* next = parts_.header(shown_, content_);
+        if (header_ && header_ != next) header_->deleteLater();
+        if (next && next != header_) headerSlot_->addWidget(next);
+        header_ = next;
     }
+    if (header_) header_->setVisible(any);
     empty_->setVisible(!any);
     if (!any)
         empty_->setText(searching() ? QStringLiteral("Nobody matches \"") + query().trimmed() + QStringLiteral("\".")

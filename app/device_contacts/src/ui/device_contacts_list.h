@@ -37,7 +37,8 @@ struct DeviceContactsListParts {
     // Negative when a comes first; none: the display order.
     std::function<int(const ContactEntry& a, const ContactEntry& b)> order{};
     QWidget* membersPanel = nullptr;
-    // Made again on every redraw from the shown contacts, while any are shown.
+    // Asked on every redraw with the shown contacts, while any are shown; it may give back the
+    // header it gave before, which then stays.
     std::function<QWidget*(const QList<ContactEntry>& shown, QWidget* parent)> header{};
     // The section's fold key is the prefix followed by ".others"; none: the fold lives in memory.
     std::optional<QString> foldKeyPrefix{};
