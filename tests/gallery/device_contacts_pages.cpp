@@ -2,7 +2,8 @@
 // two sizes the composer and the palette list use, and the swatches; and the picture of a
 // palette post, drawn for the bright palette. Then the contacts list (loaded, searching, empty
 // and failed), the contact page (full details, a bare contact, a coloured one) and the
-// phone-number menu of a found and an unknown number.
+// phone-number menu of a found and an unknown number; the contacts-by-area-code card closed, on
+// all countries, on one country and opened down to contacts, and its chart wide and narrow.
 #include "device/src/contacts_cache.h"
 #include "device/src/raw_contact.h"
 #include "device_contacts/src/contact_colours.h"
@@ -15,12 +16,16 @@
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "device_contacts/src/ui/contact_row_tile.h"
+#include "device_contacts/src/ui/contacts_by_area_code.h"
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "device_contacts/src/ui/device_contacts_list.h"
+#include "device_contacts/src/ui/geo_pie_chart.h"
 #include "device_contacts/src/ui/phone_number_menu.h"
 #include "gallery.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_dialog.h"
@@ -28,6 +33,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -204,6 +210,48 @@ ContactEntry bareContact() {
     return ContactEntry{"g-bare", "Jo", {"+15550100500"}, std::nullopt, std::nullopt};
 }
 
+// Contacts in four countries, most in the United States.
+QList<ContactEntry> spreadContacts() {
+    const auto person = [](QString id, QString name, QString number) {
+        return ContactEntry{std::move(id), std::move(name), {std::move(number)}, std::nullopt, std::nullopt};
+    };
+    return {person("a", "Gus Hart", "+12125550000"), person("b", "Al Brook", "+13475550000"),
+            person("c", "", "+12125550001"),         person("d", "Ida Penn", "+12155550000"),
+            person("e", "Ava Cole", "+13105550000"), person("f", "Cy Lake", "+14165550000"),
+            person("g", "Di Moss", "+16045550000"),  person("h", "Una Kerr", "+442079460958"),
+            person("i", "Marta Ruiz", "+525555550000")};
+}
+
+// The card on a page, open unless said otherwise; `then` picks a country or opens tiles.
+QWidget* areaCodeCard(QWidget* host, bool open) {
+    VeltoFolds::instance().set("gallery.by_area_code", open);
+    auto* page = new PageFrame("Contacts by area code", host);
+    page->bodyLayout()->addWidget(new ContactsByAreaCode(spreadContacts(), "gallery.by_area_code", {}, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void pressNamed(QWidget* page, const QString& name) {
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        if (widget->accessibleName() == name && widget->isVisible()) {
+            const QPointF middle = QRectF(widget->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &click);
+            }
+            return;
+        }
+}
+
+QWidget* pieOnly(QWidget* host) {
+    auto* page = new PageFrame("Chart", host);
+    ContactGeography geography = ContactGeography::of(spreadContacts());
+    page->bodyLayout()->addWidget(new GeoPieChart(geography.pie(), geography.total, 168, [](const QString&) {}, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
@@ -261,4 +309,17 @@ ContactEntry bareContact() {
      [](QWidget* page) { opening(showPhoneNumberMenu(page, "(555) 010-0200")); }},
     {"phone-menu-unknown", [](QWidget* host) { return contactPage(host, bareContact()); }, gallery::windowHeight,
      [](QWidget* page) { opening(showPhoneNumberMenu(page, "+1 555 010 0999")); }},
+    {"area-code-closed", [](QWidget* host) { return areaCodeCard(host, false); }, gallery::windowHeight},
+    {"area-code-all-countries", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight},
+    {"area-code-one-country", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,
+     [](QWidget* page) { pressNamed(page, "United States, 5, 56%"); }},
+    {"area-code-breakdown", [](QWidget* host) { return areaCodeCard(host, true); }, 0,
+     [](QWidget* page) {
+         pressNamed(page, "United States");
+         QApplication::processEvents();
+         pressNamed(page, "New York");
+         QApplication::processEvents();
+         pressNamed(page, "New York City");
+     }},
+    {"area-code-chart", pieOnly, gallery::windowHeight},
 });
