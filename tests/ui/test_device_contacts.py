@@ -2,7 +2,8 @@
 place lists its contacts and a search narrows them; the menu key on a row opens the phone-number
 menu, whose "Copy number" copies; Enter opens the contact page, whose "Colour" opens the colour
 sheet, where a swatch colours the contact, and "Palettes" then "New palette" open the palette
-editor."""
+editor. With contacts in several countries, the card of contacts by area code shows a country's
+view from its legend row, and its breakdown opens down to a contact's page."""
 
 import os
 import tempfile
@@ -26,6 +27,28 @@ BEGIN:VCARD
 VERSION:3.0
 FN:Cara Lee
 TEL;TYPE=CELL:+1 555 010 0003
+END:VCARD
+"""
+
+COUNTRIES = """BEGIN:VCARD
+VERSION:3.0
+FN:Ann Lee
+TEL;TYPE=CELL:+1 212 555 0001
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Ida Penn
+TEL;TYPE=CELL:+1 215 555 0002
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Cy Lake
+TEL;TYPE=CELL:+1 416 555 0003
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Una Kerr
+TEL;TYPE=CELL:+44 20 7946 0958
 END:VCARD
 """
 
@@ -108,6 +131,30 @@ class DeviceContactsTest(UiTestCase):
         press(wait_for(app.accessible(), "push button", "Palettes", timeout=10))
         press(wait_for(app.accessible(), "push button", "New palette", timeout=10))
         wait_for(app.accessible(), "push button", "Save as new", timeout=10)
+
+    def test_contacts_by_area_code(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-area-codes-")
+        self.addCleanup(folder.cleanup)
+        cards = os.path.join(folder.name, "phone.vcf")
+        with open(cards, "w", encoding="utf-8") as out:
+            out.write(COUNTRIES)
+
+        start_keyring(self)
+        service = self.start_service()
+        member = register_member(service, "ezra")
+        app = self.start_app(service)
+        window = log_in_to_home(app, member)
+
+        press(wait_for(window, "push button", "Contacts", timeout=20))
+        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(app.accessible(), "push button", "Compare these contacts"))
+        press(wait_for(window, "push button", "Contacts by area code", timeout=20))
+        press(wait_for(window, "push button", "United States, 2, 50%"))
+        wait_for(window, "label", "United States · 2 contacts")
+        press(wait_for(window, "push button", "New York"))
+        press(wait_for(window, "push button", "New York City"))
+        press(wait_for(window, "push button", "Ann Lee"))
+        wait_for(window, "push button", "Open in Contacts", timeout=10)
 
 
 if __name__ == "__main__":
