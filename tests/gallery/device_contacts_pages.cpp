@@ -313,7 +313,7 @@ QWidget* pieOnly(QWidget* host) {
     {"area-code-all-countries", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight},
     {"area-code-one-country", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,
      [](QWidget* page) { pressNamed(page, "United States, 5, 56%"); }},
-    {"area-code-breakdown", [](QWidget* host) { return areaCodeCard(host, true); }, 0,
+    {"area-code-breakdown", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,
      [](QWidget* page) {
          pressNamed(page, "United States");
          QApplication::processEvents();

@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -242,7 +243,14 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     waiting->addStretch();
     column->addWidget(waitView_, 1);
 
-    content_ = new QWidget(this);
+    // The panel, the header and the rows scroll as one, so a tall header never squeezes the rows;
+    // the rows' view is as tall as its rows and paints only those in sight.
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content_ = new QWidget;
+    content_->setAutoFillBackground(false);
     contentLayout_ = new QVBoxLayout(content_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(theme.metrics.spacing.s);
@@ -270,11 +278,13 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     view_->setAccessibleName(parts_.sectionTitle);
     view_->setModel(&model_);
     view_->setFrameShape(QFrame::NoFrame);
-    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setUniformItemSizes(true);
     view_->setMouseTracking(true);
     view_->viewport()->setAutoFillBackground(false);
-    const int rowHeight = theme.metrics.height.row + theme.metrics.spacing.s;
+    rowHeight_ = theme.metrics.height.row + theme.metrics.spacing.s;
+    const int rowHeight = rowHeight_;
     view_->setItemDelegate(new PaintingDelegate([this](const RowPaint& paint) { paintRow(paint, model_.at(paint.index.row()), view_); },
                                                 [rowHeight](const QModelIndex&, int) { return rowHeight; },
                                                 view_));
@@ -283,13 +293,21 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     };
     connect(view_, &QListView::clicked, this, tapped);
     connect(view_, &QListView::activated, this, tapped);
-    sectionColumn->addWidget(view_, 1);
+    sectionColumn->addWidget(view_);
     card_ = new SectionCard(section, QMargins(), content_);
-    contentLayout_->addWidget(card_, 1);
+    contentLayout_->addWidget(card_);
+    contentLayout_->addSpacing(theme.metrics.spacing.xl);
     filler_ = new QWidget(content_);
     contentLayout_->addWidget(filler_, 1);
-    column->addWidget(content_, 1);
-    column->addSpacing(theme.metrics.spacing.xl);
+    scroll_->setWidget(content_);
+    column->addWidget(scroll_, 1);
+    // The keys move through the rows; the page follows the current one.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid()) return;
+        const QRect row = view_->visualRect(current);
+        const QPoint middle = view_->viewport()->mapTo(content_, row.center());
+        scroll_->ensureVisible(middle.x(), middle.y(), 0, row.height());
+    });
 
     connect(search_, &TextController::changed, this, &DeviceContactsList::searchChanged);
     connect(&ContactColours::instance(), &ContactColours::changed, view_->viewport(), [this] { view_->viewport()->update(); });
@@ -380,7 +398,7 @@ void DeviceContactsList::toggle() {
 void DeviceContactsList::redraw() {
     const bool waiting = !contacts_ || error_;
     waitView_->setVisible(waiting);
-    content_->setVisible(!waiting);
+    scroll_->setVisible(!waiting);
     spinner_->setVisible(!error_);
     problem_->setVisible(bool(error_));
     problem_->setText(error_.value_or(QString()));
@@ -405,9 +423,9 @@ void DeviceContactsList::redraw() {
     card_->setVisible(any);
     sectionHeader_->show(int(shown_.size()), open);
     view_->setVisible(open);
-    contentLayout_->setStretchFactor(card_, open ? 1 : 0);
-    filler_->setVisible(any && !open);
+    filler_->setVisible(any);
     model_.setSnapshot(std::vector<ContactEntry>(shown_.begin(), shown_.end()));
+    view_->setFixedHeight(std::max(1, int(shown_.size()) * rowHeight_));
 }
 
 void DeviceContactsList::open(const ContactEntry& contact) {

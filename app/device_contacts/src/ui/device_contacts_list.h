@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velto {
@@ -94,6 +95,7 @@ private:
     QWidget* spinner_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* again_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
     QVBoxLayout* headerSlot_ = nullptr;
@@ -103,6 +105,7 @@ private:
     SectionHeader* sectionHeader_ = nullptr;
     ContactsListView* view_ = nullptr;
     QWidget* filler_ = nullptr;
+    int rowHeight_ = 0;
 };
 
 }  // namespace velto
