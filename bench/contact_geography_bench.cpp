@@ -5,6 +5,7 @@
 #include "device/src/contact_geography.h"
 #include "device_contacts/src/ui/contacts_by_area_code.h"
 #include "ratio_reporter.h"
+#include "ui/src/tap_band.h"
 #include "ui/src/velto_folds.h"
 #include "widget_bench.h"
 
@@ -32,7 +33,7 @@ QList<ContactEntry> contacts(int count) {
 // A press and release in the middle of the first shown tile named `name`.
 void tap(QWidget* root, const QString& name) {
     for (QWidget* widget : root->findChildren<QWidget*>())
-        if (widget->accessibleName() == name && widget->isVisible()) {
+        if (dynamic_cast<TapBand*>(widget) && widget->accessibleName() == name && widget->isVisible()) {
             const QPointF middle = QRectF(widget->rect()).center();
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                 QMouseEvent click(type, middle, widget->mapToGlobal(middle), Qt::LeftButton,

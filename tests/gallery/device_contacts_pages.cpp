@@ -25,6 +25,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_fold_card.h"
+#include "ui/src/tap_band.h"
 #include "ui/src/velto_folds.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -233,7 +234,7 @@ QWidget* areaCodeCard(QWidget* host, bool open) {
 
 void pressNamed(QWidget* page, const QString& name) {
     for (QWidget* widget : page->findChildren<QWidget*>())
-        if (widget->accessibleName() == name && widget->isVisible()) {
+        if (dynamic_cast<TapBand*>(widget) && widget->accessibleName() == name && widget->isVisible()) {
             const QPointF middle = QRectF(widget->rect()).center();
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                 QMouseEvent click(type, middle, widget->mapToGlobal(middle), Qt::LeftButton,

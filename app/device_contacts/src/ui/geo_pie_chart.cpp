@@ -210,6 +210,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
         if (canPick) line->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), kChevron, theme.mutedText(), row));
         rows->addWidget(row);
     }
+    rows->addStretch();
     layout_->addWidget(legend, 1);
 }
 
