@@ -178,7 +178,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     pie_->setAccessibleName(spoken.join(QStringLiteral(", ")));
     layout_->addWidget(pie_, 0, Qt::AlignHCenter | Qt::AlignTop);
 
-    auto* legend = new QWidget(this);
+    auto* legend = legend_ = new QWidget(this);
     auto* rows = new QVBoxLayout(legend);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(theme.metrics.spacing.xxs);
@@ -212,6 +212,12 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     }
     rows->addStretch();
     layout_->addWidget(legend, 1);
+}
+
+int GeoPieChart::heightForWidth(int width) const {
+    const int legend = legend_->sizeHint().height();
+    if (width >= sideBySideFrom) return std::max(pie_->height(), legend);
+    return pie_->height() + Theme::of(this).metrics.spacing.l + legend;
 }
 
 bool GeoPieChart::sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }

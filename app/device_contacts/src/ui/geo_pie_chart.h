@@ -74,6 +74,10 @@ public:
     bool sideBySide() const;
     bool selectable(const QString& label) const { return onTap_ && label != QStringLiteral("Other"); }
 
+    // The height at a width, in the arrangement that width gives.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -84,6 +88,7 @@ private:
     double side_;
     std::function<void(const QString&)> onTap_;
     GeoPie* pie_ = nullptr;
+    QWidget* legend_ = nullptr;
     QBoxLayout* layout_ = nullptr;
 };
 
