@@ -5,6 +5,8 @@
 #include "navigator_window.h"
 #include "screen_probe.h"
 
+#include <QApplication>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -89,6 +91,22 @@ TEST_F(GeoChartScreen, OnlyPlacesOfAChartWithATapCanBePickedAndOtherNever) {
     EXPECT_TRUE(chart->sideBySide());
     chart->resize(300, 600);
     EXPECT_FALSE(chart->sideBySide());
+
+    // In a column, the chart is as tall as its arrangement at the column's width.
+    QWidget column;
+    auto* rows = new QVBoxLayout(&column);
+    auto* laidOut = new GeoPieChart(places(3), 27, 168, {}, &column);
+    rows->addWidget(laidOut);
+    rows->addStretch();
+    column.resize(600, 900);
+    column.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(laidOut->sideBySide());
+    EXPECT_EQ(laidOut->height(), 168);
+    column.resize(340, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(laidOut->sideBySide());
+    EXPECT_GT(laidOut->height(), 168 + 16) << "the legend under the pie";
 
     auto* still = new GeoPieChart(places(2), 19, 168, {}, home);
     still->show();

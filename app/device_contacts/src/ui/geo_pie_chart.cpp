@@ -163,6 +163,11 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     };
 
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    // The chart gives its own height for a width, in the arrangement that width takes.
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(theme.metrics.spacing.l);
     std::function<void(QPointF)> tapPie;
@@ -220,6 +225,13 @@ int GeoPieChart::heightForWidth(int width) const {
     return pie_->height() + Theme::of(this).metrics.spacing.l + legend;
 }
 
+QSize GeoPieChart::minimumSizeHint() const { return pie_->size(); }
+
+QSize GeoPieChart::sizeHint() const {
+    const int width = std::max(pie_->width(), legend_->sizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
 bool GeoPieChart::sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }
 
 void GeoPieChart::resizeEvent(QResizeEvent* event) {
@@ -230,6 +242,9 @@ void GeoPieChart::resizeEvent(QResizeEvent* event) {
 void GeoPieChart::arrange(int width) {
     const Theme& theme = Theme::of(this);
     const bool side = width >= sideBySideFrom;
+    // Settled here, where the width is known: the column around the chart keeps its height.
+    const int height = heightForWidth(width);
+    if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
     if (side == sideBySide()) return;
     layout_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     layout_->setSpacing(side ? theme.metrics.spacing.xl : theme.metrics.spacing.l);

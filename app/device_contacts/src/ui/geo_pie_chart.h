@@ -77,6 +77,8 @@ public:
     // The height at a width, in the arrangement that width gives.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
