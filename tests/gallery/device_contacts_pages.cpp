@@ -1,6 +1,11 @@
 // The palette views of the device contacts screens: for each built-in palette the strip at the
 // two sizes the composer and the palette list use, and the swatches; and the picture of a
-// palette post, drawn for the bright palette.
+// palette post, drawn for the bright palette. Then the contacts list (loaded, searching, empty
+// and failed), the contact page (full details, a bare contact, a coloured one) and the
+// phone-number menu of a found and an unknown number; the contacts-by-area-code card closed, on
+// all countries, on one country and opened down to contacts, and its chart wide and narrow.
+#include "device/src/contacts_cache.h"
+#include "device/src/raw_contact.h"
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/contact_palette_picture.h"
 #include "device_contacts/src/contact_palettes.h"
@@ -11,8 +16,17 @@
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "device_contacts/src/ui/contact_row_tile.h"
+#include "device_contacts/src/ui/contacts_by_area_code.h"
+#include "device_contacts/src/ui/device_contact_page.h"
+#include "device_contacts/src/ui/device_contacts_list.h"
+#include "device_contacts/src/ui/geo_pie_chart.h"
+#include "device_contacts/src/ui/phone_number_menu.h"
 #include "gallery.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/tap_band.h"
+#include "ui/src/velto_folds.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_dialog.h"
@@ -20,6 +34,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -132,6 +147,112 @@ QWidget* contactRows(QWidget* host) {
     return page;
 }
 
+// The contacts of the list, the page and the menu, with the colours of the rows above.
+ContactInfo fullDetails() {
+    ContactInfo info;
+    info.jobTitle = "Flight instructor";
+    info.company = "Northern Air";
+    info.phones = {{"(555) 010-0200", "Mobile"}, {"+1 555 010 0201", "Work"}};
+    info.emails = {{"robin.ashby@example.org", "Home"}};
+    info.addresses = {{"12 Harbour Road", "Halifax", "NS", "B3H 1A1", "Canada", "Home"},
+                      {"", "Springfield", "", "", "USA", std::nullopt}};
+    info.places = {{"robin@example.org", "com.google"}};
+    return info;
+}
+
+ContactsCache& galleryCache() {
+    static ContactsCache* cache = [] {
+        auto* made = new ContactsCache();
+        const auto raw = [](QString id, QString name, QStringList numbers, std::optional<ContactInfo> info = {}) {
+            return RawContact{std::move(id), std::move(name), std::move(numbers), std::nullopt, std::move(info), 0};
+        };
+        made->useContacts({raw("g-chosen", "Robin Ashby", {"(555) 010-0200", "+1 555 010 0201"}, fullDetails()),
+                           raw("g-theirs", "Sam Okafor", {"+1 555 010 0300"}),
+                           raw("g-plain", "Alexandra Montgomery-Whitfield of the Long Name", {"+44 20 7946 0018"}),
+                           raw("g-ann", "Ann Lee", {"+1 555 123 0001"}),
+                           raw("g-number", "", {"+1 555 010 0400"})});
+        return made;
+    }();
+    ContactsCache::hooks.shared = cache;
+    return *cache;
+}
+
+ContactEntry galleryContact(const QString& id) {
+    const QList<ContactEntry> contacts = waitForTask(galleryCache().contacts());
+    for (const ContactEntry& contact : contacts)
+        if (contact.id == id) return contact;
+    return contacts.first();
+}
+
+QWidget* contactsList(QWidget* host, ContactsCache* cache, const QString& query) {
+    chooseSampleColours();
+    auto* search = new TextController(query);
+    auto* page = new PageFrame("Contacts", host);
+    page->setFillsHeight(true);
+    auto* list = new DeviceContactsList({.cache = cache, .search = search, .sectionTitle = "Phone contacts",
+                                         .foldKeyPrefix = QStringLiteral("gallery.contacts")},
+                                        page->body());
+    search->setParent(list);
+    page->bodyLayout()->addWidget(list, 1);
+    return page;
+}
+
+void settleList(QWidget* page) {
+    auto* list = page->findChild<DeviceContactsList*>();
+    gallery::spinUntil([list] { return !list->isLoading(); });
+}
+
+QWidget* contactPage(QWidget* host, const ContactEntry& contact) {
+    chooseSampleColours();
+    return new DeviceContactPage(contact, host);
+}
+
+ContactEntry bareContact() {
+    return ContactEntry{"g-bare", "Jo", {"+15550100500"}, std::nullopt, std::nullopt};
+}
+
+// Contacts in four countries, most in the United States.
+QList<ContactEntry> spreadContacts() {
+    const auto person = [](QString id, QString name, QString number) {
+        return ContactEntry{std::move(id), std::move(name), {std::move(number)}, std::nullopt, std::nullopt};
+    };
+    return {person("a", "Gus Hart", "+12125550000"), person("b", "Al Brook", "+13475550000"),
+            person("c", "", "+12125550001"),         person("d", "Ida Penn", "+12155550000"),
+            person("e", "Ava Cole", "+13105550000"), person("f", "Cy Lake", "+14165550000"),
+            person("g", "Di Moss", "+16045550000"),  person("h", "Una Kerr", "+442079460958"),
+            person("i", "Marta Ruiz", "+525555550000")};
+}
+
+// The card on a page, open unless said otherwise; `then` picks a country or opens tiles.
+QWidget* areaCodeCard(QWidget* host, bool open) {
+    VeltoFolds::instance().set("gallery.by_area_code", open);
+    auto* page = new PageFrame("Contacts by area code", host);
+    page->bodyLayout()->addWidget(new ContactsByAreaCode(spreadContacts(), "gallery.by_area_code", {}, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void pressNamed(QWidget* page, const QString& name) {
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        if (dynamic_cast<TapBand*>(widget) && widget->accessibleName() == name && widget->isVisible()) {
+            const QPointF middle = QRectF(widget->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &click);
+            }
+            return;
+        }
+}
+
+QWidget* pieOnly(QWidget* host) {
+    auto* page = new PageFrame("Chart", host);
+    ContactGeography geography = ContactGeography::of(spreadContacts());
+    page->bodyLayout()->addWidget(new GeoPieChart(geography.pie(), geography.total, 168, [](const QString&) {}, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool deviceContactsPages = gallery::addPages("device-contacts", {
@@ -171,4 +292,35 @@ QWidget* contactRows(QWidget* host) {
          editor->moveRow(0, 1);
          editor->leave();
      }},
+    {"contacts-list", [](QWidget* host) { return contactsList(host, &galleryCache(), ""); }, gallery::windowHeight, settleList},
+    {"contacts-list-searching", [](QWidget* host) { return contactsList(host, &galleryCache(), "a"); },
+     gallery::windowHeight, settleList},
+    {"contacts-list-empty", [](QWidget* host) { return contactsList(host, &galleryCache(), " zed "); },
+     gallery::windowHeight, settleList},
+    {"contacts-list-error", [](QWidget* host) {
+         static ContactsCache* unpicked = new ContactsCache();
+         return contactsList(host, unpicked, "");
+     },
+     gallery::windowHeight, settleList},
+    {"contact-page-full", [](QWidget* host) { return contactPage(host, galleryContact("g-chosen")); }, gallery::windowHeight},
+    {"contact-page-bare", [](QWidget* host) { return contactPage(host, bareContact()); }, gallery::windowHeight},
+    {"contact-page-coloured", [](QWidget* host) { return contactPage(host, galleryContact("g-theirs")); },
+     gallery::windowHeight},
+    {"phone-menu-found", [](QWidget* host) { return contactPage(host, galleryContact("g-chosen")); }, gallery::windowHeight,
+     [](QWidget* page) { opening(showPhoneNumberMenu(page, "(555) 010-0200")); }},
+    {"phone-menu-unknown", [](QWidget* host) { return contactPage(host, bareContact()); }, gallery::windowHeight,
+     [](QWidget* page) { opening(showPhoneNumberMenu(page, "+1 555 010 0999")); }},
+    {"area-code-closed", [](QWidget* host) { return areaCodeCard(host, false); }, gallery::windowHeight},
+    {"area-code-all-countries", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight},
+    {"area-code-one-country", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,
+     [](QWidget* page) { pressNamed(page, "United States, 5, 56%"); }},
+    {"area-code-breakdown", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,
+     [](QWidget* page) {
+         pressNamed(page, "United States");
+         QApplication::processEvents();
+         pressNamed(page, "New York");
+         QApplication::processEvents();
+         pressNamed(page, "New York City");
+     }},
+    {"area-code-chart", pieOnly, gallery::windowHeight},
 });

@@ -49,10 +49,10 @@ class ContactsPlaceTest(UiTestCase):
         type(name_field, cards)
         press(wait_for(app.accessible(), "push button", "Compare these contacts"))
 
-        wait_for(window, "list item", "Bob Young", timeout=20)
-        wait_for(window, "list item", "Cara Lee")
+        wait_for(window, "list item", "Bob Young, +1 (555) 010-0002", timeout=20)
+        wait_for(window, "list item", "Cara Lee, +1 (555) 010-0003")
         wait_for(window, "label", "Velto One members")
-        wait_for(window, "label", "Phone contacts")
+        wait_for(window, "push button", "Phone contacts")
 
         press(wait_for(window, "page tab", "Storage"))
         # A row's subtitle is drawn text, which the bus calls a filler.

@@ -9,7 +9,6 @@
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "device/src/trusted_contacts.h"
@@ -73,9 +72,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
 
-
-        waiting(VELTO_SLOT(ContactEntryList::hooks.contactPage), deviceContacts),
-        waiting(VELTO_SLOT(ContactEntryList::hooks.deviceList), deviceContacts),
 
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),

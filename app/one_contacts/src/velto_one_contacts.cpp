@@ -9,6 +9,9 @@
 #include "contact_stores/src/ui/velto_contacts_screen.h"
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/contact_colours.h"
+#include "device_contacts/src/ui/contacts_by_area_code.h"
+#include "device_contacts/src/ui/device_contact_page.h"
+#include "device_contacts/src/ui/device_contacts_list.h"
 #include "device/src/shown_contact_name.h"
 #include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
@@ -83,6 +86,10 @@ SubsystemWiring VeltoOneContacts::wiring() {
                 std::function<QCoro::Task<std::optional<LinkedContact>>(QWidget*, QString)>(&VeltoOneContacts::pickContact)),
             set(VELTO_SLOT(MemberPageHooks::hooks.openLinkedContact),
                 std::function<QCoro::Task<>(QWidget*, LinkedContact)>(&VeltoOneContacts::openContact)),
+            set(VELTO_SLOT(ContactEntryList::hooks.deviceList),
+                std::function<QWidget*(ContactListParts, QWidget*)>(&VeltoOneContacts::deviceList)),
+            set(VELTO_SLOT(ContactEntryList::hooks.contactPage),
+                std::function<QCoro::Task<>(QWidget*, ContactEntry)>(&openDeviceContactPage)),
         }};
 }
 
@@ -132,6 +139,37 @@ QWidget* VeltoOneContacts::contactsPlace(QWidget* parent, const QList<QWidget*>&
                                         startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh());
                                     }},
                                    ContactsSettings::instance(), parent);
+}
+
+QWidget* VeltoOneContacts::deviceList(ContactListParts parts, QWidget* parent) {
+    std::function<void(QWidget*, const ContactEntry&)> onOpen;
+    if (parts.onTap) onOpen = [onTap = std::move(parts.onTap)](QWidget*, const ContactEntry& entry) { onTap(entry); };
+    // The Contacts screen's list (the one with a fold key) has the card of its contacts by area
+    // code above it, kept from one redraw to the next.
+    std::function<QWidget*(const QList<ContactEntry>&, QWidget*)> header;
+    if (!parts.foldKey.isEmpty())
+        header = [key = parts.foldKey + QStringLiteral(".by_area_code"), card = QPointer<ContactsByAreaCode>()](
+                     const QList<ContactEntry>& shown, QWidget* under) mutable -> QWidget* {
+            if (card) {
+                card->setContacts(shown);
+                return card;
+            }
+            card = new ContactsByAreaCode(shown, key, guardedCallback(under, [under](const ContactEntry& entry) {
+                startTask(QStringLiteral("contacts"), openDeviceContactPage(under, entry));
+            }), under);
+            return card;
+        };
+    return new DeviceContactsList({.cache = parts.cache,
+                                   .search = parts.search,
+                                   .sectionTitle = parts.section,
+                                   .onOpen = std::move(onOpen),
+                                   .onlyWithNumbers = parts.hideWithoutNumbers,
+                                   .order = std::move(parts.order),
+                                   .membersPanel = parts.header,
+                                   .header = std::move(header),
+                                   .foldKeyPrefix = parts.foldKey.isEmpty() ? std::nullopt
+                                                                            : std::optional<QString>(parts.foldKey)},
+                                  parent);
 }
 
 QCoro::Task<std::optional<LinkedContact>> VeltoOneContacts::pickContact(QWidget* context, QString name) {

@@ -5,6 +5,7 @@
 // with the other add-ons just before the root screen: it makes the one contacts cache, trusted
 // contacts and contact stores of the process, and starts the list settings and the automatic
 // backup.
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "members/src/member_profiles.h"
 #include "one/src/wiring_table.h"
 
@@ -32,6 +33,9 @@ public:
     // The page of the place "contacts".
     static QWidget* contactsPlace(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra);
 
+    // The device contacts list in place of the contact pages' plain one: the members panel the
+    // Contacts screen hands over goes above the section.
+    static QWidget* deviceList(ContactListParts parts, QWidget* parent);
     // The member pages' hooks: pick a contact to link to a member, and open a linked one.
     static QCoro::Task<std::optional<LinkedContact>> pickContact(QWidget* context, QString name);
     static QCoro::Task<> openContact(QWidget* context, LinkedContact contact);

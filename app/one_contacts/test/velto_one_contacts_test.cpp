@@ -3,7 +3,9 @@
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include "device/src/contacts_cache.h"
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_unavailable.h"
+#include "device_contacts/src/ui/device_contact_page.h"
 #include "one/src/velto_one.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "screen_probe.h"
@@ -32,7 +34,10 @@ QStringList idsOf(const std::vector<VeltoOnePlace>& places) {
 TEST(VeltoOneContacts, ThePlaceGoesBeforeTheCameraAndConnectWaitsForSessions) {
     ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
     ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
+    ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
     for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
+    EXPECT_TRUE(ContactEntryList::hooks.deviceList);
+    EXPECT_TRUE(ContactEntryList::hooks.contactPage);
     EXPECT_EQ(idsOf(VeltoOne::places()), QStringList({"chat", "broadcast", "map", "contacts", "camera"}));
     EXPECT_EQ(VeltoOne::placeOf("contacts")->label, "Contacts");
     EXPECT_EQ(VeltoOne::hooks.addOns.size(), 1u);
@@ -62,6 +67,10 @@ protected:
     }
 
     ScopedRestore<ContactsCache::Hooks> cacheHooks{ContactsCache::hooks};
+    ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks, [](ContactEntryList::Hooks& hooks) {
+        hooks.deviceList = &VeltoOneContacts::deviceList;
+        hooks.contactPage = &openDeviceContactPage;
+    }};
     ContactsCache cache;
     QWidget window;
     Navigator* nav = nullptr;
@@ -76,9 +85,10 @@ TEST_F(LinkedContactsTest, ThePickerLinksTheTappedContactByItsShownName) {
         *picking = co_await std::move(asking);
     }(home, picking));
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe.shows("Link Bo to a contact"); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.shows("+1 (555) 123-0002"); })) << probe.describe().toStdString();
-    EXPECT_TRUE(probe.shows("Other Contacts"));
-    ASSERT_TRUE(probe.click("+1 (555) 123-0002"));
+    const QString named = "+1 (555) 123-0002, +1 (555) 123-0002";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.shows(named); })) << probe.describe().toStdString();
+    EXPECT_TRUE(probe.widget("Other Contacts", QAccessible::Button));
+    ASSERT_TRUE(probe.click(named));
     ASSERT_TRUE(QTest::qWaitFor([&] { return picking->has_value(); }));
     ASSERT_TRUE(picking->value());
     EXPECT_EQ(*picking->value(), (LinkedContact{"b", "+1 (555) 123-0002"}));

@@ -118,7 +118,9 @@ const QHash<QString, char16_t>& codePoints() {
         {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
         // The drafts kept in the account: their state line, room question and conflict sheet.
         {"cloud_upload", 0xe2c3}, {"cloud_off", 0xe2c1}, {"cloud_queue", 0xe2c2}, {"sync_problem", 0xe629},
-        {"smartphone", 0xe32c}, {"drafts", 0xe151}};
+        {"smartphone", 0xe32c}, {"drafts", 0xe151},
+        // The device contacts screens.
+        {"email", 0xe0be}, {"person_outline", 0xe7ff}, {"sms", 0xe625}, {"contact_phone", 0xe0cf}};
     return table;
 }
 }  // namespace

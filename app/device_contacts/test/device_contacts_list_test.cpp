@@ -1,0 +1,209 @@
+// The device contacts list over a test cache: the rows and their search, the section's fold in
+// and out of a search, where a tap and a press and hold lead, and the error view.
+#include "device_contacts/src/ui/device_contacts_list.h"
+
+#include "contacts_screen.h"
+#include "device/src/contacts_unavailable.h"
+#include "platform/src/preferences.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/route.h"
+#include "ui/src/velto_folds.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QLabel>
+
+namespace velto {
+
+namespace {
+
+using testing_support::rawContact;
+
+const QString kPrefix = QStringLiteral("zavevid.contacts");
+const QString kFoldKey = QStringLiteral("zavevid.contacts.others");
+
+ContactEntry entry(const QString& id, const QString& name, QStringList numbers) {
+    return ContactEntry{id, name, std::move(numbers), std::nullopt, std::nullopt};
+}
+
+QStringList idsOf(const QList<ContactEntry>& contacts) {
+    QStringList ids;
+    for (const ContactEntry& contact : contacts) ids << contact.id;
+    return ids;
+}
+
+struct ContactsListScreen : testing_support::ContactsScreen {
+    TextController search;
+    DeviceContactsList* list = nullptr;
+    int headerBuilds = 0;
+
+    ContactsListScreen() {
+        VeltoFolds::instance().load();
+        VeltoFolds::instance().set(kFoldKey, true);
+        cache.useContacts({rawContact("a", "Ann Bell", {"+1 555 010 0001"}),
+                           rawContact("b", "Bo Chen", {"+1 555 010 0002", "+1 555 010 0003"}),
+                           rawContact("n", "", {"+1 555 010 0004"})});
+    }
+    // A list on a page of its own, as the hosts show it.
+    void show(DeviceContactsListParts parts) {
+        nav->open(PageRoute::of([this, parts] { return list = new DeviceContactsList(parts); }));
+        ASSERT_TRUE(waitUntil([&] { return list && list->isVisible(); }));
+    }
+    DeviceContactsListParts screenParts() {
+        return {.cache = &cache,
+                .search = &search,
+                .sectionTitle = QStringLiteral("Phone contacts"),
+                .header = [this](const QList<ContactEntry>& shown, QWidget* parent) {
+                    ++headerBuilds;
+                    return new QLabel(QString::number(shown.size()) + QStringLiteral(" shown"), parent);
+                },
+                .foldKeyPrefix = kPrefix};
+    }
+    void tapHeader() { QTest::mouseClick(list->sectionHeader(), Qt::LeftButton, {}, list->sectionHeader()->rect().center()); }
+};
+
+}  // namespace
+
+TEST(RetainedContacts, NumberlessContactsAreLeftOutOnlyWhenAskedAndTheOrderSorts) {
+    const QList<ContactEntry> contacts = {entry("a", "Ann Bell", {"+15550100001"}), entry("z", "Zoe", {}),
+                                          entry("b", "Bo Chen", {"+15550100002"})};
+    EXPECT_EQ(idsOf(retainedContacts(contacts, "   ", false, {})), QStringList({"a", "z", "b"}));
+    EXPECT_EQ(idsOf(retainedContacts(contacts, "", true, {})), QStringList({"a", "b"}));
+    EXPECT_EQ(idsOf(retainedContacts(contacts, "0100002", true, {})), QStringList({"b"}));
+    const auto byLastLetter = [](const ContactEntry& a, const ContactEntry& b) {
+        return a.name.back() < b.name.back() ? -1 : (a.name.back() > b.name.back() ? 1 : 0);
+    };
+    EXPECT_EQ(idsOf(retainedContacts(contacts, "", false, byLastLetter)), QStringList({"z", "a", "b"}));
+}
+
+TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    EXPECT_TRUE(probe.shows("Bo Chen, +1 (555) 010-0002"));
+    EXPECT_TRUE(probe.shows("+1 (555) 010-0004, +1 (555) 010-0004")) << "a contact named by its number";
+    EXPECT_TRUE(probe.shows("3 shown"));
+    search.setText("   ");
+    EXPECT_EQ(list->shown().size(), 3) << "spaces are no search";
+    search.setText("bo");
+    EXPECT_EQ(idsOf(list->shown()), QStringList({"b"}));
+    EXPECT_TRUE(probe.shows("1 shown"));
+    EXPECT_FALSE(probe.shows("Ann Bell, +1 (555) 010-0001"));
+}
+
+TEST_F(ContactsListScreen, AQueryWithNoMatchSaysSoAndShowsNoHeader) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("3 shown"));
+    search.setText("  ann zz  ");
+    EXPECT_TRUE(probe.shows("Nobody matches \"ann zz\"."));
+    EXPECT_FALSE(probe.shows("0 shown"));
+    EXPECT_FALSE(probe.shows("3 shown"));
+    EXPECT_FALSE(probe.widget("Phone contacts", QAccessible::Button));
+}
+
+TEST_F(ContactsListScreen, ClosingDuringASearchIsForgottenWithTheSearchAndNotStored) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    search.setText("ann");
+    tapHeader();
+    EXPECT_FALSE(list->isOpen());
+    EXPECT_FALSE(list->listView()->isVisible());
+    EXPECT_EQ(list->sectionHeader()->accessibleDescription(), "collapsed");
+    search.setText(" ");
+    EXPECT_TRUE(list->isOpen());
+    EXPECT_TRUE(list->listView()->isVisible());
+    EXPECT_TRUE(VeltoFolds::instance().isOpen(kFoldKey));
+    EXPECT_EQ(Preferences::instance().getBool("velto.fold." + kFoldKey), true);
+}
+
+TEST_F(ContactsListScreen, ClosingOutsideASearchIsStoredUnderTheKeyAndKeptNextTime) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    EXPECT_EQ(list->foldKey(), kFoldKey);
+    tapHeader();
+    EXPECT_EQ(Preferences::instance().getBool("velto.fold." + kFoldKey), false);
+    closePages();
+    list = nullptr;
+    show(screenParts());
+    ASSERT_TRUE(waitUntil([&] { return !list->shown().isEmpty(); }));
+    EXPECT_FALSE(list->isOpen());
+    EXPECT_FALSE(list->listView()->isVisible());
+    EXPECT_EQ(list->sectionHeader()->accessibleDescription(), "collapsed");
+}
+
+TEST_F(ContactsListScreen, WithoutAKeyTheFoldLivesInTheList) {
+    DeviceContactsListParts parts = screenParts();
+    parts.foldKeyPrefix.reset();
+    show(parts);
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    tapHeader();
+    EXPECT_FALSE(list->isOpen());
+    EXPECT_EQ(Preferences::instance().getBool("velto.fold." + kFoldKey), true);
+    tapHeader();
+    EXPECT_TRUE(list->isOpen());
+}
+
+TEST_F(ContactsListScreen, AnOpenCallbackTakesTheTap) {
+    QStringList opened;
+    DeviceContactsListParts parts = screenParts();
+    parts.onOpen = [&](QWidget*, const ContactEntry& contact) { opened << contact.id; };
+    show(parts);
+    ASSERT_TRUE(waitToSee("Bo Chen, +1 (555) 010-0002"));
+    const int depth = nav->depth();
+    ASSERT_TRUE(probe.click("Bo Chen, +1 (555) 010-0002"));
+    EXPECT_EQ(opened, QStringList({"b"}));
+    EXPECT_EQ(nav->depth(), depth);
+}
+
+TEST_F(ContactsListScreen, EnterOpensTheContactPageAndTheMenuKeyThePhoneNumberMenu) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Bo Chen, +1 (555) 010-0002"));
+    auto* view = static_cast<QAbstractItemView*>(list->listView());
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    const int depth = nav->depth();
+    QTest::keyClick(view, Qt::Key_Menu);
+    ASSERT_TRUE(waitToSee("Copy number"));
+    EXPECT_TRUE(probe.shows("View in Contacts"));
+    ASSERT_TRUE(probe.click("Copy number"));
+    ASSERT_TRUE(waitUntil([] { return NotificationBar::showing("Copied +1 (555) 010-0002."); }));
+    ASSERT_TRUE(waitUntil([&] { return !probe.shows("Copy number"); }));
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(waitToSee("Open in Contacts"));
+    EXPECT_EQ(nav->depth(), depth + 1);
+}
+
+TEST_F(ContactsListScreen, NoCacheAndAFailedLoadShowTheirSentenceAndAChangedSourceReloads) {
+    DeviceContactsListParts parts = screenParts();
+    parts.cache = nullptr;
+    show(parts);
+    ASSERT_TRUE(waitToSee("No address book on this device."));
+    ASSERT_TRUE(probe.click("Try again", QAccessible::Button));
+    EXPECT_TRUE(waitToSee("No address book on this device."));
+    closePages();
+    list = nullptr;
+
+    ContactsCache unpicked;
+    parts.cache = &unpicked;
+    show(parts);
+    ASSERT_TRUE(waitToSee(ContactsUnavailable::pickAFile));
+    EXPECT_TRUE(probe.widget("Try again", QAccessible::Button));
+    unpicked.useContacts({rawContact("c", "Cy Dunn", {"+1 555 010 0005"})});
+    ASSERT_TRUE(waitToSee("Cy Dunn, +1 (555) 010-0005"));
+    EXPECT_FALSE(probe.shows(ContactsUnavailable::pickAFile));
+    closePages();
+}
+
+TEST_F(ContactsListScreen, TheOwnSearchFieldHasTheFocus) {
+    DeviceContactsListParts parts = screenParts();
+    parts.search = nullptr;
+    show(parts);
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), "chen");
+    EXPECT_EQ(idsOf(list->shown()), QStringList({"b"}));
+}
+
+}  // namespace velto

@@ -1,0 +1,161 @@
+"""The device contacts screens in the real program: after a vCard file is picked, the Contacts
+place lists its contacts and a search narrows them; the menu key on a row opens the phone-number
+menu, whose "Copy number" copies; Enter opens the contact page, whose "Colour" opens the colour
+sheet, where a swatch colours the contact, and "Palettes" then "New palette" open the palette
+editor. With contacts in several countries, the card of contacts by area code shows a country's
+view from its legend row, and its breakdown opens down to a contact's page."""
+
+import os
+import tempfile
+import time
+import unittest
+
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find, log_in_to_home, press, register_member,
+                          start_keyring, type, wait_for, wait_for_alert)
+
+CARDS = """BEGIN:VCARD
+VERSION:3.0
+FN:Ann Lee
+TEL;TYPE=CELL:+1 555 010 0001
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Bob Young
+TEL;TYPE=CELL:+1 555 010 0002
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Cara Lee
+TEL;TYPE=CELL:+1 555 010 0003
+END:VCARD
+"""
+
+COUNTRIES = """BEGIN:VCARD
+VERSION:3.0
+FN:Ann Lee
+TEL;TYPE=CELL:+1 212 555 0001
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Ida Penn
+TEL;TYPE=CELL:+1 215 555 0002
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Cy Lake
+TEL;TYPE=CELL:+1 416 555 0003
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Una Kerr
+TEL;TYPE=CELL:+44 20 7946 0958
+END:VCARD
+"""
+
+# The X key symbols of the keyboard's menu key and Return.
+MENU_KEY = 0xFF67
+RETURN_KEY = 0xFF0D
+ESCAPE_KEY = 0xFF1B
+BOB = "Bob Young, +1 (555) 010-0002"
+
+
+def key(symbol):
+    """Presses one key where the keyboard focus is."""
+    pyatspi = _accessibility()
+    pyatspi.Registry.generateKeyboardEvent(symbol, None, pyatspi.KEY_SYM)
+    time.sleep(0.3)
+
+
+def wait_gone(root, role, name, timeout=10):
+    deadline = time.monotonic() + timeout
+    while find(root, role, name) is not None:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{role} '{name}' still shows after {timeout} s")
+        time.sleep(0.2)
+
+
+class DeviceContactsTest(UiTestCase):
+    time_limit = 240
+
+    def test_list_menu_contact_page_and_colours(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-device-contacts-")
+        self.addCleanup(folder.cleanup)
+        cards = os.path.join(folder.name, "phone.vcf")
+        with open(cards, "w", encoding="utf-8") as out:
+            out.write(CARDS)
+
+        start_keyring(self)
+        service = self.start_service()
+        member = register_member(service, "dina")
+        app = self.start_app(service)
+        window = log_in_to_home(app, member)
+        bring_to_front(app)
+
+        press(wait_for(window, "push button", "Contacts", timeout=20))
+        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(app.accessible(), "push button", "Compare these contacts"))
+        wait_for(window, "list item", "Ann Lee, +1 (555) 010-0001", timeout=20)
+        wait_for(window, "list item", BOB)
+
+        search = wait_for(window, "text", "Search contacts")
+        type(search, "lee")
+        wait_for(window, "list item", "Cara Lee, +1 (555) 010-0003")
+        time.sleep(0.5)
+        self.assertIsNone(find(window, "list item", BOB))
+        type(search, "")
+        row = wait_for(window, "list item", BOB)
+
+        # A secondary click makes the row the current one and gives the list the keyboard (the
+        # bus cannot focus a list); Escape closes the menu it opens.
+        click(row, 3)
+        wait_for(app.accessible(), "push button", "Copy number", timeout=10)
+        key(ESCAPE_KEY)
+        wait_gone(app.accessible(), "push button", "Copy number")
+        key(MENU_KEY)
+        press(wait_for(app.accessible(), "push button", "Copy number", timeout=10))
+        wait_for_alert(window, "Copied +1 (555) 010-0002.")
+
+        click(row, 3)
+        wait_for(app.accessible(), "push button", "Copy number", timeout=10)
+        key(ESCAPE_KEY)
+        wait_gone(app.accessible(), "push button", "Copy number")
+        key(RETURN_KEY)
+        wait_for(window, "push button", "Open in Contacts", timeout=10)
+        press(wait_for(window, "push button", "Colour"))
+        swatch = wait_for(app.accessible(), "push button", "Ruby", timeout=10)
+        press(swatch)
+        time.sleep(1)
+        self.assertIsNone(find(app.accessible(), "push button", "Ruby"), "choosing a colour closes the sheet")
+
+        press(wait_for(window, "push button", "Colour"))
+        press(wait_for(app.accessible(), "push button", "Palettes", timeout=10))
+        press(wait_for(app.accessible(), "push button", "New palette", timeout=10))
+        wait_for(app.accessible(), "push button", "Save as new", timeout=10)
+
+    def test_contacts_by_area_code(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-area-codes-")
+        self.addCleanup(folder.cleanup)
+        cards = os.path.join(folder.name, "phone.vcf")
+        with open(cards, "w", encoding="utf-8") as out:
+            out.write(COUNTRIES)
+
+        start_keyring(self)
+        service = self.start_service()
+        member = register_member(service, "ezra")
+        app = self.start_app(service)
+        window = log_in_to_home(app, member)
+
+        press(wait_for(window, "push button", "Contacts", timeout=20))
+        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(app.accessible(), "push button", "Compare these contacts"))
+        press(wait_for(window, "push button", "Contacts by area code", timeout=20))
+        press(wait_for(window, "push button", "United States, 2, 50%"))
+        wait_for(window, "label", "United States · 2 contacts")
+        press(wait_for(window, "push button", "New York"))
+        press(wait_for(window, "push button", "New York City"))
+        press(wait_for(window, "push button", "Ann Lee"))
+        wait_for(window, "push button", "Open in Contacts", timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
