@@ -423,23 +423,21 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
     case WireType::labels:
         takeLabels(frame, atHub, sender);
         break;
-    case WireType::card: {
-        ContactCard card = frame.card();
-        Participant& peer = participantFor(sender);
-        peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(std::move(card));
-        if (atHub) broadcast(frame.taggedFrom(sender), sender);
-        set(result_ ? SessionPhase::live : phase_);
+    case WireType::card:
+        takeCard(frame, atHub, sender);
         break;
-    }
     case WireType::friendRequest:
     case WireType::friendReply:
     case WireType::friendOffer:
     case WireType::friendAccept:
     case WireType::messageQueued:
     case WireType::messageDrop:
-    case WireType::sharedContact:
         // What this device makes of them comes with the session's pokes and friendships.
         if (atHub) passAddressed(frame, sender);
+        break;
+    case WireType::sharedContact:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeSharedContact(frame, sender);
         break;
     case WireType::message:
         if (atHub) {
@@ -568,6 +566,94 @@ void SessionController::takeLabels(const WireMessage& frame, bool atHub, const Q
     recompute();
 }
 
+void SessionController::takeCard(const WireMessage& frame, bool atHub, const QString& sender) {
+    ContactCard card = frame.card();
+    Participant& peer = participantFor(sender);
+    peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(card);
+    if (atHub) broadcast(frame.taggedFrom(sender), sender);
+    if (peer.card)
+        rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(nameLimit));
+    set(result_ ? SessionPhase::live : phase_);
+}
+
+void SessionController::takeSharedContact(const WireMessage& frame, const QString& sender) {
+    const QString name = frame.name().trimmed().left(nameLimit);
+    const QString number = frame.number().trimmed();
+    if (name.isEmpty() || number.isEmpty()) return;
+    const Participant* peer = seating_.find(sender);
+    const QString senderName = peer                         ? peer->name
+                               : sender == Seating::hubSeat ? QStringLiteral("The host")
+                                                            : Participant::unknownName;
+    receivedContacts_.append(
+        SharedContact{.senderName = senderName, .senderSeat = seatFor(sender), .name = name, .number = number});
+    if (peer) {
+        const qint64 memberId = rememberable(*peer);
+        const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
+        if (memberId > 0 && normal)
+            keepHistory({ConnectRow{.number = *normal,
+                                    .memberId = memberId,
+                                    .memberName = peer->name,
+                                    .lastSeen = QDateTime::currentDateTime()}});
+    }
+    emit changed();
+}
+
+qint64 SessionController::rememberable(const Participant& participant) const {
+    if (!participant.remember || participant.userId < 1) return 0;
+    if (participant.userId == setup_.accountIds().userId) return 0;
+    return participant.userId;
+}
+
+void SessionController::keepMutualHistory() {
+    if (!history_ || !result_ || result_->mutual.isEmpty()) return;
+    QMap<int, QString> idOfSeat;
+    for (const Participant& peer : seating_.all()) idOfSeat.insert(seatFor(peer.id), peer.id);
+    QList<const Participant*> byPosition;
+    for (const PeerSummary& summary : result_->peers) {
+        auto id = idOfSeat.constFind(summary.seat);
+        byPosition.append(id == idOfSeat.cend() ? nullptr : seating_.find(*id));
+    }
+    QList<qint64> memberIds;
+    for (const Participant* peer : byPosition) memberIds.append(peer ? rememberable(*peer) : 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<ConnectRow> rows;
+    for (const MutualContact& contact : result_->mutual)
+        for (int position : contact.peers) {
+            if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
+            for (const QString& number : contact.numbers)
+                rows.append(ConnectRow{.number = number,
+                                       .memberId = memberIds[position],
+                                       .memberName = byPosition[position]->name,
+                                       .lastSeen = now});
+        }
+    keepHistory(rows);
+}
+
+void SessionController::keepHistory(const QList<ConnectRow>& rows) {
+    if (!history_) return;
+    QList<ConnectRow> fresh;
+    for (const ConnectRow& row : rows) {
+        const QString key = row.number + u'|' + QString::number(row.memberId) + u'|' + row.memberName;
+        if (keptRows_.contains(key)) continue;
+        keptRows_.insert(key);
+        fresh.append(row);
+    }
+    if (!fresh.isEmpty()) startTask(QStringLiteral("connect history"), history_->keep(std::move(fresh)));
+}
+
+void SessionController::rememberMutual(const QString& number, const QString& name) {
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty() || !setup_.trusted) return;
+    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(trimmed);
+    if (!normal) return;
+    TrustedContact record;
+    record.number = *normal;
+    record.name = name;
+    record.lastSeen = QDateTime::currentDateTime();
+    record.appOpen = true;
+    startTask(QStringLiteral("trusted contacts"), setup_.trusted->remember(std::move(record)));
+}
+
 Participant& SessionController::participantFor(const QString& id) {
     if (Participant* known = seating_.find(id)) return *known;
     seating_.put(Participant{.id = id});
@@ -589,6 +675,7 @@ void SessionController::recompute() {
                           .peers = std::move(peers)};
     set(SessionPhase::live);
     maybeSendLabels(hashes);
+    keepMutualHistory();
 }
 
 void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {

@@ -8,10 +8,12 @@
 // one process. Dialing, seating and pinging live in classes of their own.
 #include "device/src/contact_entry.h"
 #include "device/src/contacts_cache.h"
+#include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_payload.h"
+#include "session_share/src/services/connect_history.h"
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
 #include "session_share/src/services/session/dialer.h"
@@ -65,6 +67,18 @@ struct SessionControllerSetup {
     std::shared_ptr<RelayJoiner> relay = std::make_shared<UnavailableRelayJoiner>();
     // The app's error-to-sentence function, for errors that carry no sentence of their own.
     std::function<QString(std::exception_ptr)> sentenceFor;
+    // The people met in sessions, when the contacts add-on made the shared list.
+    QPointer<TrustedContacts> trusted;
+};
+
+// A contact another participant gave this member in the session.
+struct SharedContact {
+    QString senderName;
+    int senderSeat = 0;
+    QString name;
+    QString number;
+
+    bool operator==(const SharedContact&) const = default;
 };
 
 class SessionController : public Listenable {
@@ -109,6 +123,7 @@ public:
     void setShareNames(bool share) { shareNames_ = share; }
     void setRemember(bool remember) { remember_ = remember; }
     void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
+    void setHistory(ConnectHistory* history) { history_ = history; }
     // A code replaced while links to it may still be in progress.
     void retireToken(const QString& token) { retiredTokens_.insert(token); }
 
@@ -142,6 +157,8 @@ public:
     // Seats whose contacts the member hid in the view; nothing is sent.
     ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
     void toggleHiddenSeat(int seat);
+    // Contacts others gave this member, in the order they arrived.
+    const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
     // The friendOffer (or friendAccept) frame this device sends to a seat.
     WireMessage friendWire(const QString& to, bool accept) const;
 
@@ -171,6 +188,16 @@ private:
     // Passes an addressed frame on from the host; true when it was for another guest.
     bool passAddressed(const WireMessage& frame, const QString& sender);
     Participant& participantFor(const QString& id);
+    void takeCard(const WireMessage& frame, bool atHub, const QString& sender);
+    void takeSharedContact(const WireMessage& frame, const QString& sender);
+
+    // The connection history: the user id a participant may be recorded under (0: never),
+    // the rows of the latest comparison, and rows not yet written by this controller.
+    qint64 rememberable(const Participant& participant) const;
+    void keepMutualHistory();
+    void keepHistory(const QList<ConnectRow>& rows);
+    // Adds a participant's own card number to the people met in sessions.
+    void rememberMutual(const QString& number, const QString& name);
 
     QCoro::Task<> loadContacts();
     QCoro::Task<QList<ContactEntry>> accountEntries();
@@ -199,6 +226,8 @@ private:
     bool shareNames_ = false;
     bool remember_ = false;
     QString ownRelayToken_;
+    QPointer<ConnectHistory> history_;
+    QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
@@ -221,6 +250,7 @@ private:
     QMap<QString, QString> lastLabels_;  // the last labels frame sent
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;
+    QList<SharedContact> receivedContacts_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
 };
