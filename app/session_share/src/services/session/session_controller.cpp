@@ -146,6 +146,9 @@ void SessionController::resetForNewSession() {
     ownDigests_.clear();
     owners_.clear();
     lastLabels_.clear();
+    message_.reset();
+    messageQueue_.clear();
+    queuedNotice_.reset();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -430,21 +433,32 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
     case WireType::friendReply:
     case WireType::friendOffer:
     case WireType::friendAccept:
-    case WireType::messageQueued:
-    case WireType::messageDrop:
-        // What this device makes of them comes with the session's pokes and friendships.
+        // What this device makes of them comes with the session's friendships.
         if (atHub) passAddressed(frame, sender);
+        break;
+    case WireType::messageQueued:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeMessageQueued(frame, sender);
+        break;
+    case WireType::messageDrop:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeMessageDrop(sender);
         break;
     case WireType::sharedContact:
         if (atHub && passAddressed(frame, sender)) break;
         takeSharedContact(frame, sender);
         break;
-    case WireType::message:
+    case WireType::message: {
+        // A poke longer than any this app sends is cut before it is shown or passed on.
+        WireMessage poke = frame;
+        if (const QString text = frame.text(); text.size() > pokeLimit) poke.body["text"] = text.left(pokeLimit).toStdString();
         if (atHub) {
-            if (passAddressed(frame, sender)) break;
-            if (frame.to().isEmpty()) broadcast(frame.taggedFrom(sender), sender);
+            if (passAddressed(poke, sender)) break;
+            if (poke.to().isEmpty()) broadcast(poke.taggedFrom(sender), sender);
         }
+        takeMessage(poke, sender);
         break;
+    }
     case WireType::ask:
     case WireType::askReply:
     case WireType::announce:
@@ -581,9 +595,7 @@ void SessionController::takeSharedContact(const WireMessage& frame, const QStrin
     const QString number = frame.number().trimmed();
     if (name.isEmpty() || number.isEmpty()) return;
     const Participant* peer = seating_.find(sender);
-    const QString senderName = peer                         ? peer->name
-                               : sender == Seating::hubSeat ? QStringLiteral("The host")
-                                                            : Participant::unknownName;
+    const QString senderName = nameOf(sender, Participant::unknownName);
     receivedContacts_.append(
         SharedContact{.senderName = senderName, .senderSeat = seatFor(sender), .name = name, .number = number});
     if (peer) {
@@ -596,6 +608,77 @@ void SessionController::takeSharedContact(const WireMessage& frame, const QStrin
                                     .lastSeen = QDateTime::currentDateTime()}});
     }
     emit changed();
+}
+
+QString SessionController::nameOf(const QString& sender, const QString& unknownGuest) const {
+    if (const Participant* peer = seating_.find(sender)) return peer->name;
+    return sender == Seating::hubSeat ? QStringLiteral("The host") : unknownGuest;
+}
+
+void SessionController::sendMessage(const QString& text, const Participant* to) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || closed_) return;
+    const QString target = to ? to->id : QString();
+    const WireMessage frame = WireMessage::message(ownSeat_, trimmed, target);
+    if (role_ == SessionRole::hub && target.isEmpty())
+        broadcast(frame, QString());
+    else
+        tell(target, frame);
+}
+
+void SessionController::takeMessage(const WireMessage& frame, const QString& sender) {
+    ChatMessage poke{.from = sender,
+                     .name = nameOf(sender, Participant::unknownName),
+                     .text = frame.text(),
+                     .toEveryone = frame.to().isEmpty()};
+    if (!message_) {
+        message_ = std::move(poke);
+    } else {
+        messageQueue_.append(std::move(poke));
+        const qint64 waiting =
+            std::count_if(messageQueue_.cbegin(), messageQueue_.cend(),
+                          [&](const ChatMessage& queued) { return queued.from == sender; }) +
+            (message_->from == sender ? 1 : 0);
+        tell(sender, WireMessage::messageQueued(ownSeat_, sender, waiting));
+    }
+    emit changed();
+}
+
+void SessionController::clearMessage() {
+    if (closed_ || !message_) return;
+    if (messageQueue_.isEmpty())
+        message_.reset();
+    else
+        message_ = messageQueue_.takeFirst();
+    emit changed();
+}
+
+void SessionController::takeMessageQueued(const WireMessage& frame, const QString& sender) {
+    queuedNotice_ =
+        QueuedNotice{.from = sender, .name = nameOf(sender, QStringLiteral("They")), .waiting = frame.waiting()};
+    emit changed();
+}
+
+void SessionController::dropQueuedMessage() {
+    std::optional<QueuedNotice> notice = std::exchange(queuedNotice_, std::nullopt);
+    if (!notice || closed_) return;
+    tell(notice->from, WireMessage::messageDrop(ownSeat_, notice->from));
+    emit changed();
+}
+
+void SessionController::clearQueuedNotice() {
+    if (closed_ || !queuedNotice_) return;
+    queuedNotice_.reset();
+    emit changed();
+}
+
+void SessionController::takeMessageDrop(const QString& sender) {
+    for (qsizetype i = messageQueue_.size() - 1; i >= 0; --i)
+        if (messageQueue_[i].from == sender) {
+            messageQueue_.removeAt(i);
+            emit changed();
+            return;
+        }
 }
 
 qint64 SessionController::rememberable(const Participant& participant) const {

@@ -10,6 +10,7 @@
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
+#include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_payload.h"
@@ -102,6 +103,8 @@ public:
     // Longest name kept from a peer, and most digests kept from one digest frame.
     static constexpr qsizetype nameLimit = 100;
     static constexpr qsizetype digestLimit = 50000;
+    // Longest poke text kept from a peer.
+    static constexpr qsizetype pokeLimit = 280;
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -157,6 +160,16 @@ public:
     // Seats whose contacts the member hid in the view; nothing is sent.
     ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
     void toggleHiddenSeat(int seat);
+    // Pokes: to one participant, or to everyone without one. The receiver shows one at a time
+    // and queues the rest; the sender hears how many wait and may take the newest back.
+    void sendMessage(const QString& text, const Participant* to = nullptr);
+    void clearMessage();
+    void dropQueuedMessage();
+    void clearQueuedNotice();
+    const std::optional<ChatMessage>& message() const { return message_; }
+    const QList<ChatMessage>& messageQueue() const { return messageQueue_; }
+    const std::optional<QueuedNotice>& queuedNotice() const { return queuedNotice_; }
+
     // Contacts others gave this member, in the order they arrived.
     const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
     // The friendOffer (or friendAccept) frame this device sends to a seat.
@@ -190,6 +203,11 @@ private:
     Participant& participantFor(const QString& id);
     void takeCard(const WireMessage& frame, bool atHub, const QString& sender);
     void takeSharedContact(const WireMessage& frame, const QString& sender);
+    void takeMessage(const WireMessage& frame, const QString& sender);
+    void takeMessageQueued(const WireMessage& frame, const QString& sender);
+    void takeMessageDrop(const QString& sender);
+    // The sender's participant name, or the fallback for an unknown host or guest.
+    QString nameOf(const QString& sender, const QString& unknownGuest) const;
 
     // The connection history: the user id a participant may be recorded under (0: never),
     // the rows of the latest comparison, and rows not yet written by this controller.
@@ -251,6 +269,9 @@ private:
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;
     QList<SharedContact> receivedContacts_;
+    std::optional<ChatMessage> message_;
+    QList<ChatMessage> messageQueue_;  // oldest first
+    std::optional<QueuedNotice> queuedNotice_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
 };
