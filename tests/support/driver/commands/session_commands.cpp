@@ -1,6 +1,7 @@
 // Driver commands of sessions: hand a vCard file to the driver's contact list, host or join one
 // session, read its state, leave it. Every change of the session prints one "session" event
-// with the role, phase, detail, code, participants and the mutual contacts with their holders.
+// with the role, phase, detail, code, participants, the mutual contacts with their holders, and
+// the shown poke and the queued-poke notice.
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
@@ -45,6 +46,20 @@ const char* phaseName(SessionPhase phase) {
 
 QString seatId(int seat) { return seat == 0 ? QStringLiteral("hub") : QStringLiteral("p") + QString::number(seat); }
 
+Json pokeOf(const std::optional<ChatMessage>& message) {
+    if (!message) return nullptr;
+    return Json{{"from", message->from.toStdString()},
+                {"heading", message->heading().toStdString()},
+                {"text", message->text.toStdString()}};
+}
+
+Json noticeOf(const std::optional<QueuedNotice>& notice) {
+    if (!notice) return nullptr;
+    return Json{{"from", notice->from.toStdString()},
+                {"waiting", notice->waiting},
+                {"sentence", notice->sentence().toStdString()}};
+}
+
 Json stateOf(const SessionController* session) {
     if (!session) return Json{{"role", ""}, {"phase", "idle"}, {"participants", Json::array()}, {"mutual", Json::array()}};
     Json participants = Json::array();
@@ -68,7 +83,10 @@ Json stateOf(const SessionController* session) {
                 {"seat", session->ownSeatId().toStdString()},
                 {"code", session->code() ? session->code()->encode().toStdString() : std::string()},
                 {"participants", participants},
-                {"mutual", mutual}};
+                {"mutual", mutual},
+                {"message", pokeOf(session->message())},
+                {"messagesQueued", int(session->messageQueue().size())},
+                {"queuedNotice", noticeOf(session->queuedNotice())}};
 }
 
 QCoro::Task<std::optional<QString>> answerAddress(QString address) {
@@ -138,6 +156,24 @@ void addSessionCommands(ClientDriver& driver) {
     });
     driver.addCommand("session_state", [](ClientDriver& self, const QString&) {
         self.emitEvent("session_state", stateOf(driverSession().controller.get()));
+    });
+    // {"text", "to": a seat id, or none for everyone}
+    driver.addCommand("session_poke", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        SessionController* session = driverSession().controller.get();
+        if (!args || !session) return;
+        std::optional<Participant> to;
+        const QString seat = json::text(*args, "to");
+        for (const Participant& one : session->participants())
+            if (one.id == seat) to = one;
+        if (!seat.isEmpty() && !to) {
+            self.emitError(QStringLiteral("session_poke: no such participant"));
+            return;
+        }
+        session->sendMessage(json::text(*args, "text"), to ? &*to : nullptr);
+    });
+    driver.addCommand("session_take_back", [](ClientDriver&, const QString&) {
+        if (SessionController* session = driverSession().controller.get()) session->dropQueuedMessage();
     });
     driver.addCommand("session_leave", [](ClientDriver& self, const QString&) { self.runTask("session_left", leaveSession()); });
 }
