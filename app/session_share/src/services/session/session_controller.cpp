@@ -149,6 +149,9 @@ void SessionController::resetForNewSession() {
     message_.reset();
     messageQueue_.clear();
     queuedNotice_.reset();
+    askRound_.reset();
+    storyRequest_.reset();
+    announcement_.reset();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -459,9 +462,15 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
         takeMessage(poke, sender);
         break;
     }
+    // The host asks and announces; only guests answer.
     case WireType::ask:
+        if (!atHub) takeAsk(frame, sender);
+        break;
     case WireType::askReply:
+        if (atHub) takeAskReply(frame, sender);
+        break;
     case WireType::announce:
+        if (!atHub) showAnnouncement(frame);
         break;
     case WireType::ping:
         tell(seat, WireMessage::pong());
@@ -679,6 +688,83 @@ void SessionController::takeMessageDrop(const QString& sender) {
             emit changed();
             return;
         }
+}
+
+void SessionController::askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt) {
+    if (role_ != SessionRole::hub || closed_) return;
+    tell(participant.id, WireMessage::ask(digest, prompt, participant.id).taggedFrom(Seating::hubSeat));
+}
+
+void SessionController::askEveryone(const QString& digest, const QList<Participant>& participants,
+                                    StoryPrompt prompt) {
+    if (role_ != SessionRole::hub || closed_ || participants.isEmpty()) return;
+    AskRound round{.digest = digest, .prompt = prompt};
+    for (const Participant& participant : participants) round.waiting.insert(participant.id);
+    askRound_ = std::move(round);
+    for (const Participant& participant : participants) askToTell(digest, participant, prompt);
+}
+
+void SessionController::takeAsk(const WireMessage& frame, const QString& sender) {
+    const QString digest = frame.digest();
+    storyRequest_ = StoryRequest{.asker = nameOf(sender, QStringLiteral("The host")),
+                                 .subject = nameForDigest(digest).value_or(QStringLiteral("a contact you share")),
+                                 .digest = digest,
+                                 .prompt = frame.prompt()};
+    emit changed();
+}
+
+void SessionController::respondToRequest(bool accepted) {
+    if (!storyRequest_) return;
+    const StoryRequest request = *std::exchange(storyRequest_, std::nullopt);
+    tell(Seating::hubSeat, WireMessage::askReply(accepted, request.digest, request.prompt));
+    emit changed();
+}
+
+void SessionController::takeAskReply(const WireMessage& frame, const QString& sender) {
+    const Participant* peer = seating_.find(sender);
+    if (!peer) return;
+    const bool accepted = frame.accepted();
+    if (askRound_ && askRound_->waiting.remove(sender)) {
+        if (accepted) {
+            askRound_->acceptedIds.append(sender);
+            askRound_->acceptedNames.append(peer->name);
+        }
+        if (!askRound_->waiting.isEmpty()) return;
+        const AskRound round = *std::exchange(askRound_, std::nullopt);
+        if (round.acceptedIds.isEmpty())
+            set(phase_, QStringLiteral("Nobody took that one"));
+        else
+            announce(round.acceptedIds, round.acceptedNames, round.digest, round.prompt);
+        return;
+    }
+    if (accepted)
+        announce({sender}, {peer->name}, frame.digest(), frame.prompt());
+    else
+        set(phase_, peer->name + QStringLiteral(" passed on that one"));
+}
+
+void SessionController::announce(const QStringList& ids, const QStringList& names, const QString& digest,
+                                 StoryPrompt prompt) {
+    const WireMessage frame = WireMessage::announce(digest, prompt, ids, names);
+    broadcast(frame, QString());
+    showAnnouncement(frame);
+}
+
+void SessionController::showAnnouncement(const WireMessage& frame) {
+    QStringList tellers;
+    for (const QString& name : frame.tellers()) tellers.append(name.left(nameLimit));
+    announcement_ = StoryAnnouncement{
+        .tellers = std::move(tellers),
+        .mine = frame.tellerIds().contains(ownSeat_),
+        .subject = nameForDigest(frame.digest()).value_or(QStringLiteral("someone you both know")),
+        .prompt = frame.prompt()};
+    emit changed();
+}
+
+void SessionController::clearAnnouncement() {
+    if (closed_ || !announcement_) return;
+    announcement_.reset();
+    emit changed();
 }
 
 qint64 SessionController::rememberable(const Participant& participant) const {

@@ -14,6 +14,7 @@
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_payload.h"
+#include "session_share/src/models/story.h"
 #include "session_share/src/services/connect_history.h"
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
@@ -170,6 +171,15 @@ public:
     const QList<ChatMessage>& messageQueue() const { return messageQueue_; }
     const std::optional<QueuedNotice>& queuedNotice() const { return queuedNotice_; }
 
+    // The story game. The host asks one participant, or several in one round whose tellers are
+    // announced once everyone answered; a guest answers the request it was shown.
+    void askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt);
+    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt);
+    void respondToRequest(bool accepted);
+    void clearAnnouncement();
+    const std::optional<StoryRequest>& storyRequest() const { return storyRequest_; }
+    const std::optional<StoryAnnouncement>& announcement() const { return announcement_; }
+
     // Contacts others gave this member, in the order they arrived.
     const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
     // The friendOffer (or friendAccept) frame this device sends to a seat.
@@ -206,6 +216,10 @@ private:
     void takeMessage(const WireMessage& frame, const QString& sender);
     void takeMessageQueued(const WireMessage& frame, const QString& sender);
     void takeMessageDrop(const QString& sender);
+    void takeAsk(const WireMessage& frame, const QString& sender);
+    void takeAskReply(const WireMessage& frame, const QString& sender);
+    void announce(const QStringList& ids, const QStringList& names, const QString& digest, StoryPrompt prompt);
+    void showAnnouncement(const WireMessage& frame);
     // The sender's participant name, or the fallback for an unknown host or guest.
     QString nameOf(const QString& sender, const QString& unknownGuest) const;
 
@@ -272,6 +286,16 @@ private:
     std::optional<ChatMessage> message_;
     QList<ChatMessage> messageQueue_;  // oldest first
     std::optional<QueuedNotice> queuedNotice_;
+    struct AskRound {
+        QString digest;
+        StoryPrompt prompt = StoryPrompt::tellStory;
+        QSet<QString> waiting{};  // seat ids not answered yet
+        QStringList acceptedIds{};
+        QStringList acceptedNames{};  // in the order of the answers
+    };
+    std::optional<AskRound> askRound_;
+    std::optional<StoryRequest> storyRequest_;
+    std::optional<StoryAnnouncement> announcement_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
 };
