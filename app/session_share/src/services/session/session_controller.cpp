@@ -599,6 +599,20 @@ void SessionController::takeCard(const WireMessage& frame, bool atHub, const QSt
     set(result_ ? SessionPhase::live : phase_);
 }
 
+void SessionController::shareContact(const QString& name, const QString& number,
+                                     const QList<Participant>& participants) {
+    if (closed_ || (name.trimmed().isEmpty() && number.trimmed().isEmpty())) return;
+    for (const Participant& participant : participants) {
+        WireMessage frame;
+        frame.type = WireType::sharedContact;
+        frame.body["from"] = ownSeat_.toStdString();
+        frame.body["to"] = participant.id.toStdString();
+        frame.body["name"] = name.toStdString();
+        frame.body["number"] = number.toStdString();
+        tell(participant.id, frame);
+    }
+}
+
 void SessionController::takeSharedContact(const WireMessage& frame, const QString& sender) {
     const QString name = frame.name().trimmed().left(nameLimit);
     const QString number = frame.number().trimmed();

@@ -180,6 +180,8 @@ public:
     const std::optional<StoryRequest>& storyRequest() const { return storyRequest_; }
     const std::optional<StoryAnnouncement>& announcement() const { return announcement_; }
 
+    // Gives one contact to each of the participants.
+    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
     // Contacts others gave this member, in the order they arrived.
     const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
     // The friendOffer (or friendAccept) frame this device sends to a seat.

@@ -112,6 +112,24 @@ TEST(SessionHistory, SharedContactsAreListedAndRecordedUnderTheSameRules) {
     EXPECT_EQ(entries.size(), 2);  // Kim and the mutual contact
 }
 
+TEST(SessionHistory, ASharedContactReachesOnlyThoseChosen) {
+    InMemorySession session;
+    SessionController& ana = session.join(QStringLiteral("Ana"), QStringLiteral("ana-device"));
+    SessionController& ben = session.join(QStringLiteral("Ben"), QStringLiteral("ben-device"));
+    SessionController& cy = session.join(QStringLiteral("Cy"), QStringLiteral("cy-device"));
+    QList<Participant> chosen;
+    for (const Participant& one : ana.participants())
+        if (one.name != QStringLiteral("Cy")) chosen.append(one);
+    ana.shareContact(QStringLiteral("Kim "), QStringLiteral(" 555 000 0009"), chosen);
+    ana.shareContact(QStringLiteral(" "), QString(), chosen);
+    session.settle();
+    const QList<SharedContact> expected{
+        {.senderName = "Ana", .senderSeat = 1, .name = "Kim", .number = "555 000 0009"}};
+    EXPECT_EQ(ben.receivedContacts(), expected);
+    EXPECT_EQ(session.host->receivedContacts(), expected);
+    EXPECT_TRUE(cy.receivedContacts().isEmpty());
+}
+
 TEST(SessionHistory, AParticipantsCardNumberIsRememberedAmongThePeopleMet) {
     Recording recording;
     HandGuest& ben = recording.guest("Ben", false, 0);
