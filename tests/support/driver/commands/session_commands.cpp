@@ -1,6 +1,7 @@
 // Driver commands of sessions: hand a vCard file to the driver's contact list, host or join one
 // session, read its state, leave it. Every change of the session prints one "session" event
-// with the role, phase, detail, code, participants and the mutual contacts with their holders.
+// with the role, phase, detail, code, participants, the mutual contacts with their holders, and
+// the shown poke, the queued-poke notice, the story items and the contacts received.
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
@@ -45,6 +46,51 @@ const char* phaseName(SessionPhase phase) {
 
 QString seatId(int seat) { return seat == 0 ? QStringLiteral("hub") : QStringLiteral("p") + QString::number(seat); }
 
+Json pokeOf(const std::optional<ChatMessage>& message) {
+    if (!message) return nullptr;
+    return Json{{"from", message->from.toStdString()},
+                {"heading", message->heading().toStdString()},
+                {"text", message->text.toStdString()}};
+}
+
+Json noticeOf(const std::optional<QueuedNotice>& notice) {
+    if (!notice) return nullptr;
+    return Json{{"from", notice->from.toStdString()},
+                {"waiting", notice->waiting},
+                {"sentence", notice->sentence().toStdString()}};
+}
+
+Json requestOf(const std::optional<StoryRequest>& request) {
+    if (!request) return nullptr;
+    return Json{{"asker", request->asker.toStdString()},
+                {"subject", request->subject.toStdString()},
+                {"prompt", storyPrompt::name(request->prompt).toStdString()}};
+}
+
+Json announcementOf(const std::optional<StoryAnnouncement>& announcement) {
+    if (!announcement) return nullptr;
+    return Json{{"mine", announcement->mine}, {"sentence", announcement->sentence().toStdString()}};
+}
+
+Json receivedOf(const QList<SharedContact>& contacts) {
+    Json list = Json::array();
+    for (const SharedContact& contact : contacts)
+        list.push_back(Json{{"sender", contact.senderName.toStdString()},
+                            {"seat", contact.senderSeat},
+                            {"name", contact.name.toStdString()},
+                            {"number", contact.number.toStdString()}});
+    return list;
+}
+
+// The participants whose seat ids are listed under `key`.
+QList<Participant> participantsAt(const SessionController& session, const Json& args, const char* key) {
+    const QStringList seats = json::texts(args, key);
+    QList<Participant> chosen;
+    for (const Participant& one : session.participants())
+        if (seats.contains(one.id)) chosen.append(one);
+    return chosen;
+}
+
 Json stateOf(const SessionController* session) {
     if (!session) return Json{{"role", ""}, {"phase", "idle"}, {"participants", Json::array()}, {"mutual", Json::array()}};
     Json participants = Json::array();
@@ -68,7 +114,13 @@ Json stateOf(const SessionController* session) {
                 {"seat", session->ownSeatId().toStdString()},
                 {"code", session->code() ? session->code()->encode().toStdString() : std::string()},
                 {"participants", participants},
-                {"mutual", mutual}};
+                {"mutual", mutual},
+                {"message", pokeOf(session->message())},
+                {"messagesQueued", int(session->messageQueue().size())},
+                {"queuedNotice", noticeOf(session->queuedNotice())},
+                {"storyRequest", requestOf(session->storyRequest())},
+                {"announcement", announcementOf(session->announcement())},
+                {"receivedContacts", receivedOf(session->receivedContacts())}};
 }
 
 QCoro::Task<std::optional<QString>> answerAddress(QString address) {
@@ -138,6 +190,52 @@ void addSessionCommands(ClientDriver& driver) {
     });
     driver.addCommand("session_state", [](ClientDriver& self, const QString&) {
         self.emitEvent("session_state", stateOf(driverSession().controller.get()));
+    });
+    // {"text", "to": a seat id, or none for everyone}
+    driver.addCommand("session_poke", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        SessionController* session = driverSession().controller.get();
+        if (!args || !session) return;
+        std::optional<Participant> to;
+        const QString seat = json::text(*args, "to");
+        for (const Participant& one : session->participants())
+            if (one.id == seat) to = one;
+        if (!seat.isEmpty() && !to) {
+            self.emitError(QStringLiteral("session_poke: no such participant"));
+            return;
+        }
+        session->sendMessage(json::text(*args, "text"), to ? &*to : nullptr);
+    });
+    driver.addCommand("session_take_back", [](ClientDriver&, const QString&) {
+        if (SessionController* session = driverSession().controller.get()) session->dropQueuedMessage();
+    });
+    // {"number": one of the own contacts' numbers, "to": [seat ids], "prompt"}: the host asks.
+    driver.addCommand("session_ask", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        SessionController* session = driverSession().controller.get();
+        if (!args || !session || !session->code()) return;
+        const std::optional<QString> number =
+            PhoneNormalizer(session->code()->countryCode).normalize(json::text(*args, "number"));
+        if (!number) {
+            self.emitError(QStringLiteral("session_ask: not a phone number"));
+            return;
+        }
+        const QString digest = ContactHasher(ContactHasher::decodeSalt(session->code()->salt)).digest(*number);
+        session->askEveryone(digest, participantsAt(*session, *args, "to"),
+                             storyPrompt::parse(json::text(*args, "prompt")));
+    });
+    // {"accepted": flag}
+    driver.addCommand("session_answer_story", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        if (SessionController* session = driverSession().controller.get(); args && session)
+            session->respondToRequest(json::flag(*args, "accepted"));
+    });
+    // {"name", "number", "to": [seat ids]}
+    driver.addCommand("session_share_contact", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        if (SessionController* session = driverSession().controller.get(); args && session)
+            session->shareContact(json::text(*args, "name"), json::text(*args, "number"),
+                                  participantsAt(*session, *args, "to"));
     });
     driver.addCommand("session_leave", [](ClientDriver& self, const QString&) { self.runTask("session_left", leaveSession()); });
 }

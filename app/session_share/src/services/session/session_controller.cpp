@@ -146,6 +146,12 @@ void SessionController::resetForNewSession() {
     ownDigests_.clear();
     owners_.clear();
     lastLabels_.clear();
+    message_.reset();
+    messageQueue_.clear();
+    queuedNotice_.reset();
+    askRound_.reset();
+    storyRequest_.reset();
+    announcement_.reset();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -423,33 +429,48 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
     case WireType::labels:
         takeLabels(frame, atHub, sender);
         break;
-    case WireType::card: {
-        ContactCard card = frame.card();
-        Participant& peer = participantFor(sender);
-        peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(std::move(card));
-        if (atHub) broadcast(frame.taggedFrom(sender), sender);
-        set(result_ ? SessionPhase::live : phase_);
+    case WireType::card:
+        takeCard(frame, atHub, sender);
         break;
-    }
     case WireType::friendRequest:
     case WireType::friendReply:
     case WireType::friendOffer:
     case WireType::friendAccept:
-    case WireType::messageQueued:
-    case WireType::messageDrop:
-    case WireType::sharedContact:
-        // What this device makes of them comes with the session's pokes and friendships.
+        // What this device makes of them comes with the session's friendships.
         if (atHub) passAddressed(frame, sender);
         break;
-    case WireType::message:
-        if (atHub) {
-            if (passAddressed(frame, sender)) break;
-            if (frame.to().isEmpty()) broadcast(frame.taggedFrom(sender), sender);
-        }
+    case WireType::messageQueued:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeMessageQueued(frame, sender);
         break;
+    case WireType::messageDrop:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeMessageDrop(sender);
+        break;
+    case WireType::sharedContact:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeSharedContact(frame, sender);
+        break;
+    case WireType::message: {
+        // A poke longer than any this app sends is cut before it is shown or passed on.
+        WireMessage poke = frame;
+        if (const QString text = frame.text(); text.size() > pokeLimit) poke.body["text"] = text.left(pokeLimit).toStdString();
+        if (atHub) {
+            if (passAddressed(poke, sender)) break;
+            if (poke.to().isEmpty()) broadcast(poke.taggedFrom(sender), sender);
+        }
+        takeMessage(poke, sender);
+        break;
+    }
+    // The host asks and announces; only guests answer.
     case WireType::ask:
+        if (!atHub) takeAsk(frame, sender);
+        break;
     case WireType::askReply:
+        if (atHub) takeAskReply(frame, sender);
+        break;
     case WireType::announce:
+        if (!atHub) showAnnouncement(frame);
         break;
     case WireType::ping:
         tell(seat, WireMessage::pong());
@@ -568,6 +589,254 @@ void SessionController::takeLabels(const WireMessage& frame, bool atHub, const Q
     recompute();
 }
 
+void SessionController::takeCard(const WireMessage& frame, bool atHub, const QString& sender) {
+    ContactCard card = frame.card();
+    Participant& peer = participantFor(sender);
+    peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(card);
+    if (atHub) broadcast(frame.taggedFrom(sender), sender);
+    if (peer.card)
+        rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(nameLimit));
+    set(result_ ? SessionPhase::live : phase_);
+}
+
+void SessionController::shareContact(const QString& name, const QString& number,
+                                     const QList<Participant>& participants) {
+    if (closed_ || (name.trimmed().isEmpty() && number.trimmed().isEmpty())) return;
+    for (const Participant& participant : participants) {
+        WireMessage frame;
+        frame.type = WireType::sharedContact;
+        frame.body["from"] = ownSeat_.toStdString();
+        frame.body["to"] = participant.id.toStdString();
+        frame.body["name"] = name.toStdString();
+        frame.body["number"] = number.toStdString();
+        tell(participant.id, frame);
+    }
+}
+
+void SessionController::takeSharedContact(const WireMessage& frame, const QString& sender) {
+    const QString name = frame.name().trimmed().left(nameLimit);
+    const QString number = frame.number().trimmed();
+    if (name.isEmpty() || number.isEmpty()) return;
+    const Participant* peer = seating_.find(sender);
+    const QString senderName = nameOf(sender, Participant::unknownName);
+    receivedContacts_.append(
+        SharedContact{.senderName = senderName, .senderSeat = seatFor(sender), .name = name, .number = number});
+    if (peer) {
+        const qint64 memberId = rememberable(*peer);
+        const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
+        if (memberId > 0 && normal)
+            keepHistory({ConnectRow{.number = *normal,
+                                    .memberId = memberId,
+                                    .memberName = peer->name,
+                                    .lastSeen = QDateTime::currentDateTime()}});
+    }
+    emit changed();
+}
+
+QString SessionController::nameOf(const QString& sender, const QString& unknownGuest) const {
+    if (const Participant* peer = seating_.find(sender)) return peer->name;
+    return sender == Seating::hubSeat ? QStringLiteral("The host") : unknownGuest;
+}
+
+void SessionController::sendMessage(const QString& text, const Participant* to) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || closed_) return;
+    const QString target = to ? to->id : QString();
+    const WireMessage frame = WireMessage::message(ownSeat_, trimmed, target);
+    if (role_ == SessionRole::hub && target.isEmpty())
+        broadcast(frame, QString());
+    else
+        tell(target, frame);
+}
+
+void SessionController::takeMessage(const WireMessage& frame, const QString& sender) {
+    ChatMessage poke{.from = sender,
+                     .name = nameOf(sender, Participant::unknownName),
+                     .text = frame.text(),
+                     .toEveryone = frame.to().isEmpty()};
+    if (!message_) {
+        message_ = std::move(poke);
+    } else {
+        messageQueue_.append(std::move(poke));
+        const qint64 waiting =
+            std::count_if(messageQueue_.cbegin(), messageQueue_.cend(),
+                          [&](const ChatMessage& queued) { return queued.from == sender; }) +
+            (message_->from == sender ? 1 : 0);
+        tell(sender, WireMessage::messageQueued(ownSeat_, sender, waiting));
+    }
+    emit changed();
+}
+
+void SessionController::clearMessage() {
+    if (closed_ || !message_) return;
+    if (messageQueue_.isEmpty())
+        message_.reset();
+    else
+        message_ = messageQueue_.takeFirst();
+    emit changed();
+}
+
+void SessionController::takeMessageQueued(const WireMessage& frame, const QString& sender) {
+    queuedNotice_ =
+        QueuedNotice{.from = sender, .name = nameOf(sender, QStringLiteral("They")), .waiting = frame.waiting()};
+    emit changed();
+}
+
+void SessionController::dropQueuedMessage() {
+    std::optional<QueuedNotice> notice = std::exchange(queuedNotice_, std::nullopt);
+    if (!notice || closed_) return;
+    tell(notice->from, WireMessage::messageDrop(ownSeat_, notice->from));
+    emit changed();
+}
+
+void SessionController::clearQueuedNotice() {
+    if (closed_ || !queuedNotice_) return;
+    queuedNotice_.reset();
+    emit changed();
+}
+
+void SessionController::takeMessageDrop(const QString& sender) {
+    for (qsizetype i = messageQueue_.size() - 1; i >= 0; --i)
+        if (messageQueue_[i].from == sender) {
+            messageQueue_.removeAt(i);
+            emit changed();
+            return;
+        }
+}
+
+void SessionController::askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt) {
+    if (role_ != SessionRole::hub || closed_) return;
+    tell(participant.id, WireMessage::ask(digest, prompt, participant.id).taggedFrom(Seating::hubSeat));
+}
+
+void SessionController::askEveryone(const QString& digest, const QList<Participant>& participants,
+                                    StoryPrompt prompt) {
+    if (role_ != SessionRole::hub || closed_ || participants.isEmpty()) return;
+    AskRound round{.digest = digest, .prompt = prompt};
+    for (const Participant& participant : participants) round.waiting.insert(participant.id);
+    askRound_ = std::move(round);
+    for (const Participant& participant : participants) askToTell(digest, participant, prompt);
+}
+
+void SessionController::takeAsk(const WireMessage& frame, const QString& sender) {
+    const QString digest = frame.digest();
+    storyRequest_ = StoryRequest{.asker = nameOf(sender, QStringLiteral("The host")),
+                                 .subject = nameForDigest(digest).value_or(QStringLiteral("a contact you share")),
+                                 .digest = digest,
+                                 .prompt = frame.prompt()};
+    emit changed();
+}
+
+void SessionController::respondToRequest(bool accepted) {
+    if (!storyRequest_) return;
+    const StoryRequest request = *std::exchange(storyRequest_, std::nullopt);
+    tell(Seating::hubSeat, WireMessage::askReply(accepted, request.digest, request.prompt));
+    emit changed();
+}
+
+void SessionController::takeAskReply(const WireMessage& frame, const QString& sender) {
+    const Participant* peer = seating_.find(sender);
+    if (!peer) return;
+    const bool accepted = frame.accepted();
+    if (askRound_ && askRound_->waiting.remove(sender)) {
+        if (accepted) {
+            askRound_->acceptedIds.append(sender);
+            askRound_->acceptedNames.append(peer->name);
+        }
+        if (!askRound_->waiting.isEmpty()) return;
+        const AskRound round = *std::exchange(askRound_, std::nullopt);
+        if (round.acceptedIds.isEmpty())
+            set(phase_, QStringLiteral("Nobody took that one"));
+        else
+            announce(round.acceptedIds, round.acceptedNames, round.digest, round.prompt);
+        return;
+    }
+    if (accepted)
+        announce({sender}, {peer->name}, frame.digest(), frame.prompt());
+    else
+        set(phase_, peer->name + QStringLiteral(" passed on that one"));
+}
+
+void SessionController::announce(const QStringList& ids, const QStringList& names, const QString& digest,
+                                 StoryPrompt prompt) {
+    const WireMessage frame = WireMessage::announce(digest, prompt, ids, names);
+    broadcast(frame, QString());
+    showAnnouncement(frame);
+}
+
+void SessionController::showAnnouncement(const WireMessage& frame) {
+    QStringList tellers;
+    for (const QString& name : frame.tellers()) tellers.append(name.left(nameLimit));
+    announcement_ = StoryAnnouncement{
+        .tellers = std::move(tellers),
+        .mine = frame.tellerIds().contains(ownSeat_),
+        .subject = nameForDigest(frame.digest()).value_or(QStringLiteral("someone you both know")),
+        .prompt = frame.prompt()};
+    emit changed();
+}
+
+void SessionController::clearAnnouncement() {
+    if (closed_ || !announcement_) return;
+    announcement_.reset();
+    emit changed();
+}
+
+qint64 SessionController::rememberable(const Participant& participant) const {
+    if (!participant.remember || participant.userId < 1) return 0;
+    if (participant.userId == setup_.accountIds().userId) return 0;
+    return participant.userId;
+}
+
+void SessionController::keepMutualHistory() {
+    if (!history_ || !result_ || result_->mutual.isEmpty()) return;
+    QMap<int, QString> idOfSeat;
+    for (const Participant& peer : seating_.all()) idOfSeat.insert(seatFor(peer.id), peer.id);
+    QList<const Participant*> byPosition;
+    for (const PeerSummary& summary : result_->peers) {
+        auto id = idOfSeat.constFind(summary.seat);
+        byPosition.append(id == idOfSeat.cend() ? nullptr : seating_.find(*id));
+    }
+    QList<qint64> memberIds;
+    for (const Participant* peer : byPosition) memberIds.append(peer ? rememberable(*peer) : 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<ConnectRow> rows;
+    for (const MutualContact& contact : result_->mutual)
+        for (int position : contact.peers) {
+            if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
+            for (const QString& number : contact.numbers)
+                rows.append(ConnectRow{.number = number,
+                                       .memberId = memberIds[position],
+                                       .memberName = byPosition[position]->name,
+                                       .lastSeen = now});
+        }
+    keepHistory(rows);
+}
+
+void SessionController::keepHistory(const QList<ConnectRow>& rows) {
+    if (!history_) return;
+    QList<ConnectRow> fresh;
+    for (const ConnectRow& row : rows) {
+        const QString key = row.number + u'|' + QString::number(row.memberId) + u'|' + row.memberName;
+        if (keptRows_.contains(key)) continue;
+        keptRows_.insert(key);
+        fresh.append(row);
+    }
+    if (!fresh.isEmpty()) startTask(QStringLiteral("connect history"), history_->keep(std::move(fresh)));
+}
+
+void SessionController::rememberMutual(const QString& number, const QString& name) {
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty() || !setup_.trusted) return;
+    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(trimmed);
+    if (!normal) return;
+    TrustedContact record;
+    record.number = *normal;
+    record.name = name;
+    record.lastSeen = QDateTime::currentDateTime();
+    record.appOpen = true;
+    startTask(QStringLiteral("trusted contacts"), setup_.trusted->remember(std::move(record)));
+}
+
 Participant& SessionController::participantFor(const QString& id) {
     if (Participant* known = seating_.find(id)) return *known;
     seating_.put(Participant{.id = id});
@@ -589,6 +858,7 @@ void SessionController::recompute() {
                           .peers = std::move(peers)};
     set(SessionPhase::live);
     maybeSendLabels(hashes);
+    keepMutualHistory();
 }
 
 void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {

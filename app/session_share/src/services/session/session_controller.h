@@ -8,10 +8,14 @@
 // one process. Dialing, seating and pinging live in classes of their own.
 #include "device/src/contact_entry.h"
 #include "device/src/contacts_cache.h"
+#include "device/src/trusted_contacts.h"
 #include "device/src/vcard_contacts_repository.h"
+#include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_payload.h"
+#include "session_share/src/models/story.h"
+#include "session_share/src/services/connect_history.h"
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
 #include "session_share/src/services/session/dialer.h"
@@ -65,6 +69,18 @@ struct SessionControllerSetup {
     std::shared_ptr<RelayJoiner> relay = std::make_shared<UnavailableRelayJoiner>();
     // The app's error-to-sentence function, for errors that carry no sentence of their own.
     std::function<QString(std::exception_ptr)> sentenceFor;
+    // The people met in sessions, when the contacts add-on made the shared list.
+    QPointer<TrustedContacts> trusted;
+};
+
+// A contact another participant gave this member in the session.
+struct SharedContact {
+    QString senderName;
+    int senderSeat = 0;
+    QString name;
+    QString number;
+
+    bool operator==(const SharedContact&) const = default;
 };
 
 class SessionController : public Listenable {
@@ -88,6 +104,8 @@ public:
     // Longest name kept from a peer, and most digests kept from one digest frame.
     static constexpr qsizetype nameLimit = 100;
     static constexpr qsizetype digestLimit = 50000;
+    // Longest poke text kept from a peer.
+    static constexpr qsizetype pokeLimit = 280;
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -109,6 +127,7 @@ public:
     void setShareNames(bool share) { shareNames_ = share; }
     void setRemember(bool remember) { remember_ = remember; }
     void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
+    void setHistory(ConnectHistory* history) { history_ = history; }
     // A code replaced while links to it may still be in progress.
     void retireToken(const QString& token) { retiredTokens_.insert(token); }
 
@@ -142,6 +161,29 @@ public:
     // Seats whose contacts the member hid in the view; nothing is sent.
     ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
     void toggleHiddenSeat(int seat);
+    // Pokes: to one participant, or to everyone without one. The receiver shows one at a time
+    // and queues the rest; the sender hears how many wait and may take the newest back.
+    void sendMessage(const QString& text, const Participant* to = nullptr);
+    void clearMessage();
+    void dropQueuedMessage();
+    void clearQueuedNotice();
+    const std::optional<ChatMessage>& message() const { return message_; }
+    const QList<ChatMessage>& messageQueue() const { return messageQueue_; }
+    const std::optional<QueuedNotice>& queuedNotice() const { return queuedNotice_; }
+
+    // The story game. The host asks one participant, or several in one round whose tellers are
+    // announced once everyone answered; a guest answers the request it was shown.
+    void askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt);
+    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt);
+    void respondToRequest(bool accepted);
+    void clearAnnouncement();
+    const std::optional<StoryRequest>& storyRequest() const { return storyRequest_; }
+    const std::optional<StoryAnnouncement>& announcement() const { return announcement_; }
+
+    // Gives one contact to each of the participants.
+    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
+    // Contacts others gave this member, in the order they arrived.
+    const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
     // The friendOffer (or friendAccept) frame this device sends to a seat.
     WireMessage friendWire(const QString& to, bool accept) const;
 
@@ -171,6 +213,25 @@ private:
     // Passes an addressed frame on from the host; true when it was for another guest.
     bool passAddressed(const WireMessage& frame, const QString& sender);
     Participant& participantFor(const QString& id);
+    void takeCard(const WireMessage& frame, bool atHub, const QString& sender);
+    void takeSharedContact(const WireMessage& frame, const QString& sender);
+    void takeMessage(const WireMessage& frame, const QString& sender);
+    void takeMessageQueued(const WireMessage& frame, const QString& sender);
+    void takeMessageDrop(const QString& sender);
+    void takeAsk(const WireMessage& frame, const QString& sender);
+    void takeAskReply(const WireMessage& frame, const QString& sender);
+    void announce(const QStringList& ids, const QStringList& names, const QString& digest, StoryPrompt prompt);
+    void showAnnouncement(const WireMessage& frame);
+    // The sender's participant name, or the fallback for an unknown host or guest.
+    QString nameOf(const QString& sender, const QString& unknownGuest) const;
+
+    // The connection history: the user id a participant may be recorded under (0: never),
+    // the rows of the latest comparison, and rows not yet written by this controller.
+    qint64 rememberable(const Participant& participant) const;
+    void keepMutualHistory();
+    void keepHistory(const QList<ConnectRow>& rows);
+    // Adds a participant's own card number to the people met in sessions.
+    void rememberMutual(const QString& number, const QString& name);
 
     QCoro::Task<> loadContacts();
     QCoro::Task<QList<ContactEntry>> accountEntries();
@@ -199,6 +260,8 @@ private:
     bool shareNames_ = false;
     bool remember_ = false;
     QString ownRelayToken_;
+    QPointer<ConnectHistory> history_;
+    QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
@@ -221,6 +284,20 @@ private:
     QMap<QString, QString> lastLabels_;  // the last labels frame sent
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;
+    QList<SharedContact> receivedContacts_;
+    std::optional<ChatMessage> message_;
+    QList<ChatMessage> messageQueue_;  // oldest first
+    std::optional<QueuedNotice> queuedNotice_;
+    struct AskRound {
+        QString digest;
+        StoryPrompt prompt = StoryPrompt::tellStory;
+        QSet<QString> waiting{};  // seat ids not answered yet
+        QStringList acceptedIds{};
+        QStringList acceptedNames{};  // in the order of the answers
+    };
+    std::optional<AskRound> askRound_;
+    std::optional<StoryRequest> storyRequest_;
+    std::optional<StoryAnnouncement> announcement_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
 };

@@ -69,6 +69,12 @@ struct HandGuest {
 struct InMemorySession {
     static inline const QString defaultCard = vcard({{QStringLiteral("Zed"), QStringLiteral("+15550000000")}});
 
+    // What a test sets on a controller by its member's name, before it hosts or joins.
+    struct Prepare {
+        std::function<void(const QString& name, SessionControllerSetup&)> setup;
+        std::function<void(const QString& name, SessionController&)> controller;
+    };
+
     VirtualTime time;
     QMap<QString, QString> vcards;  // name to the vCard text of their contacts
     std::unique_ptr<SessionController> host;
@@ -78,8 +84,10 @@ struct InMemorySession {
     std::vector<std::unique_ptr<HandGuest>> handGuests;
     int dials = 0;
 
-    explicit InMemorySession(QMap<QString, QString> cards = {}, bool hostSharesNames = false)
-        : vcards(std::move(cards)) {
+    Prepare prepare;
+
+    explicit InMemorySession(QMap<QString, QString> cards = {}, bool hostSharesNames = false, Prepare ready = {})
+        : vcards(std::move(cards)), prepare(std::move(ready)) {
         host = make(QStringLiteral("Hosty"), QStringLiteral("host-device"), hostSharesNames);
         watch(host->startHosting());
         contactsRead(*host);
@@ -102,8 +110,10 @@ struct InMemorySession {
         setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
         setup.lanConnect = [this](SessionPayload, std::chrono::milliseconds) { return connectToHost(); };
         setup.contactsFile = vcfSource(vcards.value(name, defaultCard));
+        if (prepare.setup) prepare.setup(name, setup);
         auto controller = std::make_unique<SessionController>(std::move(setup));
         controller->setShareNames(shareNames);
+        if (prepare.controller) prepare.controller(name, *controller);
         QStringList* log = &notices[controller.get()];
         QObject::connect(controller.get(), &SessionController::noticed, [log](const QString& text) { log->append(text); });
         return controller;
@@ -138,7 +148,7 @@ struct InMemorySession {
     }
 
     // A guest that has said hello under that name and then says what the test sends.
-    HandGuest& handGuest(const QString& name, const QString& device) {
+    HandGuest& handGuest(const QString& name, const QString& device, bool remember = false, qint64 userId = 0) {
         auto [guestEnd, hubEnd] = test::MemoryPeerLink::pair();
         host->acceptGuest(std::move(hubEnd));
         auto sealing = watch(sealedAsMember(std::move(guestEnd), host->code()->sessionKey));
@@ -146,7 +156,7 @@ struct InMemorySession {
         auto guest = std::make_unique<HandGuest>();
         guest->link = std::move(*sealing->value);
         guest->record = std::make_unique<LinkRecord>(*guest->link);
-        guest->link->send(WireMessage::hello(host->code()->token, name, false, false, device));
+        guest->link->send(WireMessage::hello(host->code()->token, name, false, remember, device, QString(), userId));
         settle();
         handGuests.push_back(std::move(guest));
         return *handGuests.back();
