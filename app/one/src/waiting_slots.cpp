@@ -7,6 +7,7 @@
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "api_client/src/api_client.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/ui/call_screens.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "create/src/create_drafts.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
@@ -64,7 +65,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.probes), callEngine),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground), callEngine),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.callMember), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation), chatAddOns),
@@ -118,16 +118,15 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),
         waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),
+        waiting(VELTO_SLOT(CallScreens::hooks.routeOf), callEngine),
+        waiting(VELTO_SLOT(CallScreens::hooks.warmRelays), callEngine),
+        waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
         waiting(VELTO_SLOT(VeltoCalls::hooks.stunServers), callEngine),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.callDetails), callEngine),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.barActions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), chatAddOns),

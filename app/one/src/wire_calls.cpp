@@ -1,6 +1,16 @@
-// The calls' slots: the device's microphone, camera and peer connections, on GStreamer.
+// The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
+// call page, calling from a chat or a member page, and the call line's details.
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/ui/call_actions.h"
+#include "chat_advanced/src/ui/call_details.h"
+#include "chat_advanced/src/ui/call_page.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "one/src/service_wiring.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/recording_indicators.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 namespace velto {
@@ -10,6 +20,23 @@ namespace {
 GstWebRtc& device() {
     static GstWebRtc rtc;
     return rtc;
+}
+
+// An incoming call rings on the call page, unless the camera records; then it opens once the
+// camera stops while the call still rings.
+void ringOnThePage() {
+    if (!RecordingNow::camera().value()) startTask(QStringLiteral("call page"), showCallPage());
+}
+
+bool followCamera() {
+    static const bool following = [] {
+        QObject::connect(&RecordingNow::camera(), &Listenable::changed, &RecordingNow::camera(), [] {
+            const CallState& state = VeltoCalls::instance().state();
+            if (state.phase == CallPhase::ringing && !state.outgoing) ringOnThePage();
+        });
+        return true;
+    }();
+    return following;
 }
 
 }  // namespace
@@ -25,6 +52,18 @@ SubsystemWiring callsWiring() {
                     VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
                         return device().createPeerConnection(std::move(configuration));
                     })),
+                wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
+                             [] { return RouteRegistry::has(callPages::call); }),
+                set(VELTO_SLOT(VeltoCalls::hooks.onRing), std::function<void()>(ringOnThePage)),
+                wiring::step(QStringLiteral("RecordingNow::camera (rings when it stops)"), [] { followCamera(); },
+                             followCamera),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.callDetails),
+                    std::function<QCoro::Task<>(QWidget*, ChatHandle, ChatLine)>(showCallDetails)),
+                set(VELTO_SLOT(MemberPageHooks::hooks.callMember), MemberPageHooks::MemberAction(callMember)),
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
+                              [] { VeltoChatExtensions::hooks.barActions.push_back(callBarAction()); }),
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems),
+                              [] { VeltoChatExtensions::hooks.chatMenuItems.push_back(videoCallMenuItem()); }),
             }};
 }
 

@@ -115,7 +115,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
         {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
         {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
-        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc}};
+        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
+        // The call page and the call details.
+        {"call_end", 0xe0b1}, {"mic_off", 0xe02b}, {"hearing", 0xe023}, {"switch_camera", 0xe41e},
+        {"fullscreen_exit", 0xe5d1}, {"voicemail", 0xe0d9}, {"cloud", 0xe2bd}, {"sync", 0xe627},
+        {"message", 0xe0c9}};
     return table;
 }
 }  // namespace
