@@ -13,7 +13,6 @@
 #include "words/src/velto_when.h"
 
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,24 +130,26 @@ QWidget* callDetailsContent(const ChatLine& line, const QString& chatName, bool 
     actions->addWidget(actionButton(QStringLiteral("delete"), QStringLiteral("Delete"), scheme.error, deleteKey, content));
     column->addLayout(actions);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(theme.metrics.spacing.m);
-    grid->setVerticalSpacing(theme.metrics.spacing.m);
-    int row = 0;
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(theme.metrics.spacing.m);
     for (const CallDetailRow& detail : callDetailRows(line, chatName)) {
-        grid->addWidget(new VeltoIcon(detail.icon, 22, theme.mutedText(), content), row, 0, 2, 1, Qt::AlignTop);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(theme.metrics.spacing.m);
+        row->addWidget(new VeltoIcon(detail.icon, 22, theme.mutedText(), content), 0, Qt::AlignTop);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(0);
         auto* title = new QLabel(detail.title, content);
         theme.text.labelMedium.withColour(theme.mutedText()).applyTo(title);
-        grid->addWidget(title, row, 1);
+        words->addWidget(title);
         auto* value = new QLabel(detail.value, content);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         theme.text.bodyLarge.withColour(scheme.onSurface).applyTo(value);
-        grid->addWidget(value, row + 1, 1);
-        row += 2;
+        words->addWidget(value);
+        row->addLayout(words, 1);
+        rows->addLayout(row);
     }
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    column->addLayout(rows);
     return content;
 }
 

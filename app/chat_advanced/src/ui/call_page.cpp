@@ -227,7 +227,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     voicemail_ = makeVoicemailControls();
     column->addWidget(voicemail_);
     controls_ = makeCallControls();
-    column->addWidget(controls_, 0, Qt::AlignHCenter);
+    column->addWidget(controls_);
     bottomGap_ = new QWidget(this);
     column->addWidget(bottomGap_);
 
@@ -300,8 +300,13 @@ QWidget* CallPage::makeVoicemailControls() {
 
 QWidget* CallPage::makeCallControls() {
     const Theme& theme = Theme::of(this);
-    auto* box = new ControlsBox(this);
+    auto* holder = new QWidget(this);
+    auto* centred = new QHBoxLayout(holder);
+    centred->setContentsMargins(0, 0, 0, 0);
+    auto* box = new ControlsBox(holder);
     box->setMaximumWidth(440);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centred->addWidget(box);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
                              theme.metrics.spacing.l);
@@ -337,7 +342,7 @@ QWidget* CallPage::makeCallControls() {
     grid->addWidget(more_, 1, 0);
     grid->addWidget(flip_, 1, 1);
     grid->addWidget(end, 1, 2);
-    return box;
+    return holder;
 }
 
 QString CallPage::statusText() const { return flashing_->isVisible() ? flashingStatus_->text() : status_->text(); }

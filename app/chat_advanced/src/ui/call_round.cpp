@@ -3,6 +3,7 @@
 #include "chat_advanced/src/ui/call_colours.h"
 #include "ui/src/velto_icons.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace velto {
@@ -11,7 +12,8 @@ namespace {
 
 constexpr int labelGap = 8;
 constexpr int labelHeight = 18;
-constexpr int roundWidth = 84;
+constexpr int roundWidth = 96;
+constexpr int ring = 4;  // room for the focus ring around the circle
 
 }  // namespace
 
@@ -37,22 +39,33 @@ void CallRound::setParts(CallRoundParts parts) {
     update();
 }
 
+void CallRound::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CallRound::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 QSize CallRound::sizeHint() const {
-    return {roundWidth, circle() + (parts_.label.isEmpty() ? 0 : labelGap + labelHeight)};
+    return {parts_.label.isEmpty() ? circle() + 2 * ring : roundWidth,
+            circle() + 2 * ring + (parts_.label.isEmpty() ? 0 : labelGap + labelHeight)};
 }
 
 void CallRound::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    const QRectF disc((this->width() - circle()) / 2.0, 0, circle(), circle());
+    const QRectF disc((this->width() - circle()) / 2.0, ring, circle(), circle());
 
     QColor fill = parts_.colour ? *parts_.colour : QColor::fromRgba(parts_.on ? callColours::ink : callColours::roundOff);
     if (!enabled) fill = QColor::fromRgba(callColours::roundDisabled);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(disc);
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(QColor::fromRgba(callColours::ink), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc.adjusted(-3, -3, 3, 3));

@@ -36,11 +36,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override {}  // the engine's state decides, not the press
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    int circle() const { return parts_.small ? 48 : 64; }
+    int circle() const { return parts_.small ? 52 : 64; }
 
     CallRoundParts parts_;
+    bool keyboardFocus_ = false;  // the ring shows only for focus that came by the keyboard
 };
 
 }  // namespace velto

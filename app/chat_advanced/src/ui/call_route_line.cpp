@@ -33,7 +33,7 @@ CallRouteLine::CallRouteLine(qint64 userId, bool onDark, bool pill, QWidget* par
     text_ = new QLabel(this);
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignCenter);
-    row->addWidget(text_, 1);
+    row->addWidget(text_);
     row->addStretch();
     refresh();
 }
