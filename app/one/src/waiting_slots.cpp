@@ -63,7 +63,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPageHooks::hooks.memberShown), callEngine),
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
         waiting(VELTO_SLOT(VeltoChat::hooks.probes), callEngine),
-        waiting(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
@@ -118,11 +117,9 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),
         waiting(VELTO_SLOT(CallScreens::hooks.routeOf), callEngine),
         waiting(VELTO_SLOT(CallScreens::hooks.warmRelays), callEngine),
         waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.stunServers), callEngine),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),

@@ -1,12 +1,16 @@
 // The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
 // call page, calling from a chat or a member page, and the call line's details.
+#include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "notifications/src/push_message.h"
+#include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
+#include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
@@ -17,8 +21,16 @@ namespace velto {
 
 namespace {
 
+// VELTO_CALLS_LOOPBACK=1 keeps calls on this machine, for window tests: ICE offers 127.0.0.1
+// alone and asks no STUN server.
+bool loopbackOnly() { return qEnvironmentVariable("VELTO_CALLS_LOOPBACK") == QLatin1String("1"); }
+
 GstWebRtc& device() {
-    static GstWebRtc rtc;
+    static GstWebRtc rtc = [] {
+        GstWebRtc::Options options;
+        if (loopbackOnly()) options.output.localAddresses = {QStringLiteral("127.0.0.1")};
+        return GstWebRtc(options);
+    }();
     return rtc;
 }
 
@@ -26,6 +38,14 @@ GstWebRtc& device() {
 // camera stops while the call still rings.
 void ringOnThePage() {
     if (!RecordingNow::camera().value()) startTask(QStringLiteral("call page"), showCallPage());
+}
+
+bool declinePortOpen() {
+    static const bool open = [] {
+        VeltoCallAlerts::install([]() -> VeltoCalls& { return VeltoCalls::instance(); }, Preferences::instance());
+        return true;
+    }();
+    return open;
 }
 
 bool followCamera() {
@@ -52,6 +72,17 @@ SubsystemWiring callsWiring() {
                     VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
                         return device().createPeerConnection(std::move(configuration));
                     })),
+                set(VELTO_SLOT(VeltoCalls::hooks.stunServers), std::function<QStringList()>([] {
+                        return loopbackOnly() ? QStringList() : CallConnection::builtInStun;
+                    })),
+                set(VELTO_SLOT(VeltoCalls::hooks.settled), std::function<std::optional<QString>(const QString&)>([](const QString& id) {
+                        return VeltoCallAlerts::settled(Preferences::instance(), id);
+                    })),
+                set(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground),
+                    std::function<void(const NoticeResponse&)>([](const NoticeResponse& response) {
+                        VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
+                    })),
+                wiring::step(QStringLiteral("VeltoCallAlerts::declinePort"), [] { declinePortOpen(); }, declinePortOpen),
                 wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
                              [] { return RouteRegistry::has(callPages::call); }),
                 set(VELTO_SLOT(VeltoCalls::hooks.onRing), std::function<void()>(ringOnThePage)),
