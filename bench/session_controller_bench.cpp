@@ -30,12 +30,18 @@ void runUntil(const std::function<bool()>& done) {
 
 QCoro::Task<std::optional<QString>> loopbackAddress() { co_return QStringLiteral("127.0.0.1"); }
 
+QCoro::Task<bool> oneContact(VCardContactsRepository& source) {
+    source.usePickedText(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Zed\nTEL:+15550000000\nEND:VCARD\n"));
+    co_return true;
+}
+
 std::unique_ptr<SessionController> controller(const QString& name, const QString& device) {
     SessionControllerSetup setup;
     setup.name = name;
     setup.deviceId = device;
     setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
     setup.lanAddress = [] { return loopbackAddress(); };
+    setup.contactsFile = oneContact;
     return std::make_unique<SessionController>(std::move(setup));
 }
 
@@ -111,6 +117,7 @@ void pingTick(benchmark::State& state) {
         setup.name = QStringLiteral("Guest");
         setup.deviceId = QStringLiteral("dev-%1").arg(n);
         setup.lanAddress = [] { return loopbackAddress(); };
+        setup.contactsFile = oneContact;
         setup.lanConnect = [&host](SessionPayload, std::chrono::milliseconds) -> QCoro::Task<std::unique_ptr<PeerLink>> {
             auto [guestEnd, hubEnd] = test::MemoryPeerLink::pair();
             host->acceptGuest(std::move(hubEnd));

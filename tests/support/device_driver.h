@@ -76,6 +76,43 @@ struct CallState {
     static CallState of(const Json& event);
 };
 
+// A session as the driver's session events show it.
+struct SessionState {
+    struct Person {
+        QString id;
+        QString name;
+        bool present = false;
+    };
+    struct Mutual {
+        QString name;
+        QStringList numbers;
+        QStringList holders;  // the seat ids of the others who have it
+    };
+
+    QString role;   // "hub", "member" or ""
+    QString phase;  // "idle", "loadingContacts", "waitingForPeer", "connecting", "exchanging", "live", "failed"
+    QString detail;
+    QString error;
+    bool ended = false;
+    QString seat;
+    QString code;
+    QList<Person> participants;
+    QList<Mutual> mutual;
+
+    static SessionState of(const Json& event);
+    // The names of the mutual contacts, each followed by ":" and its holders joined with ",".
+    QStringList mutualHolders() const;
+};
+
+// How a driver hosts or joins a session.
+struct SessionOptions {
+    QString name;
+    QString lanAddress = QStringLiteral("127.0.0.1");
+    QString bind = QStringLiteral("127.0.0.1");
+    bool shareNames = false;
+    bool remember = false;
+};
+
 // What chatWait waits for besides the text.
 struct LineWait {
     bool delivered = false;
@@ -188,6 +225,19 @@ public:
     // The call state once `wanted` holds for it; none (and a failure) when it never did.
     std::optional<CallState> callOnce(const std::function<bool(const CallState&)>& wanted);
     CallState callDecline();
+
+    // ---- Sessions on 127.0.0.1
+    // The driver's contacts become the cards of that vCard file; their number.
+    qint64 sessionContacts(const QString& vcfPath);
+    // The session once it waits for guests (or failed).
+    SessionState sessionHost(const SessionOptions& options);
+    // The session once it is live (or failed).
+    SessionState sessionJoin(const QString& code, const SessionOptions& options);
+    SessionState sessionState();
+    // The first session change not read yet for which `wanted` holds (the changes before it
+    // are read too); none, and a failure, when none came in time.
+    std::optional<SessionState> sessionWhere(const std::function<bool(const SessionState&)>& wanted);
+    SessionState sessionLeave();
 
 private:
     // Sends "<command> <args>" and answers the event `event` it ends with.

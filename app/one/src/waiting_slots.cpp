@@ -19,7 +19,6 @@
 #include "media/src/ui/save_file_to_device.h"
 #include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
-#include "photo_editor/src/photo_editor_faces.h"
 #include "security/src/ui/approve_device_page.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -60,9 +59,7 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.memberShown), callEngine),
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
-        waiting(VELTO_SLOT(VeltoChat::hooks.probes), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
@@ -111,14 +108,10 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
-        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces), camera),
-        waiting(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(CallScreens::hooks.routeOf), callEngine),
-        waiting(VELTO_SLOT(CallScreens::hooks.warmRelays), callEngine),
         waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 

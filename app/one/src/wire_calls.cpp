@@ -1,10 +1,16 @@
 // The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
-// call page, calling from a chat or a member page, and the call line's details.
+// call page, calling from a chat or a member page, and the call line's details; the
+// direct signals of the chat socket and the route warm-up of member pages.
 #include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
+#include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
 #include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "notifications/src/push_message.h"
@@ -95,6 +101,16 @@ SubsystemWiring callsWiring() {
                               [] { VeltoChatExtensions::hooks.barActions.push_back(callBarAction()); }),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems),
                               [] { VeltoChatExtensions::hooks.chatMenuItems.push_back(videoCallMenuItem()); }),
+                set(VELTO_SLOT(VeltoChat::hooks.probes),
+                    std::function<void(const std::vector<Json>&)>(DirectSignals::dispatch)),
+                // Opening a member's page or quick actions finds the way to them before a call.
+                set(VELTO_SLOT(MemberPageHooks::hooks.memberShown),
+                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
+                set(VELTO_SLOT(CallScreens::hooks.routeOf), std::function<CallRouteFacts(qint64)>([](qint64 userId) {
+                        const CallProbe& probe = CallProbe::instance();
+                        return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
+                    })),
+                set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
             }};
 }
 

@@ -1,12 +1,17 @@
 // The camera's slots: the capture page behind the home screen's Camera place and the attach
-// flow's camera, and the selfie camera of the conversation page with its data-saver test.
+// flow's camera, the selfie camera of the conversation page with its data-saver test, and the
+// face looks of the photo editor.
 #include "camera/src/ui/windows_camera_page.h"
+#include "camera_roll/src/camera_settings.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "face_filters/src/ui/faces_page.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
+#include "photo_editor/src/photo_editor_faces.h"
+#include "toolkit/src/route_registry.h"
 #include "platform/src/preferences.h"
 #include "selfie/src/live_selfie_camera.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
@@ -73,6 +78,16 @@ QCoro::Task<std::optional<QByteArray>> recordVideoNote(QWidget* context, std::op
     co_return co_await recording;
 }
 
+// attachFacesToPhotoEditor fills both of the editor's face slots; its "Faces" button follows the
+// camera's face-filter switch, which starts off.
+template <typename Slot>
+HookSlot facesAttached(wiring::SlotRef<Slot> ref) {
+    Slot* slot = ref.slot;
+    return HookSlot{std::move(ref.name), slot, false,
+                    [] { attachFacesToPhotoEditor([] { return CameraSettings::instance().faceFilters(); }); },
+                    [slot] { return wiring::holds(*slot); }};
+}
+
 }  // namespace
 
 SubsystemWiring cameraWiring() {
@@ -95,6 +110,10 @@ SubsystemWiring cameraWiring() {
                     recordVideoNote)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.dataSaverOn), std::function<bool()>(selfieDataSaverOn)),
             wiring::step(QStringLiteral("loadSelfieSettings"), loadSelfieSettings, [] { return settingsLoaded; }),
+            facesAttached(VELTO_SLOT(PhotoEditorFaces::hooks.editFaces)),
+            facesAttached(VELTO_SLOT(PhotoEditorFaces::hooks.shownTest)),
+            wiring::step(QStringLiteral("RouteRegistry::faces"), registerFacesPages,
+                         [] { return RouteRegistry::has(facesPages::faces); }),
         }};
 }
 

@@ -71,6 +71,8 @@ TEST(StartUpWiring, ASlotNeitherWiredNorWaitingFailsAndSoDoesAWaitingSlotThatIsF
             hooks.wired = something;
             hooks.waitsButWired = something;
         });
+        // Empty here whatever start-up filled it with before.
+        ScopedRestore chat(VeltoChat::hooks, [](VeltoChat::Hooks& hooks) { hooks.probes = nullptr; });
         // Rows that do not fill the slot they name, a slot set by two rows, and a row filling a
         // slot that is not listed (VeltoChat's are not in this fixture's list).
         const SubsystemWiring table{QStringLiteral("fixture"),

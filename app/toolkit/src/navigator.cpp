@@ -10,6 +10,13 @@ QPointer<Navigator>& rootSlot() {
     static QPointer<Navigator> root;
     return root;
 }
+
+// The routes being built and shown just now: a page that closes itself while it is first shown
+// (a picture that cannot be read closes the editor at once) is popped once its mount is over.
+QList<const Route*>& mounting() {
+    static QList<const Route*> routes;
+    return routes;
+}
 }  // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), overlay_(new Overlay(this)) {
@@ -51,6 +58,7 @@ Route* Navigator::open(std::unique_ptr<Route> route) {
 }
 
 void Navigator::mount(Route* route) {
+    mounting().append(route);
     route->navigator_ = this;
     route->active_ = true;
     route->widget_ = route->build(this);
@@ -58,6 +66,7 @@ void Navigator::mount(Route* route) {
     route->widget_->show();
     restack();
     route->shown();
+    mounting().removeOne(route);
 }
 
 std::unique_ptr<Route> Navigator::takeTop(bool leaving) {
@@ -81,6 +90,11 @@ bool Navigator::pop(std::optional<QVariant> value) {
 bool Navigator::popRoute(Route* route, std::optional<QVariant> value) {
     auto it = std::find_if(routes_.begin(), routes_.end(), [&](auto& r) { return r.get() == route; });
     if (it == routes_.end()) return false;
+    if (mounting().contains(route)) {
+        QMetaObject::invokeMethod(
+            this, [this, route, value = std::move(value)] { popRoute(route, value); }, Qt::QueuedConnection);
+        return true;
+    }
     bool wasTop = route == current();
     std::unique_ptr<Route> taken;
     if (wasTop) {

@@ -47,7 +47,30 @@ struct Recorder : NavigatorObserver {
     }
 };
 
+// A page that finds at once, while it is first shown, that it has nothing to show.
+struct ClosesWhenShown : QLabel {
+    ClosesWhenShown() : QLabel("Nothing to show") {}
+    void showEvent(QShowEvent* event) override {
+        QLabel::showEvent(event);
+        Navigator::close(this, QString("unreadable"));
+    }
+};
+
 }  // namespace
+
+TEST_F(NavFixture, APageThatClosesWhileFirstShownClosesOnceShownWithItsValue) {
+    Pushed<QString> out;
+    Recorder recorder;
+    nav.addObserver(&recorder);
+    pushInto<QString>(nav, PageRoute::of([] { return new ClosesWhenShown; }, {"editor", {}}), out);
+    EXPECT_EQ(recorder.events, QStringList({"push editor"})) << "its mount ends before it goes";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(out.done);
+    EXPECT_EQ(out.value, QString("unreadable"));
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(recorder.events, QStringList({"push editor", "pop editor unreadable"}));
+    nav.removeObserver(&recorder);
+}
 
 TEST_F(NavFixture, PushedPageReturnsTheValueItClosesWith) {
     Pushed<QString> out;

@@ -5,6 +5,7 @@
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/fit_text.h"
+#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/segmented_buttons.h"
@@ -55,6 +56,15 @@ TEST(ChipsAndSegments, TapsSelect) {
     EXPECT_FALSE(action.isSelected());
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(tapped.count(), 1);
+    // From the keyboard: Space and Enter tap, a disabled chip stays as it is.
+    QTest::keyClick(&filter, Qt::Key_Space);
+    EXPECT_FALSE(filter.isSelected());
+    QTest::keyClick(&action, Qt::Key_Return);
+    EXPECT_EQ(tapped.count(), 2);
+    action.setEnabled(false);
+    QTest::keyClick(&action, Qt::Key_Return);
+    EXPECT_EQ(tapped.count(), 2);
+    EXPECT_EQ(filter.focusPolicy(), Qt::StrongFocus);
 
     SegmentedButtons segments({"Day", "Week", "Month"}, 0);
     segments.show();
@@ -179,4 +189,24 @@ TEST(Tooltip, ShowsAboveItsElementAfterTheWait) {
     ASSERT_TRUE(low->isShown());
     EXPECT_GE(low->bubble()->geometry().top(), top->mapTo(&nav, QPoint()).y()) << "below when there is no room";
     low->hide();
+}
+
+TEST(FlowLayout, RowsWrapAndAnItemWiderThanTheRowGetsTheRow) {
+    QWidget holder;
+    auto* flow = new FlowLayout(&holder, 8, 8);
+    auto* shortOne = new QPushButton("Cut");
+    auto* longOne = new QPushButton("Keep only the selection, and then some more words");
+    // A button that may be narrower than its label, as the kit's buttons are.
+    longOne->setMinimumWidth(40);
+    for (QPushButton* button : {shortOne, longOne}) {
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        flow->addWidget(button);
+    }
+    holder.resize(160, 200);
+    holder.show();
+    flow->activate();
+    EXPECT_EQ(shortOne->width(), shortOne->sizeHint().width());
+    EXPECT_GT(longOne->y(), shortOne->y()) << "the long one goes to a row of its own";
+    EXPECT_EQ(longOne->width(), 160);
+    EXPECT_LE(longOne->geometry().right(), holder.rect().right());
 }

@@ -4,6 +4,8 @@
 #include "ui/src/velto_icons.h"
 
 #include <QIcon>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace velto {
 
@@ -51,6 +53,37 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
         setIconSize(QSize(size, size));
     }
     setAccessibleName(label);
+}
+
+QString VeltoButton::shownLabel() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    const int iconGap = 4;  // what Qt's styles keep between the icon and the label
+    if (!icon().isNull()) room -= iconSize().width() + iconGap;
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+}
+
+QSize VeltoButton::minimumSizeHint() const {
+    const QMargins pad = Theme::of(this).metrics.padding.button;
+    int width = pad.left() + pad.right() + fontMetrics().horizontalAdvance(QStringLiteral("\u2026"));
+    if (!icon().isNull()) width += iconSize().width();
+    return QSize(qMin(width, sizeHint().width()), sizeHint().height());
+}
+
+void VeltoButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownLabel();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void VeltoButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    // A tooltip of the caller's own stays; the whole label shows only while it is cut.
+    if (shownLabel() != text()) setToolTip(text());
+    else if (toolTip() == text()) setToolTip({});
 }
 
 }  // namespace velto

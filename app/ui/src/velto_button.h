@@ -2,7 +2,8 @@
 // The kit's two text buttons: filled (the page's main action, on the primary colour) and
 // outlined (the other actions), each with an optional leading icon, sized and rounded by the
 // theme's button defaults (by default full width, 52 high, with round ends). Their accessible
-// name is their label.
+// name is their label. A label too long for a narrow window ends in "…", with the whole label
+// as the tooltip.
 #include <QPushButton>
 #include <QString>
 
@@ -14,8 +15,16 @@ public:
     enum class Kind { filled, outlined };
     VeltoButton(Kind kind, const QString& label, const QString& icon = {}, QWidget* parent = nullptr);
     Kind kind() const { return kind_; }
+    // As narrow as its icon and a "…": rows that run out of room cut the label.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString shownLabel() const;
+
     Kind kind_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/kit_accessible.h"
@@ -33,11 +34,10 @@ constexpr int edge = 8;
 
 QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
 
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, bool elide = false) {
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     style.applyTo(label);
-    label->setWordWrap(!elide);
-    if (elide) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -115,11 +115,15 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         if (parts.leading) row->addWidget(parts.leading(header_), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(styledLabel(parts.title.value_or(QString()),
-                                     theme.text.titleLarge.withWeight(700).withColour(parts.titleColour.value_or(s.onSurface)),
-                                     header_, true));
-        if (parts.subtitle)
-            texts->addWidget(styledLabel(*parts.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), header_, true));
+        // A long title or subtitle takes a second line, then ends in "…".
+        auto* title = new ElidedText(parts.title.value_or(QString()), 2, header_);
+        theme.text.titleLarge.withWeight(700).withColour(parts.titleColour.value_or(s.onSurface)).applyTo(title);
+        texts->addWidget(title);
+        if (parts.subtitle) {
+            auto* subtitle = new ElidedText(*parts.subtitle, 2, header_);
+            theme.text.bodySmall.withColour(secondaryText(s)).applyTo(subtitle);
+            texts->addWidget(subtitle);
+        }
         row->addLayout(texts, 1);
         column->addWidget(header_);
     }

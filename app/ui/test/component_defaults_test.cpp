@@ -64,6 +64,25 @@ TEST_F(AppThemed, FilledAndOutlinedButtonsSpanTheWidthAt52WithRoundEnds) {
         << "the outline is in the outline variant";
 }
 
+TEST_F(AppThemed, ALabelTooLongForTheButtonIsCutWithItsWholeTextAsTooltip) {
+    const QString label = "Someone else, by ID #, pin or @handle, or a friend of a friend";
+    auto* button = new VeltoButton(VeltoButton::Kind::outlined, label, "add", &window);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(button);
+    window.show();
+    EXPECT_EQ(button->toolTip(), label);
+    EXPECT_EQ(button->accessibleName(), label);
+    // The label keeps within the padding instead of running off both ends.
+    const QImage picture = button->grab().toImage();
+    const int edge = 12;
+    EXPECT_EQ(pixelsNear(picture.copy(0, 8, edge, picture.height() - 16), theme.scheme.primary), 0);
+    EXPECT_EQ(pixelsNear(picture.copy(picture.width() - edge, 8, edge, picture.height() - 16), theme.scheme.primary), 0);
+
+    window.resize(1600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button->toolTip().isEmpty()) << "the whole label shows";
+}
+
 TEST_F(AppThemed, TheSwitchShowsACheckOnlyWhileOn) {
     auto* on = new ToggleSwitch(true, &window);
     auto* off = new ToggleSwitch(false, &window);

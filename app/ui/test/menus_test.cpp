@@ -2,6 +2,7 @@
 // row is chosen, the popup under a rectangle, and the quick-actions popup's widths and answers.
 #include "kit_screen.h"
 #include "screen_probe.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -71,6 +72,18 @@ TEST_F(Menus, AReasonListsTheDisabledRowsLastUnderItsCardAndASubtitleAloneShowsN
     EXPECT_EQ(plain.rowTitles(), QStringList({"A", "B"}));
     EXPECT_FALSE(plain.header());
     EXPECT_FALSE(plain.reasonCard());
+}
+
+TEST_F(Menus, ALongHeaderTitleTakesTwoLinesThenEndsInAnEllipsis) {
+    const QString title = "This draft was changed on another device while you were editing it here";
+    VeltoMenuSheet sheet({.items = {{.title = "A"}}, .title = title + ", and again, and again"}, home);
+    sheet.resize(360, sheet.heightForWidth(360));
+    sheet.show();
+    auto* shown = sheet.header()->findChild<ElidedText*>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->shownLines().size(), 2);
+    EXPECT_TRUE(shown->shownLines().last().endsWith(QChar(0x2026)));
+    EXPECT_EQ(shown->accessibleName(), title + ", and again, and again") << "read whole";
 }
 
 TEST_F(Menus, RowsAreChosenByTheirRules) {

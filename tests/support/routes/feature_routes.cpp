@@ -18,6 +18,8 @@ void addFeatureRoutes(TestService& service) {
     addMessageMarkRoutes(service);
     addMediaFileRoutes(service);
     addCallLogRoutes(service);
+    addDirectLinkRoutes(service);
+    addRouterCheckRoutes(service);
     addChosenPictureRoutes(service);
     addReportRoutes(service);
     addCircleRoutes(service);

@@ -56,6 +56,10 @@ void addMessageMarkRoutes(TestService& service);
 void addMediaFileRoutes(TestService& service);
 // The call log (routes/call_log_routes.cpp).
 void addCallLogRoutes(TestService& service);
+// Direct links: the probe relay, stored routes and relay servers (routes/direct_link_routes.cpp).
+void addDirectLinkRoutes(TestService& service);
+// The router check's knock datagram and reports (routes/router_check_routes.cpp).
+void addRouterCheckRoutes(TestService& service);
 // Pictures members chose for other members (routes/chosen_picture_routes.cpp).
 void addChosenPictureRoutes(TestService& service);
 // Reports of members to the staff (routes/report_routes.cpp).

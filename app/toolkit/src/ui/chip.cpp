@@ -1,5 +1,6 @@
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/theme.h"
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ Chip::Chip(QString label, bool selectable, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void Chip::setSelected(bool selected) {
@@ -41,6 +43,29 @@ QSize Chip::sizeHint() const {
 
 void Chip::mouseReleaseEvent(QMouseEvent* event) {
     if (!isEnabled() || !rect().contains(event->position().toPoint())) return;
+    tap();
+}
+
+void Chip::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (isEnabled()) tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Chip::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Chip::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void Chip::tap() {
     if (selectable_) {
         setSelected(!selected_);
         emit selectedChanged(selected_);
@@ -54,7 +79,9 @@ void Chip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(selected_ ? Qt::NoPen : QPen(theme.components.chipSide, 1));
+    // The keyboard's place shows as a ring in the focus colour.
+    if (hasFocus()) p.setPen(QPen(s.secondary, 2));
+    else p.setPen(selected_ ? Qt::NoPen : QPen(theme.components.chipSide, 1));
     p.setBrush(selected_ ? s.secondary : Qt::transparent);
     p.drawRoundedRect(box, 8, 8);
     const QColor ink = selected_ ? s.onSecondary : s.onSurface;

@@ -1,7 +1,7 @@
 #pragma once
 // A small rounded chip: a label with an optional leading glyph, either selectable (a filter chip
 // that shows a check while selected) or a plain action. Tapping says tapped(); a selectable chip
-// also flips and says selectedChanged.
+// also flips and says selectedChanged. Tab reaches it; Space or Enter taps it.
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -26,8 +26,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void tap();
     QString leadingText() const;
     QString label_;
     bool selectable_;

@@ -59,12 +59,14 @@ int FlowLayout::arrange(const QRect& outer, bool apply) const {
         if (row.isEmpty()) continue;
         int rowWidth = -hSpacing_, rowHeight = 0;
         for (QLayoutItem* item : row) {
-            rowWidth += item->sizeHint().width() + hSpacing_;
+            rowWidth += qMin(item->sizeHint().width(), rect.width()) + hSpacing_;
             rowHeight = qMax(rowHeight, item->sizeHint().height());
         }
         int left = alignEnd_ ? rect.right() + 1 - rowWidth : rect.left();
         for (QLayoutItem* item : row) {
+            // An item wider than the whole row gets the row: its label is cut, not the card.
             QSize hint = item->sizeHint();
+            hint.setWidth(qMin(hint.width(), rect.width()));
             if (apply) item->setGeometry(QRect(QPoint(left, y), hint));
             left += hint.width() + hSpacing_;
         }

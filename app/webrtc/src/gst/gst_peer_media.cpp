@@ -197,7 +197,9 @@ QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
 }
 
 void GstPeerConnection::completeSelectedPair(RtcStatsReport& report) const {
-    const bool up = ice_ == RtcIceConnectionState::connected || ice_ == RtcIceConnectionState::completed;
+    // webrtcbin leaves the ICE state of a connection without media at "new".
+    const bool up = ice_ == RtcIceConnectionState::connected || ice_ == RtcIceConnectionState::completed ||
+                    connection_ == RtcPeerConnectionState::connected;
     if (!up) return;
     std::vector<Json> completed;
     bool anyPair = false;

@@ -15,6 +15,7 @@ void addDriverCommands(ClientDriver& driver) {
     addNotesCommands(driver);
     addReportCommands(driver);
     addPostCommands(driver);
+    addSessionCommands(driver);
 }
 
 }  // namespace velto

@@ -24,5 +24,6 @@ void addCallCommands(ClientDriver& driver);       // the call engine: place, sta
 void addNotesCommands(ClientDriver& driver);      // the notes store: write, sync, list
 void addReportCommands(ClientDriver& driver);     // members' reports to the staff
 void addPostCommands(ClientDriver& driver);       // the posts service: post, sync, fetch, reply, react
+void addSessionCommands(ClientDriver& driver);    // sessions: contacts from a file, host, join, state, leave
 
 }  // namespace velto

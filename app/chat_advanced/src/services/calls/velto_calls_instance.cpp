@@ -1,6 +1,8 @@
 // The call engine of the app, wired to the chat engine, the device keys and the account.
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "e2e/src/device_keys.h"
@@ -76,6 +78,9 @@ VeltoCalls& VeltoCalls::instance() {
         setup.hidesFrom = [](qint64 userId) { return VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(userId); };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
         setup.busyWithCall = [](std::function<bool()> busy) { VeltoChat::instance().keepRunningWhilePaused = std::move(busy); };
+        setup.storedRoute = [](qint64 userId) { return CallProbe::instance().routeOf(userId); };
+        setup.forgetRoute = [](qint64 userId) { CallProbe::instance().forget(userId); };
+        setup.relayServers = [] { return CallRelay::instance().servers(); };
         return new VeltoCalls(std::move(setup));
     }();
     return *calls;

@@ -1,5 +1,6 @@
 #include "session_share/src/services/session/session_controller.h"
 
+#include "device/src/contacts_unavailable.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/session/stream_queue.h"
 #include "session_share/src/services/transport/guest_session.h"
@@ -8,6 +9,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 namespace velto {
@@ -15,6 +17,33 @@ namespace velto {
 namespace {
 
 const QString sessionEnded = QStringLiteral("Session ended");
+const QString readingContacts = QStringLiteral("Reading your contacts");
+
+// The pick or the hand-over keeps the source alive, whatever becomes of the controller.
+QCoro::Task<bool> fillSource(std::function<QCoro::Task<bool>(VCardContactsRepository&)> hook,
+                             std::shared_ptr<VCardContactsRepository> source) {
+    if (hook) {
+        auto filling = hook(*source);
+        const bool filled = co_await filling;
+        co_return filled;
+    }
+    auto picking = source->pickFile();
+    const bool picked = co_await picking;
+    co_return picked;
+}
+
+QCoro::Task<QList<RawContact>> readRaw(std::shared_ptr<VCardContactsRepository> source) {
+    auto reading = source->loadRaw();
+    QList<RawContact> raw = co_await reading;
+    co_return raw;
+}
+
+QCoro::Task<QList<ContactEntry>> readSource(std::shared_ptr<VCardContactsRepository> source,
+                                            PhoneNormalizer normalizer) {
+    auto reading = source->load(std::move(normalizer));
+    QList<ContactEntry> entries = co_await reading;
+    co_return entries;
+}
 
 QCoro::Task<std::unique_ptr<PeerLink>> connectOnLan(SessionPayload code, std::chrono::milliseconds timeout) {
     auto connecting = GuestSession::connect(std::move(code), timeout);
@@ -41,7 +70,7 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     : Listenable(parent),
       setup_(std::move(setup)),
       pinger_({.seats = [this] { return links_.keys(); },
-               .ping = [this](const QString& seat) { sendTo(seat, WireMessage::ping()); },
+               .ping = [this](const QString& seat) { tell(seat, WireMessage::ping()); },
                .silent =
                    [this](const QString& seat) {
                        if (role_ == SessionRole::hub)
@@ -104,7 +133,7 @@ void SessionController::notice(const QString& text) {
 }
 
 void SessionController::showEvent(const QString& detail) {
-    set(hasResult_ ? SessionPhase::live : phase_, detail);
+    set(result_ ? SessionPhase::live : phase_, detail);
 }
 
 void SessionController::resetForNewSession() {
@@ -113,7 +142,10 @@ void SessionController::resetForNewSession() {
     for (const auto& link : links) startTask(QStringLiteral("session"), link->close());
     seating_.clear();
     retiredTokens_.clear();
-    hasResult_ = false;
+    result_.reset();
+    ownDigests_.clear();
+    owners_.clear();
+    lastLabels_.clear();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -154,10 +186,8 @@ QCoro::Task<> SessionController::host() {
     code_ = lanHost_->payload().copyWith({.relay = true, .locked = false, .hostPin = hostPin_});
     emit changed();
 
-    if (setup_.loadContacts) {
-        auto loading = guarded(this, setup_.loadContacts());
-        co_await loading;
-    }
+    auto loading = guarded(this, loadContacts());
+    co_await loading;
     if (closed_) {
         // Disposal started leaving already; a server opened after it is closed here.
         if (lanHost_) {
@@ -190,10 +220,8 @@ QCoro::Task<> SessionController::joinSession(SessionPayload code) {
         if (code.sessionKey.isEmpty()) throw PairingException(olderCodeSentence);
         countryCode_ = code.countryCode;
         code_ = code;
-        if (setup_.loadContacts) {
-            auto loading = guarded(this, setup_.loadContacts());
-            co_await loading;
-        }
+        auto loading = guarded(this, loadContacts());
+        co_await loading;
         set(SessionPhase::connecting, QStringLiteral("Connecting to ") + code.hostName);
         auto dialing = guarded(this, dialKeeping(dialer_, code));
         std::unique_ptr<PeerLink> raw = co_await dialing;
@@ -241,11 +269,11 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
             QStringLiteral("Comparing with ") + welcome.name() + QStringLiteral(" — nothing readable is sent"));
         pinger_.answered(Seating::hubSeat);
         pinger_.start();
-        link->send(WireMessage::digest({}, ownSeat_));
+        link->send(WireMessage::digest(ownDigestList(), ownSeat_));
         for (;;) {
             auto taking = guarded(this, queue->next());
             WireMessage frame = co_await taking;
-            handleFrame(frame, frame.has("from") ? frame.from() : QString(), false);
+            handleFromPeer(frame, false, frame.has("from") ? frame.from() : QString());
         }
     } catch (const OwnerGone&) {
         throw;
@@ -266,7 +294,7 @@ void SessionController::endMemberRun(std::exception_ptr error) {
     ended_ = true;
     const QString sentence = describe(error);
     if (endText_.isEmpty()) endText_ = sentence;
-    if (hasResult_)
+    if (result_)
         set(SessionPhase::live, sessionEnded);
     else
         fail(sentence);
@@ -295,7 +323,7 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
             guarded(this, withTimeLimit(queue.expect(WireType::hello), std::chrono::milliseconds(helloWait)));
         WireMessage hello = co_await greeting;
         const QString token = hello.token();
-        const QString name = hello.name();
+        const QString name = hello.name().left(nameLimit);
         if (!code_ || (token != code_->token && !retiredTokens_.contains(token))) {
             link->send(WireMessage::bye(tokenMismatch));
         } else if (seating_.isFull()) {
@@ -328,18 +356,21 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
             pinger_.answered(seat);
             pinger_.start();
             const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
-            set(SessionPhase::exchanging, text);
+            if (returning) recompute();
+            set(result_ ? SessionPhase::live : SessionPhase::exchanging, text);
             notice(text);
-            link->send(WireMessage::digest({}, Seating::hubSeat));
+            link->send(WireMessage::digest(ownDigestList(), Seating::hubSeat));
             for (const Participant& other : seating_.present()) {
                 if (other.id == seat) continue;
                 if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
                 if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
             }
+            // A newcomer who adds no mutual contact would otherwise never hear the host's names.
+            if (!lastLabels_.isEmpty()) link->send(WireMessage::labels(lastLabels_, Seating::hubSeat));
             for (;;) {
                 auto taking = guarded(this, queue.next());
                 WireMessage frame = co_await taking;
-                handleFrame(frame, seat, true);
+                handleFromPeer(frame, true, seat);
             }
         }
     } catch (const OwnerGone&) {
@@ -357,7 +388,7 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
                                   std::exception_ptr error) {
     if (closed_) return;
     if (seat.isEmpty()) {
-        if (!hasResult_ && seating_.isEmpty()) fail(describe(error));
+        if (!result_ && seating_.isEmpty()) fail(describe(error));
         return;
     }
     // A seat whose link was dropped or taken over by a newer run is no longer this run's.
@@ -368,19 +399,69 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
     if (!guest || !guest->present) return;
     guest->present = false;
     broadcast(WireMessage::leave(seat), seat);
+    recompute();
     const QString text = (guest->name.isEmpty() ? Participant::unknownName : guest->name) + QStringLiteral(" left");
     showEvent(text);
     notice(text);
 }
 
-void SessionController::handleFrame(const WireMessage& frame, const QString& sender, bool atHub) {
+void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, const QString& sender) {
     const QString seat = atHub ? sender : Seating::hubSeat;
     switch (frame.type) {
+    case WireType::keyx:
+    case WireType::sealed:
+    case WireType::hello:
+    case WireType::welcome:
+        break;
+    case WireType::member:
+        // Only the host tells who is in the session: a guest cannot speak for another seat.
+        if (!atHub) handleMember(frame);
+        break;
+    case WireType::digest:
+        takeDigest(frame, atHub, sender);
+        break;
+    case WireType::labels:
+        takeLabels(frame, atHub, sender);
+        break;
+    case WireType::card: {
+        ContactCard card = frame.card();
+        Participant& peer = participantFor(sender);
+        peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(std::move(card));
+        if (atHub) broadcast(frame.taggedFrom(sender), sender);
+        set(result_ ? SessionPhase::live : phase_);
+        break;
+    }
+    case WireType::friendRequest:
+    case WireType::friendReply:
+    case WireType::friendOffer:
+    case WireType::friendAccept:
+    case WireType::messageQueued:
+    case WireType::messageDrop:
+    case WireType::sharedContact:
+        // What this device makes of them comes with the session's pokes and friendships.
+        if (atHub) passAddressed(frame, sender);
+        break;
+    case WireType::message:
+        if (atHub) {
+            if (passAddressed(frame, sender)) break;
+            if (frame.to().isEmpty()) broadcast(frame.taggedFrom(sender), sender);
+        }
+        break;
+    case WireType::ask:
+    case WireType::askReply:
+    case WireType::announce:
+        break;
     case WireType::ping:
-        sendTo(seat, WireMessage::pong());
+        tell(seat, WireMessage::pong());
         break;
     case WireType::pong:
         pinger_.answered(seat);
+        break;
+    case WireType::rename:
+        handleRename(frame, atHub, sender);
+        break;
+    case WireType::leave:
+        if (!atHub) handleLeave(frame);
         break;
     case WireType::bye: {
         const QString reason = byeReason(frame);
@@ -390,13 +471,267 @@ void SessionController::handleFrame(const WireMessage& frame, const QString& sen
         throw PairingException(reason.isEmpty() ? StreamQueue::endedText
                                                 : StreamQueue::endedText.chopped(1) + QStringLiteral(": ") + reason);
     }
-    default:
-        break;
     }
 }
 
-void SessionController::sendTo(const QString& seat, const WireMessage& frame) {
-    if (auto link = links_.value(seat)) link->send(frame);
+bool SessionController::passAddressed(const WireMessage& frame, const QString& sender) {
+    const QString to = frame.to();
+    if (to.isEmpty() || to == Seating::hubSeat) return false;
+    tell(to, frame.taggedFrom(sender));
+    return true;
+}
+
+void SessionController::handleMember(const WireMessage& frame) {
+    MemberInfo entry = frame.memberInfo();
+    if (entry.id == ownSeat_) return;
+    entry.name = entry.name.left(nameLimit);
+    QString text;
+    if (Participant* known = seating_.find(entry.id)) {
+        known->name = entry.name;
+        known->remember = entry.remember;
+        known->userId = entry.userId;
+        known->accountDevice = entry.accountDevice;
+        known->present = true;
+        known->hashes.reset();
+        known->labels.clear();
+        recompute();
+        text = entry.name + QStringLiteral(" is back");
+    } else {
+        seating_.put(Participant{.id = entry.id,
+                                 .remember = entry.remember,
+                                 .userId = entry.userId,
+                                 .accountDevice = entry.accountDevice,
+                                 .name = entry.name,
+                                 .shareNames = entry.shareNames});
+        text = entry.name + QStringLiteral(" joined");
+    }
+    showEvent(text);
+    notice(text);
+}
+
+void SessionController::handleLeave(const WireMessage& frame) {
+    Participant* gone = seating_.find(frame.id());
+    if (!gone) return;
+    gone->present = false;
+    const QString text = gone->name + QStringLiteral(" left");
+    recompute();
+    showEvent(text);
+    notice(text);
+}
+
+void SessionController::handleRename(const WireMessage& frame, bool atHub, const QString& sender) {
+    Participant* peer = seating_.find(sender);
+    const QString name = frame.name().trimmed().left(nameLimit);
+    if (!peer || name.isEmpty()) return;
+    peer->name = name;
+    if (atHub) {
+        WireMessage kept = frame.taggedFrom(sender);
+        kept.body["name"] = name.toStdString();
+        broadcast(kept, sender);
+    }
+    recompute();
+    emit changed();
+}
+
+void SessionController::takeDigest(const WireMessage& frame, bool atHub, const QString& sender) {
+    const QStringList hashes = frame.hashes();
+    QStringList kept;
+    kept.reserve(std::min(hashes.size(), digestLimit));
+    QSet<QString> set;
+    for (const QString& hash : hashes) {
+        if (kept.size() == digestLimit) break;
+        if (ContactHasher::looksLikeDigest(hash) && !set.contains(hash)) {
+            set.insert(hash);
+            kept.append(hash);
+        }
+    }
+    if (kept.size() < hashes.size())
+        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
+                  QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
+    participantFor(sender).hashes = std::move(set);
+    if (atHub) broadcast(WireMessage::digest(kept, sender), sender);
+    recompute();
+}
+
+void SessionController::takeLabels(const WireMessage& frame, bool atHub, const QString& sender) {
+    const QMap<QString, QString> labels = frame.labels();
+    Participant& peer = participantFor(sender);
+    QMap<QString, QString> kept;
+    if (peer.hashes)
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            if (peer.hashes->contains(it.key())) kept.insert(it.key(), it.value().left(nameLimit));
+    if (kept.size() < labels.size())
+        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
+                  QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
+    peer.labels = kept;
+    if (atHub) broadcast(WireMessage::labels(kept, sender), sender);
+    recompute();
+}
+
+Participant& SessionController::participantFor(const QString& id) {
+    if (Participant* known = seating_.find(id)) return *known;
+    seating_.put(Participant{.id = id});
+    return *seating_.find(id);
+}
+
+void SessionController::recompute() {
+    QList<QSet<QString>> hashes;
+    QList<QMap<QString, QString>> labels;
+    QList<PeerSummary> peers;
+    for (const Participant& peer : seating_.all()) {
+        if (!peer.isReady()) continue;
+        hashes.append(*peer.hashes);
+        labels.append(peer.labels);
+        peers.append(PeerSummary{.name = peer.name, .seat = seatFor(peer.id)});
+    }
+    if (peers.isEmpty() && !result_) return;
+    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownDigests_, owners_, hashes, labels),
+                          .peers = std::move(peers)};
+    set(SessionPhase::live);
+    maybeSendLabels(hashes);
+}
+
+void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {
+    if (!shareNames_) return;
+    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownDigests_, owners_, peerHashes);
+    if (labels.keys() == lastLabels_.keys()) return;
+    lastLabels_ = labels;
+    broadcast(WireMessage::labels(labels, ownSeat_), QString());
+}
+
+QStringList SessionController::ownDigestList() const {
+    QStringList digests;
+    digests.reserve(ownDigests_.size());
+    for (const auto& [digest, number] : ownDigests_) digests.append(digest);
+    return digests;
+}
+
+std::optional<QString> SessionController::nameForDigest(const QString& digest) const {
+    for (const auto& [own, number] : ownDigests_)
+        if (own == digest) {
+            auto owner = owners_.constFind(number);
+            if (owner != owners_.cend()) return owner->name;
+        }
+    return std::nullopt;
+}
+
+std::optional<ContactEntry> SessionController::contactFor(const QString& number) const {
+    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
+    if (!normal) return std::nullopt;
+    auto owner = owners_.constFind(*normal);
+    if (owner == owners_.cend()) return std::nullopt;
+    return *owner;
+}
+
+void SessionController::toggleHiddenSeat(int seat) {
+    QSet<int> seats = hiddenSeats_.value();
+    if (!seats.remove(seat)) seats.insert(seat);
+    hiddenSeats_.setValue(std::move(seats));
+}
+
+WireMessage SessionController::friendWire(const QString& to, bool accept) const {
+    return WireMessage::friendOffer(accept, ownSeat_, to, setup_.name, QString(),
+                                    QStringLiteral("device:") + setup_.deviceId, setup_.accountIds().userId);
+}
+
+QCoro::Task<> SessionController::loadContacts() {
+    QList<ContactEntry> entries;
+    if (QPointer<ContactsCache> cache = setup_.contactsCache) {
+        if (!cache->index()) set(SessionPhase::loadingContacts, readingContacts);
+        std::optional<QString> unavailable;
+        try {
+            auto loading = guarded(this, cache->load(countryCode_));
+            SharedContactsIndex index = co_await loading;
+            if (index) entries = index->entries();
+        } catch (const ContactsUnavailable& error) {
+            unavailable = error.message();
+        }
+        auto asking = guarded(this, accountEntries());
+        const QList<ContactEntry> extra = co_await asking;
+        if (!extra.isEmpty()) entries = merged(entries, extra, QStringLiteral("account-"));
+        if (entries.isEmpty()) throw PairingException(unavailable.value_or(noNumbersSentence));
+    } else {
+        set(SessionPhase::loadingContacts, readingContacts);
+        auto source = std::make_shared<VCardContactsRepository>();
+        auto picking = guarded(this, fillSource(setup_.contactsFile, source));
+        if (!co_await picking) throw PairingException(ContactsUnavailable::pickAFile);
+        auto reading = guarded(this, readSource(source, PhoneNormalizer(countryCode_)));
+        entries = co_await reading;
+        if (entries.isEmpty())
+            throw PairingException(source->holdsServerList() ? ContactsUnavailable::noNumbersInBackup
+                                                             : ContactsUnavailable::noNumbersInFile);
+    }
+    ownEntries_ = std::move(entries);
+    prepareDigests(code_ ? code_->salt : QString());
+}
+
+QCoro::Task<QList<ContactEntry>> SessionController::accountEntries() {
+    if (!setup_.accountContacts) co_return QList<ContactEntry>();
+    try {
+        auto asking = guarded(this, setup_.accountContacts());
+        QList<ContactEntry> entries = co_await asking;
+        co_return entries;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("account contacts: ") + velto::errorText(std::current_exception()));
+        co_return QList<ContactEntry>();
+    }
+}
+
+QList<ContactEntry> SessionController::merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
+                                             const QString& idPrefix) {
+    QSet<QString> known;
+    for (const ContactEntry& entry : entries)
+        for (const QString& number : entry.numbers) known.insert(number);
+    QList<ContactEntry> result = entries;
+    for (const ContactEntry& entry : extra) {
+        const bool allKnown = std::all_of(entry.numbers.cbegin(), entry.numbers.cend(),
+                                          [&](const QString& number) { return known.contains(number); });
+        if (allKnown) continue;
+        ContactEntry copy = entry;
+        if (!copy.id.isEmpty()) copy.id = idPrefix + copy.id;
+        result.append(std::move(copy));
+    }
+    return result;
+}
+
+void SessionController::prepareDigests(const QString& salt) {
+    const ContactHasher hasher(ContactHasher::decodeSalt(salt));
+    owners_.clear();
+    QStringList numbers;
+    for (const ContactEntry& entry : ownEntries_)
+        for (const QString& number : entry.numbers)
+            if (!owners_.contains(number)) {
+                owners_.insert(number, entry);
+                numbers.append(number);
+            }
+    ownDigests_ = hasher.digestAll(numbers);
+}
+
+QCoro::Task<std::optional<int>> SessionController::useVcfFile() {
+    if (!code_) co_return std::nullopt;
+    auto source = std::make_shared<VCardContactsRepository>();
+    auto picking = guarded(this, fillSource(nullptr, source));
+    if (!co_await picking) co_return std::nullopt;
+    auto reading = guarded(this, readRaw(source));
+    const QList<RawContact> raw = co_await reading;
+    const QList<ContactEntry> entries = ContactsRepository::normalize(raw, PhoneNormalizer(countryCode_));
+    if (entries.isEmpty()) throw PairingException(ContactsUnavailable::noNumbersInFile);
+    if (setup_.contactsCache) setup_.contactsCache->addContacts(raw);
+    ++fileCounter_;
+    ownEntries_ = merged(ownEntries_, entries, QStringLiteral("file") + QString::number(fileCounter_) + u'-');
+    prepareDigests(code_->salt);
+    lastLabels_.clear();
+    broadcast(WireMessage::digest(ownDigestList(), ownSeat_), QString());
+    recompute();
+    emit changed();
+    co_return int(entries.size());
+}
+
+void SessionController::tell(const QString& seat, const WireMessage& frame) {
+    const QString target = role_ == SessionRole::hub ? seat : Seating::hubSeat;
+    if (auto link = links_.value(target)) link->send(frame);
 }
 
 void SessionController::broadcast(const WireMessage& frame, const QString& except) {
@@ -434,6 +769,7 @@ void SessionController::dropSilentParticipant(const QString& seat) {
     pinger_.forget(seat);
     if (auto link = links_.take(seat)) startTask(QStringLiteral("session"), link->close());
     broadcast(WireMessage::leave(seat), seat);
+    recompute();
     const QString name = guest && !guest->name.isEmpty() ? guest->name : Participant::unknownName;
     showEvent(name + QStringLiteral(" stopped responding"));
     notice(name + QStringLiteral(" left"));

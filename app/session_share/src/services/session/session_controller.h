@@ -6,8 +6,14 @@
 //
 // Everything it reads comes in at construction, so several controllers live side by side in
 // one process. Dialing, seating and pinging live in classes of their own.
+#include "device/src/contact_entry.h"
+#include "device/src/contacts_cache.h"
+#include "device/src/vcard_contacts_repository.h"
+#include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_payload.h"
+#include "session_share/src/services/contact_hasher.h"
+#include "session_share/src/services/contact_matcher.h"
 #include "session_share/src/services/session/dialer.h"
 #include "session_share/src/services/session/pinger.h"
 #include "session_share/src/services/session/relay_joiner.h"
@@ -20,6 +26,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -45,8 +52,13 @@ struct SessionControllerSetup {
     QString deviceId;  // this install's device id
     // The signed-in account's ids, or zeros.
     std::function<SessionAccountIds()> accountIds = [] { return SessionAccountIds{}; };
-    // The contact step: reads the device's contacts; a failure ends hosting.
-    std::function<QCoro::Task<>()> loadContacts;
+    // The app's one contact list, when the contacts add-on made one.
+    QPointer<ContactsCache> contactsCache;
+    // The contacts of the newest cloud backup of the member's account; empty: none.
+    std::function<QCoro::Task<QList<ContactEntry>>()> accountContacts;
+    // Without a contact list: fills a session's own source (the newest backup, else a picked
+    // file) and answers whether it has one. Empty: the member picks a file.
+    std::function<QCoro::Task<bool>(VCardContactsRepository&)> contactsFile;
     Dialer::LanAddress lanAddress;
     Dialer::LanConnect lanConnect;  // defaults to GuestSession::connect
     QHostAddress bindAddress = HostSession::bindAddress;
@@ -72,6 +84,10 @@ public:
     static inline const QString tokenMismatch = QStringLiteral("token mismatch");
     static inline const QString sessionFull = QStringLiteral("this session is full");
     static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
+    static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
+    // Longest name kept from a peer, and most digests kept from one digest frame.
+    static constexpr qsizetype nameLimit = 100;
+    static constexpr qsizetype digestLimit = 50000;
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -110,8 +126,24 @@ public:
     bool isFull() const { return seating_.isFull(); }
     const QString& ownSeatId() const { return ownSeat_; }
     int mySeat() const { return seatFor(ownSeat_); }
-    // Whether a comparison result exists; the matching fills it in.
-    bool hasResult() const { return hasResult_; }
+    // Whether a comparison result exists, and the latest one.
+    bool hasResult() const { return result_.has_value(); }
+    const std::optional<MatchResult>& result() const { return result_; }
+    const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
+    // The own digests, in the order they are sent.
+    QStringList ownDigestList() const;
+    // The name of the own contact with that digest, or none.
+    std::optional<QString> nameForDigest(const QString& digest) const;
+    // The own contact of a number as typed, or none.
+    std::optional<ContactEntry> contactFor(const QString& number) const;
+    // Adds a contacts file the member picks during the session; the number of its contacts,
+    // or none when there is no session or nothing was picked.
+    QCoro::Task<std::optional<int>> useVcfFile();
+    // Seats whose contacts the member hid in the view; nothing is sent.
+    ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
+    void toggleHiddenSeat(int seat);
+    // The friendOffer (or friendAccept) frame this device sends to a seat.
+    WireMessage friendWire(const QString& to, bool accept) const;
 
 signals:
     void noticed(const QString& text);
@@ -129,12 +161,28 @@ private:
     void takeGuests();
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
     QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
-    // Everything after the welcome or the hello; the frame handling of the session plugs in here.
-    void handleFrame(const WireMessage& frame, const QString& sender, bool atHub);
+    // Every frame after the welcome or the hello; the host also passes frames between guests.
+    void handleFromPeer(const WireMessage& frame, bool atHub, const QString& sender);
+    void handleMember(const WireMessage& frame);
+    void handleLeave(const WireMessage& frame);
+    void handleRename(const WireMessage& frame, bool atHub, const QString& sender);
+    void takeDigest(const WireMessage& frame, bool atHub, const QString& sender);
+    void takeLabels(const WireMessage& frame, bool atHub, const QString& sender);
+    // Passes an addressed frame on from the host; true when it was for another guest.
+    bool passAddressed(const WireMessage& frame, const QString& sender);
+    Participant& participantFor(const QString& id);
+
+    QCoro::Task<> loadContacts();
+    QCoro::Task<QList<ContactEntry>> accountEntries();
+    static QList<ContactEntry> merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
+                                      const QString& idPrefix);
+    void prepareDigests(const QString& salt);
+    void recompute();
+    void maybeSendLabels(const QList<QSet<QString>>& peerHashes);
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
-    void sendTo(const QString& seat, const WireMessage& frame);
+    void tell(const QString& seat, const WireMessage& frame);
     void broadcast(const WireMessage& frame, const QString& except);
     QList<MemberInfo> welcomeMembers(const QString& except) const;
     MemberInfo ownEntry() const;
@@ -165,7 +213,14 @@ private:
     bool ended_ = false;
     QString endText_;
     bool closed_ = false;
-    bool hasResult_ = false;
+
+    QList<ContactEntry> ownEntries_;
+    ContactOwners owners_;
+    OwnDigests ownDigests_;
+    std::optional<MatchResult> result_;
+    QMap<QString, QString> lastLabels_;  // the last labels frame sent
+    int fileCounter_ = 0;
+    ValueNotifier<QSet<int>> hiddenSeats_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
 };

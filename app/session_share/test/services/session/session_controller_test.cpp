@@ -3,7 +3,7 @@
 #include "link_test_support.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/models/relay_refusal.h"
-#include "tests/support/memory_peer_link.h"
+#include "in_memory_session.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 
@@ -17,86 +17,17 @@ namespace {
 using testing_support::waitOnEvents;
 using testing_support::watch;
 using test::MemoryPeerLink;
+using testing_support::InMemorySession;
+using testing_support::answerAddress;
+using testing_support::vcfSource;
 using namespace std::chrono_literals;
 
-QCoro::Task<std::optional<QString>> answerAddress(std::optional<QString> address) { co_return address; }
-
-// One in-memory wire between a guest and the host; the guest can go silent.
-struct Wire {
-    QPointer<MemoryPeerLink> guestEnd;
-    QPointer<MemoryPeerLink> hubEnd;
-    bool guestSilent = false;
-    int hubSent = 0;  // frames the host sent on it
-};
-
-// A host on the virtual clock whose guests reach it over in-memory links.
-struct InMemorySession {
-    VirtualTime time;
-    std::unique_ptr<SessionController> host;
-    std::map<const SessionController*, QStringList> notices;
-    std::vector<std::unique_ptr<SessionController>> guests;
-    std::vector<std::shared_ptr<Wire>> wires;
-    int dials = 0;
-
-    InMemorySession() {
-        host = make(QStringLiteral("Hosty"), QStringLiteral("host-device"));
-        watch(host->startHosting());
-        settle();
-    }
-
-    std::unique_ptr<SessionController> make(const QString& name, const QString& device) {
-        SessionControllerSetup setup;
-        setup.name = name;
-        setup.deviceId = device;
-        setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
-        setup.lanConnect = [this](SessionPayload, std::chrono::milliseconds) { return connectToHost(); };
-        auto controller = std::make_unique<SessionController>(std::move(setup));
-        QStringList* log = &notices[controller.get()];
-        QObject::connect(controller.get(), &SessionController::noticed, [log](const QString& text) { log->append(text); });
-        return controller;
-    }
-
-    QCoro::Task<std::unique_ptr<PeerLink>> connectToHost() {
-        ++dials;
-        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
-        auto wire = std::make_shared<Wire>();
-        wire->guestEnd = guestEnd.get();
-        wire->hubEnd = hubEnd.get();
-        guestEnd->tap = [wire](const QString& text) -> std::optional<QString> {
-            if (wire->guestSilent) return std::nullopt;
-            return text;
-        };
-        hubEnd->tap = [wire](const QString& text) -> std::optional<QString> {
-            ++wire->hubSent;
-            return text;
-        };
-        wires.push_back(wire);
-        host->acceptGuest(std::move(hubEnd));
-        co_return std::unique_ptr<PeerLink>(std::move(guestEnd));
-    }
-
-    SessionController& join(const QString& name, const QString& device, std::optional<SessionPayload> code = {}) {
-        guests.push_back(make(name, device));
-        watch(guests.back()->joinSession(code.value_or(*host->code())));
-        settle();
-        return *guests.back();
-    }
-
-    void settle() {
-        for (int pass = 0; pass < 4; ++pass) {
-            time.advance(0ms);
-            settleEventLoop();
-        }
-    }
-
-    void advance(std::chrono::seconds by) {
-        for (auto step = 0s; step < by; step += 1s) {
-            time.advance(1s);
-            settle();
-        }
-    }
-};
+QCoro::Task<bool> waitThenFill(std::shared_ptr<Completion<>> contacts, VCardContactsRepository& source) {
+    auto waiting = contacts->wait();
+    co_await waiting;
+    source.usePickedText(InMemorySession::defaultCard);
+    co_return true;
+}
 
 QStringList seatsOf(const QList<Participant>& participants, bool presentOnly = false) {
     QStringList seats;
@@ -116,17 +47,17 @@ TEST(SessionController, HostSeatsTwoGuestsInOrderOfJoining) {
     SessionController& ben = session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));
 
     EXPECT_EQ(seatsOf(session.host->participants()), (QStringList{"p1 Ana", "p2 Ben"}));
-    EXPECT_EQ(session.host->phase(), SessionPhase::exchanging);
-    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ben joined"));
+    // Each guest's digest gives the host a result: the session is live.
+    EXPECT_EQ(session.host->phase(), SessionPhase::live);
     EXPECT_EQ(session.notices[session.host.get()], (QStringList{"Ana joined", "Ben joined"}));
 
     EXPECT_EQ(ana.ownSeatId(), QStringLiteral("p1"));
     EXPECT_EQ(ana.mySeat(), 1);
     EXPECT_EQ(ben.ownSeatId(), QStringLiteral("p2"));
-    EXPECT_EQ(ben.phase(), SessionPhase::exchanging);
-    EXPECT_EQ(ben.detailText(), QStringLiteral("Comparing with Hosty — nothing readable is sent"));
-    // The welcome names everyone already present: the host, and Ana for Ben.
-    EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty"}));
+    EXPECT_EQ(ben.phase(), SessionPhase::live);
+    // The welcome names everyone already present: the host, and Ana for Ben; Ana learns of Ben
+    // from the host's member frame.
+    EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty", "p2 Ben"}));
     EXPECT_EQ(seatsOf(ben.participants()), (QStringList{"hub Hosty", "p1 Ana"}));
 }
 
@@ -147,7 +78,6 @@ TEST(SessionController, ReturningDeviceKeepsItsSeatAndAPresentOneIsRefused) {
 
     SessionController& back = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
     EXPECT_EQ(back.ownSeatId(), QStringLiteral("p1"));
-    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana is back"));
     EXPECT_EQ(seatsOf(session.host->participants()), (QStringList{"p1 Ana", "p2 Ben"}));
     EXPECT_EQ(session.notices[session.host.get()].mid(2), (QStringList{"Ana left", "Ana is back"}));
 }
@@ -190,8 +120,8 @@ TEST(SessionController, NoHelloFailsTheSessionOnlyWhileNobodyJoined) {
         ASSERT_TRUE(silent->value);
         session.advance(31s);
         if (someoneJoined) {
-            EXPECT_EQ(session.host->phase(), SessionPhase::exchanging);
-            EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana joined"));
+            EXPECT_EQ(session.host->phase(), SessionPhase::live);
+            EXPECT_EQ(session.host->errorText(), QString());
         } else {
             EXPECT_EQ(session.host->phase(), SessionPhase::failed);
             EXPECT_EQ(session.host->errorText(), SessionController::timeoutSentence);
@@ -243,7 +173,7 @@ TEST_P(SessionPings, SilentPeersAreDroppedOnTheFourthTick) {
     if (!c.guestSilent) {
         session.advance(60s);
         EXPECT_TRUE(session.host->participants()[0].present);
-        EXPECT_EQ(ana.phase(), SessionPhase::exchanging);
+        EXPECT_EQ(ana.phase(), SessionPhase::live);
         EXPECT_FALSE(ana.isEnded());
     }
 }
@@ -265,6 +195,7 @@ struct ScriptedHub {
         auto sealing = watch(SecurePeerLink::asHub(std::move(hubEnd), key));
         SessionControllerSetup setup;
         setup.name = QStringLiteral("Ana");
+        setup.contactsFile = vcfSource(InMemorySession::defaultCard);
         setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
         setup.lanConnect = [raw = std::make_shared<std::unique_ptr<PeerLink>>(std::move(guestEnd))](
                                SessionPayload, std::chrono::milliseconds) -> QCoro::Task<std::unique_ptr<PeerLink>> {
@@ -276,7 +207,9 @@ struct ScriptedHub {
         code.hostName = QStringLiteral("Hosty");
         code.token = QStringLiteral("ABCDEFGH");
         code.sessionKey = key;
+        code.salt = ContactHasher::encodeSalt(ContactHasher::newSalt());
         watch(guest->joinSession(code));
+        InMemorySession::contactsRead(*guest);
         settle();
         if (!sealing->value) return;
         hub = std::move(*sealing->value);
@@ -306,6 +239,44 @@ TEST(SessionController, FrameBeforeTheWelcomeIsHandledAfterIt) {
     EXPECT_EQ(types, (QList<WireType>{WireType::hello, WireType::digest, WireType::pong}));
 }
 
+TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
+    ScriptedHub script;
+    ASSERT_TRUE(script.hub);
+    script.hub->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Hosty"), false, false,
+                                          {MemberInfo{.id = QStringLiteral("hub"), .name = QStringLiteral("Hosty")}}));
+    script.settle();
+    SessionController& ana = *script.guest;
+    const ContactHasher hasher(ContactHasher::decodeSalt(ana.code()->salt));
+    const QString zed = hasher.digest(QStringLiteral("+15550000000"));
+
+    script.hub->send(WireMessage::member(MemberInfo{.id = QStringLiteral("p1"), .name = QStringLiteral("Not me")}));
+    script.hub->send(WireMessage::digest({zed}, QStringLiteral("p7")));
+    script.hub->send(WireMessage::digest({zed}, QStringLiteral("hub")));
+    script.settle();
+    EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty", "p7 Someone"}));
+    ASSERT_TRUE(ana.result());
+    EXPECT_EQ(ana.phase(), SessionPhase::live);
+    EXPECT_EQ(ana.result()->sharedPhrase(), QStringLiteral("you share with Hosty or Someone"));
+    EXPECT_EQ(ana.result()->mutual[0].peers, (QList<int>{0, 1}));
+
+    script.hub->send(WireMessage::member(MemberInfo{.id = QStringLiteral("p2"), .name = QStringLiteral("Mo")}));
+    script.hub->send(WireMessage::leave(QStringLiteral("p7")));
+    script.settle();
+    EXPECT_EQ(seatsOf(ana.participants(), true), (QStringList{"hub Hosty", "p2 Mo"}));
+    EXPECT_EQ(ana.detailText(), QStringLiteral("Someone left"));
+    EXPECT_EQ(ana.result()->peerNames(), QStringLiteral("Hosty"));
+
+    const WireMessage offer = ana.friendWire(QStringLiteral("p2"), false);
+    EXPECT_EQ(offer.type, WireType::friendOffer);
+    EXPECT_EQ(offer.from(), QStringLiteral("p1"));
+    EXPECT_EQ(offer.to(), QStringLiteral("p2"));
+    EXPECT_EQ(offer.name(), QStringLiteral("Ana"));
+    EXPECT_EQ(offer.deviceKey(), QStringLiteral("device:"));
+    EXPECT_FALSE(offer.has("number"));
+    EXPECT_FALSE(offer.has("userId"));
+    EXPECT_EQ(ana.friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
+}
+
 TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
     ScriptedHub script;
     ASSERT_TRUE(script.hub);
@@ -325,6 +296,20 @@ TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
     EXPECT_EQ(ana.endText(), QStringLiteral("Lost the connection to the host."));
     EXPECT_EQ(ana.phase(), SessionPhase::failed);
     EXPECT_EQ(ana.errorText(), QStringLiteral("The other device disconnected."));
+}
+
+TEST(SessionController, TheResultEmptiesWhenTheOnlyGuestLeaves) {
+    InMemorySession session;
+    session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
+    ASSERT_TRUE(session.host->result());
+    EXPECT_EQ(session.host->result()->mutualCount(), 1);  // both hold Zed
+    EXPECT_EQ(session.host->result()->peerNames(), QStringLiteral("Ana"));
+
+    session.guests[0]->dispose();
+    session.settle();
+    EXPECT_EQ(session.host->phase(), SessionPhase::live);
+    EXPECT_EQ(session.host->result(), MatchResult::empty());
+    EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana left"));
 }
 
 TEST(SessionController, LeaveTwiceSaysByeOncePerLink) {
@@ -352,19 +337,19 @@ TEST(SessionController, DisposeWhileWaitingForContactsClosesTheServerAndKeepsThe
     setup.name = QStringLiteral("Hosty");
     setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
     setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
-    setup.loadContacts = [contacts] { return contacts->wait(); };
+    setup.contactsFile = [contacts](VCardContactsRepository& source) { return waitThenFill(contacts, source); };
     SessionController host(std::move(setup));
     auto hosting = watch(host.startHosting());
     settleEventLoop();
     ASSERT_TRUE(host.hasLanHost());
     const QString detail = *host.detailText();
+    EXPECT_EQ(host.phase(), SessionPhase::loadingContacts);
 
     host.dispose();
     contacts->complete();
-    settleEventLoop();
-    EXPECT_TRUE(hosting->done);
+    EXPECT_TRUE(waitOnEvents([&] { return hosting->done; }, 10s));
     EXPECT_FALSE(host.hasLanHost());
-    EXPECT_EQ(host.phase(), SessionPhase::waitingForPeer);
+    EXPECT_EQ(host.phase(), SessionPhase::loadingContacts);
     EXPECT_EQ(*host.detailText(), detail);
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+// Tells the service how the device's router maps and filters UDP. From one socket it asks two
+// STUN servers of different operators for the public port (the same port from both: one
+// mapping per socket), then has the service send a datagram to that port (its arrival: the
+// router lets in senders the device never wrote to), and reports both. It runs once per
+// signed-in account before the first route probe, and again after every network change.
+#include "api_client/src/api_client.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QUdpSocket;
+
+namespace velto {
+
+class RouterCheck {
+public:
+    static constexpr std::chrono::milliseconds stunWithin{1500};
+    static constexpr int stunTries = 2;
+    static constexpr std::chrono::seconds knockWithin{2};
+    static constexpr std::chrono::milliseconds knockLookEvery{50};
+    static inline const QString knockPath = QStringLiteral("/api/net/knock");
+    static inline const QString reportPath = QStringLiteral("/api/net/router");
+
+    struct StunServer {
+        QString host;
+        quint16 port = 0;
+    };
+    // Two public STUN servers of different operators.
+    static inline const StunServer firstStun{QStringLiteral("stun.l.google.com"), 19302};
+    static inline const StunServer secondStun{QStringLiteral("stun.cloudflare.com"), 3478};
+
+    struct Setup {
+        std::shared_ptr<ApiClient> api;
+        // The signed-in account's device token and user id (empty and 0 when signed out).
+        std::function<QString()> token;
+        std::function<qint64()> account;
+        StunServer first = firstStun;
+        StunServer second = secondStun;
+        // False while the device is set to ask no public STUN server (the loopback setting of
+        // calls): there is nothing to check then.
+        std::function<bool()> publicStun;
+    };
+
+    explicit RouterCheck(Setup setup);
+    static RouterCheck& instance();
+
+    // Resolves when the check ran or was not needed; callers during a run share it. Never fails.
+    QCoro::Task<> run();
+    // The network changed: the next run checks again.
+    void again() { doneFor_ = 0; }
+    bool done() const;
+
+    // A STUN Binding request with that 12-byte transaction id.
+    static QByteArray bindingRequest(const QByteArray& transactionId);
+    // The port of a Binding success response's IPv4 XOR-MAPPED-ADDRESS, or none.
+    static std::optional<quint16> mappedPort(const QByteArray& datagram);
+    static bool sameId(const QByteArray& datagram, const QByteArray& transactionId);
+
+private:
+    struct Run;
+    QCoro::Task<> measure(qint64 account);
+    QCoro::Task<std::optional<quint16>> stun(std::shared_ptr<Run> run, StunServer server);
+
+    Setup setup_;
+    qint64 doneFor_ = 0;  // the account whose check is done
+    SharedRun<void> running_;
+};
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+// The session commands of DeviceDriver.
+#include "device_driver.h"
+
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+namespace velto {
+
+namespace {
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+QStringList textsOf(const Json& event, std::string_view key) {
+    QStringList texts;
+    for (const Json& item : json::list(event, key).value_or(Json::array())) texts.append(QString::fromStdString(item.get<std::string>()));
+    return texts;
+}
+
+Json optionsOf(const SessionOptions& options) {
+    return Json{{"name", text(options.name)},
+                {"lanAddress", text(options.lanAddress)},
+                {"bind", text(options.bind)},
+                {"shareNames", options.shareNames},
+                {"remember", options.remember}};
+}
+
+}  // namespace
+
+SessionState SessionState::of(const Json& event) {
+    SessionState state{json::text(event, "role"), json::text(event, "phase"), json::text(event, "detail"),
+                       json::text(event, "error"), json::flag(event, "ended"), json::text(event, "seat"),
+                       json::text(event, "code"), {}, {}};
+    for (const Json& one : json::list(event, "participants").value_or(Json::array()))
+        state.participants.append(Person{json::text(one, "id"), json::text(one, "name"), json::flag(one, "present")});
+    for (const Json& one : json::list(event, "mutual").value_or(Json::array()))
+        state.mutual.append(Mutual{json::text(one, "name"), textsOf(one, "numbers"), textsOf(one, "holders")});
+    return state;
+}
+
+QStringList SessionState::mutualHolders() const {
+    QStringList rows;
+    for (const Mutual& one : mutual) rows.append(one.name + u':' + one.holders.join(u','));
+    return rows;
+}
+
+qint64 DeviceDriver::sessionContacts(const QString& vcfPath) {
+    return json::integerOr(ask("session_contacts", Json{{"vcf", text(vcfPath)}}, "session_contacts"), "count");
+}
+
+SessionState DeviceDriver::sessionHost(const SessionOptions& options) {
+    send("session_host", optionsOf(options));
+    return sessionWhere([](const SessionState& state) {
+               return state.phase == QLatin1String("failed") ||
+                      (state.phase == QLatin1String("waitingForPeer") && !state.code.isEmpty() &&
+                       state.detail == QLatin1String("Waiting for someone to scan"));
+           })
+        .value_or(SessionState{});
+}
+
+SessionState DeviceDriver::sessionJoin(const QString& code, const SessionOptions& options) {
+    Json args = optionsOf(options);
+    args["code"] = text(code);
+    send("session_join", args);
+    return sessionWhere([](const SessionState& state) {
+               return state.phase == QLatin1String("failed") || state.phase == QLatin1String("live");
+           })
+        .value_or(SessionState{});
+}
+
+SessionState DeviceDriver::sessionState() { return SessionState::of(ask("session_state", nullptr, "session_state")); }
+
+std::optional<SessionState> DeviceDriver::sessionWhere(const std::function<bool(const SessionState&)>& wanted) {
+    const QDeadlineTimer deadline(kProcessWait);
+    while (const auto event = process_.waitForEvent("session", std::chrono::milliseconds(deadline.remainingTime()))) {
+        const SessionState state = SessionState::of(*event);
+        if (wanted(state)) return state;
+    }
+    ADD_FAILURE() << "no such session change came\n" << log();
+    return std::nullopt;
+}
+
+SessionState DeviceDriver::sessionLeave() { return SessionState::of(ask("session_leave", nullptr, "session_left")); }
+
+}  // namespace velto
