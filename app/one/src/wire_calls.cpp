@@ -110,6 +110,8 @@ SubsystemWiring callsWiring() {
                         const CallProbe& probe = CallProbe::instance();
                         return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
                     })),
+                set(VELTO_SLOT(CallScreens::hooks.probeRoute),
+                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
                 set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
             }};
 }

@@ -28,7 +28,12 @@ const ChatMenuItem& callBarAction() {
         .icon = QStringLiteral("call"),
         .label = QStringLiteral("Velto call"),
         .action = VeltoAction::call,
-        .shows = callable,
+        .shows =
+            [](const ChatHandle& handle) {
+                if (!callable(handle)) return false;
+                if (CallScreens::hooks.probeRoute) CallScreens::hooks.probeRoute(CallScreens::sources().chat(handle.key)->userId);
+                return true;
+            },
         .run = [](QWidget* context, const ChatHandle& handle) { return startCall(context, handle, false); }};
     return item;
 }

@@ -37,7 +37,9 @@ struct CallScreens {
         std::function<QCoro::Task<>(const QWidget* context, qint64 userId)> leaveVoicemail;
         // Starts getting the relay servers before a call is placed, without waiting for them.
         std::function<void()> warmRelays;
-        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, warmRelays)
+        // Finds the way to a member before a call, without waiting (it decides whether a check is due).
+        std::function<void(qint64 userId)> probeRoute;
+        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, warmRelays, probeRoute)
     };
     static inline Hooks hooks;
 

@@ -161,12 +161,16 @@ TEST_F(CallSheetTest, CallBackAsksConfirmsAndPlacesTheCall) {
 }
 
 TEST_F(CallSheetTest, NoCallFromAGroupOrWithoutLeaveAndNoSecondCallDuringOne) {
+    QList<qint64> probed;
+    CallScreens::hooks.probeRoute = [&](qint64 userId) { probed.append(userId); };
     ChatHandle group = handle;
     group.key = Conversation::keyForGroup(5);
     EXPECT_FALSE(callBarAction().offered(group));
     EXPECT_FALSE(videoCallMenuItem().offered(group));
+    EXPECT_TRUE(probed.isEmpty());
     EXPECT_TRUE(callBarAction().offered(handle));
     EXPECT_TRUE(videoCallMenuItem().offered(handle));
+    EXPECT_EQ(probed, QList<qint64>{bea});  // the bar action's test asks for the way, the video item's does not
 
     mayShowOnline = false;
     startTask(QStringLiteral("test call"), callBarAction().run(&navigator, handle));
