@@ -1,10 +1,10 @@
 # One static library per package of the application library, and one test program per package.
 #
-#   velto_package(NAME name [CORE] [DIR sub] [EXCLUDE sub] DEPS targets...)
+#   velto_package(NAME name [CORE] [DIR sub] [EXCLUDE subs...] DEPS targets...)
 #
 # Sources are every .cpp/.h under the package's src/; tests are every .cpp under test/. A folder
 # that holds two packages (the services and their screens) gives the second its own sub-folder of
-# src/ and test/ as DIR, and the first leaves that sub-folder out with EXCLUDE.
+# src/ and test/ as DIR, and the first leaves those sub-folders out with EXCLUDE.
 # CORE marks a package without screens: it and its tests are also built for the sanitizer run
 # (VELTO_CORE_ONLY), which builds nothing else. A test program of more than one file compiles
 # its files in batches (velto_batch_test_files below) unless VELTO_BATCH_TESTS is off.
@@ -64,7 +64,7 @@ function(velto_batch_test_files target)
 endfunction()
 
 function(velto_package)
-  cmake_parse_arguments(P "CORE" "NAME;DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "CORE" "NAME;DIR" "EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
     return()
   endif()
@@ -76,9 +76,9 @@ function(velto_package)
     set(test_dir ${test_dir}/${P_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp ${src_dir}/*.h)
-  if(P_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${P_EXCLUDE}/")
-  endif()
+  foreach(excluded IN LISTS P_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${excluded}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
   target_link_libraries(${target} PUBLIC ${P_DEPS})
@@ -87,9 +87,9 @@ function(velto_package)
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp ${test_dir}/*.h)
-  if(P_EXCLUDE)
-    list(FILTER tests EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/test/${P_EXCLUDE}/")
-  endif()
+  foreach(excluded IN LISTS P_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/test/${excluded}/")
+  endforeach()
   if(tests)
     set(test_target ${P_NAME}_tests)
     add_executable(${test_target} ${tests})

@@ -124,6 +124,29 @@ TEST_F(CallConnections, AStalledCallEscalatesAndGivesUp) {
     EXPECT_EQ(b.state().outcome, "failed");
 }
 
+TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheDeadlineAndTheNextOfferRings) {
+    placeAndAnswer();
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    // The other side is gone: nothing reaches it any more, by the chat or the call's channel.
+    network.chatDown = true;
+    for (const auto& channel : connectionOf(a).channels) channel->close();
+    connectionOf(a).autoConnect = false;
+    connectionOf(a).report(RtcPeerConnectionState::failed, RtcIceConnectionState::failed);
+    time.advance(CallEscalation::callerDeadline - 1s);
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+    time.advance(2s);
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_EQ(a.state().status, QString("The call dropped."));
+
+    network.chatDown = false;
+    a.reset();
+    VeltoCalls& cyd = network.add(33);
+    startTask("second call", cyd.call(ada, QString(), false));
+    time.advance(2s);
+    EXPECT_EQ(a.state().phase, CallPhase::ringing);
+    EXPECT_EQ(a.state().peerUserId, 33);
+}
+
 TEST_F(CallConnections, WhenBothRestartTheCallersRestartWins) {
     placeAndAnswer();
     ASSERT_EQ(a.state().phase, CallPhase::connected);

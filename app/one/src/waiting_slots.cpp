@@ -8,6 +8,7 @@
 #include "api_client/src/api_client.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/ui/call_screens.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/velto_device_contacts.h"
@@ -58,9 +59,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
-        waiting(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground), callEngine),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.callMember), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation), chatAddOns),
@@ -104,17 +103,12 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.onRing), callEngine),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.settled), callEngine),
-        waiting(VELTO_SLOT(VeltoCalls::hooks.stunServers), callEngine),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.callDetails), callEngine),
+        waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.barActions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), chatAddOns),

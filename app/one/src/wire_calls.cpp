@@ -1,20 +1,68 @@
 // The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
+// call page, calling from a chat or a member page, and the call line's details; the
 // direct signals of the chat socket and the route warm-up of member pages.
+#include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/ui/call_actions.h"
+#include "chat_advanced/src/ui/call_details.h"
+#include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "notifications/src/push_message.h"
+#include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
+#include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/recording_indicators.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 namespace velto {
 
 namespace {
 
+// VELTO_CALLS_LOOPBACK=1 keeps calls on this machine, for window tests: ICE offers 127.0.0.1
+// alone and asks no STUN server.
+bool loopbackOnly() { return qEnvironmentVariable("VELTO_CALLS_LOOPBACK") == QLatin1String("1"); }
+
 GstWebRtc& device() {
-    static GstWebRtc rtc;
+    static GstWebRtc rtc = [] {
+        GstWebRtc::Options options;
+        if (loopbackOnly()) options.output.localAddresses = {QStringLiteral("127.0.0.1")};
+        return GstWebRtc(options);
+    }();
     return rtc;
+}
+
+// An incoming call rings on the call page, unless the camera records; then it opens once the
+// camera stops while the call still rings.
+void ringOnThePage() {
+    if (!RecordingNow::camera().value()) startTask(QStringLiteral("call page"), showCallPage());
+}
+
+bool declinePortOpen() {
+    static const bool open = [] {
+        VeltoCallAlerts::install([]() -> VeltoCalls& { return VeltoCalls::instance(); }, Preferences::instance());
+        return true;
+    }();
+    return open;
+}
+
+bool followCamera() {
+    static const bool following = [] {
+        QObject::connect(&RecordingNow::camera(), &Listenable::changed, &RecordingNow::camera(), [] {
+            const CallState& state = VeltoCalls::instance().state();
+            if (state.phase == CallPhase::ringing && !state.outgoing) ringOnThePage();
+        });
+        return true;
+    }();
+    return following;
 }
 
 }  // namespace
@@ -30,11 +78,41 @@ SubsystemWiring callsWiring() {
                     VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
                         return device().createPeerConnection(std::move(configuration));
                     })),
+                set(VELTO_SLOT(VeltoCalls::hooks.stunServers), std::function<QStringList()>([] {
+                        return loopbackOnly() ? QStringList() : CallConnection::builtInStun;
+                    })),
+                set(VELTO_SLOT(VeltoCalls::hooks.settled), std::function<std::optional<QString>(const QString&)>([](const QString& id) {
+                        return VeltoCallAlerts::settled(Preferences::instance(), id);
+                    })),
+                set(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground),
+                    std::function<void(const NoticeResponse&)>([](const NoticeResponse& response) {
+                        VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
+                    })),
+                wiring::step(QStringLiteral("VeltoCallAlerts::declinePort"), [] { declinePortOpen(); }, declinePortOpen),
+                wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
+                             [] { return RouteRegistry::has(callPages::call); }),
+                set(VELTO_SLOT(VeltoCalls::hooks.onRing), std::function<void()>(ringOnThePage)),
+                wiring::step(QStringLiteral("RecordingNow::camera (rings when it stops)"), [] { followCamera(); },
+                             followCamera),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.callDetails),
+                    std::function<QCoro::Task<>(QWidget*, ChatHandle, ChatLine)>(showCallDetails)),
+                set(VELTO_SLOT(MemberPageHooks::hooks.callMember), MemberPageHooks::MemberAction(callMember)),
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
+                              [] { VeltoChatExtensions::hooks.barActions.push_back(callBarAction()); }),
+                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems),
+                              [] { VeltoChatExtensions::hooks.chatMenuItems.push_back(videoCallMenuItem()); }),
                 set(VELTO_SLOT(VeltoChat::hooks.probes),
                     std::function<void(const std::vector<Json>&)>(DirectSignals::dispatch)),
                 // Opening a member's page or quick actions finds the way to them before a call.
                 set(VELTO_SLOT(MemberPageHooks::hooks.memberShown),
                     std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
+                set(VELTO_SLOT(CallScreens::hooks.routeOf), std::function<CallRouteFacts(qint64)>([](qint64 userId) {
+                        const CallProbe& probe = CallProbe::instance();
+                        return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
+                    })),
+                set(VELTO_SLOT(CallScreens::hooks.probeRoute),
+                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
+                set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
             }};
 }
 

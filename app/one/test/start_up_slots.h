@@ -21,6 +21,7 @@
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
@@ -125,6 +126,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ApproveDevicePage);
     VELTO_HOOKS_OF(AttachPicker);
     VELTO_HOOKS_OF(BroadcastHooks);
+    VELTO_HOOKS_OF(CallScreens);
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatAttachments);
     VELTO_HOOKS_OF(ChatLineHooks);

@@ -120,7 +120,11 @@ const QHash<QString, char16_t>& codePoints() {
         {"cloud_upload", 0xe2c3}, {"cloud_off", 0xe2c1}, {"cloud_queue", 0xe2c2}, {"sync_problem", 0xe629},
         {"smartphone", 0xe32c}, {"drafts", 0xe151},
         // The device contacts screens.
-        {"email", 0xe0be}, {"person_outline", 0xe7ff}, {"sms", 0xe625}, {"contact_phone", 0xe0cf}};
+        {"email", 0xe0be}, {"person_outline", 0xe7ff}, {"sms", 0xe625}, {"contact_phone", 0xe0cf},
+        // The call page and the call details.
+        {"call_end", 0xe0b1}, {"mic_off", 0xe02b}, {"hearing", 0xe023}, {"switch_camera", 0xe41e},
+        {"fullscreen_exit", 0xe5d1}, {"voicemail", 0xe0d9}, {"cloud", 0xe2bd}, {"sync", 0xe627},
+        {"message", 0xe0c9}};
     return table;
 }
 }  // namespace

@@ -98,6 +98,8 @@ public:
     // Restarts ICE of the connected or connecting call: through relay servers only, or with
     // every kind of address (the route watch uses it when a direct way turns up).
     QCoro::Task<> restart(bool relayOnly, bool allWays = false);
+    // A restart that got no answer in time is given up, so a later one may start.
+    void stopRestart() { restarting_ = false; }
     QCoro::Task<> onRestart(CallSignal signal);
     QCoro::Task<> onRestarted(CallSignal signal);
     // The call ended: hands over what is to be taken down and forgets their media.

@@ -21,6 +21,7 @@ CallEscalation::CallEscalation(const CallState& call, CallConnection& connection
 void CallEscalation::stop() {
     deadline_.cancel();
     progressCheck_.cancel();
+    restartDeadline_.cancel();
     triedAllWays_ = false;
 }
 
@@ -96,6 +97,18 @@ void CallEscalation::restartLater(bool relayOnly, bool allWays) {
                    [this, relayOnly, allWays] { return connection_.restart(relayOnly, allWays); });
 }
 
+void CallEscalation::awaitRestart() {
+    if (!call_.callId || restartDeadline_.isActive()) return;
+    const QString id = *call_.callId;
+    restartDeadline_ = Timer::singleShot(call_.outgoing ? callerDeadline : calleeDeadline, [this, id] {
+        if (!call_.still(id, CallPhase::connected)) return;
+        const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
+        if (connection && connection->connectionState() == RtcPeerConnectionState::connected) return;
+        connection_.stopRestart();
+        dropped(QStringLiteral("no answer to the restart"));
+    });
+}
+
 void CallEscalation::stalled() {
     if (call_.phase != CallPhase::connecting) return;
     progressCheck_.cancel();
@@ -122,8 +135,10 @@ void CallEscalation::connectionStateChanged(const QString& callId, RtcPeerConnec
     switch (state) {
         case RtcPeerConnectionState::closed: dropped(QStringLiteral("connection closed")); break;
         case RtcPeerConnectionState::failed:
-            if (call_.phase == CallPhase::connected) restartLater(true);
-            else if (call_.phase == CallPhase::connecting) stalled();
+            if (call_.phase == CallPhase::connected) {
+                restartLater(true);
+                awaitRestart();
+            } else if (call_.phase == CallPhase::connecting) stalled();
             break;
         case RtcPeerConnectionState::connected: connected(callId); break;
         default: break;
@@ -134,6 +149,7 @@ void CallEscalation::connected(const QString& callId) {
     if (call_.callId != callId) return;
     const QString server = QStringLiteral("Connected through the server");
     if (call_.phase == CallPhase::connected) {
+        restartDeadline_.cancel();
         if (connection_.relayOnly()) engine_.showStatus(server);
         else engine_.notify();
         return;

@@ -52,6 +52,9 @@ private:
     void connected(const QString& callId);
     void dropped(const QString& why);
     void restartLater(bool relayOnly, bool allWays = false);
+    // A connected call lost its connection and restarts: when it is not connected again by the
+    // deadline, it ends as dropped.
+    void awaitRestart();
 
     const CallState& call_;
     CallConnection& connection_;
@@ -59,6 +62,7 @@ private:
     QObject* owner_;
     Timer deadline_;
     Timer progressCheck_;
+    Timer restartDeadline_;
     bool triedAllWays_ = false;
 };
 

@@ -1,0 +1,244 @@
+#include "call_test_support.h"
+#include "screen_probe.h"
+
+#include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_round.h"
+#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/ui/call_words.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two call engines on the fake network, and the call page of one of them on a navigator of
+// its own, on virtual time.
+class CallPageTest : public ::testing::Test {
+protected:
+    CallPageTest() {
+        network.names = {{ada, "Ada"}, {bea, "Bea"}};
+        registerCallPages();
+        navigator.resize(420, 760);
+        navigator.show();
+        navigator.push(PageRoute::of([] { return new QWidget; }));
+        time.advance(0ms);
+    }
+
+    // The page shows `side`'s call; the member allows whatever the appear-online question asks.
+    void onSide(VeltoCalls& side) {
+        CallScreens::sources().calls = [&side]() -> VeltoCalls& { return side; };
+        CallScreens::sources().appearOnlineFirst = [this](const QWidget*, qint64 userId, QString action,
+                                                          QString) -> QCoro::Task<bool> {
+            asked.append(QStringLiteral("%1 %2").arg(action).arg(userId));
+            co_return true;
+        };
+        CallScreens::sources().sendText = [this](qint64 userId, QString text) -> QCoro::Task<> {
+            sent.append(QStringLiteral("%1: %2").arg(userId).arg(text));
+            co_return;
+        };
+        CallScreens::sources().nickname = [] { return std::optional<QString>(); };
+    }
+    void open() {
+        startTask(QStringLiteral("test call page"), showCallPage(&navigator));
+        time.advance(0ms);
+    }
+    void place(VeltoCalls& from, qint64 to) {
+        startTask(QStringLiteral("test call"), from.call(to, network.names.value(to), false));
+        time.advance(1s);
+    }
+    CallPage* page() const { return navigator.findChild<CallPage*>(); }
+    int pages() const { return int(navigator.findChildren<CallPage*>().size()); }
+    CallRound* round(const QString& name) const { return qobject_cast<CallRound*>(probe.widget(name)); }
+    void press(const QString& name) {
+        ASSERT_TRUE(probe.click(name)) << name.toStdString() << "\n" << probe.describe().toStdString();
+        time.advance(0ms);
+    }
+
+    VirtualTime time;
+    ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
+    ScopedRestore<CallScreens::Hooks> screenHooks{CallScreens::hooks};
+    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    RouteRegistry::Scope routes;
+    CallNetwork network;
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    Navigator navigator;
+    ScreenProbe probe{&navigator};
+    QStringList asked;
+    QStringList sent;
+};
+
+TEST(CallWords, TalkTimeCountsMinutesWithoutHours) {
+    const std::vector<std::pair<qint64, QString>> cases{{0, "0:00"}, {7, "0:07"}, {60, "1:00"}, {754, "12:34"}, {3665, "61:05"}};
+    for (const auto& [seconds, words] : cases) EXPECT_EQ(callTalkTime(seconds), words) << seconds;
+}
+
+TEST(CallWords, RecordingBarAndMutedPillsNameWhoDoesIt) {
+    EXPECT_EQ(recordingBarLines("Bea", true, false, false, {}), QStringList{"BEA IS RECORDING THIS CALL."});
+    EXPECT_EQ(recordingBarLines("  ", true, false, false, {}), QStringList{"THEY ARE RECORDING THIS CALL."});
+    EXPECT_EQ(recordingBarLines("Bea", true, true, true, " ada "),
+              (QStringList{"BEA IS RECORDING THIS CALL.", "ADA IS RECORDING THIS CALL WITH VIDEO."}));
+    EXPECT_EQ(recordingBarLines("Bea", false, true, false, {}), QStringList{"YOU ARE RECORDING THIS CALL."});
+    EXPECT_TRUE(recordingBarLines("Bea", false, false, false, "Ada").isEmpty());
+    EXPECT_EQ(mutedPillWords(" Bea ", true, true), (QStringList{"You are muted", "Bea is muted"}));
+    EXPECT_EQ(mutedPillWords("", false, true), QStringList{"They are muted"});
+}
+
+TEST_F(CallPageTest, EachPhaseShowsItsControls) {
+    struct Case {
+        const char* phase;
+        QStringList shown;
+        QStringList absent;
+    };
+    const QStringList ringing{"Decline", "Decline with a message", "Accept"};
+    const QStringList calling{"Hang up", "Mute your microphone", "Switch to speaker", "Turn your camera on", "Switch camera", "More"};
+    onSide(b);
+    place(a, bea);
+    open();
+    const Case ringingCase{"ringing", ringing, {"Hang up"}};
+    for (const QString& name : ringingCase.shown) EXPECT_TRUE(round(name) && round(name)->isVisible()) << name.toStdString();
+    EXPECT_FALSE(probe.widget("Hang up"));
+    EXPECT_EQ(page()->statusText(), QString("Velto call from Ada"));
+    EXPECT_TRUE(probe.shows("Ada"));
+
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_EQ(asked, QStringList{"answer 11"});
+    for (const QString& name : calling) EXPECT_TRUE(round(name) && round(name)->isVisible()) << name.toStdString();
+    for (const QString& name : ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
+    EXPECT_TRUE(round("Hang up")->isEnabled());
+    EXPECT_FALSE(round("Mute your microphone")->isEnabled());  // the media controls are not here yet
+    EXPECT_TRUE(round("Mute your microphone")->isCheckable());
+
+    press("Hang up");
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
+    for (const QString& name : calling + ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
+    EXPECT_FALSE(probe.widget("Leave a voicemail"));  // an incoming call offers none
+}
+
+TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {
+    onSide(b);
+    place(a, bea);
+    open();
+    ASSERT_TRUE(page());
+    EXPECT_TRUE(page()->buzzing());
+    time.advance(4s);
+    EXPECT_EQ(page()->buzzes(), 2);
+    press("Accept");
+    time.advance(1s);
+    EXPECT_FALSE(page()->buzzing());
+    time.advance(4s);
+    EXPECT_EQ(page()->buzzes(), 2);
+}
+
+TEST_F(CallPageTest, TheTalkTimeRunsWhileConnected) {
+    onSide(a);
+    place(a, bea);
+    open();
+    EXPECT_EQ(page()->statusText(), QString("Ringing…"));
+    startTask(QStringLiteral("test accept"), b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    const auto connectedFor = std::chrono::duration_cast<std::chrono::seconds>(a.state().length()).count();
+    const QString status = a.state().status.value_or(QString());
+    ASSERT_FALSE(status.isEmpty());
+    time.advance(7s);
+    EXPECT_EQ(page()->statusText(), callTalkTime(connectedFor + 7) + " · " + status);
+    time.advance(60s);
+    EXPECT_EQ(page()->statusText(), callTalkTime(connectedFor + 67) + " · " + status);
+    EXPECT_FALSE(probe.widget("Direct connection"));
+}
+
+TEST_F(CallPageTest, AnEndedCallClosesTheTimeAfterAndTheEngineGoesIdle) {
+    onSide(a);
+    place(a, bea);
+    open();
+    ASSERT_TRUE(CallPage::showing().value());
+    b.decline();  // declined: a voicemail would be offered, but there is no voicemail here
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::ended);
+    EXPECT_FALSE(probe.widget("Leave a voicemail"));
+    time.advance(CallPage::closesAfter - 1s - 100ms);
+    EXPECT_TRUE(page());
+    time.advance(1s);
+    EXPECT_FALSE(page());
+    EXPECT_FALSE(CallPage::showing().value());
+    EXPECT_EQ(a.state().phase, CallPhase::idle);
+    EXPECT_FALSE(NotificationBar::currentWidget());
+}
+
+TEST_F(CallPageTest, AnUnansweredCallOffersAVoicemailAndStaysOpenUntilChosen) {
+    QList<qint64> voicemails;
+    CallScreens::hooks.leaveVoicemail = [&](const QWidget*, qint64 userId) -> QCoro::Task<> {
+        voicemails.append(userId);
+        co_return;
+    };
+    onSide(a);
+    place(a, bea);
+    open();
+    b.decline();
+    time.advance(1s);
+    ASSERT_TRUE(round("Leave a voicemail")) << probe.describe().toStdString();
+    EXPECT_TRUE(round("Close"));
+    time.advance(30s);
+    ASSERT_TRUE(page());
+    press("Leave a voicemail");
+    EXPECT_EQ(voicemails, QList<qint64>{bea});
+    EXPECT_FALSE(page());
+}
+
+TEST_F(CallPageTest, HangingUpBeforeAnAnswerAsksAboutAVoicemailAndClosesAfterIt) {
+    CallScreens::hooks.leaveVoicemail = [](const QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    onSide(a);
+    place(a, bea);
+    open();
+    press("Hang up");
+    EXPECT_EQ(a.state().outcome, "cancelled");
+    ASSERT_TRUE(probe.shows("Leave Bea a voicemail?")) << probe.describe().toStdString();
+    time.advance(10s);
+    EXPECT_TRUE(page());  // no close of its own while the question is up
+    press("No, thanks");
+    EXPECT_FALSE(page());
+}
+
+TEST_F(CallPageTest, DecliningWithAMessageDeclinesAndSendsTheLine) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Decline with a message");
+    ASSERT_TRUE(probe.shows("Decline and tell Ada")) << probe.describe().toStdString();
+    press("I’ll call you.");
+    EXPECT_EQ(asked, QStringList{"reply 11"});
+    EXPECT_EQ(b.state().outcome, "declined");
+    EXPECT_EQ(sent, QStringList{"11: I’ll call you."});
+    time.advance(1s);
+    EXPECT_EQ(a.state().outcome, "declined");
+}
+
+TEST_F(CallPageTest, OnePageAtATimeAndShrinkingDuringACallLeavesTheBanner) {
+    onSide(a);
+    place(a, bea);
+    open();
+    open();
+    EXPECT_EQ(pages(), 1);
+    press("Shrink the call");
+    EXPECT_FALSE(page());
+    EXPECT_FALSE(CallPage::showing().value());
+    EXPECT_EQ(a.state().phase, CallPhase::calling);
+    ASSERT_TRUE(probe.shows("Still on the call with Bea.")) << probe.describe().toStdString();
+    press("Return");
+    EXPECT_EQ(pages(), 1);
+    press("Shrink the call");
+    press("Hang up");
+    EXPECT_EQ(a.state().phase, CallPhase::ended);
+}
+
+}  // namespace
+}  // namespace velto::test

@@ -1,0 +1,109 @@
+// The call page in each phase on two call engines joined by the fake network (calling, ringing,
+// connected, ended with the voicemail offer), the call question with its route pill, and the
+// details sheet of a call line.
+#include "../../app/chat_advanced/test/call_test_support.h"
+#include "chat_advanced/src/ui/call_actions.h"
+#include "chat_advanced/src/ui/call_details.h"
+#include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_simple/src/models/conversation.h"
+#include "chat_simple/src/synced/chat_style.h"
+#include "gallery.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QLabel>
+
+using namespace velto;
+using velto::test::ada;
+using velto::test::bea;
+
+namespace {
+
+template <typename T>
+void opening(QCoro::Task<T> task) {
+    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
+}
+
+// Moves the gallery's virtual clock on until the condition holds (at most a minute of it).
+void until(const std::function<bool()>& condition) {
+    for (int step = 0; step < 600 && !condition(); ++step) VirtualTime::current()->advance(std::chrono::milliseconds(100));
+}
+
+enum class Shown { calling, ringing, connected, ended };
+
+// A fresh pair of engines for each picture, never freed: their timers must not outlive the
+// gallery's virtual clock, which goes first.
+test::CallNetwork& freshNetwork() { return *new test::CallNetwork; }
+
+void sampleSources(VeltoCalls& calls) {
+    CallScreens::sources().calls = [&calls]() -> VeltoCalls& { return calls; };
+    CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
+        co_return true;
+    };
+    CallScreens::sources().sendText = [](qint64, QString) -> QCoro::Task<> { co_return; };
+    CallScreens::sources().chat = [](const QString& key) -> std::optional<CallChat> {
+        if (key == Conversation::keyFor(bea)) return CallChat{bea, 0, "Bea Rossi"};
+        return std::nullopt;
+    };
+    CallScreens::sources().removeHere = [](const QString&, const QString&) {};
+    CallScreens::sources().nickname = [] { return std::optional<QString>(); };
+    CallScreens::hooks.leaveVoicemail = [](const QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    CallScreens::hooks.routeOf = [](qint64) { return CallRouteFacts{.route = CallRoute::direct}; };
+}
+
+std::function<QWidget*(QWidget*)> callPage(Shown shown) {
+    return [shown](QWidget* host) -> QWidget* {
+        test::CallNetwork& network = freshNetwork();
+        network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+        VeltoCalls& a = network.add(ada);
+        VeltoCalls& b = network.add(bea);
+        startTask("gallery call", a.call(bea, "Bea Rossi", false));
+        until([&] { return b.state().phase == CallPhase::ringing; });
+        if (shown == Shown::connected) {
+            startTask("gallery answer", b.accept());
+            until([&] { return b.state().phase == CallPhase::connected; });
+        }
+        if (shown == Shown::ended) {
+            b.decline();
+            until([&] { return a.state().phase == CallPhase::ended; });
+        }
+        sampleSources(shown == Shown::calling || shown == Shown::ended ? a : b);
+        return new CallPage(host);
+    };
+}
+
+QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
+
+[[maybe_unused]] const bool callPages = gallery::addPages(
+    "call_ui",
+    {
+        {"call-calling", callPage(Shown::calling), gallery::windowHeight},
+        {"call-ringing", callPage(Shown::ringing), gallery::windowHeight},
+        {"call-connected", callPage(Shown::connected), gallery::windowHeight},
+        {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
+        {"call-question", chatBehind, gallery::windowHeight,
+         [](QWidget* page) {
+             static VeltoCalls& idle = freshNetwork().add(ada);
+             sampleSources(idle);
+             ChatHandle handle;
+             handle.key = Conversation::keyFor(bea);
+             opening(startCall(page, handle, true));
+         }},
+        {"call-details", chatBehind, gallery::windowHeight,
+         [](QWidget* page) {
+             static VeltoCalls& idle = freshNetwork().add(ada);
+             sampleSources(idle);
+             // Call back shows in the advanced chat only; asked at once, so the other pages keep theirs.
+             const std::optional<ChatInterface> was = ChatStyle::hooks.forced;
+             ChatStyle::hooks.forced = ChatInterface::advanced;
+             ChatHandle handle;
+             handle.key = Conversation::keyFor(bea);
+             ChatLine line{.id = "l1", .text = "Velto call · 12:34", .at = Timestamp::fromMillis(1'765'000'000'000),
+                           .call = ChatCall{.id = "c-5f2a9", .outcome = "completed", .out = true, .s = 754, .up = true}};
+             opening(showCallDetails(page, handle, line));
+             ChatStyle::hooks.forced = was;
+         }},
+    });
+
+}  // namespace
