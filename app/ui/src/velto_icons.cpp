@@ -87,7 +87,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"front_hand", 0xe769}, {"no_adult_content", 0xf8fe}, {"theater_comedy", 0xea66}, {"contacts", 0xe0ba},
         {"swap_horiz", 0xe8d4}, {"emoji_emotions", 0xea22},
         // The audio editor's transport and tools.
-        {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900}, {"crop", 0xe3be}, {"library_music", 0xe030}, {"call_split", 0xe0b6},
+        {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900}, {"library_music", 0xe030}, {"call_split", 0xe0b6},
         {"trending_up", 0xe8e5}, {"trending_down", 0xe8e3}, {"equalizer", 0xe01d}, {"compress", 0xe94d},
         {"blur_on", 0xe3a5}, {"blur_off", 0xe3a4}, {"blur_linear", 0xe3a7}, {"air", 0xefd8},
         {"record_voice_over", 0xe91f}, {"tune", 0xe429}, {"speed", 0xe9e4}, {"surround_sound", 0xe049},
@@ -109,12 +109,12 @@ const QHash<QString, char16_t>& codePoints() {
         {"cleaning_services", 0xf0ff}, {"add_a_photo", 0xe439}, {"document_scanner", 0xe5fa},
         {"cloud_download", 0xe2c0}, {"photo_size_select_small", 0xe434},
         // The photo editor's tools, paint modes, crop tools and adjustments.
-        {"done", 0xe876}, {"title", 0xe264}, {"crop_rotate", 0xe437}, {"tune", 0xe429}, {"border_color", 0xe22b},
+        {"done", 0xe876}, {"title", 0xe264}, {"crop_rotate", 0xe437}, {"border_color", 0xe22b},
         {"auto_fix_normal", 0xe664}, {"pan_tool", 0xe925}, {"line_weight", 0xe91a}, {"format_color_fill", 0xe23a},
-        {"opacity", 0xe91c}, {"rotate_left", 0xe419}, {"flip", 0xe3e8}, {"straighten", 0xe41c},
+        {"opacity", 0xe91c}, {"rotate_left", 0xe419}, {"straighten", 0xe41c},
         {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
         {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
-        {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
+        {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3},
         {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
         // The drafts kept in the account: their state line, room question and conflict sheet.
         {"cloud_upload", 0xe2c3}, {"cloud_off", 0xe2c1}, {"cloud_queue", 0xe2c2}, {"sync_problem", 0xe629},
@@ -122,7 +122,7 @@ const QHash<QString, char16_t>& codePoints() {
         // The device contacts screens.
         {"email", 0xe0be}, {"person_outline", 0xe7ff}, {"sms", 0xe625}, {"contact_phone", 0xe0cf},
         // The call page and the call details.
-        {"call_end", 0xe0b1}, {"mic_off", 0xe02b}, {"hearing", 0xe023}, {"switch_camera", 0xe41e},
+        {"call_end", 0xe0b1}, {"mic_off", 0xe02b}, {"hearing", 0xe023},
         {"fullscreen_exit", 0xe5d1}, {"voicemail", 0xe0d9}, {"cloud", 0xe2bd}, {"sync", 0xe627},
         {"message", 0xe0c9}};
     return table;
