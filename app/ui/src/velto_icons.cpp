@@ -115,7 +115,10 @@ const QHash<QString, char16_t>& codePoints() {
         {"aspect_ratio", 0xe85b}, {"restart_alt", 0xf053}, {"brightness_6", 0xe3ab}, {"contrast", 0xeb37},
         {"water_drop", 0xe798}, {"exposure", 0xe3ca}, {"thermostat", 0xf076}, {"gradient", 0xe3e9},
         {"colorize", 0xe3b8}, {"face_retouching_natural", 0xef4e}, {"filter", 0xe3d3}, {"blur_on", 0xe3a5},
-        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc}};
+        {"sentiment_satisfied", 0xe813}, {"sticky_note_2", 0xf1fc},
+        // The notes page: where the notes are saved, and the kinds of new notes.
+        {"phone_android", 0xe324}, {"cloud_off", 0xe2c1}, {"cloud_upload", 0xe2c3}, {"cloud_queue", 0xe2c2},
+        {"sync", 0xe627}, {"grid_on", 0xe3ec}, {"notes", 0xe26c}, {"exit_to_app", 0xe879}};
     return table;
 }
 }  // namespace

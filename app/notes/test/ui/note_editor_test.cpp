@@ -34,6 +34,12 @@ struct NoteEditorScreen : NotesScreen {
         waitForTask(notes.load());
         QObject::connect(&notes, &Listenable::changed, &window, [this] { ++writes; });
     }
+    // The pages close while the store they write to is still here.
+    ~NoteEditorScreen() override {
+        nav->popUntilFirst();
+        Deferred::drain();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     QString made(const QString& text) {
         const QString id = notes.create().id;
