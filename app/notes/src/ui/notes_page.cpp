@@ -37,6 +37,8 @@ namespace velto {
 namespace {
 
 const QString newDocument = QStringLiteral("New Document");
+// Under the last row, room for the floating button that stands over the list.
+constexpr int roomForButton = 88;
 
 struct SavingLook {
     QString icon;
@@ -82,8 +84,7 @@ NotesPage::NotesPage(Notes& notes, VeltoAccount& account, NoteFiles& files, AppL
     listLayout_ = new QVBoxLayout(list_);
     const Theme& theme = Theme::of(this);
     const int margin = theme.metrics.spacing.l;
-    // The bottom margin leaves room for the floating button over the list.
-    listLayout_->setContentsMargins(margin, margin, margin, 88);
+    listLayout_->setContentsMargins(margin, margin, margin, roomForButton);
     listLayout_->setSpacing(theme.metrics.spacing.s);
     bodyLayout()->addWidget(list_);
     floating_ = new VeltoButton(VeltoButton::Kind::filled, newDocument, QStringLiteral("add"), this);
