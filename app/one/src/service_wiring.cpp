@@ -34,6 +34,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         videoEditorsWiring(),
         cameraWiring(),
         deviceContactsWiring(),
+        notesWiring(),
     };
 }
 

@@ -72,5 +72,10 @@ SubsystemWiring broadcastWiring();
 SubsystemWiring videoEditorsWiring();
 SubsystemWiring cameraWiring();
 SubsystemWiring deviceContactsWiring();
+SubsystemWiring notesWiring();
+// The notes row of the Yourself page, over that store.
+struct YourselfRow;
+class Notes;
+YourselfRow notesRow(Notes& notes);
 
 }  // namespace velto

@@ -89,13 +89,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.yourselfRows), notes),
-        waiting(VELTO_SLOT(Notes::hooks.alwaysToAccount), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberName), notes),
         waiting(VELTO_SLOT(Notes::hooks.pickMember), notes),
         waiting(VELTO_SLOT(Notes::hooks.tellMember), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberPicture), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberColour), notes),
 
         waiting(VELTO_SLOT(CreateDrafts::hooks.changed), createStudio),
         waiting(VELTO_SLOT(CreateDrafts::hooks.deleted), createStudio),

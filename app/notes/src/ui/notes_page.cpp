@@ -254,7 +254,8 @@ NotesPage::Facts NotesPage::factsOf(const Note& note, const QDateTime& now) {
         const QString name = Notes::nameFor(note.owner);
         const QString suffix = note.role == QStringLiteral("edit") ? QString() : QStringLiteral(" (view only)");
         QString style = QStringLiteral("font-weight:700");
-        if (Notes::hooks.memberColour) style += QStringLiteral(";color:") + Notes::hooks.memberColour(note.owner).name();
+        const QColor colour = Notes::hooks.memberColour ? Notes::hooks.memberColour(note.owner) : QColor();
+        if (colour.isValid()) style += QStringLiteral(";color:") + colour.name();
         rich.append(QStringLiteral("Shared by <span style=\"%1\">%2</span>%3").arg(style, name.toHtmlEscaped(), suffix));
         plain.append(QStringLiteral("Shared by ") + name + suffix);
     } else if (!note.members.isEmpty()) {
