@@ -122,7 +122,7 @@ void NoteEditorPage::showEvent(QShowEvent* event) {
 }
 
 void NoteEditorPage::build(const QString& text) {
-    for (const auto& edit : edits_) dropView(edit.get());
+    for (auto& edit : edits_) retire(std::move(edit));
     edits_ = editsOf(text);
     layOut();
 }
@@ -170,7 +170,7 @@ void NoteEditorPage::add(std::unique_ptr<Edit> edit) {
     if (at > 0) {
         auto* before = dynamic_cast<EditWords*>(edits_[at - 1].get());
         if (before && before->text.text().trimmed().isEmpty()) {
-            dropView(before);
+            retire(std::move(edits_[at - 1]));
             edits_.erase(edits_.begin() + qsizetype(at - 1));
             --at;
         }
@@ -198,7 +198,7 @@ void NoteEditorPage::remove(Edit* edit) {
     const auto found = std::find_if(edits_.begin(), edits_.end(), [edit](const auto& each) { return each.get() == edit; });
     if (found == edits_.end()) return;
     const size_t at = size_t(found - edits_.begin());
-    dropView(edit);
+    retire(std::move(*found));
     edits_.erase(found);
     if (at > 0 && at < edits_.size()) {
         auto* first = dynamic_cast<EditWords*>(edits_[at - 1].get());
@@ -207,7 +207,7 @@ void NoteEditorPage::remove(Edit* edit) {
             const QString own = first->text.text();
             const QString next = second->text.text();
             first->text.setText(own.isEmpty() ? next : next.isEmpty() ? own : own + QLatin1Char('\n') + next);
-            dropView(second);
+            retire(std::move(edits_[at]));
             edits_.erase(edits_.begin() + qsizetype(at));
         }
     }
@@ -265,6 +265,17 @@ void NoteEditorPage::redraw() {
     const QString title = note ? note->title() : QString();
     setTitleBar(new VeltoAppBar({.title = title.isEmpty() ? QStringLiteral("Note") : title}, this));
     setFillsHeight(plain());
+}
+
+void NoteEditorPage::retire(std::unique_ptr<Edit> edit) {
+    QWidget* view = views_.take(edit.get());
+    if (!view) return;
+    view->hide();
+    // The view may be inside its own signal (a button of a list): it goes at the next turn of
+    // the loop, and its fields use the record's controllers until then, so the record goes
+    // with it.
+    connect(view, &QObject::destroyed, [held = std::shared_ptr<Edit>(std::move(edit))] {});
+    view->deleteLater();
 }
 
 void NoteEditorPage::dropView(const Edit* edit) {

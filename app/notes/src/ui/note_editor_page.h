@@ -70,7 +70,10 @@ private:
     void notesChanged();
     void layOut();
     void redraw();
+    // Takes a record's view away, for a record that stays and is drawn anew.
     void dropView(const Edit* edit);
+    // Frees a record that left the list, once its view is gone.
+    void retire(std::unique_ptr<Edit> edit);
     QWidget* makeView(Edit* edit);
     QWidget* wordsView(EditWords* words);
     QWidget* listView(EditList* list);
