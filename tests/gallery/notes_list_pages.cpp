@@ -141,8 +141,9 @@ QString blocksNote() {
              GalleryNotes& notes = store(true);
              notes.signedIn = true;
              notes.write("Ideas for the garden");
-             // The service at port 9 never answers: the sync fails and the notes wait here.
-             waitForTask(notes.notes->sync());
+             // Nothing answers at port 9: the sync fails and the notes wait here.
+             startTask("gallery", notes.notes->sync());
+             gallery::spinUntil([&notes] { return notes.notes->saving() == NotesSaving::waiting; });
              return notesPage(host, notes);
          },
          gallery::windowHeight},

@@ -18,6 +18,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_dialog.h"
 
 #include <QApplication>
@@ -308,6 +309,7 @@ QWidget* NoteEditorPage::wordsView(EditWords* words) {
     field->setPlaceholderText(QStringLiteral("Write here"));
     field->setReadOnly(!canEdit());
     field->setTabChangesFocus(true);
+    VeltoText::body(this).applyTo(field);
     field->setMinimumHeight(field->fontMetrics().lineSpacing() * 3);
     PlainTextBinding::bind(&words->text, field);
     onTextChange(words->text, field, [this] { changed(); });

@@ -81,6 +81,8 @@ NotesPage::NotesPage(Notes& notes, VeltoAccount& account, NoteFiles& files, AppL
       description_(std::move(description)) {
     if (!description_.isEmpty()) setAccessibleDescription(description_);
     list_ = new QWidget(body());
+    // The rows follow the page's width; their words are cut or wrap inside them.
+    list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listLayout_ = new QVBoxLayout(list_);
     const Theme& theme = Theme::of(this);
     const int margin = theme.metrics.spacing.l;
@@ -158,7 +160,8 @@ void NotesPage::redraw() {
 QWidget* NotesPage::savingCard() {
     const Theme& theme = Theme::of(this);
     const NotesSaving saving = notes_.saving();
-    const SavingLook look = savingLook(saving, notes_.accountId());
+    const qint64 member = account_.signedIn() ? account_.account()->userId : notes_.accountId();
+    const SavingLook look = savingLook(saving, member);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -209,8 +212,10 @@ QWidget* NotesPage::noteRow(const Note& note) {
     auto* subtitle = new QLabel(facts.rich);
     subtitle->setTextFormat(Qt::RichText);
     subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     VeltoText::captionOf(this).applyTo(subtitle);
+    // Two lines at most: what does not fit is cut below them.
+    subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2);
     const bool theirs = note.owner != 0;
     auto* trailing = new QToolButton;
     trailing->setIcon(VeltoIcons::pixmap(theirs ? QStringLiteral("exit_to_app") : QStringLiteral("delete"), 22,
