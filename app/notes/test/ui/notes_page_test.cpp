@@ -255,5 +255,48 @@ TEST_F(NotesPageScreen, ComingBackToTheFrontSyncs) {
     EXPECT_FALSE(notes.byId(id)->dirty);
 }
 
+TEST_F(NotesPageScreen, AnEditOnTheMembersOtherDeviceReachesTheOpenNoteUnlessWordsWaitToBeKept) {
+    device->signIn(7, "71");
+    Notes& notes = started(true);
+    QDir().mkpath(QDir(dir.path()).filePath("other"));
+    NotesDevice other(service, QDir(dir.path()).filePath("other"));
+    other.prefs.setBool("velto_notes.save_to_account", true);
+    other.signIn(7, "72");
+    other.start();
+    const QString id = device->write("Shared words");
+    device->syncAll();
+    other.syncAll();
+    ASSERT_TRUE(other.notes->byId(id));
+
+    startTask("test", NoteEditorPage::open(home, id, std::nullopt, notes, *device->files));
+    ASSERT_TRUE(settle([&] { return shown<NoteEditorPage>() != nullptr; }));
+    NoteEditorPage* page = shown<NoteEditorPage>();
+    const auto pageWords = [&] { return dynamic_cast<EditWords*>(page->edits().front().get())->text.text(); };
+
+    // Idle here: the other device's words replace the page's.
+    other.notes->write(id, "Their words");
+    other.syncAll();
+    device->syncAll();
+    ASSERT_TRUE(settle([&] { return pageWords() == "Their words"; }));
+
+    // Typing here: the page keeps its words and the keep sends them over the other device's.
+    dynamic_cast<EditWords*>(page->edits().front().get())->text.edit(TextValue{"My words", {}});
+    other.notes->write(id, "Their second words");
+    other.syncAll();
+    device->syncAll();
+    EXPECT_EQ(pageWords(), "My words");
+    EXPECT_EQ(notes.byId(id)->text, "Their second words");
+    time.advance(NoteEditorPage::keepDelay);
+    device->syncAll();
+    other.syncAll();
+    EXPECT_EQ(notes.byId(id)->text, "My words");
+    EXPECT_EQ(other.notes->byId(id)->text, "My words");
+    EXPECT_EQ(device->texts(), QStringList({"My words"})) << "no copy was set aside";
+    nav->popUntilFirst();
+    Deferred::drain();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ::velto::testing::waitForCalls();
+}
+
 }  // namespace
 }  // namespace velto
