@@ -1,5 +1,5 @@
 // The notes: saving to the account always on, members named, pictured and coloured as the
-// friends are, the store loaded at start, and the notes row of the Yourself page.
+// friends are, and the notes row of the Yourself page. runVeltoOne loads the store.
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "members/src/ui/member_picture.h"
@@ -9,7 +9,6 @@
 #include "one/src/service_wiring.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
-#include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
@@ -17,13 +16,6 @@ namespace velto {
 namespace {
 
 const QString noNotesYet = QStringLiteral("Notes, lists and spreadsheets, saved to your account.");
-
-bool loadStarted = false;
-
-void loadNotes() {
-    loadStarted = true;
-    startTask(QStringLiteral("notes: load"), Notes::instance().load());
-}
 
 std::optional<Note> newestWritten(const Notes& notes) {
     for (const Note& note : notes.all())
@@ -79,7 +71,6 @@ SubsystemWiring notesWiring() {
                                 [] { VeltoChatHooks::hooks.yourselfRows = {notesRow(Notes::instance())}; },
                                 [] { return !VeltoChatHooks::hooks.yourselfRows.empty(); }};
             }(),
-            wiring::step(QStringLiteral("Notes::load"), loadNotes, [] { return loadStarted; }),
         }};
 }
 
