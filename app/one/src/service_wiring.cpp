@@ -35,6 +35,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         cameraWiring(),
         deviceContactsWiring(),
         createWiring(),
+        notesWiring(),
     };
 }
 

@@ -73,5 +73,10 @@ SubsystemWiring videoEditorsWiring();
 SubsystemWiring cameraWiring();
 SubsystemWiring deviceContactsWiring();
 SubsystemWiring createWiring();
+SubsystemWiring notesWiring();
+// The notes row of the Yourself page, over that store.
+struct YourselfRow;
+class Notes;
+YourselfRow notesRow(Notes& notes);
 
 }  // namespace velto

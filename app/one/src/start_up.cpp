@@ -4,6 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/sign_in_routes.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
+#include "notes/src/services/notes.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/account_listener.h"
 #include "one/src/host_window.h"
@@ -49,6 +50,7 @@ void runVeltoOne() {
     TextSize::load();
 
     startTask(QStringLiteral("notifications start"), startNotifications());
+    startTask(QStringLiteral("notes: load"), Notes::instance().load());
     AccountListener::follow(VeltoAccount::instance());
     VeltoShareIn::start();
     for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();

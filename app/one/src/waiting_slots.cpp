@@ -79,13 +79,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.yourselfRows), notes),
-        waiting(VELTO_SLOT(Notes::hooks.alwaysToAccount), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberName), notes),
         waiting(VELTO_SLOT(Notes::hooks.pickMember), notes),
         waiting(VELTO_SLOT(Notes::hooks.tellMember), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberPicture), notes),
-        waiting(VELTO_SLOT(Notes::hooks.memberColour), notes),
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),

@@ -5,6 +5,7 @@
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/ui/list_row.h"
@@ -80,6 +81,28 @@ QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<Cha
     return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
 }
 
+// A row another feature registers (the notes), redrawn with the page when its listenable moves.
+QWidget* featureCard(QWidget* page, const YourselfRow& look) {
+    QWidget* trailing = nullptr;
+    if (const std::optional<Timestamp> changed = look.lastChanged ? look.lastChanged() : std::nullopt) {
+        auto* label = new QLabel(chatWhen(*changed));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        trailing = label;
+    }
+    const auto open = look.open;
+    auto* row = new ListRow(ListRowParts{.leading = new VeltoIconCircle(look.icon, look.colour, 48),
+                                         .title = look.title,
+                                         .subtitle = look.subtitle ? look.subtitle() : QString(),
+                                         .trailing = trailing,
+                                         .onTap = [page, open] {
+                                             if (open) startTask(QStringLiteral("yourself row"), open(page));
+                                         },
+                                         .subtitleLines = 2});
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setAccessibleName(look.title);
+    return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
+}
+
 }  // namespace
 
 YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
@@ -102,6 +125,8 @@ YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(scroll, 1);
     connect(&VeltoChat::instance(), &VeltoChat::changed, this, &YourselfPage::redraw);
     connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &YourselfPage::redraw);
+    for (const YourselfRow& row : VeltoChatHooks::hooks.yourselfRows)
+        if (row.listenable) connect(row.listenable, &Listenable::changed, this, &YourselfPage::redraw);
     redraw();
 }
 
@@ -114,6 +139,7 @@ void YourselfPage::redraw() {
     VeltoChat& engine = VeltoChat::instance();
     const Conversation yourself = engine.yourself();
     const Conversation here = engine.here();
+    for (const YourselfRow& row : VeltoChatHooks::hooks.yourselfRows) cards_->addWidget(featureCard(this, row));
     for (const ThreadLook& look : threadLooks()) {
         const bool thisDevice = look.id == thisDeviceId();
         std::vector<ChatLine> lines;

@@ -160,7 +160,7 @@ TEST_F(SheetEditorScreen, TheLimitsDisableTheButtonsAndTheMenuRows) {
     };
     for (const Case& c : {Case{5, 4, true, true, true, true}, Case{1, 1, true, false, true, false},
                           Case{999, 26, false, true, false, true}}) {
-        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+        SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.columns);
         delete editor;
         delete home->layout();
         changes.clear();

@@ -1,0 +1,408 @@
+#include "notes/src/ui/note_pdf.h"
+
+#include "notes/src/models/note_doc.h"
+#include "notes/src/models/sheet_values.h"
+#include "notes/src/services/note_files.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+const QColor grey(0x61, 0x61, 0x61);
+const QColor errorRed(0xC6, 0x28, 0x28);
+const QColor boxLine(0x42, 0x42, 0x42);
+const QColor tickColour(0x21, 0x21, 0x21);
+const QColor tableLine(0x9E, 0x9E, 0x9E);
+
+constexpr double flowMargin = 48;
+constexpr double pictureMargin = 24;
+
+// The family of a face in the resources, loaded once per run; empty when no folder holds it.
+QString familyOf(const QStringList& folders, const QString& file) {
+    static QHash<QString, QString> loaded;
+    for (const QString& folder : folders) {
+        const QString key = folder + file;
+        if (auto found = loaded.constFind(key); found != loaded.constEnd()) return *found;
+        QFile font(QStringLiteral(":/") + key);
+        if (!font.open(QIODevice::ReadOnly)) continue;
+        const QStringList families = QFontDatabase::applicationFontFamilies(
+            QFontDatabase::addApplicationFontFromData(font.readAll()));
+        if (families.isEmpty()) continue;
+        loaded.insert(key, families.first());
+        return families.first();
+    }
+    return {};
+}
+
+QFont sized(QFont font, double size, bool bold = false) {
+    font.setPointSizeF(size);
+    if (bold) font.setWeight(QFont::Bold);
+    return font;
+}
+
+// One piece of a flow that is never split over two pages: a line of a paragraph, a list line,
+// a row of a table, a gap.
+struct Slice {
+    double height = 0;
+    std::function<void(QPainter&, QPointF)> draw;
+};
+
+Slice gap(double height) { return {height, {}}; }
+
+// Text wrapped into lines of `width`, each line a slice; the last one has `below` under it.
+QList<Slice> paragraph(const QString& text, const QFont& font, QPaintDevice* device, double width, QColor colour,
+                       double spacing, double below) {
+    auto layout = std::make_shared<QTextLayout>(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QList<Slice> slices;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        const int index = line.lineNumber();
+        slices.append(Slice{line.height() + spacing, [layout, index, colour](QPainter& painter, QPointF at) {
+                           painter.setPen(colour);
+                           layout->lineAt(index).draw(&painter, at);
+                       }});
+    }
+    layout->endLayout();
+    if (slices.isEmpty()) slices.append(gap(QFontMetricsF(font, device).height() + spacing));
+    slices.last().height += below - spacing;
+    return slices;
+}
+
+// A laid-out block of text that is drawn whole, for list lines and table cells.
+struct TextBox {
+    std::shared_ptr<QTextLayout> layout;
+    double height = 0;
+    double widest = 0;
+};
+
+TextBox textBox(const QString& text, const QFont& font, QPaintDevice* device, double width) {
+    TextBox box{std::make_shared<QTextLayout>(text, font, device)};
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box.layout->setTextOption(option);
+    box.layout->beginLayout();
+    for (QTextLine line = box.layout->createLine(); line.isValid(); line = box.layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, box.height));
+        box.height += line.height();
+        box.widest = std::max(box.widest, line.naturalTextWidth());
+    }
+    box.layout->endLayout();
+    if (box.layout->lineCount() == 0) box.height = QFontMetricsF(font, device).height();
+    return box;
+}
+
+class PdfNote {
+public:
+    PdfNote(QPdfWriter& writer, const NotePdfTheme& theme) : writer_(writer), theme_(theme) {
+        page_ = writer.pageLayout().fullRectPoints();
+        width_ = page_.width() - 2 * flowMargin;
+    }
+
+    void text(const QString& text) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.first().trimmed().isEmpty()) lines.removeFirst();
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+        for (const QString& line : lines) {
+            if (line.trimmed().isEmpty()) collected_.append(gap(9.6));
+            else collected_.append(paragraph(line, sized(theme_.base, 12), &writer_, width_, Qt::black, 2, 3));
+        }
+    }
+
+    void list(const ListBlock& block) {
+        collected_.append(gap(6));
+        heading(block.title);
+        for (const ListItem& item : block.items) listLine(item);
+        collected_.append(gap(6));
+    }
+
+    void sheet(const SheetBlock& block) {
+        const QList<Slice> rows = table(block.sheet);
+        const QString title = block.title.trimmed();
+        if (rows.isEmpty() && title.isEmpty()) return;
+        collected_.append(gap(6));
+        heading(title);
+        if (rows.isEmpty()) notice(QStringLiteral("(An empty spreadsheet.)"));
+        else collected_.append(rows);
+        collected_.append(gap(10));
+    }
+
+    // The pictures of one document, each on a page of its own; `pictures` holds the bytes of
+    // the pages this device has, in order.
+    void document(const DocBlock& block, const QList<QByteArray>& pictures, int missing) {
+        flush();
+        const QString title = block.title.trimmed();
+        bool first = true;
+        for (const QByteArray& bytes : pictures) {
+            const QImage picture = QImage::fromData(bytes);
+            if (picture.isNull()) throw std::runtime_error("A page picture of the document could not be read.");
+            newPage();
+            QRectF room = page_.marginsRemoved(QMarginsF(pictureMargin, pictureMargin, pictureMargin, pictureMargin));
+            if (first && !title.isEmpty()) {
+                const TextBox heading = textBox(title, sized(theme_.bold, 11, true), &writer_, room.width());
+                painter_.setPen(Qt::black);
+                heading.layout->draw(&painter_, room.topLeft());
+                room.setTop(room.top() + heading.height + 6);
+            }
+            first = false;
+            const double scale = std::min(room.width() / picture.width(), room.height() / picture.height());
+            const QSizeF size(picture.width() * scale, picture.height() * scale);
+            painter_.drawImage(QRectF(room.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+            ++pages_;
+        }
+        if (missing > 0)
+            notice(QStringLiteral("%1 %2 of \"%3\" could not be loaded (is the internet on?).")
+                       .arg(missing)
+                       .arg(missing == 1 ? QStringLiteral("page") : QStringLiteral("pages"), title));
+    }
+
+    // Puts the collected items on pages of their own, broken where the next slice no longer fits.
+    void flush() {
+        if (collected_.isEmpty()) return;
+        newPage();
+        const double top = page_.top() + flowMargin;
+        const double bottom = page_.bottom() - flowMargin;
+        double y = top;
+        for (const Slice& slice : std::as_const(collected_)) {
+            if (y + slice.height > bottom && y > top) {
+                newPage();
+                y = top;
+            }
+            if (slice.draw) slice.draw(painter_, QPointF(page_.left() + flowMargin, y));
+            y += slice.height;
+        }
+        collected_.clear();
+        ++pages_;
+    }
+
+    void finish() {
+        flush();
+        // A note with nothing to print still gets its (empty) page.
+        if (pages_ == 0) newPage();
+        painter_.end();
+    }
+
+private:
+    void newPage() {
+        if (!painter_.isActive()) {
+            if (!painter_.begin(&writer_)) throw std::runtime_error("The PDF writer did not start.");
+            painter_.setRenderHint(QPainter::Antialiasing);
+            painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+        } else if (!writer_.newPage()) {
+            throw std::runtime_error("The PDF writer could not add a page.");
+        }
+    }
+
+    void heading(const QString& title) {
+        const QString trimmed = title.trimmed();
+        if (!trimmed.isEmpty()) collected_.append(paragraph(trimmed, sized(theme_.bold, 14, true), &writer_, width_, Qt::black, 0, 6));
+    }
+
+    void notice(const QString& words) {
+        collected_.append(paragraph(words, sized(theme_.base, 10), &writer_, width_, grey, 0, 0));
+    }
+
+    void listLine(const ListItem& item) {
+        QFont font = sized(theme_.base, 12);
+        font.setStrikeOut(item.done);
+        const TextBox words = textBox(item.text, font, &writer_, width_ - 19);
+        const bool done = item.done;
+        collected_.append(Slice{std::max(words.height, 14.0) + 4, [words, done](QPainter& painter, QPointF at) {
+                               const QRectF box(at + QPointF(0, 3), QSizeF(11, 11));
+                               painter.setBrush(Qt::NoBrush);
+                               painter.setPen(QPen(boxLine, 1));
+                               painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+                               if (done) {
+                                   // The tick's points are in a 9 × 9 area whose y grows upwards.
+                                   const auto point = [&](double x, double y) {
+                                       return QPointF(box.left() + 1 + x, box.top() + 1 + 9 - y);
+                                   };
+                                   QPainterPath tick(point(1.5, 4.5));
+                                   tick.lineTo(point(3.8, 1.8));
+                                   tick.lineTo(point(7.8, 7.5));
+                                   painter.setPen(QPen(tickColour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                                   painter.drawPath(tick);
+                               }
+                               painter.setPen(done ? grey : QColor(Qt::black));
+                               words.layout->draw(&painter, at + QPointF(19, 0));
+                           }});
+    }
+
+    QList<Slice> table(const Sheet& sheet) const;
+
+    QPdfWriter& writer_;
+    const NotePdfTheme& theme_;
+    QPainter painter_;
+    QRectF page_;
+    double width_ = 0;
+    QList<Slice> collected_;
+    int pages_ = 0;
+};
+
+// The used part of the sheet as rows of a table, every cell framed; none without a used cell.
+QList<Slice> PdfNote::table(const Sheet& sheet) const {
+    int rows = 0;
+    int columns = 0;
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        for (int column = 0; column < sheet.width(); ++column) {
+            if (sheet.raw(row, column).trimmed().isEmpty()) continue;
+            rows = row + 1;
+            columns = std::max(columns, column + 1);
+        }
+    }
+    if (rows == 0) return {};
+    SheetValues values(sheet);
+    const QFont font = sized(theme_.base, columns <= 6 ? 10 : 8);
+    const QFontMetricsF metrics(font, &writer_);
+    QList<QList<CellValue>> shown(rows);
+    QList<double> widths(columns, 8);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            shown[row].append(values.at(row, column));
+            widths[column] = std::max(widths[column], metrics.horizontalAdvance(shown[row].last().shown()) + 8 + 1);
+        }
+    }
+    double total = 0;
+    for (double width : std::as_const(widths)) total += width;
+    // Columns too wide for the line together give up width in proportion.
+    if (total > width_)
+        for (double& width : widths) width *= width_ / total;
+    QList<Slice> slices;
+    for (int row = 0; row < rows; ++row) {
+        QList<TextBox> cells;
+        double height = 0;
+        for (int column = 0; column < columns; ++column) {
+            cells.append(textBox(shown[row][column].shown(), font, &writer_, std::max(1.0, widths[column] - 8)));
+            height = std::max(height, cells.last().height + 6);
+        }
+        const QList<CellValue> rowValues = shown[row];
+        slices.append(Slice{height, [cells, rowValues, widths, height](QPainter& painter, QPointF at) {
+                           double x = at.x();
+                           for (int column = 0; column < cells.size(); ++column) {
+                               const QRectF cell(x, at.y(), widths[column], height);
+                               painter.setBrush(Qt::NoBrush);
+                               painter.setPen(QPen(tableLine, 0.5));
+                               painter.drawRect(cell);
+                               const CellValue& value = rowValues[column];
+                               painter.setPen(value.isError() ? errorRed : QColor(Qt::black));
+                               const double indent = value.isNumber() && cells[column].layout->lineCount() == 1
+                                                         ? cell.width() - 4 - cells[column].widest
+                                                         : 4;
+                               cells[column].layout->draw(&painter, QPointF(cell.left() + indent, cell.top() + 3));
+                               x += widths[column];
+                           }
+                       }});
+    }
+    return slices;
+}
+
+// Each page the document shows, with the bytes of those this device has or can fetch.
+struct FetchedDocument {
+    QList<QByteArray> pictures;
+    int missing = 0;
+};
+
+QCoro::Task<FetchedDocument> fetch(const DocBlock block, NoteFiles& files) {
+    FetchedDocument fetched;
+    for (const QString& page : block.pages) {
+        auto loading = files.bytes(DocBlock::shown(page));
+        const std::optional<QByteArray> bytes = co_await loading;
+        if (bytes) fetched.pictures.append(*bytes);
+        else ++fetched.missing;
+    }
+    co_return fetched;
+}
+
+}  // namespace
+
+const NotePdfTheme& NotePdfTheme::shared() {
+    static const NotePdfTheme theme = from({QStringLiteral("packages/velto_notes/assets/fonts/"),
+                                            QStringLiteral("assets/fonts/")});
+    return theme;
+}
+
+NotePdfTheme NotePdfTheme::from(const QStringList& folders) {
+    NotePdfTheme theme;
+    const QString regular = familyOf(folders, QStringLiteral("NotoSans-Regular.ttf"));
+    if (regular.isEmpty()) {
+        theme.base = QFont(QStringLiteral("Sans Serif"));
+        theme.base.setStyleHint(QFont::SansSerif);
+        theme.bold = theme.base;
+        return theme;
+    }
+    theme.embedded = true;
+    theme.base = QFont(regular);
+    theme.base.setStyleStrategy(QFont::NoFontMerging);
+    const QString bold = familyOf(folders, QStringLiteral("NotoSans-Bold.ttf"));
+    theme.bold = bold.isEmpty() ? theme.base : QFont(bold);
+    theme.bold.setStyleStrategy(QFont::NoFontMerging);
+    if (bold.isEmpty()) theme.bold.setWeight(QFont::Normal);
+    return theme;
+}
+
+QCoro::Task<QByteArray> NotePdf::build(QString text, QString title, NoteFiles& files, const NotePdfTheme& theme) {
+    const QList<NoteBlock> blocks = NoteDoc::read(text);
+    QList<FetchedDocument> documents;
+    for (const NoteBlock& block : blocks) {
+        if (const auto* doc = std::get_if<DocBlock>(&block)) {
+            auto fetching = fetch(*doc, files);
+            documents.append(co_await fetching);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        if (!title.isEmpty()) writer.setTitle(title);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        PdfNote note(writer, theme);
+        int document = 0;
+        for (const NoteBlock& block : blocks) {
+            if (const auto* words = std::get_if<TextBlock>(&block)) note.text(words->text);
+            else if (const auto* list = std::get_if<ListBlock>(&block)) note.list(*list);
+            else if (const auto* sheet = std::get_if<SheetBlock>(&block)) note.sheet(*sheet);
+            else if (const auto* doc = std::get_if<DocBlock>(&block)) {
+                note.document(*doc, documents[document].pictures, documents[document].missing);
+                ++document;
+            }
+        }
+        note.finish();
+    }
+    co_return bytes;
+}
+
+QString NotePdf::fileName(const QString& title) {
+    QString name = title;
+    for (QChar& character : name) {
+        if (character.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(character)) character = QLatin1Char(' ');
+    }
+    name = name.trimmed();
+    if (name.size() > 80) name = name.left(80).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Note");
+    return name + QStringLiteral(".pdf");
+}
+
+}  // namespace velto

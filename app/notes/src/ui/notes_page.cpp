@@ -1,0 +1,361 @@
+#include "notes/src/ui/notes_page.h"
+
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/sign_in_page.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/services/note_files.h"
+#include "notes/src/services/notes.h"
+#include "notes/src/ui/note_editor_page.h"
+#include "notes/src/ui/notes_colours.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/still_shown.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_colours.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QString newDocument = QStringLiteral("New Document");
+// Under the last row, room for the floating button that stands over the list.
+constexpr int roomForButton = 88;
+
+struct SavingLook {
+    QString icon;
+    QString text;
+    std::optional<QColor> colour;  // none: the muted text colour; the primary colour for working
+};
+
+SavingLook savingLook(NotesSaving saving, qint64 accountId) {
+    switch (saving) {
+    case NotesSaving::deviceOnly:
+        return {QStringLiteral("phone_android"), QStringLiteral("Your notes are kept on this device only."), std::nullopt};
+    case NotesSaving::signedOut:
+        return {QStringLiteral("cloud_off"), QStringLiteral("Log in to save your notes to your Velto account."),
+                notes_colours::amber};
+    case NotesSaving::saved:
+        return {QStringLiteral("cloud_done"),
+                QStringLiteral("Saved to your Velto account (Velto #%1).").arg(accountId), notes_colours::saved};
+    case NotesSaving::working:
+        return {QStringLiteral("cloud_upload"), QStringLiteral("Saving to your Velto account\u2026"), std::nullopt};
+    case NotesSaving::waiting:
+        break;
+    }
+    return {QStringLiteral("cloud_queue"),
+            QStringLiteral("Kept on this device; they go to your account when the internet is back."), notes_colours::amber};
+}
+
+QString counted(int count, const QString& one, const QString& many) {
+    return count == 1 ? QStringLiteral("1 ") + one : QString::number(count) + QLatin1Char(' ') + many;
+}
+
+}  // namespace
+
+NotesPage::NotesPage(QString description, QWidget* parent)
+    : NotesPage(Notes::instance(), VeltoAccount::instance(), NoteFiles::instance(), AppLifecycle::instance(),
+                std::move(description), parent) {}
+
+NotesPage::NotesPage(Notes& notes, VeltoAccount& account, NoteFiles& files, AppLifecycle& lifecycle, QString description,
+                     QWidget* parent)
+    : PageFrame(QString(), parent), notes_(notes), account_(account), files_(files), lifecycle_(lifecycle),
+      description_(std::move(description)) {
+    if (!description_.isEmpty()) setAccessibleDescription(description_);
+    list_ = new QWidget(body());
+    // The rows follow the page's width; their words are cut or wrap inside them.
+    list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    listLayout_ = new QVBoxLayout(list_);
+    const Theme& theme = Theme::of(this);
+    const int margin = theme.metrics.spacing.l;
+    listLayout_->setContentsMargins(margin, margin, margin, roomForButton);
+    listLayout_->setSpacing(theme.metrics.spacing.s);
+    bodyLayout()->addWidget(list_);
+    floating_ = new VeltoButton(VeltoButton::Kind::filled, newDocument, QStringLiteral("add"), this);
+    floating_->setAccessibleName(newDocument);
+    floating_->setAccessibleDescription(QStringLiteral("A new list, spreadsheet, scan or text"));
+    floating_->setToolTip(QStringLiteral("A new list, spreadsheet, scan or text"));
+    connect(floating_, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("notes: new"), guarded(this, newNote())); });
+    auto* shortcut = new QShortcut(QKeySequence::New, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, floating_, &QPushButton::click);
+    connect(&notes_, &Listenable::changed, this, [this] { redraw(); });
+    connect(&account_, &VeltoAccount::changed, this, [this] { redraw(); });
+    resumed_ = lifecycle_.addListener(this, [this](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed) startTask(QStringLiteral("notes: sync on resume"), notes_.sync());
+    });
+    startTask(QStringLiteral("notes: load"), notes_.load());
+    redraw();
+}
+
+NotesPage::~NotesPage() { lifecycle_.removeListener(resumed_); }
+
+void NotesPage::makeBar() {
+    const bool syncs = notes_.toAccount() || Notes::hooks.alwaysToAccount;
+    if (barSyncs_ == syncs) return;
+    barSyncs_ = syncs;
+    std::vector<QWidget*> actions;
+    actions.push_back(new BarAction(QStringLiteral("add"), newDocument,
+                                    [this] { startTask(QStringLiteral("notes: new"), guarded(this, newNote())); }));
+    if (syncs)
+        actions.push_back(new BarAction(QStringLiteral("sync"), QStringLiteral("Check your account for changes now"),
+                                        [this] { startTask(QStringLiteral("notes: sync"), notes_.sync()); }));
+    setTitleBar(new VeltoAppBar({.title = pageTitle, .actions = actions}, this));
+}
+
+void NotesPage::redraw() {
+    makeBar();
+    floating_->setVisible(notes_.loaded());
+    if (!notes_.loaded()) {
+        if (state() != State::loading) showLoading(QStringLiteral("notes"));
+        return;
+    }
+    for (QWidget* old : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
+    listLayout_->addWidget(savingCard());
+    listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
+    const QDateTime now = Clock::nowLocal();
+    int listed = 0;
+    for (const Note& note : notes_.all()) {
+        if (note.text.trimmed().isEmpty()) continue;
+        listLayout_->addWidget(noteRow(note));
+        ++listed;
+    }
+    if (listed == 0) {
+        const Theme& theme = Theme::of(this);
+        listLayout_->addSpacing(theme.metrics.spacing.xxl);
+        listLayout_->addWidget(new VeltoIcon(QStringLiteral("sticky_note_2"), 56, theme.mutedText(), list_), 0,
+                               Qt::AlignHCenter);
+        auto* empty = new QLabel(QStringLiteral("No notes yet."), list_);
+        empty->setAlignment(Qt::AlignCenter);
+        VeltoText::title(this).applyTo(empty);
+        listLayout_->addWidget(empty);
+    }
+    listLayout_->addStretch(1);
+    if (state() != State::content) showContent();
+    placeFloatingButton();
+}
+
+QWidget* NotesPage::savingCard() {
+    const Theme& theme = Theme::of(this);
+    const NotesSaving saving = notes_.saving();
+    const qint64 member = account_.signedIn() ? account_.account()->userId : notes_.accountId();
+    const SavingLook look = savingLook(saving, member);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    auto* line = new QHBoxLayout;
+    const QColor colour = saving == NotesSaving::working ? theme.scheme.primary
+                                                         : look.colour.value_or(theme.mutedText());
+    line->addWidget(new VeltoIcon(look.icon, 22, colour, content));
+    auto* words = new QLabel(look.text, content);
+    words->setTextFormat(Qt::PlainText);
+    words->setWordWrap(true);
+    words->setAccessibleName(look.text);
+    words->setAccessibleDescription(QStringLiteral("Status"));
+    VeltoText::body(this).applyTo(words);
+    line->addWidget(words, 1);
+    column->addLayout(line);
+    if (saving == NotesSaving::deviceOnly || saving == NotesSaving::signedOut) {
+        auto* logIn = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Log in to save to your account"),
+                                      QStringLiteral("login"), content);
+        logIn->setToolTip(QStringLiteral("Your notes then follow you to every device you log in on"));
+        logIn->setAccessibleDescription(logIn->toolTip());
+        connect(logIn, &QPushButton::clicked, this,
+                [this] { startTask(QStringLiteral("notes: save to account"), guarded(this, saveToAccount())); });
+        column->addWidget(logIn, 0, Qt::AlignLeft);
+    }
+    if (notes_.toAccount() && !Notes::hooks.alwaysToAccount) {
+        auto* stop = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Keep on this device only"), {}, content);
+        stop->setToolTip(QStringLiteral("Stop sending changes to your account"));
+        stop->setAccessibleDescription(stop->toolTip());
+        connect(stop, &QPushButton::clicked, this,
+                [this] { startTask(QStringLiteral("notes: device only"), guarded(this, stopSaving())); });
+        column->addWidget(stop, 0, Qt::AlignRight);
+    }
+    const int inset = theme.metrics.spacing.m;
+    return new SectionCard(content, QMargins(inset, inset, inset, inset), list_);
+}
+
+QWidget* NotesPage::noteRow(const Note& note) {
+    const Theme& theme = Theme::of(this);
+    const Facts facts = factsOf(note, Clock::nowLocal());
+    QWidget* leading = nullptr;
+    if (note.owner != 0) {
+        if (Notes::hooks.memberPicture) leading = Notes::hooks.memberPicture(note.owner, nullptr);
+        if (!leading) leading = new VeltoIcon(QStringLiteral("group"), 24, theme.mutedText());
+    } else if (!note.members.isEmpty()) {
+        leading = new VeltoIcon(QStringLiteral("group"), 24, theme.mutedText());
+    }
+    auto* subtitle = new QLabel(facts.rich);
+    subtitle->setTextFormat(Qt::RichText);
+    subtitle->setWordWrap(true);
+    VeltoText::captionOf(this).applyTo(subtitle);
+    // Two lines at most: what does not fit is cut below them.
+    subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2);
+    const bool theirs = note.owner != 0;
+    auto* trailing = new QToolButton;
+    trailing->setIcon(VeltoIcons::pixmap(theirs ? QStringLiteral("exit_to_app") : QStringLiteral("delete"), 22,
+                                         theme.mutedText()));
+    const QString trailingName = theirs ? QStringLiteral("Leave this note") : QStringLiteral("Delete this note");
+    trailing->setToolTip(trailingName);
+    trailing->setAccessibleName(trailingName);
+    trailing->setAutoRaise(true);
+    connect(trailing, &QToolButton::clicked, this,
+            [this, note] { startTask(QStringLiteral("notes: delete"), guarded(this, deleteNote(note))); });
+    const QString id = note.id;
+    const QString title = note.title();
+    auto* row = new ListRow(ListRowParts{.leading = leading,
+                                         .title = title,
+                                         .subtitleWidget = subtitle,
+                                         .trailing = trailing,
+                                         .onTap = [this, id] {
+                                             startTask(QStringLiteral("notes: open"),
+                                                       NoteEditorPage::open(this, id, std::nullopt, notes_, files_));
+                                         },
+                                         .subtitleLines = 2});
+    row->titleLabel()->setTextFormat(Qt::PlainText);
+    QFont bold = row->titleLabel()->font();
+    bold.setWeight(QFont::Bold);
+    row->titleLabel()->setFont(bold);
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setAccessibleName(title);
+    row->setAccessibleDescription(facts.plain);
+    return new SectionCard(row, QMargins(), list_);
+}
+
+NotesPage::Facts NotesPage::factsOf(const Note& note, const QDateTime& now) {
+    QStringList rich;
+    QStringList plain;
+    const auto piece = [&](const QString& words) {
+        rich.append(words.toHtmlEscaped());
+        plain.append(words);
+    };
+    piece(when(note.editedAt.toLocal(), now));
+    if (note.owner != 0) {
+        const QString name = Notes::nameFor(note.owner);
+        const QString suffix = note.role == QStringLiteral("edit") ? QString() : QStringLiteral(" (view only)");
+        QString style = QStringLiteral("font-weight:700");
+        const QColor colour = Notes::hooks.memberColour ? Notes::hooks.memberColour(note.owner) : QColor();
+        if (colour.isValid()) style += QStringLiteral(";color:") + colour.name();
+        rich.append(QStringLiteral("Shared by <span style=\"%1\">%2</span>%3").arg(style, name.toHtmlEscaped(), suffix));
+        plain.append(QStringLiteral("Shared by ") + name + suffix);
+    } else if (!note.members.isEmpty()) {
+        piece(QStringLiteral("Shared with ") + QString::number(note.members.size()));
+    }
+    if (note.sealed) piece(QStringLiteral("Encrypted"));
+    const NoteCounts counts = NoteDoc::count(note.text);
+    if (counts.lists > 0) piece(counted(counts.lists, QStringLiteral("list"), QStringLiteral("lists")));
+    if (counts.sheets > 0) piece(counted(counts.sheets, QStringLiteral("spreadsheet"), QStringLiteral("spreadsheets")));
+    const QString preview = note.preview();
+    if (!preview.isEmpty()) piece(preview);
+    return {rich.join(QStringLiteral(" \u00b7 ")), plain.join(QStringLiteral(" \u00b7 "))};
+}
+
+QString NotesPage::when(const QDateTime& edited, const QDateTime& now) {
+    const QLocale english = QLocale::c();
+    const QString time = english.toString(edited.time(), QStringLiteral("h:mm AP"));
+    if (edited.date() == now.date()) return time;
+    return english.toString(edited.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") + time;
+}
+
+QCoro::Task<> NotesPage::newNote() {
+    StillShown shown(this);
+    const std::vector<VeltoMenuItem> items = {
+        {.icon = QStringLiteral("checklist"), .colour = notes_colours::list, .title = QStringLiteral("New List"),
+         .subtitle = QStringLiteral("Lines with a tick to mark them done"), .value = int(NoteKind::list)},
+        {.icon = QStringLiteral("grid_on"), .colour = notes_colours::sheet, .title = QStringLiteral("New Spreadsheet"),
+         .subtitle = QStringLiteral("Cells with sums such as =A1+B1 and =SUM(A1:A10)"), .value = int(NoteKind::sheet)},
+        {.icon = QStringLiteral("document_scanner"), .colour = notes_colours::scan, .title = QStringLiteral("New Scan / Doc Sign"),
+         .subtitle = QStringLiteral("Pages from the camera, to keep, sign and share as a PDF"), .value = int(NoteKind::scan)},
+        {.icon = QStringLiteral("notes"), .colour = notes_colours::text, .title = QStringLiteral("New Text Doc"),
+         .subtitle = QStringLiteral("Words, written full screen"), .value = int(NoteKind::text)},
+    };
+    auto choosing = guarded(this, showVeltoMenuSheet<int>(this, {.items = items, .title = newDocument}));
+    const std::optional<int> kind = co_await choosing;
+    if (!kind || !shown) co_return;
+    const QString id = notes_.create().id;
+    auto opening = guarded(this, NoteEditorPage::open(this, id, NoteKind(*kind), notes_, files_));
+    co_await opening;
+}
+
+QCoro::Task<> NotesPage::deleteNote(Note note) {
+    VeltoConfirmParts parts{.confirmLabel = QStringLiteral("Delete"), .destructive = true};
+    QString question = QStringLiteral("Delete this note?");
+    parts.icon = QStringLiteral("delete");
+    const QString title = note.title();
+    if (note.owner != 0) {
+        question = QStringLiteral("Leave this note?");
+        parts.icon = QStringLiteral("exit_to_app");
+        parts.words = QStringLiteral("It goes from your notes. ") + Notes::nameFor(note.owner) + QStringLiteral(" keeps it.");
+        parts.confirmLabel = QStringLiteral("Leave");
+    } else if (!note.members.isEmpty()) {
+        parts.words = (title.isEmpty() ? QStringLiteral("It") : title) +
+                      QStringLiteral(" is deleted for everyone you shared it with too.");
+    } else {
+        parts.words = title;
+    }
+    auto asking = guarded(this, veltoConfirm(this, question, parts));
+    if (co_await asking) notes_.deleteNote(note.id);
+}
+
+QCoro::Task<> NotesPage::saveToAccount() {
+    StillShown shown(this);
+    auto turning = guarded(this, notes_.turnOn());
+    if (co_await turning) co_return;
+    if (!shown) co_return;
+    VeltoAccount* account = &account_;
+    auto pushing = guarded(this, Navigator::of(this)->push(PageRoute::of([account] { return new SignInPage(*account, false); })));
+    co_await pushing;
+    if (shown && account_.signedIn()) {
+        auto syncing = guarded(this, notes_.sync());
+        co_await syncing;
+    }
+}
+
+QCoro::Task<> NotesPage::stopSaving() {
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Keep notes on this device only?"),
+                                             {.words = QStringLiteral("New changes stop going to your Velto account. The notes "
+                                                                      "stay here, and what is already in your account stays there."),
+                                              .icon = QStringLiteral("cloud_off"),
+                                              .confirmLabel = QStringLiteral("This device only")}));
+    if (co_await asking) notes_.turnOff();
+}
+
+void NotesPage::resizeEvent(QResizeEvent* event) {
+    PageFrame::resizeEvent(event);
+    placeFloatingButton();
+}
+
+void NotesPage::placeFloatingButton() {
+    // The kit has no floating button: the page holds it over the list's lower right.
+    const int margin = Theme::of(this).metrics.spacing.l;
+    floating_->adjustSize();
+    floating_->move(width() - floating_->width() - margin, height() - floating_->height() - margin);
+    floating_->raise();
+}
+
+}  // namespace velto

@@ -1,0 +1,233 @@
+// A note's PDF read back with poppler: pages, title, the words and values printed, the fonts
+// embedded, and the pixels of ticks, error cells and document pages; the offered file name.
+#include "notes/src/ui/note_pdf.h"
+
+#include "notes/src/models/note_doc.h"
+#include "notes_screen.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+
+namespace velto {
+namespace {
+
+using testing_support::NotesScreen;
+
+QString runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray pngOf(QColor colour, QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+Sheet grid(QList<QStringList> rows) { return Sheet(std::move(rows)); }
+
+struct NotePdfTest : NotesScreen {
+    QString path = QDir(dir.path()).filePath("note.pdf");
+
+    QString write(const QList<NoteBlock>& blocks, const QString& title,
+                  const NotePdfTheme& theme = NotePdfTheme::shared()) {
+        const QByteArray bytes = waitForTask(NotePdf::build(NoteDoc::write(blocks), title, files, theme));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    int pageCount() const {
+        const QString info = runTool("pdfinfo", {path});
+        const qsizetype at = info.indexOf("Pages:");
+        return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+    }
+    QString titleOf() const {
+        const QString info = runTool("pdfinfo", {path});
+        const qsizetype at = info.indexOf("Title:");
+        return at < 0 ? QString() : info.mid(at + 6).section('\n', 0, 0).trimmed();
+    }
+    QString words() const { return runTool("pdftotext", {"-layout", path, "-"}); }
+    QImage page(int number, int resolution = 72) const {
+        const QString stem = QDir(dir.path()).filePath("page");
+        runTool("pdftoppm", {"-r", QString::number(resolution), "-f", QString::number(number), "-l",
+                             QString::number(number), "-singlefile", "-png", path, stem});
+        return QImage(stem + ".png");
+    }
+};
+
+struct PrintCase {
+    const char* name;
+    QList<NoteBlock> blocks;
+    QString title;
+    int pages;
+    QStringList shown;
+    QStringList hidden;
+    bool bold;  // whether something prints in the bold face
+};
+
+TEST_F(NotePdfTest, NotesPrintTheirBlocksAndValues) {
+    const QString missingPage = "aaaaaaaaaaaaaaaaaaaa:c2VjcmV0";
+    const QString present = add(pngOf(Qt::red, QSize(200, 300)));
+    const QList<PrintCase> cases = {
+        {"text with blank lines", {TextBlock{"\n  \nFirst line\n\nSecond line\n\n"}}, "Plans", 1,
+         {"First line", "Second line"}, {}, false},
+        {"titled list", {ListBlock{{{"Milk", true}, {"Bread", false}}, "Groceries"}}, "", 1,
+         {"Groceries", "Milk", "Bread"}, {}, true},
+        {"sheet of formulas and errors",
+         {SheetBlock{grid({{"Item", "Cost", "", ""}, {"Tea", "2.5", "", ""}, {"", "", "", ""}, {"Sum", "=SUM(B1:B2)", "=1/0", ""},
+                           {"", "", "", ""}}),
+                     "Costs"}},
+         "", 1, {"Costs", "Tea", "2.5", "#DIV/0!"}, {"SUM", "=1/0"}, true},
+        {"wide sheet", {SheetBlock{grid({{"a", "b", "c", "d", "e", "f", "=2*3"}}), ""}}, "", 1, {"a", "6"}, {"=2*3"}, false},
+        {"blank sheet with title", {SheetBlock{Sheet::blank(), "Budget"}}, "", 1, {"Budget", "(An empty spreadsheet.)"}, {},
+         true},
+        {"blank sheet without title", {TextBlock{"Before"}, SheetBlock{Sheet::blank(), ""}}, "", 1, {"Before"},
+         {"(An empty spreadsheet.)"}, false},
+        {"document with a missing page", {TextBlock{"Intro"}, DocBlock{"Lease", {present, missingPage}}}, "Lease", 3,
+         {"Intro", "Lease", "1 page of \"Lease\" could not be loaded (is the internet on?)."}, {}, true},
+        {"document of missing pages", {DocBlock{"Scan", {missingPage, missingPage}}}, "", 1,
+         {"2 pages of \"Scan\" could not be loaded"}, {}, false},
+        {"nothing to print", {}, "", 1, {}, {}, false},
+    };
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.blocks, c.title);
+        EXPECT_EQ(pageCount(), c.pages);
+        EXPECT_EQ(titleOf(), c.title);
+        const QString text = words().simplified();
+        for (const QString& expected : c.shown) EXPECT_TRUE(text.contains(expected.simplified())) << text.toStdString();
+        for (const QString& absent : c.hidden) EXPECT_FALSE(text.contains(absent)) << text.toStdString();
+        const QString fonts = runTool("pdffonts", {path});
+        if (c.shown.isEmpty()) continue;
+        EXPECT_TRUE(fonts.contains(QRegularExpression("NotoSans-Regular\\s.*\\byes\\b"))) << fonts.toStdString();
+        if (c.bold) {
+            EXPECT_TRUE(fonts.contains(QRegularExpression("NotoSans-Bold\\s.*\\byes\\b"))) << fonts.toStdString();
+        }
+    }
+}
+
+TEST_F(NotePdfTest, TableTextSizeFollowsTheColumnCount) {
+    // Six used columns print at 10 points, seven at 8: the same word is narrower in the second.
+    const auto wordWidth = [&](int columns) {
+        QStringList row(columns, "x");
+        row.first() = "MMMMMMMM";
+        write({SheetBlock{grid({row}), ""}}, "");
+        const QString box = runTool("pdftotext", {"-bbox", path, "-"});
+        const QRegularExpression word("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>MMMMMMMM<");
+        const QRegularExpressionMatch match = word.match(box);
+        return match.hasMatch() ? match.captured(2).toDouble() - match.captured(1).toDouble() : -1.0;
+    };
+    const double six = wordWidth(6);
+    const double seven = wordWidth(7);
+    ASSERT_GT(six, 0);
+    EXPECT_NEAR(seven / six, 0.8, 0.03);
+}
+
+TEST_F(NotePdfTest, TicksFillDoneBoxesOnly) {
+    write({ListBlock{{{"Done", true}, {"Open", false}}, ""}}, "");
+    const QImage shot = page(1, 144);
+    // The boxes' left frames stand in the column of the flow's left margin (48 points).
+    QList<std::pair<int, int>> frames;
+    int start = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        int darkest = 255;
+        for (int x = 95; x <= 99; ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        const bool dark = darkest < 160;
+        if (dark && start < 0) start = y;
+        if (!dark && start >= 0) {
+            if (y - start > 12) frames.append({start, y});
+            start = -1;
+        }
+    }
+    ASSERT_EQ(frames.size(), 2);
+    const auto darkestInside = [&](std::pair<int, int> frame) {
+        int darkest = 255;
+        for (int y = frame.first + 4; y < frame.second - 4; ++y)
+            for (int x = 101; x < 115; ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        return darkest;
+    };
+    EXPECT_LT(darkestInside(frames[0]), 120);
+    EXPECT_GT(darkestInside(frames[1]), 230);
+}
+
+TEST_F(NotePdfTest, ErrorCellsPrintRed) {
+    const auto reddish = [&](const Sheet& sheet) {
+        write({SheetBlock{sheet, ""}}, "");
+        const QImage shot = page(1, 144);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor colour = shot.pixelColor(x, y);
+                if (colour.red() > 150 && colour.green() < 110 && colour.blue() < 110) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(reddish(grid({{"=1/0", "4"}})));
+    EXPECT_FALSE(reddish(grid({{"=1/1", "4"}})));
+}
+
+TEST_F(NotePdfTest, DocumentPicturesAreCentredWithinTheirMargins) {
+    for (const QSize size : {QSize(200, 300), QSize(400, 100)}) {
+        SCOPED_TRACE(size.width());
+        write({DocBlock{"", {add(pngOf(Qt::blue, size))}}}, "");
+        const QImage shot = page(1);
+        QRect picture;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y).blue() > 200 && shot.pixelColor(x, y).red() < 60) picture |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(picture.isEmpty());
+        EXPECT_GE(picture.left(), 23);
+        EXPECT_GE(picture.top(), 23);
+        EXPECT_LE(picture.right(), shot.width() - 24);
+        EXPECT_LE(picture.bottom(), shot.height() - 24);
+        EXPECT_NEAR(picture.left(), shot.width() - 1 - picture.right(), 2);
+        EXPECT_NEAR(picture.top(), shot.height() - 1 - picture.bottom(), 2);
+        // Fitted whole: one side meets its margins.
+        EXPECT_TRUE(std::abs(picture.left() - 24) <= 1 || std::abs(picture.top() - 24) <= 1);
+    }
+}
+
+TEST_F(NotePdfTest, BrokenPictureEndsTheBuild) {
+    const QString broken = add("not a picture at all", "image/jpeg");
+    try {
+        waitForTask(NotePdf::build(NoteDoc::write({DocBlock{"X", {broken}}}), "", files));
+        ADD_FAILURE() << "the build ended without its error";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "A page picture of the document could not be read.");
+    }
+}
+
+TEST_F(NotePdfTest, WithoutTheFontsTheDefaultSansIsUsed) {
+    const NotePdfTheme fallback = NotePdfTheme::from({"nowhere/"});
+    EXPECT_FALSE(fallback.embedded);
+    EXPECT_TRUE(NotePdfTheme::shared().embedded);
+    write({TextBlock{"Readable words"}, ListBlock{{{"Tick", true}}, "Heading"}}, "Plain", fallback);
+
+    EXPECT_EQ(pageCount(), 1);
+    const QString text = words();
+    EXPECT_TRUE(text.contains("Readable words"));
+    EXPECT_TRUE(text.contains("Heading"));
+}
+
+TEST(NotePdfFileName, CleansTheTitle) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Plans: Q1/Q2", "Plans  Q1 Q2.pdf"},
+        {"a\\b*c?d\"e<f>g|h", "a b c d e f g h.pdf"},
+        {QString("Tab\tand\nline\x01"), "Tab and line.pdf"},
+        {"   ", "Note.pdf"},
+        {"", "Note.pdf"},
+        {QString(79, 'a') + " b" + QString(20, 'c'), QString(79, 'a') + ".pdf"},
+        {QString(100, 'x'), QString(80, 'x') + ".pdf"},
+    };
+    for (const auto& [title, name] : cases) EXPECT_EQ(NotePdf::fileName(title), name) << title.toStdString();
+}
+
+}  // namespace
+}  // namespace velto

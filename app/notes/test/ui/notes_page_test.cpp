@@ -1,0 +1,302 @@
+// The notes page over a store on the local test service: the empty page, the saving card of
+// each state, the facts line, deleting and leaving, the new-note menu, logging in to save and
+// the sync when the app comes back to the front.
+#include "notes/src/ui/notes_page.h"
+
+#include "account/src/services/velto_account.h"
+#include "account/src/ui/sign_in_page.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/ui/note_editor_page.h"
+#include "notes_fixture.h"
+#include "notes_screen.h"
+#include "platform/src/secure_store.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <QApplication>
+#include <QToolButton>
+#include "ui/src/velto_button.h"
+
+namespace velto {
+namespace {
+
+using testing_support::NotesDevice;
+using testing_support::NotesScreen;
+
+struct NotesPageScreen : NotesScreen {
+    TestService service;
+    std::unique_ptr<NotesDevice> device;
+    MemorySecureStore secure;
+    std::unique_ptr<VeltoAccount> account;
+    AppLifecycle lifecycle;
+    ScopedRestore<Notes::Hooks> hooks{Notes::hooks};
+
+    NotesPageScreen() {
+        EXPECT_TRUE(service.start());
+        QDir().mkpath(QDir(dir.path()).filePath("device"));
+        device = std::make_unique<NotesDevice>(service, QDir(dir.path()).filePath("device"));
+        account = std::make_unique<VeltoAccount>(
+            prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)));
+    }
+    ~NotesPageScreen() override {
+        nav->popUntilFirst();
+        Deferred::drain();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ::velto::testing::waitForCalls();
+    }
+    Notes& started(bool toAccount) {
+        device->prefs.setBool("velto_notes.save_to_account", toAccount);
+        return device->start();
+    }
+    NotesPage* openPage() {
+        Notes* notes = device->notes.get();
+        nav->open(PageRoute::of([this, notes] { return new NotesPage(*notes, *account, *device->files, lifecycle); }));
+        settle([&] { return shown<NotesPage>() != nullptr; });
+        return shown<NotesPage>();
+    }
+};
+
+TEST_F(NotesPageScreen, ABlankNoteIsNotListedAndTheEmptyPageSaysSo) {
+    started(false);
+    // A note of white space alone is never listed.
+    device->write("   \n ");
+    NotesPage* page = openPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->state(), PageFrame::State::content);
+    ASSERT_TRUE(settle([&] { return probe.shows("No notes yet."); }));
+    EXPECT_TRUE(probe.shows("Your notes are kept on this device only."));
+    device->write("Now a real one");
+    ASSERT_TRUE(settle([&] { return probe.shows("Now a real one"); }));
+    EXPECT_FALSE(probe.shows("No notes yet."));
+}
+
+TEST_F(NotesPageScreen, TheSavingCardTellsEachStateWithItsButtons) {
+    struct Case {
+        const char* name;
+        bool toAccount;
+        bool signIn;
+        bool sync;
+        bool always;
+        QString line;
+        bool logIn;
+        bool deviceOnly;
+        bool syncAction;
+    };
+    const std::vector<Case> cases = {
+        {"device only", false, false, false, false, "Your notes are kept on this device only.", true, false, false},
+        {"signed out", true, false, false, false, "Log in to save your notes to your Velto account.", true, true, true},
+        {"signed out, always to the account", true, false, false, true, "Log in to save your notes to your Velto account.",
+         true, false, true},
+        {"saved", true, true, true, false, "Saved to your Velto account (Velto #7).", false, true, true},
+        {"working", true, true, false, false, "Saving to your Velto account\u2026", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notes::hooks.alwaysToAccount = c.always;
+        device->signOut();
+        if (c.signIn) device->signIn(7, "71");
+        started(c.toAccount);
+        if (c.signIn) device->syncAll();
+        NotesPage* page = openPage();
+        ASSERT_TRUE(page);
+        // A change not sent yet: the sync it asks for waits its 2 s.
+        if (c.signIn && !c.sync) device->write("Something to send");
+        ASSERT_TRUE(settle([&] { return probe.shows(c.line); })) << probe.describe().toStdString();
+        EXPECT_EQ(probe.find("Log in to save to your account", QAccessible::Button) != nullptr, c.logIn);
+        EXPECT_EQ(probe.find("Keep on this device only", QAccessible::Button) != nullptr, c.deviceOnly);
+        EXPECT_EQ(probe.find("Check your account for changes now") != nullptr, c.syncAction);
+        nav->popUntilFirst();
+        settle([&] { return shown<NotesPage>() == nullptr; });
+    }
+}
+
+TEST(NotesPageFacts, TheSecondLineOfARow) {
+    ScopedRestore<Notes::Hooks> hooks(Notes::hooks);
+    Notes::hooks.memberName = [](qint64 id) { return std::optional<QString>(id == 5 ? "Ana <b>" : "Ben"); };
+    const QDateTime now(QDate(2024, 3, 7), QTime(18, 0));
+    const auto at = [](QDate date, QTime time) { return Timestamp::fromMillis(QDateTime(date, time).toMSecsSinceEpoch()); };
+    const auto note = [&](QString text, Timestamp edited) {
+        Note made;
+        made.id = "n";
+        made.text = std::move(text);
+        made.editedAt = edited;
+        return made;
+    };
+    const Timestamp today = at(QDate(2024, 3, 7), QTime(15, 7));
+    const Timestamp before = at(QDate(2024, 1, 5), QTime(9, 30));
+    Note viewer = note("Plan", today);
+    viewer.owner = 5;
+    viewer.role = "view";
+    Note editor = viewer;
+    editor.role = "edit";
+    Note sharing = note("Plan", today);
+    sharing.members = {NoteMember{3, "view"}, NoteMember{4, "edit"}};
+    Note sealed = note("Plan", before);
+    sealed.sealed = true;
+    const QString counts = NoteDoc::write({ListBlock{{{"a", false}}, "One"}, ListBlock{{{"b", false}}, "Two"},
+                                           SheetBlock{Sheet({{"1"}}), "S"}});
+    struct Case {
+        const char* name;
+        Note note;
+        QString plain;
+    };
+    const std::vector<Case> cases = {
+        {"today", note("Plan", today), "3:07 PM"},
+        {"another day", note("Plan", before), "Jan 5, 2024, 9:30 AM"},
+        {"shared by a viewer", viewer, "3:07 PM · Shared by Ana <b> (view only)"},
+        {"shared by an editor", editor, "3:07 PM · Shared by Ana <b>"},
+        {"shared with some", sharing, "3:07 PM · Shared with 2"},
+        {"sealed", sealed, "Jan 5, 2024, 9:30 AM · Encrypted"},
+        {"lists and a sheet", note(counts, today), "3:07 PM · 2 lists · 1 spreadsheet · " + note(counts, today).preview()},
+        {"a preview", note("Title\nmore words", today), "3:07 PM · " + note("Title\nmore words", today).preview()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NotesPage::Facts facts = NotesPage::factsOf(c.note, now);
+        EXPECT_EQ(facts.plain, c.plain);
+        EXPECT_FALSE(facts.rich.contains("<b>")) << "names are escaped";
+    }
+}
+
+TEST_F(NotesPageScreen, DeletingAndLeavingAskTheirQuestions) {
+    Notes& notes = started(false);
+    Notes::hooks.memberName = [](qint64) { return std::optional<QString>("Ana"); };
+    Note theirs;
+    theirs.id = Note::localId(5, "shared");
+    theirs.text = "Their plan";
+    theirs.owner = 5;
+    theirs.role = "view";
+    theirs.editedAt = Timestamp::fromMillis(1704067200000 + 1000);
+    notes.keep(theirs);
+    const QString sharedId = device->write("Shared plan");
+    Note shared = *notes.byId(sharedId);
+    shared.members = {NoteMember{3, "view"}};
+    notes.keep(shared);
+    device->write("Mine alone");
+    struct Case {
+        QString row;
+        QString button;
+        QString question;
+        QString words;
+        QString confirm;
+    };
+    const std::vector<Case> cases = {
+        {"Their plan", "Leave this note", "Leave this note?", "It goes from your notes. Ana keeps it.", "Leave"},
+        {"Shared plan", "Delete this note", "Delete this note?", "Shared plan is deleted for everyone you shared it with too.",
+         "Delete"},
+        {"Mine alone", "Delete this note", "Delete this note?", "Mine alone", "Delete"},
+    };
+    openPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        ASSERT_TRUE(settle([&] { return probe.shows(c.row); }));
+        // The row's trailing button: the first one of that name after the row.
+        QWidget* row = probe.widget(c.row);
+        ASSERT_TRUE(row);
+        QToolButton* trailing = nullptr;
+        for (QToolButton* button : row->findChildren<QToolButton*>())
+            if (button->accessibleName() == c.button) trailing = button;
+        ASSERT_TRUE(trailing);
+        trailing->click();
+        ASSERT_TRUE(settle([&] { return probe.shows(c.question); }));
+        EXPECT_TRUE(probe.shows(c.words));
+        ASSERT_TRUE(probe.click(c.confirm, QAccessible::Button));
+        ASSERT_TRUE(settle([&] { return !probe.shows(c.row); }));
+    }
+    EXPECT_TRUE(notes.all().isEmpty());
+}
+
+TEST_F(NotesPageScreen, TheNewNoteMenuOpensTheEditorWithItsKind) {
+    Notes& notes = started(false);
+    openPage();
+    ASSERT_TRUE(settle([&] { return probe.find("New Document", QAccessible::Button) != nullptr; }));
+    // Dismissed: nothing is made.
+    QWidget* floating = nullptr;
+    for (VeltoButton* button : window.findChildren<VeltoButton*>())
+        if (button->accessibleName() == "New Document") floating = button;
+    ASSERT_TRUE(floating);
+    static_cast<QPushButton*>(floating)->click();
+    ASSERT_TRUE(settle([&] { return shown<VeltoMenuSheet>() != nullptr; }));
+    EXPECT_EQ(shown<VeltoMenuSheet>()->rowTitles(),
+              QStringList({"New List", "New Spreadsheet", "New Scan / Doc Sign", "New Text Doc"}));
+    VeltoMenuTile* list = nullptr;
+    for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+        if (tile->isVisible() && tile->item().title == "New List") list = tile;
+    ASSERT_TRUE(list);
+    list->choose();
+    ASSERT_TRUE(settle([&] { return shown<NoteEditorPage>() != nullptr; }));
+    ASSERT_TRUE(settle([&] { return !shown<NoteEditorPage>()->edits().empty() &&
+                                    dynamic_cast<EditList*>(shown<NoteEditorPage>()->edits().front().get()); }));
+    EXPECT_EQ(notes.all().size(), 1);
+}
+
+TEST_F(NotesPageScreen, LoggingInToSaveOpensTheLogInPage) {
+    started(false);
+    openPage();
+    ASSERT_TRUE(settle([&] { return probe.find("Log in to save to your account", QAccessible::Button) != nullptr; }));
+    ASSERT_TRUE(probe.click("Log in to save to your account", QAccessible::Button));
+    ASSERT_TRUE(settle([&] { return shown<SignInPage>() != nullptr; }));
+    EXPECT_FALSE(shown<SignInPage>()->isPractice());
+    EXPECT_TRUE(device->notes->toAccount());
+}
+
+TEST_F(NotesPageScreen, ComingBackToTheFrontSyncs) {
+    device->signIn(7, "71");
+    Notes& notes = started(true);
+    const QString id = device->write("Sent on resume");
+    device->settle();
+    openPage();
+    device->syncAll();
+    notes.write(id, "Changed later");
+    const int before = int(service.requestsTo("GET", "/api/notes").size());
+    lifecycle.setState(AppLifecycleState::hidden);
+    lifecycle.setState(AppLifecycleState::resumed);
+    ASSERT_TRUE(settle([&] { return int(service.requestsTo("GET", "/api/notes").size()) > before; }));
+    device->settle();
+    EXPECT_FALSE(notes.byId(id)->dirty);
+}
+
+TEST_F(NotesPageScreen, AnEditOnTheMembersOtherDeviceReachesTheOpenNoteUnlessWordsWaitToBeKept) {
+    device->signIn(7, "71");
+    Notes& notes = started(true);
+    QDir().mkpath(QDir(dir.path()).filePath("other"));
+    NotesDevice other(service, QDir(dir.path()).filePath("other"));
+    other.prefs.setBool("velto_notes.save_to_account", true);
+    other.signIn(7, "72");
+    other.start();
+    const QString id = device->write("Shared words");
+    device->syncAll();
+    other.syncAll();
+    ASSERT_TRUE(other.notes->byId(id));
+
+    startTask("test", NoteEditorPage::open(home, id, std::nullopt, notes, *device->files));
+    ASSERT_TRUE(settle([&] { return shown<NoteEditorPage>() != nullptr; }));
+    NoteEditorPage* page = shown<NoteEditorPage>();
+    const auto pageWords = [&] { return dynamic_cast<EditWords*>(page->edits().front().get())->text.text(); };
+
+    // Idle here: the other device's words replace the page's.
+    other.notes->write(id, "Their words");
+    other.syncAll();
+    device->syncAll();
+    ASSERT_TRUE(settle([&] { return pageWords() == "Their words"; }));
+
+    // Typing here: the page keeps its words and the keep sends them over the other device's.
+    dynamic_cast<EditWords*>(page->edits().front().get())->text.edit(TextValue{"My words", {}});
+    other.notes->write(id, "Their second words");
+    other.syncAll();
+    device->syncAll();
+    EXPECT_EQ(pageWords(), "My words");
+    EXPECT_EQ(notes.byId(id)->text, "Their second words");
+    time.advance(NoteEditorPage::keepDelay);
+    device->syncAll();
+    other.syncAll();
+    EXPECT_EQ(notes.byId(id)->text, "My words");
+    EXPECT_EQ(other.notes->byId(id)->text, "My words");
+    EXPECT_EQ(device->texts(), QStringList({"My words"})) << "no copy was set aside";
+    nav->popUntilFirst();
+    Deferred::drain();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ::velto::testing::waitForCalls();
+}
+
+}  // namespace
+}  // namespace velto

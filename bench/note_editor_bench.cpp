@@ -1,0 +1,140 @@
+// Measures the note editor's edit list and the notes page against floors measured in the same
+// run, and prints each as a ratio: the edit list read from a note and written back (a
+// 500,000-character text; a full 26 × 999 sheet) against NoteDoc reading and writing the same
+// blocks alone, with one frame (16 ms) as the goal, as both run on every keep and every change
+// from elsewhere; and the notes page drawing its rows for 1,000 notes against making their
+// titles alone.
+// Run by hand: `build/bench/note_editor_bench`.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/services/note_files.h"
+#include "notes/src/services/notes.h"
+#include "notes/src/ui/note_edits.h"
+#include "notes/src/ui/notes_page.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "toolkit_core/src/tasks.h"
+#include "widget_bench.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using namespace velto;
+
+namespace {
+
+QString longText() {
+    QString text;
+    for (int line = 0; text.size() < 500000; ++line)
+        text += QStringLiteral("Line %1 of a long note, with words enough to wrap once or twice.\n").arg(line);
+    return text.left(500000);
+}
+
+QString fullSheet() {
+    QList<QStringList> cells;
+    for (int row = 0; row < 999; ++row) {
+        QStringList line;
+        for (int column = 0; column < 26; ++column) line.append(QString::number(row * 26 + column));
+        cells.append(line);
+    }
+    return NoteDoc::write({SheetBlock{Sheet(cells), QStringLiteral("Numbers")}});
+}
+
+std::map<std::string, double> millis;
+
+template <typename Step>
+void timed(benchmark::State& state, const std::string& name, Step step) {
+    QElapsedTimer took;
+    took.start();
+    qint64 passes = 0;
+    for (auto _ : state) {
+        step();
+        ++passes;
+    }
+    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+}
+
+void editList(benchmark::State& state, const QString& text, const std::string& name) {
+    timed(state, name, [&] {
+        const Edits edits = editsOf(text);
+        benchmark::DoNotOptimize(textOf(edits).size());
+    });
+}
+void docAlone(benchmark::State& state, const QString& text, const std::string& name) {
+    timed(state, name, [&] { benchmark::DoNotOptimize(NoteDoc::write(NoteDoc::read(text)).size()); });
+}
+void longEdits(benchmark::State& state) { editList(state, longText(), "long edits"); }
+void longDoc(benchmark::State& state) { docAlone(state, longText(), "long doc"); }
+void sheetEdits(benchmark::State& state) { editList(state, fullSheet(), "sheet edits"); }
+void sheetDoc(benchmark::State& state) { docAlone(state, fullSheet(), "sheet doc"); }
+BENCHMARK(longEdits)->Unit(benchmark::kMillisecond);
+BENCHMARK(longDoc)->Unit(benchmark::kMillisecond);
+BENCHMARK(sheetEdits)->Unit(benchmark::kMillisecond);
+BENCHMARK(sheetDoc)->Unit(benchmark::kMillisecond);
+
+struct ThousandNotes {
+    QTemporaryDir dir;
+    Preferences prefs{QDir(dir.path()).filePath("preferences.json")};
+    MemorySecureStore secure;
+    std::unique_ptr<NoteFiles> files;
+    std::unique_ptr<Notes> notes;
+    std::unique_ptr<VeltoAccount> account;
+    AppLifecycle lifecycle;
+
+    ThousandNotes() {
+        NoteFilesSetup fileSetup;
+        fileSetup.prefs = &prefs;
+        fileSetup.folder = QDir(dir.path()).filePath("files");
+        fileSetup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", NoteFiles::serviceTimeout);
+        fileSetup.account = [] { return std::optional<DeviceAccount>(); };
+        files = std::make_unique<NoteFiles>(fileSetup);
+        NotesSetup setup;
+        setup.prefs = &prefs;
+        setup.textsFolder = QDir(dir.path()).filePath("texts");
+        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
+        setup.files = files.get();
+        setup.account = [] { return std::optional<DeviceAccount>(); };
+        notes = std::make_unique<Notes>(std::move(setup));
+        waitForTask(notes->load());
+        for (int i = 0; i < 1000; ++i)
+            notes->write(notes->create().id, QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+        account = std::make_unique<VeltoAccount>(
+            prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", std::chrono::seconds(10)));
+    }
+};
+
+void pageRows(benchmark::State& state) {
+    ThousandNotes setup;
+    timed(state, "rows", [&] {
+        NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+        benchmark::DoNotOptimize(&page);
+    });
+}
+BENCHMARK(pageRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void titlesAlone(benchmark::State& state) {
+    ThousandNotes setup;
+    timed(state, "titles", [&] {
+        qsizetype length = 0;
+        for (const Note& note : setup.notes->all()) length += note.title().size() + note.preview().size();
+        benchmark::DoNotOptimize(length);
+    });
+}
+BENCHMARK(titlesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return velto::runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\n");
+        printAgainstFloor("the edit list of a 500,000-character note", "edit list", millis["long edits"], "NoteDoc alone",
+                          millis["long doc"], 16, "ms");
+        printAgainstFloor("the edit list of a full sheet", "edit list", millis["sheet edits"], "NoteDoc alone",
+                          millis["sheet doc"], 16, "ms");
+        std::printf("the notes page's rows for 1,000 notes: rows %.1f ms, titles alone %.1f ms, rows / titles = %.2f\n",
+                    millis["rows"], millis["titles"], millis["rows"] / std::max(millis["titles"], 1e-9));
+    });
+}

@@ -1,0 +1,103 @@
+// Measures a note's PDF against a floor measured in the same run and prints the ratio: the PDF
+// of a note with a 500,000-character text and a full 26 × 999 sheet, against laying out the
+// same text with QTextLayout alone, with the size of the file.
+// Run by hand: `build/bench/note_pdf_bench`.
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "notes/src/models/note_doc.h"
+#include "notes/src/services/note_files.h"
+#include "notes/src/ui/note_pdf.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/tasks.h"
+#include "widget_bench.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+using namespace velto;
+
+namespace {
+
+QString longText() {
+    QString text;
+    for (int line = 0; text.size() < 500000; ++line)
+        text += QStringLiteral("Line %1 of a long note, with words enough to wrap across the page once or twice.\n").arg(line);
+    return text.left(500000);
+}
+
+Sheet fullSheet() {
+    QList<QStringList> cells;
+    for (int row = 0; row < 999; ++row) {
+        QStringList line;
+        for (int column = 0; column < 26; ++column)
+            line.append(row == 0 ? QStringLiteral("=SUM(%1:%2)").arg(Sheet::cellName(1, column), Sheet::cellName(998, column))
+                                 : QString::number(row * 26 + column));
+        cells.append(line);
+    }
+    return Sheet(cells);
+}
+
+std::map<std::string, double> millis;
+qsizetype fileSize = 0;
+
+template <typename Step>
+void timed(benchmark::State& state, const std::string& name, Step step) {
+    QElapsedTimer took;
+    took.start();
+    qint64 passes = 0;
+    for (auto _ : state) {
+        step();
+        ++passes;
+    }
+    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+}
+
+void build(benchmark::State& state) {
+    QTemporaryDir dir;
+    Preferences prefs(QDir(dir.path()).filePath("preferences.json"));
+    NoteFilesSetup setup;
+    setup.prefs = &prefs;
+    setup.folder = QDir(dir.path()).filePath("files");
+    setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", NoteFiles::serviceTimeout);
+    setup.account = [] { return std::optional<DeviceAccount>(); };
+    NoteFiles files(setup);
+    const QString text = NoteDoc::write({TextBlock{longText()}, SheetBlock{fullSheet(), QStringLiteral("Sums")}});
+    timed(state, "pdf", [&] {
+        const QByteArray bytes = waitForTask(NotePdf::build(text, QStringLiteral("Long"), files));
+        fileSize = bytes.size();
+    });
+}
+BENCHMARK(build)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void layoutAlone(benchmark::State& state) {
+    const QStringList lines = longText().split(QLatin1Char('\n'));
+    QFont font = NotePdfTheme::shared().base;
+    font.setPointSizeF(12);
+    timed(state, "layout", [&] {
+        double height = 0;
+        for (const QString& line : lines) {
+            QTextLayout layout(line, font);
+            layout.beginLayout();
+            for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+                row.setLineWidth(499);
+                height += row.height();
+            }
+            layout.endLayout();
+        }
+        benchmark::DoNotOptimize(height);
+    });
+}
+BENCHMARK(layoutAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return velto::runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\nthe PDF of a long note and a full sheet: pdf %.0f ms, layout alone %.0f ms, pdf / layout = %.2f, "
+                    "file %.1f MB\n",
+                    millis["pdf"], millis["layout"], millis["pdf"] / std::max(millis["layout"], 1e-9), fileSize / 1e6);
+    });
+}
