@@ -79,7 +79,9 @@ bool AppFolders::ensurePrivateFolder(const QString& path) {
         debugLine(QStringLiteral("app folders: %1 is open to others, made anew").arg(path));
         if (!QDir(path).removeRecursively()) return false;
     }
-    if (!QDir().mkdir(path, ownerOnly)) return false;
+    // Another instance of the program may make it at the same moment; a private folder of
+    // this user's is as good as our own.
+    QDir().mkdir(path, ownerOnly);
     return isPrivateFolder(QFileInfo(path));
 }
 
