@@ -9,6 +9,7 @@
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>

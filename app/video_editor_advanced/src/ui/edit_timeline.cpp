@@ -334,8 +334,8 @@ void EditTimeline::moveFocus(const Item& item) {
     const QRectF area = itemRect(item);
     QWidget* viewport = parentWidget();
     if (auto* scroller = qobject_cast<QScrollArea*>(viewport ? viewport->parentWidget() : nullptr)) {
-        scroller->ensureVisible(int(area.center().x()), int(area.center().y()), int(area.width() / 2) + 8,
-                                int(area.height() / 2) + 8);
+        // The item's start, which is where its name is: a long block needs no scrolling to be read.
+        scroller->ensureVisible(int(area.left()) + 8, int(area.center().y()), 24, int(area.height() / 2) + 8);
     }
     if (!hasFocus() || !QAccessible::isActive()) return;
     auto* shown = dynamic_cast<EditTimelineAccessible*>(QAccessible::queryAccessibleInterface(this));
