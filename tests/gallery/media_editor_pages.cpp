@@ -1,12 +1,16 @@
 // The media editor on fake players and generated media: empty, with a video, its sound, a
-// second sound and a cut section, with the lengths question, and busy saving.
+// second sound and a cut section, with the lengths question, and busy saving; and the timeline
+// walked from the keyboard, its focused block ringed.
 #include "gallery.h"
 
 #include "media/src/fake_media_player.h"
 #include "media/src/ui/open_file_dialog.h"
 #include "screen_probe.h"
+#include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -87,5 +91,17 @@ bool opened(QWidget* page) {
          gallery::spinUntil([&] { return !ScreenProbe().shows(QStringLiteral("The lengths differ")); });
          ScreenProbe(page).click(QStringLiteral("Trim"));
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Remove this trim section")); });
+     }},
+    {"editor-timeline-keyboard", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         EditTimeline* timeline = qobject_cast<MediaEditPage*>(page)->timeline();
+         QApplication::setActiveWindow(page->window());
+         timeline->setFocus(Qt::TabFocusReason);
+         for (int key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}) {
+             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+             QApplication::sendEvent(timeline, &press);
+         }
+         gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Separate")); });
      }},
 });

@@ -1,13 +1,17 @@
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 
+#include "video_editor_advanced/src/ui/edit_timeline_accessible.h"
 #include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <algorithm>
 #include <cmath>
 
@@ -78,6 +82,12 @@ QColor faded(QColor colour, double alpha) {
 
 EditTimeline::EditTimeline(EditProject& project, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), project_(project), callbacks_(std::move(callbacks)) {
+    static const bool described = [] {
+        QAccessible::installFactory(EditTimelineAccessible::factory);
+        return true;
+    }();
+    (void)described;
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Timeline"));
     setMouseTracking(false);
     refresh();
@@ -103,6 +113,13 @@ void EditTimeline::setPlayhead(double time) {
     playhead_ = time;
     update(QRect(int(before) - 2, 0, 4, height()));
     update(QRect(int(x(playhead_)) - 2, 0, 4, height()));
+    if (QAccessible::isActive()) {
+        auto* shown = dynamic_cast<EditTimelineAccessible*>(QAccessible::queryAccessibleInterface(this));
+        if (QAccessibleInterface* ruler = shown ? shown->part(Item{}) : nullptr) {
+            QAccessibleValueChangeEvent changed(ruler, playhead_ - viewOrigin());
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
 }
 
 void EditTimeline::setSelection(std::optional<int> trackId, std::optional<size_t> cut) {
@@ -164,11 +181,17 @@ EditTrack* EditTimeline::trackWithId(int id) {
 
 void EditTimeline::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (keyMoving_) endKeyMove();
     pressed_ = hitAt(event->position());
     pressPoint_ = event->position();
     lastX_ = event->position().x();
     dragging_ = false;
     if (pressed_.grip == Grip::ruler) callbacks_.seek(viewOrigin() + (event->position().x() - leadIn) / pps_);
+    // The keyboard carries on from what was pressed.
+    if (pressed_.grip == Grip::track) focused_ = {ItemKind::track, pressed_.trackId, 0};
+    if (pressed_.grip != Grip::track && pressed_.grip != Grip::none) {
+        focused_ = pressed_.grip == Grip::ruler ? Item{} : Item{ItemKind::cut, 0, pressed_.cut};
+    }
     event->accept();
 }
 
@@ -190,13 +213,13 @@ void EditTimeline::mouseMoveEvent(QMouseEvent* event) {
     }
     const double dx = at - lastX_;
     lastX_ = at;
-    dragBy(dx);
+    dragBy(pressed_, dx);
 }
 
-void EditTimeline::dragBy(double dx) {
+void EditTimeline::dragBy(const Hit& grip, double dx) {
     const double v = viewOrigin();
-    if (pressed_.grip == Grip::track) {
-        EditTrack* track = trackWithId(pressed_.trackId);
+    if (grip.grip == Grip::track) {
+        EditTrack* track = trackWithId(grip.trackId);
         if (!track) return;
         const double start = std::max(v - leadIn / pps_, track->start + dx / pps_);
         const bool isVideo = project_.video && project_.video->id == track->id;
@@ -205,19 +228,19 @@ void EditTimeline::dragBy(double dx) {
         } else {
             track->start = start;
         }
-    } else if (pressed_.cut < project_.cuts.size()) {
-        TrimSection& section = project_.cuts[pressed_.cut];
-        if (pressed_.grip == Grip::cut) {
+    } else if (grip.cut < project_.cuts.size()) {
+        TrimSection& section = project_.cuts[grip.cut];
+        if (grip.grip == Grip::cut) {
             const double length = section.length();
             section.start = std::max(v, section.start + dx / pps_);
             section.end = section.start + length;
-            callbacks_.selectCut(pressed_.cut, true);
-        } else if (pressed_.grip == Grip::cutStart) {
+            callbacks_.selectCut(grip.cut, true);
+        } else if (grip.grip == Grip::cutStart) {
             // Left unchanged when the section ends too soon after the view origin to keep its floor.
             if (section.end - shortestCut >= v) {
                 section.start = std::clamp(section.start + dx / pps_, v, section.end - shortestCut);
             }
-        } else if (pressed_.grip == Grip::cutEnd) {
+        } else if (grip.grip == Grip::cutEnd) {
             section.end = std::max(section.start + shortestCut, section.end + dx / pps_);
         }
     }
@@ -245,6 +268,157 @@ void EditTimeline::endDrag() {
     refresh();
 }
 
+std::vector<EditTimeline::Item> EditTimeline::items() const {
+    std::vector<Item> list{Item{}};
+    std::vector<EditTrack> tracks = project_.tracks();
+    std::stable_sort(tracks.begin(), tracks.end(), [&](const EditTrack& a, const EditTrack& b) {
+        return laneOf(project_, a) < laneOf(project_, b);
+    });
+    for (const EditTrack& track : tracks) list.push_back({ItemKind::track, track.id, 0});
+    for (size_t i = 0; i < project_.cuts.size(); ++i) list.push_back({ItemKind::cut, 0, i});
+    return list;
+}
+
+bool EditTimeline::holds(const Item& item) const {
+    if (item.kind == ItemKind::ruler) return true;
+    if (item.kind == ItemKind::cut) return item.cut < project_.cuts.size();
+    return const_cast<EditTimeline*>(this)->trackWithId(item.trackId) != nullptr;
+}
+
+QString EditTimeline::itemName(const Item& item) const {
+    if (!holds(item)) return {};
+    const double v = viewOrigin();
+    const auto times = [&](double from, double to) {
+        return QStringLiteral("from %1 s to %2 s").arg(from - v, 0, 'f', 1).arg(to - v, 0, 'f', 1);
+    };
+    if (item.kind == ItemKind::ruler) return QStringLiteral("Playhead");
+    if (item.kind == ItemKind::cut) {
+        const TrimSection& section = project_.cuts[item.cut];
+        return QStringLiteral("Trim section, ") + times(section.start, section.end);
+    }
+    const EditTrack& track = *const_cast<EditTimeline*>(this)->trackWithId(item.trackId);
+    QString kind;
+    if (track.kind == TrackKind::audio) {
+        kind = track.linked ? QStringLiteral("Linked sound") : QStringLiteral("Sound");
+    } else if (track.isStill && track.layer > 0) {
+        kind = QStringLiteral("Photo layer %1").arg(track.layer);
+    } else {
+        kind = track.isStill ? QStringLiteral("Picture") : QStringLiteral("Video");
+    }
+    return kind + QStringLiteral(" ") + track.name + QStringLiteral(", ") +
+           times(track.start, track.start + track.playLength());
+}
+
+QRectF EditTimeline::itemRect(const Item& item) const {
+    if (!holds(item)) return {};
+    if (item.kind == ItemKind::ruler) return QRectF(0, 0, width(), rulerHeight);
+    if (item.kind == ItemKind::cut) return cutRect(project_.cuts[item.cut]);
+    return blockRect(*const_cast<EditTimeline*>(this)->trackWithId(item.trackId));
+}
+
+bool EditTimeline::isSelected(const Item& item) const {
+    if (item.kind == ItemKind::cut) return selectedCut_ == item.cut;
+    return item.kind == ItemKind::track && !selectedCut_ && selectedTrack_ == item.trackId;
+}
+
+void EditTimeline::pick(const Item& item) {
+    if (!holds(item)) return;
+    if (item.kind == ItemKind::track) callbacks_.selectTrack(item.trackId);
+    if (item.kind == ItemKind::cut) callbacks_.selectCut(item.cut, false);
+}
+
+void EditTimeline::moveFocus(const Item& item) {
+    if (keyMoving_) endKeyMove();
+    focused_ = item;
+    update();
+    const QRectF area = itemRect(item);
+    QWidget* viewport = parentWidget();
+    if (auto* scroller = qobject_cast<QScrollArea*>(viewport ? viewport->parentWidget() : nullptr)) {
+        // The item's start, which is where its name is: a long block needs no scrolling to be read.
+        scroller->ensureVisible(int(area.left()) + 8, int(area.center().y()), 24, int(area.height() / 2) + 8);
+    }
+    if (!hasFocus() || !QAccessible::isActive()) return;
+    auto* shown = dynamic_cast<EditTimelineAccessible*>(QAccessible::queryAccessibleInterface(this));
+    if (QAccessibleInterface* part = shown ? shown->part(item) : nullptr) {
+        QAccessibleEvent focus(part, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+bool EditTimeline::focusNextPrevChild(bool next) {
+    // Tab walks the items first and leaves the timeline after the last one.
+    const std::vector<Item> list = items();
+    const auto at = std::find(list.begin(), list.end(), focusedItem());
+    const std::ptrdiff_t index = at - list.begin() + (next ? 1 : -1);
+    if (hasFocus() && index >= 0 && index < std::ptrdiff_t(list.size())) {
+        moveFocus(list[size_t(index)]);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void EditTimeline::focusInEvent(QFocusEvent* event) {
+    // Tab comes in at the first item and Shift+Tab at the last; a click picks its own.
+    const std::vector<Item> list = items();
+    if (event->reason() == Qt::TabFocusReason) moveFocus(list.front());
+    if (event->reason() == Qt::BacktabFocusReason) moveFocus(list.back());
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void EditTimeline::focusOutEvent(QFocusEvent* event) {
+    if (keyMoving_) endKeyMove();
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void EditTimeline::keyPressEvent(QKeyEvent* event) {
+    const Item item = focusedItem();
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        pick(item);
+    } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        if (callbacks_.remove) callbacks_.remove();
+    } else if (item.kind == ItemKind::ruler && (key == Qt::Key_Home || key == Qt::Key_End)) {
+        callbacks_.seek(key == Qt::Key_Home ? project_.origin() : project_.endTime());
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const double sign = key == Qt::Key_Left ? -1 : 1;
+        if (item.kind == ItemKind::ruler) {
+            callbacks_.seek(playhead_ + sign * rulerKeyStep);
+        } else if (!dragging_) {
+            // A held key is one drag: hold at its first press, release when it is let go.
+            if (!keyMoving_) {
+                keyMoving_ = true;
+                callbacks_.hold();
+                if (item.kind == ItemKind::track) {
+                    pinnedOrigin_ = project_.origin();
+                    callbacks_.selectTrack(item.trackId);
+                } else {
+                    callbacks_.selectCut(item.cut, true);
+                }
+            }
+            const bool end = item.kind == ItemKind::cut && event->modifiers().testFlag(Qt::ShiftModifier);
+            const Grip grip = item.kind == ItemKind::track ? Grip::track : end ? Grip::cutEnd : Grip::cut;
+            dragBy({grip, item.trackId, item.cut}, sign * keyStep * pps_);
+        }
+    } else {
+        return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void EditTimeline::keyReleaseEvent(QKeyEvent* event) {
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (!arrow || event->isAutoRepeat() || !keyMoving_) return QWidget::keyReleaseEvent(event);
+    endKeyMove();
+    event->accept();
+}
+
+void EditTimeline::endKeyMove() {
+    keyMoving_ = false;
+    endDrag();
+}
+
 void EditTimeline::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -257,6 +431,12 @@ void EditTimeline::paintEvent(QPaintEvent* event) {
         if (cutRect(project_.cuts[i]).intersects(QRectF(exposed))) paintCut(painter, i);
     }
     const QColor primary = Theme::of(this).scheme.primary;
+    if (hasFocus()) {
+        QPen ring(primary, 2, Qt::DashLine);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(itemRect(focusedItem()).adjusted(1, 1, -1, -1), 6, 6);
+    }
     painter.fillRect(QRectF(x(playhead_) - 1, 0, 2, height()), primary);
 }
 

@@ -5,6 +5,11 @@
 // it paints only what is exposed and finds blocks and sections under the pointer from the
 // project itself. Drags change the project in place and report through the page's callbacks,
 // bracketed by hold and release, so the page writes its draft once per drag.
+//
+// From the keyboard Tab walks its items: the ruler, a slider for the playhead, then each block
+// and each cut section. Enter or Space selects the item, Left and Right move it by 0.1 s (a
+// held key is one drag), Shift with them moves a cut section's end, and Delete removes what is
+// selected. Screen readers meet the same items as the timeline's children.
 #include "video_editor_advanced/src/edit_project.h"
 
 #include <QRectF>
@@ -53,7 +58,19 @@ public:
         std::function<void(int trackId)> selectTrack;
         std::function<void(size_t cut, bool keepTrack)> selectCut;
         std::function<void(double time)> seek;
+        std::function<void()> remove;  // Delete: the selected cut section, else the selected track
     };
+
+    // One thing in the timeline that takes the keyboard and that screen readers see.
+    enum class ItemKind { ruler, track, cut };
+    struct Item {
+        ItemKind kind = ItemKind::ruler;
+        int trackId = 0;
+        size_t cut = 0;
+        bool operator==(const Item&) const = default;
+    };
+    static constexpr double keyStep = 0.1;   // seconds an arrow moves a block or a cut section
+    static constexpr double rulerKeyStep = 1;  // seconds an arrow moves the playhead
 
     EditTimeline(EditProject& project, Callbacks callbacks, QWidget* parent = nullptr);
 
@@ -67,12 +84,26 @@ public:
     void setViewSize(QSize size);
 
     void setPlayhead(double time);
+    double playhead() const { return playhead_; }
     void setSelection(std::optional<int> trackId, std::optional<size_t> cut);
 
     double x(double time) const;
     QRectF blockRect(const EditTrack& track) const;
     QRectF cutRect(const TrimSection& section) const;
     QSize contentSize() const;
+
+    // The ruler, then the blocks in lane order, then the cut sections.
+    std::vector<Item> items() const;
+    bool holds(const Item& item) const;
+    Item focusedItem() const { return holds(focused_) ? focused_ : Item{}; }
+    // What a screen reader says for the item: its kind, its name and its times from the origin.
+    QString itemName(const Item& item) const;
+    QRectF itemRect(const Item& item) const;
+    bool isSelected(const Item& item) const;
+    // What Enter does on it.
+    void pick(const Item& item);
+    void seekTo(double time) { callbacks_.seek(time); }
+    const EditProject& project() const { return project_; }
 
     // Lays the content out again after the project or the zoom changed.
     void refresh();
@@ -84,6 +115,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     enum class Grip { none, ruler, track, cut, cutStart, cutEnd };
@@ -94,8 +130,10 @@ private:
     };
     Hit hitAt(QPointF point) const;
     EditTrack* trackWithId(int id);
-    void dragBy(double dx);
+    void dragBy(const Hit& grip, double dx);
     void endDrag();
+    void moveFocus(const Item& item);
+    void endKeyMove();
     void paintRuler(QPainter& painter, const QRect& exposed) const;
     void paintBlock(QPainter& painter, const EditTrack& track) const;
     void paintCut(QPainter& painter, size_t index) const;
@@ -113,6 +151,8 @@ private:
     QPointF pressPoint_;
     double lastX_ = 0;
     bool dragging_ = false;
+    Item focused_;
+    bool keyMoving_ = false;
 };
 
 }  // namespace velto

@@ -171,12 +171,15 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
                      if (!keepTrack) selected_.reset();
                  });
              },
-         .seek = [this](double time) { playback_.seek(time); }},
+         .seek = [this](double time) { playback_.seek(time); },
+         // Delete does what the selection bar's remove button does, and only when it may.
+         .remove = [this] { (selectedCut_ ? removeCut_ : removeTrack_)->click(); }},
         nullptr);
     scroller_ = new QScrollArea(column);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidget(timeline_);
     scroller_->setWidgetResizable(false);
+    scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes straight to the timeline's items
     scroller_->viewport()->installEventFilter(this);
     layout->addWidget(zoomRow_);
     empty_ = new QWidget(column);

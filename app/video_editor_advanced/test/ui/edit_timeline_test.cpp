@@ -1,7 +1,10 @@
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -28,6 +31,7 @@ struct TimelineSetup {
     std::optional<int> selected;
     std::optional<size_t> cut;
     std::vector<double> seeks;
+    int removes = 0;
     std::unique_ptr<EditTimeline> timeline;
 
     void make() {
@@ -37,7 +41,8 @@ struct TimelineSetup {
                                              .moved = [] {},
                                              .selectTrack = [this](int id) { selected = id; },
                                              .selectCut = [this](size_t index, bool) { cut = index; },
-                                             .seek = [this](double t) { seeks.push_back(t); }});
+                                             .seek = [this](double t) { seeks.push_back(t); },
+                                             .remove = [this] { ++removes; }});
         timeline->resize(timeline->contentSize());
     }
     void drag(QPointF from, double dx) {
@@ -181,4 +186,181 @@ TEST(EditTimeline, TheRulerSeeksFromTheViewOrigin) {
     QTest::mouseClick(setup.timeline.get(), Qt::LeftButton, {}, QPoint(96 + 80, 10));
     ASSERT_EQ(setup.seeks.size(), 1u);
     EXPECT_DOUBLE_EQ(setup.seeks[0], 14);
+}
+
+namespace {
+
+// The timeline in a shown window between two buttons, to walk it with Tab.
+struct KeyboardSetup : TimelineSetup {
+    QWidget window;
+    QPushButton* before = nullptr;
+    QPushButton* after = nullptr;
+    EditTimeline* shown = nullptr;
+
+    void show() {
+        make();
+        auto* layout = new QVBoxLayout(&window);
+        before = new QPushButton(QStringLiteral("Before"), &window);
+        layout->addWidget(before);
+        shown = timeline.release();
+        shown->setParent(&window);
+        layout->addWidget(shown);
+        after = new QPushButton(QStringLiteral("After"), &window);
+        layout->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        before->setFocus(Qt::OtherFocusReason);
+    }
+    // Left or Right held for `repeats` steps, then let go.
+    void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {}) {
+        for (int i = 0; i < repeats; ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), i > 0);
+            QApplication::sendEvent(shown, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), false);
+        QApplication::sendEvent(shown, &release);
+    }
+};
+
+}  // namespace
+
+TEST(EditTimeline, TabWalksTheRulerBlocksAndCutsInLaneOrderAndEnterSelects) {
+    KeyboardSetup setup;
+    setup.project.video = track(1, TrackKind::video, 0, 10);
+    setup.project.audio = {track(3, TrackKind::audio, 0, 4)};
+    setup.project.overlays = {track(2, TrackKind::video, 1, 2, 1, true)};
+    setup.project.cuts = {{2, 3}};
+    setup.show();
+    using Item = EditTimeline::Item;
+    using Kind = EditTimeline::ItemKind;
+    const std::vector<Item> order{{}, {Kind::track, 1, 0}, {Kind::track, 2, 0}, {Kind::track, 3, 0}, {Kind::cut, 0, 0}};
+    QTest::keyClick(setup.before, Qt::Key_Tab);
+    ASSERT_TRUE(setup.shown->hasFocus());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(setup.shown->focusedItem() == order[i]) << "item " << i;
+        if (i + 1 < order.size()) QTest::keyClick(setup.shown, Qt::Key_Tab);
+    }
+    QTest::keyClick(setup.shown, Qt::Key_Tab);
+    EXPECT_TRUE(setup.after->hasFocus()) << "Tab leaves after the last item";
+    QTest::keyClick(setup.after, Qt::Key_Backtab);
+    ASSERT_TRUE(setup.shown->hasFocus());
+    EXPECT_TRUE(setup.shown->focusedItem() == order.back()) << "Shift+Tab comes back in at the last item";
+
+    QTest::keyClick(setup.shown, Qt::Key_Return);
+    EXPECT_EQ(setup.cut, 0u);
+    QTest::keyClick(setup.shown, Qt::Key_Backtab);
+    QTest::keyClick(setup.shown, Qt::Key_Space);
+    EXPECT_EQ(setup.selected, 3);
+    QTest::keyClick(setup.shown, Qt::Key_Delete);
+    EXPECT_EQ(setup.removes, 1);
+    EXPECT_EQ(setup.holds, 0) << "nothing moved";
+
+    QTest::mouseClick(setup.shown, Qt::LeftButton, {}, setup.shown->blockRect(*setup.project.video).topLeft().toPoint() + QPoint(8, 8));
+    EXPECT_TRUE(setup.shown->focusedItem() == (Item{Kind::track, 1, 0})) << "the keyboard carries on from a click";
+}
+
+TEST(EditTimeline, ArrowsMoveTheFocusedItemAsOneDragAndTheRulerSeeks) {
+    KeyboardSetup setup;
+    setup.project.video = track(1, TrackKind::video, 10, 10);
+    setup.project.ids = 1;
+    setup.project.addVideoSound(*setup.project.video);
+    setup.project.cuts = {{12, 13}};
+    setup.show();
+    setup.shown->setFocus(Qt::TabFocusReason);
+    setup.shown->setPlayhead(15);
+    QTest::keyClick(setup.shown, Qt::Key_Right);
+    QTest::keyClick(setup.shown, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(setup.seeks, (std::vector<double>{16, 14})) << "the ruler moves the playhead by a second";
+    QTest::keyClick(setup.shown, Qt::Key_Home);
+    EXPECT_EQ(setup.seeks.back(), 10);
+
+    QTest::keyClick(setup.shown, Qt::Key_Tab);
+    setup.hold(Qt::Key_Right, 5);
+    EXPECT_NEAR(setup.project.video->start, 10.5, 1e-9);
+    EXPECT_NEAR(setup.project.audio[0].start, 10.5, 1e-9) << "the linked sound goes with the video";
+    EXPECT_EQ(setup.holds, 1) << "a held key is one drag";
+    EXPECT_EQ(setup.releases, 1);
+    EXPECT_EQ(setup.selected, 1);
+    EXPECT_FALSE(setup.shown->pinnedOrigin());
+
+    QTest::keyClick(setup.shown, Qt::Key_Tab);  // the linked sound
+    QTest::keyClick(setup.shown, Qt::Key_Tab);  // the cut section
+    setup.hold(Qt::Key_Right, 3, Qt::ShiftModifier);
+    EXPECT_NEAR(setup.project.cuts[0].start, 12, 1e-9);
+    EXPECT_NEAR(setup.project.cuts[0].end, 13.3, 1e-9) << "Shift moves the end";
+    setup.hold(Qt::Key_Left, 20, Qt::ShiftModifier);
+    EXPECT_NEAR(setup.project.cuts[0].end, 12.2, 1e-9) << "and keeps the section 0.2 s long";
+    setup.hold(Qt::Key_Left, 40);
+    EXPECT_NEAR(setup.project.cuts[0].start, 10.5, 1e-9) << "the section stops at the view origin";
+    EXPECT_NEAR(setup.project.cuts[0].length(), 0.2, 1e-9);
+    EXPECT_EQ(setup.cut, 0u);
+    EXPECT_EQ(setup.holds, 4);
+    EXPECT_EQ(setup.releases, 4);
+}
+
+TEST(EditTimeline, ScreenReadersMeetTheRulerAndEachBlockAndCutByName) {
+    KeyboardSetup setup;
+    setup.project.video = track(1, TrackKind::video, 2, 10);
+    setup.project.video->name = QStringLiteral("beach.mp4");
+    setup.project.overlays = {track(2, TrackKind::video, 3, 2.5, 2, true)};
+    setup.project.overlays[0].name = QStringLiteral("sun.png");
+    setup.project.audio = {track(3, TrackKind::audio, 2, 4)};
+    setup.project.audio[0].name = QStringLiteral("song.m4a");
+    setup.project.cuts = {{4, 5.2}};
+    setup.show();
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(setup.shown);
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->childCount(), 5);
+    const std::vector<std::pair<QString, QAccessible::Role>> children{
+        {"Playhead", QAccessible::Slider},
+        {"Video beach.mp4, from 0.0 s to 10.0 s", QAccessible::Button},
+        {"Photo layer 2 sun.png, from 1.0 s to 3.5 s", QAccessible::Button},
+        {"Sound song.m4a, from 0.0 s to 4.0 s", QAccessible::Button},
+        {"Trim section, from 2.0 s to 3.2 s", QAccessible::Button},
+    };
+    for (int i = 0; i < 5; ++i) {
+        QAccessibleInterface* child = pane->child(i);
+        ASSERT_TRUE(child) << i;
+        EXPECT_EQ(child->text(QAccessible::Name), children[size_t(i)].first);
+        EXPECT_EQ(child->role(), children[size_t(i)].second);
+        EXPECT_EQ(pane->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), pane);
+    }
+    EXPECT_FALSE(pane->child(-1));
+    EXPECT_FALSE(pane->child(5));
+
+    // The cut section lies over the sound's middle; its start is the sound's own.
+    const QRectF onSound = setup.shown->blockRect(setup.project.audio[0]);
+    const QPoint soundStart = setup.shown->mapToGlobal(QPointF(onSound.left() + 20, onSound.center().y()).toPoint());
+    const QPoint soundMiddle = setup.shown->mapToGlobal(onSound.center().toPoint());
+    EXPECT_EQ(pane->childAt(soundMiddle.x(), soundMiddle.y()), pane->child(4));
+    QAccessibleInterface* sound = pane->childAt(soundStart.x(), soundStart.y());
+    ASSERT_EQ(sound, pane->child(3));
+    ASSERT_TRUE(sound->actionInterface());
+    sound->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(setup.selected, 3);
+
+    QAccessibleValueInterface* slider = pane->child(0)->valueInterface();
+    ASSERT_TRUE(slider);
+    setup.shown->setPlayhead(7);
+    EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 5);
+    EXPECT_DOUBLE_EQ(slider->maximumValue().toDouble(), 10);
+    EXPECT_EQ(pane->child(0)->text(QAccessible::Value), "0:05");
+    slider->setCurrentValue(1.5);
+    EXPECT_EQ(setup.seeks.back(), 3.5);
+
+    // A cut taken away leaves its item invalid and the children one fewer.
+    QAccessibleInterface* cut = pane->child(4);
+    setup.project.cuts.clear();
+    setup.shown->refresh();
+    EXPECT_FALSE(cut->isValid());
+    EXPECT_EQ(cut->text(QAccessible::Name), "");
+    EXPECT_EQ(pane->childCount(), 4);
+    EXPECT_FALSE(pane->child(4));
+
+    setup.shown->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(setup.shown, Qt::Key_Tab);
+    ASSERT_TRUE(pane->focusChild());
+    EXPECT_EQ(pane->focusChild(), pane->child(1));
+    EXPECT_TRUE(pane->child(1)->state().focused);
 }

@@ -283,3 +283,39 @@ TEST(MediaEditPage, NewProjectEmptiesTheWorkButKeepsCountingIds) {
     setup.settle();
     EXPECT_TRUE(setup.answer) << "nothing unsaved: no question";
 }
+
+TEST(MediaEditPage, KeysMoveABlockWithOneDraftWriteAndDeleteRemovesTheSelectedTrack) {
+    const QString clip = media().video("keys.mp4", 2);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video.has_value(); }));
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draftVideoStart() == 0.0; }));
+    const EditProject& project = setup.page()->project();
+    EditTimeline* timeline = setup.page()->timeline();
+    timeline->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(timeline, Qt::Key_Tab);  // from the ruler to the video
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(timeline, &press);
+        setup.settle();
+    }
+    EXPECT_EQ(setup.draftVideoStart(), 0.0) << "no draft while the key is held";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(timeline, &release);
+    setup.settle();
+    EXPECT_NEAR(project.video->start, 0.5, 1e-6);
+    EXPECT_NEAR(project.audio[0].start, 0.5, 1e-6);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draftVideoStart() && std::abs(*setup.draftVideoStart() - 0.5) < 1e-6; }));
+
+    QTest::keyClick(timeline, Qt::Key_Tab);  // the video's sound
+    QTest::keyClick(timeline, Qt::Key_Return);
+    setup.settle();
+    EXPECT_EQ(setup.page()->selectedTrack(), project.audio[0].id);
+    QTest::keyClick(timeline, Qt::Key_Delete);
+    setup.settle();
+    EXPECT_TRUE(project.audio.empty());
+    EXPECT_TRUE(project.video.has_value()) << "only the selected sound goes";
+    QTest::keyClick(timeline, Qt::Key_Delete);
+    setup.settle();
+    EXPECT_TRUE(project.video.has_value()) << "nothing is selected now";
+}
