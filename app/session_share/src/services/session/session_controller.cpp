@@ -16,6 +16,16 @@ namespace velto {
 
 namespace {
 
+// A seat as a member's card introduces it.
+Participant participantFrom(const MemberInfo& entry) {
+    return Participant{.id = entry.id,
+                       .remember = entry.remember,
+                       .userId = entry.userId,
+                       .accountDevice = entry.accountDevice,
+                       .name = entry.name,
+                       .shareNames = entry.shareNames};
+}
+
 const QString sessionEnded = QStringLiteral("Session ended");
 const QString readingContacts = QStringLiteral("Reading your contacts");
 
@@ -264,12 +274,7 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
         ownSeat_ = welcome.id().isEmpty() ? QStringLiteral("me") : welcome.id();
         for (const MemberInfo& entry : welcome.members()) {
             if (entry.id == ownSeat_ || seating_.find(entry.id)) continue;
-            seating_.put(Participant{.id = entry.id,
-                                     .remember = entry.remember,
-                                     .userId = entry.userId,
-                                     .accountDevice = entry.accountDevice,
-                                     .name = entry.name,
-                                     .shareNames = entry.shareNames});
+            seating_.put(participantFrom(entry));
         }
         set(SessionPhase::exchanging,
             QStringLiteral("Comparing with ") + welcome.name() + QStringLiteral(" — nothing readable is sent"));
@@ -518,12 +523,7 @@ void SessionController::handleMember(const WireMessage& frame) {
         recompute();
         text = entry.name + QStringLiteral(" is back");
     } else {
-        seating_.put(Participant{.id = entry.id,
-                                 .remember = entry.remember,
-                                 .userId = entry.userId,
-                                 .accountDevice = entry.accountDevice,
-                                 .name = entry.name,
-                                 .shareNames = entry.shareNames});
+        seating_.put(participantFrom(entry));
         text = entry.name + QStringLiteral(" joined");
     }
     showEvent(text);
