@@ -8,9 +8,10 @@
 #include "create/src/create_project.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/guarded_work.h"
+#include "toolkit_core/src/owned_task.h"
 #include "words/src/velto_when.h"
 
-#include <QPointer>
 #include <algorithm>
 
 namespace velto {
@@ -176,10 +177,9 @@ void CreateCloud::accountChanged() {
 
 QCoro::Task<> CreateCloud::syncAll() {
     if (!ready()) co_return;
-    QPointer<CreateCloud> self(this);
-    auto loading = drafts_.load();
+    auto loading = guarded(this, drafts_.load());
     co_await loading;
-    if (!self || !on()) co_return;
+    if (!on()) co_return;
     const std::vector<CreateDraftInfo> local = drafts_.drafts();
     for (const CreateDraftInfo& info : local) {
         const auto found = links_.find(info.id);
@@ -235,19 +235,14 @@ void CreateCloud::enqueue(std::function<QCoro::Task<>()> job) {
 }
 
 void CreateCloud::queuePush(const QString& id, bool again) {
-    enqueue([self = QPointer<CreateCloud>(this), id, again]() -> QCoro::Task<> {
-        if (!self) co_return;
-        auto pushing = self->push(id, again);
-        co_await pushing;
-    });
+    enqueue(guardedWork(this, [this, id, again] { return push(id, again); }));
 }
 
 QCoro::Task<> CreateCloud::push(QString id, bool again) {
     if (!on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
-    QPointer<CreateCloud> self(this);
-    auto opening = drafts_.open(id);
+    auto opening = guarded(this, drafts_.open(id));
     std::optional<CreateProject> project = co_await opening;
-    if (!self || !project || !on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
+    if (!project || !on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
 
     auto found = links_.find(id);
     const bool empty = project->isEmpty() && project->voices.empty() && !project->music;
@@ -268,10 +263,11 @@ QCoro::Task<> CreateCloud::push(QString id, bool again) {
     try {
         auto steps = pushSteps(id, again, std::make_shared<CreateProject>(*project), link, msOf(project->changed));
         co_await steps;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
     busy_.remove(id);
     save();
     if (failure) std::rethrow_exception(failure);
@@ -284,11 +280,10 @@ bool CreateCloud::holdsLink(const QString& id, const std::shared_ptr<CreateCloud
 
 QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
                                      std::shared_ptr<CreateCloudLink> link, qint64 changedAt) {
-    QPointer<CreateCloud> self(this);
     // A push outlived by its account or its draft changes nothing that is shown.
-    const auto gone = [&] { return !self || !holdsLink(id, link); };
+    const auto gone = [&] { return !holdsLink(id, link); };
 
-    auto finding = drafts_.folderOf(id);
+    auto finding = guarded(this, drafts_.folderOf(id));
     const QString folder = co_await finding;
     if (gone()) co_return;
     QMap<QString, QString> hashes;
@@ -296,7 +291,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     for (const QString& name : project->files()) {
         if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
         seen.insert(name);
-        auto hashing = media_.hashOf(folder, name, link);
+        auto hashing = guarded(this, media_.hashOf(folder, name, link));
         const std::optional<QString> hash = co_await hashing;
         if (gone()) co_return;
         if (hash) hashes.insert(name, *hash);
@@ -325,13 +320,14 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     std::optional<ApiException> refusal;
     try {
         if (link->server) {
-            auto putting = api_->send(QStringLiteral("PUT"), createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
-                                      body, token());
+            auto putting = guarded(this, api_->send(QStringLiteral("PUT"),
+                                                    createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
+                                                    body, token()));
             answer = co_await putting;
         } else {
             ApiClient::PostOptions options;
             options.token = token();
-            auto posting = api_->post(createWire::draftsPath, body, options);
+            auto posting = guarded(this, api_->post(createWire::draftsPath, body, options));
             answer = co_await posting;
         }
     } catch (const ApiException& error) {
@@ -340,7 +336,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         // Whatever else stopped the call leaves the draft waiting like an unreachable service.
         refusal = ApiException(ApiError::unreachable, QString::fromUtf8(error.what()), 0);
     }
-    if (self && on() && deletedIds_.contains(id)) {
+    if (on() && deletedIds_.contains(id)) {
         // Deleted here while the call was out: the copy it made in the account goes too.
         if (!refusal) {
             if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
@@ -382,7 +378,6 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
 
 QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
                                          std::shared_ptr<CreateCloudLink> link) {
-    QPointer<CreateCloud> self(this);
     QList<std::pair<QString, QString>> files;  // name and hash, each hash once
     QSet<QString> taken;
     for (auto it = link->hashes.cbegin(); it != link->hashes.cend(); ++it) {
@@ -393,9 +388,9 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
     for (qsizetype i = 0; i < files.size(); ++i) {
         const auto& [name, hash] = files[i];
         set(id, {CreateCloudKind::uploading, QStringLiteral("Uploading %1 of %2\u2026").arg(i + 1).arg(files.size())});
-        auto sending = media_.sendFile(folder, name, hash);
+        auto sending = guarded(this, media_.sendFile(folder, name, hash));
         const CreateSendResult result = co_await sending;
-        if (!self || !holdsLink(id, link)) co_return false;
+        if (!holdsLink(id, link)) co_return false;
         switch (result.outcome) {
         case CreateSent::ok:
             link->sent.insert(hash);
@@ -495,18 +490,21 @@ void CreateCloud::removeHost(CreateCloudHost* host) { std::erase(hosts_, host); 
 void CreateCloud::ask(const QString& id) {
     if (!on() || hosts_.empty() || asking_.contains(id)) return;
     asking_.insert(id);
-    startTask(QStringLiteral("create cloud"),
-              [](QPointer<CreateCloud> self, CreateCloudHost* host, QString id) -> QCoro::Task<> {
-                  std::exception_ptr failure;
-                  try {
-                      auto asked = host->onConflict(id);
-                      co_await asked;
-                  } catch (...) {
-                      failure = std::current_exception();
-                  }
-                  if (self) self->asking_.remove(id);
-                  if (failure) std::rethrow_exception(failure);
-              }(QPointer<CreateCloud>(this), hosts_.back(), id));
+    startTask(QStringLiteral("create cloud"), askHost(hosts_.back(), id));
+}
+
+QCoro::Task<> CreateCloud::askHost(CreateCloudHost* host, QString id) {
+    std::exception_ptr failure;
+    try {
+        auto asked = guarded(this, host->onConflict(id));
+        co_await asked;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    asking_.remove(id);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CreateCloud::tell(const QString& key, const QString& words, bool drafts) {

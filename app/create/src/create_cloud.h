@@ -120,6 +120,8 @@ private:
     void retryLater();
 
     void ask(const QString& id);
+    // Puts the conflict question to the host, and lets the draft be asked about again afterwards.
+    QCoro::Task<> askHost(CreateCloudHost* host, QString id);
     void tell(const QString& key, const QString& words, bool drafts = false);
     void set(const QString& key, CreateCloudState state);
     bool isSaved(const CreateDraftInfo& info) const;

@@ -1,19 +1,16 @@
 #pragma once
-// The call screens' own colours beside the kit's fixed media and action ones: the page is black
-// in either mode, with white ink at the strengths its parts are drawn in, the red, indigo and
-// green of the round buttons, and the recording bar's and muted pills' reds.
+// The call screens' own colours beside the kit's fixed media ones (the black page and its white
+// ink): that ink at the strengths the parts are drawn in, the red, indigo and green of the round
+// buttons, and the recording bar's and muted pills' reds.
 #include <QColor>
 
 namespace velto::callColours {
 
-inline constexpr QRgb page = 0xFF000000;
-inline constexpr QRgb ink = 0xFFFFFFFF;
 inline constexpr QRgb dimInk = 0xB3FFFFFF;       // white at 70 %
 inline constexpr QRgb faintInk = 0x61FFFFFF;     // white at 38 %
 inline constexpr QRgb roundOff = 0x3DFFFFFF;     // white at 24 %
 inline constexpr QRgb roundDisabled = 0x1AFFFFFF;  // white at 10 %
 inline constexpr QRgb controlsBox = 0x14FFFFFF;  // white at 8 %
-inline constexpr QRgb onInk = 0xFF000000;        // the icon of a plain button that is on
 inline constexpr QRgb hangUp = 0xFFE53935;
 inline constexpr QRgb message = 0xFF3F51B5;
 inline constexpr QRgb accept = 0xFF43A047;
@@ -22,9 +19,8 @@ inline constexpr QRgb recordingBar = 0xFFD32F2F;
 inline constexpr QRgb mutedPill = 0xB3000000;    // black at 70 %
 inline constexpr QRgb mutedEdge = 0xFFB71C1C;
 inline constexpr QRgb shadow = 0x8A000000;
-// How the last call connected: direct (green, lighter on dark), through the server (orange).
+// How the last call connected: direct (green, lighter on dark); through the server is the status fair.
 inline constexpr QRgb routeDirect = 0xFF2E7D32;
 inline constexpr QRgb routeDirectOnDark = 0xFF81C784;
-inline constexpr QRgb routeServer = 0xFFF57C00;
 
 }  // namespace velto::callColours

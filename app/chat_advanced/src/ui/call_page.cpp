@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
@@ -61,11 +62,11 @@ protected:
         {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(QColor::fromRgba(callColours::ink), 2));
+            painter.setPen(QPen(FixedRoles::media.ink, 2));
             painter.setBrush(QColor::fromRgba(callColours::recordingBar));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(callColours::ink));
+            painter.setBrush(FixedRoles::media.ink);
             const int side = 10;
             painter.drawEllipse(QRectF(contentsMargins().left() - side - 6, (height() - side) / 2.0, side, side));
         }
@@ -82,9 +83,9 @@ public:
         row->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m,
                                 theme.metrics.spacing.xs);
         row->setSpacing(theme.metrics.spacing.xs);
-        row->addWidget(new VeltoIcon(QStringLiteral("mic_off"), 18, QColor::fromRgba(callColours::ink), this));
+        row->addWidget(new VeltoIcon(QStringLiteral("mic_off"), 18, FixedRoles::media.ink, this));
         auto* text = new QLabel(words, this);
-        theme.text.labelLarge.withWeight(700).withColour(QColor::fromRgba(callColours::ink)).applyTo(text);
+        theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(text);
         row->addWidget(text);
     }
 
@@ -171,7 +172,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     setAccessibleName(QStringLiteral("Velto call"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(callColours::page));
+    palette.setColor(QPalette::Window, FixedRoles::media.background);
     setPalette(palette);
 
     const CallState& state = calls_.state();
@@ -191,7 +192,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     heading->addWidget(shrink, 0, Qt::AlignTop);
     auto* info = new QVBoxLayout;
     info->setSpacing(theme.metrics.spacing.xs);
-    name_ = whiteLabel(theme.text.headlineSmall.withWeight(700), callColours::ink, this);
+    name_ = whiteLabel(theme.text.headlineSmall.withWeight(700), FixedRoles::media.ink.rgba(), this);
     info->addWidget(name_);
     route_ = new CallRouteLine(state.peerUserId, true, false, this);
     info->addWidget(route_);
@@ -204,7 +205,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     recording_->setWordWrap(true);
     recording_->setContentsMargins(theme.metrics.spacing.xl + theme.metrics.spacing.s, theme.metrics.spacing.s,
                                    theme.metrics.spacing.m, theme.metrics.spacing.s);
-    theme.text.labelLarge.withWeight(700).withColour(QColor::fromRgba(callColours::ink)).applyTo(recording_);
+    theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(recording_);
     info->addWidget(recording_);
     pills_ = new QWidget(this);
     auto* pillRow = new QHBoxLayout(pills_);

@@ -1,6 +1,7 @@
 #include "chat_advanced/src/ui/call_round.h"
 
 #include "chat_advanced/src/ui/call_colours.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/velto_icons.h"
 
 #include <QFocusEvent>
@@ -60,18 +61,18 @@ void CallRound::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     const QRectF disc((this->width() - circle()) / 2.0, ring, circle(), circle());
 
-    QColor fill = parts_.colour ? *parts_.colour : QColor::fromRgba(parts_.on ? callColours::ink : callColours::roundOff);
+    QColor fill = parts_.colour ? *parts_.colour : parts_.on ? FixedRoles::media.ink : QColor::fromRgba(callColours::roundOff);
     if (!enabled) fill = QColor::fromRgba(callColours::roundDisabled);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(disc);
     if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(QColor::fromRgba(callColours::ink), 2));
+        painter.setPen(QPen(FixedRoles::media.ink, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc.adjusted(-3, -3, 3, 3));
     }
 
-    QColor iconInk = parts_.on && !parts_.colour ? QColor::fromRgba(callColours::onInk) : QColor::fromRgba(callColours::ink);
+    QColor iconInk = parts_.on && !parts_.colour ? FixedRoles::media.background : FixedRoles::media.ink;
     if (!enabled) iconInk = QColor::fromRgba(callColours::faintInk);
     const double iconSize = parts_.small ? 24 : 30;
     VeltoIcons::paint(painter, QRectF(disc.center().x() - iconSize / 2, disc.center().y() - iconSize / 2, iconSize, iconSize),
@@ -79,7 +80,7 @@ void CallRound::paintEvent(QPaintEvent*) {
 
     if (parts_.redDot) {
         const QRectF dot(disc.right() - 14, disc.top(), 14, 14);
-        painter.setPen(QPen(QColor::fromRgba(callColours::ink), 2));
+        painter.setPen(QPen(FixedRoles::media.ink, 2));
         painter.setBrush(QColor::fromRgba(callColours::redDot));
         painter.drawEllipse(dot);
     }

@@ -1,6 +1,7 @@
 #include "chat_advanced/src/ui/call_route_line.h"
 
 #include "chat_advanced/src/ui/call_colours.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
@@ -49,7 +50,7 @@ void CallRouteLine::refresh() {
     if (facts.route == CallRoute::direct)
         colour_ = QColor::fromRgba(onDark_ ? callColours::routeDirectOnDark : callColours::routeDirect);
     else if (facts.route == CallRoute::server)
-        colour_ = QColor::fromRgba(callColours::routeServer);
+        colour_ = FixedRoles::status.fair;
     else
         colour_ = onDark_ ? QColor::fromRgba(callColours::dimInk) : theme.mutedText();
     icon_->setName(words->icon);

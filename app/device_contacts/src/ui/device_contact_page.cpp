@@ -7,6 +7,7 @@
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/ui/contact_avatar.h"
 #include "device_contacts/src/ui/contact_colour_sheet.h"
+#include "toolkit/src/fixed_roles.h"
 #include "device_contacts/src/ui/phone_number_menu.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "toolkit/src/navigator.h"
@@ -47,11 +48,9 @@ constexpr int kCardIconSize = 18;
 constexpr int kOpenIconSize = 40;
 constexpr double kDimmed = 0.45;
 
-const QColor kCallColour = opaqueRgb(0x2E7D32);
 const QColor kTextColour = opaqueRgb(0xD81B60);
 const QColor kEmailColour = opaqueRgb(0x1565C0);
 const QColor kColourColour = opaqueRgb(0x8E24AA);
-const QColor kContactsColour = opaqueRgb(0x546E7A);
 
 const QString kArea = QStringLiteral("contact page");
 
@@ -307,7 +306,7 @@ QWidget* DeviceContactCard::headerCard(QWidget* parent) {
         call = [this, number = *firstNumber] { start(VeltoDeviceContacts::dial(this, number)); };
         text = [this, number = *firstNumber] { start(VeltoDeviceContacts::textTo(this, number)); };
     }
-    actions->addWidget(quickAction(QStringLiteral("Call"), QStringLiteral("call"), kCallColour, call, wash), 1);
+    actions->addWidget(quickAction(QStringLiteral("Call"), QStringLiteral("call"), FixedRoles::actions.call, call, wash), 1);
     actions->addWidget(quickAction(QStringLiteral("Text"), QStringLiteral("sms"), kTextColour, text, wash), 1);
     if (firstEmail) {
         email = [address = *firstEmail] { UrlOpener::open(mailAddress(address)); };
@@ -346,7 +345,7 @@ QWidget* DeviceContactCard::detailCards(QWidget* parent) {
                                    co_await menu;
                                });
                            },
-                           {{QStringLiteral("call"), QStringLiteral("Call"), kCallColour,
+                           {{QStringLiteral("call"), QStringLiteral("Call"), FixedRoles::actions.call,
                              [this, number] { start(VeltoDeviceContacts::dial(this, number)); }},
                             {QStringLiteral("sms"), QStringLiteral("Text"), kTextColour,
                              [this, number] { start(VeltoDeviceContacts::textTo(this, number)); }}}});
@@ -387,7 +386,7 @@ QWidget* DeviceContactCard::openInContactsCard(QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme.metrics.spacing.m);
-    line->addWidget(new VeltoIconCircle(QStringLiteral("contacts"), kContactsColour, kOpenIconSize, {}, row));
+    line->addWidget(new VeltoIconCircle(QStringLiteral("contacts"), FixedRoles::actions.plain, kOpenIconSize, {}, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
     auto* title = new QLabel(QStringLiteral("Open in Contacts"), row);
