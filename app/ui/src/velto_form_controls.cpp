@@ -9,6 +9,7 @@
 #include "ui/src/velto_row_mark.h"
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QStylePainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -25,6 +26,24 @@ constexpr int dropdownMenuRadius = 16;
 QString css(QColor colour) {
     return QString("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
 }
+
+// Qt draws a style-sheeted box's text unelided, so a choice wider than a narrow box was cut off
+// mid-letter; this one ends it with an ellipsis.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 }  // namespace
 
@@ -81,7 +100,7 @@ VeltoSheetOk::VeltoSheetOk(QWidget* parent)
 VeltoDropdown::VeltoDropdown(std::optional<QVariant> value, std::vector<DropdownEntry> entries,
                              std::function<void(const QVariant&)> onChanged, std::optional<QString> hint,
                              QWidget* parent)
-    : QWidget(parent), box_(new QComboBox(this)), changeable_(bool(onChanged)) {
+    : QWidget(parent), box_(new ElidingComboBox(this)), changeable_(bool(onChanged)) {
     const Theme& theme = Theme::of(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
