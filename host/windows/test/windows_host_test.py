@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Runs the Windows program under Wine with the test engine beside it and checks, from what the
-engine and the stand-in dwmapi.dll recorded, the main window, the arguments, the plugins, the
-frame theme and the exit codes.
+"""Checks the Windows program from outside (its import table) and runs it under Wine with the
+test engine beside it, checking, from what the engine and the stand-in dwmapi.dll recorded, the
+main window, the arguments, the plugins, the data folder, the frame theme, the console, the
+package and the exit codes.
 
-    windows_host_test.py BIN_FOLDER WORK_FOLDER
+    windows_host_test.py BUILD_FOLDER
 
-BIN_FOLDER holds velto_rorid_zavevid.exe, velto_engine.dll, the plugin libraries, dwmapi.dll and launch_host.exe;
-WORK_FOLDER gets the
-Wine prefix and one folder per run. Needs an X display (xvfb-run) and wine64."""
+BUILD_FOLDER is the cross build: bin/ holds velto_rorid_zavevid.exe, velto_engine.dll, the
+plugin stand-ins, dwmapi.dll, launch_host.exe and the data folder; package/ the laid-out package;
+wine/ gets the Wine prefix and one folder per run. Needs an X display (xvfb-run) and wine64."""
 import json
 import os
 import shutil
@@ -16,6 +17,7 @@ import sys
 import time
 
 WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
+OBJDUMP = "x86_64-w64-mingw32-objdump"
 RUN_TIMEOUT = 60
 
 PERSONALIZE = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
@@ -31,6 +33,10 @@ PLUGINS = [
 # The plugins in libraries of their own, named after the plugin in lower case; the Firebase core
 # plugin is linked into the program.
 LIBRARY_PLUGINS = [name for name in PLUGINS if name != "FirebaseCorePlugin"]
+
+# The libraries of Windows itself that the program may import, in lower case.
+SYSTEM_LIBRARIES = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+                    "shell32.dll", "user32.dll"}
 
 VERSION = {
     "CompanyName": "Velto Rorid", "FileDescription": "Velto One", "FileVersion": "0.1.0+16",
@@ -140,6 +146,11 @@ def check_normal_start(checks, wine, program, work):
     checks.check("the engine is started on the data folder's assets, ICU data and library",
                  (create.get("assets"), create.get("icu"), create.get("library"), create.get("entry_point"))
                  == ("data\\velto_assets", "data\\icudtl.dat", "data\\app.so", ""), create)
+    checks.check("started from another working folder, the engine finds the library beside the program",
+                 create.get("library_found") is True
+                 and create.get("resolved_library", "").lower().endswith("\\bin\\data\\app.so"), create)
+    checks.check("started detached without a debugger, the program has no console",
+                 create.get("console") is False and create.get("debugger") is False, create)
     registered = [e["name"] for e in events if e["event"] == "registrar"]
     checks.check("the seventeen plugins are registered in order", registered == PLUGINS, registered)
     engine_registrars = {e["name"]: e["registrar"] for e in events if e["event"] == "registrar"}
@@ -201,10 +212,8 @@ def check_failing_engine(checks, wine, program, work):
 def check_missing_plugin(checks, wine, program, work):
     """The program with one plugin library taken away from beside it."""
     folder = os.path.join(work, "without_plugin")
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(os.path.dirname(program), folder)
     missing = LIBRARY_PLUGINS[-1].lower() + ".dll"
-    os.remove(os.path.join(folder, missing))
+    copy_program(os.path.dirname(program), folder, leave_out=(missing,))
     code, events = run_case(wine, os.path.join(folder, os.path.basename(program)), work, "missing_plugin",
                             [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)])
     checks.check(f"without {missing} the program does not start", code not in (0, None) and events == [],
@@ -220,19 +229,115 @@ def check_unconvertible_arguments(checks, wine, program, work):
                  create.get("arguments") == ["", "", "", "x"] and code == 0, (code, create.get("arguments")))
 
 
+def check_dpi_table(checks, wine, program, work):
+    """More monitor scales, among them ones whose scaled place and size are not whole numbers."""
+    for dpi in (120, 110, 130, 168):
+        code, events = run_case(wine, program, work, f"dpi_{dpi}",
+                                [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", dpi)])
+        frame = first(events, "frame") or {}
+        # Times dpi/96, cut toward zero.
+        x, y, width, height = (value * dpi // 96 for value in (10, 10, 1280, 720))
+        checks.check(f"at {dpi} DPI the window is created at {x},{y} with {width} by {height}",
+                     frame.get("rect") == [x, y, width, height] and code == 0, (code, frame.get("rect")))
+
+
+def copy_program(bin_folder, folder, leave_out=()):
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(bin_folder, folder, ignore=lambda _, names: [n for n in names if n in leave_out])
+
+
+def check_without_data(checks, wine, program, work):
+    """The program with no data folder beside it: the engine finds no library and starts no view."""
+    folder = os.path.join(work, "without_data")
+    copy_program(os.path.dirname(program), folder, leave_out=("data",))
+    code, events = run_case(wine, os.path.join(folder, os.path.basename(program)), work, "without_data",
+                            [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)])
+    order = kinds(events)
+    create = first(events, "create") or {}
+    checks.check("without a data folder beside the program it ends with 1 and runs no message loop",
+                 code == 1 and create.get("library_found") is False and "loop" not in order
+                 and "registrar" not in order, (code, order))
+
+
+def check_package(checks, wine, program, work, package):
+    """The package as it ships, with the test engine and the test data folder put into it."""
+    shipped = sorted(os.listdir(package))
+    expected = sorted(["velto_rorid_zavevid.exe", "MISSING.txt", "data"]
+                      + [name.lower() + ".dll" for name in LIBRARY_PLUGINS])
+    checks.check("the package holds the program, the sixteen plugin libraries, data and MISSING.txt",
+                 shipped == expected, shipped)
+    with open(os.path.join(package, "MISSING.txt"), encoding="utf-8") as missing:
+        text = missing.read()
+    checks.check("MISSING.txt names the engine library and the application library",
+                 "velto_engine.dll" in text and "data\\app.so" in text, text)
+    folder = os.path.join(work, "package")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(package, folder)
+    bin_folder = os.path.dirname(program)
+    for name in ("velto_engine.dll", "dwmapi.dll"):
+        shutil.copy(os.path.join(bin_folder, name), folder)
+    shutil.copy(os.path.join(bin_folder, "data", "app.so"), os.path.join(folder, "data"))
+    code, events = run_case(wine, os.path.join(folder, os.path.basename(program)), work, "package",
+                            [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)])
+    registered = [e["name"] for e in events if e["event"] == "registrar"]
+    checks.check("the packaged program registers the seventeen plugins in order and ends with 0",
+                 registered == PLUGINS and code == 0, (code, registered))
+
+
+def imported_libraries(program):
+    """The libraries a program imports when it is loaded, and those it imports later, by objdump."""
+    dump = subprocess.run([OBJDUMP, "-p", program], check=True, capture_output=True, text=True).stdout
+    at_load, delayed, section = [], [], None
+    for line in dump.splitlines():
+        if line.startswith("The Import Tables"):
+            section = at_load
+        elif line.startswith("The Delay Import Tables"):
+            section = delayed
+        elif line and not line[0].isspace():
+            section = None
+        elif section is not None and line.strip().startswith("DLL Name:"):
+            section.append(line.split(":", 1)[1].strip().lower())
+    return at_load, delayed
+
+
+def import_table_faults(program):
+    """What is wrong with the program's imports: they must be the engine library and the plugin
+    libraries, bound at load time, and system libraries, with no MinGW runtime library."""
+    at_load, delayed = imported_libraries(program)
+    own = {"velto_engine.dll"} | {name.lower() + ".dll" for name in LIBRARY_PLUGINS}
+    faults = [f"{name} is not a system library" for name in at_load if name not in own | SYSTEM_LIBRARIES]
+    faults += [f"{name} is missing" for name in sorted(own - set(at_load))]
+    faults += [f"{name} is imported late" for name in delayed]
+    return faults
+
+
+def check_import_table(checks, program, dynamic_program):
+    faults = import_table_faults(program)
+    checks.check("the program imports the engine, the sixteen plugin libraries and system libraries only",
+                 faults == [], faults)
+    faults = import_table_faults(dynamic_program)
+    checks.check("the check finds the MinGW runtime in a program linked without -static",
+                 any(f.startswith("libstdc++") for f in faults), faults)
+
+
 def main():
-    bin_folder, work = (os.path.abspath(p) for p in sys.argv[1:3])
+    build = os.path.abspath(sys.argv[1])
+    bin_folder = os.path.join(build, "bin")
+    work = os.path.join(build, "wine")
     program = os.path.join(bin_folder, "velto_rorid_zavevid.exe")
-    wine = Wine(work)
+    started = time.monotonic()
     checks = Checks()
+    check_import_table(checks, program, os.path.join(build, "import_check", "velto_rorid_zavevid_dynamic.exe"))
+    wine = Wine(work)
     wine.start()
     try:
-        for case in (check_normal_start, check_high_dpi, check_failing_engine,
-                     check_unconvertible_arguments, check_missing_plugin):
+        for case in (check_normal_start, check_high_dpi, check_dpi_table, check_failing_engine,
+                     check_unconvertible_arguments, check_missing_plugin, check_without_data):
             case(checks, wine, program, work)
+        check_package(checks, wine, program, work, os.path.join(build, "package", "velto_rorid_zavevid"))
     finally:
         wine.stop()
-    print(f"windows host: {checks.passed} passed, {checks.failed} failed")
+    print(f"windows host: {checks.passed} passed, {checks.failed} failed, in {time.monotonic() - started:.0f} s")
     return 1 if checks.failed else 0
 
 
