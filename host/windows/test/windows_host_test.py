@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import time
+from xml.etree import ElementTree
 
 WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
@@ -22,6 +23,7 @@ RUN_TIMEOUT = 60
 
 PERSONALIZE = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 DESKTOP = r"HKEY_CURRENT_USER\Control Panel\Desktop"
+X11_DRIVER = r"HKEY_CURRENT_USER\Software\Wine\X11 Driver"
 
 PLUGINS = [
     "AudioPlayerPlugin", "BatteryStatePlugin", "CameraCapturePlugin", "FfmpegRunnerPlugin",
@@ -74,15 +76,35 @@ class Wine:
         # One server for all runs keeps each start quick; it starts once wineboot's has ended.
         subprocess.run(["wineserver", "-w"], env=self.env, check=True)
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        # Windows that no window manager handles are shown at once; Xvfb has no window manager
+        # for Wine to wait for.
+        self.set_registry(os.path.dirname(self.prefix), [(X11_DRIVER, "Managed", "N")])
+
+    def run_unit_tests(self, build, checks):
+        """The GoogleTest programs, through CTest with Wine as its emulator, in this prefix."""
+        report = os.path.join(build, "unit_tests.xml")
+        started = time.monotonic()
+        result = subprocess.run(["ctest", "--test-dir", build, "--output-junit", report, "--timeout", str(RUN_TIMEOUT)],
+                                env=self.env, capture_output=True, text=True)
+        print(f"unit tests: exit {result.returncode} after {time.monotonic() - started:.1f} s")
+        cases = ElementTree.parse(report).getroot().iter("testcase") if os.path.exists(report) else []
+        ran = 0
+        for case in cases:
+            ran += 1
+            checks.check(f"unit test {case.get('name')}", case.get("status") == "run",
+                         (case.findtext("system-out") or "")[-2000:])
+        checks.check("the unit tests ran and CTest found no failure", ran > 0 and result.returncode == 0,
+                     result.stdout[-2000:] + result.stderr[-2000:])
 
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env)
 
     def set_registry(self, folder, values):
-        """values: (key, name, DWORD or None to delete)."""
+        """values: (key, name, DWORD, string or None to delete)."""
         lines = ["Windows Registry Editor Version 5.00", ""]
         for key, name, value in values:
-            lines += [f"[{key}]", f'"{name}"=' + ("-" if value is None else f"dword:{value:08x}"), ""]
+            data = "-" if value is None else f'"{value}"' if isinstance(value, str) else f"dword:{value:08x}"
+            lines += [f"[{key}]", f'"{name}"={data}', ""]
         with open(os.path.join(folder, "settings.reg"), "w", encoding="utf-16") as out:
             out.write("\r\n".join(lines))
         subprocess.run([WINE, "regedit", "/S", "settings.reg"], cwd=folder, env=self.env, check=True,
@@ -335,6 +357,7 @@ def main():
                      check_unconvertible_arguments, check_missing_plugin, check_without_data):
             case(checks, wine, program, work)
         check_package(checks, wine, program, work, os.path.join(build, "package", "velto_rorid_zavevid"))
+        wine.run_unit_tests(build, checks)
     finally:
         wine.stop()
     print(f"windows host: {checks.passed} passed, {checks.failed} failed, in {time.monotonic() - started:.0f} s")
