@@ -11,14 +11,20 @@ plugin stand-ins, dwmapi.dll, launch_host.exe and the data folder; package/ the 
 wine/ gets the Wine prefix and one folder per run. Needs an X display (xvfb-run) and wine64."""
 import json
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 from xml.etree import ElementTree
 
 WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
+WINDRES = "x86_64-w64-mingw32-windres"
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 RUN_TIMEOUT = 60
 
 PERSONALIZE = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
@@ -51,6 +57,11 @@ class Checks:
     def __init__(self):
         self.passed = 0
         self.failed = 0
+        self.skipped = 0
+
+    def skip(self, name, reason):
+        self.skipped += 1
+        print(f"  skip  {name} ({reason})")
 
     def check(self, name, ok, detail=""):
         if ok:
@@ -251,6 +262,26 @@ def check_unconvertible_arguments(checks, wine, program, work):
                  create.get("arguments") == ["", "", "", "x"] and code == 0, (code, create.get("arguments")))
 
 
+def check_console(checks, wine, program, work):
+    launcher = os.path.join(os.path.dirname(program), "launch_host.exe")
+    registry = [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)]
+    name = "started from a console, a line the engine writes to standard output reaches that console"
+    code, events = run_case(wine, launcher, work, "from_console", registry, arguments=["console"])
+    shown = first(events, "console_text")
+    if first(events, "console_unavailable") or shown is None:
+        checks.skip(name, "this Wine gives the launcher no console to read")
+    else:
+        checks.check(name, code == 0 and "velto test engine: started" in shown["text"].splitlines(),
+                     (code, shown["text"][-500:]))
+    code, events = run_case(wine, launcher, work, "under_debugger", registry, arguments=["debug"])
+    create = first(events, "create") or {}
+    order = kinds(events)
+    checks.check("started under a debugger with no console, the program opens its own and the engine resyncs",
+                 code == 0 and create.get("debugger") is True and create.get("console") is True
+                 and "resync_output_streams" in order and order.index("resync_output_streams") < order.index("create"),
+                 (code, create, order))
+
+
 def check_dpi_table(checks, wine, program, work):
     """More monitor scales, among them ones whose scaled place and size are not whole numbers."""
     for dpi in (120, 110, 130, 168):
@@ -333,6 +364,79 @@ def import_table_faults(program):
     return faults
 
 
+def resources(program):
+    """The program's resources as (type, name, data), read by windres into a .res file."""
+    with tempfile.TemporaryDirectory() as folder:
+        res = os.path.join(folder, "program.res")
+        # windres fails on a program without resources.
+        if subprocess.run([WINDRES, "-i", program, "-O", "res", "-o", res], capture_output=True).returncode:
+            return []
+        with open(res, "rb") as file:
+            data = file.read()
+
+    def identifier(at):
+        if data[at:at + 2] == b"\xff\xff":
+            return struct.unpack_from("<H", data, at + 2)[0], at + 4
+        end = at
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        return data[at:end].decode("utf-16-le"), end + 2
+
+    found, offset = [], 0
+    while offset + 8 <= len(data):
+        size, header = struct.unpack_from("<II", data, offset)
+        kind, after = identifier(offset + 8)
+        name, _ = identifier(after)
+        if size:
+            found.append((kind, name, data[offset + header:offset + header + size]))
+        offset = (offset + header + size + 3) & ~3
+    return found
+
+
+def version_block(program):
+    """The version block as windres writes it out: its string values and its numeric version."""
+    rc = subprocess.run([WINDRES, "-i", program, "-O", "rc"], capture_output=True, text=True).stdout
+    block = {key: value for key, value in re.findall(r'VALUE "(\w+)", "([^"]*)"', rc)}
+    fixed = re.search(r"FILEVERSION (\d+), (\d+), (\d+), (\d+)", rc)
+    product = re.search(r"PRODUCTVERSION (\d+), (\d+), (\d+), (\d+)", rc)
+    block["fixed"] = ".".join(fixed.groups()) if fixed else None
+    translation = re.search(r'VALUE "Translation", (\w+), (\d+)', rc)
+    return block, ".".join(product.groups()) if product else None, translation.groups() if translation else None
+
+
+def check_resources(checks, program):
+    found = resources(program)
+    manifests = [data for kind, _, data in found if kind == RT_MANIFEST]
+    manifest = ElementTree.fromstring(manifests[0]) if len(manifests) == 1 else ElementTree.Element("none")
+    level = manifest.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+    checks.check('the manifest asks for "asInvoker" without UI access',
+                 level is not None and (level.get("level"), level.get("uiAccess")) == ("asInvoker", "false"),
+                 None if level is None else level.attrib)
+    awareness = manifest.find(".//{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+    checks.check('its DPI awareness is "PerMonitorV2"', awareness is not None and awareness.text == "PerMonitorV2",
+                 None if awareness is None else awareness.text)
+    systems = [e.get("Id") for e in manifest.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")]
+    checks.check("its one supported system is Windows 10", systems == [WINDOWS_10], systems)
+
+    groups = [data for kind, name, data in found if (kind, name) == (RT_GROUP_ICON, 101)]
+    entries = []
+    if len(groups) == 1:
+        _, _, count = struct.unpack_from("<HHH", groups[0])
+        entries = [struct.unpack_from("<BBBBHHIH", groups[0], 6 + 14 * i) for i in range(count)]
+    icons = {name: data for kind, name, data in found if kind == RT_ICON}
+    image = icons.get(entries[0][7], b"") if len(entries) == 1 else b""
+    png = image[:8] == b"\x89PNG\r\n\x1a\n" and image[12:16] == b"IHDR"
+    width, height, depth, colour = struct.unpack_from(">IIBB", image, 16) if png else (0, 0, 0, 0)
+    checks.check("icon group 101 holds one 256 by 256 image of 32 bits, stored as PNG",
+                 len(entries) == 1 and entries[0][:2] == (0, 0) and entries[0][5] == 32 and png
+                 and (width, height, depth, colour) == (256, 256, 8, 6), (entries, width, height, depth, colour))
+
+    block, product, translation = version_block(program)
+    checks.check("the version block holds the program's names and version 0.1.0.16, in US English",
+                 block == VERSION and product == VERSION["fixed"] and translation == ("0x409", "1252"),
+                 (block, product, translation))
+
+
 def check_import_table(checks, program, dynamic_program):
     faults = import_table_faults(program)
     checks.check("the program imports the engine, the sixteen plugin libraries and system libraries only",
@@ -350,17 +454,18 @@ def main():
     started = time.monotonic()
     checks = Checks()
     check_import_table(checks, program, os.path.join(build, "import_check", "velto_rorid_zavevid_dynamic.exe"))
+    check_resources(checks, program)
     wine = Wine(work)
     wine.start()
     try:
         for case in (check_normal_start, check_high_dpi, check_dpi_table, check_failing_engine,
-                     check_unconvertible_arguments, check_missing_plugin, check_without_data):
+                     check_unconvertible_arguments, check_console, check_missing_plugin, check_without_data):
             case(checks, wine, program, work)
         check_package(checks, wine, program, work, os.path.join(build, "package", "velto_rorid_zavevid"))
         wine.run_unit_tests(build, checks)
     finally:
         wine.stop()
-    print(f"windows host: {checks.passed} passed, {checks.failed} failed, in {time.monotonic() - started:.0f} s")
+    print(f"windows host: {checks.passed} passed, {checks.failed} failed, {checks.skipped} skipped, in {time.monotonic() - started:.0f} s")
     return 1 if checks.failed else 0
 
 
