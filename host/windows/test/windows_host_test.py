@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the Windows program from outside (its import table) and runs it under Wine with the
-test engine beside it, checking, from what the engine and the stand-in dwmapi.dll recorded, the
-main window, the arguments, the plugins, the data folder, the frame theme, the console, the
-package and the exit codes.
+"""Checks the Windows program and its plugin libraries from outside (imports, exports and
+resources), then runs it under Wine with the test engine beside it, checking, from what the
+engine and the stand-in dwmapi.dll recorded, the main window, the arguments, the plugins, the
+data folder, the frame theme, the console, the package and the exit codes; last it runs the unit
+tests through CTest in the same Wine prefix.
 
     windows_host_test.py BUILD_FOLDER
 
@@ -267,12 +268,11 @@ def check_console(checks, wine, program, work):
     registry = [(PERSONALIZE, "AppsUseLightTheme", 1), (DESKTOP, "LogPixels", 96)]
     name = "started from a console, a line the engine writes to standard output reaches that console"
     code, events = run_case(wine, launcher, work, "from_console", registry, arguments=["console"])
-    shown = first(events, "console_text")
-    if first(events, "console_unavailable") or shown is None:
-        checks.skip(name, "this Wine gives the launcher no console to read")
+    shown = (first(events, "console_text") or {}).get("text", "")
+    if first(events, "console_unavailable"):
+        checks.skip(name, "this Wine cannot give the launcher a console of its own")
     else:
-        checks.check(name, code == 0 and "velto test engine: started" in shown["text"].splitlines(),
-                     (code, shown["text"][-500:]))
+        checks.check(name, code == 0 and "velto test engine: started" in shown.splitlines(), (code, shown[-500:]))
     code, events = run_case(wine, launcher, work, "under_debugger", registry, arguments=["debug"])
     create = first(events, "create") or {}
     order = kinds(events)
@@ -351,6 +351,36 @@ def imported_libraries(program):
         elif section is not None and line.strip().startswith("DLL Name:"):
             section.append(line.split(":", 1)[1].strip().lower())
     return at_load, delayed
+
+
+def exported_names(library):
+    dump = subprocess.run([OBJDUMP, "-p", library], check=True, capture_output=True, text=True).stdout
+    names, listing = [], False
+    for line in dump.splitlines():
+        if line.startswith("[Ordinal/Name Pointer] Table"):
+            listing = True
+        elif listing and re.match(r"\s+\[\s*\d+\] ", line):
+            names.append(line.split("]", 1)[1].strip())
+        elif listing:
+            listing = False
+    return names
+
+
+def check_plugin_libraries(checks, package):
+    """Each shipped plugin library exports its one registration function and needs no MinGW runtime."""
+    faults = []
+    for plugin in LIBRARY_PLUGINS:
+        library = os.path.join(package, plugin.lower() + ".dll")
+        if not os.path.exists(library):
+            faults.append(f"{plugin.lower()}.dll is missing")
+            continue
+        exported = exported_names(library)
+        if exported != [plugin + "RegisterWithRegistrar"]:
+            faults.append(f"{plugin.lower()}.dll exports {exported}")
+        at_load, _ = imported_libraries(library)
+        faults += [f"{plugin.lower()}.dll imports {name}" for name in at_load if name not in SYSTEM_LIBRARIES]
+    checks.check("each plugin library exports its one registration function and imports system libraries only",
+                 faults == [], faults)
 
 
 def import_table_faults(program):
@@ -455,6 +485,7 @@ def main():
     checks = Checks()
     check_import_table(checks, program, os.path.join(build, "import_check", "velto_rorid_zavevid_dynamic.exe"))
     check_resources(checks, program)
+    check_plugin_libraries(checks, os.path.join(build, "package", "velto_rorid_zavevid"))
     wine = Wine(work)
     wine.start()
     try:
@@ -465,7 +496,8 @@ def main():
         wine.run_unit_tests(build, checks)
     finally:
         wine.stop()
-    print(f"windows host: {checks.passed} passed, {checks.failed} failed, {checks.skipped} skipped, in {time.monotonic() - started:.0f} s")
+    print(f"windows host: {checks.passed} passed, {checks.failed} failed, {checks.skipped} skipped,"
+          f" in {time.monotonic() - started:.0f} s")
     return 1 if checks.failed else 0
 
 

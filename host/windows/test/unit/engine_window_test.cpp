@@ -86,7 +86,8 @@ TEST_F(EngineWindowTest, WithoutEngineOrViewCreatingFailsAndTheControllerIsRelea
         bool engine;
         bool view;
     };
-    for (const Case& c : {Case{"no engine", false, true}, Case{"no view", true, false}, Case{"neither", false, false}}) {
+    const Case cases[] = {{"no engine", false, true}, {"no view", true, false}, {"neither", false, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakeEngine() = {};
         fakeEngine().startEngine = c.engine;
