@@ -199,7 +199,6 @@ TEST_F(Win32WindowTest, TheChildFollowsSizeActivationAndDpiChanges) {
     EXPECT_EQ(GetFocus(), child);
 
     SetWindowPos(window.handle(), nullptr, 0, 0, 520, 360, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(window.clientArea().right, childRect(child).right);
     EXPECT_TRUE(sameRect(childRect(child), window.clientArea()));
 
     SetFocus(window.handle());
