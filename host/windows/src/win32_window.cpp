@@ -47,7 +47,7 @@ void applyTheme(HWND window) {
 }  // namespace
 
 Win32Hooks& win32Hooks() {
-    static Win32Hooks hooks{GetProcAddress, DwmSetWindowAttribute};
+    static Win32Hooks hooks{RegisterClassW, GetProcAddress, DwmSetWindowAttribute};
     return hooks;
 }
 
@@ -69,7 +69,7 @@ public:
             windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kAppIconId));
             windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
             windowClass.lpszClassName = kWindowClassName;
-            RegisterClassW(&windowClass);
+            win32Hooks().registerClass(&windowClass);
             registered_ = true;
         }
         return kWindowClassName;

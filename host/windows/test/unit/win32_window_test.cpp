@@ -41,6 +41,7 @@ struct AttributeCall {
 
 // What the replaced system calls saw.
 struct Seen {
+    int classRegistrations = 0;
     std::vector<std::string> lookedUp;
     bool enableMissing = false;
     std::vector<HWND> enabled;
@@ -48,6 +49,11 @@ struct Seen {
     std::vector<AttributeCall> attributes;
 };
 Seen seen;
+
+ATOM WINAPI countingRegisterClass(const WNDCLASSW* windowClass) {
+    ++seen.classRegistrations;
+    return RegisterClassW(windowClass);
+}
 
 BOOL WINAPI fakeEnableNonClientDpiScaling(HWND window) {
     seen.enabled.push_back(window);
@@ -109,7 +115,7 @@ protected:
         test::fakeEngine() = {};
         seen = {};
         systemHooks_ = win32Hooks();
-        win32Hooks() = {fakeGetProcAddress, fakeSetWindowAttribute};
+        win32Hooks() = {countingRegisterClass, fakeGetProcAddress, fakeSetWindowAttribute};
     }
     void TearDown() override { win32Hooks() = systemHooks_; }
 
@@ -135,7 +141,9 @@ TEST_F(Win32WindowTest, TheClassIsRegisteredWithTheFirstWindowAndUnregisteredWit
 
         CountingWindow second;
         ASSERT_TRUE(second.create(L"second", {0, 0}, {200, 100}));
+        ASSERT_TRUE(second.create(L"second again", {0, 0}, {200, 100}));
         EXPECT_EQ(classOf(second.handle()), className);
+        EXPECT_EQ(seen.classRegistrations, 1);
         // A window object without a window still counts.
         first.destroy();
         EXPECT_TRUE(classRegistered(className));
@@ -146,6 +154,7 @@ TEST_F(Win32WindowTest, TheClassIsRegisteredWithTheFirstWindowAndUnregisteredWit
     ASSERT_TRUE(again.create(L"again", {0, 0}, {200, 100}));
     EXPECT_EQ(classOf(again.handle()), className);
     EXPECT_TRUE(classRegistered(className));
+    EXPECT_EQ(seen.classRegistrations, 2);
 }
 
 TEST_F(Win32WindowTest, CreatingAgainDestroysTheFirstWindowAndRunsTheDestroyedHook) {
