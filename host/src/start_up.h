@@ -19,8 +19,8 @@ struct WindowRect {
 inline constexpr char kWindowTitle[] = "Velto One";
 // Position and size at 96 DPI.
 inline constexpr WindowRect kWindowRect{10, 10, 1280, 720};
-// The folder that holds the application library: beside the Linux program, and relative to the
-// working folder for the Windows program's engine.
+// The folder that holds the application library: beside the Linux program, and for the Windows
+// program's engine relative to the program's folder.
 inline constexpr char kDataFolder[] = "data";
 // What the Linux start resolves in libapp.so (the Windows engine calls the library's `main`).
 inline constexpr char kEntryPointName[] = "velto_app_main";

@@ -8,8 +8,9 @@
 
 extern "C" {
 
-// What the engine is started on. Paths are handed over as they are (relative ones to the
-// working folder); an empty entry-point name runs the library's default entry point `main`.
+// What the engine is started on. The engine resolves a relative path against the folder of the
+// program's own module, not the working folder, so the program starts the same from any folder.
+// An empty entry-point name runs the library's default entry point `main`.
 struct VeltoEngineProjectInfo {
     const wchar_t* assetsPath;
     const wchar_t* icuDataPath;

@@ -10,8 +10,8 @@ namespace velto {
 
 class EngineProject {
 public:
-    // dataFolder: the folder (relative to the working folder, as the engine takes it) that
-    // holds the assets, icudtl.dat and app.so.
+    // dataFolder: the folder that holds the assets, icudtl.dat and app.so; a relative one is
+    // taken by the engine against the program's folder.
     explicit EngineProject(const std::wstring& dataFolder);
 
     const std::wstring& assetsPath() const { return assetsPath_; }

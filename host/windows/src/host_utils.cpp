@@ -27,13 +27,17 @@ void attachConsole() {
 }
 
 std::vector<std::string> commandLineArguments() {
+    return commandLineArguments(GetCommandLineW());
+}
+
+std::vector<std::string> commandLineArguments(const wchar_t* commandLine) {
     int count = 0;
-    wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
+    wchar_t** split = CommandLineToArgvW(commandLine, &count);
     if (!split) return {};
-    std::vector<std::string> commandLine;
-    for (int i = 0; i < count; ++i) commandLine.push_back(utf8FromUtf16(split[i]));
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(utf8FromUtf16(split[i]));
     LocalFree(split);
-    return startup::entryArguments(commandLine);
+    return startup::entryArguments(arguments);
 }
 
 std::string utf8FromUtf16(const wchar_t* text) {

@@ -2,6 +2,7 @@
 
 #include "start_up.h"
 #include "velto_engine.h"
+#include "win32_hooks.h"
 #include <dwmapi.h>
 
 namespace velto {
@@ -25,7 +26,7 @@ void enableNonClientDpiScaling(HWND window) {
     if (!user32) return;
     using EnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
     auto enable = reinterpret_cast<EnableNonClientDpiScaling>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+        reinterpret_cast<void*>(win32Hooks().getProcAddress(user32, "EnableNonClientDpiScaling")));
     if (enable) enable(window);
     FreeLibrary(user32);
 }
@@ -40,10 +41,15 @@ void applyTheme(HWND window) {
         return;
     }
     const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
-    DwmSetWindowAttribute(window, kImmersiveDarkModeAttribute, &dark, sizeof(dark));
+    win32Hooks().setWindowAttribute(window, kImmersiveDarkModeAttribute, &dark, sizeof(dark));
 }
 
 }  // namespace
+
+Win32Hooks& win32Hooks() {
+    static Win32Hooks hooks{RegisterClassW, GetProcAddress, DwmSetWindowAttribute};
+    return hooks;
+}
 
 // The one window class of the process, registered when the first window is created and
 // unregistered when the last window object is gone.
@@ -63,7 +69,7 @@ public:
             windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kAppIconId));
             windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
             windowClass.lpszClassName = kWindowClassName;
-            RegisterClassW(&windowClass);
+            win32Hooks().registerClass(&windowClass);
             registered_ = true;
         }
         return kWindowClassName;
@@ -97,7 +103,11 @@ bool Win32Window::create(const std::wstring& title, const Point& origin, const S
                                 startup::scaled(origin.y, dpi), startup::scaled(size.width, dpi),
                                 startup::scaled(size.height, dpi), nullptr, nullptr, GetModuleHandleW(nullptr),
                                 this);
-    if (!window) return false;
+    if (!window) {
+        // The handle recorded at non-client create names a window that is gone already.
+        window_ = nullptr;
+        return false;
+    }
     applyTheme(window);
     return onCreate();
 }

@@ -1,11 +1,14 @@
 // A test engine with the embedding library's exports: it makes a view window, draws a frame
 // into it when asked to redraw, records what the program asked of it and, once its first frame
 // is shown, plays a few system messages to the main window (switching the user's theme to
-// light on the way) and closes it. With
-// VELTO_TEST_ENGINE_FAIL=1 it starts neither engine nor view.
+// light on the way) and closes it. Like a real engine it takes relative paths against the
+// program's folder and starts no view when the application library is not there; with
+// VELTO_TEST_ENGINE_FAIL=1 it starts neither engine nor view either. It writes one line to
+// standard output when it is started and records whether the process has a console.
 #include "test_record.h"
 #include "velto_engine.h"
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,6 +187,16 @@ HWND makeViewWindow(int width, int height) {
                            thisModule(), nullptr);
 }
 
+// A relative path taken against the folder of the program's module.
+std::wstring resolved(const wchar_t* path) {
+    const std::wstring given(path ? path : L"");
+    const bool absolute = given.starts_with(L"\\") || (given.size() > 1 && given[1] == L':');
+    if (absolute) return given;
+    wchar_t program[MAX_PATH];
+    const std::wstring programPath(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    return programPath.substr(0, programPath.find_last_of(L'\\') + 1) + given;
+}
+
 std::string projectJson(const VeltoEngineProjectInfo* project) {
     std::string arguments = "[";
     for (int i = 0; i < project->entryPointArgumentCount; ++i) {
@@ -202,12 +215,19 @@ extern "C" {
 
 VeltoEngineViewController* veltoEngineViewControllerCreate(int width, int height,
                                                           const VeltoEngineProjectInfo* project) {
+    const std::wstring library = resolved(project->applicationLibraryPath);
+    const bool libraryFound = GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES;
     record("{\"event\":\"create\",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "," +
-           projectJson(project) + "}");
+           projectJson(project) + ",\"resolved_library\":" + jsonText(utf8(library.c_str())) +
+           ",\"library_found\":" + (libraryFound ? "true" : "false") +
+           ",\"console\":" + (GetConsoleWindow() ? "true" : "false") +
+           ",\"debugger\":" + (IsDebuggerPresent() ? "true" : "false") + "}");
+    std::fputs("velto test engine: started\n", stdout);
+    std::fflush(stdout);
     auto* controller = new VeltoEngineViewController;
     char fail[8] = "";
     GetEnvironmentVariableA("VELTO_TEST_ENGINE_FAIL", fail, sizeof(fail));
-    if (std::string(fail) == "1") {
+    if (std::string(fail) == "1" || !libraryFound) {
         // Shows whether a message loop runs after all.
         SetTimer(nullptr, 0, 1, closeFromLoop);
         return controller;
