@@ -56,8 +56,8 @@ class ContactsPlaceTest(UiTestCase):
 
         press(wait_for(window, "page tab", "Storage"))
         # A row's subtitle is drawn text, which the bus calls a filler.
-        wait_for(window, "filler", "3 contacts", timeout=20)
-        wait_for(window, "filler", "0 contacts · no backup yet", timeout=20)
+        wait_for(window, "label", "3 contacts", timeout=20)
+        wait_for(window, "label", "0 contacts · no backup yet", timeout=20)
         press(wait_for(window, "push button", "Backups"))
         press(wait_for(window, "push button", "Back up", timeout=20))
         press(wait_for(window, "push button", "Backup history"))
@@ -66,7 +66,7 @@ class ContactsPlaceTest(UiTestCase):
         # Backing up reads the phone list's source again: here, the file.
         type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
         press(wait_for(app.accessible(), "push button", "Compare these contacts"))
-        wait_for(window, "filler", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ class MemberPageTest(UiTestCase):
         request = call_service(service, "/api/friendrequests", token=anna_member.token)["incoming"][0]
         call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_member.token)
         press(pressable(anna, "Refresh"))
-        wait_for(anna, "filler", "Theirs: 64%, charging · You share: off", timeout=20)
+        wait_for(anna, "label", "Theirs: 64%, charging · You share: off", timeout=20)
         press(pressable(anna, "Battery"))
         wait_for(anna, "label", "Their battery: 64%, charging", timeout=10)
         wait_for(anna, "push button", "Ask their phone now", timeout=10)

@@ -115,4 +115,13 @@ TEST_F(AreaCodeScreen, AnEqualListKeepsTheSelectionAndAVanishedCountryComesBack)
     EXPECT_TRUE(probe.shows("Canada · 1 contact"));
 }
 
+TEST_F(AreaCodeScreen, OpenDownToContactsItFitsANarrowWindow) {
+    ContactsByAreaCode* byArea = card(spread());
+    ASSERT_TRUE(probe.click("United States", QAccessible::Button));
+    ASSERT_TRUE(probe.click("New York", QAccessible::Button));
+    ASSERT_TRUE(probe.click("New York City", QAccessible::Button));
+    // A 360 px window, less the page's margins on both sides.
+    EXPECT_LE(byArea->minimumSizeHint().width(), 360 - 2 * 16);
+}
+
 }  // namespace velto

@@ -120,6 +120,9 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     // names before these.
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
         return new ScrollAreaAccessible(static_cast<QAbstractScrollArea*>(widget));
+    // The kit's cut-to-fit texts are read as the labels they stand for, under their whole text.
+    if (className == QLatin1String("velto::ElidedText") || className == QLatin1String("velto::FitText"))
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
     return nullptr;
 }
 

@@ -78,8 +78,10 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     row->addWidget(badge_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
-    auto* title = new QLabel(content.title);
-    theme.text.titleMedium.withWeight(700).withLetterSpacing(0.2).withColour(s.onSurface).applyTo(title);
+    // A long title wraps and is cut rather than widening the card past a narrow window.
+    auto* title = new ElidedText(content.title, 2);
+    title->setFont(theme.text.titleMedium.withWeight(700).withLetterSpacing(0.2).fontFor(parentWidget()));
+    title->setColour(s.onSurface);
     texts->addWidget(title);
     checks_ = new QLabel(checkWords(content.checks, s));
     checks_->setTextFormat(Qt::RichText);

@@ -1,6 +1,8 @@
 #include "platform/src/preferences.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/fit_text.h"
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/banner_countdown.h"
@@ -135,4 +137,18 @@ TEST_F(KitAccessible, AScrollAreaAnswersNoChildPastThoseItHas) {
     EXPECT_EQ(seenArea->childCount(), 1);
     EXPECT_EQ(seenArea->child(1), nullptr);
     EXPECT_EQ(seenArea->child(-1), nullptr);
+}
+
+TEST_F(KitAccessible, TextsCutToFitAreReadAsLabelsOfTheirWholeText) {
+    velto::KitAccessible::install();
+    const QString whole = QStringLiteral("Contacts by area code and a good deal more besides");
+    auto* elided = add(new ElidedText(whole, 1, &window));
+    auto* fitted = add(new FitText(whole, &window));
+    window.resize(120, 200);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(elided->isElided());
+    for (QWidget* text : {static_cast<QWidget*>(elided), static_cast<QWidget*>(fitted)}) {
+        EXPECT_EQ(seen(text)->role(), QAccessible::StaticText);
+        EXPECT_EQ(seen(text)->text(QAccessible::Name), whole);
+    }
 }
