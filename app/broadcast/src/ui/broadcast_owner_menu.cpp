@@ -3,6 +3,7 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
@@ -13,7 +14,6 @@ namespace velto {
 
 namespace {
 constexpr QRgb kPostAgainColour = 0xFFB0279E;
-constexpr QRgb kDeleteColour = 0xFFD32F2F;
 constexpr int kGlyphSize = 24;
 }  // namespace
 
@@ -38,7 +38,7 @@ QString BroadcastOwnerMenu::postAgainLabel(const Broadcast& post) {
 std::vector<VeltoPopupEntry> BroadcastOwnerMenu::rows() const {
     return {veltoActionMenuItem(VeltoAction::edit, int(edit), true, QStringLiteral("Edit")),
             veltoIconMenuItem(QStringLiteral("campaign"), QColor(kPostAgainColour), postAgainLabel(post_), int(postAgain)),
-            veltoIconMenuItem(QStringLiteral("delete"), QColor(kDeleteColour), QStringLiteral("Delete"), int(remove), true)};
+            veltoIconMenuItem(QStringLiteral("delete"), FixedRoles::actions.remove, QStringLiteral("Delete"), int(remove), true)};
 }
 
 void BroadcastOwnerMenu::open() {

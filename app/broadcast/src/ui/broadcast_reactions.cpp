@@ -4,6 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
@@ -261,9 +262,9 @@ protected:
         QColor ground = Qt::transparent, ink = s.onSurface;
         QPen side(theme.components.chipSide, 1);
         if (overMedia_) {
-            ground = isSelected() ? s.primary : QColor(Qt::black);
+            ground = isSelected() ? s.primary : FixedRoles::media.background;
             ground.setAlphaF(isSelected() ? 0.75 : 0.38);
-            ink = Qt::white;
+            ink = FixedRoles::media.ink;
             side = Qt::NoPen;
         } else if (isSelected()) {
             ground = s.primaryContainer.value_or(s.primary);
