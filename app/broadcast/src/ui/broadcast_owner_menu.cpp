@@ -4,6 +4,7 @@
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
@@ -25,7 +26,7 @@ BroadcastOwnerMenu::BroadcastOwnerMenu(Broadcast post, QColor glyph, Broadcasts&
     setAutoRaise(true);
     setIcon(VeltoIcons::pixmap(QStringLiteral("more_vert"), kGlyphSize, glyph));
     setIconSize(QSize(kGlyphSize, kGlyphSize));
-    setToolTip(QStringLiteral("More"));
+    Tooltip::attach(this, QStringLiteral("More"));
     setAccessibleName(QStringLiteral("More"));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QToolButton::clicked, this, [this] { open(); });

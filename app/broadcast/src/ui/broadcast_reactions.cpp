@@ -8,6 +8,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -225,13 +226,18 @@ constexpr int kChipHeight = 28, kChipPadding = 10, kIconSize = 18, kIconGap = 4,
 // A reaction chip: a toggle with no check mark, in the plain look or the look over a picture.
 class ReactionToggle : public Chip {
 public:
-    ReactionToggle(QString label, QString tip, bool overMedia, QWidget* parent) : Chip(std::move(label), false, parent), overMedia_(overMedia) {
-        setToolTip(tip);
+    // `emoji` is drawn in the colour emoji font, the rest of the label in the chip's own.
+    ReactionToggle(QString emoji, QString rest, QString tip, bool overMedia, QWidget* parent)
+        : Chip(emoji + rest, false, parent), emoji_(std::move(emoji)), rest_(std::move(rest)), overMedia_(overMedia) {
+        emojiFont_ = font();
+        emojiFont_.setFamilies({QStringLiteral("Noto Color Emoji"), font().family()});
+        Tooltip::attach(this, tip);
         setAccessibleName(tip);
         if (overMedia_) {
             QFont bold = font();
             bold.setBold(true);
             setFont(bold);
+            emojiFont_.setBold(true);
         }
         dropPlainInterface();
     }
@@ -247,7 +253,7 @@ public:
     }
 
     QSize sizeHint() const override {
-        int w = 2 * kChipPadding + fontMetrics().horizontalAdvance(label());
+        int w = 2 * kChipPadding + QFontMetrics(emojiFont_).horizontalAdvance(emoji_) + fontMetrics().horizontalAdvance(rest_);
         if (!icon_.isEmpty()) w += kIconSize + kIconGap;
         return {w, kChipHeight};
     }
@@ -281,8 +287,11 @@ protected:
             x += kIconSize + kIconGap;
         }
         p.setPen(ink);
+        p.setFont(emojiFont_);
+        p.drawText(QRectF(x, 0, width() - x, kChipHeight), Qt::AlignVCenter | Qt::AlignLeft, emoji_);
+        x += QFontMetrics(emojiFont_).horizontalAdvance(emoji_);
         p.setFont(font());
-        p.drawText(QRectF(x, 0, width() - x - kChipPadding, kChipHeight), Qt::AlignVCenter | Qt::AlignLeft, label());
+        p.drawText(QRectF(x, 0, width() - x - kChipPadding, kChipHeight), Qt::AlignVCenter | Qt::AlignLeft, rest_);
     }
 
 private:
@@ -290,6 +299,9 @@ private:
     // comes through the factory below.
     void dropPlainInterface();
 
+    QString emoji_;
+    QString rest_;
+    QFont emojiFont_;
     bool overMedia_;
     QString icon_;
 };
@@ -399,7 +411,7 @@ void BroadcastReactionsRow::addChip(const QString& kind) {
     const qint64 count = post_.reactions.value(kind, 0);
     const bool selected = post_.myReactions.contains(kind);
     const QString tip = (selected ? QStringLiteral("Take back your ") : QStringLiteral("React ")) + emoji;
-    auto* chip = new ReactionToggle(count > 0 ? emoji + QLatin1Char(' ') + QString::number(count) : emoji, tip, overMedia_, this);
+    auto* chip = new ReactionToggle(emoji, count > 0 ? QStringLiteral(" ") + QString::number(count) : QString(), tip, overMedia_, this);
     chip->setSelected(selected);
     if (mayReact()) {
         connect(chip, &Chip::tapped, this, [this, kind] {
@@ -417,7 +429,7 @@ void BroadcastReactionsRow::addChip(const QString& kind) {
 }
 
 void BroadcastReactionsRow::addEmojiChip() {
-    auto* chip = new ReactionToggle(QStringLiteral("Emoji"), QStringLiteral("React with any emoji"), overMedia_, this);
+    auto* chip = new ReactionToggle(QString(), QStringLiteral("Emoji"), QStringLiteral("React with any emoji"), overMedia_, this);
     chip->setIcon(QStringLiteral("add_reaction"));
     connect(chip, &Chip::tapped, this, [this] {
         startOwnedTask(this, QStringLiteral("broadcast reactions"), [this]() -> QCoro::Task<> {

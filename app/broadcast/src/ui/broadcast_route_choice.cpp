@@ -3,6 +3,7 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -23,7 +24,7 @@ BroadcastRouteChoice::BroadcastRouteChoice(Broadcast post, Broadcasts& posts, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(box_, 0, Qt::AlignLeft);
-    box_->setToolTip(QStringLiteral("Pass this one on to your friends"));
+    Tooltip::attach(box_, QStringLiteral("Pass this one on to your friends"));
     connect(box_, &QCheckBox::clicked, this, [this](bool checked) { choose(checked); });
     connect(&posts_, &Broadcasts::changed, this, [this] { follow(); });
     redraw();

@@ -77,7 +77,7 @@ protected:
     }
     Chip* chip(const QString& tip) const {
         for (int i = 0; i < row->layout()->count(); ++i)
-            if (auto* found = qobject_cast<Chip*>(row->layout()->itemAt(i)->widget()); found && found->toolTip() == tip)
+            if (auto* found = qobject_cast<Chip*>(row->layout()->itemAt(i)->widget()); found && found->accessibleName() == tip)
                 return found;
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "navigator_window.h"
 #include "profile/src/velto_profile.h"
 #include "screen_probe.h"
+#include "toolkit/src/ui/tooltip.h"
 #include "services/posts_fixture.h"
 #include "ui/src/notification_bar.h"
 
@@ -76,7 +77,8 @@ TEST_F(RouteChoiceTest, ThePostsBoxFollowsTheServiceAndARefusalShowsTheOldValue)
     auto* choice = place(new BroadcastRouteChoice(posts->feed().first(), *posts, window->home));
     ASSERT_TRUE(box(choice)->isVisible());
     EXPECT_TRUE(box(choice)->isChecked());
-    EXPECT_EQ(box(choice)->toolTip(), "Pass this one on to your friends");
+    ASSERT_TRUE(box(choice)->findChild<Tooltip*>());
+    EXPECT_EQ(box(choice)->findChild<Tooltip*>()->message(), "Pass this one on to your friends");
 
     service.injectFault("PUT", "/api/statuses/:id/route", ServiceFault::delayed(std::chrono::minutes(5)).times(1));
     ASSERT_TRUE(probe->click("Let my friends see this", QAccessible::CheckBox));
