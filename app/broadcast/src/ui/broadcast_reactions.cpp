@@ -147,6 +147,7 @@ QCoro::Task<std::optional<Broadcast>> setBroadcastReactions(const QWidget* conte
         try {
             co_await waiting;
         } catch (...) {
+            // The earlier change's work was dropped unfinished: this one goes all the same.
         }
     }
     std::optional<Broadcast> answer;

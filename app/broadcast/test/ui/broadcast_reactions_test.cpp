@@ -215,7 +215,10 @@ TEST_F(ReactionsTest, APickSendsTheKindsWithTheirTimes) {
     const Broadcast post = samsPost({{"reactionsBy", {{std::to_string(robinId), Json::array({"lol"})}}}});
     ASSERT_EQ(post.myReactions, QStringList({"lol"}));
     show(post);
-    tap("React with any emoji");
+    // As a screen reader presses it.
+    QAccessibleInterface* any = probe->find("React with any emoji", QAccessible::Button);
+    ASSERT_TRUE(any && any->actionInterface());
+    any->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     pressInPicker("One more");
     pressInPicker("One more");
     QLineEdit* typed = picker()->findChild<QLineEdit*>();
