@@ -1,6 +1,11 @@
-// The posts' pages: the post composer in its ways of opening and with its questions.
+// The posts' pages: the post composer in its ways of opening and with its questions; the
+// reactions row, the pass-on choices, the palette card and the own post's menu.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/broadcast_owner_menu.h"
+#include "broadcast/src/ui/broadcast_palette_card.h"
+#include "broadcast/src/ui/broadcast_reactions.h"
+#include "broadcast/src/ui/broadcast_route_choice.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -14,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -121,6 +127,87 @@ void leaveComposer() {
 
 const BroadcastPlace cafe{52.52, 13.40, QStringLiteral("Café Kranzler, Kurfürstendamm"), 10};
 
+// A friend's running post, with the reactions given so far.
+Broadcast friendsPost(QMap<QString, qint64> reactions, QStringList mine) {
+    Broadcast post;
+    post.id = 52;
+    post.userId = 7;
+    post.title = "Sunday market";
+    post.reactions = std::move(reactions);
+    post.myReactions = std::move(mine);
+    post.routeZavevid = true;
+    return post;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    Theme::of(parent).text.labelMedium.withColour(Theme::of(parent).mutedText()).applyTo(label);
+    return label;
+}
+
+// The row in its two looks, each with and without reactions; the look over media on a dark
+// picture, as the scroll feed shows it.
+QWidget* reactionsPage(QWidget* host) {
+    auto* page = new PageFrame("Reactions", host);
+    const Broadcast given = friendsPost({{"lol", 3}, {"heart", 12}, {QStringLiteral("\U0001F525"), 2}}, {"heart"});
+    const Broadcast none = friendsPost({}, {});
+    const auto keep = [](const Broadcast&) {};
+    QVBoxLayout* column = page->bodyLayout();
+    column->addWidget(caption("On the post page", page->body()));
+    column->addWidget(new BroadcastReactionsRow(given, "Mia", keep, false, page->body()));
+    column->addWidget(new BroadcastReactionsRow(none, "Mia", keep, false, page->body()));
+    Broadcast ended = given;
+    ended.ended = true;
+    column->addWidget(caption("An ended post", page->body()));
+    column->addWidget(new BroadcastReactionsRow(ended, "Mia", keep, false, page->body()));
+    column->addWidget(caption("Over a picture", page->body()));
+    auto* picture = new QLabel(page->body());
+    QImage dusk(360, 160, QImage::Format_RGB32);
+    for (int y = 0; y < dusk.height(); ++y)
+        for (int x = 0; x < dusk.width(); ++x) dusk.setPixelColor(x, y, QColor::fromHsv(20 + x / 8, 150, 90 + y / 2));
+    picture->setPixmap(QPixmap::fromImage(dusk));
+    picture->setScaledContents(true);
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    picture->setFixedHeight(150);
+    auto* over = new QVBoxLayout(picture);
+    over->addStretch();
+    over->addWidget(new BroadcastReactionsRow(given, "Mia", keep, true, picture));
+    over->addWidget(new BroadcastReactionsRow(none, "Mia", keep, true, picture));
+    column->addWidget(picture);
+    column->addStretch();
+    return page;
+}
+
+QWidget* passOnPage(QWidget* host) {
+    auto* page = new PageFrame("Friends", host);
+    page->bodyLayout()->addWidget(new ZavevidOfZavevidChoice(page->body()));
+    page->bodyLayout()->addWidget(caption("Under a post", page->body()));
+    page->bodyLayout()->addWidget(new BroadcastRouteChoice(friendsPost({}, {}), page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+QWidget* paletteCardPage(QWidget* host) {
+    auto* page = new PageFrame("Post", host);
+    page->bodyLayout()->addWidget(new BroadcastPaletteCard(ContactPalette::ocean(), page->body()));
+    ContactPalette one;
+    one.name = "Just <b>one</b>";
+    one.colours = {ContactPalette::bright().colours.value(0)};
+    page->bodyLayout()->addWidget(new BroadcastPaletteCard(one, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+QWidget* ownerMenuPage(QWidget* host) {
+    auto* page = new PageFrame("Post", host);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new BroadcastOwnerMenu(ownPost(), Theme::of(host).scheme.onSurface, page->body()));
+    page->bodyLayout()->addLayout(row);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 [[maybe_unused]] const bool broadcastPages = gallery::addPages("broadcast", {
     {"composer-new", postsPage, gallery::windowHeight, [](QWidget* page) { openComposer(page, {}); }},
     {"composer-files-note", postsPage, gallery::windowHeight,
@@ -164,6 +251,13 @@ const BroadcastPlace cafe{52.52, 13.40, QStringLiteral("Café Kranzler, Kurfürs
          openComposer(page, {.editing = ownPost()});
          chooseIn("Lasts", "1 week");
          leaveComposer();
+     }},
+    {"reactions-row", reactionsPage, gallery::windowHeight},
+    {"pass-on-choices", passOnPage, gallery::windowHeight},
+    {"palette-card", paletteCardPage, gallery::windowHeight},
+    {"owner-menu", ownerMenuPage, gallery::windowHeight,
+     [](QWidget* page) {
+         if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();
      }},
 });
 

@@ -1,0 +1,145 @@
+#include "broadcast/src/ui/broadcast_palette_card.h"
+
+#include "device_contacts/src/contact_palettes.h"
+#include "device_contacts/src/ui/contact_palette_views.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/text/text_clipboard.h"
+#include "ui/src/velto_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int kRadius = 16, kButtonHeight = 40, kRadiusButton = 20;
+
+// A button on the secondary container's colour: the card's main action.
+class TonalButton : public QPushButton {
+public:
+    TonalButton(const QString& label, const QString& icon, QWidget* parent) : QPushButton(label, parent), icon_(icon) {
+        setCursor(Qt::PointingHandCursor);
+        setFont(Theme::of(parent).text.labelLarge.fontFor(parent));
+        setMinimumHeight(kButtonHeight);
+        setAccessibleName(label);
+    }
+    QSize sizeHint() const override {
+        const Theme& theme = Theme::of(this);
+        const int side = theme.metrics.spacing.l;
+        return {2 * side + side + theme.metrics.spacing.xs + fontMetrics().horizontalAdvance(text()), kButtonHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Theme& theme = Theme::of(this);
+        const ColorScheme& s = theme.scheme;
+        const QColor ground = s.secondaryContainer.value_or(s.secondary);
+        const QColor ink = s.secondaryContainer ? s.onSecondaryContainer.value_or(s.onSurface) : s.onSecondary;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(hasFocus() ? QPen(s.primary, 2) : Qt::NoPen);
+        p.setBrush(isDown() ? ground.darker(110) : ground);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadiusButton, kRadiusButton);
+        const int side = theme.metrics.spacing.l, gap = theme.metrics.spacing.xs;
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        const int start = std::max(0, (width() - side - gap - textWidth) / 2);
+        VeltoIcons::paint(p, QRectF(start, (height() - side) / 2.0, side, side), icon_, ink);
+        p.setPen(ink);
+        p.setFont(font());
+        p.drawText(QRect(start + side + gap, 0, width() - start - side - gap, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - start - side - gap));
+    }
+
+private:
+    QString icon_;
+};
+
+// A flat button in the primary colour.
+QPushButton* textButton(const QString& label, const QString& icon, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* button = new QPushButton(label, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(theme.text.labelLarge.fontFor(parent));
+    button->setIcon(VeltoIcons::pixmap(icon, theme.metrics.spacing.l, theme.scheme.primary));
+    button->setMinimumHeight(kButtonHeight);
+    QPalette link = button->palette();
+    link.setColor(QPalette::ButtonText, theme.scheme.primary);
+    button->setPalette(link);
+    button->setAccessibleName(label);
+    return button;
+}
+
+}  // namespace
+
+BroadcastPaletteCard::BroadcastPaletteCard(ContactPalette palette, QWidget* parent)
+    : BroadcastPaletteCard(std::move(palette), ContactPalettes::instance(), parent) {}
+
+BroadcastPaletteCard::BroadcastPaletteCard(ContactPalette palette, ContactPalettes& palettes, QWidget* parent)
+    : QWidget(parent), palette_(std::move(palette)), palettes_(palettes) {
+    const Theme& theme = Theme::of(parent);
+    const int pad = theme.metrics.spacing.m;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(theme.metrics.spacing.s);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(theme.metrics.spacing.xs);
+    head->addWidget(new VeltoIcon(QStringLiteral("palette"), theme.metrics.spacing.l, theme.scheme.primary, this));
+    auto* name = new QLabel(this);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(palette_.name);
+    theme.text.titleSmall.withWeight(700).applyTo(name);
+    head->addWidget(name, 1);
+    auto* count = new QLabel(colourCount(int(palette_.colours.size())), this);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(count);
+    head->addWidget(count);
+    column->addLayout(head);
+
+    column->addWidget(new ContactPaletteSwatches(palette_, this));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(theme.metrics.spacing.xs);
+    auto* keep = new TonalButton(QStringLiteral("Use this palette"), QStringLiteral("done"), this);
+    connect(keep, &QPushButton::clicked, this, [this] { use(); });
+    actions->addWidget(keep, 1);
+    auto* copier = textButton(QStringLiteral("Copy"), QStringLiteral("content_copy"), this);
+    connect(copier, &QPushButton::clicked, this, [this] { copy(); });
+    actions->addWidget(copier);
+    column->addLayout(actions);
+}
+
+QString BroadcastPaletteCard::colourCount(int count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" colour") : QStringLiteral(" colours"));
+}
+
+void BroadcastPaletteCard::use() {
+    startOwnedTask(this, QStringLiteral("broadcast palette"), [this]() -> QCoro::Task<> {
+        // A palette read from a post has no id of its own: it is always kept as a new one.
+        auto keeping = guarded(this, palettes_.keep(palette_.copyWith({.id = QString()})));
+        const ContactPalette kept = co_await keeping;
+        NotificationBar::show(this, kept.name + QStringLiteral(" is among your palettes now, and in use in your Velto apps."));
+    });
+}
+
+void BroadcastPaletteCard::copy() {
+    TextClipboard::put(palette_.toWire());
+    NotificationBar::show(this, QStringLiteral("Palette copied: paste it under Palettes in a colour sheet, or send it to someone."));
+}
+
+void BroadcastPaletteCard::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme.scheme.outlineVariant.value_or(theme.scheme.outline), 1));
+    p.setBrush(theme.scheme.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+}  // namespace velto
