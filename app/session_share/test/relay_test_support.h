@@ -38,13 +38,14 @@ struct RelayService {
     }
 
     // Moves the clock by `by` in steps no longer than `step`, letting relay calls end between.
+    // advance(0ms) fires what is due now.
     void advance(std::chrono::milliseconds by, std::chrono::milliseconds step = 10ms) {
-        while (by > 0ms) {
+        do {
             EXPECT_TRUE(waitForTheWire());
             const auto now = std::min(by, step);
             time.advance(now);
             by -= now;
-        }
+        } while (by > 0ms);
         EXPECT_TRUE(waitForTheWire());
     }
     // Steps until `done`, at most `limit` of virtual time; whether it came.
