@@ -22,20 +22,21 @@ double joinMillis(const QString& guestAddress, int rounds) {
     ServiceProcess service(VELTO_TEST_SERVICE);
     if (!service.start()) return -1;
     service.control(QStringLiteral("/test/relay/pace"), Json{{"pollAfterMs", 20}, {"idleTimeoutSeconds", 30}});
-    DeviceDriver host(service.baseUrl());
-    DeviceDriver first(service.baseUrl());
-    DeviceDriver second(service.baseUrl());
-    host.sessionContacts(cards("session_host.vcf"));
-    first.sessionContacts(cards("session_guest1.vcf"));
-    second.sessionContacts(cards("session_guest2.vcf"));
     qint64 total = 0;
     int joins = 0;
+    // Fresh drivers each round: a driver's events of an earlier session would answer the waits.
     for (int round = 0; round < rounds; ++round) {
+        DeviceDriver host(service.baseUrl());
+        DeviceDriver first(service.baseUrl());
+        DeviceDriver second(service.baseUrl());
+        host.sessionContacts(cards("session_host.vcf"));
+        first.sessionContacts(cards("session_guest1.vcf"));
+        second.sessionContacts(cards("session_guest2.vcf"));
         SessionOptions hosting;
         hosting.name = QStringLiteral("Hosty");
         const SessionState hosted = host.sessionHost(hosting);
         if (hosted.phase != QLatin1String("waitingForPeer")) {
-            std::fprintf(stderr, "hosting %d: %s %s\n", round, qPrintable(hosted.error), qPrintable(hosted.detail));
+            std::fprintf(stderr, "hosting: %s\n", qPrintable(hosted.error));
             return -1;
         }
         for (DeviceDriver* guest : {&first, &second}) {
@@ -52,9 +53,6 @@ double joinMillis(const QString& guestAddress, int rounds) {
                 return -1;
             }
         }
-        first.sessionLeave();
-        second.sessionLeave();
-        host.sessionLeave();
     }
     return double(total) / joins / 1e6;
 }
@@ -63,8 +61,8 @@ double joinMillis(const QString& guestAddress, int rounds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const double lan = joinMillis(QStringLiteral("127.0.0.1"), 5);
-    const double relay = joinMillis(QStringLiteral("127.0.1.5"), 5);
+    const double lan = joinMillis(QStringLiteral("127.0.0.1"), 3);
+    const double relay = joinMillis(QStringLiteral("127.0.1.5"), 3);
     std::printf("session_join to live: over the LAN %.1f ms, through the relay %.1f ms\n", lan, relay);
     std::printf("\nratio:\n  relay / LAN: %.2f\n", relay / std::max(lan, 1e-9));
     return lan < 0 || relay < 0 ? 1 : 0;
