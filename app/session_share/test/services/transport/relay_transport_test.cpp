@@ -174,6 +174,49 @@ TEST(RelayGuestSession, EachRefusalHasItsSentence) {
     }
 }
 
+TEST(RelayGuestSession, TheTestRelayRefusesByItsOwnRules) {
+    Relay relay;
+    auto host = relay.host();
+    // A second live host of the same token.
+    auto second = watch(RelayHostSession::start(hostToken));
+    ASSERT_TRUE(relay.advanceUntil([&] { return second->done; }));
+    bool held = false;
+    try {
+        std::rethrow_exception(PairingException::innermostCause(second->error));
+    } catch (const RelayRefusal& refusal) {
+        held = refusal.closeCode() == RelayRefusal::tokenHeld;
+    } catch (...) {
+    }
+    EXPECT_TRUE(held);
+
+    std::vector<std::unique_ptr<RelayHostLink>> guests;
+    for (int n = 0; n < 11; ++n) {
+        auto joined = relay.join();
+        ASSERT_TRUE(joined->value);
+        guests.push_back(std::move(*joined->value));
+    }
+    EXPECT_EQ(sentenceOf(relay.join()->error), QStringLiteral("That session is full."));
+    EXPECT_EQ(sentenceOf(relay.join(QStringLiteral("lower"))->error),
+              QStringLiteral("That code is not one this app can use."));
+    EXPECT_EQ(sentenceOf(relay.join(otherToken)->error),
+              QStringLiteral("That session is not on the service. Ask the host to keep their code on screen, or get "
+                             "on the same Wi-Fi."));
+
+    // The host leaves: its guests hear it at their next poll.
+    LinkRecord first(*guests.front());
+    auto leaving = watch(host->dispose());
+    relay.advance(200ms);
+    EXPECT_EQ(first.events, (QStringList{QStringLiteral("error The host has left the session."), QStringLiteral("end")}));
+
+    // A registration not heard from for longer than the idle time has expired.
+    session_relay::setPace(relay.service, 40s, 30s);
+    auto idle = relay.host(otherToken);
+    std::vector<std::optional<int>> lost;
+    QObject::connect(idle.get(), &RelayHostSession::lost, [&](std::optional<int> code) { lost.push_back(code); });
+    relay.advance(41s, 1s);
+    EXPECT_EQ(lost, (std::vector<std::optional<int>>{RelayRefusal::expired}));
+}
+
 TEST(RelayHostSession, GuestsOpenCloseAndSendAsTheRelayTellsIt) {
     Relay relay;
     auto host = relay.host();
