@@ -98,6 +98,9 @@ struct SessionState {
     QString code;
     QList<Person> participants;
     QList<Mutual> mutual;
+    QStringList tried;  // the routes a guest's dial tried, in order: "lan", "relay"
+    QString route;      // the one its link came by
+    bool relayHosting = false;
 
     static SessionState of(const Json& event);
     // The names of the mutual contacts, each followed by ":" and its holders joined with ",".

@@ -29,7 +29,8 @@ Json optionsOf(const SessionOptions& options) {
 SessionState SessionState::of(const Json& event) {
     SessionState state{json::text(event, "role"), json::text(event, "phase"), json::text(event, "detail"),
                        json::text(event, "error"), json::flag(event, "ended"), json::text(event, "seat"),
-                       json::text(event, "code"), {}, {}};
+                       json::text(event, "code"), {}, {}, textsOf(event, "tried"), json::text(event, "route"),
+                       json::flag(event, "relayHosting")};
     for (const Json& one : json::list(event, "participants").value_or(Json::array()))
         state.participants.append(Person{json::text(one, "id"), json::text(one, "name"), json::flag(one, "present")});
     for (const Json& one : json::list(event, "mutual").value_or(Json::array()))

@@ -106,5 +106,7 @@ void addBroadcastRoutes(TestService& service);
 void addBroadcastWriteRoutes(TestService& service);
 // Create drafts kept in the account and their media (routes/post_draft_routes.cpp).
 void addPostDraftRoutes(TestService& service);
+// The session relay, in memory (routes/relay_routes.cpp, controls in routes/session_relay.h).
+void addSessionRelayRoutes(TestService& service);
 
 }  // namespace velto

@@ -1,12 +1,14 @@
 // Driver commands of sessions: hand a vCard file to the driver's contact list, host or join one
 // session, read its state, leave it. Every change of the session prints one "session" event
 // with the role, phase, detail, code, participants, the mutual contacts with their holders, and
-// the shown poke, the queued-poke notice, the story items and the contacts received.
+// the shown poke, the queued-poke notice, the story items and the contacts received; also the
+// routes a guest's dial tried and the one its link came by, and whether a host is on the relay.
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "session_share/src/services/session/session_controller.h"
+#include "session_share/src/services/transport/guest_session.h"
 
 #include <QUuid>
 #include <memory>
@@ -15,11 +17,47 @@ namespace velto {
 
 namespace {
 
+// The routes a guest's dial tried, in order ("lan", "relay"), and the one its link came by.
+struct DialRoutes {
+    QStringList tried;
+    QString route;
+};
+
 struct DriverSession {
     ContactsCache contacts;
     std::unique_ptr<SessionController> controller;
     QString device = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::shared_ptr<DialRoutes> routes = std::make_shared<DialRoutes>();
 };
+
+// The service's relay, noting in the routes when the dial tries it and when it gives the link.
+class NotedRelay : public RelayJoiner {
+public:
+    explicit NotedRelay(std::shared_ptr<DialRoutes> routes) : routes_(std::move(routes)) {}
+
+    QCoro::Task<std::unique_ptr<PeerLink>> join(SessionPayload code, std::function<void(QString)> notice,
+                                                QString ownRelayToken) override {
+        auto routes = routes_;
+        routes->tried.append(QStringLiteral("relay"));
+        auto joining = relay_.join(std::move(code), std::move(notice), std::move(ownRelayToken));
+        std::unique_ptr<PeerLink> link = co_await joining;
+        routes->route = QStringLiteral("relay");
+        co_return link;
+    }
+
+private:
+    std::shared_ptr<DialRoutes> routes_;
+    ServiceRelayJoiner relay_;
+};
+
+QCoro::Task<std::unique_ptr<PeerLink>> notedLan(std::shared_ptr<DialRoutes> routes, SessionPayload code,
+                                                std::chrono::milliseconds timeout) {
+    routes->tried.append(QStringLiteral("lan"));
+    auto connecting = GuestSession::connect(std::move(code), timeout);
+    std::unique_ptr<PeerLink> link = co_await connecting;
+    routes->route = QStringLiteral("lan");
+    co_return link;
+}
 
 DriverSession& driverSession() {
     static DriverSession* session = new DriverSession;
@@ -106,7 +144,13 @@ Json stateOf(const SessionController* session) {
             mutual.push_back(Json{{"name", contact.entry.name.toStdString()}, {"numbers", numbers}, {"holders", holders}});
         }
     }
+    const DialRoutes& routes = *driverSession().routes;
+    Json tried = Json::array();
+    for (const QString& route : routes.tried) tried.push_back(route.toStdString());
     return Json{{"role", roleName(session->role())},
+                {"route", routes.route.toStdString()},
+                {"tried", tried},
+                {"relayHosting", session->relayHosting().has_value()},
                 {"phase", phaseName(session->phase())},
                 {"detail", session->detailText().value_or(QString()).toStdString()},
                 {"error", session->errorText().toStdString()},
@@ -141,6 +185,11 @@ SessionController& newSession(ClientDriver& driver, const Json& args) {
         setup.lanAddress = [address] { return answerAddress(address); };
     }
     if (json::member(args, "bind")) setup.bindAddress = QHostAddress(json::text(args, "bind"));
+    state.routes = std::make_shared<DialRoutes>();
+    setup.relay = std::make_shared<NotedRelay>(state.routes);
+    setup.lanConnect = [routes = state.routes](SessionPayload code, std::chrono::milliseconds timeout) {
+        return notedLan(routes, std::move(code), timeout);
+    };
     state.controller = std::make_unique<SessionController>(std::move(setup));
     SessionController* session = state.controller.get();
     session->setShareNames(json::flag(args, "shareNames"));

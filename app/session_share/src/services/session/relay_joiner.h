@@ -1,6 +1,6 @@
 #pragma once
-// How a guest joins a session through the service's relay. The relay transport supplies the
-// real one; until the service offers it, UnavailableRelayJoiner says the service isn't answering.
+// How a guest joins a session through the service's relay. ServiceRelayJoiner joins the real
+// relay; tests dial elsewhere with joiners of their own.
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/transport/peer_link.h"
 
@@ -20,10 +20,8 @@ public:
                                                         QString ownRelayToken) = 0;
 };
 
-class UnavailableRelayJoiner : public RelayJoiner {
+class ServiceRelayJoiner : public RelayJoiner {
 public:
-    static inline const QString notAnswering = QStringLiteral("The service isn't answering.");
-
     QCoro::Task<std::unique_ptr<PeerLink>> join(SessionPayload code, std::function<void(QString)> notice,
                                                 QString ownRelayToken) override;
 };

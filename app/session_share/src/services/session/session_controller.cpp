@@ -68,6 +68,12 @@ QCoro::Task<std::unique_ptr<PeerLink>> dialKeeping(std::shared_ptr<Dialer> diale
     co_return link;
 }
 
+QCoro::Task<std::unique_ptr<RelayHostSession>> registerOnRelay(QString token) {
+    auto registering = RelayHostSession::start(std::move(token));
+    std::unique_ptr<RelayHostSession> session = co_await registering;
+    co_return session;
+}
+
 QString byeReason(const WireMessage& frame) {
     auto it = frame.body.find("reason");
     if (it == frame.body.end() || !it->is_string()) return {};
@@ -89,7 +95,18 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
                            hostWentQuiet();
                    },
                .isClosed = [this] { return closed_; },
-               .context = this}) {
+               .context = this}),
+      relay_({.registerToken = setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay),
+              .isClosed = [this] { return closed_; },
+              .isHub = [this] { return role_ == SessionRole::hub; },
+              .code = [this] { return code_; },
+              .showCode =
+                  [this](SessionPayload code) {
+                      code_ = std::move(code);
+                      set(phase_, detail_);
+                  },
+              .takeNewCode = [this] { takeNewCode(); },
+              .runGuest = [this](std::unique_ptr<PeerLink> link) { acceptGuest(std::move(link)); }}) {
     if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
     QPointer<SessionController> self(this);
@@ -151,6 +168,7 @@ void SessionController::resetForNewSession() {
     auto links = std::exchange(links_, {});
     for (const auto& link : links) startTask(QStringLiteral("session"), link->close());
     seating_.clear();
+    relay_.reset();
     retiredTokens_.clear();
     result_.reset();
     ownDigests_.clear();
@@ -202,13 +220,30 @@ QCoro::Task<> SessionController::host() {
     code_ = lanHost_->payload().copyWith({.relay = true, .locked = false, .hostPin = hostPin_});
     emit changed();
 
-    auto loading = guarded(this, loadContacts());
-    co_await loading;
+    // The relay registers while the contacts load; its guests wait for them.
+    auto contactsLoaded = std::make_shared<Completion<>>();
+    auto relayFirst = guarded(this, relay_.start(contactsLoaded));
+    try {
+        auto loading = guarded(this, loadContacts());
+        co_await loading;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        contactsLoaded->fail(std::current_exception());
+        throw;
+    }
+    contactsLoaded->complete();
+    co_await relayFirst;
     if (closed_) {
-        // Disposal started leaving already; a server opened after it is closed here.
-        if (lanHost_) {
-            std::unique_ptr<HostSession> lan = std::move(lanHost_);
+        // Disposal started leaving already; what opened after it is closed here.
+        std::unique_ptr<HostSession> lan = std::move(lanHost_);
+        std::unique_ptr<RelayHostSession> relay = relay_.takeSession();
+        if (lan) {
             auto closing = lan->dispose();
+            co_await closing;
+        }
+        if (relay) {
+            auto closing = relay->dispose();
             co_await closing;
         }
         co_return;
@@ -218,7 +253,20 @@ QCoro::Task<> SessionController::host() {
     connect(lanHost_.get(), &HostSession::guestFailed, this,
             [this](std::exception_ptr error) { fail(describe(error)); });
     takeGuests();
-    if (!address) fail(noNetworkSentence);
+    if (!address && !relay_.ids()) fail(noNetworkSentence);
+}
+
+void SessionController::takeNewCode() {
+    if (!code_ || closed_) return;
+    retiredTokens_.insert(code_->token);
+    code_ = code_->copyWith({.token = HostSession::randomToken()});
+    set(phase_, QStringLiteral("This session has a new code: show this one"));
+    notice(QStringLiteral("The service lost this session, so it has a new code. Show the new one to anyone joining."));
+}
+
+void SessionController::reconnectRelay() {
+    if (closed_ || role_ != SessionRole::hub || (!lanHost_ && !relay_.hasSession()) || !code_) return;
+    relay_.reconnect();
 }
 
 void SessionController::takeGuests() {
@@ -1059,6 +1107,7 @@ QCoro::Task<> SessionController::leave() {
     // Everything is taken first, so a controller deleted while this runs is not touched again.
     auto links = std::exchange(links_, {});
     std::unique_ptr<HostSession> lan = std::move(lanHost_);
+    std::unique_ptr<RelayHostSession> relay = relay_.takeSession();
     if (lan) disconnect(lan.get(), nullptr, this, nullptr);
     for (const auto& link : links) {
         link->send(WireMessage::bye());
@@ -1067,6 +1116,10 @@ QCoro::Task<> SessionController::leave() {
     }
     if (lan) {
         auto closing = lan->dispose();
+        co_await closing;
+    }
+    if (relay) {
+        auto closing = relay->dispose();
         co_await closing;
     }
 }

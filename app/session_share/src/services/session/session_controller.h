@@ -20,6 +20,7 @@
 #include "session_share/src/services/contact_matcher.h"
 #include "session_share/src/services/session/dialer.h"
 #include "session_share/src/services/session/pinger.h"
+#include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
 #include "session_share/src/services/session/seating.h"
 #include "session_share/src/services/transport/host_session.h"
@@ -66,7 +67,9 @@ struct SessionControllerSetup {
     Dialer::LanAddress lanAddress;
     Dialer::LanConnect lanConnect;  // defaults to GuestSession::connect
     QHostAddress bindAddress = HostSession::bindAddress;
-    std::shared_ptr<RelayJoiner> relay = std::make_shared<UnavailableRelayJoiner>();
+    std::shared_ptr<RelayJoiner> relay = std::make_shared<ServiceRelayJoiner>();
+    // Registers a hosted session on the service's relay; RelayHostSession::start unless set.
+    RelayHosting::Register relayHost;
     // The app's error-to-sentence function, for errors that carry no sentence of their own.
     std::function<QString(std::exception_ptr)> sentenceFor;
     // The people met in sessions, when the contacts add-on made the shared list.
@@ -139,6 +142,11 @@ public:
     const QString& endText() const { return endText_; }
     const std::optional<SessionPayload>& code() const { return code_; }
     bool hasLanHost() const { return lanHost_ != nullptr; }
+    bool hasRelayHost() const { return relay_.hasSession(); }
+    // The relay registration's token and key while it is alive.
+    std::optional<RelayHostingIds> relayHosting() const { return relay_.ids(); }
+    // The app came back to the front: a host makes sure it is still reachable through the relay.
+    void reconnectRelay();
     bool isClosed() const { return closed_; }
     bool isReconnecting() const { return dialer_->isReconnecting(); }
     QList<Participant> participants() const { return seating_.all(); }
@@ -201,6 +209,8 @@ private:
 
     QCoro::Task<> host();
     void takeGuests();
+    // The service no longer takes the token: the session gets a new code, the old one retired.
+    void takeNewCode();
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
     QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
     // Every frame after the welcome or the hello; the host also passes frames between guests.
@@ -300,6 +310,7 @@ private:
     std::optional<StoryAnnouncement> announcement_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
+    RelayHosting relay_;
 };
 
 }  // namespace velto

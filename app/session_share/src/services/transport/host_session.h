@@ -38,6 +38,8 @@ public:
                                                            QHostAddress bind = bindAddress);
     static SessionPayload newPayload(const QString& countryCode, const QString& hostName, const QString& hostAddress,
                                      int port);
+    // A fresh session token: tokenLength characters of tokenAlphabet from a secure source.
+    static QString randomToken();
 
     ~HostSession() override;
 
@@ -59,7 +61,6 @@ signals:
 private:
     HostSession(SessionPayload payload, std::unique_ptr<QTcpServer> server);
 
-    static QString randomToken();
     void acceptConnections();
     void inspect(QTcpSocket* socket);
     void refuse(QTcpSocket* socket);

@@ -63,7 +63,7 @@ void WebSocketPeerLink::ended() {
     // Too large a message is what a tampered link would send: the link ends as if a frame did
     // not open.
     if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        addError(std::make_exception_ptr(PairingException(QStringLiteral("The link was tampered with or broke. Join again."))));
+        addError(std::make_exception_ptr(PairingException(oversizeSentence)));
     if (!self) return;
     disconnected_.complete();
     if (self) endIncoming();

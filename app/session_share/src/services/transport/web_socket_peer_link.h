@@ -16,6 +16,8 @@ class WebSocketPeerLink : public PeerLink {
 public:
     // The most one incoming message may hold; a larger one ends the link.
     static constexpr qint64 maxIncomingMessage = 8 * 1024 * 1024;
+    // What the reader hears when a message over that size ended the link.
+    static inline const QString oversizeSentence = QStringLiteral("The link was tampered with or broke. Join again.");
     // How long close waits for the peer's answer to the closing handshake.
     static constexpr std::chrono::seconds closeWait{2};
 

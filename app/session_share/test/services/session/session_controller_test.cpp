@@ -41,7 +41,8 @@ TEST(SessionController, HostSeatsTwoGuestsInOrderOfJoining) {
     EXPECT_EQ(session.host->phase(), SessionPhase::waitingForPeer);
     EXPECT_EQ(session.host->detailText(), QStringLiteral("Waiting for someone to scan"));
     ASSERT_TRUE(session.host->code());
-    EXPECT_TRUE(session.host->code()->relay);
+    // No relay answers these tests, so the code says the host is not on it.
+    EXPECT_FALSE(session.host->code()->relay);
 
     SessionController& ana = session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
     SessionController& ben = session.join(QStringLiteral("Ben"), QStringLiteral("dev-b"));

@@ -1,0 +1,133 @@
+#include "session_share/src/services/transport/relay_host_session.h"
+
+#include "api_client/src/service_address.h"
+#include "session_share/src/models/pairing_exception.h"
+#include "session_share/src/services/transport/web_socket_peer_link.h"
+#include "toolkit_core/src/tasks.h"
+
+namespace velto {
+
+QCoro::Task<std::unique_ptr<RelayHostSession>> RelayHostSession::start(QString token) {
+    std::shared_ptr<RelayChannel> channel;
+    try {
+        auto opening = RelayChannel::open(true, token, RelayChannel::hostTimeout);
+        channel = co_await opening;
+    } catch (...) {
+        throw PairingException(QStringLiteral("Could not reach ") + serviceHostName(serviceBaseUrl()) +
+                                   QStringLiteral(" to host this session over the internet."),
+                               std::current_exception());
+    }
+    std::unique_ptr<RelayHostSession> session(new RelayHostSession(std::move(channel)));
+    co_return session;
+}
+
+RelayHostSession::RelayHostSession(std::shared_ptr<RelayChannel> channel) : channel_(std::move(channel)) {
+    QPointer<RelayHostSession> self(this);
+    startTask(QStringLiteral("relay poll"),
+              channel_->poll([self](std::optional<int> code) { if (self) self->closedBy(code); },
+                             [self](const std::vector<Json>& frames) { if (self) self->onFrames(frames); }));
+}
+
+RelayHostSession::~RelayHostSession() {
+    if (channel_->isOpen()) startTask(QStringLiteral("relay leave"), channel_->leave());
+    shutDown();
+}
+
+std::unique_ptr<PeerLink> RelayHostSession::takeGuest() {
+    if (arrived_.empty()) return nullptr;
+    std::unique_ptr<PeerLink> link = std::move(arrived_.front());
+    arrived_.pop_front();
+    return link;
+}
+
+void RelayHostSession::onFrames(const std::vector<Json>& frames) {
+    QPointer<RelayHostSession> self(this);
+    for (const Json& frame : frames) {
+        if (!self || !open_) return;
+        const Json* peerValue = json::member(frame, "peer");
+        if (!peerValue || !peerValue->is_string()) continue;
+        const QString peer = json::text(frame, "peer");
+        if (peer.isEmpty()) continue;
+        const QString event = json::text(frame, "event");
+        if (event == QStringLiteral("open")) {
+            // A second open of the same id replaces the first in the map; the first stays open
+            // until its taker closes it.
+            auto* link = new RelayGuestLink(peer, this);
+            links_.insert(peer, link);
+            arrived_.emplace_back(link);
+            emit guestArrived();
+        } else if (event == QStringLiteral("close")) {
+            if (QPointer<RelayGuestLink> link = links_.take(peer)) link->end();
+        } else if (const Json* data = json::member(frame, "data"); data && data->is_string()) {
+            QPointer<RelayGuestLink> link = links_.value(peer);
+            if (!link || link->incomingClosed()) continue;
+            const std::string& text = data->get_ref<const std::string&>();
+            // A message larger than the transport carries is what a tampered link would send.
+            if (qint64(text.size()) > WebSocketPeerLink::maxIncomingMessage) {
+                links_.remove(peer);
+                link->end(std::make_exception_ptr(PairingException(WebSocketPeerLink::oversizeSentence)));
+                continue;
+            }
+            if (std::optional<WireMessage> message = WireMessage::tryParse(QString::fromStdString(text)))
+                link->addFrame(*message);
+        }
+    }
+}
+
+void RelayHostSession::sendTo(const QString& peer, const WireMessage& frame) {
+    if (open_) channel_->send(Json{{"peer", peer.toStdString()}, {"data", frame.encode().toStdString()}});
+}
+
+void RelayHostSession::forget(const QString& peer, const RelayGuestLink* link) {
+    if (links_.value(peer) == link) links_.remove(peer);
+}
+
+void RelayHostSession::closedBy(std::optional<int> closeCode) {
+    const bool wasOpen = open_;
+    shutDown();
+    startTask(QStringLiteral("relay leave"), channel_->leave());
+    if (wasOpen) emit lost(closeCode);
+}
+
+void RelayHostSession::shutDown() {
+    open_ = false;
+    const auto links = std::exchange(links_, {});
+    for (const QPointer<RelayGuestLink>& link : links)
+        if (link) link->end();
+}
+
+QCoro::Task<> RelayHostSession::dispose() {
+    if (!open_) co_return;
+    open_ = false;
+    auto channel = channel_;
+    QPointer<RelayHostSession> self(this);
+    auto leaving = channel->leave();
+    co_await leaving;
+    if (self) shutDown();
+}
+
+RelayGuestLink::RelayGuestLink(QString peer, RelayHostSession* session) : peer_(std::move(peer)), session_(session) {}
+
+RelayGuestLink::~RelayGuestLink() {
+    if (session_) session_->forget(peer_, this);
+}
+
+void RelayGuestLink::send(const WireMessage& frame) {
+    if (isOpen()) session_->sendTo(peer_, frame);
+}
+
+void RelayGuestLink::end(std::exception_ptr error) {
+    open_ = false;
+    QPointer<RelayGuestLink> self(this);
+    if (error) addError(error);
+    if (self) endIncoming();
+}
+
+QCoro::Task<> RelayGuestLink::close() {
+    if (!open_) co_return;
+    open_ = false;
+    if (session_) session_->forget(peer_, this);
+    endIncoming();
+}
+
+}  // namespace velto
