@@ -1,9 +1,11 @@
 // The create studio's on-screen frame: a photo on each frame shape with words in every overlay
 // style, a sticker and a caption, and a text screen; the account line of drafts in each state,
 // the room question and the conflict sheet.
+#include "create/src/ui/create_clip_sheets.h"
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_overlay_sheet.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
@@ -100,6 +102,35 @@ void opening(QCoro::Task<T> task) {
     startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
 }
 
+// The project the sheets edit: a photo, a video and a text screen, 15 s in all, with words and
+// a sticker over them.
+CreateProject& sheetProject() {
+    static CreateProject project = [] {
+        CreateProject made(QStringLiteral("gallery"), QStringLiteral("Coast"));
+        made.clips = {
+            CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("field.jpg"), .seconds = 4},
+            CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("waves.mp4"), .sourceLength = 12.4,
+                       .trimStart = 2.5, .trimEnd = 9, .volume = 0.6, .filter = QStringLiteral("golden")},
+            CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .seconds = 4.5,
+                       .text = QStringLiteral("Three days on the coast"), .background = 0xFF1A237E, .textSize = 0.09},
+        };
+        made.overlays = {
+            CreateOverlay{.id = QStringLiteral("w"), .text = QStringLiteral("Day one"), .colour = 0xFFFDD835,
+                          .style = OverlayStyle::box, .start = 1.5, .end = 6.2},
+            CreateOverlay{.id = QStringLiteral("s"), .text = QStringLiteral("🌈"), .sticker = true,
+                          .size = CreateOverlay::stickerSize},
+        };
+        return made;
+    }();
+    return project;
+}
+
+QWidget* sheetHost(QWidget* host) { return new QWidget(host); }
+
+gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page, CreateProject& project)> open) {
+    return {std::move(name), sheetHost, gallery::windowHeight, [open](QWidget* page) { opening(open(page, sheetProject())); }};
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool createPages = gallery::addPages("create", {
@@ -121,4 +152,19 @@ void opening(QCoro::Task<T> task) {
      [](QWidget* page) { opening(showCreateFull(page, {.openDrafts = [] {}, .limit = [] { return 5; }})); }},
     {"cloud-conflict-sheet", cloudLines, gallery::windowHeight,
      [](QWidget* page) { opening(askCreateConflict(page, QStringLiteral("Garden"))); }},
+    clipSheet("sheet-text-screen", [](QWidget* page, CreateProject& p) { return editTextScreen(page, p, p.clips[2], [] {}); }),
+    clipSheet("sheet-overlay-words", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
+        co_await editOverlay(page, p, p.overlays[0], [] {});
+    }),
+    clipSheet("sheet-overlay-sticker", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
+        co_await editOverlay(page, p, p.overlays[1], [] {});
+    }),
+    clipSheet("sheet-cut", [](QWidget* page, CreateProject& p) { return editClipCut(page, p.clips[1], [] {}); }),
+    clipSheet("sheet-cut-unread", [](QWidget* page, CreateProject&) {
+        static CreateClip unread{.id = QStringLiteral("u"), .kind = ClipKind::video, .file = QStringLiteral("odd.mp4")};
+        return editClipCut(page, unread, [] {});
+    }),
+    clipSheet("sheet-clip-photo", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[0], [] {}); }),
+    clipSheet("sheet-clip-video", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[1], [] {}); }),
+    clipSheet("sheet-filter", [](QWidget* page, CreateProject& p) { return pickClipFilter(page, p.clips[1], QString(), [] {}); }),
 });

@@ -183,7 +183,7 @@ CreateWordsField::CreateWordsField(CreateWordsFieldParts parts, QWidget* parent)
         showCounter();
         if (parts_.onChanged) parts_.onChanged(controller_->text());
     });
-    if (parts_.text.isEmpty()) {
+    if (parts_.text.isEmpty() && parts_.focusWhenEmpty) {
         QMetaObject::invokeMethod(field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 }

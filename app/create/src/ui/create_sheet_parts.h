@@ -87,11 +87,13 @@ struct CreateWordsFieldParts {
     int minLines = 1;
     int maxLines = 1;
     std::optional<int> maxLength{};  // also shows the counter
+    bool focusWhenEmpty = true;
     std::function<void(const QString&)> onChanged{};
 };
 
 // A labelled field of the member's words, a few lines high, with emoji presentation on what is
-// typed. An empty field takes the keyboard focus as soon as its sheet is shown.
+// typed. An empty field takes the keyboard focus as soon as its sheet is shown, unless its
+// sheet chooses the field itself.
 class CreateWordsField : public QWidget {
     Q_OBJECT
 public:

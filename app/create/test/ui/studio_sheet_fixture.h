@@ -9,8 +9,10 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
+#include "ui/src/velto_text_dialog.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QEventLoop>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -68,6 +70,18 @@ struct StudioSheet : ::testing::Test, NavigatorWindow {
         for (T* widget : window.findChildren<T*>())
             if (widget->isVisible()) found << widget;
         return found;
+    }
+    // The question asked last, still open.
+    VeltoTextDialog* question() { return shown<VeltoTextDialog>().value(shown<VeltoTextDialog>().size() - 1); }
+    // Answers the open question with the text, as typed.
+    bool answer(const QString& text) {
+        VeltoTextDialog* asked = question();
+        if (!asked) return false;
+        if (asked->multilineField()) asked->multilineField()->setPlainText(text);
+        else asked->controller()->edit({text, TextSelection::collapsed(int(text.size()))});
+        asked->confirm();
+        settleEvents();
+        return true;
     }
     // The names of the swatches shown chosen.
     static QStringList chosenSwatches(QWidget* inside) {
