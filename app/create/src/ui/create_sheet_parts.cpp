@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextDocument>
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr int colourRowHeight = 76;
 constexpr int swatchSize = 36;
 constexpr int swatchGap = 8;
 constexpr int topGap = 8;
+constexpr int fieldSlack = 4;  // the few pixels a plain text field draws beyond its lines
 constexpr int bodySide = 16, bodyTop = 8, bodyBottom = 16;
 
 }  // namespace
@@ -113,8 +115,6 @@ CreateColourRow::CreateColourRow(quint32 colour, std::function<void(quint32)> on
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     auto* strip = new QWidget(scroll);
-    strip->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(swatchGap);
@@ -129,10 +129,14 @@ CreateColourRow::CreateColourRow(quint32 colour, std::function<void(quint32)> on
     }
     row->addStretch();
     scroll->setWidget(strip);
+    // The row lies on the sheet's own surface.
+    strip->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
-    setFixedHeight(colourRowHeight);
+    // Room for the sideways scroll bar under the swatches, which a mouse needs to reach the rest.
+    setFixedHeight(colourRowHeight + scroll->horizontalScrollBar()->sizeHint().height());
     present(colour);
 }
 
@@ -165,7 +169,7 @@ CreateWordsField::CreateWordsField(CreateWordsFieldParts parts, QWidget* parent)
     const auto fit = [this] {
         const int line = field_->fontMetrics().lineSpacing();
         const int lines = std::clamp(int(field_->document()->size().height()), parts_.minLines, parts_.maxLines);
-        const int frame = int(field_->document()->documentMargin() * 2) + field_->frameWidth() * 2;
+        const int frame = int(field_->document()->documentMargin() * 2) + field_->frameWidth() * 2 + fieldSlack;
         field_->setFixedHeight(lines * line + frame);
     };
     connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
