@@ -120,14 +120,18 @@ private:
             });
             pair->addWidget(times);
             pair->addWidget(remove);
-            rowList_->addWidget(new ListRow({.title = caption.text(),
+            auto* row = new ListRow({.title = caption.text(),
                                              .subtitle = createTime(seconds(caption.start()), true) + QStringLiteral(" – ") +
                                                          createTime(seconds(caption.end()), true),
                                              .trailing = buttons,
                                              .onTap = [this, i] {
                                                  startOwnedTask(this, QStringLiteral("create"), [this, i] { return edit(i); });
                                              }},
-                                            rows_));
+                                    rows_);
+            // Long words wrap inside the row rather than widening the page.
+            row->titleLabel()->setWordWrap(true);
+            row->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            rowList_->addWidget(row);
         }
     }
 

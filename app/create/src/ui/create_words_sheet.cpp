@@ -27,6 +27,14 @@ constexpr int titleLength = 120;
 constexpr int wordsLength = 1500;
 constexpr int iconSize = 20;
 
+// A row's title wraps at its words and otherwise ends at the row's edge (a long address), so
+// the sheet never grows wider than the window.
+void fitTitle(ListRow* row) {
+    row->titleLabel()->setWordWrap(true);
+    row->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->titleLabel()->setToolTip(row->title());
+}
+
 class WordsSheet : public QWidget {
 public:
     WordsSheet(CreateProject& project, std::function<void()> onChanged, QWidget* parent)
@@ -114,6 +122,7 @@ private:
                                      .trailing = remove,
                                      .onTap = [this, i] { startLink(i); }},
                                     links_);
+            fitTitle(row);
             linkRows_->addWidget(row);
         }
     }
