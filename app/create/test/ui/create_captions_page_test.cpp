@@ -1,6 +1,7 @@
 // The captions page: captions added at the play head, edited, retimed and deleted, in order.
 #include "create/src/ui/create_captions_page.h"
 #include "create/test/ui/studio_sheet_fixture.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
 
@@ -144,4 +145,23 @@ TEST_F(CaptionsPages, AtTheVeryEndOrWithoutClipsACaptionGetsHalfASecond) {
         EXPECT_EQ(project.captions[0], c.made);
         closePages();
     }
+}
+
+TEST_F(CaptionsPages, AnAnswerAfterThePageClosedChangesNothing) {
+    twentySeconds();
+    project.captions = {TimedWords(1s, 2s, QStringLiteral("Hi"))};
+    bool closed = false;
+    auto open = doneInto(editCaptions(home, project, support.path(), changed(), 5), closed);
+    ListRow* hi = row(QStringLiteral("Hi"));
+    ASSERT_TRUE(hi);
+    press(hi, QStringLiteral("Times"));
+    ASSERT_TRUE(question());
+    ASSERT_TRUE(Navigator::close(hi));  // the page goes while its question is open
+    settleEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(answer(QStringLiteral("4")));
+    EXPECT_FALSE(question()) << "no second question";
+    EXPECT_EQ(project.captions, std::vector<TimedWords>({TimedWords(1s, 2s, QStringLiteral("Hi"))}));
+    EXPECT_EQ(changes, 0);
 }
