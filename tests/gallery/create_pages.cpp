@@ -1,9 +1,14 @@
 // The create studio's on-screen frame: a photo on each frame shape with words in every overlay
 // style, a sticker and a caption, and a text screen; the account line of drafts in each state,
 // the room question and the conflict sheet.
+#include "create/src/ui/create_captions_page.h"
+#include "create/src/ui/create_clip_sheets.h"
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_overlay_sheet.h"
+#include "create/src/ui/create_sound_sheet.h"
+#include "create/src/ui/create_words_sheet.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
@@ -100,6 +105,54 @@ void opening(QCoro::Task<T> task) {
     startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
 }
 
+// The project the sheets edit: a photo, a video and a text screen, 15 s in all, with words and
+// a sticker over them.
+CreateProject& sheetProject() {
+    static CreateProject project = [] {
+        CreateProject made(QStringLiteral("gallery"), QStringLiteral("Coast"));
+        made.clips = {
+            CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("field.jpg"), .seconds = 4},
+            CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("waves.mp4"), .sourceLength = 12.4,
+                       .trimStart = 2.5, .trimEnd = 9, .volume = 0.6, .filter = QStringLiteral("golden")},
+            CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .seconds = 4.5,
+                       .text = QStringLiteral("Three days on the coast"), .background = 0xFF1A237E, .textSize = 0.09},
+        };
+        made.overlays = {
+            CreateOverlay{.id = QStringLiteral("w"), .text = QStringLiteral("Day one"), .colour = 0xFFFDD835,
+                          .style = OverlayStyle::box, .start = 1.5, .end = 6.2},
+            CreateOverlay{.id = QStringLiteral("s"), .text = QStringLiteral("🌈"), .sticker = true,
+                          .size = CreateOverlay::stickerSize},
+        };
+        return made;
+    }();
+    return project;
+}
+
+// The same post with its words, two links, captions, a song and two voice-overs.
+CreateProject& fullProject() {
+    static CreateProject project = [] {
+        CreateProject made = sheetProject();
+        made.title = QStringLiteral("Three days on the coast");
+        made.text = QStringLiteral("Wind, waves and far too much ice cream 🍦");
+        made.links = {CreateLink{.url = QStringLiteral("https://example.org/coast-walks"), .label = QStringLiteral("The walks we took")},
+                      CreateLink{.url = QStringLiteral("https://maps.example.com/bay")}};
+        made.captions = {TimedWords(std::chrono::milliseconds(500), std::chrono::milliseconds(3500), QStringLiteral("We set off early")),
+                         TimedWords(std::chrono::milliseconds(6000), std::chrono::milliseconds(9200), QStringLiteral("The tide came in fast"))};
+        made.music = CreateMusic{.file = QStringLiteral("m1.mp3"), .name = QStringLiteral("Summer by the sea (acoustic version).mp3"),
+                                 .length = 184.2, .from = 12, .volume = 0.8, .repeat = false};
+        made.voices = {CreateVoice{.id = QStringLiteral("v1"), .file = QStringLiteral("m2.m4a"), .length = 4.2, .start = 1.5},
+                       CreateVoice{.id = QStringLiteral("v2"), .file = QStringLiteral("m3.m4a"), .length = 2.6, .start = 9.3, .volume = 1.4}};
+        return made;
+    }();
+    return project;
+}
+
+QWidget* sheetHost(QWidget* host) { return new QWidget(host); }
+
+gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page, CreateProject& project)> open) {
+    return {std::move(name), sheetHost, gallery::windowHeight, [open](QWidget* page) { opening(open(page, sheetProject())); }};
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool createPages = gallery::addPages("create", {
@@ -121,4 +174,34 @@ void opening(QCoro::Task<T> task) {
      [](QWidget* page) { opening(showCreateFull(page, {.openDrafts = [] {}, .limit = [] { return 5; }})); }},
     {"cloud-conflict-sheet", cloudLines, gallery::windowHeight,
      [](QWidget* page) { opening(askCreateConflict(page, QStringLiteral("Garden"))); }},
+    clipSheet("sheet-text-screen", [](QWidget* page, CreateProject& p) { return editTextScreen(page, p, p.clips[2], [] {}); }),
+    clipSheet("sheet-overlay-words", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
+        co_await editOverlay(page, p, p.overlays[0], [] {});
+    }),
+    clipSheet("sheet-overlay-sticker", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
+        co_await editOverlay(page, p, p.overlays[1], [] {});
+    }),
+    clipSheet("sheet-cut", [](QWidget* page, CreateProject& p) { return editClipCut(page, p.clips[1], [] {}); }),
+    clipSheet("sheet-cut-unread", [](QWidget* page, CreateProject&) {
+        static CreateClip unread{.id = QStringLiteral("u"), .kind = ClipKind::video, .file = QStringLiteral("odd.mp4")};
+        return editClipCut(page, unread, [] {});
+    }),
+    clipSheet("sheet-clip-photo", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[0], [] {}); }),
+    clipSheet("sheet-clip-video", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[1], [] {}); }),
+    clipSheet("sheet-filter", [](QWidget* page, CreateProject& p) { return pickClipFilter(page, p.clips[1], QString(), [] {}); }),
+    {"sheet-words-and-links", sheetHost, gallery::windowHeight,
+     [](QWidget* page) { opening(editWordsAndLinks(page, fullProject(), [] {})); }},
+    {"captions-empty", sheetHost, gallery::windowHeight,
+     [](QWidget* page) { opening(editCaptions(page, sheetProject(), QString(), [] {}, 2)); }},
+    {"captions", sheetHost, gallery::windowHeight,
+     [](QWidget* page) { opening(editCaptions(page, fullProject(), QString(), [] {}, 2)); }},
+    {"sheet-sound-empty", sheetHost, gallery::windowHeight, [](QWidget* page) {
+         static CreateProject silent = sheetProject();
+         opening(editCreateSound(page, silent, QString(), [] {}, 6.4));
+     }},
+    {"sheet-sound", sheetHost, gallery::windowHeight, [](QWidget* page) {
+         // The record page is not part of this picture; its button is.
+         CreateSound::hooks.recordAudio = [](const QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+         opening(editCreateSound(page, fullProject(), QString(), [] {}, 6.4));
+     }},
 });

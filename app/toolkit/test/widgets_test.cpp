@@ -75,6 +75,8 @@ TEST(ChipsAndSegments, TapsSelect) {
     EXPECT_EQ(moved.count(), 1) << "tapping the chosen segment again is no change";
     EXPECT_TRUE(segments.segment(2)->text().endsWith("Month"));
     EXPECT_EQ(segments.segment(0)->text(), "Day");
+    segments.setShowsCheck(false);
+    EXPECT_EQ(segments.segment(2)->text(), "Month") << "a choice may go without the check mark";
 }
 
 TEST(Badge, CountsAndDot) {

@@ -126,7 +126,9 @@ const QHash<QString, char16_t>& codePoints() {
         {"fullscreen_exit", 0xe5d1}, {"voicemail", 0xe0d9}, {"cloud", 0xe2bd}, {"sync", 0xe627},
         {"message", 0xe0c9},
         // The notes page: where the notes are saved, and the kinds of new notes.
-        {"phone_android", 0xe324}, {"grid_on", 0xe3ec}, {"notes", 0xe26c}, {"exit_to_app", 0xe879}};
+        {"phone_android", 0xe324}, {"grid_on", 0xe3ec}, {"notes", 0xe26c}, {"exit_to_app", 0xe879},
+        // The create studio's sheets.
+        {"fit_screen", 0xea10}, {"add_link", 0xe178}, {"link", 0xe157}};
     return table;
 }
 }  // namespace

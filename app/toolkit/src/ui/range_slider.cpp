@@ -119,9 +119,13 @@ bool RangeSlider::eventFilter(QObject* watched, QEvent* event) {
     double by = 0;
     if (key == Qt::Key_Right || key == Qt::Key_Up) by = parts_.step;
     if (key == Qt::Key_Left || key == Qt::Key_Down) by = -parts_.step;
-    if (by == 0) return QWidget::eventFilter(watched, event);
     const double from = handle == 0 ? low_ : high_;
-    propose(handle, std::clamp(from + by, minimum_, maximum_));
+    std::optional<double> to;
+    if (by != 0) to = std::clamp(from + by, minimum_, maximum_);
+    if (key == Qt::Key_Home) to = minimum_;
+    if (key == Qt::Key_End) to = maximum_;
+    if (!to) return QWidget::eventFilter(watched, event);
+    propose(handle, *to);
     emit released();
     return true;
 }

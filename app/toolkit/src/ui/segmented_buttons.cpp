@@ -33,6 +33,11 @@ void SegmentedButtons::setSelected(int index) {
     restyle();
 }
 
+void SegmentedButtons::setShowsCheck(bool shows) {
+    showsCheck_ = shows;
+    restyle();
+}
+
 void SegmentedButtons::restyle() {
     const ColorScheme& s = Theme::of(this).scheme;
     const QColor chosen = s.primaryContainer.value_or(s.secondary);
@@ -45,7 +50,7 @@ void SegmentedButtons::restyle() {
                                     .arg(i == 0 ? 20 : 0)
                                     .arg(i == last ? 20 : 0);
         segments_[i]->setChecked(on);
-        segments_[i]->setText(on ? QString(QChar(0x2713)) + " " + labels_[i] : labels_[i]);
+        segments_[i]->setText(on && showsCheck_ ? QString(QChar(0x2713)) + " " + labels_[i] : labels_[i]);
         segments_[i]->setStyleSheet(QString("QPushButton{%1border:1px solid %2;%3background:%4;color:%5;padding:0 %6px;}")
                                         .arg(corners, s.outline.name(), i > 0 ? "border-left:none;" : "",
                                              on ? chosen.name() : "transparent", (on ? onChosen : s.onSurface).name(),

@@ -14,6 +14,8 @@ public:
     SegmentedButtons(QStringList labels, int selected = 0, QWidget* parent = nullptr);
     int selected() const { return selected_; }
     void setSelected(int index);
+    // Whether the chosen segment carries a check mark before its label (at first it does).
+    void setShowsCheck(bool shows);
     QPushButton* segment(int index) const { return segments_.value(index); }
     QString label(int index) const { return labels_.value(index); }
     int count() const { return int(segments_.size()); }
@@ -26,6 +28,7 @@ private:
     QStringList labels_;
     QList<QPushButton*> segments_;
     int selected_;
+    bool showsCheck_ = true;
 };
 
 }  // namespace velto
