@@ -4,9 +4,11 @@
 #include "session_share/src/ui/participant_colors.h"
 #include "session_share/src/ui/session_chime.h"
 #include "session_share/src/ui/session_dialogs.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -101,13 +103,26 @@ QString storyRequestWords(const StoryRequest& request) {
 QCoro::Task<> showStoryRequest(const QWidget* context, StoryRequest request, SessionController& controller) {
     QPointer<SessionController> watched(&controller);
     SessionChime::instance().doorbell();
-    auto asking = veltoConfirm(context, QStringLiteral("Your turn?"),
-                               {.words = storyRequestWords(request),
-                                .icon = speakingPerson,
-                                .cancelLabel = QStringLiteral("Not now"),
-                                .confirmLabel = QStringLiteral("I\u2019ll do it"),
-                                .dismissible = false});
-    const bool answer = co_await asking;
+    // Only its two buttons answer it: neither a tap beside it nor Escape closes it.
+    VeltoDialogParts parts{.icon = DialogIcon{.glyph = speakingPerson},
+                           .title = QStringLiteral("Your turn?"),
+                           .content = [words = storyRequestWords(request)](QWidget* parent) {
+                               return VeltoDialogFrame::words(words, parent);
+                           },
+                           .actions = {DialogAction::closing(QStringLiteral("Not now"), DialogButtonKind::text, false),
+                                       DialogAction::closing(QStringLiteral("I\u2019ll do it"), DialogButtonKind::filled,
+                                                             true)},
+                           .dismissible = false};
+    Navigator* navigator = NavHistory::navigator();
+    if (!navigator) navigator = Navigator::of(context);
+    bool answer = false;
+    if (navigator) {
+        auto route = veltoDialogRoute(std::move(parts), navigator);
+        route->setRefusesBack(true);
+        auto asking = navigator->push(std::move(route));
+        const std::optional<QVariant> chosen = co_await asking;
+        answer = chosen && chosen->toBool();
+    }
     if (watched) watched->respondToRequest(answer);
 }
 
