@@ -2,6 +2,7 @@
 
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/participant_colors.h"
+#include "session_share/src/ui/session_colours.h"
 #include "session_share/src/ui/session_chime.h"
 #include "session_share/src/ui/session_dialogs.h"
 #include "toolkit/src/navigator.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString nobodyHasIt = QStringLiteral("Nobody else here has that contact.");
 const QString speakingPerson = QStringLiteral("record_voice_over");
-constexpr int everyoneRow = -1;
 
 }  // namespace
 
@@ -34,6 +34,29 @@ QList<Participant> storyCandidates(const SessionController& controller, const Mu
     for (int position : contact.peers)
         if (position >= 0 && position < ready.size() && ready[position].present) candidates.append(ready[position]);
     return candidates;
+}
+
+ShowMenuSheet storyWhomSheet(const QWidget* context, const QString& name, const QList<Participant>& candidates) {
+    std::vector<VeltoMenuItem> rows;
+    for (int index = 0; index < candidates.size(); ++index)
+        rows.push_back({.icon = QStringLiteral("person"),
+                        .colour = ParticipantColors::seat(SessionController::seatFor(candidates[index].id), context),
+                        .title = candidates[index].name,
+                        .value = index});
+    rows.push_back({.icon = QStringLiteral("group"),
+                    .colour = QColor::fromRgba(sessionColours::storyRow),
+                    .title = QStringLiteral("Ask everyone who knows ") + name,
+                    .value = storyEveryoneRow});
+    return {.items = std::move(rows), .title = QStringLiteral("Who should talk about ") + name + u'?'};
+}
+
+ShowMenuSheet storyPromptSheet(const QString& title) {
+    const QColor colour = QColor::fromRgba(sessionColours::storyRow);
+    return {.items = {{.icon = speakingPerson, .colour = colour, .title = QStringLiteral("Tell a story about this person"),
+                       .value = int(StoryPrompt::tellStory)},
+                      {.icon = speakingPerson, .colour = colour, .title = QStringLiteral("How did you meet this person?"),
+                       .value = int(StoryPrompt::howYouMet)}},
+            .title = title};
 }
 
 QCoro::Task<> askAboutContact(QWidget* context, SessionController& controller, MutualContact contact) {
@@ -54,35 +77,18 @@ QCoro::Task<> askAboutContact(QWidget* context, SessionController& controller, M
     if (candidates.size() == 1) {
         person = candidates.front();
     } else {
-        std::vector<VeltoMenuItem> rows;
-        for (int index = 0; index < candidates.size(); ++index)
-            rows.push_back({.icon = QStringLiteral("person"),
-                            .colour = ParticipantColors::seat(SessionController::seatFor(candidates[index].id), context),
-                            .title = candidates[index].name,
-                            .value = index});
-        rows.push_back({.icon = QStringLiteral("group"),
-                        .colour = QColor::fromRgba(storyRowColour),
-                        .title = QStringLiteral("Ask everyone who knows ") + name,
-                        .value = everyoneRow});
-        auto choosing = showVeltoMenuSheet<int>(
-            context, {.items = std::move(rows), .title = QStringLiteral("Who should talk about ") + name + u'?'});
+        auto choosing = showVeltoMenuSheet<int>(context, storyWhomSheet(context, name, candidates));
         const std::optional<int> chosen = co_await choosing;
         if (!chosen || !shown || !watched) co_return;
-        if (*chosen != everyoneRow) {
+        if (*chosen != storyEveryoneRow) {
             if (*chosen < 0 || *chosen >= candidates.size()) co_return;
             person = candidates[*chosen];
         }
     }
 
-    const QColor colour = QColor::fromRgba(storyRowColour);
-    std::vector<VeltoMenuItem> prompts{
-        {.icon = speakingPerson, .colour = colour, .title = QStringLiteral("Tell a story about this person"),
-         .value = int(StoryPrompt::tellStory)},
-        {.icon = speakingPerson, .colour = colour, .title = QStringLiteral("How did you meet this person?"),
-         .value = int(StoryPrompt::howYouMet)}};
     const QString title = person ? QStringLiteral("Ask ") + person->name + QStringLiteral("\u2026")
                                  : QStringLiteral("Ask everyone who knows ") + name + QStringLiteral("\u2026");
-    auto prompting = showVeltoMenuSheet<int>(context, {.items = std::move(prompts), .title = title});
+    auto prompting = showVeltoMenuSheet<int>(context, storyPromptSheet(title));
     const std::optional<int> prompt = co_await prompting;
     if (!prompt || !shown || !watched) co_return;
     const QString digest = contact.digests.front();

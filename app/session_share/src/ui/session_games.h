@@ -5,8 +5,8 @@
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/story.h"
+#include "ui/src/velto_menu_sheet.h"
 
-#include <QColor>
 #include <QList>
 #include <qcoro/qcorotask.h>
 
@@ -16,12 +16,15 @@ namespace velto {
 
 class SessionController;
 
-// The colour of the game's own rows.
-inline constexpr QRgb storyRowColour = 0xFF00ACC1;
-
 // The present participants who have the contact: its positions in the list of participants whose
 // digests arrived, in order.
 QList<Participant> storyCandidates(const SessionController& controller, const MutualContact& contact);
+
+// The host's two menus: whom to ask (a candidate's index, or the everyone row) and what to ask
+// (a StoryPrompt).
+inline constexpr int storyEveryoneRow = -1;
+ShowMenuSheet storyWhomSheet(const QWidget* context, const QString& name, const QList<Participant>& candidates);
+ShowMenuSheet storyPromptSheet(const QString& title);
 
 QCoro::Task<> askAboutContact(QWidget* context, SessionController& controller, MutualContact contact);
 // Completes once the answer was given to the controller.

@@ -4,6 +4,7 @@
 
 #include "session_screen_fixture.h"
 #include "session_share/src/ui/participant_colors.h"
+#include "session_share/src/ui/session_colours.h"
 #include "toolkit_core/src/debug_line.h"
 #include "ui/src/velto_menu_sheet.h"
 
@@ -67,7 +68,7 @@ TEST_F(SessionGamesTest, TheWhomMenuOffersEveryCandidateInSeatColoursAndEveryone
     QList<QColor> colours;
     for (auto* tile : window.window.findChildren<VeltoMenuTile*>()) colours.append(tile->item().colour.value_or(QColor()));
     EXPECT_EQ(colours, (QList<QColor>{ParticipantColors::seat(1, false), ParticipantColors::seat(2, false),
-                                      QColor::fromRgba(storyRowColour)}));
+                                      QColor::fromRgba(sessionColours::storyRow)}));
     probe.click("Ask everyone who knows Zed");
     ASSERT_TRUE(showsSoon(QStringLiteral("Ask everyone who knows Zed\u2026")));
     probe.click("Tell a story about this person");
