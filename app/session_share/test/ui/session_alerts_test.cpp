@@ -5,6 +5,7 @@
 #include "members/src/member_profiles.h"
 #include "platform/src/preferences.h"
 #include "session_screen_fixture.h"
+#include "toolkit/src/navigator.h"
 
 namespace velto {
 namespace {
@@ -49,6 +50,19 @@ TEST_F(SessionAlertsTest, TakingTheQueuedPokeBackRemovesItAtTheOtherEnd) {
     press("Take it back");
     ASSERT_TRUE(goneSoon("Not read yet"));
     EXPECT_TRUE(ana.messageQueue().isEmpty());
+}
+
+TEST_F(SessionAlertsTest, WithoutAContextAPokeWaitsForTheNextChange) {
+    SessionController& ana = join("Ana");
+    Navigator::setRoot(nullptr);
+    poke(ana, "early", "Hosty");
+    alerts.watch(&host());
+    session.settle();
+    EXPECT_FALSE(probe.shows("early"));
+    Navigator::setRoot(window.nav);
+    poke(ana, "later", "Hosty");
+    ASSERT_TRUE(showsSoon("early"));
+    EXPECT_TRUE(probe.shows("One more message is waiting."));
 }
 
 TEST_F(SessionAlertsTest, AnotherControllerIsNotHeldUpByTheOldOnesDialog) {
