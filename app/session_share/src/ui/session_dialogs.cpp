@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace velto {
@@ -86,6 +87,8 @@ void sessionButton(QPushButton* button, const QString& icon) {
         button->setIcon(QIcon(VeltoIcons::pixmap(icon, 18, theme.scheme.onPrimary)));
         button->setIconSize(QSize(18, 18));
     }
+    // The icon takes room the label was measured without.
+    button->setMinimumWidth(std::max(sessionButtonWidth, button->sizeHint().width()));
 }
 
 DialogAction sessionAction(QString label, QVariant value) {
@@ -244,6 +247,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
         message->setAccessibleName(QStringLiteral("Message"));
         message->setPlaceholderText(QStringLiteral("Who you are, and why"));
         message->setPlainText(QStringLiteral("Be my Velto One friend?"));
+        message->setFont(theme.text.bodyLarge.fontFor(parent));
         message->setTabChangesFocus(true);
         const int line = message->fontMetrics().lineSpacing();
         message->setMinimumHeight(2 * line + 16);
@@ -268,7 +272,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
             auto* switchLabel =
                 textLabel(QStringLiteral("Send my profile picture"), theme.text.bodyLarge.withColour(theme.scheme.onSurface),
                           body);
-            row->addWidget(switchLabel, 1);
+            row->addWidget(switchLabel, 1, Qt::AlignVCenter);
             auto* toggle = new ToggleSwitch(true, body);
             toggle->setAccessibleName(QStringLiteral("Send my profile picture"));
             row->addWidget(toggle);

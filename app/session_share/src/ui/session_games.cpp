@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace velto {
 
@@ -137,7 +138,12 @@ QCoro::Task<> showStoryAnnouncement(const QWidget* context, StoryAnnouncement an
     VeltoDialogParts parts;
     parts.builder = [announcement](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
-        auto* sentence = new QLabel(announcement.sentence(), parent);
+        // In a box of its own: the frame gives a bare label the look of plain words.
+        auto* body = new QWidget(parent);
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* sentence = new QLabel(announcement.sentence(), body);
+        column->addWidget(sentence);
         sentence->setWordWrap(true);
         sentence->setTextFormat(Qt::PlainText);
         sentence->setAlignment(Qt::AlignCenter);
@@ -146,7 +152,7 @@ QCoro::Task<> showStoryAnnouncement(const QWidget* context, StoryAnnouncement an
             {.icon = DialogIcon{.glyph = announcement.mine ? QStringLiteral("notifications_active")
                                                            : QStringLiteral("campaign")},
              .title = announcement.mine ? QStringLiteral("Over to you") : QStringLiteral("Listen up"),
-             .content = sentence,
+             .content = body,
              .actions = {sessionAction(QStringLiteral("Got it"), true)}},
             parent);
     };
