@@ -2,26 +2,12 @@
 // to the member's own other devices on the Yourself page.
 #include "chat_simple/src/models/chat_thread.h"
 #include "chat_ui/src/chats/yourself_page.h"
-#include "chat_ui/src/page/velto_chat_page.h"
+#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "session_share/src/ui/session_alerts.h"
-#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {
-
-namespace {
-
-QCoro::Task<> openMembersChat(QWidget* context, qint64 userId) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) co_return;
-    VeltoChatPage page;
-    page.userId = userId;
-    auto opening = page.open(navigator);
-    co_await opening;
-}
-
-}  // namespace
 
 SubsystemWiring sessionScreensWiring() {
     using wiring::set;
@@ -29,7 +15,7 @@ SubsystemWiring sessionScreensWiring() {
             {
                 set(VELTO_SLOT(SessionAlerts::hooks.openChat),
                     std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
-                        startTask(QStringLiteral("session chat"), openMembersChat(context, userId));
+                        startTask(QStringLiteral("session chat"), friendFlows::openChatWith(context, userId));
                     })),
                 set(VELTO_SLOT(SessionAlerts::hooks.openOwnDevices), std::function<void(QWidget*)>([](QWidget* context) {
                         startTask(QStringLiteral("session own devices"),
