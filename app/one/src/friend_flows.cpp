@@ -13,8 +13,6 @@
 
 namespace velto::friendFlows {
 
-namespace {
-
 QCoro::Task<> openChatWith(QWidget* context, qint64 userId) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
@@ -23,8 +21,6 @@ QCoro::Task<> openChatWith(QWidget* context, qint64 userId) {
     auto opening = page.open(navigator);
     co_await opening;
 }
-
-}  // namespace
 
 void addFriend(QWidget* context) {
     startTask(QStringLiteral("add friend"),

@@ -32,6 +32,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "notes/src/services/notes.h"
 #include "pin_qr/src/pin_qr_page.h"
+#include "platform/src/haptics.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
@@ -52,6 +53,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openAppSettings), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
+        waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
 
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),

@@ -59,6 +59,8 @@
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
 #include "notes/src/services/notes.h"
+#include "platform/src/haptics.h"
+#include "session_share/src/ui/session_alerts.h"
 #include "one/src/camera_share.h"
 #include "one/src/settings_page.h"
 #include "one/src/signed_in_layer.h"
@@ -163,6 +165,8 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(MinuteTranscriber);
     VELTO_HOOKS_OF(MutualLocations);
     VELTO_HOOKS_OF(Notes);
+    VELTO_HOOKS_OF(Haptics);
+    VELTO_HOOKS_OF(SessionAlerts);
     VELTO_HOOKS_OF(OpenFileDialog);
     VELTO_HOOKS_OF(PageMediaSends);
     VELTO_HOOKS_OF(PhotoEditorFaces);

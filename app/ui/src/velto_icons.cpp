@@ -79,6 +79,8 @@ const QHash<QString, char16_t>& codePoints() {
         {"info", 0xe88e}, {"location_searching", 0xe1b7}, {"admin_panel_settings", 0xef3d},
         {"notifications_off", 0xe7f6}, {"phone_disabled", 0xe9cc}, {"block", 0xe14b}, {"delete_sweep", 0xe16c},
         {"delete_outline", 0xe92e},
+        // The session dialogs and the story game.
+        {"notifications_active", 0xe7f7}, {"how_to_reg", 0xe174},
         // Device approval, the encryption card and the member-state bars.
         {"verified_user", 0xe8e8}, {"enhanced_encryption", 0xe63f}, {"error", 0xe000}, {"warning", 0xe002},
         {"no_encryption", 0xe641}, {"gpp_maybe", 0xf014}, {"qr_code_scanner", 0xf206}, {"upload", 0xf09b},

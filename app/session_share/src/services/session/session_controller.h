@@ -153,6 +153,9 @@ public:
     bool isFull() const { return seating_.isFull(); }
     const QString& ownSeatId() const { return ownSeat_; }
     int mySeat() const { return seatFor(ownSeat_); }
+    // This member's account user id while signed in, else 0; and the user id a participant goes by.
+    qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
+    qint64 userIdOf(const Participant& participant) const { return participant.userId; }
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }

@@ -1,0 +1,27 @@
+// The session screens' ways out of a session: a participant's conversation page, and the thread
+// to the member's own other devices on the Yourself page.
+#include "chat_simple/src/models/chat_thread.h"
+#include "chat_ui/src/chats/yourself_page.h"
+#include "one/src/friend_flows.h"
+#include "one/src/service_wiring.h"
+#include "session_share/src/ui/session_alerts.h"
+#include "toolkit_core/src/tasks.h"
+
+namespace velto {
+
+SubsystemWiring sessionScreensWiring() {
+    using wiring::set;
+    return {QStringLiteral("session share screens"),
+            {
+                set(VELTO_SLOT(SessionAlerts::hooks.openChat),
+                    std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                        startTask(QStringLiteral("session chat"), friendFlows::openChatWith(context, userId));
+                    })),
+                set(VELTO_SLOT(SessionAlerts::hooks.openOwnDevices), std::function<void(QWidget*)>([](QWidget* context) {
+                        startTask(QStringLiteral("session own devices"),
+                                  YourselfPage::openThread(context, ChatThread::otherDevices));
+                    })),
+            }};
+}
+
+}  // namespace velto

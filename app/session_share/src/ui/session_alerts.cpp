@@ -1,0 +1,212 @@
+#include "session_share/src/ui/session_alerts.h"
+
+#include "members/src/member_profiles.h"
+#include "session_share/src/services/session/session_controller.h"
+#include "session_share/src/ui/session_dialogs.h"
+#include "session_share/src/ui/session_games.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/still_shown.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/notification_bar.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace velto {
+
+namespace {
+
+const QString area = QStringLiteral("session alerts");
+
+// The participant as the controller knows them now, or as given when it no longer lists them.
+Participant current(const SessionController& controller, const Participant& participant) {
+    for (const Participant& one : controller.participants())
+        if (one.id == participant.id) return one;
+    return participant;
+}
+
+}  // namespace
+
+SessionAlerts& SessionAlerts::instance() {
+    static SessionAlerts* alerts = new SessionAlerts;
+    return *alerts;
+}
+
+void SessionAlerts::watch(SessionController* controller, QWidget* fallback) {
+    if (fallback) fallback_ = fallback;
+    if (!controller || controller == watched_) return;
+    if (listening_) disconnect(listening_);
+    watched_ = controller;
+    talkOpen_ = false;
+    gameOpen_ = false;
+    lastDetail_.reset();
+    listening_ = connect(controller, &Listenable::changed, this, &SessionAlerts::check);
+    QPointer<SessionController> started(controller);
+    QTimer::singleShot(0, this, [this, started] {
+        if (started && started == watched_) check();
+    });
+}
+
+void SessionAlerts::forget(SessionController* controller) {
+    if (!controller || controller != watched_) return;
+    disconnect(listening_);
+    watched_ = nullptr;
+    talkOpen_ = false;
+    gameOpen_ = false;
+}
+
+SessionController* SessionAlerts::watched() const { return watched_.data(); }
+
+void SessionAlerts::dropFallback(QWidget* context) {
+    if (context && fallback_ == context) fallback_ = nullptr;
+}
+
+QWidget* SessionAlerts::dialogsContext() const {
+    if (Navigator* root = NavHistory::navigator()) return root;
+    return fallback_.data();
+}
+
+QWidget* SessionAlerts::bannerContext() const {
+    if (Navigator* root = NavHistory::navigator(); root && root->overlay()) return root;
+    return fallback_.data();
+}
+
+void SessionAlerts::banner(const QString& text) {
+    if (QWidget* context = bannerContext()) NotificationBar::show(context, text);
+}
+
+void SessionAlerts::check() {
+    SessionController* controller = watched_;
+    if (!controller) return;
+    const std::optional<QString> detail = controller->detailText();
+    if (detail != lastDetail_) {
+        lastDetail_ = detail;
+        // What the host hears back from its story questions.
+        if (detail && controller->role() == SessionRole::hub &&
+            (*detail == QLatin1String("Nobody took that one") || detail->endsWith(QLatin1String(" passed on that one"))))
+            banner(*detail + u'.');
+    }
+    if (!dialogsContext()) return;
+    if (controller->message() && !talkOpen_) {
+        talkOpen_ = true;
+        startTask(area, readPoke(controller, *controller->message()));
+        return;
+    }
+    if (controller->queuedNotice() && !talkOpen_) {
+        talkOpen_ = true;
+        startTask(area, answerQueued(controller, *controller->queuedNotice()));
+        return;
+    }
+    if (gameOpen_) return;
+    if (controller->storyRequest()) {
+        gameOpen_ = true;
+        startTask(area, askStory(controller, *controller->storyRequest()));
+    } else if (controller->announcement()) {
+        gameOpen_ = true;
+        const StoryAnnouncement announcement = *controller->announcement();
+        controller->clearAnnouncement();
+        startTask(area, announce(controller, announcement));
+    }
+}
+
+QCoro::Task<> SessionAlerts::readPoke(QPointer<SessionController> controller, ChatMessage poke) {
+    QPointer<QWidget> context = dialogsContext();
+    auto showing = showIncomingSessionMessage(context, poke, *controller, [controller] {
+        return controller ? controller->messageQueue().size() : qsizetype(0);
+    });
+    const SessionMessageChoice choice = co_await showing;
+    if (choice == SessionMessageChoice::reply && context && controller && controller == watched_) {
+        for (const Participant& sender : controller->participants()) {
+            if (sender.id != poke.from) continue;
+            auto replying = pingParticipant(context, *controller, sender);
+            co_await replying;
+            break;
+        }
+    }
+    if (!controller || controller != watched_) co_return;
+    talkOpen_ = false;
+    controller->clearMessage();
+    if (!controller->message()) check();
+}
+
+QCoro::Task<> SessionAlerts::answerQueued(QPointer<SessionController> controller, QueuedNotice notice) {
+    auto asking = askToLeaveQueued(dialogsContext(), notice);
+    const bool leave = co_await asking;
+    if (!controller || controller != watched_) co_return;
+    talkOpen_ = false;
+    if (leave) controller->clearQueuedNotice();
+    else controller->dropQueuedMessage();
+    check();
+}
+
+QCoro::Task<> SessionAlerts::askStory(QPointer<SessionController> controller, StoryRequest request) {
+    auto asking = showStoryRequest(dialogsContext(), request, *controller);
+    co_await asking;
+    if (controller && controller == watched_) gameOpen_ = false;
+}
+
+QCoro::Task<> SessionAlerts::announce(QPointer<SessionController> controller, StoryAnnouncement announcement) {
+    auto showing = showStoryAnnouncement(dialogsContext(), announcement);
+    co_await showing;
+    if (!controller || controller != watched_) co_return;
+    gameOpen_ = false;
+    check();
+}
+
+QCoro::Task<> SessionAlerts::pingParticipant(QWidget* context, SessionController& controller,
+                                             std::optional<Participant> participant) {
+    if (participant) {
+        participant = current(controller, *participant);
+        if (!participant->present) {
+            NotificationBar::show(context, participant->name + QStringLiteral(" has left the session."));
+            co_return;
+        }
+    }
+    QPointer<SessionController> watched(&controller);
+    StillShown shown(context);
+    auto asking =
+        composeSessionMessage(context, participant ? participant->name : QStringLiteral("everyone"), !participant);
+    const std::optional<QString> text = co_await asking;
+    if (!text || !shown || !watched) co_return;
+    watched->sendMessage(*text, participant ? &*participant : nullptr);
+    NotificationBar::show(context, participant ? QStringLiteral("Sent to ") + participant->name + u'.'
+                                               : QStringLiteral("Sent to everyone."));
+}
+
+QCoro::Task<> SessionAlerts::chatWithParticipant(QWidget* context, SessionController& controller,
+                                                 Participant participant) {
+    const qint64 userId = controller.userIdOf(participant);
+    const qint64 own = controller.ownUserId();
+    if (userId >= 1 && userId != own && hooks.openChat) {
+        hooks.openChat(context, userId);
+        co_return;
+    }
+    if (userId >= 1 && userId == own && hooks.openOwnDevices) {
+        hooks.openOwnDevices(context);
+        co_return;
+    }
+    auto poking = pingParticipant(context, controller, participant);
+    co_await poking;
+}
+
+QCoro::Task<std::optional<QString>> SessionAlerts::linkNewFriend(SessionController& controller, QString number,
+                                                                 qint64 userId) {
+    if (userId <= 0 || number.trimmed().isEmpty()) co_return std::nullopt;
+    try {
+        const std::optional<ContactEntry> contact = controller.contactFor(number);
+        if (!contact || contact->id.isEmpty()) co_return std::nullopt;
+        auto reading = MemberContacts::of(userId);
+        const std::optional<LinkedContact> linked = co_await reading;
+        if (linked && linked->id == contact->id) co_return std::nullopt;
+        auto linking = MemberContacts::link(userId, LinkedContact{.id = contact->id, .name = contact->name});
+        co_await linking;
+        co_return contact->name;
+    } catch (...) {
+        debugLine(QStringLiteral("link new friend: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace velto

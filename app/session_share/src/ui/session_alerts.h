@@ -1,0 +1,76 @@
+#pragma once
+// The one watcher of the current session: it turns what the session holds for the member into
+// banners and dialogs over the root navigator wherever the member is in the app. Talk dialogs
+// (a poke, then a friend request, then a queued-poke notice) open one at a time; a game dialog
+// opens apart from them. It also holds the person actions that several session screens share.
+#include "session_share/src/models/chat_message.h"
+#include "session_share/src/models/participant.h"
+#include "session_share/src/models/story.h"
+#include "toolkit_core/src/hooks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace velto {
+
+class SessionController;
+
+class SessionAlerts : public QObject {
+    Q_OBJECT
+public:
+    // The contacts add-on's ways out of a session: a member's conversation page, and the thread
+    // to the member's own other devices on the Yourself page.
+    struct Hooks {
+        std::function<void(QWidget* context, qint64 userId)> openChat;
+        std::function<void(QWidget* context)> openOwnDevices;
+        VELTO_HOOK_FIELDS(openChat, openOwnDevices)
+    };
+    static inline Hooks hooks;
+
+    static SessionAlerts& instance();
+
+    // Starts watching the controller (a fallback context is remembered first, when given); a
+    // controller already watched changes nothing more.
+    void watch(SessionController* controller, QWidget* fallback = nullptr);
+    void forget(SessionController* controller);
+    void dropFallback(QWidget* context);
+    SessionController* watched() const;
+
+    // The root navigator when there is one, else the fallback; none without either.
+    QWidget* dialogsContext() const;
+    QWidget* bannerContext() const;
+
+    // Pokes one person, or everyone without one; a person who left is told about instead.
+    static QCoro::Task<> pingParticipant(QWidget* context, SessionController& controller,
+                                         std::optional<Participant> participant);
+    // The person's chat, the member's own devices' thread, or else a poke.
+    static QCoro::Task<> chatWithParticipant(QWidget* context, SessionController& controller, Participant participant);
+    // Links a new friend to this device's contact of that number; the contact's name, or none.
+    // Only for numbers this device knows itself, never one that a peer's frame carried.
+    static QCoro::Task<std::optional<QString>> linkNewFriend(SessionController& controller, QString number,
+                                                             qint64 userId);
+
+private:
+    SessionAlerts() = default;
+    void check();
+    void banner(const QString& text);
+    QCoro::Task<> readPoke(QPointer<SessionController> controller, ChatMessage poke);
+    QCoro::Task<> answerQueued(QPointer<SessionController> controller, QueuedNotice notice);
+    QCoro::Task<> askStory(QPointer<SessionController> controller, StoryRequest request);
+    QCoro::Task<> announce(QPointer<SessionController> controller, StoryAnnouncement announcement);
+
+    QPointer<SessionController> watched_;
+    QPointer<QWidget> fallback_;
+    QMetaObject::Connection listening_;
+    bool talkOpen_ = false;
+    bool gameOpen_ = false;
+    std::optional<QString> lastDetail_;
+};
+
+}  // namespace velto

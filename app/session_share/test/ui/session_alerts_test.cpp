@@ -1,0 +1,174 @@
+// The session alerts with real controllers: what waits on the watched session shows as dialogs
+// one at a time in their order, the host's game details as banners, and the person actions.
+#include "session_share/src/ui/session_alerts.h"
+
+#include "members/src/member_profiles.h"
+#include "platform/src/preferences.h"
+#include "session_screen_fixture.h"
+#include "toolkit/src/navigator.h"
+
+namespace velto {
+namespace {
+
+using namespace testing_support;
+
+class SessionAlertsTest : public SessionScreenTest {
+protected:
+    SessionAlerts& alerts = SessionAlerts::instance();
+};
+
+TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
+    SessionController& ana = join("Ana");
+    poke(ana, "first", "Hosty");
+    poke(ana, "second", "Hosty");
+    poke(host(), "are you there", "Ana");
+    poke(host(), "hello?", "Ana");
+    ASSERT_TRUE(host().queuedNotice());
+
+    alerts.watch(&host());
+    ASSERT_TRUE(showsSoon("first"));
+    EXPECT_TRUE(probe.shows("One more message is waiting."));
+    EXPECT_FALSE(probe.shows("Not read yet"));
+    press("Close");
+    ASSERT_TRUE(showsSoon("second"));
+    EXPECT_FALSE(probe.shows("Not read yet"));
+    press("Close");
+    ASSERT_TRUE(showsSoon("Not read yet"));
+    EXPECT_FALSE(host().message());
+    probe.press(Qt::Key_Escape);
+    session.settle();
+    ASSERT_TRUE(goneSoon("Not read yet"));
+    EXPECT_FALSE(host().queuedNotice());
+    EXPECT_EQ(ana.messageQueue().size(), 1);  // left queued
+}
+
+TEST_F(SessionAlertsTest, TakingTheQueuedPokeBackRemovesItAtTheOtherEnd) {
+    SessionController& ana = join("Ana");
+    poke(host(), "are you there", "Ana");
+    poke(host(), "hello?", "Ana");
+    alerts.watch(&host());
+    press("Take it back");
+    ASSERT_TRUE(goneSoon("Not read yet"));
+    EXPECT_TRUE(ana.messageQueue().isEmpty());
+}
+
+TEST_F(SessionAlertsTest, WithoutAContextAPokeWaitsForTheNextChange) {
+    SessionController& ana = join("Ana");
+    Navigator::setRoot(nullptr);
+    poke(ana, "early", "Hosty");
+    alerts.watch(&host());
+    session.settle();
+    EXPECT_FALSE(probe.shows("early"));
+    Navigator::setRoot(window.nav);
+    poke(ana, "later", "Hosty");
+    ASSERT_TRUE(showsSoon("early"));
+    EXPECT_TRUE(probe.shows("One more message is waiting."));
+}
+
+TEST_F(SessionAlertsTest, AnotherControllerIsNotHeldUpByTheOldOnesDialog) {
+    SessionController& ana = join("Ana");
+    poke(ana, "from Ana", "Hosty");
+    alerts.watch(&host());
+    ASSERT_TRUE(showsSoon("from Ana"));
+    poke(host(), "from the host", "Ana");
+    alerts.watch(&ana);
+    ASSERT_TRUE(showsSoon("from the host"));
+    EXPECT_TRUE(probe.shows("Poke from Hosty"));
+}
+
+TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
+    SessionController& ana = join("Ana");
+    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    alerts.watch(&host());
+    alerts.watch(&host());
+    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
+    session.settle();
+    ana.respondToRequest(false);
+    session.settle();
+    ASSERT_TRUE(bannerSoon("Ana passed on that one."));
+    NotificationBar::hide("Ana passed on that one.");
+    poke(ana, "sorry", "Hosty");  // the host's controller changes, its detail stays
+    ASSERT_TRUE(showsSoon("sorry"));
+    EXPECT_FALSE(NotificationBar::showing("Ana passed on that one."));
+}
+
+TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
+    SessionController& ana = join("Ana");
+    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    poke(host(), "story time", "Ana");
+    alerts.watch(&ana);
+    ASSERT_TRUE(showsSoon("story time"));
+    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::howYouMet);
+    session.settle();
+    ASSERT_TRUE(showsSoon("Your turn?"));
+    EXPECT_TRUE(probe.shows("Hosty would like you to tell the group how you met Zed."));
+    press(QStringLiteral("I\u2019ll do it"));
+    session.settle();
+    // The teller's own announcement follows once the question is answered.
+    ASSERT_TRUE(showsSoon("Over to you"));
+    EXPECT_FALSE(ana.announcement());
+}
+
+TEST_F(SessionAlertsTest, ReplyingPokesTheSenderBackUnlessTheyLeft) {
+    SessionController& ana = join("Ana");
+    poke(ana, "ping", "Hosty");
+    alerts.watch(&host());
+    press("Reply");
+    ASSERT_TRUE(showsSoon("Poke Ana"));
+    ASSERT_TRUE(probe.type("Say something", "pong"));
+    press("Send");
+    EXPECT_TRUE(bannerSoon("Sent to Ana."));
+    session.settle();
+    ASSERT_TRUE(ana.message());
+    EXPECT_EQ(ana.message()->text, QStringLiteral("pong"));
+
+    poke(ana, "bye now", "Hosty");
+    ASSERT_TRUE(showsSoon("bye now"));
+    watch(ana.leave());
+    session.settle();
+    press("Reply");
+    EXPECT_TRUE(bannerSoon("Ana has left the session."));
+    EXPECT_FALSE(probe.shows("Poke Ana"));
+}
+
+TEST_F(SessionAlertsTest, ChatGoesToTheChatTheOwnDevicesOrElseAPoke) {
+    join("Mia");
+    join("Bo");
+    join("Cy");
+    QStringList opened;
+    SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { opened.append("chat " + QString::number(userId)); };
+    SessionAlerts::hooks.openOwnDevices = [&](QWidget*) { opened.append("own devices"); };
+    for (const char* name : {"Mia", "Bo"})
+        watch(SessionAlerts::chatWithParticipant(window.home, host(), seatOf(host(), name)));
+    EXPECT_EQ(opened, (QStringList{"own devices", "chat 9"}));
+
+    watch(SessionAlerts::chatWithParticipant(window.home, host(), seatOf(host(), "Cy")));
+    EXPECT_TRUE(showsSoon("Poke Cy"));
+}
+
+TEST_F(SessionAlertsTest, ANewFriendIsLinkedOnceToTheContactOfAKnownNumber) {
+    MemberContacts::unlink(41);
+    struct Case {
+        QString number;
+        qint64 userId;
+        std::optional<QString> linked;
+    };
+    const Case cases[] = {{"+15550000000", 41, QStringLiteral("Zed")},
+                          {"+15550000000", 41, std::nullopt},  // already linked to Zed
+                          {"+15550000000", 0, std::nullopt},
+                          {"", 42, std::nullopt},
+                          {"+15559999999", 42, std::nullopt}};
+    for (const Case& one : cases) {
+        auto linking = finish(SessionAlerts::linkNewFriend(host(), one.number, one.userId));
+        ASSERT_TRUE(linking->value) << one.number.toStdString();
+        EXPECT_EQ(*linking->value, one.linked) << one.number.toStdString() << " " << one.userId;
+    }
+    const std::optional<LinkedContact> kept = MemberContacts::of(Preferences::instance(), 41);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name, QStringLiteral("Zed"));
+    EXPECT_FALSE(MemberContacts::of(Preferences::instance(), 42));
+    MemberContacts::unlink(41);
+}
+
+}  // namespace
+}  // namespace velto
