@@ -3,9 +3,7 @@
 #include "broadcast/src/ui/broadcast_actions.h"
 
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "navigator_window.h"
-#include "screen_probe.h"
-#include "services/posts_fixture.h"
+#include "post_screen_fixture.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_colours.h"
@@ -19,26 +17,8 @@ using namespace velto::testing_support;
 
 namespace {
 
-class PostActionsTest : public PostsTest {
+class PostActionsTest : public PostScreenTest {
 protected:
-    void SetUp() override {
-        PostsTest::SetUp();
-        posts = makePosts();
-        window = std::make_unique<NavigatorWindow>();
-        probe = std::make_unique<ScreenProbe>(&window->window);
-    }
-    void TearDown() override {
-        probe.reset();
-        window.reset();
-        PostsTest::TearDown();
-    }
-    // Robin's own post, as the service lists it.
-    Broadcast ownPost() {
-        post(robinId, 5);
-        finish(posts->refresh());
-        EXPECT_EQ(posts->mine().size(), 1);
-        return posts->mine().value(0);
-    }
     // Presses the question's button of that name. The calls run on the real clock, so the waits
     // turn the event loop rather than the probe's virtual clock.
     void answer(const QString& label) {
@@ -48,8 +28,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !probe->shows("Delete this post?"); }));
     }
 
-    std::unique_ptr<NavigatorWindow> window;
-    std::unique_ptr<ScreenProbe> probe;
 };
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include "app/places/test/fake_geolocation.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/media_thumb.h"
-#include "navigator_window.h"
-#include "screen_probe.h"
-#include "services/posts_fixture.h"
+#include "post_screen_fixture.h"
 #include "services/upload_files.h"
 #include "toolkit/src/text_controller.h"
 #include "ui/src/notification_bar.h"
@@ -24,21 +22,8 @@ using namespace velto::testing_support;
 
 namespace {
 
-class ComposerTest : public PostsTest {
+class ComposerTest : public PostScreenTest {
 protected:
-    void SetUp() override {
-        PostsTest::SetUp();
-        posts = makePosts();
-        window = std::make_unique<NavigatorWindow>();
-        probe = std::make_unique<ScreenProbe>(&window->window);
-    }
-    void TearDown() override {
-        window->closePages();
-        probe.reset();
-        window.reset();
-        PostsTest::TearDown();
-    }
-
     std::shared_ptr<Outcome<void>> open(BroadcastComposeSheet input = {}) {
         auto shown = watch(showBroadcastComposer(window->home, std::move(input), *posts));
         EXPECT_TRUE(waitUntil([&] { return composer() != nullptr; }));
@@ -101,16 +86,8 @@ protected:
     bool said(const QString& text) { return waitUntil([&] { return NotificationBar::lastLoggedText() == text; }); }
     int postCalls() const { return int(service.requestsTo("POST", "/api/statuses").size()); }
     QString fieldsOf(const LoggedRequest& call) const { return QString::fromUtf8(call.body); }
-    Broadcast ownPost(Json fields = Json::object()) {
-        post(robinId, 5, std::move(fields));
-        finish(posts->refresh());
-        EXPECT_EQ(posts->mine().size(), 1);
-        return posts->mine().value(0);
-    }
 
     UploadFiles files{dir.path()};
-    std::unique_ptr<NavigatorWindow> window;
-    std::unique_ptr<ScreenProbe> probe;
 };
 
 }  // namespace

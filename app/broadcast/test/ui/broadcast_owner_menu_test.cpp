@@ -3,9 +3,7 @@
 #include "broadcast/src/ui/broadcast_owner_menu.h"
 
 #include "broadcast/src/ui/broadcast_composer.h"
-#include "navigator_window.h"
-#include "screen_probe.h"
-#include "services/posts_fixture.h"
+#include "post_screen_fixture.h"
 #include "ui/src/velto_menu.h"
 
 #include <QTest>
@@ -16,26 +14,8 @@ using namespace velto::testing_support;
 
 namespace {
 
-class OwnerMenuTest : public PostsTest {
+class OwnerMenuTest : public PostScreenTest {
 protected:
-    void SetUp() override {
-        PostsTest::SetUp();
-        posts = makePosts();
-        window = std::make_unique<NavigatorWindow>();
-        probe = std::make_unique<ScreenProbe>(&window->window);
-    }
-    void TearDown() override {
-        window->closePages();
-        probe.reset();
-        window.reset();
-        PostsTest::TearDown();
-    }
-    Broadcast ownPost() {
-        post(robinId, 5);
-        finish(posts->refresh());
-        EXPECT_EQ(posts->mine().size(), 1);
-        return posts->mine().value(0);
-    }
     BroadcastOwnerMenu* place(const Broadcast& post) {
         auto* menu = new BroadcastOwnerMenu(post, Qt::white, *posts, window->home);
         menu->move(300, 10);
@@ -62,8 +42,6 @@ protected:
         ADD_FAILURE() << "no row " << label.toStdString();
     }
 
-    std::unique_ptr<NavigatorWindow> window;
-    std::unique_ptr<ScreenProbe> probe;
 };
 
 }  // namespace

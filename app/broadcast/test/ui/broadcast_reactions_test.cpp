@@ -4,9 +4,7 @@
 #include "broadcast/src/ui/broadcast_reactions.h"
 
 #include "account/src/services/appear_offline.h"
-#include "navigator_window.h"
-#include "screen_probe.h"
-#include "services/posts_fixture.h"
+#include "post_screen_fixture.h"
 #include "toolkit/src/ui/chip.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
@@ -24,15 +22,12 @@ namespace {
 const QString lol = QStringLiteral("\U0001F602"), like = QStringLiteral("\U0001F44D"), heart = QStringLiteral("\u2764\uFE0F"),
               fire = QStringLiteral("\U0001F525");
 
-class ReactionsTest : public PostsTest {
+class ReactionsTest : public PostScreenTest {
 protected:
     void SetUp() override {
-        PostsTest::SetUp();
-        posts = makePosts();
+        PostScreenTest::SetUp();
         offline = std::make_unique<AppearOffline>(*account, prefs);
         finish(offline->load());
-        window = std::make_unique<NavigatorWindow>();
-        probe = std::make_unique<ScreenProbe>(&window->window);
         sam = friendOfRobin("sal");
         loadFriends();
     }
@@ -42,7 +37,7 @@ protected:
         probe.reset();
         window.reset();
         offline.reset();
-        PostsTest::TearDown();
+        PostScreenTest::TearDown();
     }
 
     // Sam's post as Robin's feed gets it.
@@ -107,8 +102,6 @@ protected:
     }
 
     std::unique_ptr<AppearOffline> offline;
-    std::unique_ptr<NavigatorWindow> window;
-    std::unique_ptr<ScreenProbe> probe;
     BroadcastReactionsRow* row = nullptr;
     QList<Broadcast> shown;
     qint64 sam = 0;

@@ -5,11 +5,9 @@
 
 #include "account/src/services/velto_pins.h"
 #include "members/src/member_pictures.h"
-#include "navigator_window.h"
 #include "profile/src/velto_profile.h"
-#include "screen_probe.h"
 #include "toolkit/src/ui/tooltip.h"
-#include "services/posts_fixture.h"
+#include "post_screen_fixture.h"
 #include "ui/src/notification_bar.h"
 
 #include <QCheckBox>
@@ -20,14 +18,8 @@ using namespace velto::testing_support;
 
 namespace {
 
-class RouteChoiceTest : public PostsTest {
+class RouteChoiceTest : public PostScreenTest {
 protected:
-    void SetUp() override {
-        PostsTest::SetUp();
-        posts = makePosts();
-        window = std::make_unique<NavigatorWindow>();
-        probe = std::make_unique<ScreenProbe>(&window->window);
-    }
     void TearDown() override {
         window->closePages();
         probe.reset();
@@ -37,7 +29,7 @@ protected:
         profile.reset();
         pictures.reset();
         pins.reset();
-        PostsTest::TearDown();
+        PostScreenTest::TearDown();
     }
     void makeProfile() {
         pins = std::make_unique<VeltoPins>(*account, prefs);
@@ -53,8 +45,6 @@ protected:
     QCheckBox* box(const QWidget* view) const { return view->findChild<QCheckBox*>(); }
     int ownListCalls() const { return int(service.requestsTo("GET", "/api/statuses/mine").size()); }
 
-    std::unique_ptr<NavigatorWindow> window;
-    std::unique_ptr<ScreenProbe> probe;
     std::unique_ptr<VeltoPins> pins;
     std::unique_ptr<MemberPictures> pictures;
     std::unique_ptr<VeltoProfile> profile;
