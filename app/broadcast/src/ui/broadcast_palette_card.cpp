@@ -4,6 +4,7 @@
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_icons.h"
@@ -60,21 +61,6 @@ private:
     QString icon_;
 };
 
-// A flat button in the primary colour.
-QPushButton* textButton(const QString& label, const QString& icon, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme.text.labelLarge.fontFor(parent));
-    button->setIcon(VeltoIcons::pixmap(icon, theme.metrics.spacing.l, theme.scheme.primary));
-    button->setMinimumHeight(kButtonHeight);
-    QPalette link = button->palette();
-    link.setColor(QPalette::ButtonText, theme.scheme.primary);
-    button->setPalette(link);
-    button->setAccessibleName(label);
-    return button;
-}
 
 }  // namespace
 
@@ -109,7 +95,8 @@ BroadcastPaletteCard::BroadcastPaletteCard(ContactPalette palette, ContactPalett
     auto* keep = new TonalButton(QStringLiteral("Use this palette"), QStringLiteral("done"), this);
     connect(keep, &QPushButton::clicked, this, [this] { use(); });
     actions->addWidget(keep, 1);
-    auto* copier = textButton(QStringLiteral("Copy"), QStringLiteral("content_copy"), this);
+    auto* copier = veltoLinkButton(QStringLiteral("Copy"), this, QStringLiteral("content_copy"));
+    copier->setMinimumHeight(kButtonHeight);
     connect(copier, &QPushButton::clicked, this, [this] { copy(); });
     actions->addWidget(copier);
     column->addLayout(actions);

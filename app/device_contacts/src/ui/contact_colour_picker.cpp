@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
@@ -86,13 +87,7 @@ ContactColourPicker::ContactColourPicker(const ContactColour& start, const QStri
     sliders_ = new VeltoColourSliders(fill_, [this](HslColour colour) { change(colour); }, this);
     column_->addWidget(sliders_);
 
-    suggest_ = new QPushButton(QStringLiteral("Suggest the outline again"), this);
-    suggest_->setFlat(true);
-    suggest_->setCursor(Qt::PointingHandCursor);
-    suggest_->setFont(theme.text.labelLarge.fontFor(this));
-    QPalette link = suggest_->palette();
-    link.setColor(QPalette::ButtonText, s.primary);
-    suggest_->setPalette(link);
+    suggest_ = veltoLinkButton(QStringLiteral("Suggest the outline again"), this);
     suggest_->setVisible(false);
     connect(suggest_, &QPushButton::clicked, this, [this] { followFill(); });
     column_->addWidget(suggest_, 0, Qt::AlignLeft);

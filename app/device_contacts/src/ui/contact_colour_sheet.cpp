@@ -11,6 +11,7 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
@@ -71,18 +72,6 @@ private:
     QColor colour_;
 };
 
-QPushButton* textButton(const QString& label, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme.text.labelLarge.fontFor(parent));
-    QPalette link = button->palette();
-    link.setColor(QPalette::ButtonText, theme.scheme.primary);
-    button->setPalette(link);
-    button->setAccessibleName(label);
-    return button;
-}
 
 }  // namespace
 
@@ -168,7 +157,7 @@ QWidget* ContactColourSheet::paletteRow(QWidget* parent) {
     name->setFont(theme.text.bodyMedium.withWeight(700).fontFor(row));
     name->setColour(theme.scheme.onSurface);
     line->addWidget(name, 1, Qt::AlignVCenter);
-    auto* list = textButton(QStringLiteral("Palettes"), row);
+    auto* list = veltoLinkButton(QStringLiteral("Palettes"), row);
     connect(list, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("contact colour sheet"), [this]() -> QCoro::Task<> {
             auto showing = guarded(this, showContactPalettes(this, false, palettes_));
@@ -176,7 +165,7 @@ QWidget* ContactColourSheet::paletteRow(QWidget* parent) {
         });
     });
     line->addWidget(list);
-    auto* edit = textButton(QStringLiteral("Edit palette"), row);
+    auto* edit = veltoLinkButton(QStringLiteral("Edit palette"), row);
     connect(edit, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("contact colour sheet"), [this]() -> QCoro::Task<> {
             auto editing = guarded(this, ContactPaletteEditor::open(this, palettes_.current(), palettes_));

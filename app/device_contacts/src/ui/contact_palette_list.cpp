@@ -8,6 +8,7 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_dialog.h"
@@ -27,19 +28,6 @@ namespace {
 
 constexpr int stripDot = 16;
 
-QPushButton* listButton(const QString& label, const QString& icon, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme.text.labelLarge.fontFor(parent));
-    button->setIcon(VeltoIcons::pixmap(icon, theme.metrics.spacing.l + theme.metrics.spacing.xs, theme.scheme.primary));
-    QPalette link = button->palette();
-    link.setColor(QPalette::ButtonText, theme.scheme.primary);
-    button->setPalette(link);
-    button->setAccessibleName(label);
-    return button;
-}
 
 }  // namespace
 
@@ -60,10 +48,11 @@ ContactPaletteList::ContactPaletteList(bool pick, ContactPalettes& palettes, QWi
 
     auto* buttons = new QWidget(this);
     auto* flow = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);
-    auto* fresh = listButton(QStringLiteral("New palette"), QStringLiteral("add"), buttons);
+    const int iconSize = theme.metrics.spacing.l + theme.metrics.spacing.xs;
+    auto* fresh = veltoLinkButton(QStringLiteral("New palette"), buttons, QStringLiteral("add"), iconSize);
     connect(fresh, &QPushButton::clicked, this, [this] { startNew(); });
     flow->addWidget(fresh);
-    auto* paste = listButton(QStringLiteral("Paste a palette"), QStringLiteral("content_paste"), buttons);
+    auto* paste = veltoLinkButton(QStringLiteral("Paste a palette"), buttons, QStringLiteral("content_paste"), iconSize);
     connect(paste, &QPushButton::clicked, this, [this] { this->paste(); });
     flow->addWidget(paste);
     column->addWidget(buttons);
