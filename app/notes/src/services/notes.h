@@ -160,6 +160,8 @@ public:
     // Deletions the service has not been told of: local id and the note's serverAt at the time
     // (empty for another member's note), in the order made.
     const std::vector<std::pair<QString, QString>>& pendingDeletions() const { return deletions_; }
+    // The signed-in member (0: nobody).
+    qint64 signedInId() const;
     // The account whose notes the store holds (0: none yet).
     qint64 accountId() const { return accountId_; }
     // Unsent notes of another account, kept here until that account signs in again.
@@ -194,7 +196,6 @@ private:
     void listenToAccount();
     void accountChanged();
     void keysArrived();
-    qint64 signedInId() const;
     QString token() const;
 
     QCoro::Task<> syncPass();
