@@ -11,6 +11,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -29,6 +30,7 @@
 #include "ui/src/velto_icons.h"
 
 #include <QApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -71,6 +73,21 @@ QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
+    return button;
+}
+
+// A flat button of an icon and its words.
+QToolButton* textButton(const QString& icon, const QString& label, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    const Theme& theme = Theme::of(parent);
+    button->setIcon(VeltoIcons::pixmap(icon, 20, theme.scheme.primary));
+    button->setText(label);
+    button->setAccessibleName(label);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    QPalette ink = button->palette();
+    ink.setColor(QPalette::ButtonText, theme.scheme.primary);
+    button->setPalette(ink);
     return button;
 }
 
@@ -460,8 +477,16 @@ QWidget* NoteEditorPage::wordsView(EditWords* words) {
     field->setReadOnly(!canEdit());
     field->setTabChangesFocus(true);
     VeltoText::body(this).applyTo(field);
-    field->setMinimumHeight(field->fontMetrics().lineSpacing() * 3);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // From one line, as tall as its lines.
+    const auto fit = [field] {
+        const int lines = std::max(1, int(field->document()->size().height()));
+        const int margins = int(field->document()->documentMargin() * 2) + field->frameWidth() * 2;
+        field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + margins + 2);
+    };
+    connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
     PlainTextBinding::bind(&words->text, field);
+    fit();
     onTextChange(words->text, field, [this] { changed(); });
     // Undo and redo follow the text being typed in.
     connect(qApp, &QApplication::focusChanged, field, [this, field, words](QWidget*, QWidget* now) {
@@ -496,11 +521,10 @@ QWidget* NoteEditorPage::listView(EditList* list) {
                                                               {ListShow::done, QStringLiteral("Checked "), ticked}};
     for (const auto& [show, label, count] : shows) {
         const QString text = label + QString::number(count);
-        auto* chip = new VeltoButton(list->show == show ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, text, {}, content);
-        chip->setCheckable(true);
-        chip->setChecked(list->show == show);
-        chip->setAccessibleName(text);
-        connect(chip, &QPushButton::clicked, this, [list, show, relay] {
+        auto* chip = new Chip(text, false, content);
+        chip->setSelected(list->show == show);
+        KitAccessible::markButton(chip);
+        connect(chip, &Chip::tapped, this, [list, show, relay] {
             list->show = show;
             relay();
         });
@@ -578,8 +602,8 @@ QWidget* NoteEditorPage::listView(EditList* list) {
     }
     if (!readOnly) {
         auto* actions = new QHBoxLayout;
-        auto* more = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a line"), QStringLiteral("add"), content);
-        connect(more, &QPushButton::clicked, this, [this, list, relay, focusLine] {
+        QToolButton* more = textButton(QStringLiteral("add"), QStringLiteral("Add a line"), content);
+        connect(more, &QToolButton::clicked, this, [this, list, relay, focusLine] {
             list->lines.push_back(std::make_unique<EditLine>(ListItem{}));
             EditLine* fresh = list->lines.back().get();
             if (list->show == ListShow::done) list->show = ListShow::all;
@@ -589,8 +613,8 @@ QWidget* NoteEditorPage::listView(EditList* list) {
         });
         actions->addWidget(more);
         actions->addStretch(1);
-        auto* drop = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Remove list"), QStringLiteral("delete"), content);
-        connect(drop, &QPushButton::clicked, this, [this, list] {
+        QToolButton* drop = textButton(QStringLiteral("delete"), QStringLiteral("Remove list"), content);
+        connect(drop, &QToolButton::clicked, this, [this, list] {
             startTask(QStringLiteral("note editor: remove list"), guarded(this, confirmRemove(list, QStringLiteral("list"))));
         });
         actions->addWidget(drop);
