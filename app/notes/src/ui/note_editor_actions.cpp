@@ -59,7 +59,7 @@ QCoro::Task<> NoteEditorPage::quickActions() {
         more.secondRow.push_back(action(QStringLiteral("group_add"), notes_colours::text, QStringLiteral("Share"), shared,
                                         [this]() -> QCoro::Task<> { co_await share(); }));
     }
-    more.secondRow.push_back(action(QStringLiteral("picture_as_pdf"), notes_colours::stop, QStringLiteral("Export PDF"),
+    more.secondRow.push_back(action(QStringLiteral("description"), notes_colours::stop, QStringLiteral("Export PDF"),
                                     QStringLiteral("Words, lists, spreadsheets and scanned pages, to share or save"),
                                     [this]() -> QCoro::Task<> { co_await exportPdf(); }));
     if (note && own) {
