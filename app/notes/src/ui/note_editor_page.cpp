@@ -445,8 +445,12 @@ QWidget* NoteEditorPage::plainView(EditWords* words) {
     onTextChange(words->text, field, [this] { changed(); });
     history_->attach(&words->text);
     layout->addWidget(field, 1);
-    // The caret shows only where the member writes, wider while the pad moves it.
-    const auto caret = [this, field, editable] { field->setCursorWidth(!editable ? 0 : pad_.value() ? 4 : 2); };
+    // The caret shows only where the member writes, wider while the pad moves it; the pad
+    // selects, so the field offers no selection menu of its own then.
+    const auto caret = [this, field, editable] {
+        field->setCursorWidth(!editable ? 0 : pad_.value() ? 4 : 2);
+        field->setContextMenuPolicy(pad_.value() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    };
     caret();
     connect(&pad_, &Listenable::changed, field, caret);
     if (editable) {

@@ -4,7 +4,9 @@
 // leaving, and the full-screen text with its touch pad.
 #include "notes/src/ui/note_editor_page.h"
 
+#include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "notes/src/ui/document_page.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/notes.h"
 #include "notes_screen.h"
@@ -27,6 +29,16 @@ namespace {
 using testing_support::NotesScreen;
 
 constexpr qint64 kAna = 42;
+
+QByteArray pagePicture() {
+    QImage page(60, 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    return bytes;
+}
 
 QString runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -58,6 +70,7 @@ struct EditorScreens : NotesScreen {
         Deferred::drain();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SaveFileDialog::hooks.chooser = {};
+        OpenFileDialog::hooks.severalChooser = {};
     }
 
     // An own note, shared with `members`, sealed when asked.
@@ -265,15 +278,7 @@ TEST_F(EditorScreens, RemoveQuestionsTakeTheBlockOutOnlyOnYes) {
 }
 
 TEST_F(EditorScreens, DocumentCardsRenameRemoveAndOpenReadOnlyWhenViewOnly) {
-    const QString picture = add([] {
-        QImage page(60, 80, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        page.save(&buffer, "PNG");
-        return bytes;
-    }());
+    const QString picture = add(pagePicture());
     const QString text = NoteDoc::write({TextBlock{"Lease"}, DocBlock{"Contract", {picture}}});
     const QString theirId = theirs(text, "view");
     ASSERT_TRUE(open(theirId));
@@ -419,6 +424,7 @@ TEST_F(EditorScreens, TheTouchPadWidensTheCaretEditsWithUndoAndGivesTheKeysBack)
     ASSERT_TRUE(settle([&] { return shown<VeltoTrackpad>() != nullptr; }));
     EXPECT_TRUE(page->padSwitch().value());
     EXPECT_EQ(field->cursorWidth(), 4);
+    EXPECT_EQ(field->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_TRUE(probe.find("Undo", QAccessible::Button));
     EXPECT_TRUE(probe.find("Redo", QAccessible::Button));
     // The pad types into the field; its Undo takes that back and Redo does it again.
@@ -453,6 +459,44 @@ TEST_F(EditorScreens, APastePastTheLimitIsCutToFitAndTheBannerSaysSo) {
     EXPECT_EQ(field->toPlainText().size(), NoteEditorPage::maxPlainLength);
     EXPECT_TRUE(field->toPlainText().endsWith("abcd"));
     EXPECT_TRUE(NotificationBar::showing("A note holds at most 500,000 characters: the rest was left out."));
+}
+
+TEST_F(EditorScreens, ACancelledScanAddsNothingAndADocumentRemovedOnItsPageGoes) {
+    OpenFileDialog::hooks.severalChooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
+        co_return std::nullopt;
+    };
+    const QString id = own("Papers");
+    NoteEditorPage* page = open(id);
+    ASSERT_TRUE(page);
+    quickRows(page);
+    ASSERT_TRUE(probe.click("Pages from the camera, to keep, sign and share as a PDF", QAccessible::Button));
+    settle([&] { return shown<VeltoQuickActionButton>() == nullptr; });
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(shape(*page), "w");
+    EXPECT_EQ(notes.byId(id)->text, "Papers");
+    closeAll();
+
+    // Back from the document page without changes nothing is written; after its last page
+    // was removed there, the card goes.
+    const QString picture = add(pagePicture());
+    const QString docId = own(NoteDoc::write({TextBlock{"Lease"}, DocBlock{"Contract", {picture}}}));
+    page = open(docId);
+    ASSERT_TRUE(page);
+    auto* doc = dynamic_cast<EditDoc*>(page->edits()[1].get());
+    ASSERT_TRUE(doc);
+    const QString before = notes.byId(docId)->text;
+    startTask("test", page->openDoc(doc));
+    ASSERT_TRUE(settle([&] { return shown<DocumentPage>() != nullptr; }));
+    Navigator::close(shown<DocumentPage>());
+    ASSERT_TRUE(settle([&] { return shown<DocumentPage>() == nullptr; }));
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(notes.byId(docId)->text, before);
+    EXPECT_EQ(shape(*page), "wd");
+    startTask("test", page->openDoc(doc));
+    ASSERT_TRUE(settle([&] { return shown<DocumentPage>() != nullptr; }));
+    Navigator::close(shown<DocumentPage>(), QVariant::fromValue(DocBlock{"Contract", {}}));
+    ASSERT_TRUE(settle([&] { return shape(*page) == "w"; }));
+    EXPECT_EQ(notes.byId(docId)->text, "Lease");
 }
 
 }  // namespace
