@@ -84,7 +84,7 @@ QCoro::Task<> NoteEditorPage::quickActions() {
     // The popup hangs under the button that opened it.
     QWidget* from = this;
     for (VeltoActionCircle* circle : findChildren<VeltoActionCircle*>())
-        if (circle->isVisible()) from = circle;
+        if (circle->isVisible()) from = circle->parentWidget();
     if (adding.empty()) {
         adding = std::move(more.secondRow);
         more.secondRow.clear();

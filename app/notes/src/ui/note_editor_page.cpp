@@ -325,9 +325,18 @@ QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
 }
 
 void NoteEditorPage::redraw() {
-    auto* quick = new VeltoActionCircle(VeltoAction::quickActions, 40,
-                                        [this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); },
-                                        quickTooltip);
+    // The circle draws; the band around it takes the click, Enter and Space.
+    auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
+    auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
+    circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    circle->setAccessibleName({});
+    auto* around = new QHBoxLayout(quick);
+    around->setContentsMargins(0, 0, 0, 0);
+    around->addWidget(circle);
+    quick->setFixedSize(circle->sizeHint());
+    quick->setToolTip(quickTooltip);
+    quick->setAccessibleName(quickTooltip);
+    KitAccessible::markButton(quick);
     setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
     setFillsHeight(plain());
 }

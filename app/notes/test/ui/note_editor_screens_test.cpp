@@ -161,7 +161,11 @@ TEST_F(EditorScreens, TheInfoLineAndTheLockTellWhoHasTheNote) {
         EXPECT_EQ(page->infoLine(), c.info);
         EXPECT_TRUE(probe.shows(c.info));
         EXPECT_EQ(probe.find(NoteEditorPage::lockText) != nullptr, c.lock);
-        EXPECT_TRUE(probe.find(NoteEditorPage::quickTooltip, QAccessible::Button));
+        QWidget* quick = probe.widget(NoteEditorPage::quickTooltip, QAccessible::Button);
+        ASSERT_TRUE(quick);
+        quick->setFocus();
+        QTest::keyClick(quick, Qt::Key_Space);
+        EXPECT_TRUE(settle([&] { return shown<VeltoQuickActionButton>() != nullptr; })) << "Space opens the quick actions";
         closeAll();
     }
 }
