@@ -332,8 +332,9 @@ void NoteEditorPage::redraw() {
     circle->setAccessibleName({});
     auto* around = new QHBoxLayout(quick);
     around->setContentsMargins(0, 0, 0, 0);
-    around->addWidget(circle);
-    quick->setFixedSize(circle->sizeHint());
+    around->addWidget(circle, 0, Qt::AlignCenter);
+    // As wide as the bar's other actions, so it keeps their distance from the edge.
+    quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
     quick->setToolTip(quickTooltip);
     quick->setAccessibleName(quickTooltip);
     KitAccessible::markButton(quick);
