@@ -1,6 +1,7 @@
 // Notes end to end: two client drivers, two devices of the member ana. A sealed note written
 // on the first reaches the service sealed and opens on the second after its sync, and so does
-// a page picture of a note's document.
+// a page picture of a note's document. And two members: a sealed note shared to edit reaches
+// the other member, their edit comes back, and stopping the share takes it from their list.
 #include "members_fixture.h"
 
 #include <gmock/gmock.h>
@@ -66,6 +67,41 @@ TEST_F(NotesEndToEnd, APageAddedOnOneDeviceShowsOnTheMembersSecondDevice) {
     EXPECT_EQ(json::text(notesCall(*second, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
     const Json read = notesCall(*second, "notes_file_bytes", Json{{"reference", reference.toStdString()}}, "note_file_read");
     EXPECT_EQ(QByteArray::fromBase64(json::text(read, "bytes").toLatin1()), picture);
+}
+
+TEST_F(NotesEndToEnd, ASealedNoteSharedToEditGoesBothWaysUntilTheShareEnds) {
+    auto ana = member("ana", Joined::signedUp);
+    auto ben = member("ben", Joined::signedUp);
+    ASSERT_TRUE(ana && ben);
+    const qint64 benId = ben->userId();
+    EXPECT_EQ(json::text(notesCall(*ben, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
+
+    const QString id = json::text(
+        notesCall(*ana, "notes_write", Json{{"text", "our plan"}, {"sealed", true}}, "note_written"), "id");
+    EXPECT_EQ(json::text(notesCall(*ana, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
+    const Json shared = notesCall(*ana, "notes_share", Json{{"id", id.toStdString()}, {"member", benId}}, "note_shared");
+    EXPECT_TRUE(shared.value("refusal", Json()).is_null()) << json::dump(shared).toStdString();
+    notesCall(*ana, "notes_sync", Json(), "notes_synced");
+
+    notesCall(*ben, "notes_sync", Json(), "notes_synced");
+    Json listed = notesCall(*ben, "notes_list", Json(), "notes_listed");
+    ASSERT_EQ(listed.value("notes", Json::array()).size(), 1u);
+    const QString theirs = json::text(listed["notes"][0], "id");
+    EXPECT_EQ(json::text(listed["notes"][0], "text"), "our plan");
+    EXPECT_TRUE(json::flag(listed["notes"][0], "sealed"));
+
+    notesCall(*ben, "notes_write", Json{{"id", theirs.toStdString()}, {"text", "our plan, and ben's part"}}, "note_written");
+    notesCall(*ben, "notes_sync", Json(), "notes_synced");
+    notesCall(*ana, "notes_sync", Json(), "notes_synced");
+    listed = notesCall(*ana, "notes_list", Json(), "notes_listed");
+    ASSERT_EQ(listed.value("notes", Json::array()).size(), 1u);
+    EXPECT_EQ(json::text(listed["notes"][0], "text"), "our plan, and ben's part");
+
+    const Json unshared = notesCall(*ana, "notes_unshare", Json{{"id", id.toStdString()}, {"member", benId}}, "note_unshared");
+    EXPECT_TRUE(unshared.value("refusal", Json()).is_null());
+    notesCall(*ben, "notes_sync", Json(), "notes_synced");
+    listed = notesCall(*ben, "notes_list", Json(), "notes_listed");
+    EXPECT_TRUE(listed.value("notes", Json::array()).empty()) << json::dump(listed).toStdString();
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ public:
             setup.lockForMany = [manager](QList<qint64> users, QString text) {
                 return manager->lockForMany(std::move(users), std::move(text));
             };
+            setup.canLockFor = [manager](qint64 user) { return manager->canLockFor(user); };
         }
         notes = std::make_unique<Notes>(std::move(setup));
         finish(notes->load());

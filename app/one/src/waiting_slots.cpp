@@ -30,7 +30,6 @@
 #include "media/src/ui/media_viewer_page.h"
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
-#include "notes/src/services/notes.h"
 #include "pin_qr/src/pin_qr_page.h"
 #include "platform/src/haptics.h"
 #include "profile/src/ui/member_page_hooks.h"
@@ -80,9 +79,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
-
-        waiting(VELTO_SLOT(Notes::hooks.pickMember), notes),
-        waiting(VELTO_SLOT(Notes::hooks.tellMember), notes),
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),

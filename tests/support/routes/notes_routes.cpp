@@ -3,11 +3,14 @@
 // sealed). "updatedAt" is an ISO text with microseconds that grows with every change, so an
 // older copy is always told apart (the store "note_stamps" holds the newest one given). A change
 // or deletion that names another "updatedAt" than the kept one is refused with 409 and the
-// kept copy under "note". Tests may read and write the store (members included: sharing's own
-// routes come later).
+// kept copy under "note". Only the owner changes a note's members (PUT and DELETE
+// "/api/notes/{id}/members/{member}"); tests may also read and write the store.
+#include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
+
+#include <variant>
 
 namespace velto {
 
@@ -83,6 +86,34 @@ ServiceResponse keepChange(TestService& service, Json& note, const Json& body) {
     return ServiceResponse::json(Json{{"updatedAt", note["updatedAt"]}});
 }
 
+// Whether `member` is someone the service knows: an account, or a member with a device.
+bool isKnown(TestService& service, qint64 member) {
+    const std::shared_ptr<AccountBook> accounts = AccountBook::of(service);
+    return (accounts && accounts->byId(member)) || !service.devices().devicesOf(member).isEmpty();
+}
+
+// Whether a member other than `me` keeps a note with that id.
+bool anotherOwns(TestService& service, qint64 me, const QString& id) {
+    for (const auto& [owner, notes] : service.store("notes").items())
+        if (std::stoll(owner) != me && notes.contains(id.toStdString())) return true;
+    return false;
+}
+
+// The owner's note named by a members call, or the refusal.
+std::variant<Json*, ServiceResponse> memberCallNote(TestService& service, ServiceRequest& request) {
+    const qint64 me = request.device->userId;
+    const QString id = request.params.value("id");
+    Json* note = noteOf(service, me, id);
+    if (!note && anotherOwns(service, me, id))
+        return ServiceResponse::error(403, QStringLiteral("Only the note's owner can share it."));
+    if (!note) return ServiceResponse::error(404, QStringLiteral("no such note"));
+    bool ok = false;
+    const qint64 member = request.params.value("member").toLongLong(&ok);
+    if (!ok || member <= 0 || member == me || !isKnown(service, member))
+        return ServiceResponse::error(404, QStringLiteral("There is no such member."));
+    return note;
+}
+
 }  // namespace
 
 void addNotesRoutes(TestService& service) {
@@ -129,6 +160,35 @@ void addNotesRoutes(TestService& service) {
             return conflict(ownForm(*it));
         mine.erase(it);
         return ServiceResponse::empty(204);
+    });
+    service.addRoute("PUT", "/api/notes/:id/members/:member", [&service](ServiceRequest& request) {
+        std::variant<Json*, ServiceResponse> found = memberCallNote(service, request);
+        if (auto* refusal = std::get_if<ServiceResponse>(&found)) return *refusal;
+        Json& note = *std::get<Json*>(found);
+        const QString role = json::text(request.json, "role");
+        if (role != QLatin1String("view") && role != QLatin1String("edit"))
+            return ServiceResponse::error(422, QStringLiteral("role must be view or edit"));
+        const qint64 member = request.params.value("member").toLongLong();
+        Json& members = note["members"];
+        bool listed = false;
+        for (Json& entry : members) {
+            if (json::integer(entry, "id") != member) continue;
+            entry["role"] = json::fromText(role);
+            listed = true;
+        }
+        if (!listed) members.push_back(Json{{"id", member}, {"role", json::fromText(role)}});
+        return ServiceResponse::json(Json{{"members", members}});
+    });
+    service.addRoute("DELETE", "/api/notes/:id/members/:member", [&service](ServiceRequest& request) {
+        std::variant<Json*, ServiceResponse> found = memberCallNote(service, request);
+        if (auto* refusal = std::get_if<ServiceResponse>(&found)) return *refusal;
+        Json& members = (*std::get<Json*>(found))["members"];
+        const qint64 member = request.params.value("member").toLongLong();
+        Json kept = Json::array();
+        for (const Json& entry : members)
+            if (json::integer(entry, "id") != member) kept.push_back(entry);
+        members = kept;
+        return ServiceResponse::json(Json{{"members", members}});
     });
     service.addRoute("GET", "/api/notes/shared/:owner/:id", [&service](ServiceRequest& request) {
         const qint64 me = request.device->userId;

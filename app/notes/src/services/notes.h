@@ -78,6 +78,8 @@ struct NotesSetup {
     std::function<QString(const QString& sealed)> open;
     std::function<QCoro::Task<QString>(qint64 userId, QString text)> lockFor;
     std::function<QCoro::Task<QString>(QList<qint64> userIds, QString text)> lockForMany;
+    // Whether every device of the member can receive sealed texts; none set: none can.
+    std::function<QCoro::Task<bool>(qint64 userId)> canLockFor;
 };
 
 class Notes : public Listenable {
@@ -147,9 +149,19 @@ public:
     // when this member cannot open it.
     QCoro::Task<std::optional<QString>> openable(qint64 owner, QString id);
 
+    // Sharing an own note with a member as "view" or "edit"; sharing again changes the role.
+    // None when done, else the sentence that tells the member why not (the note is unchanged).
+    QCoro::Task<std::optional<QString>> share(QString id, qint64 memberId, QString role);
+    // None when done or when there is nothing to stop, else the sentence.
+    QCoro::Task<std::optional<QString>> unshare(QString id, qint64 memberId);
+    // Seals an own note for its readers from the next send on, or sends it plain again.
+    void setSealed(const QString& id, bool sealed);
+
     // Deletions the service has not been told of: local id and the note's serverAt at the time
     // (empty for another member's note), in the order made.
     const std::vector<std::pair<QString, QString>>& pendingDeletions() const { return deletions_; }
+    // The signed-in member (0: nobody).
+    qint64 signedInId() const;
     // The account whose notes the store holds (0: none yet).
     qint64 accountId() const { return accountId_; }
     // Unsent notes of another account, kept here until that account signs in again.
@@ -177,11 +189,13 @@ private:
     using RemoteMap = std::vector<std::pair<QString, Remote>>;
 
     QCoro::Task<> runLoad();
+    // The note's members as the service now has them; a sealed note whose readers changed is
+    // sent again, sealed for them.
+    void membersNow(const QString& id, const QList<NoteMember>& members);
     void readPreferences();
     void listenToAccount();
     void accountChanged();
     void keysArrived();
-    qint64 signedInId() const;
     QString token() const;
 
     QCoro::Task<> syncPass();

@@ -43,6 +43,7 @@ NotesSetup processSetup() {
     setup.lockForMany = [](QList<qint64> userIds, QString text) {
         return DeviceKeys::instance().lockForMany(std::move(userIds), std::move(text));
     };
+    setup.canLockFor = [](qint64 userId) { return DeviceKeys::instance().canLockFor(userId); };
     return setup;
 }
 

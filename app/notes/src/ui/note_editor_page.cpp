@@ -1,33 +1,46 @@
 #include "notes/src/ui/note_editor_page.h"
 
+#include "chat_ui/src/lines/velto_trackpad_switch.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "notes/src/ui/document_handout.h"
 #include "notes/src/ui/document_page.h"
+#include "notes/src/ui/note_page_image.h"
 #include "notes/src/ui/sheet_editor.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/chip.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/tap_band.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/text/velto_text_history.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_dialog.h"
+#include "ui/src/velto_icons.h"
 
 #include <QApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,6 +66,56 @@ QLineEdit* lineField(TextController& controller, const QString& hint, bool readO
     controller.bind(field);
     return field;
 }
+
+QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(VeltoIcons::pixmap(icon, 20, Theme::of(parent).mutedText()));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A flat button of an icon and its words.
+QToolButton* textButton(const QString& icon, const QString& label, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    const Theme& theme = Theme::of(parent);
+    button->setIcon(VeltoIcons::pixmap(icon, 20, theme.scheme.primary));
+    button->setText(label);
+    button->setAccessibleName(label);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    QPalette ink = button->palette();
+    ink.setColor(QPalette::ButtonText, theme.scheme.primary);
+    button->setPalette(ink);
+    return button;
+}
+
+// The full-screen text: typing and pasting stop at the note's length, and a paste cut to fit
+// says so.
+class PlainNoteField : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    qsizetype room() const {
+        const QTextCursor caret = textCursor();
+        return NoteEditorPage::maxPlainLength - (toPlainText().size() - (caret.selectionEnd() - caret.selectionStart()));
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        const QString text = source->text();
+        if (text.size() <= room()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        insertPlainText(text.left(std::max<qsizetype>(0, room())));
+        NotificationBar::show(this, QStringLiteral("A note holds at most 500,000 characters: the rest was left out."));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && room() < event->text().size()) return;
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
 
 QWidget* card(QWidget* content, QWidget* parent) {
     const int inset = Theme::of(parent).metrics.spacing.m;
@@ -262,10 +325,78 @@ QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
 }
 
 void NoteEditorPage::redraw() {
-    const std::optional<Note> note = notes_.byId(id_);
-    const QString title = note ? note->title() : QString();
-    setTitleBar(new VeltoAppBar({.title = title.isEmpty() ? QStringLiteral("Note") : title}, this));
+    // The circle draws; the band around it takes the click, Enter and Space.
+    auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
+    auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
+    circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    circle->setAccessibleName({});
+    auto* around = new QHBoxLayout(quick);
+    around->setContentsMargins(0, 0, 0, 0);
+    around->addWidget(circle, 0, Qt::AlignCenter);
+    // As wide as the bar's other actions, so it keeps their distance from the edge.
+    quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
+    quick->setToolTip(quickTooltip);
+    quick->setAccessibleName(quickTooltip);
+    KitAccessible::markButton(quick);
+    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
     setFillsHeight(plain());
+}
+
+QWidget* NoteEditorPage::titleRow() {
+    const Theme& theme = Theme::of(this);
+    const std::optional<Note> note = notes_.byId(id_);
+    auto* titles = new QWidget;
+    auto* column = new QVBoxLayout(titles);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Note"), titles);
+    theme.text.titleMedium.applyTo(title);
+    column->addWidget(title);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(theme.metrics.spacing.xs);
+    if (note && note->sealed) {
+        auto* lock = new VeltoIcon(QStringLiteral("lock"), 14, theme.mutedText(), titles);
+        lock->setToolTip(lockText);
+        lock->setAccessibleName(lockText);
+        row->addWidget(lock);
+    }
+    auto* info = new ElidedText(infoLine(), 1, titles);
+    VeltoText::captionOf(this).applyTo(info);
+    info->setColour(theme.mutedText());
+    row->addWidget(info, 1);
+    column->addLayout(row);
+    return titles;
+}
+
+QString NoteEditorPage::savingWords() const {
+    switch (notes_.saving()) {
+    case NotesSaving::deviceOnly:
+        return QStringLiteral("Kept on this device");
+    case NotesSaving::signedOut:
+        return QStringLiteral("Kept on this device (not logged in)");
+    case NotesSaving::saved:
+        return QStringLiteral("Saved to your account");
+    case NotesSaving::working:
+        return QStringLiteral("Saving\u2026");
+    case NotesSaving::waiting:
+        break;
+    }
+    return QStringLiteral("Kept here; waiting for the internet");
+}
+
+QString NoteEditorPage::infoLine() const {
+    const std::optional<Note> note = notes_.byId(id_);
+    if (note && note->owner != 0)
+        return QStringLiteral("Shared by ") + Notes::nameFor(note->owner) + QStringLiteral(" \u00b7 ") +
+               (note->role == QLatin1String("edit") ? QStringLiteral("Can edit") : QStringLiteral("View only"));
+    if (note && !note->members.isEmpty())
+        return QStringLiteral("Shared with ") + QString::number(note->members.size()) + QStringLiteral(" \u00b7 ") + savingWords();
+    return savingWords();
+}
+
+bool NoteEditorPage::canShare() const {
+    const std::optional<Note> note = notes_.byId(id_);
+    return Notes::hooks.pickMember && note && note->owner == 0 && (notes_.toAccount() || Notes::hooks.alwaysToAccount);
 }
 
 void NoteEditorPage::retire(std::unique_ptr<Edit> edit) {
@@ -288,6 +419,12 @@ void NoteEditorPage::dropView(const Edit* edit) {
 
 void NoteEditorPage::layOut() {
     while (QLayoutItem* item = columnLayout_->takeAt(0)) delete item;
+    // A full-screen text and a text among blocks are drawn differently.
+    if (plain() != laidPlain_) {
+        laidPlain_ = plain();
+        for (const auto& edit : edits_)
+            if (dynamic_cast<EditWords*>(edit.get())) dropView(edit.get());
+    }
     for (const auto& edit : edits_) {
         QWidget* view = viewOf(edit.get());
         if (!view) views_.insert(edit.get(), view = makeView(edit.get()));
@@ -297,10 +434,54 @@ void NoteEditorPage::layOut() {
 }
 
 QWidget* NoteEditorPage::makeView(Edit* edit) {
-    if (auto* words = dynamic_cast<EditWords*>(edit)) return wordsView(words);
+    if (auto* words = dynamic_cast<EditWords*>(edit)) return plain() ? plainView(words) : wordsView(words);
     if (auto* list = dynamic_cast<EditList*>(edit)) return listView(list);
     if (auto* sheet = dynamic_cast<EditSheet*>(edit)) return sheetView(sheet);
     return docView(static_cast<EditDoc*>(edit));
+}
+
+QWidget* NoteEditorPage::plainView(EditWords* words) {
+    const bool editable = canEdit();
+    auto* holder = new QWidget(column_);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* field = new PlainNoteField(holder);
+    field->setAccessibleName(QStringLiteral("Note"));
+    field->setPlaceholderText(QStringLiteral("Write a note"));
+    field->setReadOnly(!editable);
+    field->setTabChangesFocus(true);
+    Theme::of(this).text.titleMedium.applyTo(field);
+    PlainTextBinding::bind(&words->text, field);
+    onTextChange(words->text, field, [this] { changed(); });
+    history_->attach(&words->text);
+    layout->addWidget(field, 1);
+    // The caret shows only where the member writes, wider while the pad moves it; the pad
+    // selects, so the field offers no selection menu of its own then.
+    const auto caret = [this, field, editable] {
+        field->setCursorWidth(!editable ? 0 : pad_.value() ? 4 : 2);
+        field->setContextMenuPolicy(pad_.value() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    };
+    caret();
+    connect(&pad_, &Listenable::changed, field, caret);
+    if (editable) {
+        layout->addWidget(new VeltoTrackpadSwitch(
+            {.shown = &pad_, .controller = &words->text, .field = field, .onChanged = [this] { changed(); }, .history = history_},
+            holder));
+    }
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    return holder;
+}
+
+QWidget* NoteEditorPage::titleField(TextController& controller, const QString& hint, QWidget* parent) {
+    const bool readOnly = !canEdit();
+    if (readOnly && controller.text().trimmed().isEmpty()) return nullptr;
+    QLineEdit* title = lineField(controller, hint, readOnly, parent);
+    title->setMaxLength(maxTitleLength);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    onTextChange(controller, title, [this] { changed(); });
+    return title;
 }
 
 QWidget* NoteEditorPage::wordsView(EditWords* words) {
@@ -310,8 +491,16 @@ QWidget* NoteEditorPage::wordsView(EditWords* words) {
     field->setReadOnly(!canEdit());
     field->setTabChangesFocus(true);
     VeltoText::body(this).applyTo(field);
-    field->setMinimumHeight(field->fontMetrics().lineSpacing() * 3);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // From one line, as tall as its lines.
+    const auto fit = [field] {
+        const int lines = std::max(1, int(field->document()->size().height()));
+        const int margins = int(field->document()->documentMargin() * 2) + field->frameWidth() * 2;
+        field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + margins + 2);
+    };
+    connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
     PlainTextBinding::bind(&words->text, field);
+    fit();
     onTextChange(words->text, field, [this] { changed(); });
     // Undo and redo follow the text being typed in.
     connect(qApp, &QApplication::focusChanged, field, [this, field, words](QWidget*, QWidget* now) {
@@ -322,31 +511,48 @@ QWidget* NoteEditorPage::wordsView(EditWords* words) {
 
 QWidget* NoteEditorPage::listView(EditList* list) {
     const bool readOnly = !canEdit();
+    const Theme& theme = Theme::of(this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* title = lineField(list->title, QStringLiteral("List title (optional)"), readOnly, content);
-    onTextChange(list->title, title, [this] { changed(); });
-    layout->addWidget(title);
+    if (QWidget* title = titleField(list->title, QStringLiteral("List title (optional)"), content)) layout->addWidget(title);
     const auto relay = [this, list] {
         dropView(list);
         layOut();
     };
+    const auto focusLine = [this, list](EditLine* fresh) {
+        QTimer::singleShot(0, this, [this, list, fresh] {
+            if (QWidget* view = viewOf(list))
+                for (QLineEdit* field : view->findChildren<QLineEdit*>())
+                    if (field->property("line").value<quintptr>() == quintptr(fresh)) field->setFocus();
+        });
+    };
+    const qsizetype ticked = std::count_if(list->lines.begin(), list->lines.end(), [](const auto& line) { return line->done; });
+    const qsizetype all = qsizetype(list->lines.size());
     auto* filters = new QHBoxLayout;
-    const std::pair<ListShow, QString> shows[] = {
-        {ListShow::all, QStringLiteral("All")}, {ListShow::open, QStringLiteral("Open")}, {ListShow::done, QStringLiteral("Done")}};
-    for (const auto& [show, label] : shows) {
-        auto* button = new VeltoButton(list->show == show ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, label, {},
-                                       content);
-        button->setAccessibleName(QStringLiteral("Show ") + label.toLower());
-        connect(button, &QPushButton::clicked, this, [list, show, relay] {
+    const std::tuple<ListShow, QString, qsizetype> shows[] = {{ListShow::all, QStringLiteral("All "), all},
+                                                              {ListShow::open, QStringLiteral("Unchecked "), all - ticked},
+                                                              {ListShow::done, QStringLiteral("Checked "), ticked}};
+    for (const auto& [show, label, count] : shows) {
+        const QString text = label + QString::number(count);
+        auto* chip = new Chip(text, false, content);
+        chip->setSelected(list->show == show);
+        KitAccessible::markButton(chip);
+        connect(chip, &Chip::tapped, this, [list, show, relay] {
             list->show = show;
             relay();
         });
-        filters->addWidget(button);
+        filters->addWidget(chip);
     }
     filters->addStretch(1);
     layout->addLayout(filters);
+    const bool anyShown = std::any_of(list->lines.begin(), list->lines.end(), [list](const auto& line) { return list->shows(*line); });
+    if (!anyShown) {
+        auto* caption = new QLabel(list->show == ListShow::done ? QStringLiteral("Nothing is ticked yet.") : QStringLiteral("All done."),
+                                   content);
+        VeltoText::captionOf(this).withColour(theme.mutedText()).applyTo(caption);
+        layout->addWidget(caption);
+    }
     for (size_t i = 0; i < list->lines.size(); ++i) {
         EditLine* line = list->lines[i].get();
         if (!list->shows(*line)) continue;
@@ -354,45 +560,79 @@ QWidget* NoteEditorPage::listView(EditList* list) {
         auto* tick = new QCheckBox(content);
         tick->setChecked(line->done);
         tick->setEnabled(!readOnly);
-        tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List line") : line->text.text());
-        connect(tick, &QCheckBox::toggled, this, [this, line, list, relay](bool on) {
+        tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
+        row->addWidget(tick);
+        QLineEdit* words = lineField(line->text, QStringLiteral("List item"), readOnly, content);
+        if (line->done) {
+            QFont struck = words->font();
+            struck.setStrikeOut(true);
+            words->setFont(struck);
+            QPalette muted = words->palette();
+            muted.setColor(QPalette::Text, theme.mutedText());
+            words->setPalette(muted);
+        }
+        connect(tick, &QCheckBox::toggled, this, [this, line, relay](bool on) {
             line->done = on;
             changed();
-            if (list->show != ListShow::all) QTimer::singleShot(0, this, relay);
+            // The counts, the strike and the filter follow at the next turn, outside the tick's signal.
+            QTimer::singleShot(0, this, relay);
         });
-        row->addWidget(tick);
-        QLineEdit* words = lineField(line->text, QStringLiteral("List line"), readOnly, content);
         onTextChange(line->text, words, [this, tick, line] {
-            tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List line") : line->text.text());
+            tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
             changed();
         });
+        words->setProperty("line", QVariant::fromValue(quintptr(line)));
+        row->addWidget(words, 1);
         if (!readOnly) {
-            connect(words, &QLineEdit::returnPressed, this, [this, list, line, relay] {
+            connect(words, &QLineEdit::returnPressed, this, [this, list, line, relay, focusLine] {
                 const auto at = std::find_if(list->lines.begin(), list->lines.end(),
                                              [line](const auto& each) { return each.get() == line; });
                 auto added = list->lines.insert(at == list->lines.end() ? at : at + 1, std::make_unique<EditLine>(ListItem{}));
                 EditLine* fresh = added->get();
-                list->show = ListShow::all;
+                if (list->show == ListShow::done) list->show = ListShow::all;
                 relay();
                 changed();
-                if (QWidget* view = viewOf(list))
-                    for (QLineEdit* field : view->findChildren<QLineEdit*>())
-                        if (field->property("line").value<quintptr>() == quintptr(fresh)) field->setFocus();
+                focusLine(fresh);
             });
+            QToolButton* drop = iconButton(QStringLiteral("close"), QStringLiteral("Remove this line"), content);
+            connect(drop, &QToolButton::clicked, this, [this, list, line, relay] {
+                const auto at = std::find_if(list->lines.begin(), list->lines.end(),
+                                             [line](const auto& each) { return each.get() == line; });
+                if (at == list->lines.end()) return;
+                if (list->lines.size() == 1) {
+                    remove(list);
+                    return;
+                }
+                // The line's field is inside this signal: it goes with the view, at the next turn.
+                std::shared_ptr<EditLine> gone(std::move(*at));
+                list->lines.erase(at);
+                if (QWidget* view = viewOf(list)) connect(view, &QObject::destroyed, [gone] {});
+                relay();
+                changed();
+            });
+            row->addWidget(drop);
         }
-        words->setProperty("line", QVariant::fromValue(quintptr(line)));
-        row->addWidget(words, 1);
         layout->addLayout(row);
     }
     if (!readOnly) {
-        auto* more = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a line"), QStringLiteral("add"), content);
-        connect(more, &QPushButton::clicked, this, [this, list, relay] {
+        auto* actions = new QHBoxLayout;
+        QToolButton* more = textButton(QStringLiteral("add"), QStringLiteral("Add a line"), content);
+        connect(more, &QToolButton::clicked, this, [this, list, relay, focusLine] {
             list->lines.push_back(std::make_unique<EditLine>(ListItem{}));
-            list->show = ListShow::all;
+            EditLine* fresh = list->lines.back().get();
+            if (list->show == ListShow::done) list->show = ListShow::all;
             relay();
             changed();
+            focusLine(fresh);
         });
-        layout->addWidget(more, 0, Qt::AlignLeft);
+        actions->addWidget(more);
+        actions->addStretch(1);
+        QToolButton* drop = textButton(QStringLiteral("delete"), QStringLiteral("Remove list"), content);
+        connect(drop, &QToolButton::clicked, this, [this, list] {
+            startTask(QStringLiteral("note editor: remove list"), guarded(this, confirmRemove(list, QStringLiteral("list"))));
+        });
+        actions->addWidget(drop);
+        layout->addLayout(actions);
     }
     return card(content, column_);
 }
@@ -402,18 +642,11 @@ QWidget* NoteEditorPage::sheetView(EditSheet* sheet) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* title = lineField(sheet->title, QStringLiteral("Spreadsheet title (optional)"), readOnly, content);
-    onTextChange(sheet->title, title, [this] { changed(); });
-    layout->addWidget(title);
+    if (QWidget* title = titleField(sheet->title, QStringLiteral("Spreadsheet title (optional)"), content)) layout->addWidget(title);
     std::function<void()> onRemove;
     if (!readOnly) {
         onRemove = [this, sheet] {
-            startTask(QStringLiteral("note editor: remove sheet"), [](NoteEditorPage* page, Edit* edit) -> QCoro::Task<> {
-                auto asking = guarded(page, veltoConfirm(page, QStringLiteral("Remove this spreadsheet?"),
-                                                         {.icon = QStringLiteral("delete"), .confirmLabel = QStringLiteral("Remove"),
-                                                          .destructive = true}));
-                if (co_await asking) page->remove(edit);
-            }(this, sheet));
+            startTask(QStringLiteral("note editor: remove sheet"), guarded(this, confirmRemove(sheet, QStringLiteral("spreadsheet"))));
         };
     }
     auto holder = std::make_shared<QPointer<SheetEditor>>();
@@ -431,15 +664,48 @@ QWidget* NoteEditorPage::sheetView(EditSheet* sheet) {
 }
 
 QWidget* NoteEditorPage::docView(EditDoc* doc) {
+    const bool editable = canEdit();
+    const Theme& theme = Theme::of(this);
     const QString title = doc->doc.title.trimmed().isEmpty() ? QStringLiteral("Document") : doc->doc.title.trimmed();
     const qsizetype pages = doc->doc.pages.size();
-    auto* button = new VeltoButton(VeltoButton::Kind::outlined,
-                                   title + QStringLiteral(" \u00b7 ") + QString::number(pages) +
-                                       (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")),
-                                   QStringLiteral("description"), column_);
-    connect(button, &QPushButton::clicked, this,
-            [this, doc] { startTask(QStringLiteral("note editor: document"), guarded(this, openDoc(doc))); });
-    return button;
+    const QString count = QString::number(pages) + (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
+    auto* band = new TapBand([this, doc] { startTask(QStringLiteral("note editor: document"), guarded(this, openDoc(doc))); }, nullptr);
+    band->setAccessibleName(title + QStringLiteral(", ") + count);
+    KitAccessible::markButton(band, true, KitAccessible::Inside::shown);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.metrics.spacing.m);
+    QWidget* thumbnail = nullptr;
+    if (pages > 0) {
+        thumbnail = new NotePageImage(DocBlock::shown(doc->doc.pages.front()), files_, 96, band);
+    } else {
+        thumbnail = new VeltoIcon(QStringLiteral("description"), 48, theme.mutedText(), band);
+    }
+    thumbnail->setFixedSize(72, 96);
+    row->addWidget(thumbnail);
+    auto* words = new QVBoxLayout;
+    auto* name = new ElidedText(title, 2, band);
+    VeltoText::body(this).withWeight(700).applyTo(name);
+    words->addWidget(name);
+    auto* facts = new ElidedText(count + QStringLiteral(" \u00b7 ") +
+                                     (editable ? QStringLiteral("tap to view, sign or share") : QStringLiteral("tap to view or share")),
+                                 2, band);
+    VeltoText::captionOf(this).applyTo(facts);
+    facts->setColour(theme.mutedText());
+    words->addWidget(facts);
+    words->addStretch(1);
+    row->addLayout(words, 1);
+    if (editable) {
+        QToolButton* rename = iconButton(QStringLiteral("edit"), QStringLiteral("Rename this document"), band);
+        connect(rename, &QToolButton::clicked, this,
+                [this, doc] { startTask(QStringLiteral("note editor: rename document"), guarded(this, renameDoc(doc))); });
+        row->addWidget(rename, 0, Qt::AlignTop);
+        QToolButton* drop = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this document"), band);
+        connect(drop, &QToolButton::clicked, this,
+                [this, doc] { startTask(QStringLiteral("note editor: remove document"), guarded(this, removeDoc(doc))); });
+        row->addWidget(drop, 0, Qt::AlignTop);
+    }
+    return card(band, column_);
 }
 
 void NoteEditorPage::focusFirstLine(EditList* list) {

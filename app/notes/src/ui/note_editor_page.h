@@ -3,6 +3,9 @@
 // record per block, note_edits.h) and goes back into the store 400 ms after the last change.
 // A change from another device rebuilds the page while nothing waits to be kept; a note
 // deleted elsewhere closes it. Closing keeps what is pending and drops a new note left blank.
+// The app bar tells who has the note and how it is saved; its ⚡ button offers the adding
+// actions (a list, a spreadsheet, scanned pages) and the note's own (share, export as PDF,
+// encrypt, delete or leave). The actions are in note_editor_actions.cpp.
 #include "notes/src/models/note.h"
 #include "notes/src/ui/note_edits.h"
 #include "toolkit_core/src/listenable.h"
@@ -19,6 +22,7 @@ class QVBoxLayout;
 namespace velto {
 
 class NoteFiles;
+class TextController;
 class Notes;
 class VeltoTextHistory;
 
@@ -26,6 +30,11 @@ class NoteEditorPage : public PageFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds keepDelay{400};
+    // The full-screen text holds at most this many characters.
+    static constexpr int maxPlainLength = 500000;
+    static constexpr int maxTitleLength = 200;
+    static inline const QString lockText = QStringLiteral("Encrypted: only the devices it is for can read it");
+    static inline const QString quickTooltip = QStringLiteral("Add a list, spreadsheet or scan; share, export and more");
     static inline const QString deletedElsewhere = QStringLiteral("This note was deleted on another device.");
 
     NoteEditorPage(QString id, std::optional<NoteKind> start, Notes& notes, NoteFiles& files, QWidget* parent = nullptr);
@@ -59,6 +68,18 @@ public:
     void remove(Edit* edit);
     // The document page on the record's document; a document left without pages goes.
     QCoro::Task<> openDoc(EditDoc* doc);
+    // The line under the title: who shares the note and how it is saved.
+    QString infoLine() const;
+    // The ⚡ popup, and the actions in it.
+    QCoro::Task<> quickActions();
+    QCoro::Task<> confirmRemove(Edit* edit, QString what);
+    QCoro::Task<> removeDoc(EditDoc* doc);
+    QCoro::Task<> renameDoc(EditDoc* doc);
+    QCoro::Task<> exportPdf();
+    QCoro::Task<> encryption();
+    QCoro::Task<> deleteNote();
+    QCoro::Task<> share();
+
     // The view drawn for a record (tests press and type in it).
     QWidget* viewOf(const Edit* edit) const { return views_.value(edit); }
 
@@ -66,6 +87,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool canShare() const;
+    QString savingWords() const;
+    QWidget* titleRow();
     void build(const QString& text);
     void notesChanged();
     void layOut();
@@ -79,6 +103,8 @@ private:
     QWidget* listView(EditList* list);
     QWidget* sheetView(EditSheet* sheet);
     QWidget* docView(EditDoc* doc);
+    QWidget* plainView(EditWords* words);
+    QWidget* titleField(TextController& controller, const QString& hint, QWidget* parent);
     void focusFirstLine(EditList* list);
     QCoro::Task<> begin(NoteKind kind);
     QCoro::Task<> scan();
@@ -97,6 +123,8 @@ private:
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     QHash<const Edit*, QPointer<QWidget>> views_;
+    // Whether the views were made for one full-screen text.
+    bool laidPlain_ = false;
 };
 
 }  // namespace velto

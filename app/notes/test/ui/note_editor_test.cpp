@@ -250,7 +250,8 @@ TEST_F(NoteEditorScreen, ListLinesAreTickedAndFilteredOnThePage) {
     milk->click();
     time.advance(NoteEditorPage::keepDelay);
     EXPECT_EQ(stored(id), NoteDoc::write({ListBlock{{{"Milk", true}, {"Bread", true}}, "Shop"}}));
-    ASSERT_TRUE(probe.click("Show open", QAccessible::Button));
+    ASSERT_TRUE(settle([&] { return probe.find("Unchecked 0") != nullptr; }));
+    ASSERT_TRUE(probe.click("Unchecked 0"));
     view = page->viewOf(page->edits()[0].get());
     EXPECT_TRUE(view->findChildren<QCheckBox*>().isEmpty());
     // The filter is the page's alone: the text did not change.
@@ -268,7 +269,7 @@ TEST_F(NoteEditorScreen, AViewOnlyNoteIsReadOnly) {
     NoteEditorPage* page = open(shared.id);
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->canEdit());
-    auto* field = qobject_cast<QPlainTextEdit*>(page->viewOf(page->edits()[0].get()));
+    auto* field = page->viewOf(page->edits()[0].get())->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->isReadOnly());
 }

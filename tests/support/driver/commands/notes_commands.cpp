@@ -1,6 +1,7 @@
 // Driver commands of the notes store: write a note (a new one unless an id is given, sealed
 // when asked), sync with the account (saving to the account is switched on first), list the
-// notes this device holds, and add or read a page picture of the note files.
+// notes this device holds, share and unshare a note, switch its sealing, and add or read a page
+// picture of the note files.
 #include "account/src/services/velto_account.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
@@ -73,6 +74,38 @@ QCoro::Task<Json> listNotes() {
     co_return Json{{"notes", list}};
 }
 
+// {"id", "member", "role"?} ("edit" when none): the refusal's sentence, or null.
+QCoro::Task<Json> shareNote(Json args) {
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    const QString role = json::text(args, "role").isEmpty() ? QStringLiteral("edit") : json::text(args, "role");
+    auto sharing = notes.share(json::text(args, "id"), json::integerOr(args, "member"), role);
+    const std::optional<QString> refusal = co_await sharing;
+    co_return Json{{"refusal", refusal ? Json(refusal->toStdString()) : Json()}};
+}
+
+// {"id", "member"}: the refusal's sentence, or null.
+QCoro::Task<Json> unshareNote(Json args) {
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    auto unsharing = notes.unshare(json::text(args, "id"), json::integerOr(args, "member"));
+    const std::optional<QString> refusal = co_await unsharing;
+    co_return Json{{"refusal", refusal ? Json(refusal->toStdString()) : Json()}};
+}
+
+// {"id", "sealed"}: whether the note is sealed now.
+QCoro::Task<Json> sealNote(Json args) {
+    Notes& notes = Notes::instance();
+    auto loading = notes.load();
+    co_await loading;
+    const QString id = json::text(args, "id");
+    notes.setSealed(id, json::flag(args, "sealed"));
+    const std::optional<Note> note = notes.byId(id);
+    co_return Json{{"sealed", note && note->sealed}};
+}
+
 // {"bytes": base64, "mime"?}: the new file reference.
 QCoro::Task<Json> addNoteFile(Json args) {
     const QByteArray bytes = QByteArray::fromBase64(json::text(args, "bytes").toLatin1());
@@ -99,6 +132,15 @@ void addNotesCommands(ClientDriver& driver) {
     });
     driver.addCommand("notes_sync", [](ClientDriver& self, const QString&) { self.runTask("notes_synced", syncNotes()); });
     driver.addCommand("notes_list", [](ClientDriver& self, const QString&) { self.runTask("notes_listed", listNotes()); });
+    driver.addCommand("notes_share", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_shared", shareNote(*args));
+    });
+    driver.addCommand("notes_unshare", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_unshared", unshareNote(*args));
+    });
+    driver.addCommand("notes_seal", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("note_sealed", sealNote(*args));
+    });
     driver.addCommand("notes_file_add", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("note_file_added", addNoteFile(*args));
     });
