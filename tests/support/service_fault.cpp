@@ -18,6 +18,12 @@ ServiceFault ServiceFault::delayed(std::chrono::milliseconds delay) {
     return fault;
 }
 
+ServiceFault ServiceFault::late(std::chrono::milliseconds delay) {
+    ServiceFault fault = delayed(delay);
+    fault.kind = Kind::Late;
+    return fault;
+}
+
 ServiceFault ServiceFault::drop() {
     ServiceFault fault;
     fault.kind = Kind::Drop;

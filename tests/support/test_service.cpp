@@ -204,10 +204,12 @@ bool TestService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         answer(socket, index, record, response);
         return true;
     }
-    if (fault && fault->kind == ServiceFault::Kind::Delay) {
+    if (fault && (fault->kind == ServiceFault::Kind::Delay || fault->kind == ServiceFault::Kind::Late)) {
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
-        held_.append(HeldCall{timer, socket, index, record});
+        std::optional<ServiceResponse> made;
+        if (fault->kind == ServiceFault::Kind::Late) made = dispatch(record);
+        held_.append(HeldCall{timer, socket, index, record, std::move(made)});
         connect(timer, &QTimer::timeout, this, [this, timer] { answerHeld(timer); });
         timer->start(fault->delay);
         return true;
@@ -260,7 +262,7 @@ void TestService::answerHeld(QTimer* timer) {
     held_.erase(found);
     timer->deleteLater();
     if (!call.socket || call.socket->state() != QAbstractSocket::ConnectedState) return;
-    answer(call.socket, call.logIndex, call.request, dispatch(call.request));
+    answer(call.socket, call.logIndex, call.request, call.made ? std::move(*call.made) : dispatch(call.request));
 }
 
 void TestService::answerDelayed() {

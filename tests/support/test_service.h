@@ -128,6 +128,7 @@ private:
         QPointer<QTcpSocket> socket;
         int logIndex;
         ServiceRequest request;
+        std::optional<ServiceResponse> made;  // a late answer, made when the call came
     };
     QList<HeldCall> held_;
     QList<LoggedRequest> log_;

@@ -7,6 +7,7 @@
 #include "ui/src/velto_icons.h"
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -142,6 +143,8 @@ VeltoCircleButton::VeltoCircleButton(double diameter, std::function<void()> onTa
     setFixedSize(sizeHint());
     if (onTap_) {
         setCursor(Qt::PointingHandCursor);
+        // Reached by Tab and pressed with Enter or Space, as any button.
+        setFocusPolicy(Qt::StrongFocus);
         KitAccessible::markButton(this);
     }
 }
@@ -162,7 +165,8 @@ void VeltoCircleButton::paintEvent(QPaintEvent*) {
     p.setBrush(pressed_ ? fill_.darker(110) : fill_);
     QColor rim = ink_;
     rim.setAlphaF(0.7f);
-    p.setPen(QPen(rim, 1.5));
+    // The keyboard's place shows as a ring in the focus colour.
+    p.setPen(hasFocus() ? QPen(Theme::of(this).scheme.secondary, 2) : QPen(rim, 1.5));
     p.drawEllipse(circle);
     const double side = glyphSide();
     paintGlyph(p, QRectF((diameter_ - side) / 2, (diameter_ - side) / 2, side, side));
@@ -185,6 +189,25 @@ void VeltoCircleButton::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     update();
     if (rect().contains(event->position().toPoint())) onTap_();
+}
+
+void VeltoCircleButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (onTap_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VeltoCircleButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VeltoCircleButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 VeltoActionCircle::VeltoActionCircle(VeltoAction action, double diameter, std::function<void()> onTap,

@@ -8,6 +8,7 @@
 #include "ui/src/banner_countdown.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/pop_button.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_status_tile.h"
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -151,4 +153,17 @@ TEST_F(KitAccessible, TextsCutToFitAreReadAsLabelsOfTheirWholeText) {
         EXPECT_EQ(seen(text)->role(), QAccessible::StaticText);
         EXPECT_EQ(seen(text)->text(QAccessible::Name), whole);
     }
+}
+
+TEST_F(KitAccessible, ATappableCircleIsReachedByTabAndPressedWithEnterOrSpace) {
+    int taps = 0;
+    auto* tappable = add(new VeltoIconCircle(QStringLiteral("add"), Qt::blue, 40, [&] { ++taps; }, &window));
+    auto* still = add(new VeltoIconCircle(QStringLiteral("add"), Qt::blue, 40, {}, &window));
+    EXPECT_EQ(still->focusPolicy(), Qt::NoFocus) << "a circle that only draws is no stop for Tab";
+    ASSERT_TRUE(tappable->focusPolicy() & Qt::TabFocus);
+    tappable->setFocus();
+    QTest::keyClick(tappable, Qt::Key_Return);
+    QTest::keyClick(tappable, Qt::Key_Space);
+    QTest::keyClick(tappable, Qt::Key_A);
+    EXPECT_EQ(taps, 2);
 }

@@ -7,6 +7,7 @@
 #include "zavevid/src/velto_circles.h"
 
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 
 namespace velto {
@@ -135,7 +136,10 @@ void VeltoCircles::markRefused(qint64 circleId) {
 
 QCoro::Task<> VeltoCircles::refreshEvents(qint64 circleId) {
     QPointer<VeltoCircles> self(this);
-    readEvents(circleId);
+    // The service's events known here before asking: one it accepted while the answer was on its
+    // way is missing from that answer, yet must not be lost.
+    QSet<qint64> knownBefore;
+    for (const CircleEvent& event : readEvents(circleId)) knownBefore.insert(event.id);
     try {
         ApiClient::GetOptions options;
         options.token = token();
@@ -148,11 +152,15 @@ QCoro::Task<> VeltoCircles::refreshEvents(qint64 circleId) {
                 if (auto event = CircleEvent::fromJson(entry)) history.append(std::move(*event));
             }
         }
+        QSet<qint64> answered;
+        for (const CircleEvent& event : history) answered.insert(event.id);
         bool anyPending = false;
         for (const CircleEvent& event : events_.value(circleId)) {
-            if (!event.pending()) continue;
+            const bool acceptedMeanwhile =
+                event.id > 0 && !knownBefore.contains(event.id) && !answered.contains(event.id);
+            if (!event.pending() && !acceptedMeanwhile) continue;
             history.append(event);
-            anyPending = true;
+            anyPending = anyPending || event.pending();
         }
         events_.insert(circleId, history);
         keepEvents(circleId);

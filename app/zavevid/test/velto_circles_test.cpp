@@ -117,6 +117,27 @@ TEST_F(CirclesTest, AnEntryWrittenWhileAnotherCircleSendsWaitsForItsOwnCircleToS
     EXPECT_FALSE(written(b.id).first().pending());
 }
 
+TEST_F(CirclesTest, AnEntryTakenWhileTheHistoryIsFetchedStaysWhenTheOlderAnswerLands) {
+    const FriendCircle family = make("Family", {501});
+    finish(circles->refreshEvents(family.id));
+    service.clearRequests();
+    service.injectFault("GET", QStringLiteral("/api/circles/%1/events").arg(family.id),
+                        ServiceFault::late(std::chrono::milliseconds(300)).times(1));
+    auto fetching = testing_support::watch(circles->refreshEvents(family.id));
+    waitUntil([&] { return !service.requestsTo("GET", QStringLiteral("/api/circles/%1/events").arg(family.id)).isEmpty(); });
+    // The service takes the entry after it has read the history it is about to answer with.
+    finish(circles->log(family.id, "blocked", "Blocked each", {501}));
+    ASSERT_EQ(written(family.id).size(), 1);
+    ASSERT_GT(written(family.id).first().id, 0);
+    waitUntil([&] { return fetching->done; });
+    ASSERT_EQ(written(family.id).size(), 1);
+    EXPECT_EQ(written(family.id).first().kind, "blocked");
+
+    // The next answer holds it, and it is there once.
+    finish(circles->refreshEvents(family.id));
+    EXPECT_EQ(written(family.id).size(), 1);
+}
+
 TEST_F(CirclesTest, EachAccountSeesItsOwnKeptCirclesAndAHistoryWithoutItsStartShowsAMadeUpOne) {
     const qint64 kept = robinId;
     KeptJson::write(prefs, KeptJson::accountKey(kept, "circles"),
