@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velto {
@@ -22,6 +23,12 @@ public:
     void setEnabled(bool enabled);
     bool stopped() const { return stopped_; }
     void stop();
+    // The channels a microphone track delivers (its settings).
+    int channelCount() const { return channelCount_; }
+    void setChannelCount(int channels) { channelCount_ = channels; }
+    // The playback volume of a received track, 1.0 as it came.
+    double volume() const { return volume_; }
+    void setVolume(double volume);
 
     // Told when enabled changes or the track stops; the connections that carry it listen.
     void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
@@ -34,6 +41,8 @@ private:
     QString source_;
     bool enabled_ = true;
     bool stopped_ = false;
+    double volume_ = 1.0;
+    int channelCount_ = 1;
     std::vector<std::function<void()>> listeners_;
 };
 
@@ -46,6 +55,7 @@ public:
     QList<std::shared_ptr<MediaStreamTrack>> getAudioTracks() const;
     QList<std::shared_ptr<MediaStreamTrack>> getVideoTracks() const;
     void addTrack(std::shared_ptr<MediaStreamTrack> track) { tracks_.append(std::move(track)); }
+    void removeTrack(const std::shared_ptr<MediaStreamTrack>& track) { tracks_.removeAll(track); }
 
 private:
     QString id_;
@@ -57,16 +67,46 @@ struct MediaConstraints {
     bool audio = true;
     bool video = false;
     QString facingMode = QStringLiteral("user");
+    // The microphone's processing: echo cancelling, noise suppression and gain control, and
+    // the channels it delivers (two only without the processing).
+    bool voiceProcessing = true;
+    int channelCount = 1;
 };
 
-// The sender of one local track on a connection.
+// One encoding of a sender, as the W3C API has it.
+struct RtcRtpEncoding {
+    bool active = true;
+    std::optional<int> maxBitrate;  // bit/s
+    double scaleResolutionDownBy = 1.0;
+    QString priority = QStringLiteral("low");  // "very-low", "low", "medium", "high"
+    QString networkPriority = QStringLiteral("low");
+    int temporalLayers = 1;
+};
+
+struct RtcRtpParameters {
+    std::vector<RtcRtpEncoding> encodings;
+    QString degradationPreference = QStringLiteral("balanced");  // or "maintain-resolution"
+};
+
+// The sender of one local track on a connection. The connection that made it listens, and
+// swaps the capture or sets its encoder when the track or the parameters change.
 class RtcRtpSender {
 public:
     explicit RtcRtpSender(std::shared_ptr<MediaStreamTrack> track) : track_(std::move(track)) {}
     const std::shared_ptr<MediaStreamTrack>& track() const { return track_; }
+    // Puts another track of the same kind in place of this one, without a renegotiation.
+    void replaceTrack(std::shared_ptr<MediaStreamTrack> track);
+    const RtcRtpParameters& parameters() const { return parameters_; }
+    void setParameters(RtcRtpParameters parameters);
+
+    void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
 private:
+    void tell();
+
     std::shared_ptr<MediaStreamTrack> track_;
+    RtcRtpParameters parameters_;
+    std::vector<std::function<void()>> listeners_;
 };
 
 // A remote track as the connection announces it, with the streams it belongs to.
