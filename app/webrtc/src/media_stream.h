@@ -23,9 +23,12 @@ public:
     void setEnabled(bool enabled);
     bool stopped() const { return stopped_; }
     void stop();
-    // The channels a microphone track delivers (its settings).
+    // The channels a microphone track delivers, and whether its sound is processed for speech
+    // (echo cancelling, noise suppression, gain control): its settings.
     int channelCount() const { return channelCount_; }
     void setChannelCount(int channels) { channelCount_ = channels; }
+    bool voiceProcessing() const { return voiceProcessing_; }
+    void setVoiceProcessing(bool on) { voiceProcessing_ = on; }
     // The playback volume of a received track, 1.0 as it came.
     double volume() const { return volume_; }
     void setVolume(double volume);
@@ -43,6 +46,7 @@ private:
     bool stopped_ = false;
     double volume_ = 1.0;
     int channelCount_ = 1;
+    bool voiceProcessing_ = true;
     std::vector<std::function<void()>> listeners_;
 };
 

@@ -1,5 +1,6 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <algorithm>
 #include <gst/gst.h>
 #include <mutex>
 
@@ -45,7 +46,10 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstrain
             if (!hasDevice("Audio/Source")) throw MediaUnavailable("there is no microphone on this device");
             source = QStringLiteral("autoaudiosrc");
         }
-        stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), source));
+        auto microphone = std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), source);
+        microphone->setChannelCount(constraints.voiceProcessing ? 1 : std::clamp(constraints.channelCount, 1, 2));
+        microphone->setVoiceProcessing(constraints.voiceProcessing);
+        stream->addTrack(microphone);
     }
     if (constraints.video) {
         QString source = options_.camera;
