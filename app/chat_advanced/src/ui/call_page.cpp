@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "chat_advanced/src/ui/call_more_sheet.h"
 #include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
@@ -312,24 +313,14 @@ QWidget* CallPage::makeCallControls() {
     grid->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
                              theme.metrics.spacing.l);
     grid->setVerticalSpacing(theme.metrics.spacing.xl);
-    // The microphone, the loudspeaker, the camera and the More sheet are the media controls' and
-    // the More sheet's; until they are there the buttons stand in their places, disabled.
-    speaker_ = new CallRound({.icon = QStringLiteral("hearing"),
-                              .label = QStringLiteral("Speaker"),
-                              .tooltip = QStringLiteral("Switch to speaker"),
-                              .toggled = false},
-                             box);
-    video_ = new CallRound({.icon = QStringLiteral("videocam_off"),
-                            .label = QStringLiteral("Video"),
-                            .tooltip = QStringLiteral("Turn your camera on"),
-                            .toggled = false},
-                           box);
-    mute_ = new CallRound(
-        {.icon = QStringLiteral("mic"), .label = QStringLiteral("Mute"), .tooltip = QStringLiteral("Mute your microphone"), .toggled = false},
-        box);
+    // Their looks follow the engine (redraw).
+    speaker_ = new CallRound({.icon = QStringLiteral("hearing"), .label = QStringLiteral("Speaker")}, box);
+    video_ = new CallRound({.icon = QStringLiteral("videocam_off"), .label = QStringLiteral("Video")}, box);
+    mute_ = new CallRound({.icon = QStringLiteral("mic"), .label = QStringLiteral("Mute")}, box);
     more_ = new CallRound({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More")}, box);
-    flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")},
-                          box);
+    flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip")}, box);
+    videoTask_ = new PageTask(this, QStringLiteral("call video"), [this] { return toggleVideo(); });
+    moreTask_ = new PageTask(this, QStringLiteral("call more"), [this] { return showCallMore(this); });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
     auto* end = new CallRound({.icon = QStringLiteral("call_end"),
                                .label = QStringLiteral("End"),
@@ -366,7 +357,46 @@ void CallPage::changed() {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     if (over && !offers && !prompting_ && !autoClose_.isActive())
         autoClose_ = Timer::singleShot(closesAfter, [this] { close(); }, this);
+    if (state.qualityNotice) {
+        const QString notice = *state.qualityNotice;
+        calls_.clearQualityNotice();
+        NotificationBar::show(this, notice);
+    }
     redraw();
+}
+
+void CallPage::redrawControls(const CallState& state) {
+    const bool connected = state.phase == CallPhase::connected;
+    const bool videoOn = calls_.connection().videoOn();
+    mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                     .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+                     .action = [this] { calls_.setMuted(!calls_.state().muted); },
+                     .on = state.muted,
+                     .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
+                     .toggled = state.muted});
+    speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+                        .label = QStringLiteral("Speaker"),
+                        .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
+                        .on = state.speakerOn,
+                        .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
+                        .toggled = state.speakerOn});
+    CallRoundParts video{.icon = videoOn ? QStringLiteral("videocam") : QStringLiteral("videocam_off"),
+                         .label = QStringLiteral("Video"),
+                         .on = videoOn,
+                         .tooltip = videoOn ? QStringLiteral("Turn your camera off") : QStringLiteral("Turn your camera on"),
+                         .toggled = videoOn};
+    if (connected && !state.switchingVideo) video.action = [this] { videoTask_->start(); };
+    video_->setParts(video);
+    CallRoundParts flip{.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")};
+    if (videoOn) flip.action = [this] { calls_.switchCamera(); };
+    flip_->setParts(flip);
+    more_->setParts({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More"), .action = [this] { moreTask_->start(); }});
+}
+
+QCoro::Task<> CallPage::toggleVideo() {
+    auto turning = guarded(this, calls_.setVideo(!calls_.connection().videoOn()));
+    const std::optional<QString> answer = co_await turning;
+    if (answer) NotificationBar::show(this, *answer);
 }
 
 void CallPage::redraw() {
@@ -397,7 +427,8 @@ void CallPage::redraw() {
     recording_->setText(recording.join(u'\n'));
     recording_->setVisible(!over && !recording.isEmpty());
 
-    const QStringList muted = mutedPillWords(state.peerName, false, state.theyMuted);
+    redrawControls(state);
+    const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
         pillWords_ = muted;
         auto* pillRow = static_cast<QHBoxLayout*>(pills_->layout());

@@ -22,6 +22,7 @@ class CallRouteLine;
 class MemberPicture;
 class PageTask;
 class VeltoCalls;
+struct CallState;
 
 namespace callPages {
 inline const QString call = QStringLiteral("call");
@@ -56,6 +57,8 @@ public:
 private:
     void changed();
     void redraw();
+    void redrawControls(const CallState& state);
+    QCoro::Task<> toggleVideo();
     QWidget* makeRingingControls();
     QWidget* makeVoicemailControls();
     QWidget* makeCallControls();
@@ -95,6 +98,8 @@ private:
     PageTask* message_ = nullptr;
     PageTask* hangingUp_ = nullptr;
     PageTask* voicemailTask_ = nullptr;
+    PageTask* videoTask_ = nullptr;
+    PageTask* moreTask_ = nullptr;
 };
 
 }  // namespace velto

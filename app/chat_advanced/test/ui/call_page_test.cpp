@@ -1,6 +1,8 @@
 #include "call_test_support.h"
 #include "screen_probe.h"
 
+#include "chat_advanced/src/services/calls/call_leveler.h"
+#include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_round.h"
 #include "chat_advanced/src/ui/call_screens.h"
@@ -9,6 +11,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_menu_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,15 @@ protected:
     CallPage* page() const { return navigator.findChild<CallPage*>(); }
     int pages() const { return int(navigator.findChildren<CallPage*>().size()); }
     CallRound* round(const QString& name) const { return qobject_cast<CallRound*>(probe.widget(name)); }
+    VeltoMenuTile* tile(const QString& title) const {
+        for (auto* tile : navigator.findChildren<VeltoMenuTile*>())
+            if (tile->item().title == title) return tile;
+        return nullptr;
+    }
+    QString subtitleOf(const QString& title) const {
+        VeltoMenuTile* row = tile(title);
+        return row ? row->item().subtitle : QStringLiteral("(no row ") + title + u')';
+    }
     void press(const QString& name) {
         ASSERT_TRUE(probe.click(name)) << name.toStdString() << "\n" << probe.describe().toStdString();
         time.advance(0ms);
@@ -114,13 +126,77 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
     for (const QString& name : calling) EXPECT_TRUE(round(name) && round(name)->isVisible()) << name.toStdString();
     for (const QString& name : ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
     EXPECT_TRUE(round("Hang up")->isEnabled());
-    EXPECT_FALSE(round("Mute your microphone")->isEnabled());  // the media controls are not here yet
+    EXPECT_TRUE(round("Mute your microphone")->isEnabled());
     EXPECT_TRUE(round("Mute your microphone")->isCheckable());
+    EXPECT_FALSE(round("Switch camera")->isEnabled());  // only with the camera on
 
     press("Hang up");
     EXPECT_EQ(b.state().phase, CallPhase::ended);
     for (const QString& name : calling + ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
     EXPECT_FALSE(probe.widget("Leave a voicemail"));  // an incoming call offers none
+}
+
+TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
+    CallStereo::set(false);
+    CallLeveler::set(false);
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+
+    press("Mute your microphone");
+    EXPECT_TRUE(b.state().muted);
+    EXPECT_TRUE(probe.shows("You are muted"));
+    ASSERT_TRUE(round("Unmute your microphone"));
+    EXPECT_TRUE(round("Unmute your microphone")->isChecked());
+    time.advance(1s);
+    EXPECT_TRUE(a.state().theyMuted);
+    press("Switch to speaker");
+    EXPECT_TRUE(b.state().speakerOn);
+    EXPECT_TRUE(round("Switch to the earpiece"));
+
+    // Before the route is known the call counts as through the server; the More sheet offers the
+    // quality and the four sound rows.
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }, 2s)) << probe.describe().toStdString();
+    EXPECT_EQ(subtitleOf("Quality"), "Super data saver audio · via server");
+    EXPECT_EQ(subtitleOf("Even out volume"), "Quiet voices up, loud ones down");
+    EXPECT_TRUE(probe.widget("Music mode"));
+    press("Even out volume");  // the sheet stays
+    EXPECT_TRUE(CallLeveler::on().value());
+    press("Stereo when possible");
+    EXPECT_TRUE(CallStereo::on().value());
+    EXPECT_TRUE(probe.widget("Even out volume"));
+    CallLeveler::option().forget();
+    CallStereo::option().forget();
+    CallLeveler::load();
+    CallStereo::load();
+    EXPECT_TRUE(CallLeveler::on().value());  // kept in the preferences
+    EXPECT_TRUE(CallStereo::on().value());
+
+    press("Music mode");  // the sheet closes
+    time.advance(1s);
+    EXPECT_TRUE(b.state().musicMode);
+    EXPECT_FALSE(probe.widget("Even out volume"));
+    EXPECT_TRUE(a.state().musicMode);
+
+    // The quality row with the camera off opens the audio chooser, with the server's choices.
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Quality") != nullptr; }, 2s));
+    press("Quality");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Standard") != nullptr; }, 2s)) << probe.describe().toStdString();
+    EXPECT_EQ(subtitleOf("Standard"), "As calls usually are, 32 kb/s");
+    EXPECT_FALSE(probe.widget("Best"));
+    press("Data saver");
+    time.advance(1s);
+    EXPECT_EQ(b.state().audioQuality, AudioQuality::saver);
+    EXPECT_EQ(a.state().audioQuality, AudioQuality::saver);
+    // Ada's engine heard the word: its notice shows as a banner on her page, here Bea's own.
+    EXPECT_TRUE(NotificationBar::showing("Audio quality set to Data saver for both of you."));
+    CallStereo::set(false);
+    CallLeveler::set(false);
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {
