@@ -81,9 +81,9 @@ TEST_F(CallMedia, AQualityChosenDirectlyIsAgreedAndAServerRouteHoldsItsOwnLimit)
     b.setAudioQuality(AudioQuality::best);
     EXPECT_EQ(b.state().audioQuality, AudioQuality::standard);
 
-    a.setVideoQuality(VideoQuality::high);
+    a.setVideoQuality(CallVideoQuality::high);
     time.advance(1s);
-    EXPECT_EQ(b.state().videoQuality, VideoQuality::superSaver);  // held by the server saver
+    EXPECT_EQ(b.state().videoQuality, CallVideoQuality::superSaver);  // held by the server saver
     EXPECT_EQ(b.state().qualityNotice, QString("Ada chose High video; through the server it stays at Super data saver."));
 
     b.setAudioQuality(AudioQuality::saver);
@@ -106,7 +106,7 @@ TEST_F(CallMedia, AQualityWordThatNamesNoPresetIsIgnored) {
             EXPECT_TRUE(b.take(network.message(ada, piece, Clock::nowUtc())));
         time.advance(1s);
         EXPECT_EQ(b.state().qualityNotice, std::nullopt) << word.toStdString();
-        EXPECT_EQ(b.state().videoQuality, VideoQuality::low);
+        EXPECT_EQ(b.state().videoQuality, CallVideoQuality::low);
     }
 }
 

@@ -52,13 +52,13 @@ TEST_F(RouteWatch, AServerRouteSavesVideoAndProbesForADirectWayUntilOneIsFound) 
     EXPECT_EQ(a.state().status, QString("Connected through the server"));
     EXPECT_FALSE(a.state().direct);
     EXPECT_TRUE(a.state().serverSaver);
-    EXPECT_EQ(a.state().videoQuality, VideoQuality::superSaver);
+    EXPECT_EQ(a.state().videoQuality, CallVideoQuality::superSaver);
     EXPECT_EQ(a.state().qualityNotice, QString("Connected via server. Video set to Super data saver."));
     const RtcRtpParameters sent = connectionOf(a).senders.at(1)->parameters();
     ASSERT_EQ(sent.encodings.size(), 1u);
     EXPECT_EQ(sent.encodings.front().maxBitrate, 120000);
     EXPECT_EQ(sent.encodings.front().scaleResolutionDownBy, 4.0);
-    EXPECT_EQ(a.videoQualityChoices(), QList<VideoQuality>{VideoQuality::superSaver});
+    EXPECT_EQ(a.videoQualityChoices(), QList<CallVideoQuality>{CallVideoQuality::superSaver});
     EXPECT_EQ(a.audioQualityChoices().size(), 3);
 
     // The probe finds nothing for a while, then a direct way: the call restarts with every kind

@@ -121,8 +121,8 @@ QString shownAudioLabel(const CallState& state) {
 
 QString shownVideoLabel(const CallState& state) {
     if (state.direct) return QLatin1String(presetOf(state.videoQuality).label);
-    const bool saver = state.serverSaver || state.videoQuality == VideoQuality::superSaver;
-    return QLatin1String(presetOf(saver ? VideoQuality::superSaver : VideoQuality::low).label);
+    const bool saver = state.serverSaver || state.videoQuality == CallVideoQuality::superSaver;
+    return QLatin1String(presetOf(saver ? CallVideoQuality::superSaver : CallVideoQuality::low).label);
 }
 
 QCoro::Task<> showCallMore(QWidget* page) {
@@ -208,10 +208,10 @@ QCoro::Task<> chooseVideoQuality(QWidget* page) {
                        [tint] {
                            VeltoCalls& calls = CallScreens::calls();
                            const bool direct = calls.state().direct;
-                           return choiceRows<VideoQuality>(
+                           return choiceRows<CallVideoQuality>(
                                calls.videoQualityChoices(), calls.state().videoQuality,
-                               [direct](VideoQuality quality) {
-                                   return quality == VideoQuality::automatic && !direct
+                               [direct](CallVideoQuality quality) {
+                                   return quality == CallVideoQuality::automatic && !direct
                                               ? QStringLiteral("Data saver through the server")
                                               : QString(QLatin1String(presetOf(quality).description));
                                },
@@ -220,7 +220,7 @@ QCoro::Task<> chooseVideoQuality(QWidget* page) {
                        parent);
                }});
     const std::optional<int> chosen = co_await choosing;
-    if (chosen) CallScreens::calls().setVideoQuality(static_cast<VideoQuality>(*chosen));
+    if (chosen) CallScreens::calls().setVideoQuality(static_cast<CallVideoQuality>(*chosen));
 }
 
 }  // namespace velto

@@ -42,9 +42,9 @@ RtcSessionDescription CallConnection::stereo(RtcSessionDescription description) 
 
 void CallConnection::applyVideoQuality() {
     if (!videoSender_) return;
-    const VideoQuality used = call_.direct ? call_.videoQuality
-                              : call_.serverSaver || call_.videoQuality == VideoQuality::superSaver ? VideoQuality::superSaver
-                                                                                                    : VideoQuality::low;
+    const CallVideoQuality used = call_.direct ? call_.videoQuality
+                              : call_.serverSaver || call_.videoQuality == CallVideoQuality::superSaver ? CallVideoQuality::superSaver
+                                                                                                    : CallVideoQuality::low;
     const VideoPreset& preset = presetOf(used);
     try {
         RtcRtpParameters parameters = withEncoding(*videoSender_);
@@ -55,7 +55,7 @@ void CallConnection::applyVideoQuality() {
             encoding.networkPriority = QStringLiteral("low");
         }
         parameters.degradationPreference =
-            used == VideoQuality::high ? QStringLiteral("maintain-resolution") : QStringLiteral("balanced");
+            used == CallVideoQuality::high ? QStringLiteral("maintain-resolution") : QStringLiteral("balanced");
         videoSender_->setParameters(parameters);
     } catch (...) {
         debugLine(QStringLiteral("call video quality: ") + errorText(std::current_exception()));

@@ -8,7 +8,7 @@ std::optional<AudioQuality> audioQualityNamed(const QString& name) {
     return std::nullopt;
 }
 
-std::optional<VideoQuality> videoQualityNamed(const QString& name) {
+std::optional<CallVideoQuality> videoQualityNamed(const QString& name) {
     for (const VideoPreset& preset : videoPresets)
         if (name == QLatin1String(preset.name)) return preset.quality;
     return std::nullopt;

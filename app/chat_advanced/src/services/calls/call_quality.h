@@ -9,7 +9,7 @@
 namespace velto {
 
 enum class AudioQuality { superSaver, saver, standard, clearer, high, veryHigh, best };
-enum class VideoQuality { superSaver, low, medium, automatic, high };
+enum class CallVideoQuality { superSaver, low, medium, automatic, high };
 
 struct AudioPreset {
     AudioQuality quality;
@@ -20,7 +20,7 @@ struct AudioPreset {
 };
 
 struct VideoPreset {
-    VideoQuality quality;
+    CallVideoQuality quality;
     const char* name;
     const char* label;
     const char* description;
@@ -39,18 +39,18 @@ inline constexpr std::array<AudioPreset, 7> audioPresets = {{
 }};
 
 inline constexpr std::array<VideoPreset, 5> videoPresets = {{
-    {VideoQuality::superSaver, "superSaver", "Super data saver", "Quarter-size picture, 0.12 Mbps", 120000, 4.0},
-    {VideoQuality::low, "low", "Data saver", "Half-size picture, 0.3 Mbps", 300000, 2.0},
-    {VideoQuality::medium, "medium", "Medium", "Full picture, 0.8 Mbps", 800000, 1.0},
-    {VideoQuality::automatic, "auto", "Automatic", "As the connection allows, up to 2.5 Mbps", 2500000, 1.0},
-    {VideoQuality::high, "high", "High", "Sharpest, up to 4 Mbps", 4000000, 1.0},
+    {CallVideoQuality::superSaver, "superSaver", "Super data saver", "Quarter-size picture, 0.12 Mbps", 120000, 4.0},
+    {CallVideoQuality::low, "low", "Data saver", "Half-size picture, 0.3 Mbps", 300000, 2.0},
+    {CallVideoQuality::medium, "medium", "Medium", "Full picture, 0.8 Mbps", 800000, 1.0},
+    {CallVideoQuality::automatic, "auto", "Automatic", "As the connection allows, up to 2.5 Mbps", 2500000, 1.0},
+    {CallVideoQuality::high, "high", "High", "Sharpest, up to 4 Mbps", 4000000, 1.0},
 }};
 
 inline const AudioPreset& presetOf(AudioQuality quality) { return audioPresets[static_cast<size_t>(quality)]; }
-inline const VideoPreset& presetOf(VideoQuality quality) { return videoPresets[static_cast<size_t>(quality)]; }
+inline const VideoPreset& presetOf(CallVideoQuality quality) { return videoPresets[static_cast<size_t>(quality)]; }
 
 // The preset a signal's word names; none for a word that names none.
 std::optional<AudioQuality> audioQualityNamed(const QString& name);
-std::optional<VideoQuality> videoQualityNamed(const QString& name);
+std::optional<CallVideoQuality> videoQualityNamed(const QString& name);
 
 }  // namespace velto

@@ -222,7 +222,7 @@ QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
         keepTryingDirect();
         call_.serverSaver = true;
         saverNow = true;
-        call_.videoQuality = VideoQuality::superSaver;
+        call_.videoQuality = CallVideoQuality::superSaver;
         call_.qualityNotice = QStringLiteral("Connected via server. Video set to Super data saver.");
     } else if (!server) {
         call_.serverSaver = false;
@@ -230,11 +230,11 @@ QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
     if (call_.direct == server || saverNow) {
         call_.direct = !server;
         if (server) {
-            const VideoQuality chosen = call_.videoQuality;
-            const bool allowed = call_.serverSaver ? chosen == VideoQuality::superSaver
-                                                   : chosen == VideoQuality::superSaver || chosen == VideoQuality::low ||
-                                                         chosen == VideoQuality::automatic;
-            if (!allowed) call_.videoQuality = call_.serverSaver ? VideoQuality::superSaver : VideoQuality::low;
+            const CallVideoQuality chosen = call_.videoQuality;
+            const bool allowed = call_.serverSaver ? chosen == CallVideoQuality::superSaver
+                                                   : chosen == CallVideoQuality::superSaver || chosen == CallVideoQuality::low ||
+                                                         chosen == CallVideoQuality::automatic;
+            if (!allowed) call_.videoQuality = call_.serverSaver ? CallVideoQuality::superSaver : CallVideoQuality::low;
         }
         if (engine_.applyQualities) engine_.applyQualities();
         engine_.notify();

@@ -36,7 +36,7 @@ struct CallState {
     bool direct = false;
     bool serverSaver = false;
     // What this side sends, and a sentence about a change of it for the banner.
-    VideoQuality videoQuality = VideoQuality::low;
+    CallVideoQuality videoQuality = CallVideoQuality::low;
     AudioQuality audioQuality = AudioQuality::superSaver;
     bool audioChosen = false;  // by either party, in this call
     std::optional<QString> qualityNotice;

@@ -138,9 +138,9 @@ public:
     QCoro::Task<std::optional<QString>> setVideo(bool on);
     // The presets the member may choose on the call's route.
     QList<AudioQuality> audioQualityChoices() const;
-    QList<VideoQuality> videoQualityChoices() const;
+    QList<CallVideoQuality> videoQualityChoices() const;
     void setAudioQuality(AudioQuality quality, bool fromThem = false);
-    void setVideoQuality(VideoQuality quality, bool fromThem = false);
+    void setVideoQuality(CallVideoQuality quality, bool fromThem = false);
     void setMusicMode(bool on, bool fromThem = false);
     // The stereo option changed: in Music mode the microphone opens again with its channels.
     void stereoChanged();

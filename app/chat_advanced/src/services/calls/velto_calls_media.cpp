@@ -103,14 +103,14 @@ QList<AudioQuality> VeltoCalls::audioQualityChoices() const {
     return choices;
 }
 
-QList<VideoQuality> VeltoCalls::videoQualityChoices() const {
+QList<CallVideoQuality> VeltoCalls::videoQualityChoices() const {
     if (state_.direct) {
-        QList<VideoQuality> all;
+        QList<CallVideoQuality> all;
         for (const VideoPreset& preset : videoPresets) all.append(preset.quality);
         return all;
     }
-    if (state_.serverSaver) return {VideoQuality::superSaver};
-    return {VideoQuality::superSaver, VideoQuality::low, VideoQuality::automatic};
+    if (state_.serverSaver) return {CallVideoQuality::superSaver};
+    return {CallVideoQuality::superSaver, CallVideoQuality::low, CallVideoQuality::automatic};
 }
 
 void VeltoCalls::applyQualities() {
@@ -132,7 +132,7 @@ void VeltoCalls::setAudioQuality(AudioQuality quality, bool fromThem) {
     }
 }
 
-void VeltoCalls::setVideoQuality(VideoQuality quality, bool fromThem) {
+void VeltoCalls::setVideoQuality(CallVideoQuality quality, bool fromThem) {
     if (!videoQualityChoices().contains(quality)) return;
     state_.videoQuality = quality;
     connection_.applyVideoQuality();
@@ -165,10 +165,10 @@ void VeltoCalls::theirQuality(const QString& text) {
         state_.qualityNotice = name + (on ? QStringLiteral(" turned Music mode on. Use headphones to keep it clear.")
                                           : QStringLiteral(" turned Music mode off."));
     } else if (kind == QLatin1String("video")) {
-        const std::optional<VideoQuality> theirs = videoQualityNamed(value);
+        const std::optional<CallVideoQuality> theirs = videoQualityNamed(value);
         if (!theirs) return;
-        const QList<VideoQuality> allowed = videoQualityChoices();
-        const VideoQuality used = allowed.contains(*theirs) ? *theirs : allowed.last();
+        const QList<CallVideoQuality> allowed = videoQualityChoices();
+        const CallVideoQuality used = allowed.contains(*theirs) ? *theirs : allowed.last();
         if (used != state_.videoQuality) setVideoQuality(used, true);
         const QString usedLabel = QLatin1String(presetOf(used).label);
         state_.qualityNotice = used == *theirs ? name + QStringLiteral(" set the video quality to ") + usedLabel + QLatin1Char('.')
