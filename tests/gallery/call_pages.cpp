@@ -4,6 +4,8 @@
 #include "../../app/chat_advanced/test/call_test_support.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
+#include "chat_advanced/src/ui/call_float.h"
+#include "chat_advanced/src/ui/call_more_sheet.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/models/conversation.h"
@@ -75,6 +77,30 @@ std::function<QWidget*(QWidget*)> callPage(Shown shown) {
 
 QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
 
+// A connected call on Bea's side, on the call page, with a sheet of the page opened over it.
+std::function<QWidget*(QWidget*)> connectedWith(std::function<QCoro::Task<>(QWidget*)> sheet) {
+    return [sheet](QWidget* host) -> QWidget* {
+        QWidget* page = callPage(Shown::connected)(host);
+        opening(sheet(page));
+        return page;
+    };
+}
+
+// The floating window of a connected call over a chat.
+QWidget* floatingOverChat(QWidget* host) {
+    test::CallNetwork& network = freshNetwork();
+    network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    startTask("gallery call", a.call(bea, "Bea Rossi", false));
+    until([&] { return b.state().phase == CallPhase::ringing; });
+    startTask("gallery answer", b.accept());
+    until([&] { return b.state().phase == CallPhase::connected; });
+    sampleSources(b);
+    VirtualTime::current()->advance(std::chrono::seconds(83));
+    return CallFloat::wrap(chatBehind(nullptr), host);
+}
+
 [[maybe_unused]] const bool callPages = gallery::addPages(
     "call_ui",
     {
@@ -82,6 +108,9 @@ QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", 
         {"call-ringing", callPage(Shown::ringing), gallery::windowHeight},
         {"call-connected", callPage(Shown::connected), gallery::windowHeight},
         {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
+        {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
+        {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
+        {"call-floating-window", floatingOverChat, gallery::windowHeight},
         {"call-question", chatBehind, gallery::windowHeight,
          [](QWidget* page) {
              static VeltoCalls& idle = freshNetwork().add(ada);

@@ -9,6 +9,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <functional>
@@ -28,10 +29,25 @@ class LiveRows : public QWidget {
 public:
     using Rows = std::function<std::vector<VeltoMenuItem>()>;
 
-    LiveRows(Rows rows, QWidget* parent) : QWidget(parent), rows_(std::move(rows)) {
+    // With a title, a heading of it and its explanation stands above the rows.
+    LiveRows(Rows rows, QWidget* parent, const QString& title = {}, const QString& explanation = {})
+        : QWidget(parent), rows_(std::move(rows)) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
+        if (!title.isEmpty()) {
+            const Theme& theme = Theme::of(parent);
+            auto* heading = new QLabel(title, this);
+            theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(heading);
+            auto* under = new QLabel(explanation, this);
+            under->setWordWrap(true);
+            theme.text.bodySmall.withColour(theme.mutedText()).applyTo(under);
+            const int inset = theme.metrics.spacing.l;
+            heading->setContentsMargins(inset, 0, inset, 0);
+            under->setContentsMargins(inset, theme.metrics.spacing.xs, inset, theme.metrics.spacing.s);
+            column->addWidget(heading);
+            column->addWidget(under);
+        }
         const auto again = [this] { redraw(); };
         connect(&CallScreens::calls(), &VeltoCalls::changed, this, again);
         connect(&CallStereo::on(), &Listenable::changed, this, again);
@@ -131,8 +147,7 @@ QCoro::Task<> showCallMore(QWidget* page) {
     CallLeveler::load();
     const QColor tint = Theme::of(page).scheme.primary;
     auto showing = showVeltoMenuSheet<QString>(
-        page, {.title = QStringLiteral("Call sound"),
-               .builder = [tint](QWidget* parent) { return new LiveRows([tint] { return moreRows(tint); }, parent); }});
+        page, {.builder = [tint](QWidget* parent) { return new LiveRows([tint] { return moreRows(tint); }, parent); }});
     const std::optional<QString> chosen = co_await showing;
     if (!chosen || !still) co_return;
     if (*chosen == qualityWord) {
@@ -177,11 +192,10 @@ QCoro::Task<> chooseCallQualities(QWidget* page) {
 QCoro::Task<> chooseAudioQuality(QWidget* page) {
     const QColor tint = Theme::of(page).scheme.primary;
     const bool direct = CallScreens::calls().state().direct;
+    const QString explanation = direct ? QStringLiteral("The sound you send, on this direct connection.")
+                                       : QStringLiteral("Max Standard through the server.");
     auto choosing = showVeltoMenuSheet<int>(
-        page, {.title = QStringLiteral("Audio quality"),
-               .explain = direct ? QStringLiteral("The sound you send, on this direct connection.")
-                                 : QStringLiteral("Max Standard through the server."),
-               .builder = [tint](QWidget* parent) {
+        page, {.builder = [tint, explanation](QWidget* parent) {
                    return new LiveRows(
                        [tint] {
                            VeltoCalls& calls = CallScreens::calls();
@@ -189,7 +203,7 @@ QCoro::Task<> chooseAudioQuality(QWidget* page) {
                                                            [](AudioQuality quality) { return QLatin1String(presetOf(quality).description); },
                                                            tint);
                        },
-                       parent);
+                       parent, QStringLiteral("Audio quality"), explanation);
                }});
     const std::optional<int> chosen = co_await choosing;
     if (chosen) CallScreens::calls().setAudioQuality(static_cast<AudioQuality>(*chosen));
@@ -198,12 +212,11 @@ QCoro::Task<> chooseAudioQuality(QWidget* page) {
 QCoro::Task<> chooseVideoQuality(QWidget* page) {
     const QColor tint = Theme::of(page).scheme.primary;
     const bool direct = CallScreens::calls().state().direct;
+    const QString explanation = direct ? QStringLiteral("The picture you send, on this direct connection.")
+                                       : QStringLiteral("Through the server the picture is kept to Data saver. Higher "
+                                                        "qualities come with a direct connection.");
     auto choosing = showVeltoMenuSheet<int>(
-        page, {.title = QStringLiteral("Video quality"),
-               .explain = direct ? QStringLiteral("The picture you send, on this direct connection.")
-                                 : QStringLiteral("Through the server the picture is kept to Data saver. Higher qualities come "
-                                                  "with a direct connection."),
-               .builder = [tint](QWidget* parent) {
+        page, {.builder = [tint, explanation](QWidget* parent) {
                    return new LiveRows(
                        [tint] {
                            VeltoCalls& calls = CallScreens::calls();
@@ -217,7 +230,7 @@ QCoro::Task<> chooseVideoQuality(QWidget* page) {
                                },
                                tint);
                        },
-                       parent);
+                       parent, QStringLiteral("Video quality"), explanation);
                }});
     const std::optional<int> chosen = co_await choosing;
     if (chosen) CallScreens::calls().setVideoQuality(static_cast<CallVideoQuality>(*chosen));

@@ -188,6 +188,7 @@ TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
     press("Quality");
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Standard") != nullptr; }, 2s)) << probe.describe().toStdString();
     EXPECT_EQ(subtitleOf("Standard"), "As calls usually are, 32 kb/s");
+    EXPECT_TRUE(probe.shows("Max Standard through the server."));
     EXPECT_FALSE(probe.widget("Best"));
     press("Data saver");
     time.advance(1s);
