@@ -179,6 +179,28 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
     EXPECT_TRUE(a.state().frontCamera);
 }
 
+TEST_F(CallMedia, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsClock) {
+    connect(false);
+    const std::optional<Timestamp> since = a.state().connectedAt;
+    startTask("ada video", [&]() -> QCoro::Task<> { co_await a.setVideo(true); }());
+    startTask("bea video", [&]() -> QCoro::Task<> { co_await b.setVideo(true); }());
+    time.advance(2s);
+    // The caller's offer wins: the callee rolls its own back and answers.
+    EXPECT_EQ(connectionOf(b).rollbacks, 1);
+    EXPECT_EQ(connectionOf(a).rollbacks, 0);
+    EXPECT_EQ(connectionOf(b).signalingState(), RtcSignalingState::stable);
+    EXPECT_EQ(connectionOf(a).signalingState(), RtcSignalingState::stable);
+    EXPECT_TRUE(a.connection().videoOn());
+    EXPECT_TRUE(b.connection().videoOn());
+    EXPECT_TRUE(b.state().theirVideoOn);  // Bea's picture rides on the answer's video section
+    EXPECT_EQ(connectionOf(a).remoteTypes.count("offer"), 0);  // Bea's own offer was passed over
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_EQ(a.state().connectedAt, since);
+    time.advance(30s);
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+}
+
 TEST(CallStereoEdit, DeclaresStereoOpusWhereTheDescriptionAllows) {
     const QString map = "a=rtpmap:111 OPUS/48000/2\r\n";
     const std::vector<std::pair<QString, QString>> cases = {
