@@ -31,6 +31,12 @@ void MediaStreamTrack::setVolume(double volume) {
     tell();
 }
 
+void MediaStreamTrack::deliverFrame(const VideoFrame& frame) {
+    ++frames_;
+    const auto listeners = frameListeners_;
+    for (const auto& listener : listeners) listener(frame);
+}
+
 void MediaStreamTrack::tell() {
     const auto listeners = listeners_;  // a listener may add another
     for (const auto& listener : listeners) listener();

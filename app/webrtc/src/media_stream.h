@@ -3,6 +3,7 @@
 // a camera, or a test source in tests); the connection it is added to builds the capture from
 // that name. Turning a track off (enabled false) sends silence or black rather than nothing,
 // so the far side keeps receiving. Remote tracks come with the connection's track event.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -11,6 +12,19 @@
 #include <vector>
 
 namespace velto {
+
+// One picture of a received video track: `height` rows of `stride` bytes, four bytes (red,
+// green, blue, alpha) a pixel. A frame whose bytes do not hold its rows is not valid.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    QByteArray rgba;
+
+    bool valid() const {
+        return width > 0 && height > 0 && stride >= width * 4 && qint64(stride) * height <= rgba.size();
+    }
+};
 
 class MediaStreamTrack {
 public:
@@ -35,6 +49,11 @@ public:
 
     // Told when enabled changes or the track stops; the connections that carry it listen.
     void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    // The pictures of a received video track, as they come; the views that show it listen.
+    void listenFrames(std::function<void(const VideoFrame&)> listener) { frameListeners_.push_back(std::move(listener)); }
+    void deliverFrame(const VideoFrame& frame);
+    // How many pictures came so far.
+    int framesDelivered() const { return frames_; }
 
 private:
     void tell();
@@ -48,6 +67,8 @@ private:
     int channelCount_ = 1;
     bool voiceProcessing_ = true;
     std::vector<std::function<void()>> listeners_;
+    std::vector<std::function<void(const VideoFrame&)>> frameListeners_;
+    int frames_ = 0;
 };
 
 class MediaStream {

@@ -221,6 +221,44 @@ TEST(GstPeerConnection, AReplacedMicrophoneBringsItsSettingsAndTheSenderSetsTheE
     b.connection->close();
 }
 
+TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    auto a = rtc.createPeerConnection(RtcConfiguration{});
+    auto b = rtc.createPeerConnection(RtcConfiguration{});
+    MediaConstraints camera;
+    camera.audio = false;
+    camera.video = true;
+    const auto media = waitForTask(rtc.getUserMedia(camera));
+    for (const auto& track : media->getTracks()) a->addTrack(track, media);
+    a->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), b->addIceCandidate(*candidate));
+    };
+    b->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), a->addIceCandidate(*candidate));
+    };
+    std::shared_ptr<MediaStreamTrack> far;
+    VideoFrame last;
+    b->onTrack = [&](const RtcTrackEvent& event) {
+        if (event.track->kind() != QLatin1String("video")) return;
+        far = event.track;
+        far->listenFrames([&](const VideoFrame& frame) { last = frame; });
+    };
+    RtcOfferOptions options;
+    options.offerToReceiveVideo = true;
+    const RtcSessionDescription offer = waitForTask(a->createOffer(options));
+    waitForTask(a->setLocalDescription(offer));
+    waitForTask(b->setRemoteDescription(offer));
+    const RtcSessionDescription answer = waitForTask(b->createAnswer());
+    waitForTask(b->setLocalDescription(answer));
+    waitForTask(a->setRemoteDescription(answer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 5; }, kMediaWaitMs));
+    ASSERT_TRUE(last.valid());
+    EXPECT_EQ(last.width, 320);  // the test pattern's size
+    EXPECT_EQ(last.height, 240);
+    a->close();
+    b->close();
+}
+
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {
     if (GstWebRtc::hasDevice("Audio/Source")) GTEST_SKIP() << "this machine has a microphone";
     GstWebRtc rtc;

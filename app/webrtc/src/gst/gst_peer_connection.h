@@ -38,10 +38,10 @@ class GstDataChannel;
 class GstPeerConnection : public QObject, public RtcPeerConnection {
     Q_OBJECT
 public:
-    // Where received media goes, and which local addresses ICE may use (all when empty).
+    // Where received sound goes (pictures go to the far video track), and which local addresses
+    // ICE may use (all when empty).
     struct Output {
         QString audioSink = QStringLiteral("autoaudiosink");
-        QString videoSink = QStringLiteral("fakesink");
         QStringList localAddresses;
     };
 
@@ -85,6 +85,8 @@ public:
     void remoteTrack(const QString& kind);
     // The loudness of the far side's audio, 0 to 1, from the receive side's level element.
     void farLevelNow(double level) { farLevel_ = level; }
+    // A decoded picture of the far side's video, for its track.
+    void remoteFrame(const VideoFrame& frame);
 
     struct Reply {
         QString error;
@@ -134,6 +136,7 @@ private:
     bool receiveVideo_ = false;
     std::optional<QString> remoteUfrag_;
     std::optional<double> farLevel_;
+    std::weak_ptr<MediaStreamTrack> farVideo_;
     std::vector<LocalTrack> tracks_;
     std::vector<std::weak_ptr<GstDataChannel>> made_;
     std::vector<std::shared_ptr<GstDataChannel>> announced_;

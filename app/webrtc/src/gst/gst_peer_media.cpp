@@ -38,12 +38,39 @@ struct MediaLink {
     QPointer<GstPeerConnection> connection;
     GstElement* pipeline;
     QString audioSink;
-    QString videoSink;
 };
 
 void destroyMediaLink(gpointer data, GClosure*) { delete static_cast<MediaLink*>(data); }
 
-// A pad of received media: decoded and played (or dropped into the sink the output names).
+// A decoded picture of the far side, copied out and carried to the UI loop.
+GstFlowReturn onPicture(GstElement* sink, gpointer data) {
+    auto* link = static_cast<MediaLink*>(data);
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(sink, "pull-sample", &sample);
+    if (!sample) return GST_FLOW_OK;
+    VideoFrame frame;
+    const GstCaps* caps = gst_sample_get_caps(sample);
+    const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (shape) {
+        gst_structure_get_int(shape, "width", &frame.width);
+        gst_structure_get_int(shape, "height", &frame.height);
+    }
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && frame.height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        frame.stride = int(map.size / gsize(frame.height));
+        frame.rgba = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    QPointer<GstPeerConnection> connection = link->connection;
+    link->mailbox->post([connection, frame] {
+        if (connection) connection->remoteFrame(frame);
+    });
+    return GST_FLOW_OK;
+}
+
+// A pad of received media: decoded, and played (sound) or handed to the views (pictures).
 void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
     auto* link = static_cast<MediaLink*>(data);
@@ -59,7 +86,9 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
                                      "level name=far-level interval=250000000 post-messages=true ! audioconvert ! ") +
                       link->audioSink;
     else if (kind == QLatin1String("video"))
-        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! ") + link->videoSink;
+        // The pictures come to the UI loop for the views; none waits for the one before.
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=RGBA\" ! "
+                                     "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false");
     else
         description = QStringLiteral("fakesink");
     GstElement* branch = nullptr;
@@ -71,6 +100,12 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         return;
     }
     gst_bin_add(GST_BIN(link->pipeline), branch);
+    if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(branch), "far-video")) {
+        g_signal_connect_data(pictures, "new-sample", G_CALLBACK(onPicture),
+                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}}, destroyMediaLink,
+                              GConnectFlags(0));
+        gst_object_unref(pictures);
+    }
     gst_element_sync_state_with_parent(branch);
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     gst_pad_link(pad, sink);
@@ -104,7 +139,7 @@ Json candidateReport(const QString& id, const char* type, const NiceCandidate* c
 
 void GstPeerConnection::listenForRemoteMedia() {
     g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onPadAdded),
-                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, output_.videoSink}, destroyMediaLink,
+                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink}, destroyMediaLink,
                           GConnectFlags(0));
 }
 
@@ -259,6 +294,10 @@ std::pair<GstElement*, GstElement*> GstPeerConnection::branchesOf(const MediaStr
     return {nullptr, nullptr};
 }
 
+void GstPeerConnection::remoteFrame(const VideoFrame& frame) {
+    if (auto track = farVideo_.lock()) track->deliverFrame(frame);
+}
+
 void GstPeerConnection::setFarVolume(double volume) {
     if (!pipeline_) return;
     if (GstElement* gain = gst_bin_get_by_name(GST_BIN(pipeline_), "far-gain")) {
@@ -292,6 +331,7 @@ void GstPeerConnection::remoteTrack(const QString& kind) {
     if (remote) gst_webrtc_session_description_free(remote);
     const std::optional<QString> streamId = gst::streamIdOf(sdp, kind);
     // "a=msid:-" says the track belongs to no stream.
+    if (kind == QLatin1String("video")) farVideo_ = event.track;
     if (kind == QLatin1String("audio")) {
         QPointer<GstPeerConnection> self = this;
         std::weak_ptr<MediaStreamTrack> weak = event.track;

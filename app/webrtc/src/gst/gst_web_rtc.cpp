@@ -20,7 +20,6 @@ GstWebRtc::Options GstWebRtc::loopbackTest() {
     options.microphone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
     options.camera = QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1");
     options.output.audioSink = QStringLiteral("fakesink sync=false");
-    options.output.videoSink = QStringLiteral("fakesink sync=false");
     options.output.localAddresses = {QStringLiteral("127.0.0.1")};
     return options;
 }
