@@ -6,6 +6,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
@@ -177,6 +178,9 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     setPalette(palette);
 
     const CallState& state = calls_.state();
+    // Over video the other party's picture fills the page behind everything.
+    far_ = new CallVideoView(false, this);
+    far_->hide();
     auto* column = new QVBoxLayout(this);
     const int inset = theme.metrics.spacing.l;
     column->setContentsMargins(inset, inset, inset, 0);
@@ -399,9 +403,21 @@ QCoro::Task<> CallPage::toggleVideo() {
     if (answer) NotificationBar::show(this, *answer);
 }
 
+void CallPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    far_->setGeometry(rect());
+}
+
 void CallPage::redraw() {
     const CallState& state = calls_.state();
     const bool over = !state.inProgress();
+    const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
+    const bool overVideo = state.theirVideoOn && state.phase == CallPhase::connected && theirs &&
+                           !theirs->getVideoTracks().isEmpty();
+    far_->showTrack(overVideo ? theirs->getVideoTracks().first() : nullptr);
+    far_->setVisible(overVideo);
+    far_->lower();
+    picture_->setVisible(!overVideo);
     name_->setText(state.peerName);
     route_->setVisible(false);
     if (state.phase != CallPhase::connected) route_->refresh();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace velto {
 
 class CallRouteLine;
+class CallVideoView;
 class MemberPicture;
 class PageTask;
 class VeltoCalls;
@@ -54,6 +55,9 @@ public:
     int buzzes() const { return buzzes_; }
     QString statusText() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void changed();
     void redraw();
@@ -85,6 +89,7 @@ private:
     QLabel* recording_ = nullptr;
     QWidget* pills_ = nullptr;
     MemberPicture* picture_ = nullptr;
+    CallVideoView* far_ = nullptr;
     QWidget* ringing_ = nullptr;
     QWidget* voicemail_ = nullptr;
     QWidget* controls_ = nullptr;

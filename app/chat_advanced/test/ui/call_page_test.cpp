@@ -4,6 +4,7 @@
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
@@ -198,6 +199,29 @@ TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
     EXPECT_TRUE(NotificationBar::showing("Audio quality set to Data saver for both of you."));
     CallStereo::set(false);
     CallLeveler::set(false);
+}
+
+TEST_F(CallPageTest, TheirPictureFillsThePageBehindTheControls) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    auto* far = page()->findChild<CallVideoView*>();
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(far->isVisible());
+    // Their camera's track arrives on Bea's connection, then a picture of it.
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_EQ(far->geometry(), page()->rect());
+    track->deliverFrame(VideoFrame{2, 2, 8, QByteArray(16, char(200))});
+    EXPECT_EQ(far->picture().size(), QSize(2, 2));
+    b.hangUp();
+    EXPECT_FALSE(far->isVisible());
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {
