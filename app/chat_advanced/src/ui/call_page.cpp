@@ -6,6 +6,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
 #include "members/src/ui/member_picture.h"
@@ -181,6 +182,8 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     // Over video the other party's picture fills the page behind everything.
     far_ = new CallVideoView(false, this);
     far_->hide();
+    self_ = new CallSelfView(this);
+    self_->hide();
     auto* column = new QVBoxLayout(this);
     const int inset = theme.metrics.spacing.l;
     column->setContentsMargins(inset, inset, inset, 0);
@@ -406,6 +409,7 @@ QCoro::Task<> CallPage::toggleVideo() {
 void CallPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     far_->setGeometry(rect());
+    self_->place();
 }
 
 void CallPage::redraw() {
@@ -418,6 +422,10 @@ void CallPage::redraw() {
     far_->setVisible(overVideo);
     far_->lower();
     picture_->setVisible(!overVideo);
+    const bool cameraOn = calls_.connection().videoOn() && state.phase == CallPhase::connected;
+    self_->showTrack(cameraOn ? calls_.connection().videoTrack() : nullptr);
+    self_->setVisible(cameraOn);
+    if (cameraOn) self_->raise();
     name_->setText(state.peerName);
     route_->setVisible(false);
     if (state.phase != CallPhase::connected) route_->refresh();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace velto {
 
 class CallRouteLine;
+class CallSelfView;
 class CallVideoView;
 class MemberPicture;
 class PageTask;
@@ -90,6 +91,7 @@ private:
     QWidget* pills_ = nullptr;
     MemberPicture* picture_ = nullptr;
     CallVideoView* far_ = nullptr;
+    CallSelfView* self_ = nullptr;
     QWidget* ringing_ = nullptr;
     QWidget* voicemail_ = nullptr;
     QWidget* controls_ = nullptr;

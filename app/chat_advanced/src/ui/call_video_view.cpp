@@ -2,7 +2,6 @@
 
 #include "toolkit/src/fixed_roles.h"
 
-#include <QPainter>
 #include <QPointer>
 
 namespace velto {
@@ -37,6 +36,10 @@ void CallVideoView::take(const VideoFrame& frame) {
 
 void CallVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    drawPicture(painter);
+}
+
+void CallVideoView::drawPicture(QPainter& painter) {
     painter.fillRect(rect(), FixedRoles::media.background);
     if (picture_.isNull()) return;
     // Cover: the picture fills the view and its overflow is cut off evenly.

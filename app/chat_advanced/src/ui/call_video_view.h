@@ -5,6 +5,7 @@
 #include "webrtc/src/media_stream.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
 
@@ -24,6 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Draws the picture (or the black of none) on the whole view.
+    void drawPicture(QPainter& painter);
 
 private:
     bool mirrored_;
