@@ -259,6 +259,33 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     b->close();
 }
 
+TEST(GstPeerConnection, VideoAddedMidCallRenegotiatesAndItsPicturesArrive) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    std::shared_ptr<MediaStreamTrack> far;
+    b.connection->onTrack = [&](const RtcTrackEvent& event) {
+        if (event.track->kind() == QLatin1String("video")) far = event.track;
+    };
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, kMediaWaitMs));
+    MediaConstraints camera;
+    camera.audio = false;
+    camera.video = true;
+    const auto video = waitForTask(rtc.getUserMedia(camera))->getVideoTracks().front();
+    a.connection->addTrack(video, a.media);
+    negotiate(a, b, RtcOfferOptions{});
+    EXPECT_TRUE(a.connection->localDescription()->sdp.contains(QLatin1String("m=video")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 3; }, kMediaWaitMs));
+    EXPECT_EQ(static_cast<GstPeerConnection&>(*a.connection).builds(), 1);  // the same element, renegotiated
+    EXPECT_TRUE(a.connected() && b.connected());
+    a.connection->close();
+    b.connection->close();
+}
+
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {
     if (GstWebRtc::hasDevice("Audio/Source")) GTEST_SKIP() << "this machine has a microphone";
     GstWebRtc rtc;
