@@ -26,5 +26,6 @@ inline constexpr QRgb routeDirectOnDark = 0xFF81C784;
 inline constexpr QRgb floatTop = 0xFF8E24AA;
 inline constexpr QRgb floatBottom = 0xFF311B92;
 inline constexpr QRgb roundMuted = 0xFF757575;
+inline constexpr QRgb handle = 0x99000000;  // the control drawer's handle: black at 60 %
 
 }  // namespace velto::callColours

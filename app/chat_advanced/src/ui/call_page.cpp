@@ -181,6 +181,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     const CallState& state = calls_.state();
     // Over video the other party's picture fills the page behind everything.
     far_ = new CallVideoView(false, this);
+    far_->onTap = [this] { toggleDrawer(); };
     far_->hide();
     self_ = new CallSelfView(this);
     self_->hide();
@@ -237,6 +238,9 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->addWidget(voicemail_);
     controls_ = makeCallControls();
     column->addWidget(controls_);
+    handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
+    handle_->hide();
+    column->addWidget(handle_, 0, Qt::AlignHCenter);
     bottomGap_ = new QWidget(this);
     column->addWidget(bottomGap_);
 
@@ -327,7 +331,23 @@ QWidget* CallPage::makeCallControls() {
     more_ = new CallRound({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More")}, box);
     flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip")}, box);
     videoTask_ = new PageTask(this, QStringLiteral("call video"), [this] { return toggleVideo(); });
-    moreTask_ = new PageTask(this, QStringLiteral("call more"), [this] { return showCallMore(this); });
+    moreTask_ = new PageTask(this, QStringLiteral("call more"), [this]() -> QCoro::Task<> {
+        // The controls stay out while a sheet of the page is up.
+        sheetOpen_ = true;
+        keepOpen_.cancel();
+        auto showing = guarded(this, showCallMore(this));
+        try {
+            co_await showing;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            sheetOpen_ = false;
+            keepOpen();
+            throw;
+        }
+        sheetOpen_ = false;
+        keepOpen();
+    });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
     auto* end = new CallRound({.icon = QStringLiteral("call_end"),
                                .label = QStringLiteral("End"),
@@ -406,6 +426,27 @@ QCoro::Task<> CallPage::toggleVideo() {
     if (answer) NotificationBar::show(this, *answer);
 }
 
+void CallPage::toggleDrawer() {
+    if (tucked_) {
+        tucked_ = false;
+        keepOpen();
+    } else {
+        keepOpen_.cancel();
+        tucked_ = true;
+    }
+    redraw();
+}
+
+void CallPage::keepOpen() {
+    keepOpen_.cancel();
+    if (!lastOverVideo_ || tucked_) return;
+    keepOpen_ = Timer::singleShot(keepOpenFor, [this] {
+        if (sheetOpen_ || !lastOverVideo_ || tucked_) return;
+        tucked_ = true;
+        redraw();
+    }, this);
+}
+
 void CallPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     far_->setGeometry(rect());
@@ -418,6 +459,17 @@ void CallPage::redraw() {
     const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
     const bool overVideo = state.theirVideoOn && state.phase == CallPhase::connected && theirs &&
                            !theirs->getVideoTracks().isEmpty();
+    if (overVideo != lastOverVideo_) {
+        lastOverVideo_ = overVideo;
+        // Over video the controls tuck away at once; without it they are out for good.
+        if (overVideo) {
+            keepOpen_.cancel();
+            tucked_ = true;
+        } else {
+            keepOpen_.cancel();
+            tucked_ = false;
+        }
+    }
     far_->showTrack(overVideo ? theirs->getVideoTracks().first() : nullptr);
     far_->setVisible(overVideo);
     far_->lower();
@@ -469,7 +521,15 @@ void CallPage::redraw() {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
-    controls_->setVisible(!over && !ringing_->isVisibleTo(this));
+    const bool controlsShown = !over && !ringing_->isVisibleTo(this);
+    controls_->setVisible(controlsShown && !tucked_);
+    handle_->setVisible(controlsShown && lastOverVideo_);
+    handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                       .label = QString(),
+                       .action = [this] { toggleDrawer(); },
+                       .colour = QColor::fromRgba(callColours::handle),
+                       .small = true,
+                       .tooltip = tucked_ ? QStringLiteral("Show call controls") : QStringLiteral("Hide call controls")});
     bottomGap_->setFixedHeight(over ? 40 : 10);
 }
 

@@ -44,6 +44,8 @@ class CallPage : public QWidget {
 public:
     static constexpr std::chrono::seconds buzzEvery{2};
     static constexpr std::chrono::seconds closesAfter{2};
+    // Over video the controls tuck away after this long untouched.
+    static constexpr std::chrono::seconds keepOpenFor{5};
 
     // True exactly while the page is pushed.
     static ValueNotifier<bool>& showing();
@@ -63,6 +65,9 @@ private:
     void changed();
     void redraw();
     void redrawControls(const CallState& state);
+    // The control drawer over video: tucked into its handle, or out for a while.
+    void toggleDrawer();
+    void keepOpen();
     QCoro::Task<> toggleVideo();
     QWidget* makeRingingControls();
     QWidget* makeVoicemailControls();
@@ -78,6 +83,10 @@ private:
     bool prompting_ = false;  // the voicemail question after an unanswered hang-up is up
     Timer buzz_;
     Timer autoClose_;
+    Timer keepOpen_;
+    bool tucked_ = false;
+    bool sheetOpen_ = false;
+    bool lastOverVideo_ = false;
     int buzzes_ = 0;
     QString lastStatus_;
     QStringList pillWords_;
@@ -101,6 +110,7 @@ private:
     CallRound* video_ = nullptr;
     CallRound* flip_ = nullptr;
     CallRound* more_ = nullptr;
+    CallRound* handle_ = nullptr;
     PageTask* accept_ = nullptr;
     PageTask* message_ = nullptr;
     PageTask* hangingUp_ = nullptr;

@@ -34,6 +34,10 @@ void CallVideoView::take(const VideoFrame& frame) {
     update();
 }
 
+void CallVideoView::mouseReleaseEvent(QMouseEvent*) {
+    if (onTap) onTap();
+}
+
 void CallVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawPicture(painter);

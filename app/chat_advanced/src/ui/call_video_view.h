@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace velto {
@@ -22,9 +23,12 @@ public:
     // The picture drawn now (empty before the first).
     const QImage& picture() const { return picture_; }
     void take(const VideoFrame& frame);
+    // A click on the picture.
+    std::function<void()> onTap;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // Draws the picture (or the black of none) on the whole view.
     void drawPicture(QPainter& painter);
 

@@ -224,6 +224,41 @@ TEST_F(CallPageTest, TheirPictureFillsThePageBehindTheControls) {
     EXPECT_FALSE(far->isVisible());
 }
 
+TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_FALSE(probe.widget("Hide call controls"));  // no drawer without their video
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(0ms);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));  // tucked as their video starts
+    press("Show call controls");
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    time.advance(CallPage::keepOpenFor - 1s);
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    time.advance(1s);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));
+
+    press("Show call controls");
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }, 2s));
+    time.advance(CallPage::keepOpenFor * 3);
+    EXPECT_TRUE(round("Mute your microphone"));  // held out under the sheet
+    press("Even out volume");
+    ASSERT_TRUE(tile("Even out volume"));
+    Navigator::close(tile("Even out volume"));  // dismissed
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") == nullptr; }, 2s));
+    time.advance(CallPage::keepOpenFor + 1s);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));
+    CallLeveler::set(false);
+}
+
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {
     onSide(b);
     place(a, bea);
