@@ -4,6 +4,8 @@
 #include "../../app/chat_advanced/test/call_test_support.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
+#include "chat_advanced/src/ui/call_float.h"
+#include "chat_advanced/src/ui/call_more_sheet.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/models/conversation.h"
@@ -12,6 +14,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 using namespace velto;
@@ -75,6 +78,72 @@ std::function<QWidget*(QWidget*)> callPage(Shown shown) {
 
 QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
 
+// A connected call on Bea's side, on the call page, with a sheet of the page opened over it.
+std::function<QWidget*(QWidget*)> connectedWith(std::function<QCoro::Task<>(QWidget*)> sheet) {
+    return [sheet](QWidget* host) -> QWidget* {
+        QWidget* page = callPage(Shown::connected)(host);
+        opening(sheet(page));
+        return page;
+    };
+}
+
+// A picture of soft diagonal bands, standing in for a camera.
+VideoFrame samplePicture(int width, int height, int shift) {
+    VideoFrame frame{width, height, width * 4, QByteArray(width * height * 4, '\0')};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uchar* pixel = reinterpret_cast<uchar*>(frame.rgba.data()) + (y * width + x) * 4;
+            pixel[0] = uchar(60 + (x + shift) % 160);
+            pixel[1] = uchar(90 + (y * 2) % 120);
+            pixel[2] = uchar(150 + (x + y + shift) % 100);
+            pixel[3] = 255;
+        }
+    return frame;
+}
+
+// A video call on Bea's page: Ada's picture behind it, Bea's camera in the round self view;
+// the controls out or tucked.
+std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
+    return [tucked](QWidget* host) -> QWidget* {
+        test::CallNetwork& network = freshNetwork();
+        network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+        VeltoCalls& a = network.add(ada);
+        VeltoCalls& b = network.add(bea);
+        startTask("gallery call", a.call(bea, "Bea Rossi", true));
+        until([&] { return b.state().phase == CallPhase::ringing; });
+        startTask("gallery answer", b.accept());
+        until([&] { return b.state().phase == CallPhase::connected; });
+        sampleSources(b);
+        auto* page = new CallPage(host);
+        auto track = std::make_shared<MediaStreamTrack>("video", "remote");
+        auto stream = std::make_shared<MediaStream>("ada-camera");
+        stream->addTrack(track);
+        network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+        track->deliverFrame(samplePicture(320, 240, 0));
+        if (const auto& mine = b.connection().videoTrack()) mine->deliverFrame(samplePicture(160, 120, 80));
+        if (!tucked) {
+            for (auto* button : page->findChildren<QAbstractButton*>())
+                if (button->toolTip() == "Show call controls") button->click();
+        }
+        return page;
+    };
+}
+
+// The floating window of a connected call over a chat.
+QWidget* floatingOverChat(QWidget* host) {
+    test::CallNetwork& network = freshNetwork();
+    network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    startTask("gallery call", a.call(bea, "Bea Rossi", false));
+    until([&] { return b.state().phase == CallPhase::ringing; });
+    startTask("gallery answer", b.accept());
+    until([&] { return b.state().phase == CallPhase::connected; });
+    sampleSources(b);
+    VirtualTime::current()->advance(std::chrono::seconds(83));
+    return CallFloat::wrap(chatBehind(nullptr), host);
+}
+
 [[maybe_unused]] const bool callPages = gallery::addPages(
     "call_ui",
     {
@@ -82,6 +151,11 @@ QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", 
         {"call-ringing", callPage(Shown::ringing), gallery::windowHeight},
         {"call-connected", callPage(Shown::connected), gallery::windowHeight},
         {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
+        {"call-video", videoCall(false), gallery::windowHeight},
+        {"call-video-tucked", videoCall(true), gallery::windowHeight},
+        {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
+        {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
+        {"call-floating-window", floatingOverChat, gallery::windowHeight},
         {"call-question", chatBehind, gallery::windowHeight,
          [](QWidget* page) {
              static VeltoCalls& idle = freshNetwork().add(ada);

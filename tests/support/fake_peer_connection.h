@@ -115,7 +115,8 @@ public:
 
     std::shared_ptr<RtcRtpSender> addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream>) override {
         tracks.push_back(track);
-        return std::make_shared<RtcRtpSender>(std::move(track));
+        senders.push_back(std::make_shared<RtcRtpSender>(std::move(track)));
+        return senders.back();
     }
     std::shared_ptr<RtcDataChannel> createDataChannel(const QString& label, RtcDataChannelInit init) override {
         auto channel = std::make_shared<FakeDataChannel>(label, init);
@@ -168,6 +169,7 @@ public:
     QStringList added;
     std::vector<RtcConfiguration> configurations;
     std::vector<std::shared_ptr<MediaStreamTrack>> tracks;
+    std::vector<std::shared_ptr<RtcRtpSender>> senders;
     std::vector<std::shared_ptr<FakeDataChannel>> channels;
     int restarts = 0;
     int rollbacks = 0;
@@ -221,9 +223,14 @@ private:
 class FakeRtcNetwork : public WebRtc {
 public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override {
+        asked.push_back(constraints);
         if (mediaRefusal) throw MediaUnavailable(mediaRefusal->toStdString());
         auto stream = std::make_shared<MediaStream>();
-        if (constraints.audio) stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), QStringLiteral("fake")));
+        if (constraints.audio) {
+            auto microphone = std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), QStringLiteral("fake"));
+            microphone->setChannelCount(constraints.channelCount);
+            stream->addTrack(microphone);
+        }
         if (constraints.video) stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("fake")));
         streams.push_back(stream);
         co_return stream;
@@ -247,6 +254,7 @@ public:
     bool autoConnect = true;
     QStringList inDescription;
     std::optional<QString> mediaRefusal;
+    std::vector<MediaConstraints> asked;
     std::vector<std::shared_ptr<FakeRtcConnection>> connections;
     std::vector<std::shared_ptr<MediaStream>> streams;
 };

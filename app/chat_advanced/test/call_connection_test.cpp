@@ -124,7 +124,7 @@ TEST_F(CallConnections, AStalledCallEscalatesAndGivesUp) {
     EXPECT_EQ(b.state().outcome, "failed");
 }
 
-TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheDeadlineAndTheNextOfferRings) {
+TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheCutOffAndTheNextOfferRings) {
     placeAndAnswer();
     ASSERT_EQ(a.state().phase, CallPhase::connected);
     // The other side is gone: nothing reaches it any more, by the chat or the call's channel.
@@ -132,8 +132,9 @@ TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheDeadlineA
     for (const auto& channel : connectionOf(a).channels) channel->close();
     connectionOf(a).autoConnect = false;
     connectionOf(a).report(RtcPeerConnectionState::failed, RtcIceConnectionState::failed);
-    time.advance(CallEscalation::callerDeadline - 1s);
+    time.advance(CallRouteWatch::cutOffAfter - 1s);
     EXPECT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_EQ(a.state().status, QString("Reconnecting…"));
     time.advance(2s);
     EXPECT_EQ(a.state().phase, CallPhase::ended);
     EXPECT_EQ(a.state().status, QString("The call dropped."));

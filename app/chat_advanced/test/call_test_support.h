@@ -65,6 +65,9 @@ public:
         std::vector<RtcIceServer> relays;
         std::vector<Json> logged;
         std::vector<ChatLine> lines;
+        // What the route probe answers during a call, and how often it was asked.
+        std::optional<CallRoute> probeAnswer;
+        int probes = 0;
     };
 
     VeltoCalls& add(qint64 userId) {
@@ -95,6 +98,11 @@ public:
         setup.addCallLine = [raw](qint64, const ChatLine& line) { raw->lines.push_back(line); };
         setup.nameOf = [this](qint64 id) { return names.value(id); };
         setup.quickPoll = [raw](std::optional<std::chrono::milliseconds> every) { raw->quickPoll = every; };
+        setup.probe = [raw](qint64) -> QCoro::Task<std::optional<CallRoute>> {
+            ++raw->probes;
+            const std::optional<CallRoute> answer = raw->probeAnswer;
+            co_return answer;
+        };
         device->calls = std::make_unique<VeltoCalls>(std::move(setup));
         devices.push_back(std::move(device));
         return *raw->calls;

@@ -1,5 +1,7 @@
 #include "one/src/settings_page.h"
 
+#include "chat_advanced/src/services/calls/call_leveler.h"
+#include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_services/src/media/chat_media_store.h"
@@ -48,6 +50,7 @@ namespace {
 const QString attachedVideosKey = QStringLiteral("zavevid.settings.attached_videos");
 const QString videoQualityKey = QStringLiteral("zavevid.settings.video_quality");
 const QString mediaKey = QStringLiteral("zavevid.settings.media");
+const QString callSoundKey = QStringLiteral("zavevid.settings.call_volume");
 
 QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
@@ -183,6 +186,10 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     column->addWidget(new Rebuild(&profileChanges_, [this, list](QWidget*) { return profileCard(list); }, nullptr, list));
     column->addWidget(heading(QStringLiteral("Chats"), list));
     column->addWidget(new YourColourCard(folds_, std::nullopt, list));
+    CallLeveler::load();
+    CallStereo::load();
+    column->addWidget(new Rebuild(Listenable::merge({&CallLeveler::on(), &CallStereo::on()}, list),
+                                  [this](QWidget* parent) { return callSoundCard(parent); }, nullptr, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(new Rebuild(&VideoQuality::current(), [this](QWidget* parent) { return videoQualityCard(parent); },
@@ -296,6 +303,35 @@ QCoro::Task<> SettingsPage::clearMedia() {
     }
     clearing_.setValue(false);
     NotificationBar::show(this, failure ? friendlyError(failure) : QStringLiteral("Media cleared from this device."));
+}
+
+QWidget* SettingsPage::callSoundCard(QWidget* parent) {
+    const bool even = CallLeveler::on().value();
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(switchRow(QStringLiteral("Even out volume"), QStringLiteral("Turns quiet voices up and loud ones down"), even, body,
+                                [this](bool on) {
+                                    apply(
+                                        [on]() -> QCoro::Task<> {
+                                            CallLeveler::set(on);
+                                            co_return;
+                                        },
+                                        QStringLiteral("Even out volume: ") + onOff(on) + QLatin1Char('.'));
+                                }));
+    column->addWidget(switchRow(QStringLiteral("Stereo in Music mode"), QStringLiteral("When the microphone supports it"),
+                                CallStereo::on().value(), body, [this](bool on) {
+                                    apply(
+                                        [on]() -> QCoro::Task<> {
+                                            CallStereo::set(on);
+                                            co_return;
+                                        },
+                                        QStringLiteral("Stereo in Music mode: ") + onOff(on) + QLatin1Char('.'));
+                                }));
+    return new VeltoFoldCard(folds_, callSoundKey,
+                             {.icon = QStringLiteral("equalizer"), .title = QStringLiteral("Call sound"),
+                              .subtitle = even ? QStringLiteral("Volume evened") : QStringLiteral("Off"), .body = body},
+                             std::nullopt, false, parent);
 }
 
 QWidget* SettingsPage::videoQualityCard(QWidget* parent) {

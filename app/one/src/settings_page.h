@@ -53,6 +53,7 @@ private:
     QWidget* buildList(QWidget* parent);
     QWidget* profileCard(QWidget* parent);
     QWidget* mediaCard(QWidget* parent);
+    QWidget* callSoundCard(QWidget* parent);
     QWidget* videoQualityCard(QWidget* parent);
     QWidget* attachedVideosCard(QWidget* parent);
     QWidget* transcriberCard(QWidget* parent);

@@ -1,6 +1,7 @@
 #include "one/src/velto_one_app.h"
 
 #include "account/src/ui/velto_account_gate.h"
+#include "chat_advanced/src/ui/call_float.h"
 #include "device_approval/src/approval_keys.h"
 #include "device_approval/src/ui/device_approval_gate.h"
 #include "one/src/shell_pages.h"
@@ -65,13 +66,14 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     // Touch and hold anywhere shows the magnifier.
     layout->addWidget(new VeltoHoldLoupe(navigator_, 500, this));
-    // Every page sits in the text size and the drop layer; all but the full-screen ones have
-    // the home's bar under them and, once signed in, the pinned chips and the recovery asks.
+    // Every page sits in the text size and the drop layer, under the floating call window; all
+    // but the full-screen ones have the home's bar under them and, once signed in, the pinned
+    // chips and the recovery asks.
     navigator_->setPageWrapper([](const PageRoute& route, PageRoute::PageMaker page) {
         return TextSize::apply([page = std::move(page), fullScreen = route.isFullScreen()](QWidget* parent) -> QWidget* {
-            if (fullScreen) return new WebDropLayer(page(parent), parent);
+            if (fullScreen) return new WebDropLayer(CallFloat::wrap(page(parent), parent), parent);
             QWidget* barred = ZavevidBottomBar::wrap([page](QWidget* column) { return new SignedInLayer(page, column); }, parent);
-            return new WebDropLayer(barred, parent);
+            return new WebDropLayer(CallFloat::wrap(barred, parent), parent);
         });
     });
 

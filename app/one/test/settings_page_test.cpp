@@ -1,6 +1,8 @@
 // The settings page offscreen: the media card's size words, a choice that is already made, and
 // the fold states it closes on a first visit and keeps across a restart.
 #include "api_client/src/api_exception.h"
+#include "chat_advanced/src/services/calls/call_leveler.h"
+#include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_services/test/media/fake_media_source.h"
@@ -135,6 +137,37 @@ TEST_F(SettingsPageTest, TheVideoQualityCardStoresTheChoiceAndConfirmsIt) {
     ASSERT_TRUE(probe.click("Video quality"));  // closed, the card sums up the choice
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Video notes and reactions · High"); }));
     VideoQuality::set(VideoQuality::saver, *prefs);
+}
+
+TEST_F(SettingsPageTest, TheCallSoundCardSwitchesAndStoresBothCallOptions) {
+    CallLeveler::set(false);
+    CallStereo::set(false);
+    VeltoFolds folds(*prefs);
+    open(folds);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Call sound") != nullptr; }));
+    ASSERT_TRUE(probe.click("Call sound"));
+    const auto flip = [&](const QString& name) {
+        ToggleSwitch* found = nullptr;
+        for (auto* toggle : root->findChildren<ToggleSwitch*>())
+            if (toggle->accessibleName() == name && toggle->isVisible()) found = toggle;
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        found->toggled(!found->isOn());
+    };
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }));
+    flip("Even out volume");
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::showing("Even out volume: on."); }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Stereo in Music mode") != nullptr; }));
+    flip("Stereo in Music mode");
+    ASSERT_TRUE(probe.waitFor([&] { return NotificationBar::showing("Stereo in Music mode: on."); }));
+    EXPECT_TRUE(CallLeveler::on().value());
+    EXPECT_TRUE(CallStereo::on().value());
+    EXPECT_EQ(Preferences::instance().getBool(CallLeveler::option().key()), true);
+    EXPECT_EQ(Preferences::instance().getBool(CallStereo::option().key()), true);
+    ASSERT_TRUE(probe.click("Call sound"));  // closed, the card sums up the switch
+    EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Volume evened"); }));
+    CallLeveler::set(false);
+    CallStereo::set(false);
 }
 
 TEST_F(SettingsPageTest, CardsStartClosedOnTheFirstVisitAndStayAsLeftAcrossARestart) {

@@ -25,8 +25,36 @@ void MediaStreamTrack::stop() {
     tell();
 }
 
+void MediaStreamTrack::setVolume(double volume) {
+    if (volume_ == volume) return;
+    volume_ = volume;
+    tell();
+}
+
+void MediaStreamTrack::deliverFrame(const VideoFrame& frame) {
+    ++frames_;
+    const auto listeners = frameListeners_;
+    for (const auto& listener : listeners) listener(frame);
+}
+
 void MediaStreamTrack::tell() {
     const auto listeners = listeners_;  // a listener may add another
+    for (const auto& listener : listeners) listener();
+}
+
+void RtcRtpSender::replaceTrack(std::shared_ptr<MediaStreamTrack> track) {
+    if (track_ == track) return;
+    track_ = std::move(track);
+    tell();
+}
+
+void RtcRtpSender::setParameters(RtcRtpParameters parameters) {
+    parameters_ = std::move(parameters);
+    tell();
+}
+
+void RtcRtpSender::tell() {
+    const auto listeners = listeners_;
     for (const auto& listener : listeners) listener();
 }
 

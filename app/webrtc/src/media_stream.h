@@ -3,13 +3,28 @@
 // a camera, or a test source in tests); the connection it is added to builds the capture from
 // that name. Turning a track off (enabled false) sends silence or black rather than nothing,
 // so the far side keeps receiving. Remote tracks come with the connection's track event.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velto {
+
+// One picture of a received video track: `height` rows of `stride` bytes, four bytes (red,
+// green, blue, alpha) a pixel. A frame whose bytes do not hold its rows is not valid.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    QByteArray rgba;
+
+    bool valid() const {
+        return width > 0 && height > 0 && stride >= width * 4 && qint64(stride) * height <= rgba.size();
+    }
+};
 
 class MediaStreamTrack {
 public:
@@ -22,9 +37,23 @@ public:
     void setEnabled(bool enabled);
     bool stopped() const { return stopped_; }
     void stop();
+    // The channels a microphone track delivers, and whether its sound is processed for speech
+    // (echo cancelling, noise suppression, gain control): its settings.
+    int channelCount() const { return channelCount_; }
+    void setChannelCount(int channels) { channelCount_ = channels; }
+    bool voiceProcessing() const { return voiceProcessing_; }
+    void setVoiceProcessing(bool on) { voiceProcessing_ = on; }
+    // The playback volume of a received track, 1.0 as it came.
+    double volume() const { return volume_; }
+    void setVolume(double volume);
 
     // Told when enabled changes or the track stops; the connections that carry it listen.
     void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    // The pictures of a received video track, as they come; the views that show it listen.
+    void listenFrames(std::function<void(const VideoFrame&)> listener) { frameListeners_.push_back(std::move(listener)); }
+    void deliverFrame(const VideoFrame& frame);
+    // How many pictures came so far.
+    int framesDelivered() const { return frames_; }
 
 private:
     void tell();
@@ -34,7 +63,12 @@ private:
     QString source_;
     bool enabled_ = true;
     bool stopped_ = false;
+    double volume_ = 1.0;
+    int channelCount_ = 1;
+    bool voiceProcessing_ = true;
     std::vector<std::function<void()>> listeners_;
+    std::vector<std::function<void(const VideoFrame&)>> frameListeners_;
+    int frames_ = 0;
 };
 
 class MediaStream {
@@ -46,6 +80,7 @@ public:
     QList<std::shared_ptr<MediaStreamTrack>> getAudioTracks() const;
     QList<std::shared_ptr<MediaStreamTrack>> getVideoTracks() const;
     void addTrack(std::shared_ptr<MediaStreamTrack> track) { tracks_.append(std::move(track)); }
+    void removeTrack(const std::shared_ptr<MediaStreamTrack>& track) { tracks_.removeAll(track); }
 
 private:
     QString id_;
@@ -57,16 +92,46 @@ struct MediaConstraints {
     bool audio = true;
     bool video = false;
     QString facingMode = QStringLiteral("user");
+    // The microphone's processing: echo cancelling, noise suppression and gain control, and
+    // the channels it delivers (two only without the processing).
+    bool voiceProcessing = true;
+    int channelCount = 1;
 };
 
-// The sender of one local track on a connection.
+// One encoding of a sender, as the W3C API has it.
+struct RtcRtpEncoding {
+    bool active = true;
+    std::optional<int> maxBitrate;  // bit/s
+    double scaleResolutionDownBy = 1.0;
+    QString priority = QStringLiteral("low");  // "very-low", "low", "medium", "high"
+    QString networkPriority = QStringLiteral("low");
+    int temporalLayers = 1;
+};
+
+struct RtcRtpParameters {
+    std::vector<RtcRtpEncoding> encodings;
+    QString degradationPreference = QStringLiteral("balanced");  // or "maintain-resolution"
+};
+
+// The sender of one local track on a connection. The connection that made it listens, and
+// swaps the capture or sets its encoder when the track or the parameters change.
 class RtcRtpSender {
 public:
     explicit RtcRtpSender(std::shared_ptr<MediaStreamTrack> track) : track_(std::move(track)) {}
     const std::shared_ptr<MediaStreamTrack>& track() const { return track_; }
+    // Puts another track of the same kind in place of this one, without a renegotiation.
+    void replaceTrack(std::shared_ptr<MediaStreamTrack> track);
+    const RtcRtpParameters& parameters() const { return parameters_; }
+    void setParameters(RtcRtpParameters parameters);
+
+    void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
 private:
+    void tell();
+
     std::shared_ptr<MediaStreamTrack> track_;
+    RtcRtpParameters parameters_;
+    std::vector<std::function<void()>> listeners_;
 };
 
 // A remote track as the connection announces it, with the streams it belongs to.

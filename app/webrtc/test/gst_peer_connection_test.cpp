@@ -8,6 +8,7 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QTest>
+#include <gst/gst.h>
 #include <gmock/gmock.h>
 
 namespace velto {
@@ -26,7 +27,7 @@ struct Side {
     explicit Side(GstWebRtc& rtc) {
         connection = rtc.createPeerConnection(RtcConfiguration{});
         media = waitForTask(rtc.getUserMedia(MediaConstraints{}));
-        for (const auto& track : media->getTracks()) connection->addTrack(track, media);
+        for (const auto& track : media->getTracks()) senders.push_back(connection->addTrack(track, media));
         RtcDataChannelInit init;
         init.negotiated = true;
         init.id = 7;
@@ -42,6 +43,7 @@ struct Side {
 
     std::shared_ptr<RtcPeerConnection> connection;
     std::shared_ptr<MediaStream> media;
+    std::vector<std::shared_ptr<RtcRtpSender>> senders;
     std::shared_ptr<RtcDataChannel> ctl;
     Side* other = nullptr;
     int opened = 0;
@@ -150,6 +152,138 @@ TEST(GstPeerConnection, TenThousandTextsArriveOnceAndInOrder) {
         << b.heard.size() << " " << a.heard.size();
     EXPECT_EQ(b.heard, fromA);
     EXPECT_EQ(a.heard, fromB);
+}
+
+// The factory names of a bin's elements.
+QStringList elementsOf(GstElement* bin) {
+    QStringList names;
+    GstIterator* walk = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(walk, &item) == GST_ITERATOR_OK) {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        if (factory) names.append(QString::fromUtf8(GST_OBJECT_NAME(factory)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(walk);
+    return names;
+}
+
+int encoderBitRate(GstElement* encoder, const char* property) {
+    GstElement* named = gst_bin_get_by_name(GST_BIN(encoder), "encoder");
+    int rate = 0;
+    g_object_get(named, property, &rate, nullptr);
+    gst_object_unref(named);
+    return rate;
+}
+
+TEST(GstPeerConnection, AReplacedMicrophoneBringsItsSettingsAndTheSenderSetsTheEncoder) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, kMediaWaitMs));
+    auto& connection = static_cast<GstPeerConnection&>(*a.connection);
+    const auto speech = a.media->getAudioTracks().front();
+    EXPECT_TRUE(elementsOf(connection.branchesOf(*speech).first).contains("webrtcdsp"));
+
+    // Music mode: no speech processing, two channels, on the same sender without renegotiating.
+    MediaConstraints music;
+    music.voiceProcessing = false;
+    music.channelCount = 2;
+    const auto musical = waitForTask(rtc.getUserMedia(music))->getAudioTracks().front();
+    EXPECT_EQ(musical->channelCount(), 2);
+    a.senders.front()->replaceTrack(musical);
+    GstElement* capture = connection.branchesOf(*musical).first;
+    ASSERT_TRUE(capture);
+    EXPECT_FALSE(elementsOf(capture).contains("webrtcdsp"));
+    EXPECT_EQ(connection.branchesOf(*speech).first, nullptr);
+    qint64 before = audioBytesReceived(waitForTask(b.connection->getStats()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > before + 2000; }, kMediaWaitMs));
+    GstPad* out = gst_element_get_static_pad(capture, "src");
+    GstCaps* caps = gst_pad_get_current_caps(out);
+    ASSERT_TRUE(caps);
+    int channels = 0;
+    gst_structure_get_int(gst_caps_get_structure(caps, 0), "channels", &channels);
+    EXPECT_EQ(channels, 2);
+    gst_caps_unref(caps);
+    gst_object_unref(out);
+
+    RtcRtpParameters parameters;
+    parameters.encodings.push_back(RtcRtpEncoding{});
+    parameters.encodings.front().maxBitrate = 64000;
+    a.senders.front()->setParameters(parameters);
+    EXPECT_EQ(encoderBitRate(connection.branchesOf(*musical).second, "bitrate"), 64000);
+    a.connection->close();
+    b.connection->close();
+}
+
+TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    auto a = rtc.createPeerConnection(RtcConfiguration{});
+    auto b = rtc.createPeerConnection(RtcConfiguration{});
+    MediaConstraints camera;
+    camera.audio = false;
+    camera.video = true;
+    const auto media = waitForTask(rtc.getUserMedia(camera));
+    for (const auto& track : media->getTracks()) a->addTrack(track, media);
+    a->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), b->addIceCandidate(*candidate));
+    };
+    b->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), a->addIceCandidate(*candidate));
+    };
+    std::shared_ptr<MediaStreamTrack> far;
+    VideoFrame last;
+    b->onTrack = [&](const RtcTrackEvent& event) {
+        if (event.track->kind() != QLatin1String("video")) return;
+        far = event.track;
+        far->listenFrames([&](const VideoFrame& frame) { last = frame; });
+    };
+    RtcOfferOptions options;
+    options.offerToReceiveVideo = true;
+    const RtcSessionDescription offer = waitForTask(a->createOffer(options));
+    waitForTask(a->setLocalDescription(offer));
+    waitForTask(b->setRemoteDescription(offer));
+    const RtcSessionDescription answer = waitForTask(b->createAnswer());
+    waitForTask(b->setLocalDescription(answer));
+    waitForTask(a->setRemoteDescription(answer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 5; }, kMediaWaitMs));
+    ASSERT_TRUE(last.valid());
+    EXPECT_EQ(last.width, 320);  // the test pattern's size
+    EXPECT_EQ(last.height, 240);
+    a->close();
+    b->close();
+}
+
+TEST(GstPeerConnection, VideoAddedMidCallRenegotiatesAndItsPicturesArrive) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    std::shared_ptr<MediaStreamTrack> far;
+    b.connection->onTrack = [&](const RtcTrackEvent& event) {
+        if (event.track->kind() == QLatin1String("video")) far = event.track;
+    };
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, kMediaWaitMs));
+    MediaConstraints camera;
+    camera.audio = false;
+    camera.video = true;
+    const auto video = waitForTask(rtc.getUserMedia(camera))->getVideoTracks().front();
+    a.connection->addTrack(video, a.media);
+    negotiate(a, b, RtcOfferOptions{});
+    EXPECT_TRUE(a.connection->localDescription()->sdp.contains(QLatin1String("m=video")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 3; }, kMediaWaitMs));
+    EXPECT_EQ(static_cast<GstPeerConnection&>(*a.connection).builds(), 1);  // the same element, renegotiated
+    EXPECT_TRUE(a.connected() && b.connected());
+    a.connection->close();
+    b.connection->close();
 }
 
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {

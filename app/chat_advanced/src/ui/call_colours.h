@@ -1,7 +1,7 @@
 #pragma once
 // The call screens' own colours beside the kit's fixed media ones (the black page and its white
 // ink): that ink at the strengths the parts are drawn in, the red, indigo and green of the round
-// buttons, and the recording bar's and muted pills' reds.
+// buttons, the recording bar's and muted pills' reds, and the floating window's card.
 #include <QColor>
 
 namespace velto::callColours {
@@ -22,5 +22,10 @@ inline constexpr QRgb shadow = 0x8A000000;
 // How the last call connected: direct (green, lighter on dark); through the server is the status fair.
 inline constexpr QRgb routeDirect = 0xFF2E7D32;
 inline constexpr QRgb routeDirectOnDark = 0xFF81C784;
+// The floating call window: a magenta-purple to deep purple card, grey under a muted microphone.
+inline constexpr QRgb floatTop = 0xFF8E24AA;
+inline constexpr QRgb floatBottom = 0xFF311B92;
+inline constexpr QRgb roundMuted = 0xFF757575;
+inline constexpr QRgb handle = 0x99000000;  // the control drawer's handle: black at 60 %
 
 }  // namespace velto::callColours

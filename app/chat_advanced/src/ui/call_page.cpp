@@ -2,9 +2,12 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "chat_advanced/src/ui/call_more_sheet.h"
 #include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/ui/call_self_view.h"
+#include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
@@ -176,6 +179,12 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     setPalette(palette);
 
     const CallState& state = calls_.state();
+    // Over video the other party's picture fills the page behind everything.
+    far_ = new CallVideoView(false, this);
+    far_->onTap = [this] { toggleDrawer(); };
+    far_->hide();
+    self_ = new CallSelfView(this);
+    self_->hide();
     auto* column = new QVBoxLayout(this);
     const int inset = theme.metrics.spacing.l;
     column->setContentsMargins(inset, inset, inset, 0);
@@ -229,6 +238,9 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->addWidget(voicemail_);
     controls_ = makeCallControls();
     column->addWidget(controls_);
+    handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
+    handle_->hide();
+    column->addWidget(handle_, 0, Qt::AlignHCenter);
     bottomGap_ = new QWidget(this);
     column->addWidget(bottomGap_);
 
@@ -312,24 +324,30 @@ QWidget* CallPage::makeCallControls() {
     grid->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
                              theme.metrics.spacing.l);
     grid->setVerticalSpacing(theme.metrics.spacing.xl);
-    // The microphone, the loudspeaker, the camera and the More sheet are the media controls' and
-    // the More sheet's; until they are there the buttons stand in their places, disabled.
-    speaker_ = new CallRound({.icon = QStringLiteral("hearing"),
-                              .label = QStringLiteral("Speaker"),
-                              .tooltip = QStringLiteral("Switch to speaker"),
-                              .toggled = false},
-                             box);
-    video_ = new CallRound({.icon = QStringLiteral("videocam_off"),
-                            .label = QStringLiteral("Video"),
-                            .tooltip = QStringLiteral("Turn your camera on"),
-                            .toggled = false},
-                           box);
-    mute_ = new CallRound(
-        {.icon = QStringLiteral("mic"), .label = QStringLiteral("Mute"), .tooltip = QStringLiteral("Mute your microphone"), .toggled = false},
-        box);
+    // Their looks follow the engine (redraw).
+    speaker_ = new CallRound({.icon = QStringLiteral("hearing"), .label = QStringLiteral("Speaker")}, box);
+    video_ = new CallRound({.icon = QStringLiteral("videocam_off"), .label = QStringLiteral("Video")}, box);
+    mute_ = new CallRound({.icon = QStringLiteral("mic"), .label = QStringLiteral("Mute")}, box);
     more_ = new CallRound({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More")}, box);
-    flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")},
-                          box);
+    flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip")}, box);
+    videoTask_ = new PageTask(this, QStringLiteral("call video"), [this] { return toggleVideo(); });
+    moreTask_ = new PageTask(this, QStringLiteral("call more"), [this]() -> QCoro::Task<> {
+        // The controls stay out while a sheet of the page is up.
+        sheetOpen_ = true;
+        keepOpen_.cancel();
+        auto showing = guarded(this, showCallMore(this));
+        try {
+            co_await showing;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            sheetOpen_ = false;
+            keepOpen();
+            throw;
+        }
+        sheetOpen_ = false;
+        keepOpen();
+    });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
     auto* end = new CallRound({.icon = QStringLiteral("call_end"),
                                .label = QStringLiteral("End"),
@@ -366,12 +384,100 @@ void CallPage::changed() {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     if (over && !offers && !prompting_ && !autoClose_.isActive())
         autoClose_ = Timer::singleShot(closesAfter, [this] { close(); }, this);
+    if (state.qualityNotice) {
+        const QString notice = *state.qualityNotice;
+        calls_.clearQualityNotice();
+        NotificationBar::show(this, notice);
+    }
     redraw();
+}
+
+void CallPage::redrawControls(const CallState& state) {
+    const bool connected = state.phase == CallPhase::connected;
+    const bool videoOn = calls_.connection().videoOn();
+    mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                     .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+                     .action = [this] { calls_.setMuted(!calls_.state().muted); },
+                     .on = state.muted,
+                     .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
+                     .toggled = state.muted});
+    speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+                        .label = QStringLiteral("Speaker"),
+                        .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
+                        .on = state.speakerOn,
+                        .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
+                        .toggled = state.speakerOn});
+    CallRoundParts video{.icon = videoOn ? QStringLiteral("videocam") : QStringLiteral("videocam_off"),
+                         .label = QStringLiteral("Video"),
+                         .on = videoOn,
+                         .tooltip = videoOn ? QStringLiteral("Turn your camera off") : QStringLiteral("Turn your camera on"),
+                         .toggled = videoOn};
+    if (connected && !state.switchingVideo) video.action = [this] { videoTask_->start(); };
+    video_->setParts(video);
+    CallRoundParts flip{.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")};
+    if (videoOn) flip.action = [this] { calls_.switchCamera(); };
+    flip_->setParts(flip);
+    more_->setParts({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More"), .action = [this] { moreTask_->start(); }});
+}
+
+QCoro::Task<> CallPage::toggleVideo() {
+    auto turning = guarded(this, calls_.setVideo(!calls_.connection().videoOn()));
+    const std::optional<QString> answer = co_await turning;
+    if (answer) NotificationBar::show(this, *answer);
+}
+
+void CallPage::toggleDrawer() {
+    if (tucked_) {
+        tucked_ = false;
+        keepOpen();
+    } else {
+        keepOpen_.cancel();
+        tucked_ = true;
+    }
+    redraw();
+}
+
+void CallPage::keepOpen() {
+    keepOpen_.cancel();
+    if (!lastOverVideo_ || tucked_) return;
+    keepOpen_ = Timer::singleShot(keepOpenFor, [this] {
+        if (sheetOpen_ || !lastOverVideo_ || tucked_) return;
+        tucked_ = true;
+        redraw();
+    }, this);
+}
+
+void CallPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    far_->setGeometry(rect());
+    self_->place();
 }
 
 void CallPage::redraw() {
     const CallState& state = calls_.state();
     const bool over = !state.inProgress();
+    const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
+    const bool overVideo = state.theirVideoOn && state.phase == CallPhase::connected && theirs &&
+                           !theirs->getVideoTracks().isEmpty();
+    if (overVideo != lastOverVideo_) {
+        lastOverVideo_ = overVideo;
+        // Over video the controls tuck away at once; without it they are out for good.
+        if (overVideo) {
+            keepOpen_.cancel();
+            tucked_ = true;
+        } else {
+            keepOpen_.cancel();
+            tucked_ = false;
+        }
+    }
+    far_->showTrack(overVideo ? theirs->getVideoTracks().first() : nullptr);
+    far_->setVisible(overVideo);
+    far_->lower();
+    picture_->setVisible(!overVideo);
+    const bool cameraOn = calls_.connection().videoOn() && state.phase == CallPhase::connected;
+    self_->showTrack(cameraOn ? calls_.connection().videoTrack() : nullptr);
+    self_->setVisible(cameraOn);
+    if (cameraOn) self_->raise();
     name_->setText(state.peerName);
     route_->setVisible(false);
     if (state.phase != CallPhase::connected) route_->refresh();
@@ -397,7 +503,8 @@ void CallPage::redraw() {
     recording_->setText(recording.join(u'\n'));
     recording_->setVisible(!over && !recording.isEmpty());
 
-    const QStringList muted = mutedPillWords(state.peerName, false, state.theyMuted);
+    redrawControls(state);
+    const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
         pillWords_ = muted;
         auto* pillRow = static_cast<QHBoxLayout*>(pills_->layout());
@@ -414,7 +521,15 @@ void CallPage::redraw() {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
-    controls_->setVisible(!over && !ringing_->isVisibleTo(this));
+    const bool controlsShown = !over && !ringing_->isVisibleTo(this);
+    controls_->setVisible(controlsShown && !tucked_);
+    handle_->setVisible(controlsShown && lastOverVideo_);
+    handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                       .label = QString(),
+                       .action = [this] { toggleDrawer(); },
+                       .colour = QColor::fromRgba(callColours::handle),
+                       .small = true,
+                       .tooltip = tucked_ ? QStringLiteral("Show call controls") : QStringLiteral("Hide call controls")});
     bottomGap_->setFixedHeight(over ? 40 : 10);
 }
 

@@ -19,9 +19,12 @@ class QVBoxLayout;
 namespace velto {
 
 class CallRouteLine;
+class CallSelfView;
+class CallVideoView;
 class MemberPicture;
 class PageTask;
 class VeltoCalls;
+struct CallState;
 
 namespace callPages {
 inline const QString call = QStringLiteral("call");
@@ -41,6 +44,8 @@ class CallPage : public QWidget {
 public:
     static constexpr std::chrono::seconds buzzEvery{2};
     static constexpr std::chrono::seconds closesAfter{2};
+    // Over video the controls tuck away after this long untouched.
+    static constexpr std::chrono::seconds keepOpenFor{5};
 
     // True exactly while the page is pushed.
     static ValueNotifier<bool>& showing();
@@ -53,9 +58,17 @@ public:
     int buzzes() const { return buzzes_; }
     QString statusText() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void changed();
     void redraw();
+    void redrawControls(const CallState& state);
+    // The control drawer over video: tucked into its handle, or out for a while.
+    void toggleDrawer();
+    void keepOpen();
+    QCoro::Task<> toggleVideo();
     QWidget* makeRingingControls();
     QWidget* makeVoicemailControls();
     QWidget* makeCallControls();
@@ -70,6 +83,10 @@ private:
     bool prompting_ = false;  // the voicemail question after an unanswered hang-up is up
     Timer buzz_;
     Timer autoClose_;
+    Timer keepOpen_;
+    bool tucked_ = false;
+    bool sheetOpen_ = false;
+    bool lastOverVideo_ = false;
     int buzzes_ = 0;
     QString lastStatus_;
     QStringList pillWords_;
@@ -82,6 +99,8 @@ private:
     QLabel* recording_ = nullptr;
     QWidget* pills_ = nullptr;
     MemberPicture* picture_ = nullptr;
+    CallVideoView* far_ = nullptr;
+    CallSelfView* self_ = nullptr;
     QWidget* ringing_ = nullptr;
     QWidget* voicemail_ = nullptr;
     QWidget* controls_ = nullptr;
@@ -91,10 +110,13 @@ private:
     CallRound* video_ = nullptr;
     CallRound* flip_ = nullptr;
     CallRound* more_ = nullptr;
+    CallRound* handle_ = nullptr;
     PageTask* accept_ = nullptr;
     PageTask* message_ = nullptr;
     PageTask* hangingUp_ = nullptr;
     PageTask* voicemailTask_ = nullptr;
+    PageTask* videoTask_ = nullptr;
+    PageTask* moreTask_ = nullptr;
 };
 
 }  // namespace velto

@@ -1,7 +1,10 @@
 #include "call_test_support.h"
 #include "screen_probe.h"
 
+#include "chat_advanced/src/services/calls/call_leveler.h"
+#include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
@@ -9,6 +12,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_menu_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,15 @@ protected:
     CallPage* page() const { return navigator.findChild<CallPage*>(); }
     int pages() const { return int(navigator.findChildren<CallPage*>().size()); }
     CallRound* round(const QString& name) const { return qobject_cast<CallRound*>(probe.widget(name)); }
+    VeltoMenuTile* tile(const QString& title) const {
+        for (auto* tile : navigator.findChildren<VeltoMenuTile*>())
+            if (tile->item().title == title) return tile;
+        return nullptr;
+    }
+    QString subtitleOf(const QString& title) const {
+        VeltoMenuTile* row = tile(title);
+        return row ? row->item().subtitle : QStringLiteral("(no row ") + title + u')';
+    }
     void press(const QString& name) {
         ASSERT_TRUE(probe.click(name)) << name.toStdString() << "\n" << probe.describe().toStdString();
         time.advance(0ms);
@@ -114,13 +127,136 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
     for (const QString& name : calling) EXPECT_TRUE(round(name) && round(name)->isVisible()) << name.toStdString();
     for (const QString& name : ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
     EXPECT_TRUE(round("Hang up")->isEnabled());
-    EXPECT_FALSE(round("Mute your microphone")->isEnabled());  // the media controls are not here yet
+    EXPECT_TRUE(round("Mute your microphone")->isEnabled());
     EXPECT_TRUE(round("Mute your microphone")->isCheckable());
+    EXPECT_FALSE(round("Switch camera")->isEnabled());  // only with the camera on
 
     press("Hang up");
     EXPECT_EQ(b.state().phase, CallPhase::ended);
     for (const QString& name : calling + ringing) EXPECT_FALSE(probe.widget(name)) << name.toStdString();
     EXPECT_FALSE(probe.widget("Leave a voicemail"));  // an incoming call offers none
+}
+
+TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
+    CallStereo::set(false);
+    CallLeveler::set(false);
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+
+    press("Mute your microphone");
+    EXPECT_TRUE(b.state().muted);
+    EXPECT_TRUE(probe.shows("You are muted"));
+    ASSERT_TRUE(round("Unmute your microphone"));
+    EXPECT_TRUE(round("Unmute your microphone")->isChecked());
+    time.advance(1s);
+    EXPECT_TRUE(a.state().theyMuted);
+    press("Switch to speaker");
+    EXPECT_TRUE(b.state().speakerOn);
+    EXPECT_TRUE(round("Switch to the earpiece"));
+
+    // Before the route is known the call counts as through the server; the More sheet offers the
+    // quality and the four sound rows.
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }, 2s)) << probe.describe().toStdString();
+    EXPECT_EQ(subtitleOf("Quality"), "Super data saver audio · via server");
+    EXPECT_EQ(subtitleOf("Even out volume"), "Quiet voices up, loud ones down");
+    EXPECT_TRUE(probe.widget("Music mode"));
+    press("Even out volume");  // the sheet stays
+    EXPECT_TRUE(CallLeveler::on().value());
+    press("Stereo when possible");
+    EXPECT_TRUE(CallStereo::on().value());
+    EXPECT_TRUE(probe.widget("Even out volume"));
+    CallLeveler::option().forget();
+    CallStereo::option().forget();
+    CallLeveler::load();
+    CallStereo::load();
+    EXPECT_TRUE(CallLeveler::on().value());  // kept in the preferences
+    EXPECT_TRUE(CallStereo::on().value());
+
+    press("Music mode");  // the sheet closes
+    time.advance(1s);
+    EXPECT_TRUE(b.state().musicMode);
+    EXPECT_FALSE(probe.widget("Even out volume"));
+    EXPECT_TRUE(a.state().musicMode);
+
+    // The quality row with the camera off opens the audio chooser, with the server's choices.
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Quality") != nullptr; }, 2s));
+    press("Quality");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Standard") != nullptr; }, 2s)) << probe.describe().toStdString();
+    EXPECT_EQ(subtitleOf("Standard"), "As calls usually are, 32 kb/s");
+    EXPECT_TRUE(probe.shows("Max Standard through the server."));
+    EXPECT_FALSE(probe.widget("Best"));
+    press("Data saver");
+    time.advance(1s);
+    EXPECT_EQ(b.state().audioQuality, AudioQuality::saver);
+    EXPECT_EQ(a.state().audioQuality, AudioQuality::saver);
+    // Ada's engine heard the word: its notice shows as a banner on her page, here Bea's own.
+    EXPECT_TRUE(NotificationBar::showing("Audio quality set to Data saver for both of you."));
+    CallStereo::set(false);
+    CallLeveler::set(false);
+}
+
+TEST_F(CallPageTest, TheirPictureFillsThePageBehindTheControls) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    auto* far = page()->findChild<CallVideoView*>();
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(far->isVisible());
+    // Their camera's track arrives on Bea's connection, then a picture of it.
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_EQ(far->geometry(), page()->rect());
+    track->deliverFrame(VideoFrame{2, 2, 8, QByteArray(16, char(200))});
+    EXPECT_EQ(far->picture().size(), QSize(2, 2));
+    b.hangUp();
+    EXPECT_FALSE(far->isVisible());
+}
+
+TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_FALSE(probe.widget("Hide call controls"));  // no drawer without their video
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(0ms);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));  // tucked as their video starts
+    press("Show call controls");
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    time.advance(CallPage::keepOpenFor - 1s);
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    time.advance(1s);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));
+
+    press("Show call controls");
+    press("More");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }, 2s));
+    time.advance(CallPage::keepOpenFor * 3);
+    EXPECT_TRUE(round("Mute your microphone"));  // held out under the sheet
+    press("Even out volume");
+    ASSERT_TRUE(tile("Even out volume"));
+    Navigator::close(tile("Even out volume"));  // dismissed
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") == nullptr; }, 2s));
+    time.advance(CallPage::keepOpenFor + 1s);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));
+    CallLeveler::set(false);
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {

@@ -9,6 +9,9 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace velto {
@@ -111,13 +114,34 @@ void onAnnouncedChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer dat
     carry(data, [held](GstPeerConnection& self) { self.channelAnnounced(GST_WEBRTC_DATA_CHANNEL(g_object_ref(held.get()))); });
 }
 
+// The loudest channel of a level report, as a linear level from 0 to 1; none for other messages.
+std::optional<double> farLevelOf(GstMessage* message) {
+    const GstStructure* report = gst_message_get_structure(message);
+    if (!report || !gst_structure_has_name(report, "level")) return std::nullopt;
+    if (qstrcmp(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "far-level") != 0) return std::nullopt;
+    const GValue* rms = gst_structure_get_value(report, "rms");
+    if (!rms || !G_VALUE_HOLDS_BOXED(rms)) return std::nullopt;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const auto* channels = static_cast<const GValueArray*>(g_value_get_boxed(rms));
+    std::optional<double> loudest;
+    for (guint i = 0; channels && i < channels->n_values; ++i) {
+        const double decibels = g_value_get_double(&channels->values[i]);
+        loudest = std::max(loudest.value_or(0.0), std::clamp(std::pow(10.0, decibels / 20.0), 0.0, 1.0));
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return loudest;
+}
+
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
         const QString why = QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);
-        static_cast<GstMailboxRef*>(data)->get()->post([why] { debugLine(QStringLiteral("webrtc: ") + why); });
+        static_cast<BuildLink*>(data)->mailbox->post([why] { debugLine(QStringLiteral("webrtc: ") + why); });
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+        if (const std::optional<double> level = farLevelOf(message))
+            carry(data, [level](GstPeerConnection& self) { self.farLevelNow(*level); });
     }
     return GST_BUS_DROP;
 }
@@ -205,7 +229,7 @@ void GstPeerConnection::build() {
     if (!pipeline_ || !webrtc_) throw std::runtime_error("GStreamer has no webrtcbin");
     gst_bin_add(GST_BIN(pipeline_), webrtc_);
     GstBus* bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, onBusMessage, new GstMailboxRef(mailbox_), [](gpointer data) { destroyMailboxRef(data); });
+    gst_bus_set_sync_handler(bus, onBusMessage, new BuildLink{mailbox_, this}, [](gpointer data) { destroyBuildLink(data, nullptr); });
     gst_object_unref(bus);
 
     g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
@@ -259,7 +283,10 @@ void GstPeerConnection::teardown() {
     announced_.clear();
     // Stopping the pipeline joins its streaming threads; nothing of this build runs after it.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
-    for (LocalTrack& local : tracks_) local.branch = nullptr;
+    for (LocalTrack& local : tracks_) {
+        local.branch = nullptr;
+        local.source = nullptr;
+    }
     gst_object_unref(std::exchange(pipeline_, nullptr));
     webrtc_ = nullptr;
     remoteUfrag_.reset();

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <utility>
 #include <vector>
 
 typedef struct _GstElement GstElement;
@@ -37,10 +38,10 @@ class GstDataChannel;
 class GstPeerConnection : public QObject, public RtcPeerConnection {
     Q_OBJECT
 public:
-    // Where received media goes, and which local addresses ICE may use (all when empty).
+    // Where received sound goes (pictures go to the far video track), and which local addresses
+    // ICE may use (all when empty).
     struct Output {
         QString audioSink = QStringLiteral("autoaudiosink");
-        QString videoSink = QStringLiteral("fakesink");
         QStringList localAddresses;
     };
 
@@ -71,6 +72,8 @@ public:
 
     // How many elements this connection has had (1 before any restart).
     int builds() const { return builds_; }
+    // The capture and the encoder of a local track in the current build (tests read them).
+    std::pair<GstElement*, GstElement*> branchesOf(const MediaStreamTrack& track) const;
 
     // Reports of the current element, carried to the UI loop (GLib callbacks call these).
     void candidateFound(int mline, const QString& candidate);
@@ -80,6 +83,10 @@ public:
     void signalingNow(RtcSignalingState state);
     void channelAnnounced(GstWebRTCDataChannel* channel);
     void remoteTrack(const QString& kind);
+    // The loudness of the far side's audio, 0 to 1, from the receive side's level element.
+    void farLevelNow(double level) { farLevel_ = level; }
+    // A decoded picture of the far side's video, for its track.
+    void remoteFrame(const VideoFrame& frame);
 
     struct Reply {
         QString error;
@@ -91,7 +98,10 @@ private:
     struct LocalTrack {
         std::shared_ptr<MediaStreamTrack> track;
         std::shared_ptr<MediaStream> stream;
-        GstElement* branch = nullptr;  // the current build's capture and encoder
+        std::shared_ptr<RtcRtpSender> sender;
+        // The current build's capture (swapped when the sender takes another track) and encoder.
+        GstElement* source = nullptr;
+        GstElement* branch = nullptr;
     };
 
     void build();
@@ -102,6 +112,12 @@ private:
     void listenForRemoteMedia();
     void attachChannel(GstDataChannel& channel);
     void applyEnabled(const LocalTrack& local);
+    void applyParameters(const LocalTrack& local);
+    GstElement* sourceOf(const MediaStreamTrack& track);
+    // The sender took another track: its capture goes in place of the old one.
+    void replaceSource(LocalTrack& local);
+    void watchTrack(const std::shared_ptr<MediaStreamTrack>& track);
+    void setFarVolume(double volume);
     // Emits an action signal of the element that takes a promise, and waits for its reply.
     QCoro::Task<Reply> ask(const char* signal, std::function<void(GstPromise*)> send,
                            std::function<Reply(const GstStructure*)> read);
@@ -119,6 +135,8 @@ private:
     bool receiveAudio_ = false;
     bool receiveVideo_ = false;
     std::optional<QString> remoteUfrag_;
+    std::optional<double> farLevel_;
+    std::weak_ptr<MediaStreamTrack> farVideo_;
     std::vector<LocalTrack> tracks_;
     std::vector<std::weak_ptr<GstDataChannel>> made_;
     std::vector<std::shared_ptr<GstDataChannel>> announced_;

@@ -1,5 +1,7 @@
-// The media side of the GStreamer peer connection: capture branches of local tracks (encoded
-// as Opus and VP8), receive-only transceivers, the decoding of received media, and statistics.
+// The media side of the GStreamer peer connection: capture branches of local tracks (speech
+// processing, then Opus; a scale-down, then VP8), their encoders set from the senders'
+// parameters, receive-only transceivers, the decoding of received media with the far side's
+// playback volume and loudness, and statistics.
 #include "webrtc/src/gst/gst_peer_connection.h"
 
 #include "platform/src/json.h"
@@ -9,6 +11,8 @@
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace velto {
@@ -34,12 +38,39 @@ struct MediaLink {
     QPointer<GstPeerConnection> connection;
     GstElement* pipeline;
     QString audioSink;
-    QString videoSink;
 };
 
 void destroyMediaLink(gpointer data, GClosure*) { delete static_cast<MediaLink*>(data); }
 
-// A pad of received media: decoded and played (or dropped into the sink the output names).
+// A decoded picture of the far side, copied out and carried to the UI loop.
+GstFlowReturn onPicture(GstElement* sink, gpointer data) {
+    auto* link = static_cast<MediaLink*>(data);
+    GstSample* sample = nullptr;
+    g_signal_emit_by_name(sink, "pull-sample", &sample);
+    if (!sample) return GST_FLOW_OK;
+    VideoFrame frame;
+    const GstCaps* caps = gst_sample_get_caps(sample);
+    const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (shape) {
+        gst_structure_get_int(shape, "width", &frame.width);
+        gst_structure_get_int(shape, "height", &frame.height);
+    }
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && frame.height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        frame.stride = int(map.size / gsize(frame.height));
+        frame.rgba = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    QPointer<GstPeerConnection> connection = link->connection;
+    link->mailbox->post([connection, frame] {
+        if (connection) connection->remoteFrame(frame);
+    });
+    return GST_FLOW_OK;
+}
+
+// A pad of received media: decoded, and played (sound) or handed to the views (pictures).
 void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
     auto* link = static_cast<MediaLink*>(data);
@@ -51,9 +82,13 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (caps) gst_caps_unref(caps);
     QString description;
     if (kind == QLatin1String("audio"))
-        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! ") + link->audioSink;
+        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! volume name=far-gain ! "
+                                     "level name=far-level interval=250000000 post-messages=true ! audioconvert ! ") +
+                      link->audioSink;
     else if (kind == QLatin1String("video"))
-        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! ") + link->videoSink;
+        // The pictures come to the UI loop for the views; none waits for the one before.
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=RGBA\" ! "
+                                     "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false");
     else
         description = QStringLiteral("fakesink");
     GstElement* branch = nullptr;
@@ -65,6 +100,12 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         return;
     }
     gst_bin_add(GST_BIN(link->pipeline), branch);
+    if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(branch), "far-video")) {
+        g_signal_connect_data(pictures, "new-sample", G_CALLBACK(onPicture),
+                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}}, destroyMediaLink,
+                              GConnectFlags(0));
+        gst_object_unref(pictures);
+    }
     gst_element_sync_state_with_parent(branch);
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     gst_pad_link(pad, sink);
@@ -98,34 +139,70 @@ Json candidateReport(const QString& id, const char* type, const NiceCandidate* c
 
 void GstPeerConnection::listenForRemoteMedia() {
     g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onPadAdded),
-                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, output_.videoSink}, destroyMediaLink,
+                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink}, destroyMediaLink,
                           GConnectFlags(0));
 }
 
 std::shared_ptr<RtcRtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track,
                                                           std::shared_ptr<MediaStream> stream) {
     if (closed_) throw std::runtime_error("the connection is closed");
-    tracks_.push_back(LocalTrack{track, std::move(stream), nullptr});
+    auto sender = std::make_shared<RtcRtpSender>(track);
+    tracks_.push_back(LocalTrack{track, std::move(stream), sender, nullptr, nullptr});
     addBranch(tracks_.back());
+    watchTrack(track);
     QPointer<GstPeerConnection> self = this;
-    const QString id = track->id();
-    track->listen([self, id] {
-        if (!self) return;
-        for (const LocalTrack& local : self->tracks_)
-            if (local.track->id() == id) self->applyEnabled(local);
+    std::weak_ptr<RtcRtpSender> weak = sender;
+    sender->listen([self, weak] {
+        auto changed = weak.lock();
+        if (!self || !changed) return;
+        for (LocalTrack& local : self->tracks_) {
+            if (local.sender != changed) continue;
+            if (local.track != changed->track()) {
+                local.track = changed->track();
+                self->watchTrack(local.track);
+                self->replaceSource(local);
+            }
+            self->applyParameters(local);
+        }
     });
-    return std::make_shared<RtcRtpSender>(std::move(track));
+    return sender;
+}
+
+void GstPeerConnection::watchTrack(const std::shared_ptr<MediaStreamTrack>& track) {
+    QPointer<GstPeerConnection> self = this;
+    std::weak_ptr<MediaStreamTrack> weak = track;
+    track->listen([self, weak] {
+        auto changed = weak.lock();
+        if (!self || !changed) return;
+        for (const LocalTrack& local : self->tracks_)
+            if (local.track == changed) self->applyEnabled(local);
+    });
+}
+
+GstElement* GstPeerConnection::sourceOf(const MediaStreamTrack& track) {
+    QString description;
+    if (track.kind() == QLatin1String("audio")) {
+        // Speech is cleaned of noise and levelled; Music mode sends the sound as it is, in the
+        // channels the microphone gives.
+        description = track.source() + QStringLiteral(" ! audioconvert ! audioresample ! ");
+        if (track.voiceProcessing())
+            description += QStringLiteral("webrtcdsp echo-cancel=false noise-suppression=true gain-control=true ! audioconvert ! ");
+        description += QStringLiteral("capsfilter caps=\"audio/x-raw,channels=%1\"").arg(std::clamp(track.channelCount(), 1, 2));
+    } else {
+        description = track.source() + QStringLiteral(" ! videoconvert name=size ! videoscale ! capsfilter name=scale");
+    }
+    GstElement* source = branchOf(description);
+    gst_bin_add(GST_BIN(pipeline_), source);
+    return source;
 }
 
 void GstPeerConnection::addBranch(LocalTrack& local) {
     const bool audio = local.track->kind() == QLatin1String("audio");
     const QString description =
-        audio ? local.track->source() +
-                    QStringLiteral(" ! audioconvert ! audioresample ! volume name=gain ! opusenc ! rtpopuspay pt=111 ! capsfilter caps=\"") +
+        audio ? QStringLiteral("volume name=gain ! opusenc name=encoder ! rtpopuspay pt=111 ! capsfilter caps=\"") +
                     QString::fromLatin1(audioCaps) + QLatin1Char('"')
-              : local.track->source() +
-                    QStringLiteral(" ! videoconvert ! videoscale ! videorate ! vp8enc deadline=1 keyframe-max-dist=60 ! "
-                                   "rtpvp8pay pt=96 ! capsfilter caps=\"") +
+              : QStringLiteral("videorate ! vp8enc name=encoder deadline=1 keyframe-max-dist=60 ! rtpvp8pay pt=96 ! "
+                               "capsfilter caps=\"") +
                     QString::fromLatin1(videoCaps) + QLatin1Char('"');
     GstElement* branch = branchOf(description);
     gst_bin_add(GST_BIN(pipeline_), branch);
@@ -135,8 +212,31 @@ void GstPeerConnection::addBranch(LocalTrack& local) {
     gst_object_unref(out);
     gst_object_unref(in);
     if (linked != GST_PAD_LINK_OK) throw std::runtime_error("the media branch could not be linked");
+    GstElement* source = sourceOf(*local.track);
+    if (!gst_element_link(source, branch)) throw std::runtime_error("the capture could not be linked");
     gst_element_sync_state_with_parent(branch);
+    gst_element_sync_state_with_parent(source);
+    local.source = source;
     local.branch = branch;
+    applyEnabled(local);
+    applyParameters(local);
+}
+
+void GstPeerConnection::replaceSource(LocalTrack& local) {
+    if (!local.branch || !local.source || !pipeline_) return;
+    // The old capture stops before it is unlinked, so it never pushes into nothing.
+    gst_element_set_state(local.source, GST_STATE_NULL);
+    gst_element_unlink(local.source, local.branch);
+    gst_bin_remove(GST_BIN(pipeline_), local.source);
+    local.source = nullptr;
+    try {
+        GstElement* source = sourceOf(*local.track);
+        if (!gst_element_link(source, local.branch)) throw std::runtime_error("the capture could not be linked");
+        gst_element_sync_state_with_parent(source);
+        local.source = source;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("webrtc: ") + QString::fromUtf8(error.what()));
+    }
     applyEnabled(local);
 }
 
@@ -145,6 +245,63 @@ void GstPeerConnection::applyEnabled(const LocalTrack& local) {
     // A track turned off sends silence, so the far side still hears that the call is alive.
     if (GstElement* gain = gst_bin_get_by_name(GST_BIN(local.branch), "gain")) {
         g_object_set(gain, "volume", local.track->enabled() && !local.track->stopped() ? 1.0 : 0.0, nullptr);
+        gst_object_unref(gain);
+    }
+}
+
+void GstPeerConnection::applyParameters(const LocalTrack& local) {
+    if (!local.branch) return;
+    const RtcRtpParameters& parameters = local.sender->parameters();
+    if (parameters.encodings.empty()) return;
+    const RtcRtpEncoding& encoding = parameters.encodings.front();
+    const bool audio = local.track->kind() == QLatin1String("audio");
+    if (GstElement* encoder = gst_bin_get_by_name(GST_BIN(local.branch), "encoder")) {
+        if (encoding.maxBitrate)
+            g_object_set(encoder, audio ? "bitrate" : "target-bitrate",
+                         std::clamp(*encoding.maxBitrate, audio ? 6000 : 50000, audio ? 510000 : 8000000), nullptr);
+        gst_object_unref(encoder);
+    }
+    if (audio || !local.source) return;
+    // The scale-down needs the picture's size, known once the capture runs.
+    GstElement* size = gst_bin_get_by_name(GST_BIN(local.source), "size");
+    GstElement* scale = gst_bin_get_by_name(GST_BIN(local.source), "scale");
+    GstPad* pad = size ? gst_element_get_static_pad(size, "src") : nullptr;
+    GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+    int width = 0;
+    int height = 0;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const GstStructure* shape = gst_caps_get_structure(caps, 0);
+        gst_structure_get_int(shape, "width", &width);
+        gst_structure_get_int(shape, "height", &height);
+    }
+    if (scale && width > 0 && height > 0) {
+        const double by = std::max(1.0, encoding.scaleResolutionDownBy);
+        const int scaledWidth = std::max(2, int(width / by) & ~1);
+        const int scaledHeight = std::max(2, int(height / by) & ~1);
+        GstCaps* scaled = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, scaledWidth, "height", G_TYPE_INT, scaledHeight, nullptr);
+        g_object_set(scale, "caps", scaled, nullptr);
+        gst_caps_unref(scaled);
+    }
+    if (caps) gst_caps_unref(caps);
+    if (pad) gst_object_unref(pad);
+    if (scale) gst_object_unref(scale);
+    if (size) gst_object_unref(size);
+}
+
+std::pair<GstElement*, GstElement*> GstPeerConnection::branchesOf(const MediaStreamTrack& track) const {
+    for (const LocalTrack& local : tracks_)
+        if (local.track.get() == &track) return {local.source, local.branch};
+    return {nullptr, nullptr};
+}
+
+void GstPeerConnection::remoteFrame(const VideoFrame& frame) {
+    if (auto track = farVideo_.lock()) track->deliverFrame(frame);
+}
+
+void GstPeerConnection::setFarVolume(double volume) {
+    if (!pipeline_) return;
+    if (GstElement* gain = gst_bin_get_by_name(GST_BIN(pipeline_), "far-gain")) {
+        g_object_set(gain, "volume", std::clamp(volume, 0.0, 10.0), nullptr);
         gst_object_unref(gain);
     }
 }
@@ -174,6 +331,14 @@ void GstPeerConnection::remoteTrack(const QString& kind) {
     if (remote) gst_webrtc_session_description_free(remote);
     const std::optional<QString> streamId = gst::streamIdOf(sdp, kind);
     // "a=msid:-" says the track belongs to no stream.
+    if (kind == QLatin1String("video")) farVideo_ = event.track;
+    if (kind == QLatin1String("audio")) {
+        QPointer<GstPeerConnection> self = this;
+        std::weak_ptr<MediaStreamTrack> weak = event.track;
+        event.track->listen([self, weak] {
+            if (auto track = weak.lock(); track && self) self->setFarVolume(track->volume());
+        });
+    }
     if (streamId != QStringLiteral("-")) {
         auto stream = std::make_shared<MediaStream>(streamId.value_or(QString()));
         stream->addTrack(event.track);
@@ -193,7 +358,15 @@ QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
         });
     RtcStatsReport report = reply.stats;
     completeSelectedPair(report);
-    co_return report;
+    if (!farLevel_) co_return report;
+    // webrtcbin reports no audio level: the receive side's level element gives it.
+    std::vector<Json> withLevel;
+    for (Json entry : report.values()) {
+        if (json::text(entry, "type") == QLatin1String("inbound-rtp") && json::text(entry, "kind") == QLatin1String("audio"))
+            entry["audioLevel"] = *farLevel_;
+        withLevel.push_back(std::move(entry));
+    }
+    co_return RtcStatsReport(std::move(withLevel));
 }
 
 void GstPeerConnection::completeSelectedPair(RtcStatsReport& report) const {

@@ -1,5 +1,6 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <algorithm>
 #include <gst/gst.h>
 #include <mutex>
 
@@ -19,7 +20,6 @@ GstWebRtc::Options GstWebRtc::loopbackTest() {
     options.microphone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
     options.camera = QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=15/1");
     options.output.audioSink = QStringLiteral("fakesink sync=false");
-    options.output.videoSink = QStringLiteral("fakesink sync=false");
     options.output.localAddresses = {QStringLiteral("127.0.0.1")};
     return options;
 }
@@ -45,7 +45,10 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstrain
             if (!hasDevice("Audio/Source")) throw MediaUnavailable("there is no microphone on this device");
             source = QStringLiteral("autoaudiosrc");
         }
-        stream->addTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), source));
+        auto microphone = std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), source);
+        microphone->setChannelCount(constraints.voiceProcessing ? 1 : std::clamp(constraints.channelCount, 1, 2));
+        microphone->setVoiceProcessing(constraints.voiceProcessing);
+        stream->addTrack(microphone);
     }
     if (constraints.video) {
         QString source = options_.camera;

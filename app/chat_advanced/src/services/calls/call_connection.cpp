@@ -1,6 +1,7 @@
 #include "chat_advanced/src/services/calls/call_connection.h"
 
 #include "chat_advanced/src/services/calls/call_addresses.h"
+#include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -37,6 +38,9 @@ void CallConnection::forget() {
 
 CallConnection::Down CallConnection::takeDown() {
     foundTimer_.cancel();
+    audioSender_.reset();
+    videoSender_.reset();
+    videoTrack_.reset();
     Down down{std::exchange(connection_, nullptr), std::exchange(localStream_, nullptr)};
     theirStream_.reset();
     return down;
@@ -76,8 +80,8 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
         auto asking = relaysWithin(relayWait);
         relays = co_await asking;
     }
-    MediaConstraints constraints;
-    constraints.audio = true;
+    CallStereo::load();
+    MediaConstraints constraints = micSettings(call_.musicMode);
     constraints.video = video;
     auto opening = guarded(owner_, engine_.openMedia(constraints));
     const std::shared_ptr<MediaStream> stream = co_await opening;
@@ -90,7 +94,14 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     std::shared_ptr<RtcPeerConnection> connection = engine_.openConnection(configurationWith(relays, std::nullopt));
     if (!connection) throw std::runtime_error("calls are not available on this device");
     connection_ = connection;
-    for (const auto& track : stream->getTracks()) connection->addTrack(track, stream);
+    for (const auto& track : stream->getTracks()) {
+        std::shared_ptr<RtcRtpSender> sender = connection->addTrack(track, stream);
+        if (track->kind() == QLatin1String("audio")) audioSender_ = sender;
+        else if (!videoSender_) {
+            videoSender_ = sender;
+            videoTrack_ = track;
+        }
+    }
     try {
         RtcDataChannelInit control;
         control.negotiated = true;
@@ -157,7 +168,7 @@ QCoro::Task<std::optional<QString>> CallConnection::answerVideoOffer(QString sdp
     co_await applying;
     auto answering = guarded(owner_, connection->createAnswer());
     const RtcSessionDescription answer = co_await answering;
-    auto setting = guarded(owner_, connection->setLocalDescription(answer));
+    auto setting = guarded(owner_, connection->setLocalDescription(stereo(answer)));
     co_await setting;
     const std::optional<RtcSessionDescription> local = connection->localDescription();
     const QString kept = publicPart(local && !local->sdp.isEmpty() ? local->sdp : answer.sdp);
@@ -180,12 +191,15 @@ void CallConnection::watchConnection(RtcPeerConnection& connection, const QStrin
     connection.onConnectionStateChange = [this, callId](RtcPeerConnectionState state) {
         engine_.stateChanged(callId, state);
     };
+    connection.onIceConnectionStateChange = [this, callId](RtcIceConnectionState state) {
+        if (engine_.iceStateChanged) engine_.iceStateChanged(callId, state);
+    };
 }
 
 void CallConnection::theirTrack(const RtcTrackEvent& event) {
     if (event.streams.empty() || event.streams.front()->id() == QLatin1String("bw-bubble")) return;
     theirStream_ = event.streams.front();
-    engine_.theirTrack(event.track->kind() == QLatin1String("video"));
+    engine_.theirTrack(event);
 }
 
 QCoro::Task<QString> CallConnection::gather(std::shared_ptr<RtcPeerConnection> connection,
@@ -195,6 +209,7 @@ QCoro::Task<QString> CallConnection::gather(std::shared_ptr<RtcPeerConnection> c
     connection->onIceGatheringStateChange = [gathered](RtcIceGatheringState state) {
         if (state == RtcIceGatheringState::complete) gathered->complete();
     };
+    description = stereo(std::move(description));
     auto setting = guarded(owner_, connection->setLocalDescription(description));
     co_await setting;
     try {
@@ -284,7 +299,8 @@ void CallConnection::sendFound() {
 QCoro::Task<> CallConnection::reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays) {
     if (relayOnly) {
         relayOnly_ = true;
-        engine_.showStatus(QStringLiteral("Connecting through the server…"));
+        // A connected call that lost its way says that it reconnects.
+        if (call_.phase == CallPhase::connecting) engine_.showStatus(QStringLiteral("Connecting through the server…"));
         auto asking = relaysWithin(std::nullopt);
         const std::vector<RtcIceServer> relays = co_await asking;
         if (relays.empty()) {

@@ -55,10 +55,11 @@ public:
         // A signal to the other side of the call: posted and awaited, or posted in the background.
         std::function<QCoro::Task<>(CallSignal signal)> post;
         std::function<void(CallSignal signal)> postLater;
-        // Their media came, with video or without.
-        std::function<void(bool video)> theirTrack;
+        // A track of their media came.
+        std::function<void(const RtcTrackEvent& event)> theirTrack;
         std::function<void(const QString& words)> showStatus;
         std::function<void(const QString& callId, RtcPeerConnectionState state)> stateChanged;
+        std::function<void(const QString& callId, RtcIceConnectionState state)> iceStateChanged;
         // A restart went out while the call was connecting: its wait starts again.
         std::function<void()> restarted;
     };
@@ -76,6 +77,9 @@ public:
     // The peer connection of the call while it has one (the call details read it).
     const std::shared_ptr<RtcPeerConnection>& peerConnection() const { return connection_; }
     bool videoOn() const { return videoOn_; }
+    const std::shared_ptr<MediaStream>& localStream() const { return localStream_; }
+    const std::shared_ptr<MediaStream>& theirStream() const { return theirStream_; }
+    const std::shared_ptr<MediaStreamTrack>& videoTrack() const { return videoTrack_; }
     bool relayOnly() const { return relayOnly_; }
     const std::optional<CallRoute>& storedRoute() const { return storedRoute_; }
 
@@ -105,6 +109,27 @@ public:
     // The call ended: hands over what is to be taken down and forgets their media.
     Down takeDown();
 
+    // The microphone request: with its voice processing, or in Music mode without it and with
+    // two channels when stereo is on.
+    static MediaConstraints micSettings(bool musicMode);
+    // A local description with the stereo edit; an empty one as it is.
+    static RtcSessionDescription stereo(RtcSessionDescription description);
+    // Sets the senders' encodings for the call's presets and route.
+    void applyVideoQuality();
+    void applyAudioQuality();
+    // Every microphone track is on exactly when not muted.
+    void setMuted(bool muted);
+    // Opens the microphone again with the settings of the call's mode, in place of the old one.
+    QCoro::Task<> reviveMicrophone();
+    // Turns the camera off or, with a camera track, on again; false when there is no track to
+    // turn on (turnVideoOn opens one).
+    bool turnVideo(bool on);
+    // Opens the camera and sends it: on the video sender when there is one (none returned), else
+    // on a new one, with the offer that adds it, as it is sent.
+    QCoro::Task<std::optional<QString>> turnVideoOn();
+    // The number of channels the microphone track delivers.
+    int readChannels();
+
 private:
     RtcConfiguration configurationWith(const std::vector<RtcIceServer>& relays, std::optional<QString> policy) const;
     QCoro::Task<std::vector<RtcIceServer>> relaysWithin(std::optional<std::chrono::milliseconds> limit);
@@ -131,6 +156,9 @@ private:
     std::shared_ptr<RtcPeerConnection> connection_;
     std::shared_ptr<MediaStream> localStream_;
     std::shared_ptr<MediaStream> theirStream_;
+    std::shared_ptr<RtcRtpSender> audioSender_;
+    std::shared_ptr<RtcRtpSender> videoSender_;
+    std::shared_ptr<MediaStreamTrack> videoTrack_;
     bool videoOn_ = false;
     bool gathered_ = false;
     QStringList found_;

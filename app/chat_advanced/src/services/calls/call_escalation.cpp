@@ -21,7 +21,6 @@ CallEscalation::CallEscalation(const CallState& call, CallConnection& connection
 void CallEscalation::stop() {
     deadline_.cancel();
     progressCheck_.cancel();
-    restartDeadline_.cancel();
     triedAllWays_ = false;
 }
 
@@ -97,18 +96,6 @@ void CallEscalation::restartLater(bool relayOnly, bool allWays) {
                    [this, relayOnly, allWays] { return connection_.restart(relayOnly, allWays); });
 }
 
-void CallEscalation::awaitRestart() {
-    if (!call_.callId || restartDeadline_.isActive()) return;
-    const QString id = *call_.callId;
-    restartDeadline_ = Timer::singleShot(call_.outgoing ? callerDeadline : calleeDeadline, [this, id] {
-        if (!call_.still(id, CallPhase::connected)) return;
-        const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
-        if (connection && connection->connectionState() == RtcPeerConnectionState::connected) return;
-        connection_.stopRestart();
-        dropped(QStringLiteral("no answer to the restart"));
-    });
-}
-
 void CallEscalation::stalled() {
     if (call_.phase != CallPhase::connecting) return;
     progressCheck_.cancel();
@@ -132,38 +119,15 @@ void CallEscalation::giveUp() {
 
 void CallEscalation::connectionStateChanged(const QString& callId, RtcPeerConnectionState state) {
     if (call_.callId != callId) return;
-    switch (state) {
-        case RtcPeerConnectionState::closed: dropped(QStringLiteral("connection closed")); break;
-        case RtcPeerConnectionState::failed:
-            if (call_.phase == CallPhase::connected) {
-                restartLater(true);
-                awaitRestart();
-            } else if (call_.phase == CallPhase::connecting) stalled();
-            break;
-        case RtcPeerConnectionState::connected: connected(callId); break;
-        default: break;
-    }
+    if (state == RtcPeerConnectionState::failed) stalled();
+    else if (state == RtcPeerConnectionState::connected) connected(callId);
 }
 
 void CallEscalation::connected(const QString& callId) {
-    if (call_.callId != callId) return;
-    const QString server = QStringLiteral("Connected through the server");
-    if (call_.phase == CallPhase::connected) {
-        restartDeadline_.cancel();
-        if (connection_.relayOnly()) engine_.showStatus(server);
-        else engine_.notify();
-        return;
-    }
-    if (call_.phase != CallPhase::connecting) return;
+    if (call_.callId != callId || call_.phase != CallPhase::connecting) return;
     deadline_.cancel();
     progressCheck_.cancel();
-    engine_.connected(connection_.relayOnly() ? server : QStringLiteral("Connected directly"));
-}
-
-void CallEscalation::dropped(const QString& why) {
-    if (call_.phase != CallPhase::connected || !call_.callId) return;
-    debugLine(QStringLiteral("call: dropped (") + why + QLatin1Char(')'));
-    engine_.end(QStringLiteral("dropped"), QStringLiteral("The call dropped."), QStringLiteral("completed"));
+    engine_.connected(connection_.relayOnly() ? QStringLiteral("Connected through the server") : QStringLiteral("Connected directly"));
 }
 
 }  // namespace velto

@@ -2,7 +2,7 @@
 // Waiting for a call to connect, the status words while it connects, and the escalation of a
 // call that does not: a restart with every kind of address (when the stored route was direct),
 // then through relay servers only, then giving up. It also reads the connection's own state
-// reports. The call engine (velto_calls.h) owns one for its call.
+// reports while the call connects. The call engine (velto_calls.h) owns one for its call.
 #include "chat_advanced/src/services/calls/call_connection.h"
 #include "chat_advanced/src/services/calls/call_state.h"
 #include "toolkit_core/src/timers.h"
@@ -50,11 +50,7 @@ private:
     void stalled();
     void giveUp();
     void connected(const QString& callId);
-    void dropped(const QString& why);
     void restartLater(bool relayOnly, bool allWays = false);
-    // A connected call lost its connection and restarts: when it is not connected again by the
-    // deadline, it ends as dropped.
-    void awaitRestart();
 
     const CallState& call_;
     CallConnection& connection_;
@@ -62,7 +58,6 @@ private:
     QObject* owner_;
     Timer deadline_;
     Timer progressCheck_;
-    Timer restartDeadline_;
     bool triedAllWays_ = false;
 };
 

@@ -3,6 +3,7 @@
 // sentence, how it ended, and what the other side does. The call engine (velto_calls.h) keeps
 // the one of its call; its parts read it.
 #include "chat_advanced/src/services/calls/call_phase.h"
+#include "chat_advanced/src/services/calls/call_quality.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QString>
@@ -29,6 +30,23 @@ struct CallState {
     bool theyRecord = false;
     bool theyMuted = false;
     bool theyAddVideo = false;
+
+    // The route: the selected pair is direct; video is held to super data saver because the
+    // call runs through the server.
+    bool direct = false;
+    bool serverSaver = false;
+    // What this side sends, and a sentence about a change of it for the banner.
+    CallVideoQuality videoQuality = CallVideoQuality::low;
+    AudioQuality audioQuality = AudioQuality::superSaver;
+    bool audioChosen = false;  // by either party, in this call
+    std::optional<QString> qualityNotice;
+    bool musicMode = false;
+    int channelCount = 1;  // what the microphone really delivers
+    bool muted = false;
+    // Kept from call to call.
+    bool speakerOn = false;
+    bool frontCamera = true;
+    bool switchingVideo = false;
 
     bool inProgress() const { return phase != CallPhase::idle && phase != CallPhase::ended; }
     // Whether the call `id` is the current one and still in that phase.

@@ -21,7 +21,9 @@ VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
       control_(controlHeard()),
       connection_(state_, control_, connectionEngine(setup_), this),
       escalation_(state_, connection_, escalationEngine(setup_), this),
-      ending_(state_, control_, CallEnding::Engine{std::move(setup_.logCall), std::move(setup_.addCallLine)}, this) {}
+      routeWatch_(state_, connection_, routeWatchEngine(setup_), this),
+      ending_(state_, control_, CallEnding::Engine{std::move(setup_.logCall), std::move(setup_.addCallLine)}, this),
+      switchCamera_(std::move(setup_.switchCamera)) {}
 
 CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
     CallConnection::Engine engine;
@@ -32,15 +34,33 @@ CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
     engine.relayServers = std::move(setup.relayServers);
     engine.post = [this](CallSignal signal) { return post_->signal(signal, state_.peerUserId); };
     engine.postLater = [this](CallSignal signal) { signalLater(std::move(signal)); };
-    engine.theirTrack = [this](bool video) {
-        if (video) state_.theirVideoOn = true;
+    engine.theirTrack = [this](const RtcTrackEvent& event) {
+        if (event.track->kind() == QLatin1String("video")) state_.theirVideoOn = true;
+        else leveler_.start(connection_.peerConnection(), event.track);
         notify();
     };
     engine.showStatus = [this](const QString& words) { showStatus(words); };
     engine.stateChanged = [this](const QString& callId, RtcPeerConnectionState state) {
-        escalation_.connectionStateChanged(callId, state);
+        if (state_.callId != callId) return;
+        if (state_.phase == CallPhase::connected) routeWatch_.connectionStateChanged(state);
+        else escalation_.connectionStateChanged(callId, state);
+    };
+    engine.iceStateChanged = [this](const QString& callId, RtcIceConnectionState state) {
+        if (state_.callId == callId) routeWatch_.iceStateChanged(state);
     };
     engine.restarted = [this] { escalation_.awaitConnection(); };
+    return engine;
+}
+
+CallRouteWatch::Engine VeltoCalls::routeWatchEngine(Setup& setup) {
+    CallRouteWatch::Engine engine;
+    engine.notify = [this] { notify(); };
+    engine.dropped = [this] {
+        sendBye(*state_.callId, QStringLiteral("dropped"), state_.peerUserId);
+        end(QStringLiteral("The call dropped."), QStringLiteral("completed"));
+    };
+    engine.applyQualities = [this] { applyQualities(); };
+    engine.probe = std::move(setup.probe);
     return engine;
 }
 
@@ -84,10 +104,13 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     next.phase = state_.phase;
     next.status = state_.status;
     next.theirVideoStarts = state_.theirVideoStarts;
+    next.speakerOn = state_.speakerOn;
+    next.frontCamera = state_.frontCamera;
     state_ = next;
     offer_.clear();
     connection_.forget();
     escalation_.stop();
+    routeWatch_.stop();
     control_.forget();
     theirVideo_ = video ? QStringLiteral("on") : QString();
     if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
@@ -110,6 +133,9 @@ void VeltoCalls::markConnected(const QString& words) {
     if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
     // The call clock on the screens moves once a second.
     ticker_ = Timer::periodic(std::chrono::seconds(1), [this] { notify(); }, this);
+    state_.channelCount = connection_.readChannels();
+    connection_.applyAudioQuality();
+    routeWatch_.connected();
     notify();
 }
 
@@ -259,8 +285,12 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
     if (!inProgress()) return;
     ringTimer_.cancel();
     escalation_.stop();
+    routeWatch_.stop();
+    leveler_.stop();
+    leveler_.held = false;
     ticker_.cancel();
     state_.phase = CallPhase::ended;
+    state_.musicMode = false;
     state_.status = std::move(statusText);
     state_.outcome = outcome;
     if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
@@ -371,6 +401,8 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
     } else if (type == QLatin1String("rec") || type == QLatin1String("mute")) {
         (type == QLatin1String("rec") ? state_.theyRecord : state_.theyMuted) = signal.reason == QLatin1String("on");
         notify();
+    } else if (type == QLatin1String("quality")) {
+        theirQuality(signal.reason);
     } else if (type == QLatin1String("busy")) {
         if (state_.outgoing && state_.phase == CallPhase::calling)
             end(state_.peerName + QStringLiteral(" is on another call."), QStringLiteral("busy"));

@@ -8,8 +8,11 @@
 #include "chat_advanced/src/services/calls/call_control.h"
 #include "chat_advanced/src/services/calls/call_ending.h"
 #include "chat_advanced/src/services/calls/call_escalation.h"
+#include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_phase.h"
+#include "chat_advanced/src/services/calls/call_quality.h"
 #include "chat_advanced/src/services/calls/call_route.h"
+#include "chat_advanced/src/services/calls/call_route_watch.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/call_signal_post.h"
@@ -83,6 +86,11 @@ public:
         std::function<void(qint64 peerUserId, const ChatLine& line)> addCallLine;
         // A call ended: the chat engine stops when the app is in the background.
         std::function<void()> callEnded;
+        // Tests a direct way to a member during a call (the route probe); none answers nothing.
+        std::function<QCoro::Task<std::optional<CallRoute>>(qint64 userId)> probe;
+        // Moves a camera track to the next video input: whether it now films the member; none
+        // when there is no other camera.
+        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
     };
 
     // Slots that start-up fills; an empty one leaves its part off.
@@ -123,6 +131,23 @@ public:
     QCoro::Task<> declineUnrung(qint64 fromUserId, QString callId);
     void hangUp();
     void reset();
+    // What the member sends and hears during a call. setVideo answers a sentence when it cannot.
+    void setMuted(bool on);
+    void setSpeaker(bool on);
+    void switchCamera();
+    QCoro::Task<std::optional<QString>> setVideo(bool on);
+    // The presets the member may choose on the call's route.
+    QList<AudioQuality> audioQualityChoices() const;
+    QList<CallVideoQuality> videoQualityChoices() const;
+    void setAudioQuality(AudioQuality quality, bool fromThem = false);
+    void setVideoQuality(CallVideoQuality quality, bool fromThem = false);
+    void setMusicMode(bool on, bool fromThem = false);
+    // The stereo option changed: in Music mode the microphone opens again with its channels.
+    void stereoChanged();
+    // The banner showed the quality sentence.
+    void clearQualityNotice() { state_.qualityNotice.reset(); }
+    const CallLeveler& leveler() const { return leveler_; }
+
     // The chat engine's taker: true when the message was a call signal line (consumed).
     bool take(const ServerMessage& message);
     // A call notification was opened for a call not yet known here; `answer`: the member answers.
@@ -135,6 +160,7 @@ Q_SIGNALS:
 private:
     CallConnection::Engine connectionEngine(Setup& setup);
     CallEscalation::Engine escalationEngine(Setup& setup);
+    CallRouteWatch::Engine routeWatchEngine(Setup& setup);
     void notify() { Q_EMIT changed(); }
     void showStatus(const QString& words);
     void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
@@ -160,6 +186,12 @@ private:
     QCoro::Task<> onVideoOffer(CallSignal signal);
     void theirState(const QString& word);
 
+    // Qualities and Music mode (velto_calls_media.cpp).
+    void applyQualities();
+    bool tellQuality(const QString& text);
+    void theirQuality(const QString& text);
+    QCoro::Task<> reviveMicrophone();
+
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
 
@@ -178,7 +210,10 @@ private:
     Timer ticker_;
     CallConnection connection_;
     CallEscalation escalation_;
+    CallRouteWatch routeWatch_;
+    CallLeveler leveler_{this};
     CallEnding ending_;
+    std::function<std::optional<bool>(MediaStreamTrack&)> switchCamera_;
     KnownCalls known_{overKept, seenKept, toldKept};
 };
 

@@ -81,6 +81,7 @@ VeltoCalls& VeltoCalls::instance() {
         setup.storedRoute = [](qint64 userId) { return CallProbe::instance().routeOf(userId); };
         setup.forgetRoute = [](qint64 userId) { CallProbe::instance().forget(userId); };
         setup.relayServers = [] { return CallRelay::instance().servers(); };
+        setup.probe = [](qint64 userId) { return CallProbe::instance().probe(userId, true); };
         return new VeltoCalls(std::move(setup));
     }();
     return *calls;

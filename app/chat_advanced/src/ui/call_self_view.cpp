@@ -1,0 +1,129 @@
+#include "chat_advanced/src/ui/call_self_view.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velto {
+
+CallSelfView::CallSelfView(QWidget* page) : CallVideoView(true, page) {
+    setAccessibleName(QStringLiteral("Your camera"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
+    place();
+}
+
+int CallSelfView::mostOn(QSize page) {
+    return std::max(smallest, int(std::floor(0.95 * std::min(page.width(), page.height()))));
+}
+
+int CallSelfView::stepFrom(int diameter, QSize page) {
+    const std::array<int, 4> sizes = {100, 160, 260, mostOn(page)};
+    for (const int size : sizes)
+        if (size > diameter + 8) return size;
+    return 100;
+}
+
+QSize CallSelfView::pageSize() const { return parentWidget() ? parentWidget()->size() : QSize(); }
+
+int CallSelfView::diameter() const { return std::clamp(kept_, smallest, mostOn(pageSize())); }
+
+void CallSelfView::place() {
+    const QSize page = pageSize();
+    const int side = diameter();
+    const QPoint fallback(page.width() - side - inset, inset);
+    const QPoint wanted = corner_.value_or(fallback);
+    const QPoint held(std::clamp(wanted.x(), 0, std::max(0, page.width() - side)),
+                      std::clamp(wanted.y(), 0, std::max(0, page.height() - side)));
+    setGeometry(QRect(held, QSize(side, side)));
+}
+
+QPointF CallSelfView::centre() const { return QRectF(geometry()).center(); }
+
+bool CallSelfView::inside(QPointF at) const {
+    return QLineF(QRectF(rect()).center(), at).length() <= diameter() / 2.0;
+}
+
+bool CallSelfView::onRim(QPointF at) const {
+    const double rim = std::min(18.0, 0.16 * diameter());
+    return QLineF(QRectF(rect()).center(), at).length() >= diameter() / 2.0 - rim;
+}
+
+void CallSelfView::resizeTo(double wanted) {
+    const QPointF middle = centre();
+    kept_ = std::clamp(int(std::lround(wanted)), smallest, mostOn(pageSize()));
+    corner_ = (middle - QPointF(kept_ / 2.0, kept_ / 2.0)).toPoint();
+    place();
+}
+
+void CallSelfView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    painter.setClipPath(circle);
+    drawPicture(painter);
+}
+
+void CallSelfView::mousePressEvent(QMouseEvent* event) {
+    if (!inside(event->position())) {
+        event->ignore();
+        return;
+    }
+    last_ = event->globalPosition();
+    rimResize_ = onRim(event->position());
+    if (rimResize_) rimDifference_ = diameter() - 2 * QLineF(QRectF(rect()).center(), event->position()).length();
+    event->accept();
+}
+
+void CallSelfView::mouseMoveEvent(QMouseEvent* event) {
+    if (!last_) {
+        setCursor(onRim(event->position()) && inside(event->position()) ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
+        return;
+    }
+    const QPointF now = event->globalPosition();
+    if (rimResize_) {
+        const QPointF middle = parentWidget() ? QPointF(parentWidget()->mapToGlobal(centre().toPoint())) : centre();
+        resizeTo(2 * QLineF(middle, now).length() + rimDifference_);
+    } else {
+        corner_ = geometry().topLeft() + (now - *last_).toPoint();
+        place();
+    }
+    last_ = now;
+}
+
+void CallSelfView::mouseReleaseEvent(QMouseEvent*) {
+    last_.reset();
+    rimResize_ = false;
+}
+
+void CallSelfView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!inside(event->position())) return;
+    resizeTo(stepFrom(diameter(), pageSize()));
+}
+
+void CallSelfView::wheelEvent(QWheelEvent* event) {
+    if (!inside(event->position())) {
+        event->ignore();
+        return;
+    }
+    // Scrolling down shrinks it.
+    resizeTo(diameter() + event->angleDelta().y() / 4.0);
+}
+
+bool CallSelfView::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            resizeTo(diameter() * (1.0 + gesture->value()));
+            return true;
+        }
+    }
+    return CallVideoView::event(event);
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#pragma once
+// The member's own camera on the call page: a round, mirrored picture that the mouse moves
+// and resizes (by its rim, the wheel or a trackpad pinch), held inside the page at every size
+// of it; a double click steps through its sizes.
+#include "chat_advanced/src/ui/call_video_view.h"
+
+#include <QPoint>
+#include <optional>
+
+namespace velto {
+
+class CallSelfView : public CallVideoView {
+    Q_OBJECT
+public:
+    static constexpr int smallest = 40;
+    static constexpr int startDiameter = 140;
+    static constexpr int inset = 16;
+
+    explicit CallSelfView(QWidget* page);
+
+    // The largest diameter on a page of that size: 95 percent of its shorter side, at least 40.
+    static int mostOn(QSize page);
+    // The size a double click steps to from `diameter`.
+    static int stepFrom(int diameter, QSize page);
+    int diameter() const;
+    // The page changed size: the circle is placed and held inside it again.
+    void place();
+    // Grows or shrinks about the centre to the wanted diameter, within the bounds.
+    void resizeTo(double wanted);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QSize pageSize() const;
+    QPointF centre() const;
+    bool onRim(QPointF at) const;
+    bool inside(QPointF at) const;
+
+    int kept_ = startDiameter;
+    std::optional<QPoint> corner_;
+    std::optional<QPointF> last_;
+    bool rimResize_ = false;
+    double rimDifference_ = 0;
+};
+
+}  // namespace velto

@@ -1,0 +1,60 @@
+#include "chat_advanced/src/ui/call_video_view.h"
+
+#include "toolkit/src/fixed_roles.h"
+
+#include <QPointer>
+
+namespace velto {
+
+CallVideoView::CallVideoView(bool mirrored, QWidget* parent) : QWidget(parent), mirrored_(mirrored) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CallVideoView::showTrack(std::shared_ptr<MediaStreamTrack> track) {
+    if (track == track_) return;
+    track_ = std::move(track);
+    picture_ = QImage();
+    if (track_) {
+        QPointer<CallVideoView> self(this);
+        std::weak_ptr<MediaStreamTrack> shown = track_;
+        track_->listenFrames([self, shown](const VideoFrame& frame) {
+            // A view showing another track by now ignores this one's pictures.
+            if (self && self->track_ == shown.lock()) self->take(frame);
+        });
+    }
+    update();
+}
+
+void CallVideoView::take(const VideoFrame& frame) {
+    if (!frame.valid()) return;
+    // The bytes are shared, not copied, until the next picture replaces them.
+    const QImage wrapped(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height, frame.stride,
+                         QImage::Format_RGBA8888);
+    picture_ = wrapped.copy();
+    update();
+}
+
+void CallVideoView::mouseReleaseEvent(QMouseEvent*) {
+    if (onTap) onTap();
+}
+
+void CallVideoView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawPicture(painter);
+}
+
+void CallVideoView::drawPicture(QPainter& painter) {
+    painter.fillRect(rect(), FixedRoles::media.background);
+    if (picture_.isNull()) return;
+    // Cover: the picture fills the view and its overflow is cut off evenly.
+    const QSizeF scaled = QSizeF(picture_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (mirrored_) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
+    painter.drawImage(target, picture_);
+}
+
+}  // namespace velto

@@ -1,0 +1,41 @@
+#pragma once
+// One video track on screen: its latest picture scaled to cover the view (cropped at the
+// sides or the top and bottom), mirrored for the member's own camera. A picture whose bytes do
+// not hold the size it gives is dropped, never read beyond its end.
+#include "webrtc/src/media_stream.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace velto {
+
+class CallVideoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CallVideoView(bool mirrored, QWidget* parent = nullptr);
+
+    // Shows this track's pictures from now on; none shows nothing.
+    void showTrack(std::shared_ptr<MediaStreamTrack> track);
+    const std::shared_ptr<MediaStreamTrack>& track() const { return track_; }
+    // The picture drawn now (empty before the first).
+    const QImage& picture() const { return picture_; }
+    void take(const VideoFrame& frame);
+    // A click on the picture.
+    std::function<void()> onTap;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Draws the picture (or the black of none) on the whole view.
+    void drawPicture(QPainter& painter);
+
+private:
+    bool mirrored_;
+    std::shared_ptr<MediaStreamTrack> track_;
+    QImage picture_;
+};
+
+}  // namespace velto

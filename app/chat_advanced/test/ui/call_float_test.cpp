@@ -1,0 +1,123 @@
+// The floating call window offscreen on virtual time: when it shows, what it says while the
+// call rings and talks, where it snaps and that it keeps that place for the next call.
+#include "call_test_support.h"
+#include "screen_probe.h"
+
+#include "chat_advanced/src/ui/call_float.h"
+#include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/ui/call_screens.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CallFloatTest : public ::testing::Test {
+protected:
+    CallFloatTest() {
+        network.names = {{ada, "Ada"}, {bea, "Bea"}};
+        CallScreens::sources().calls = [this]() -> VeltoCalls& { return b; };
+        CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
+            co_return true;
+        };
+        CallFloat::rememberedPlace().reset();
+        host.resize(420, 760);
+        layer = CallFloat::wrap(new QWidget, &host);
+        layer->resize(host.size());
+        host.show();
+    }
+    ~CallFloatTest() override { CallFloat::rememberedPlace().reset(); }
+
+    FloatingCall* window() const { return layer->findChild<FloatingCall*>(); }
+    void ring() {
+        startTask(QStringLiteral("test call"), a.call(bea, QStringLiteral("Bea"), false));
+        time.advance(1s);
+        ASSERT_EQ(b.state().phase, CallPhase::ringing);
+    }
+
+    VirtualTime time;
+    ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
+    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    CallNetwork network;
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    QWidget host;
+    QWidget* layer = nullptr;
+    ScreenProbe probe{&host};
+};
+
+TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
+    EXPECT_FALSE(window()->isVisible());
+    ring();
+    ASSERT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->stateText(), "Incoming");
+    EXPECT_TRUE(probe.widget("Decline"));
+    EXPECT_TRUE(probe.widget("Decline with a message"));
+    EXPECT_EQ(window()->pos(), QPoint(420 - CallFloat::width - CallFloat::sideGap, CallFloat::topGap));
+
+    CallPage::showing().setValue(true);
+    EXPECT_FALSE(window()->isVisible());
+    CallPage::showing().setValue(false);
+    ASSERT_TRUE(window()->isVisible());
+
+    ASSERT_TRUE(probe.click("Answer"));
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    const QString first = window()->stateText();
+    time.advance(3s);
+    EXPECT_NE(window()->stateText(), first);  // the talk time moves
+    EXPECT_EQ(window()->stateText(), "0:04");
+    ASSERT_TRUE(probe.click("Mute"));
+    EXPECT_TRUE(b.state().muted);
+    EXPECT_TRUE(probe.widget("Unmute"));
+    ASSERT_TRUE(probe.click("Hang up"));
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
+    EXPECT_FALSE(window()->isVisible());
+    time.advance(2s);
+    EXPECT_EQ(window()->stateText(), "0:04");  // stopped with the call
+}
+
+TEST_F(CallFloatTest, ADraggedWindowSnapsToTheNearerSideAndTheNextCallStartsThere) {
+    ring();
+    ASSERT_TRUE(window()->isVisible());
+    const QPoint grip(CallFloat::width / 2, CallFloat::height / 3);
+    QTest::mousePress(window(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window(), grip + QPoint(-60, 0));
+    QTest::mouseMove(window(), grip + QPoint(-200, 40));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, grip + QPoint(-200, 40));
+    EXPECT_EQ(window()->pos().x(), CallFloat::sideGap);
+    EXPECT_EQ(CallFloat::rememberedPlace(), window()->pos());
+    b.decline();
+    time.advance(3s);
+    b.reset();
+    a.reset();
+
+    // The next call's window, on another page, starts where the last one was left.
+    QWidget* other = CallFloat::wrap(new QWidget, &host);
+    other->resize(host.size());
+    other->show();
+    ring();
+    FloatingCall* next = other->findChild<FloatingCall*>();
+    ASSERT_TRUE(next->isVisible());
+    EXPECT_EQ(next->pos(), *CallFloat::rememberedPlace());
+}
+
+TEST(CallFloatPlace, HeldInsideEveryWindowSizeAndSnappedToTheNearerSide) {
+    const QSize phone(360, 640);
+    const std::vector<std::tuple<QPoint, QSize, QPoint>> clamped = {
+        {{-50, -50}, phone, {8, 8}},
+        {{500, 900}, phone, {360 - 128 - 8, 640 - 176 - 96}},
+        {{100, 200}, phone, {100, 200}},
+        {{100, 200}, QSize(120, 200), {8, 8}},  // a window smaller than the card keeps it at the edge
+    };
+    for (const auto& [place, area, held] : clamped) EXPECT_EQ(CallFloat::clamp(place, area), held) << place.x() << "," << place.y();
+    EXPECT_EQ(CallFloat::snapped({100, 200}, phone), QPoint(12, 200));  // middle 164, left of 180
+    EXPECT_EQ(CallFloat::snapped({120, 200}, phone), QPoint(360 - 128 - 12, 200));
+}
+
+}  // namespace
+}  // namespace velto::test

@@ -1,0 +1,104 @@
+// The video view offscreen: pictures of its track are drawn to cover it, mirrored for the
+// self view, and a picture whose bytes do not hold its rows is dropped.
+#include "chat_advanced/src/ui/call_self_view.h"
+#include "chat_advanced/src/ui/call_video_view.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace velto::test {
+namespace {
+
+// A picture red on its left half and blue on its right.
+VideoFrame halves(int width, int height, int stride) {
+    VideoFrame frame{width, height, stride, QByteArray(stride * height, '\0')};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* pixel = frame.rgba.data() + y * stride + x * 4;
+            pixel[0] = x < width / 2 ? char(255) : 0;
+            pixel[2] = x < width / 2 ? 0 : char(255);
+            pixel[3] = char(255);
+        }
+    return frame;
+}
+
+QColor seenAt(QWidget& view, QPoint at) { return view.grab().toImage().pixelColor(at); }
+
+TEST(CallVideoView, DrawsItsTracksPicturesToCoverItAndMirrorsTheSelfView) {
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    CallVideoView far(false);
+    CallVideoView self(true);
+    for (CallVideoView* view : {&far, &self}) {
+        view->resize(200, 100);
+        view->showTrack(track);
+    }
+    track->deliverFrame(halves(64, 48, 64 * 4 + 16));  // rows padded beyond the pixels
+    ASSERT_FALSE(far.picture().isNull());
+    EXPECT_EQ(far.picture().size(), QSize(64, 48));
+    EXPECT_EQ(seenAt(far, {20, 50}), QColor(255, 0, 0));
+    EXPECT_EQ(seenAt(far, {180, 50}), QColor(0, 0, 255));
+    EXPECT_EQ(seenAt(self, {20, 50}), QColor(0, 0, 255));  // mirrored
+
+    // Bytes short of the rows they claim: the last good picture stays.
+    VideoFrame broken = halves(64, 48, 64 * 4);
+    broken.width = 640;
+    broken.stride = 640 * 4;
+    track->deliverFrame(broken);
+    EXPECT_EQ(far.picture().size(), QSize(64, 48));
+    // Another track: the old one's pictures no longer count.
+    far.showTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote")));
+    track->deliverFrame(halves(32, 32, 128));
+    EXPECT_TRUE(far.picture().isNull());
+}
+
+TEST(CallSelfView, ItsSizeIsHeldInsideEveryPageSize) {
+    struct Case {
+        QSize page;
+        int diameter;
+        QPoint corner;
+    };
+    const std::vector<Case> cases = {
+        {{360, 640}, 140, {360 - 140 - 16, 16}},
+        {{1280, 720}, 140, {1280 - 140 - 16, 16}},
+        {{120, 100}, 95, {120 - 95 - 16, 100 - 95}},  // the most is 95 percent of the shorter side
+        {{30, 30}, 40, {0, 0}},                 // never below 40, kept at the corner
+    };
+    for (const Case& c : cases) {
+        QWidget page;
+        page.resize(c.page);
+        CallSelfView self(&page);
+        EXPECT_EQ(self.diameter(), c.diameter) << c.page.width() << "x" << c.page.height();
+        EXPECT_EQ(self.geometry().topLeft(), c.corner) << c.page.width() << "x" << c.page.height();
+    }
+}
+
+TEST(CallSelfView, DoubleClicksStepThroughItsSizesAndTheWheelResizesItAboutItsCentre) {
+    QWidget page;
+    page.resize(360, 640);
+    CallSelfView self(&page);
+    page.show();
+    std::vector<int> steps;
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseDClick(&self, Qt::LeftButton, {}, QPoint(self.width() / 2, self.height() / 2));
+        steps.push_back(self.diameter());
+    }
+    EXPECT_EQ(steps, (std::vector<int>{160, 260, 342, 100, 160}));
+    for (const int diameter : steps) EXPECT_LE(diameter, CallSelfView::mostOn(page.size()));
+    EXPECT_TRUE(page.rect().contains(self.geometry()));
+
+    const QPointF centre = QRectF(self.geometry()).center();
+    QWheelEvent down(QPointF(80, 80), self.mapToGlobal(QPointF(80, 80)), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(&self, &down);
+    EXPECT_EQ(self.diameter(), 130);  // a quarter of the scroll off
+    EXPECT_NEAR(QRectF(self.geometry()).center().x(), centre.x(), 1.0);
+    self.resizeTo(5000);
+    EXPECT_EQ(self.diameter(), 342);
+    EXPECT_TRUE(page.rect().contains(self.geometry()));
+}
+
+}  // namespace
+}  // namespace velto::test
