@@ -36,6 +36,7 @@ void addFeatureRoutes(TestService& service) {
     addMapRoutes(service);
     addBroadcastRoutes(service);
     addPostDraftRoutes(service);
+    addWelcomeRoutes(service);
 }
 
 }  // namespace velto

@@ -106,5 +106,7 @@ void addBroadcastRoutes(TestService& service);
 void addBroadcastWriteRoutes(TestService& service);
 // Create drafts kept in the account and their media (routes/post_draft_routes.cpp).
 void addPostDraftRoutes(TestService& service);
+// New members waiting for a named greeting, and their uploaded greetings (routes/welcome_routes.cpp).
+void addWelcomeRoutes(TestService& service);
 
 }  // namespace velto
