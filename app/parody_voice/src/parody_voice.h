@@ -99,7 +99,8 @@ public:
     QString logPath() const;
     QString keptReplyPath() const;
     QString scriptPath() const;
-    bool isIdle() const { return queue_.isIdle(); }
+    // No job queued or running and no watch running.
+    bool isIdle() const { return queue_.isIdle() && !watching_; }
 
 private:
     struct Spoken {
