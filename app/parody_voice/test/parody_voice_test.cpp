@@ -109,9 +109,14 @@ TEST_F(ParodyVoiceTest, NoticesGoOutAtOnceAndAnswersInOrder) {
     hear(QStringLiteral("two"), 12);
     hear(QStringLiteral("three"), 13);
     ASSERT_TRUE(settle([&] { return chat.of("note").size() == 3; }, 30s));
-    QStringList order;
-    for (const auto& one : chat.sent) order.append(one.kind + QLatin1Char(' ') + one.key);
-    EXPECT_EQ(order, QStringList({"notice u11", "notice u12", "notice u13", "note u11", "note u12", "note u13"}));
+    // The notices do not wait for each other or for the queue; the answers go in order.
+    QStringList notices;
+    QStringList notes;
+    for (const auto& one : chat.sent) (one.kind == QStringLiteral("notice") ? notices : notes).append(one.key);
+    EXPECT_EQ(chat.sent[3].kind, QStringLiteral("note"));
+    notices.sort();
+    EXPECT_EQ(notices, QStringList({"u11", "u12", "u13"}));
+    EXPECT_EQ(notes, QStringList({"u11", "u12", "u13"}));
     EXPECT_EQ(chat.sent.first().text, QStringLiteral("Robin is recording a voice note…"));
     QStringList spoken;
     for (const auto& say : says()) spoken.append(json::text(json::parse(say.body).value_or(Json()), "text"));
