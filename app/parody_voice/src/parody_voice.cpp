@@ -7,8 +7,8 @@
 #include "parody_voice/src/loopback_http.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
@@ -90,7 +90,9 @@ ParodyVoice::ParodyVoice(ParodyVoiceSettings settings, VeltoAccount& account, Pa
 
 ParodyVoice::~ParodyVoice() = default;
 
-void ParodyVoice::install() {
+void ParodyVoice::install() { install(ParodyVoiceSettings::builtIn()); }
+
+void ParodyVoice::install(ParodyVoiceSettings settings) {
     static ParodyVoice* installed = nullptr;
     if (installed) return;
     Parts parts;
@@ -110,7 +112,7 @@ void ParodyVoice::install() {
     };
     parts.launch = launchDetached;
     parts.overlay = []() -> const QWidget* { return NavHistory::navigator(); };
-    installed = new ParodyVoice(ParodyVoiceSettings::builtIn(), VeltoAccount::instance(), std::move(parts));
+    installed = new ParodyVoice(std::move(settings), VeltoAccount::instance(), std::move(parts));
     installed->start();
 }
 

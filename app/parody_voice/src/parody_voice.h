@@ -83,8 +83,10 @@ public:
     ParodyVoice(const ParodyVoice&) = delete;
     ParodyVoice& operator=(const ParodyVoice&) = delete;
 
-    // Once per process, from the entry point; later calls do nothing.
+    // Once per process, from the entry point; later calls do nothing. The client driver of the
+    // tests installs it with settings of its own.
     static void install();
+    static void install(ParodyVoiceSettings settings);
     // Opens the log, listens to the chat, starts the watch and reads the kept reply.
     void start();
 
