@@ -413,12 +413,15 @@ QCoro::Task<> ParodyVoice::watch() {
         co_return;
     }
     const QWidget* overlay = parts_.overlay ? parts_.overlay() : nullptr;
-    if (!overlay || NotificationBar::showing(notice)) co_return;
+    if (overlay && !NotificationBar::showing(notice)) showDownBanner(overlay);
+}
+
+void ParodyVoice::showDownBanner(const QWidget* overlay) {
     BannerOptions options;
     options.sticky = true;
     options.action = BannerAction{QStringLiteral("Start it"),
                                   [this] { startTask(QStringLiteral("parody voice start"), startFromBar()); }};
-    NotificationBar::show(overlay, notice, std::move(options));
+    NotificationBar::show(overlay, downNotice(), std::move(options));
 }
 
 QCoro::Task<> ParodyVoice::startFromBar() {

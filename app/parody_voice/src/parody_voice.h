@@ -96,8 +96,10 @@ public:
     static qint64 wavSeconds(const QByteArray& wav);
     // The "x-audio-seconds" header in whole seconds, 1 to 3600; 1 when absent or not a number.
     static qint64 spokenSeconds(const std::optional<QByteArray>& header);
-    // The banner's notice while the voice service is down.
+    // The banner's notice while the voice service is down, and the sticky banner that shows it
+    // with "Start it" over `overlay`.
     QString downNotice() const;
+    void showDownBanner(const QWidget* overlay);
     QString logPath() const;
     QString keptReplyPath() const;
     QString scriptPath() const;
