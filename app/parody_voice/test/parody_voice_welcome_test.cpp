@@ -5,6 +5,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "platform/src/json.h"
+#include "service_fault.h"
 
 namespace velto::testing_support {
 namespace {
@@ -121,6 +122,31 @@ TEST_F(ParodyVoiceWelcomeTest, APendingListThatIsNotAListEndsThePass) {
     pass();
     EXPECT_EQ(log().count(QStringLiteral("who to greet not read")), 1);
     EXPECT_TRUE(says().isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::testing_support
+
+namespace velto::testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(ParodyVoiceTest, AWatchThatIsStillRunningIsNotStartedAgain) {
+    service.injectFault("GET", "/api/welcome/pending", ServiceFault::delayed(std::chrono::hours(1)));
+    make();
+    time.advance(ParodyVoice::watchEvery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.heldCalls() == 1; }, 5000));
+    EXPECT_EQ(healthChecks(), 1);
+    time.advance(ParodyVoice::watchEvery + 1s);  // past the next watch: the list is still being asked for
+    settle([] { return false; }, 0ms);
+    EXPECT_EQ(healthChecks(), 1);
+    service.clearFaults();
+    service.answerDelayed();
+    ASSERT_TRUE(settle([&] { return addOn->isIdle(); }, 30s, 100ms));
+    const int before = healthChecks();
+    time.advance(ParodyVoice::watchEvery);
+    EXPECT_TRUE(settle([&] { return healthChecks() > before; }, 1s, 100ms));
 }
 
 }  // namespace
