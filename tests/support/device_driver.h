@@ -222,6 +222,11 @@ public:
     // The chat's lines once one from that member is there.
     Json chatHolds(const QString& key, qint64 from);
 
+    // ---- The voice auto-responder, with the test's account, voice service and folder
+    void voiceInstall(qint64 accountId, const QString& api, const QString& folder);
+    // The first voice note from the other member of the chat: {"path" of its saved sound, "mime", "seconds", "title"}.
+    Json voiceNoteWait(const QString& key);
+
     // ---- Calls over fake peer connections
     CallState callPlace(qint64 to, const QString& name, bool video);
     CallState callState();

@@ -119,6 +119,14 @@ Json DeviceDriver::chatHolds(const QString& key, qint64 from) {
     return linesOf(ask("chat_holds", Json{{"key", text(key)}, {"from", from}}, "chat_holds"));
 }
 
+void DeviceDriver::voiceInstall(qint64 accountId, const QString& api, const QString& folder) {
+    ask("voice_install", Json{{"accountId", accountId}, {"api", text(api)}, {"folder", text(folder)}}, "voice_installed");
+}
+
+Json DeviceDriver::voiceNoteWait(const QString& key) {
+    return ask("voice_note_wait", Json{{"key", text(key)}}, "voice_note", std::chrono::seconds(90));
+}
+
 // ---- Calls
 
 CallState CallState::of(const Json& event) {

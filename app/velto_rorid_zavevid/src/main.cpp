@@ -2,6 +2,7 @@
 
 #include "one/src/velto_one.h"
 #include "one_contacts/src/velto_one_contacts.h"
+#include "parody_voice/src/parody_voice.h"
 #include <cstdio>
 #include <exception>
 
@@ -10,6 +11,7 @@ namespace velto {
 void main() {
     VeltoOne::hooks.appName = "Velto One";
     VeltoOneContacts::install();
+    ParodyVoice::install();
     runVeltoOne();
 }
 

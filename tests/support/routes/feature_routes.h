@@ -108,5 +108,7 @@ void addBroadcastWriteRoutes(TestService& service);
 void addPostDraftRoutes(TestService& service);
 // The session relay, in memory (routes/relay_routes.cpp, controls in routes/session_relay.h).
 void addSessionRelayRoutes(TestService& service);
+// New members waiting for a named greeting, and their uploaded greetings (routes/welcome_routes.cpp).
+void addWelcomeRoutes(TestService& service);
 
 }  // namespace velto

@@ -16,6 +16,7 @@ void addDriverCommands(ClientDriver& driver) {
     addReportCommands(driver);
     addPostCommands(driver);
     addSessionCommands(driver);
+    addVoiceCommands(driver);
     addCreateCommands(driver);
 }
 

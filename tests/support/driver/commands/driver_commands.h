@@ -26,5 +26,6 @@ void addCreateCommands(ClientDriver& driver);     // create drafts: make, list, 
 void addReportCommands(ClientDriver& driver);     // members' reports to the staff
 void addPostCommands(ClientDriver& driver);       // the posts service: post, sync, fetch, reply, react
 void addSessionCommands(ClientDriver& driver);    // sessions: contacts from a file, host, join, state, leave
+void addVoiceCommands(ClientDriver& driver);      // the voice auto-responder: install, wait for a voice note
 
 }  // namespace velto
