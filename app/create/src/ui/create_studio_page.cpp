@@ -46,13 +46,16 @@ QHBoxLayout* scrollingRow(QVBoxLayout* column, QWidget* owner, QWidget** holder 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row slides under a finger or the wheel, and to whatever gets the keyboard's focus.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     scroll->viewport()->setAutoFillBackground(false);
     auto* row = new QWidget(scroll);
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 0, 8, 0);
-    layout->setSpacing(4);
+    const Spacing& spacing = Theme::of(owner).metrics.spacing;
+    layout->setContentsMargins(spacing.s, 0, spacing.s, 0);
+    layout->setSpacing(spacing.xs);
     scroll->setWidget(row);
     column->addWidget(scroll);
     if (holder) *holder = scroll;
@@ -81,7 +84,7 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
     buildBar();
 
     auto* column = bodyLayout();
-    column->setSpacing(4);
+    column->setSpacing(Theme::of(this).metrics.spacing.xs);
     canvas_ = new CreateStudioCanvas(
         {.addFirst = [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); },
          .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
@@ -185,6 +188,8 @@ void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWi
     }
     for (QWidget* item : items) {
         item->setParent(owner);
+        // Labels are never squeezed: the row scrolls instead.
+        item->setMinimumWidth(item->sizeHint().width());
         row->addWidget(item);
         item->show();
     }

@@ -148,7 +148,8 @@ CreateStudioStrip::CreateStudioStrip(Actions actions, QWidget* parent) : QWidget
     row_ = new QWidget(scroll);
     row_->setAutoFillBackground(false);
     rowLayout_ = new QHBoxLayout(row_);
-    rowLayout_->setContentsMargins(8, 4, 8, 4);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    rowLayout_->setContentsMargins(spacing.s, spacing.xs, spacing.s, spacing.xs);
     rowLayout_->setSpacing(gap);
     const Theme& theme = Theme::of(this);
     add_ = new QToolButton(row_);
