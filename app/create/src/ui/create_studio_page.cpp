@@ -136,7 +136,9 @@ void CreateStudioPage::showEvent(QShowEvent* event) {
     started_ = true;
     // The start action waits for the first frame, so its sheet or picker opens over the studio.
     if (startAction_) {
-        QTimer::singleShot(0, this, [this] { run(QStringLiteral("create studio start"), [this] { return addBy(*startAction_); }); });
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) run(QStringLiteral("create studio start"), [this] { return addBy(*startAction_); });
+        });
     }
 }
 

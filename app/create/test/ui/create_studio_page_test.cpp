@@ -406,3 +406,35 @@ TEST_F(StudioPages, TheCoverAndShapeMenus) {
     const QRect frame = page->canvas()->frameRect();
     EXPECT_NEAR(frame.width(), frame.height(), 1);
 }
+
+TEST_F(StudioPages, TheStartActionRunsOnceAfterTheFirstFrameAndATextScreenWithoutWordsGoes) {
+    photos(1);
+    open(QStringLiteral("text"));
+    // The text screen is in the strip while its sheet is open over the studio.
+    ASSERT_TRUE(probe.waitFor([&] { return page->project().clips.size() == 2; }, 5s));
+    EXPECT_EQ(page->project().clips[1].kind, ClipKind::text);
+    EXPECT_NE(nav->current()->widget(), page);
+    nav->pop();
+    settleEvents();
+    EXPECT_EQ(clipIds(), QStringList({"p0"}));
+    EXPECT_EQ(page->selectedClipId(), QStringLiteral("p0"));
+    // Shown again after the sheet, the studio does not start over.
+    page->hide();
+    page->show();
+    settleEvents();
+    EXPECT_EQ(page->project().clips.size(), 1u);
+    settle();
+    EXPECT_EQ(reread()->clips.size(), 1u);
+
+    // A studio closed before its first frame never runs its start action.
+    closePages();
+    bool asked = false;
+    CreateHooks::hooks.pickMedia = [&asked](QWidget*) -> QCoro::Task<QStringList> {
+        asked = true;
+        co_return QStringList();
+    };
+    nav->push(PageRoute::of([this] { return page = new CreateStudioPage(project, folder, QStringLiteral("pick"), *drafts); }));
+    nav->pop();
+    settleEvents();
+    EXPECT_FALSE(asked);
+}
