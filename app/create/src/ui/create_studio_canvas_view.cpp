@@ -100,6 +100,32 @@ private:
     bool moving_ = false;
 };
 
+// The dragged overlay alone, over the frame's layers.
+class CreateStudioCanvas::DragLayer : public QWidget {
+public:
+    explicit DragLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void present(std::optional<CreateOverlay> overlay) {
+        overlay_ = std::move(overlay);
+        setVisible(overlay_.has_value());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!overlay_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        paintCreateOverlay(painter, QSizeF(size()), *overlay_);
+    }
+
+private:
+    std::optional<CreateOverlay> overlay_;
+};
+
 // The transparent layer over the frame that takes taps and drags.
 class CreateStudioCanvas::Input : public QWidget {
 public:
@@ -118,12 +144,14 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!dragging_ && (event->position() - pressed_).manhattanLength() < QApplication::startDragDistance()) return;
+        if (!dragging_ && dragged_) canvas_.lift(*dragged_);
         dragging_ = true;
         if (dragged_ && canvas_.actions_.moved) canvas_.actions_.moved(*dragged_, event->position() - last_);
         last_ = event->position();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (dragging_) {
+            if (dragged_) canvas_.drop();
             if (dragged_ && canvas_.actions_.moveEnded) canvas_.actions_.moveEnded();
         } else if (const std::optional<int> hit = createOverlayHit(size(), canvas_.shown_, event->position())) {
             if (canvas_.actions_.open) canvas_.actions_.open(canvas_.shown_[*hit].id);
@@ -154,6 +182,8 @@ CreateStudioCanvas::CreateStudioCanvas(Actions actions, QWidget* parent) : QWidg
     emptyLayout->addWidget(addFirst_, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     frame_ = new CreateFrameView(CreateFrames::shared(), this);
+    dragLayer_ = new DragLayer(frame_);
+    dragLayer_->hide();
     input_ = new Input(*this, frame_);
     input_->raise();
 }
@@ -165,18 +195,35 @@ void CreateStudioCanvas::present(const CreateProject& project, const QString& fo
     empty_->setVisible(!at);
     frame_->setVisible(bool(at));
     shown_ = at ? project.overlaysAt(playHead) : std::vector<CreateOverlay>();
+    std::optional<CreateOverlay> lifted;
+    std::vector<CreateOverlay> still;
+    for (const CreateOverlay& overlay : shown_) {
+        if (lifted_ == overlay.id)
+            lifted = overlay;
+        else
+            still.push_back(overlay);
+    }
     if (at) {
         frame_->setShape(project.shape);
         frame_->setFolder(folder);
         frame_->setClip(*at->clip);
-        frame_->setOverlays(shown_);
+        frame_->setOverlays(std::move(still));
         frame_->setCaption(project.captionsOn ? project.captionAt(playHead) : std::nullopt);
     }
+    dragLayer_->present(lifted);
+    dragLayer_->raise();
+    input_->raise();
     if (reshaped) place();
     placeButtons();
 }
 
 QWidget* CreateStudioCanvas::inputLayer() const { return input_; }
+
+const QWidget* CreateStudioCanvas::dragLayer() const { return dragLayer_; }
+
+void CreateStudioCanvas::lift(const QString& overlayId) { lifted_ = overlayId; }
+
+void CreateStudioCanvas::drop() { lifted_.reset(); }
 
 QRect CreateStudioCanvas::frameRect() const {
     const QSizeF size = createCanvasSize(QSizeF(this->size()), shape_);
@@ -194,6 +241,7 @@ void CreateStudioCanvas::place() {
     const QRect box = frameRect();
     empty_->setGeometry(box);
     frame_->setGeometry(box);
+    dragLayer_->setGeometry(QRect(QPoint(0, 0), box.size()));
     input_->setGeometry(QRect(QPoint(0, 0), box.size()));
 }
 

@@ -37,6 +37,11 @@ public:
     QRect frameRect() const;
     // The overlays shown now, in drawing order.
     const std::vector<CreateOverlay>& shown() const { return shown_; }
+    // While an overlay is dragged it is drawn on a layer of its own, so each move redraws that
+    // one overlay and leaves the frame's layers as they are.
+    void lift(const QString& overlayId);
+    void drop();
+    const QWidget* dragLayer() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +49,7 @@ protected:
 private:
     class Input;
     class OverlayButton;
+    class DragLayer;
     void place();
     void placeButtons();
 
@@ -52,7 +58,9 @@ private:
     QWidget* empty_;
     VeltoButton* addFirst_;
     CreateFrameView* frame_;
+    DragLayer* dragLayer_;
     Input* input_;
+    std::optional<QString> lifted_;
     std::vector<CreateOverlay> shown_;
     std::vector<OverlayButton*> buttons_;
 };
