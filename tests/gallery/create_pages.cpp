@@ -17,6 +17,8 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
+#include <QFile>
+#include <cstdio>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -162,8 +164,8 @@ gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page,
 // A draft folder holding the sample photo as the studio's clips name it.
 QString studioFolder() {
     static QTemporaryDir folder;
-    static const bool written = samplePhoto().save(QDir(folder.path()).filePath(QStringLiteral("field.jpg")), "PNG");
-    Q_UNUSED(written);
+    const QString photo = QDir(folder.path()).filePath(QStringLiteral("field.jpg"));
+    if (!QFile::exists(photo) && !samplePhoto().save(photo, "PNG")) std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(photo));
     return folder.path();
 }
 

@@ -175,9 +175,29 @@ TEST_F(StudioPages, TapsOpenTheTopMostOverlayAndDragsMoveItWithOneSave) {
     settle();
     EXPECT_DOUBLE_EQ(reread()->overlays[1].x, 0.02);
 
+    // While the drag goes on, the frame's picture and its other overlays are not drawn again.
+    const CreateFrameView& view = *page->canvas()->frameView();
+    const QPointF start = boxOf(page->project().overlays[1]).center();
+    mouse(page->canvas()->inputLayer(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+    mouse(page->canvas()->inputLayer(), QEvent::MouseMove, start - QPointF(30, 30), Qt::LeftButton);
+    settleEvents();
+    const int pictureDraws = view.clipLayer().drawCount();
+    const int overlayDraws = view.overlayLayer().drawCount();
+    for (int step = 1; step <= 5; ++step) {
+        mouse(page->canvas()->inputLayer(), QEvent::MouseMove, start - QPointF(30 + step * 10, 30), Qt::LeftButton);
+        settleEvents();
+    }
+    EXPECT_EQ(view.clipLayer().drawCount(), pictureDraws);
+    EXPECT_EQ(view.overlayLayer().drawCount(), overlayDraws);
+    EXPECT_TRUE(page->canvas()->dragLayer()->isVisible());
+    mouse(page->canvas()->inputLayer(), QEvent::MouseButtonRelease, start - QPointF(80, 30), Qt::NoButton);
+    settleEvents();
+    EXPECT_FALSE(page->canvas()->dragLayer()->isVisible());
+    EXPECT_EQ(saves, 3);
+
     // A drag that starts on nothing moves nothing and saves nothing.
     drag(QPointF(4, 4), QPointF(60, 60));
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves, 3);
 }
 
 TEST_F(StudioPages, OverlaysAreButtonsForTheKeyboard) {
