@@ -6,6 +6,7 @@
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
@@ -253,7 +254,12 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
     studio("studio-photo", fullProject()),
     studio("studio-video", fullProject(), 1),
     studio("studio-text-screen", fullProject(), 2),
-    studio("studio-add-menu", sheetProject(), 0, QStringLiteral("Add")),
+    {"studio-add-menu", studio("", sheetProject()).build, gallery::windowHeight, [](QWidget* page) {
+         // With a picker and a camera the menu offers every way in; neither is opened here.
+         CreateHooks::hooks.pickMedia = [](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(); };
+         CreateHooks::hooks.camera = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+         studio("", sheetProject(), 0, QStringLiteral("Add")).then(page);
+     }},
     studio("studio-cover-menu", sheetProject(), 0, QStringLiteral("Cover")),
     studio("studio-shape-menu", sheetProject(), 0, QStringLiteral("Shape")),
 });

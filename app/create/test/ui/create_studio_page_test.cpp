@@ -216,6 +216,9 @@ TEST_F(StudioPages, OverlaysAreButtonsForTheKeyboard) {
     EXPECT_NEAR(page->project().overlays[0].x, 0.52, 1e-3);
     EXPECT_NEAR(page->project().overlays[0].y, 0.49, 1e-3);
     EXPECT_EQ(saves, 2);
+    QTest::keyClick(sticker, Qt::Key_Return);
+    settleEvents();
+    EXPECT_NE(nav->current()->widget(), page);
 }
 
 TEST_F(StudioPages, TilesReorderByHoldingAndDraggingAndByCtrlArrows) {
