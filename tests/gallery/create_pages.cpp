@@ -6,14 +6,23 @@
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
+#include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_studio_page.h"
+#include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "gallery.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -153,6 +162,43 @@ gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page,
     return {std::move(name), sheetHost, gallery::windowHeight, [open](QWidget* page) { opening(open(page, sheetProject())); }};
 }
 
+// A draft folder holding the sample photo as the studio's clips name it.
+QString studioFolder() {
+    static QTemporaryDir folder;
+    const QString photo = QDir(folder.path()).filePath(QStringLiteral("field.jpg"));
+    if (!QFile::exists(photo) && !samplePhoto().save(photo, "PNG")) std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(photo));
+    return folder.path();
+}
+
+// The studio on the post with its layers, the given clip selected.
+gallery::Page studio(QString name, CreateProject project, int selected = 0, QString tool = {}) {
+    return {std::move(name),
+            [project](QWidget* host) {
+                auto* page = new CreateStudioPage(project, studioFolder(), std::nullopt);
+                page->setParent(host);
+                return page;
+            },
+            gallery::windowHeight, [selected, tool](QWidget* page) {
+                auto* studio = static_cast<CreateStudioPage*>(page);
+                if (selected > 0 && selected < int(studio->strip()->tiles().size())) studio->strip()->tiles()[selected]->click();
+                if (selected == 0 && !studio->project().clips.empty())
+                    gallery::spinUntil([&] { return studio->canvas()->frameView()->picture().has_value(); });
+                if (tool.isEmpty()) return;
+                // The tool as a member taps it; the post's own tools come last.
+                QWidget* pressed = nullptr;
+                for (auto* button : studio->findChildren<QWidget*>())
+                    if (button->accessibleName() == tool && button->isVisible()) pressed = button;
+                if (!pressed) return;
+                const QPointF middle = QRectF(pressed->rect()).center();
+                QMouseEvent press(QEvent::MouseButtonPress, middle, pressed->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, middle, pressed->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(pressed, &press);
+                QApplication::sendEvent(pressed, &release);
+            }};
+}
+
+CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStringLiteral("Draft 3")); }
+
 }  // namespace
 
 [[maybe_unused]] const bool createPages = gallery::addPages("create", {
@@ -204,4 +250,16 @@ gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page,
          CreateSound::hooks.recordAudio = [](const QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
          opening(editCreateSound(page, fullProject(), QString(), [] {}, 6.4));
      }},
+    studio("studio-empty", emptyStudio()),
+    studio("studio-photo", fullProject()),
+    studio("studio-video", fullProject(), 1),
+    studio("studio-text-screen", fullProject(), 2),
+    {"studio-add-menu", studio("", sheetProject()).build, gallery::windowHeight, [](QWidget* page) {
+         // With a picker and a camera the menu offers every way in; neither is opened here.
+         CreateHooks::hooks.pickMedia = [](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(); };
+         CreateHooks::hooks.camera = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+         studio("", sheetProject(), 0, QStringLiteral("Add")).then(page);
+     }},
+    studio("studio-cover-menu", sheetProject(), 0, QStringLiteral("Cover")),
+    studio("studio-shape-menu", sheetProject(), 0, QStringLiteral("Shape")),
 });

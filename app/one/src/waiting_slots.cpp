@@ -8,6 +8,7 @@
 #include "api_client/src/api_client.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "create/src/ui/create_hooks.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "device/src/contacts_cache.h"
@@ -110,6 +111,11 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
+
+        waiting(VELTO_SLOT(CreateHooks::hooks.camera), create),
+        waiting(VELTO_SLOT(CreateHooks::hooks.editPhoto), create),
+        waiting(VELTO_SLOT(CreateHooks::hooks.pickMedia), create),
+        waiting(VELTO_SLOT(CreateHooks::hooks.publish), create),
 
         waiting(VELTO_SLOT(VeltoOne::hooks.befriendByCode), sessionShare),
         waiting(VELTO_SLOT(VeltoOne::hooks.isSessionCode), sessionShare),

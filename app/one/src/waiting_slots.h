@@ -33,6 +33,7 @@ inline constexpr Subsystem posts{21, "posts"};
 inline constexpr Subsystem sessionShare{22, "session share core"};
 inline constexpr Subsystem sessionScreens{23, "session share screens"};
 inline constexpr Subsystem notes{24, "notes and documents"};
+inline constexpr Subsystem create{25, "create studio"};
 }  // namespace subsystems
 
 struct WaitingSlot {

@@ -43,6 +43,7 @@
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "create/src/create_drafts.h"
+#include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_cache.h"
@@ -143,6 +144,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ContactEntryList);
     VELTO_HOOKS_OF(ContactsCache);
     VELTO_HOOKS_OF(CreateDrafts);
+    VELTO_HOOKS_OF(CreateHooks);
     VELTO_HOOKS_OF(CreateSound);
     VELTO_HOOKS_OF(DeviceId);
     VELTO_HOOKS_OF(DeviceKeys);

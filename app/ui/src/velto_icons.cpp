@@ -130,7 +130,10 @@ const QHash<QString, char16_t>& codePoints() {
         // The notes page: where the notes are saved, and the kinds of new notes.
         {"phone_android", 0xe324}, {"grid_on", 0xe3ec}, {"notes", 0xe26c}, {"exit_to_app", 0xe879},
         // The create studio's sheets.
-        {"fit_screen", 0xea10}, {"add_link", 0xe178}, {"link", 0xe157}};
+        {"fit_screen", 0xea10}, {"add_link", 0xe178}, {"link", 0xe157},
+        // The create studio: the cover tool and the frame shapes.
+        {"image", 0xe3f4}, {"stay_current_portrait", 0xe0d6}, {"crop_portrait", 0xe3c5}, {"crop_square", 0xe3c6},
+        {"stay_current_landscape", 0xe0d3}};
     return table;
 }
 }  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// The create studio: the editing page of one post being made. It shows the frame at the play
+// head, the strip of clips, the chips of the post's layers, the selected clip's tools and the
+// post's tools, and carries out the edits behind them. Every edit ends in one change step that
+// tidies the project, keeps the play head in the post, redraws and saves the draft, so the draft
+// on disk always matches the page.
+#include "create/src/create_drafts.h"
+#include "create/src/create_project.h"
+#include "create/src/create_studio_edits.h"
+#include "ui/src/page_frame.h"
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QHBoxLayout;
+
+namespace velto {
+
+class CreateStudioCanvas;
+class CreateStudioStrip;
+class VeltoAppBar;
+
+class CreateStudioPage : public PageFrame {
+    Q_OBJECT
+public:
+    // `folder` is the draft's media folder; `startAction` ("pick", "camera" or "text") runs once
+    // after the first frame is shown.
+    CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction = std::nullopt,
+                     CreateDrafts& drafts = CreateDrafts::instance());
+    ~CreateStudioPage() override;
+
+    const CreateProject& project() const { return project_; }
+    const QString& folder() const { return folder_; }
+    double playHead() const { return place_.playHead; }
+    // Moves the play head (kept within the post) and shows the frame there.
+    void setPlayHead(double seconds);
+    const std::optional<QString>& selectedClipId() const { return place_.selectedClipId; }
+    bool adding() const { return adding_; }
+    CreateStudioCanvas* canvas() const { return canvas_; }
+    CreateStudioStrip* strip() const { return strip_; }
+    VeltoAppBar* appBar() const { return bar_; }
+
+    // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
+    QCoro::Task<> addBy(QString action);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void changed();
+    QCoro::Task<> keep(bool say);
+    void redraw();
+    void buildBar();
+    void fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items);
+    void say(const QString& text);
+
+    QCoro::Task<> add();
+    QCoro::Task<> addFiles(QStringList paths);
+    QCoro::Task<> addTextScreen();
+    QCoro::Task<> addOverlay(bool sticker);
+    QCoro::Task<> editOverlay(QString overlayId);
+    void split();
+    void duplicate(const QString& clipId);
+    void remove(const QString& clipId);
+    QCoro::Task<> fullEdit(QString clipId);
+    void setCover(const QString& clipId);
+    QCoro::Task<> cover();
+    QCoro::Task<> shape();
+    QCoro::Task<> rename();
+    void runTool(int tool);
+    void run(const QString& area, std::function<QCoro::Task<>()> work);
+    CreateClip* clipById(const QString& clipId);
+
+    CreateProject project_;
+    QString folder_;
+    std::optional<QString> startAction_;
+    CreateDrafts& drafts_;
+    CreateStudioPlace place_;
+    bool adding_ = false;
+    bool started_ = false;
+    VeltoAppBar* bar_ = nullptr;
+    CreateStudioCanvas* canvas_;
+    CreateStudioStrip* strip_;
+    QWidget* chips_;
+    QHBoxLayout* chipRow_;
+    QWidget* clipTools_;
+    QHBoxLayout* clipToolRow_;
+    QHBoxLayout* postToolRow_;
+};
+
+// Pushes the studio on the project (kept alive while covered) and completes when it is closed.
+QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder,
+                               CreateDrafts& drafts = CreateDrafts::instance());
+
+}  // namespace velto

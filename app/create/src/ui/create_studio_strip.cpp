@@ -1,0 +1,215 @@
+#include "create/src/ui/create_studio_strip.h"
+
+#include "create/src/create_studio_rows.h"
+#include "create/src/ui/create_clip_sheets.h"
+#include "toolkit/src/theme.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_row_mark.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyleHints>
+#include <QToolButton>
+
+namespace velto {
+
+namespace {
+
+constexpr int stripHeight = 96;
+constexpr int border = 3;
+constexpr int lengthHeight = 16;
+constexpr int gap = 6;
+constexpr int busySize = 18;
+constexpr int glyphSize = 24;
+
+}  // namespace
+
+CreateStudioTile::CreateStudioTile(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CreateStudioTile::present(const CreateClip& clip, int index, int count, bool selected) {
+    clip_ = clip;
+    index_ = index;
+    selected_ = selected;
+    setAccessibleName(createTileName(clip, index, count));
+    update();
+}
+
+QSize CreateStudioTile::sizeHint() const { return {side, side + lengthHeight}; }
+
+void CreateStudioTile::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, side, side);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box.adjusted(border, border, -border, -border), 6, 6);
+    if (clip_.kind == ClipKind::text) {
+        painter.fillPath(rounded, clip_.backgroundColour());
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(clip_.wordsColour());
+        const QRectF inner = box.adjusted(border + 4, border + 4, -border - 4, -border - 4);
+        const QFontMetricsF metrics(font);
+        // At most three lines; the last one is cut with an ellipsis.
+        const QString words = createTileWords(clip_);
+        QStringList lines;
+        QString line;
+        for (const QString& word : words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            const QString wider = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(wider) <= inner.width() || line.isEmpty()) {
+                line = wider;
+                continue;
+            }
+            lines << line;
+            line = word;
+        }
+        if (!line.isEmpty()) lines << line;
+        if (lines.size() > 3) {
+            lines = lines.mid(0, 3);
+            lines[2] += QStringLiteral(" …");
+        }
+        for (QString& each : lines) each = metrics.elidedText(each, Qt::ElideRight, inner.width());
+        painter.drawText(inner, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+    } else {
+        painter.fillPath(rounded, theme.scheme.surfaceContainerHighest.value_or(theme.scheme.outline));
+        const QRectF icon(box.center().x() - glyphSize / 2.0, box.center().y() - glyphSize / 2.0, glyphSize, glyphSize);
+        VeltoIcons::paint(painter, icon, clip_.kind == ClipKind::video ? QStringLiteral("movie") : QStringLiteral("image"),
+                          theme.mutedText());
+    }
+    if (selected_ || hasFocus()) {
+        QPen frame(selected_ ? theme.scheme.primary : theme.mutedText(), selected_ ? border : 1);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 7, 7);
+    }
+    QFont small = painter.font();
+    small.setPixelSize(11);
+    painter.setFont(small);
+    painter.setPen(theme.mutedText());
+    painter.drawText(QRectF(0, side, side, lengthHeight), Qt::AlignCenter, createSecondsText(clip_.length()));
+}
+
+void CreateStudioTile::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        if (onMoveKey) onMoveKey(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CreateStudioTile::mousePressEvent(QMouseEvent* event) {
+    QAbstractButton::mousePressEvent(event);
+    dragging_ = false;
+    const auto holdTime = std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    hold_ = std::make_shared<Timer>(Timer::singleShot(holdTime, [this] {
+        dragging_ = true;
+        setDown(false);
+        if (onDragged) onDragged(*this);
+    }));
+}
+
+void CreateStudioTile::mouseReleaseEvent(QMouseEvent* event) {
+    hold_.reset();
+    if (!dragging_) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    setDown(false);
+    if (onDropped) onDropped(*this, mapToParent(event->position().toPoint()).x());
+}
+
+CreateStudioStrip::CreateStudioStrip(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+    setFixedHeight(stripHeight);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    row_ = new QWidget(scroll);
+    row_->setAutoFillBackground(false);
+    rowLayout_ = new QHBoxLayout(row_);
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
+    rowLayout_->setContentsMargins(spacing.s, spacing.xs, spacing.s, spacing.xs);
+    rowLayout_->setSpacing(gap);
+    const Theme& theme = Theme::of(this);
+    add_ = new QToolButton(row_);
+    add_->setAutoRaise(true);
+    add_->setIcon(VeltoIcons::pixmap(QStringLiteral("add"), glyphSize, theme.scheme.primary));
+    add_->setIconSize(QSize(glyphSize, glyphSize));
+    add_->setFixedSize(CreateStudioTile::side, CreateStudioTile::side);
+    add_->setToolTip(QStringLiteral("Add"));
+    add_->setAccessibleName(QStringLiteral("Add"));
+    connect(add_, &QToolButton::clicked, this, [this] {
+        if (actions_.add) actions_.add();
+    });
+    busy_ = veltoBusyDot(busySize, theme.scheme.primary, row_);
+    busy_->setAccessibleName(QStringLiteral("Adding"));
+    busy_->hide();
+    rowLayout_->addWidget(add_);
+    rowLayout_->addWidget(busy_);
+    rowLayout_->addStretch(1);
+    scroll->setWidget(row_);
+    outer->addWidget(scroll);
+}
+
+void CreateStudioStrip::present(const std::vector<CreateClip>& clips, const std::optional<QString>& selected, bool adding) {
+    while (tiles_.size() > clips.size()) {
+        tiles_.back()->deleteLater();
+        tiles_.back()->hide();
+        tiles_.pop_back();
+    }
+    while (tiles_.size() < clips.size()) {
+        auto* tile = new CreateStudioTile(row_);
+        rowLayout_->insertWidget(int(tiles_.size()), tile);
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] {
+            if (actions_.select) actions_.select(tile->clip().id);
+        });
+        tile->onDropped = [this](CreateStudioTile& dragged, int x) {
+            if (actions_.move) actions_.move(dragged.index(), dropIndex(dragged, x));
+        };
+        tile->onMoveKey = [this, tile](int step) {
+            if (actions_.move) actions_.move(tile->index(), tile->index() + step);
+        };
+        tiles_.push_back(tile);
+    }
+    for (int i = 0; i < int(clips.size()); ++i) {
+        tiles_[i]->present(clips[i], i, int(clips.size()), selected == clips[i].id);
+        tiles_[i]->show();
+    }
+    add_->setVisible(!adding);
+    busy_->setVisible(adding);
+}
+
+int CreateStudioStrip::dropIndex(const CreateStudioTile& dragged, int x) const {
+    // The tiles other than the dragged one, in order: the drop goes before the first whose
+    // middle lies past the point.
+    int index = 0;
+    for (const CreateStudioTile* tile : tiles_) {
+        if (tile == &dragged) continue;
+        if (x < tile->geometry().center().x()) return index;
+        ++index;
+    }
+    return index;
+}
+
+}  // namespace velto

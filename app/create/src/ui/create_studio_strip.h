@@ -1,0 +1,72 @@
+#pragma once
+// The studio's clip strip: a row of 64 px tiles, one per clip, with their lengths under them,
+// the selected one framed, and the Add button (a busy dot while files come in). A tile is
+// selected by a tap or Enter; pressing and holding one starts a drag that moves the clip where
+// it is dropped, and Ctrl+Left and Ctrl+Right move the selected clip from the keyboard.
+#include "create/src/create_project.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace velto {
+
+class Timer;
+
+class CreateStudioTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int side = 64;
+    CreateStudioTile(QWidget* parent);
+    void present(const CreateClip& clip, int index, int count, bool selected);
+    const CreateClip& clip() const { return clip_; }
+    int index() const { return index_; }
+    QSize sizeHint() const override;
+
+    std::function<void(CreateStudioTile&)> onDragged;
+    std::function<void(CreateStudioTile&, int x)> onDropped;
+    std::function<void(int step)> onMoveKey;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CreateClip clip_;
+    int index_ = 0;
+    bool selected_ = false;
+    bool dragging_ = false;
+    std::shared_ptr<Timer> hold_;
+};
+
+class CreateStudioStrip : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const QString& clipId)> select;
+        std::function<void(int from, int to)> move;
+        std::function<void()> add;
+    };
+    CreateStudioStrip(Actions actions, QWidget* parent = nullptr);
+    void present(const std::vector<CreateClip>& clips, const std::optional<QString>& selected, bool adding);
+    const std::vector<CreateStudioTile*>& tiles() const { return tiles_; }
+    // The index a tile dropped at `x` (in the strip's row) goes to, counted after it was taken out.
+    int dropIndex(const CreateStudioTile& dragged, int x) const;
+
+private:
+    Actions actions_;
+    QWidget* row_;
+    QHBoxLayout* rowLayout_;
+    std::vector<CreateStudioTile*> tiles_;
+    QToolButton* add_;
+    QWidget* busy_;
+};
+
+}  // namespace velto
