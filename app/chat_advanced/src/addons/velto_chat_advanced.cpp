@@ -1,9 +1,13 @@
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
 
+#include "account/src/services/mutual_locations.h"
 #include "chat_advanced/src/addons/attach_flow.h"
+#include "chat_advanced/src/addons/location/live_location_pace_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/addons/video_sends.h"
+#include "chat_advanced/src/location/live_location_pace.h"
+#include "chat_advanced/src/location/live_location_sharer.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 
 namespace velto {
@@ -58,6 +62,9 @@ void VeltoChatAdvanced::install() {
     seam.composerTools.push_back(cameraTool());
     for (ChatMessageAction& action : selfVideoEditActions()) seam.messageActions.push_back(std::move(action));
     VeltoShareIn::installSendShared();
+    MutualLocations::hooks.endLiveShares = [](qint64 userId) { LiveLocationSharer::instance().endedWith(userId); };
+    LiveLocationPace::instance().load();
+    seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return liveLocationPaceCard(parent, key); });
 }
 
 bool VeltoChatAdvanced::installed() { return installedOnce; }
