@@ -1,6 +1,8 @@
 #include "one/src/waiting_slots.h"
 
 #include "account/src/services/mutual_locations.h"
+#include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "account/src/services/social_provider.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_advanced/src/addons/attach_flow.h"
@@ -53,14 +55,15 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
+        waiting(VELTO_SLOT(LiveLocationSheet::hooks.share), chatAddOns),
+        waiting(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing), chatAddOns),
+        waiting(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh), callEngine),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
