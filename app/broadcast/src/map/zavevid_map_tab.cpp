@@ -204,9 +204,10 @@ void ZavevidMapTab::resizeEvent(QResizeEvent* event) {
 
 void ZavevidMapTab::placeOverlay() {
     const int width = std::max(0, std::min(kOverlayMaxWidth, this->width() - kEdge - kRightClear));
-    overlay_->setFixedWidth(width);
-    overlay_->adjustSize();
-    overlay_->move(kEdge, kEdge);
+    QLayout* column = overlay_->layout();
+    column->activate();
+    const int height = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    overlay_->setGeometry(kEdge, kEdge, width, std::min(height, std::max(0, this->height() - kEdge)));
     overlay_->raise();
 }
 
@@ -265,6 +266,7 @@ void ZavevidMapTab::redraw() {
     overlay_->layout()->replaceWidget(overlayBody_, body);
     overlayBody_->deleteLater();
     overlayBody_ = body;
+    body->show();
     placeOverlay();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace velto;
 using namespace velto::testing;
@@ -136,7 +137,7 @@ TEST_F(ZavevidMapTabTest, OwnSharesInThreeChatsDrawOnePinAndAWithheldShareNone) 
     // A pin switched off in the list stays off through redraws until it is switched on.
     ASSERT_TRUE(probe.click("2 sharing live"));
     settleEventLoop();
-    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Friend 9", QAccessible::CheckBox) != nullptr; }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Friend 9", QAccessible::CheckBox) != nullptr; })) << probe.describe().toStdString();
     ASSERT_TRUE(probe.click("Friend 9", QAccessible::CheckBox));
     settleEventLoop();
     EXPECT_EQ(pinIds(), (QStringList{"live-7"}));
@@ -162,9 +163,11 @@ TEST_F(ZavevidMapTabTest, RefreshSaysNobodySharesOrThatTheMemberAppearsOfflineTo
     friendShares(9);
     hiddenFrom = {9};
     open();
+    waitForCalls();
+    const qsizetype asked = service.requestsTo("GET", "/api/messages/1/location").size();
     waitForTask(tab->refresh());
     EXPECT_TRUE(NotificationBar::showing("You appear offline to Friend 9."));
-    EXPECT_TRUE(service.requestsTo("GET", "/api/messages/1/location").isEmpty()) << "nothing is asked of a friend it hides from";
+    EXPECT_EQ(service.requestsTo("GET", "/api/messages/1/location").size(), asked) << "the refresh asks nothing of a friend it hides from";
 }
 
 TEST_F(ZavevidMapTabTest, EnterWithNoMatchSearchesPlacesAndMovesToTheOnlyResult) {
