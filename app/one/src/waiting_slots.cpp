@@ -61,14 +61,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
-        waiting(VELTO_SLOT(LiveLocationSheet::hooks.share), chatAddOns),
-        waiting(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing), chatAddOns),
         waiting(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh), callEngine),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation), chatAddOns),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
-        waiting(VELTO_SLOT(MutualLocations::hooks.askAppearOnline), chatAddOns),
-        waiting(VELTO_SLOT(MutualLocations::hooks.startLiveShare), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
@@ -109,8 +103,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 

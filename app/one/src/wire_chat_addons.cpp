@@ -5,6 +5,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "one/src/service_wiring.h"
+#include "profile/src/ui/member_page_hooks.h"
 
 namespace velto {
 
@@ -30,6 +31,12 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), true),
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.sendShared)),
                 installed(VELTO_SLOT(MutualLocations::hooks.endLiveShares)),
+                installed(VELTO_SLOT(MutualLocations::hooks.startLiveShare)),
+                installed(VELTO_SLOT(MutualLocations::hooks.askAppearOnline)),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation)),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation)),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation)),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), true),
             }};
 }

@@ -1,6 +1,7 @@
 // The map's slots: the still map that the chat's location cards show, and the Map place with
 // its page, which chats and the who-can-see page open on a point.
 #include "broadcast/src/map/live_location_sheet.h"
+#include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "broadcast/src/map/velto_map_page.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -67,6 +68,14 @@ SubsystemWiring mapWiring() {
             set(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap),
                 std::function<void(QWidget*, std::optional<QPointF>, bool)>(openFriendsMap)),
             set(VELTO_SLOT(LocationShareTile::hooks.openLocation), std::function<void(QWidget*, qint64)>(openFriendOnMap)),
+            set(VELTO_SLOT(LiveLocationSheet::hooks.share),
+                std::function<QCoro::Task<bool>(QWidget*, QSet<qint64>)>([](QWidget* context, QSet<qint64> already) {
+                    return liveflows::shareLiveLocationWith(context, std::move(already), VeltoChat::instance());
+                })),
+            set(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing),
+                std::function<QCoro::Task<bool>(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    return liveflows::stopLiveLocationWith(context, userId, VeltoChat::instance());
+                })),
             set(VELTO_SLOT(LiveLocationSheet::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
                     startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
                 })),

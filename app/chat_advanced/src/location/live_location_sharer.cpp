@@ -55,7 +55,14 @@ LiveLocationSharer::~LiveLocationSharer() {
     for (auto& [id, share] : shares_) cancel(*share);
 }
 
+namespace {
+LiveLocationSharer* inPlace = nullptr;
+}
+
+void LiveLocationSharer::use(LiveLocationSharer* sharer) { inPlace = sharer; }
+
 LiveLocationSharer& LiveLocationSharer::instance() {
+    if (inPlace) return *inPlace;
     static LiveLocationSharer* sharer = new LiveLocationSharer(Setup{
         [] () -> VeltoChat& { return VeltoChat::instance(); },
         [] {
@@ -179,8 +186,9 @@ QCoro::Task<> LiveLocationSharer::push(std::shared_ptr<Share> share) {
         const MessageLocation answer = co_await posting;
         share->pushedAt = Clock::nowUtc();
         share->watched = answer.watched;
-        // A late answer must not bring back a line the member stopped.
-        if (!unconfirmedStops_.contains(share->messageId))
+        // The answer to a push of a share that ended meanwhile (stopped, replaced) would bring
+        // back a line the member stopped: only a running share's answer is merged.
+        if (holds(share) && !unconfirmedStops_.contains(share->messageId))
             setLocation(share->key, share->lineId, [&](const ChatLocation& location) { return location.withServer(answer); });
         if (!answer.live) end(share, false);
     } catch (const OwnerGone&) {

@@ -6,7 +6,8 @@
 // there, when the member stops it, or when the service's end notice ("BWLIVE1 ") arrives.
 // After a restart `resume` starts the shares of lines that are still live again.
 //
-// A stop the service did not confirm is not undone: the line is marked ended here at once,
+// The answer to a push of a share that ended meanwhile changes nothing. A stop the service did
+// not confirm is not undone: the line is marked ended here at once,
 // kept out of `resume`, and its stop is tried again every minute until the service answers.
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/server/server_message.h"
@@ -58,7 +59,10 @@ public:
 
     explicit LiveLocationSharer(Setup setup, QObject* parent = nullptr);
     ~LiveLocationSharer() override;
+    // The one the app uses: the one put in place, else the app's own.
     static LiveLocationSharer& instance();
+    // Puts `sharer` in place of the app's own (null puts it back).
+    static void use(LiveLocationSharer* sharer);
 
     // Starts (or restarts) the share of a live location line this device sent; `first` is
     // the fix the line was just sent with.
