@@ -65,7 +65,7 @@ QWidget* personPart(QWidget* parent, const LiveEntry& entry, const QString& name
     who->setSpacing(theme.metrics.spacing.m);
     who->addWidget(new MemberPicture(MemberPictureOptions{.userId = entry.userId, .name = name, .radius = 20}, part), 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(theme.metrics.spacing.xxs);
     const std::optional<QColor> colour = entry.shares.empty() ? friendColour(parent, entry.userId) : std::nullopt;
     words->addWidget(boldName(name, colour, part));
     if (!place.withheld)
@@ -186,7 +186,7 @@ QWidget* LiveLocationSheet::content(QWidget* parent, const LiveEntry& entry, con
     sheet->setObjectName(QStringLiteral("liveLocationSheet"));
     const bool wide = !entry.shares.empty() && parent && parent->width() >= sideBySideFrom;
     QBoxLayout* layout = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(sheet)) : new QVBoxLayout(sheet);
-    layout->setContentsMargins(theme.metrics.spacing.l, 8, theme.metrics.spacing.l, 8);
+    layout->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s);
     layout->setSpacing(theme.metrics.spacing.m);
     layout->addWidget(personPart(sheet, entry, name, map), 1);
     if (!entry.shares.empty()) {

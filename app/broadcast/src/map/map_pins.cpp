@@ -1,6 +1,7 @@
 #include "broadcast/src/map/map_pins.h"
 
 #include "broadcast/src/ui/broadcast_actions.h"
+#include "map/src/map_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
@@ -16,7 +17,6 @@ namespace velto {
 
 namespace {
 
-const QColor kLiveGreen(0xFF00A152);
 constexpr int kFace = 52;
 constexpr int kLabelSlot = 20;
 constexpr int kLabelledWidth = 96;
@@ -26,7 +26,7 @@ void softShadow(QWidget* widget) {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setColor(map_colours::shadow);
     widget->setGraphicsEffect(shadow);
 }
 
@@ -71,7 +71,10 @@ QWidget* pinLabel(const std::optional<QString>& text, QWidget* parent) {
     font.setWeight(QFont::DemiBold);
     pill->setFont(font);
     pill->setText(QFontMetrics(font).elidedText(*text, Qt::ElideRight, kLabelledWidth - 12));
-    pill->setStyleSheet(QStringLiteral("background:rgba(0,0,0,184);color:white;border-radius:9px;padding:1px 6px;"));
+    pill->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:9px;")
+                            .arg(map_colours::pinLabel.name(QColor::HexArgb), map_colours::pinLabelInk.name()));
+    const Spacing& gaps = Theme::of(parent).metrics.spacing;
+    pill->setContentsMargins(gaps.xs, 0, gaps.xs, 0);
     line->addWidget(pill, 0, Qt::AlignCenter);
     return slot;
 }
@@ -104,7 +107,7 @@ MapPin livePin(const LiveEntry& entry, const QString& name, PinLabels labels, Ti
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         if (labels.any()) column->addWidget(pinLabel(speed, pinWidget));
-        QWidget* face = ringedPicture(userId, name, 23, kLiveGreen, 3, pinWidget);
+        QWidget* face = ringedPicture(userId, name, 23, map_colours::liveRing, 3, pinWidget);
         softShadow(face);
         column->addWidget(face, 0, Qt::AlignCenter);
         if (labels.any()) column->addWidget(pinLabel(age, pinWidget));
@@ -134,10 +137,10 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
         card->setAlignment(Qt::AlignCenter);
         card->setWordWrap(true);
         card->setFixedSize(words.isEmpty() ? QSize(56, 56) : QSize(76, 56));
-        const QColor badge = unseen ? QColor(0xFFD32F2F) : colour;
-        card->setStyleSheet(QStringLiteral("background:white;color:#1a1a1a;border:2px solid %1;border-bottom:4px solid %2;"
+        const QColor badge = unseen ? map_colours::unseenPost : colour;
+        card->setStyleSheet(QStringLiteral("background:%1;color:%2;border:2px solid %3;border-bottom:4px solid %4;"
                                            "border-radius:12px;font-weight:bold;font-size:12px;")
-                                .arg(colour.name(), badge.name()));
+                                .arg(map_colours::postCard.name(), map_colours::postCardInk.name(), colour.name(), badge.name()));
         if (words.isEmpty()) card->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
         else card->setText(words);
         softShadow(card);
@@ -172,8 +175,8 @@ QWidget* resultFace(qint64 userId, const QString& name, const QString& badgeIcon
     auto* badge = new QLabel(face);
     badge->setFixedSize(14, 14);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(VeltoIcons::pixmap(badgeIcon, 10, Qt::white));
-    badge->setStyleSheet(QStringLiteral("background:%1;border:1px solid white;border-radius:7px;").arg(colour.name()));
+    badge->setPixmap(VeltoIcons::pixmap(badgeIcon, 10, map_colours::badgeInk));
+    badge->setStyleSheet(QStringLiteral("background:%1;border:1px solid %2;border-radius:7px;").arg(colour.name(), map_colours::badgeInk.name()));
     badge->move(16, 14);
     return face;
 }

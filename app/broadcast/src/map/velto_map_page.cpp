@@ -41,7 +41,8 @@ void VeltoMapPage::build(const QList<QWidget*>& actions) {
     post_->setMinimumHeight(48);
     post_->setCursor(Qt::PointingHandCursor);
     const QColor fill = theme.scheme.primaryContainer.value_or(theme.scheme.primary);
-    post_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:16px;padding:0 18px;}")
+    post_->setMinimumWidth(96);
+    post_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:16px;}")
                              .arg(fill.name(), theme.scheme.onPrimaryContainer.value_or(theme.scheme.onPrimary).name()));
     connect(post_, &QPushButton::clicked, this, [this] {
         startTask(QStringLiteral("post composer"), showBroadcastComposer(this));

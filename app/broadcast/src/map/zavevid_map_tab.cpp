@@ -7,6 +7,7 @@
 #include "broadcast/src/map/map_pins.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "map/src/map_colours.h"
 #include "map/src/map_controller.h"
 #include "map/src/velto_map_view.h"
 #include "platform/src/preferences.h"
@@ -49,8 +50,6 @@ constexpr int kPlacesMaxHeight = 260;
 constexpr double kMapZoom = 13;
 constexpr double kFocusZoom = 16;
 constexpr double kPlaceZoom = 14;
-const QColor kLiveGreen(0xFF00A152);
-const QColor kPostPurple(0xFFB0279E);
 
 // A raised card of the overlay: the surface colour at that opacity, with those corners.
 QFrame* overlayCard(QWidget* parent, double opacity, int radius) {
@@ -88,7 +87,7 @@ QWidget* heading(const QString& icon, const QColor& colour, const QString& text,
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, 0);
-    line->setSpacing(8);
+    line->setSpacing(theme.metrics.spacing.s);
     auto* mark = new QLabel(row);
     mark->setPixmap(VeltoIcons::pixmap(icon, 18, colour));
     line->addWidget(mark);
@@ -143,7 +142,7 @@ ZavevidMapTab::ZavevidMapTab(FriendsMapSources sources, QWidget* parent)
     overlay_ = new QWidget(this);
     auto* column = new QVBoxLayout(overlay_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Theme::of(this).metrics.spacing.s);
     QFrame* searchCard = overlayCard(overlay_, 0.96, 24);
     auto* searchLine = new QVBoxLayout(searchCard);
     searchLine->setContentsMargins(0, 0, 0, 0);
@@ -275,7 +274,7 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     auto* body = new QWidget(parent);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(theme.metrics.spacing.s);
     const QString text = searchText_->text().trimmed();
     if (!text.isEmpty()) column->addWidget(placePanel(body, text));
 
@@ -303,7 +302,7 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     QFrame* switches = overlayCard(body, 0.95, 12);
     auto* switchRow = new QHBoxLayout(switches);
     switchRow->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
-    switchRow->setSpacing(12);
+    switchRow->setSpacing(theme.metrics.spacing.m);
     const std::pair<QString, bool*> labels[] = {{QStringLiteral("Speed"), &showSpeed_}, {QStringLiteral("Last update"), &showStale_}};
     for (const auto& [label, value] : labels) {
         switchRow->addWidget(smallText(label, switches));
@@ -480,7 +479,7 @@ QWidget* ZavevidMapTab::resultList(QWidget* parent) {
     };
     const Timestamp now = Clock::nowUtc();
     if (!shownLive_.empty()) {
-        rowColumn->addWidget(heading(QStringLiteral("share_location"), kLiveGreen, QStringLiteral("Sharing live"), rows));
+        rowColumn->addWidget(heading(QStringLiteral("share_location"), map_colours::liveRing, QStringLiteral("Sharing live"), rows));
         for (const LiveEntry& entry : shownLive_) {
             QStringList pieces;
             if (entry.shares.empty()) {
@@ -493,18 +492,18 @@ QWidget* ZavevidMapTab::resultList(QWidget* parent) {
             const ChatLocation& place = entry.location();
             if (!place.withheld && place.isLive(now))
                 if (const auto speed = speed_words::liveSpeedLine(place.avgSpeed, place.speed)) pieces.append(*speed);
-            addRow(entry.pinId(), entry.userId, QStringLiteral("my_location"), kLiveGreen, n.nameOf(entry.userId),
+            addRow(entry.pinId(), entry.userId, QStringLiteral("my_location"), map_colours::liveRing, n.nameOf(entry.userId),
                    pieces.join(QStringLiteral(" · ")), QPointF(place.latitude, place.longitude));
         }
     }
     if (!shownPosts_.isEmpty()) {
-        rowColumn->addWidget(heading(QStringLiteral("campaign"), kPostPurple, QStringLiteral("Posts"), rows));
+        rowColumn->addWidget(heading(QStringLiteral("campaign"), map_colours::livePosts, QStringLiteral("Posts"), rows));
         for (const Broadcast& post : shownPosts_) {
             QString subtitle = post.title.trimmed();
             if (subtitle.isEmpty()) subtitle = post.text.trimmed();
             if (subtitle.isEmpty()) subtitle = QStringLiteral("Post");
             if (post.place->place) subtitle += QStringLiteral(" · ") + *post.place->place;
-            addRow(postPinId(post.id), post.userId, QStringLiteral("campaign"), kPostPurple, n.nameOf(post.userId), subtitle,
+            addRow(postPinId(post.id), post.userId, QStringLiteral("campaign"), map_colours::livePosts, n.nameOf(post.userId), subtitle,
                    QPointF(post.place->latitude, post.place->longitude));
         }
     }
