@@ -28,9 +28,19 @@ std::vector<LiveEntry> liveEntries(const QList<Conversation>& conversations, qin
             key.startsWith(QLatin1String("circle:")) || conversation.userId() <= 0)
             continue;
         const qint64 peer = conversation.userId();
-        if (const ChatLine* theirs = conversation.theirLiveLocation(now); theirs && !theirs->location->withheld)
-            entries.push_back(LiveEntry{key, *theirs, peer, {}, peer});
-        if (const ChatLine* mine = conversation.myLiveLocation(now)) own.push_back(LiveEntry{key, *mine, peer, {}, me});
+        // One pass from the newest line for both sides' newest live line (as
+        // Conversation::theirLiveLocation and myLiveLocation find them, each on its own pass).
+        const ChatLine* theirs = nullptr;
+        const ChatLine* mine = nullptr;
+        const ChatLines& lines = conversation.lines();
+        for (qsizetype i = lines.size() - 1; i >= 0 && !(theirs && mine); --i) {
+            const ChatLine& line = lines[i];
+            if (!line.location || !line.location->live || !line.location->liveUntil || *line.location->liveUntil <= now) continue;
+            const ChatLine*& side = line.fromMe ? mine : theirs;
+            if (!side) side = &line;
+        }
+        if (theirs && !theirs->location->withheld) entries.push_back(LiveEntry{key, *theirs, peer, {}, peer});
+        if (mine) own.push_back(LiveEntry{key, *mine, peer, {}, me});
     }
     if (!own.empty()) {
         std::stable_sort(own.begin(), own.end(), [](const LiveEntry& a, const LiveEntry& b) { return a.line.at > b.line.at; });
