@@ -9,12 +9,14 @@
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/addons/video_sends.h"
+#include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_advanced/src/location/live_location_sharer.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -93,6 +95,12 @@ void installLiveLocationFlows(VeltoChatExtensions::Hooks& seam) {
         return appearOnlineFirst(qobject_cast<QWidget*>(page), userId, std::move(action), std::move(name), AppearOffline::instance());
     };
     MutualLocations::hooks.endLiveShares = [](qint64 userId) { LiveLocationSharer::instance().endedWith(userId); };
+    LiveLineArrival::answered = [](const QString& key, const ChatLine& line) {
+        startTask(QStringLiteral("live location answer"), [](QString key, ChatLine line) -> QCoro::Task<> {
+            auto seeing = liveflows::seeAnsweredRequest(std::move(key), std::move(line), VeltoChat::instance());
+            co_await seeing;
+        }(key, line));
+    };
     LiveLocationPace::instance().load();
     seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return liveLocationPaceCard(parent, key); });
 }

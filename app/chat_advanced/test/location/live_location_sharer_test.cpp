@@ -1,6 +1,7 @@
 // The sharer against the local test service on the virtual clock: the pace by speed, while
 // unwatched and with a viewer link; the service ending a share; the end notice; a stop the
 // service did not confirm; and resuming after a restart.
+#include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_advanced/src/location/live_location_sharer.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
@@ -315,4 +316,30 @@ TEST_F(LiveLocationSharerTest, TheServiceCountsTheTriesThatCouldNotGiveAPlaceIts
         EXPECT_EQ(answer.contains("latitude"), tried == 3) << "a named count of 3 does not lift it at try " << tried;
     }
     EXPECT_DOUBLE_EQ(json::numberOr(waitForTask(api.get(path, reading)), "latitude"), 51.5);
+}
+
+TEST_F(LiveLocationSharerTest, ALiveLineThatArrivesReloadsTheAgreementsAndGoesToTheFlows) {
+    const ChatLine line = sendLive();
+    std::vector<QString> handed;
+    LiveLineArrival::answered = [&](const QString& key, const ChatLine& arrived) { handed.push_back(key + ":" + arrived.id); };
+    ServerMessage message;
+    message.id = line.serverId;
+    message.location = MessageLocation{};
+    int reloaded = 0;
+    const auto reload = [&] { ++reloaded; };
+
+    liveLineArrived(*chat, QStringLiteral("u5"), message, reload);
+    EXPECT_EQ(reloaded, 0) << "a fixed place is not a live location";
+    EXPECT_TRUE(handed.empty());
+
+    message.location->live = true;
+    liveLineArrived(*chat, QStringLiteral("u5"), message, reload);
+    EXPECT_EQ(reloaded, 1);
+    EXPECT_EQ(handed, (std::vector<QString>{QStringLiteral("u5:") + line.id}));
+
+    message.id = line.serverId + 1000;
+    liveLineArrived(*chat, QStringLiteral("u5"), message, reload);
+    EXPECT_EQ(reloaded, 2) << "the agreements reload even when the chat has no such line";
+    EXPECT_EQ(handed.size(), 1u);
+    LiveLineArrival::answered = nullptr;
 }
