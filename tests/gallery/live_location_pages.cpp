@@ -1,4 +1,5 @@
-// Live locations: the pace card of the chat settings, and the Map place with friends' and the
+// Live locations: the location sheet with its lengths and as the share-back sheet, the pace card
+// of the chat settings, and the Map place with friends' and the
 // member's own live pins and their labels, its search overlay with the result list open, and
 // the live sheet of the member's own pin.
 #include "gallery.h"
@@ -6,6 +7,7 @@
 #include "broadcast/src/map/live_location_sheet.h"
 #include "broadcast/src/map/velto_map_page.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
+#include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_advanced/src/addons/location/live_location_pace_card.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -143,10 +145,24 @@ QWidget* paceCard(QWidget* host) {
     return page;
 }
 
+// An empty page under the location sheet: its lengths, or only the length of the friend's share
+// when sharing back to see theirs.
+QWidget* sheetHost(QWidget* host) { return new QWidget(host); }
+
+void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
+    startTask(QStringLiteral("gallery"), [](QWidget* page, std::optional<qint64> inUse, bool liveOnly) -> QCoro::Task<> {
+        auto choosing = liveflows::chooseLength(page, inUse, false, liveOnly);
+        co_await choosing;
+    }(page, inUse, liveOnly));
+    QCoreApplication::processEvents();
+}
+
 [[maybe_unused]] const bool liveLocationPages = gallery::addPages(
     "live_location",
     {
         {"pace-card", paceCard, 0},
+        {"location-sheet", sheetHost, gallery::windowHeight, [](QWidget* page) { openLengths(page, std::nullopt, false); }},
+        {"share-back-sheet", sheetHost, gallery::windowHeight, [](QWidget* page) { openLengths(page, 480, true); }},
         {"map-pins", mapPage, gallery::windowHeight, settleMap},
         {"map-search-list", mapPage, gallery::windowHeight,
          [](QWidget* page) {
