@@ -1,6 +1,7 @@
 #include "one/src/account_listener.h"
 
 #include "account/src/services/velto_account.h"
+#include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -39,6 +40,7 @@ AccountListener::Steps AccountListener::appSteps() {
                 // takes its signals and the chat media store its notices from then on, and the
                 // captions load once the first frame is out of the way.
                 static const bool chatServicesInstalled = [] {
+                    installLiveLocation();
                     installCalls();
                     ChatMediaStore::instance().install();
                     return true;

@@ -13,6 +13,7 @@
 #include "one/src/shell_pages.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
+#include "places/src/nmea_replay.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/text_size.h"
@@ -44,6 +45,8 @@ void runVeltoOne() {
     // Made before the window shows, so it sees the first frame and every state change.
     AppLifecycle::instance();
     VeltoOneApp::installThemes();
+    // A recorded track stands in for the missing location source when the setting names one.
+    useNmeaReplaySetting();
 
     wireStartUp();
     followLifecycleWithTranscriber();

@@ -1,6 +1,8 @@
 #include "one/src/waiting_slots.h"
 
 #include "account/src/services/mutual_locations.h"
+#include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "account/src/services/social_provider.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_advanced/src/addons/attach_flow.h"
@@ -55,20 +57,14 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
 
         waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation), chatAddOns),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation), chatAddOns),
+        waiting(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh), callEngine),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
-        waiting(VELTO_SLOT(MutualLocations::hooks.askAppearOnline), chatAddOns),
-        waiting(VELTO_SLOT(MutualLocations::hooks.endLiveShares), chatAddOns),
-        waiting(VELTO_SLOT(MutualLocations::hooks.startLiveShare), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
@@ -105,10 +101,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 

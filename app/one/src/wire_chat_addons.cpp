@@ -1,9 +1,11 @@
 // The chat add-ons' slots: VeltoChatAdvanced::install fills them all at once, in its own order and
 // once per process; each row names one slot it fills, so the start-up test sees them.
+#include "account/src/services/mutual_locations.h"
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "one/src/service_wiring.h"
+#include "profile/src/ui/member_page_hooks.h"
 
 namespace velto {
 
@@ -28,6 +30,14 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools), true),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), true),
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.sendShared)),
+                installed(VELTO_SLOT(MutualLocations::hooks.endLiveShares)),
+                installed(VELTO_SLOT(MutualLocations::hooks.startLiveShare)),
+                installed(VELTO_SLOT(MutualLocations::hooks.askAppearOnline)),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.openLiveLocation)),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.hasLiveLocation)),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation)),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), true),
             }};
 }
 

@@ -1,7 +1,20 @@
-// The map's slots: the still map that the chat's location cards show.
+// The map's slots: the still map that the chat's location cards show, and the Map place with
+// its page, which chats and the who-can-see page open on a point.
+#include "broadcast/src/map/live_location_sheet.h"
+#include "chat_advanced/src/addons/location/live_location_flows.h"
+#include "broadcast/src/map/velto_map_page.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "map/src/velto_map_preview.h"
 #include "one/src/service_wiring.h"
+#include "one/src/velto_one.h"
+#include "one/src/zavevid_home.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
+#include "zavevid/src/ui/location_share_tile.h"
 
 namespace velto {
 
@@ -9,6 +22,34 @@ namespace {
 
 // Close enough to tell the street, wide enough to show where it is.
 constexpr double kCardZoom = 15;
+
+const QString kMapPlace = QStringLiteral("map");
+
+// Switches the home to the Map place, first asking it to move to `at` (and mark it).
+void openFriendsMap(QWidget* context, std::optional<QPointF> at, bool mark) {
+    if (at) {
+        ZavevidMapTab::markFocus = mark;
+        ZavevidMapTab::focus().setValue(at);
+    }
+    QWidget* window = context ? context->window() : nullptr;
+    if (ZavevidHome* home = window ? window->findChild<ZavevidHome*>() : nullptr) home->goTo(kMapPlace);
+}
+
+// The friend's live location when the map can show it, else the map as it is.
+void openFriendOnMap(QWidget* context, qint64 userId) {
+    std::optional<QPointF> at;
+    if (const Conversation* chat = VeltoChat::instance().conversation(Conversation::keyFor(userId)))
+        if (const ChatLine* line = chat->theirLiveLocation(Clock::nowUtc()); line && !line->location->withheld)
+            at = QPointF(line->location->latitude, line->location->longitude);
+    openFriendsMap(context, at, false);
+}
+
+void registerMapPlace() {
+    RouteRegistry::add(VeltoOne::pageName(kMapPlace), [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        const QList<QWidget*> actions = settings.arguments.toMap().value(QStringLiteral("actions")).value<QList<QWidget*>>();
+        return new VeltoMapPage(actions, parent);
+    });
+}
 
 }  // namespace
 
@@ -22,6 +63,22 @@ SubsystemWiring mapWiring() {
                     [](QWidget* parent, QPointF position, std::optional<double> accuracy) -> QWidget* {
                         return new VeltoMapPreview(position, accuracy, kCardZoom, parent);
                     })),
+            wiring::step(QStringLiteral("RouteRegistry::mapPlace"), registerMapPlace,
+                         [] { return RouteRegistry::has(VeltoOne::pageName(kMapPlace)); }),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap),
+                std::function<void(QWidget*, std::optional<QPointF>, bool)>(openFriendsMap)),
+            set(VELTO_SLOT(LocationShareTile::hooks.openLocation), std::function<void(QWidget*, qint64)>(openFriendOnMap)),
+            set(VELTO_SLOT(LiveLocationSheet::hooks.share),
+                std::function<QCoro::Task<bool>(QWidget*, QSet<qint64>)>([](QWidget* context, QSet<qint64> already) {
+                    return liveflows::shareLiveLocationWith(context, std::move(already), VeltoChat::instance());
+                })),
+            set(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing),
+                std::function<QCoro::Task<bool>(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    return liveflows::stopLiveLocationWith(context, userId, VeltoChat::instance());
+                })),
+            set(VELTO_SLOT(LiveLocationSheet::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
+                })),
         }};
 }
 

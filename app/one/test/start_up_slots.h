@@ -14,6 +14,8 @@
 #include "account/src/ui/friend_recovery_page.h"
 #include "account/src/ui/sign_in_page.h"
 #include "api_client/src/api_client.h"
+#include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "api_client/src/device_id.h"
 #include "chat_advanced/src/addons/attach_choice.h"
@@ -155,6 +157,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(LineActions);
     VELTO_HOOKS_OF(LineCopies);
     VELTO_HOOKS_OF(LocalTranscripts);
+    VELTO_HOOKS_OF(LiveLocationSheet);
     VELTO_HOOKS_OF(LocationShareTile);
     VELTO_HOOKS_OF(LoginPractice);
     VELTO_HOOKS_OF(MediaHooks);
@@ -194,6 +197,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoChat);
     VELTO_HOOKS_OF(VeltoChatExtensions);
     VELTO_HOOKS_OF(VeltoChatHooks);
+    VELTO_HOOKS_OF(ZavevidMapTab);
     VELTO_HOOKS_OF(VeltoFriendColours);
     VELTO_HOOKS_OF(VeltoNoZavevidYet);
     VELTO_HOOKS_OF(VeltoNotifications);

@@ -171,28 +171,88 @@ void addFileRoutes(TestService& service) {
     });
 }
 
+// Whether a live place has ended: stopped, ended by a test, or past its end.
+bool placeEnded(const Json& place) {
+    if (!json::flag(place, "live")) return true;
+    const QString until = json::text(place, "liveUntil");
+    return !until.isEmpty() && QDateTime::fromString(until, Qt::ISODateWithMs) <= QDateTime::currentDateTimeUtc();
+}
+
+void endPlace(Json& place) {
+    place["live"] = false;
+    place["liveUntil"] = nowText();
+}
+
+// The place as a member who is not its sender sees it: held back while the test withholds
+// it from them, until they count three tries that could not give a place of their own.
+Json placeFor(const Json& message, qint64 viewer) {
+    const Json& place = message["location"];
+    const std::string who = std::to_string(viewer);
+    const Json* withheld = json::member(message, "locationWithheldFrom");
+    if (json::integerOr(message, "fromUserId") == viewer || !withheld || !json::flag(*withheld, who)) return place;
+    Json held{{"mutual", "shareToSee"}, {"live", json::flag(place, "live")}};
+    for (const char* key : {"liveUntil", "updatedAt"})
+        if (place.contains(key)) held[key] = place[key];
+    return held;
+}
+
 void addLocationRoutes(TestService& service) {
-    onMessage(service, "GET", "/api/messages/:id/location", [](Json& message, ServiceRequest&) {
-        return message.contains("location") ? ServiceResponse::json(message["location"]) : ServiceResponse::json(Json::object());
+    onMessage(service, "GET", "/api/messages/:id/location", [](Json& message, ServiceRequest& request) {
+        if (!message.contains("location")) return ServiceResponse::json(Json::object());
+        return ServiceResponse::json(sentByCaller(message, request) ? message["location"]
+                                                                     : placeFor(message, request.device->userId));
     });
+    // A fix or {"stop": true}, from the sender only. The answer tells whether anybody watches;
+    // 409 when the place is no longer live.
     onMessage(service, "POST", "/api/messages/:id/location", [](Json& message, ServiceRequest& request) {
         if (!message.contains("location")) return ServiceResponse::error(422, "This message has no place.");
+        if (!sentByCaller(message, request)) return ServiceResponse::error(403, "Only its sender moves this place.");
         Json& place = message["location"];
+        if (placeEnded(place)) return ServiceResponse::error(409, "This location is no longer live.");
         if (json::flag(request.json, "stop")) {
-            place["live"] = false;
-            place["liveUntil"] = nowText();
+            endPlace(place);
         } else {
             for (const char* key : {"latitude", "longitude", "accuracy", "speed", "avgSpeed"})
                 if (request.json.contains(key)) place[key] = request.json[key];
             place["updatedAt"] = nowText();
         }
-        return ServiceResponse::json(place);
+        Json answer = place;
+        answer["watched"] = !json::flag(message, "locationUnwatched");
+        return ServiceResponse::json(answer);
     });
+    // One more try of the caller that could not give a place of their own. The service counts
+    // the tries itself; the number the body names is not trusted.
     onMessage(service, "POST", "/api/messages/:id/location/unable", [](Json& message, ServiceRequest& request) {
         if (!message.contains("location")) return ServiceResponse::error(422, "This message has no place.");
-        message["location"]["unableTries"] = json::integerOr(request.json, "tries");
-        return ServiceResponse::json(message["location"]);
+        const std::string who = std::to_string(request.device->userId);
+        Json& tries = message["locationUnableTries"];
+        if (!tries.is_object()) tries = Json::object();
+        tries[who] = json::integerOr(tries, who) + 1;
+        if (json::integerOr(tries, who) >= 3 && message.contains("locationWithheldFrom"))
+            message["locationWithheldFrom"].erase(who);
+        return ServiceResponse::json(placeFor(message, request.device->userId));
     });
+}
+
+// Controls for tests, on any message by id: {"watched": bool} says whether anybody looks;
+// {"end": true} ends the place as the service would; {"withholdFrom": userId} holds it back
+// from that member; "/test/locations/notice" writes an end notice {"from", "to", "body"}.
+void addLocationControls(TestService& service) {
+    service.addRoute("POST", "/test/locations/notice", [&service](ServiceRequest& request) {
+        Json notice{{"fromUserId", json::integerOr(request.json, "from")}, {"toUserId", json::integerOr(request.json, "to")},
+                    {"body", json::text(request.json, "body").toStdString()}};
+        const Json& stored = messagestore::add(service, notice);
+        return ServiceResponse::json(Json{{"id", stored["id"]}});
+    }, RouteAuth::Open);
+    service.addRoute("POST", "/test/locations/:id", [&service](ServiceRequest& request) {
+        Json* message = messagestore::find(service, request.params.value("id").toLongLong());
+        if (!message || !message->contains("location")) return noMessage();
+        if (json::member(request.json, "watched")) (*message)["locationUnwatched"] = !json::flag(request.json, "watched", true);
+        if (json::flag(request.json, "end")) endPlace((*message)["location"]);
+        if (const auto from = json::integer(request.json, "withholdFrom"))
+            (*message)["locationWithheldFrom"][std::to_string(*from)] = true;
+        return ServiceResponse::json((*message)["location"]);
+    }, RouteAuth::Open);
 }
 
 void addChatCallRoutes(TestService& service) {
@@ -237,6 +297,7 @@ void addMessageCallRoutes(TestService& service) {
     addMessageChangeRoutes(service);
     addFileRoutes(service);
     addLocationRoutes(service);
+    addLocationControls(service);
     addChatCallRoutes(service);
 }
 

@@ -154,6 +154,8 @@ ServiceResponse postMessage(TestService& service, ServiceRequest& request) {
         (*place)["updatedAt"] = nowText().toStdString();
         (*place)["live"] = minutes != 0;
         if (minutes > 0) (*place)["liveUntil"] = nowText(minutes * 60).toStdString();
+        // Until stopped: an end far beyond any length a member can choose.
+        if (minutes < 0) (*place)["liveUntil"] = nowText(qint64(20) * 365 * 24 * 3600).toStdString();
         place->erase("liveMinutes");
     }
     const Json& stored = messagestore::add(service, message);

@@ -89,7 +89,8 @@ bool isServiceLine(const QString& body) {
     static const QStringList serviceOnly = {
         "BWREADTO1 ", "BWREACT1 ", "BWMISSED1 ", "BWEDIT1 ", "BWDEL1 ", "BWXSCR1 ", "BWFRQ1 ",
         "BWGRP1 ", "BWGRPINV1 ", "BWGRPOUT1 ", "BWLOGIN1 ", "BWSYS1 ", "BWPIN1 ", "BWSEEN1 ",
-        "BWTHREAD1 ", "BWAUDTITLE1 ", "BWSCHED1 ", "BWDELREQ1 ", "BWDELANS1 ", "BWCLEAR1 ", "BWPIC1 "};
+        "BWTHREAD1 ", "BWAUDTITLE1 ", "BWSCHED1 ", "BWDELREQ1 ", "BWDELANS1 ", "BWCLEAR1 ", "BWPIC1 ",
+        "BWLIVE1 "};
     for (const QString& prefix : serviceOnly)
         if (body.startsWith(prefix)) return true;
     return false;

@@ -1,10 +1,22 @@
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
 
+#include "account/src/services/mutual_locations.h"
 #include "chat_advanced/src/addons/attach_flow.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "account/src/services/appear_offline.h"
+#include "chat_advanced/src/addons/location/live_location_flows.h"
+#include "chat_advanced/src/addons/location/live_location_pace_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/addons/video_sends.h"
+#include "chat_advanced/src/location/install_live_location.h"
+#include "chat_advanced/src/location/live_location_pace.h"
+#include "chat_advanced/src/location/live_location_sharer.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "profile/src/ui/member_page_hooks.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -42,6 +54,57 @@ ChatComposerTool cameraTool() {
     return tool;
 }
 
+ChatComposerTool liveLocationTool() {
+    ChatComposerTool tool;
+    tool.icon = QStringLiteral("share_location");
+    tool.hint = QStringLiteral("Their live location, or send yours once or live");
+    tool.label = QStringLiteral("Live location");
+    tool.run = [](QWidget* context, const ChatHandle& handle) { return liveflows::runLiveLocation(context, handle); };
+    return tool;
+}
+
+ChatMenuItem liveLocationBarAction() {
+    ChatMenuItem item;
+    item.icon = QStringLiteral("share_location");
+    item.label = QStringLiteral("Live location");
+    item.action = VeltoAction::liveLocation;
+    item.run = [](QWidget* context, const ChatHandle& handle) { return liveflows::runLiveLocation(context, handle); };
+    return item;
+}
+
+void installLiveLocationFlows(VeltoChatExtensions::Hooks& seam) {
+    seam.composerTools.push_back(liveLocationTool());
+    seam.barActions.push_back(liveLocationBarAction());
+    VeltoChatHooks::hooks.shareMyLocation = [](QWidget* context, ChatHandle handle) {
+        return liveflows::shareMyLocation(context, std::move(handle));
+    };
+    VeltoChatHooks::hooks.shareLocationBack = [](QWidget* context, QString key, ChatLine line) -> QCoro::Task<> {
+        auto sharing = liveflows::shareLocationBack(context, std::move(key), std::move(line), VeltoChat::instance());
+        co_await sharing;
+    };
+    MemberPageHooks::hooks.openLiveLocation = [](QWidget* context, qint64 userId) {
+        return liveflows::openTheirLiveLocation(context, userId);
+    };
+    MemberPageHooks::hooks.hasLiveLocation = [](qint64 userId) {
+        return liveflows::theirLiveLocation(userId, VeltoChat::instance()).has_value();
+    };
+    MutualLocations::hooks.startLiveShare = [](QObject* page, qint64 userId) {
+        return liveflows::startLiveForMutual(page, userId, VeltoChat::instance());
+    };
+    MutualLocations::hooks.askAppearOnline = [](QObject* page, qint64 userId, QString action, QString name) {
+        return appearOnlineFirst(qobject_cast<QWidget*>(page), userId, std::move(action), std::move(name), AppearOffline::instance());
+    };
+    MutualLocations::hooks.endLiveShares = [](qint64 userId) { LiveLocationSharer::instance().endedWith(userId); };
+    LiveLineArrival::answered = [](const QString& key, const ChatLine& line) {
+        startTask(QStringLiteral("live location answer"), [](QString key, ChatLine line) -> QCoro::Task<> {
+            auto seeing = liveflows::seeAnsweredRequest(std::move(key), std::move(line), VeltoChat::instance());
+            co_await seeing;
+        }(key, line));
+    };
+    LiveLocationPace::instance().load();
+    seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return liveLocationPaceCard(parent, key); });
+}
+
 }  // namespace
 
 void VeltoChatAdvanced::install() {
@@ -58,6 +121,8 @@ void VeltoChatAdvanced::install() {
     seam.composerTools.push_back(cameraTool());
     for (ChatMessageAction& action : selfVideoEditActions()) seam.messageActions.push_back(std::move(action));
     VeltoShareIn::installSendShared();
+    installLiveLocationFlows(seam);
+    seam.messageActions.push_back(liveflows::stopSharingAction());
 }
 
 bool VeltoChatAdvanced::installed() { return installedOnce; }

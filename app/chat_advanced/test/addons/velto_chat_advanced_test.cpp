@@ -1,10 +1,12 @@
 // The add-ons' install fills the seam once, and the large-video sends follow the chat pages
 // without ever starting a job on this platform.
+#include "account/src/services/mutual_locations.h"
 #include "chat_advanced/src/addons/picked_file.h"
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_advanced/src/addons/video_sends.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "profile/src/ui/member_page_hooks.h"
 #include "toolkit/src/text_controller.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@ namespace {
 TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     ScopedRestore<VeltoChatExtensions::Hooks> seam(VeltoChatExtensions::hooks);
     ScopedRestore<VeltoChatHooks::Hooks> slots(VeltoChatHooks::hooks);
+    ScopedRestore<MutualLocations::Hooks> mutual(MutualLocations::hooks);
+    ScopedRestore<MemberPageHooks::Hooks> member(MemberPageHooks::hooks);
     VeltoChatAdvanced::install();
     VeltoChatAdvanced::install();
     ASSERT_TRUE(VeltoChatExtensions::hooks.attachTool);
@@ -22,7 +26,7 @@ TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     EXPECT_EQ(VeltoChatExtensions::hooks.attachTool->hint, "Photos and videos from the phone, or files");
     ASSERT_TRUE(VeltoChatExtensions::hooks.photosTool);
     EXPECT_EQ(VeltoChatExtensions::hooks.photosTool->label, "Photos and videos");
-    ASSERT_EQ(VeltoChatExtensions::hooks.composerTools.size(), 1u) << "a second install adds nothing";
+    ASSERT_EQ(VeltoChatExtensions::hooks.composerTools.size(), 2u) << "a second install adds nothing";
     const ChatComposerTool& camera = VeltoChatExtensions::hooks.composerTools.front();
     EXPECT_EQ(camera.label, "Camera");
     EXPECT_EQ(camera.hint, "Take a photo or video");
@@ -33,9 +37,11 @@ TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     EXPECT_TRUE(VeltoChatHooks::hooks.chatShown);
     ASSERT_TRUE(VeltoChatExtensions::hooks.recentMediaRows);
     EXPECT_EQ(VeltoChatExtensions::hooks.recentMediaRows(nullptr, handle, {}), nullptr) << "no recent media here";
-    ASSERT_EQ(VeltoChatExtensions::hooks.messageActions.size(), 2u);
+    EXPECT_EQ(VeltoChatExtensions::hooks.composerTools.back().label, "Live location");
+    ASSERT_EQ(VeltoChatExtensions::hooks.messageActions.size(), 3u);
     EXPECT_EQ(VeltoChatExtensions::hooks.messageActions[0].label, "Edit video");
     EXPECT_EQ(VeltoChatExtensions::hooks.messageActions[1].label, "Quick edit");
+    EXPECT_EQ(VeltoChatExtensions::hooks.messageActions[2].label, "Stop sharing location");
 }
 
 TEST(VideoSends, FollowsTheOpenChatPagesAndNeverConverts) {

@@ -1,0 +1,184 @@
+#include "broadcast/src/map/map_pins.h"
+
+#include "broadcast/src/ui/broadcast_actions.h"
+#include "map/src/map_colours.h"
+#include "members/src/ui/member_picture.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/speed_words.h"
+#include "words/src/velto_when.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int kFace = 52;
+constexpr int kLabelSlot = 20;
+constexpr int kLabelledWidth = 96;
+constexpr int kLabelledHeight = 92;
+
+void softShadow(QWidget* widget) {
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(map_colours::shadow);
+    widget->setGraphicsEffect(shadow);
+}
+
+// A circle of `ring` behind its child, `width` wide around it.
+class Ringed : public QWidget {
+public:
+    Ringed(QColor ring, int width, QWidget* parent) : QWidget(parent), ring_(ring), width_(width) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ring_);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor ring_;
+    int width_;
+};
+
+QWidget* ringedPicture(qint64 userId, const QString& name, double radius, QColor ring, int width, QWidget* parent) {
+    const int side = int(2 * radius) + 2 * width;
+    auto* holder = new Ringed(ring, width, parent);
+    holder->setFixedSize(side, side);
+    auto* picture = new MemberPicture(MemberPictureOptions{.userId = userId, .name = name, .radius = radius}, holder);
+    picture->move(width, width);
+    return holder;
+}
+
+// A pill of white words on black at 72 % in a slot of its own.
+QWidget* pinLabel(const std::optional<QString>& text, QWidget* parent) {
+    auto* slot = new QWidget(parent);
+    slot->setFixedHeight(kLabelSlot);
+    auto* line = new QHBoxLayout(slot);
+    line->setContentsMargins(0, 0, 0, 0);
+    if (!text) return slot;
+    auto* pill = new QLabel(slot);
+    QFont font = pill->font();
+    font.setPointSizeF(12 * 0.75);
+    font.setWeight(QFont::DemiBold);
+    pill->setFont(font);
+    pill->setText(QFontMetrics(font).elidedText(*text, Qt::ElideRight, kLabelledWidth - 12));
+    pill->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:9px;")
+                            .arg(map_colours::pinLabel.name(QColor::HexArgb), map_colours::pinLabelInk.name()));
+    const Spacing& gaps = Theme::of(parent).metrics.spacing;
+    pill->setContentsMargins(gaps.xs, 0, gaps.xs, 0);
+    line->addWidget(pill, 0, Qt::AlignCenter);
+    return slot;
+}
+
+}  // namespace
+
+MapPin livePin(const LiveEntry& entry, const QString& name, PinLabels labels, Timestamp now) {
+    const ChatLocation& place = entry.location();
+    const bool live = !place.withheld && place.isLive(now);
+    const std::optional<QString> speed = labels.speed && live ? speed_words::liveSpeedLabel(place.avgSpeed, place.speed) : std::nullopt;
+    const std::optional<QString> age =
+        labels.age && place.updatedAt ? std::optional<QString>(velto_when::shortAgo(*place.updatedAt)) : std::nullopt;
+    MapPin pin;
+    pin.id = entry.pinId();
+    pin.latitude = place.latitude;
+    pin.longitude = place.longitude;
+    pin.size = kFace;
+    pin.fit = true;
+    if (!place.withheld && place.accuracy) pin.accuracy = double(*place.accuracy);
+    pin.name = name + QStringLiteral(", live");
+    const qint64 userId = entry.userId;
+    if (labels.any()) {
+        pin.width = kLabelledWidth;
+        pin.height = kLabelledHeight;
+    }
+    pin.child = [userId, name, labels, speed, age](QWidget* parent) -> QWidget* {
+        auto* pinWidget = new QWidget(parent);
+        pinWidget->setToolTip(name + QStringLiteral(", live"));
+        auto* column = new QVBoxLayout(pinWidget);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        if (labels.any()) column->addWidget(pinLabel(speed, pinWidget));
+        QWidget* face = ringedPicture(userId, name, 23, map_colours::liveRing, 3, pinWidget);
+        softShadow(face);
+        column->addWidget(face, 0, Qt::AlignCenter);
+        if (labels.any()) column->addWidget(pinLabel(age, pinWidget));
+        return pinWidget;
+    };
+    return pin;
+}
+
+MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QWidget* context) {
+    const QColor colour = friendColour(context, post.userId).value_or(Theme::of(context).scheme.primary);
+    const QString title = post.title.trimmed();
+    const QString words = title.isEmpty() ? post.text.trimmed() : title;
+    QStringList tip{name};
+    if (!title.isEmpty()) tip.append(title);
+    if (post.place->place) tip.append(*post.place->place);
+    MapPin pin;
+    pin.id = friendsmap::postPinId(post.id);
+    pin.latitude = post.place->latitude;
+    pin.longitude = post.place->longitude;
+    pin.size = 84;
+    pin.fit = true;
+    pin.name = tip.join(QStringLiteral(" · "));
+    const QString tooltip = pin.name;
+    pin.child = [colour, words, unseen, tooltip](QWidget* parent) -> QWidget* {
+        auto* card = new QLabel(parent);
+        card->setToolTip(tooltip);
+        card->setAlignment(Qt::AlignCenter);
+        card->setWordWrap(true);
+        card->setFixedSize(words.isEmpty() ? QSize(56, 56) : QSize(76, 56));
+        const QColor badge = unseen ? map_colours::unseenPost : colour;
+        card->setStyleSheet(QStringLiteral("background:%1;color:%2;border:2px solid %3;border-bottom:4px solid %4;"
+                                           "border-radius:12px;font-weight:bold;font-size:12px;")
+                                .arg(map_colours::postCard.name(), map_colours::postCardInk.name(), colour.name(), badge.name()));
+        if (words.isEmpty()) card->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
+        else card->setText(words);
+        softShadow(card);
+        return card;
+    };
+    return pin;
+}
+
+MapPin markPin(const FoundPlace& mark) {
+    MapPin pin;
+    pin.id = friendsmap::markPinId;
+    pin.latitude = mark.point.x();
+    pin.longitude = mark.point.y();
+    pin.size = 44;
+    pin.fit = false;
+    pin.name = mark.name;
+    pin.child = [name = mark.name](QWidget* parent) -> QWidget* {
+        auto* icon = new QLabel(parent);
+        icon->setToolTip(name);
+        icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("location_on"), 44, Theme::of(parent).scheme.error));
+        softShadow(icon);
+        return icon;
+    };
+    return pin;
+}
+
+QWidget* resultFace(qint64 userId, const QString& name, const QString& badgeIcon, const QColor& colour, QWidget* parent) {
+    auto* face = new QWidget(parent);
+    face->setFixedSize(30, 28);
+    auto* picture = new MemberPicture(MemberPictureOptions{.userId = userId, .name = name, .radius = 12}, face);
+    picture->move(0, 0);
+    auto* badge = new QLabel(face);
+    badge->setFixedSize(14, 14);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(VeltoIcons::pixmap(badgeIcon, 10, map_colours::badgeInk));
+    badge->setStyleSheet(QStringLiteral("background:%1;border:1px solid %2;border-radius:7px;").arg(colour.name(), map_colours::badgeInk.name()));
+    badge->move(16, 14);
+    return face;
+}
+
+}  // namespace velto

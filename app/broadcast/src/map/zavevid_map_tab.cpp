@@ -1,0 +1,626 @@
+#include "broadcast/src/map/zavevid_map_tab.h"
+
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/app_in_front.h"
+#include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/map_pins.h"
+#include "broadcast/src/services/broadcasts.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "map/src/map_colours.h"
+#include "map/src/map_controller.h"
+#include "map/src/velto_map_view.h"
+#include "platform/src/preferences.h"
+#include "profile/src/velto_profile.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/chip.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_icons.h"
+#include "ui/src/velto_row_mark.h"
+#include "ui/src/velto_search_field.h"
+#include "words/src/speed_words.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace friendsmap;
+
+namespace {
+
+constexpr int kEdge = 12;
+constexpr int kRightClear = 72;
+constexpr int kOverlayMaxWidth = 420;
+constexpr int kListMaxHeight = 280;
+constexpr int kPlacesMaxHeight = 260;
+constexpr double kMapZoom = 13;
+constexpr double kFocusZoom = 16;
+constexpr double kPlaceZoom = 14;
+
+// A raised card of the overlay: the surface colour at that opacity, with those corners.
+QFrame* overlayCard(QWidget* parent, double opacity, int radius) {
+    auto* card = new QFrame(parent);
+    QColor surface = Theme::of(parent).scheme.surface;
+    surface.setAlphaF(opacity);
+    card->setObjectName(QStringLiteral("mapOverlayCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#mapOverlayCard{background:%1;border-radius:%2px;}")
+                            .arg(surface.name(QColor::HexArgb))
+                            .arg(radius));
+    return card;
+}
+
+QLabel* smallText(const QString& text, QWidget* parent, bool muted = false) {
+    const Theme& theme = Theme::of(parent);
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    theme.text.bodySmall.withColour(muted ? theme.mutedText() : theme.scheme.onSurface).applyTo(label);
+    return label;
+}
+
+QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 22, colour)));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget* heading(const QString& icon, const QColor& colour, const QString& text, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, 0);
+    line->setSpacing(theme.metrics.spacing.s);
+    auto* mark = new QLabel(row);
+    mark->setPixmap(VeltoIcons::pixmap(icon, 18, colour));
+    line->addWidget(mark);
+    auto* words = new QLabel(text, row);
+    theme.text.labelMedium.withColour(colour).applyTo(words);
+    QFont bold = words->font();
+    bold.setBold(true);
+    words->setFont(bold);
+    line->addWidget(words, 1);
+    return row;
+}
+
+}  // namespace
+
+FriendsMapSources FriendsMapSources::app() {
+    FriendsMapSources sources;
+    sources.chat = &VeltoChat::instance();
+    sources.posts = &Broadcasts::instance();
+    sources.me = [] {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->userId : qint64(0);
+    };
+    sources.myName = [] { return VeltoProfile::instance().displayName(); };
+    sources.label = [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); };
+    sources.pin = [](qint64 userId) { return VeltoZavevid::instance().pinOf(userId); };
+    sources.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
+    sources.inFront = [] { return AppInFront::now(); };
+    sources.prefs = &Preferences::instance();
+    return sources;
+}
+
+ValueNotifier<std::optional<QPointF>>& ZavevidMapTab::focus() {
+    static auto* notifier = new ValueNotifier<std::optional<QPointF>>();
+    return *notifier;
+}
+
+ZavevidMapTab::ZavevidMapTab(QWidget* parent) : ZavevidMapTab(FriendsMapSources::app(), parent) {}
+
+ZavevidMapTab::ZavevidMapTab(FriendsMapSources sources, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), controller_(new MapController(this)),
+      searchText_(new TextController({}, this)) {
+    setAccessibleName(QStringLiteral("Map"));
+    if (sources_.prefs) {
+        showSpeed_ = sources_.prefs->getBool(showSpeedKey).value_or(true);
+        showStale_ = sources_.prefs->getBool(showStaleKey).value_or(true);
+    }
+    MapViewSettings settings;
+    settings.zoom = kMapZoom;
+    settings.controller = controller_;
+    map_ = new VeltoMapView(settings, this);
+
+    overlay_ = new QWidget(this);
+    auto* column = new QVBoxLayout(overlay_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Theme::of(this).metrics.spacing.s);
+    QFrame* searchCard = overlayCard(overlay_, 0.96, 24);
+    auto* searchLine = new QVBoxLayout(searchCard);
+    searchLine->setContentsMargins(0, 0, 0, 0);
+    searchField_ = new VeltoSearchField(searchText_, QStringLiteral("Search"), searchCard);
+    searchField_->setObjectName(QStringLiteral("friendsMapSearch"));
+    searchLine->addWidget(searchField_);
+    column->addWidget(searchCard);
+    overlayBody_ = new QWidget(overlay_);
+    column->addWidget(overlayBody_);
+
+    connect(searchText_, &TextController::changed, this, &ZavevidMapTab::laterRedraw);
+    connect(searchField_->clearButton(), &QToolButton::clicked, this, [this] {
+        mark_.reset();
+        places_.reset();
+        laterRedraw();
+    });
+    connect(searchField_->input(), &QLineEdit::returnPressed, this, [this] {
+        if (shownLive_.empty() && shownPosts_.isEmpty()) searchPlaces();
+    });
+    if (sources_.chat) connect(sources_.chat, &VeltoChat::changed, this, &ZavevidMapTab::laterRedraw);
+    connect(&Broadcasts::news(), &Listenable::changed, this, &ZavevidMapTab::laterRedraw);
+    connect(&focus(), &Listenable::changed, this, &ZavevidMapTab::follow);
+
+    sight_ = Timer::periodic(
+        sightEvery,
+        [this] {
+            noteSight();
+            if (isVisible() && showStale_) redraw();
+        },
+        this);
+    fresh_ = Timer::periodic(freshEvery, [this] { startOwnedTask(this, QStringLiteral("friends map"), [this] { return freshen(); }); }, this);
+    redraw();
+    follow();
+}
+
+ZavevidMapTab::~ZavevidMapTab() {
+    if (sources_.chat) sources_.chat->liveLocations().showing(this, {});
+}
+
+MapNames ZavevidMapTab::names() const {
+    return MapNames{sources_.me ? sources_.me() : 0, sources_.myName ? sources_.myName() : QString(), sources_.label, sources_.pin};
+}
+
+void ZavevidMapTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (freshened_) return;
+    freshened_ = true;
+    // After the first frame.
+    QMetaObject::invokeMethod(this, [this] { startOwnedTask(this, QStringLiteral("friends map"), [this] { return freshen(); }); },
+                              Qt::QueuedConnection);
+}
+
+void ZavevidMapTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    map_->setGeometry(rect());
+    placeOverlay();
+}
+
+void ZavevidMapTab::placeOverlay() {
+    const int width = std::max(0, std::min(kOverlayMaxWidth, this->width() - kEdge - kRightClear));
+    QLayout* column = overlay_->layout();
+    column->activate();
+    const int height = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    overlay_->setGeometry(kEdge, kEdge, width, std::min(height, std::max(0, this->height() - kEdge)));
+    overlay_->raise();
+}
+
+void ZavevidMapTab::laterRedraw() {
+    if (redrawQueued_) return;
+    redrawQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+}
+
+void ZavevidMapTab::redraw() {
+    redrawQueued_ = false;
+    const MapNames n = names();
+    const Timestamp now = Clock::nowUtc();
+    allLive_ = sources_.chat ? liveEntries(sources_.chat->conversations(), n.me, now) : std::vector<LiveEntry>{};
+    const QList<Broadcast> allPosts = sources_.posts ? placedPosts(sources_.posts->feed(), sources_.posts->saved()) : QList<Broadcast>{};
+    const QStringList words = searchWordsOf(searchText_->text());
+    shownLive_.clear();
+    shownPosts_.clear();
+    if (show_ != MapShow::broadcasts)
+        for (const LiveEntry& entry : allLive_)
+            if (matches(words, haystackOf(entry, n))) shownLive_.push_back(entry);
+    if (show_ != MapShow::live)
+        for (const Broadcast& post : allPosts)
+            if (matches(words, haystackOf(post, n))) shownPosts_.append(post);
+
+    MapViewSettings settings;
+    const PinLabels labels{showSpeed_, showStale_};
+    for (const Broadcast& post : shownPosts_) {
+        if (hidden_.contains(postPinId(post.id))) continue;
+        const bool unseen = sources_.posts && sources_.posts->unseen(post);
+        settings.pins.push_back(postPin(post, n.nameOf(post.userId), unseen, this));
+    }
+    for (const LiveEntry& entry : shownLive_) {
+        if (hidden_.contains(entry.pinId())) continue;
+        const QString name = n.nameOf(entry.userId);
+        MapPin pin = livePin(entry, name, labels, now);
+        QPointer<ZavevidMapTab> self(this);
+        pin.onTap = [self, entry, name, n] {
+            if (self) startOwnedTask(self, QStringLiteral("live sheet"), [self, entry, name, n] { return openLiveSheet(self, entry, name, n); });
+        };
+        settings.pins.push_back(std::move(pin));
+    }
+    if (mark_) settings.pins.push_back(markPin(*mark_));
+    settings.zoom = kMapZoom;
+    settings.showMe = true;
+    settings.refit = true;
+    settings.controller = controller_;
+    settings.lookUp = false;
+    settings.refreshTooltip = QStringLiteral("Refresh live locations");
+    settings.onRefresh = [self = QPointer<ZavevidMapTab>(this)]() -> QCoro::Task<> {
+        if (self) co_await self->refresh();
+    };
+    map_->rebuild(std::move(settings));
+
+    QWidget* body = buildOverlayBody(overlay_, allLive_, allPosts);
+    overlay_->layout()->replaceWidget(overlayBody_, body);
+    overlayBody_->deleteLater();
+    overlayBody_ = body;
+    body->show();
+    placeOverlay();
+}
+
+QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts) {
+    const Theme& theme = Theme::of(parent);
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.s);
+    const QString text = searchText_->text().trimmed();
+    if (!text.isEmpty()) column->addWidget(placePanel(body, text));
+
+    auto* chips = new QWidget(body);
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(theme.metrics.spacing.s);
+    const std::pair<MapShow, std::pair<QString, QString>> filters[] = {
+        {MapShow::all, {QStringLiteral("All"), QStringLiteral("layers")}},
+        {MapShow::broadcasts, {QStringLiteral("Posts"), QStringLiteral("campaign")}},
+        {MapShow::live, {QStringLiteral("Live"), QStringLiteral("share_location")}}};
+    for (const auto& [value, look] : filters) {
+        auto* chip = new Chip(look.first, true, chips);
+        chip->setLeading(VeltoIcons::glyph(look.second), VeltoIcons::font(18));
+        chip->setSelected(show_ == value);
+        connect(chip, &Chip::tapped, this, [this, value] {
+            show_ = value;
+            laterRedraw();
+        });
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch();
+    column->addWidget(chips);
+
+    QFrame* switches = overlayCard(body, 0.95, 12);
+    auto* switchRow = new QHBoxLayout(switches);
+    switchRow->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
+    switchRow->setSpacing(theme.metrics.spacing.m);
+    const std::pair<QString, bool*> labels[] = {{QStringLiteral("Speed"), &showSpeed_}, {QStringLiteral("Last update"), &showStale_}};
+    for (const auto& [label, value] : labels) {
+        switchRow->addWidget(smallText(label, switches));
+        auto* toggle = new ToggleSwitch(*value, switches);
+        toggle->setAccessibleName(label);
+        const QString key = value == &showSpeed_ ? showSpeedKey : showStaleKey;
+        connect(toggle, &ToggleSwitch::toggled, this, [this, value, key](bool on) { setSwitch(*value, key, on); });
+        switchRow->addWidget(toggle);
+    }
+    switchRow->addStretch();
+    column->addWidget(switches);
+
+    QFrame* list = overlayCard(body, 0.95, 12);
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    listColumn->setSpacing(0);
+    const int matched = int(shownLive_.size()) + int(shownPosts_.size());
+    int drawn = mark_ ? 1 : 0;
+    for (const LiveEntry& entry : shownLive_) drawn += !hidden_.contains(entry.pinId());
+    for (const Broadcast& post : shownPosts_) drawn += !hidden_.contains(postPinId(post.id));
+    const QString words = summary(int(allLive.size()), int(allPosts.size()), int(shownLive_.size()), int(shownPosts_.size()),
+                                  !text.isEmpty() || show_ != MapShow::all, drawn);
+    auto* summaryRow = new QToolButton(list);
+    summaryRow->setObjectName(QStringLiteral("mapSummary"));
+    summaryRow->setText(words);
+    summaryRow->setAccessibleName(words);
+    summaryRow->setAutoRaise(true);
+    summaryRow->setToolButtonStyle(matched > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+    summaryRow->setLayoutDirection(Qt::RightToLeft);
+    summaryRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    theme.text.bodySmall.withColour(theme.scheme.onSurface).applyTo(summaryRow);
+    summaryRow->setEnabled(matched > 0);
+    if (matched > 0) {
+        summaryRow->setIcon(QIcon(VeltoIcons::pixmap(listOpen_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22,
+                                                     theme.scheme.onSurface)));
+        summaryRow->setCursor(Qt::PointingHandCursor);
+        connect(summaryRow, &QToolButton::clicked, this, [this] {
+            listOpen_ = !listOpen_;
+            laterRedraw();
+        });
+    }
+    listColumn->addWidget(summaryRow);
+    if (listOpen_ && matched > 0) listColumn->addWidget(resultList(list));
+    column->addWidget(list);
+    return body;
+}
+
+QWidget* ZavevidMapTab::placePanel(QWidget* parent, const QString& text) {
+    const Theme& theme = Theme::of(parent);
+    QFrame* card = overlayCard(parent, 0.96, 12);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    column->setSpacing(0);
+    auto* row = new QToolButton(card);
+    const QString title = QStringLiteral("Search the map for \u201C") + text + QStringLiteral("\u201D");
+    row->setText(title + QStringLiteral("\nPlaces, addresses and cities"));
+    row->setAccessibleName(title);
+    row->setAutoRaise(true);
+    row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("travel_explore"), 22, theme.scheme.primary)));
+    row->setIconSize(QSize(22, 22));
+    row->setEnabled(!searching_);
+    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(row);
+    connect(row, &QToolButton::clicked, this, &ZavevidMapTab::searchPlaces);
+    if (searching_) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, 0);
+        line->addWidget(veltoBusyDot(22, theme.scheme.primary, card));
+        line->addWidget(row, 1);
+        column->addLayout(line);
+    } else {
+        column->addWidget(row);
+    }
+    if (searchedFor_ == text && places_) {
+        if (places_->empty()) {
+            auto* none = smallText(QStringLiteral("No place found by that name."), card, true);
+            none->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
+            column->addWidget(none);
+        } else {
+            auto* scroll = new QScrollArea(card);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setMaximumHeight(kPlacesMaxHeight);
+            auto* rows = new QWidget(scroll);
+            auto* rowColumn = new QVBoxLayout(rows);
+            rowColumn->setContentsMargins(0, 0, 0, 0);
+            for (const FoundPlace& place : *places_) {
+                auto* found = new QToolButton(rows);
+                found->setText(place.detail.isEmpty() ? place.name : place.name + u'\n' + place.detail);
+                found->setAccessibleName(place.name);
+                found->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("place"), 22, theme.mutedText())));
+                found->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                found->setAutoRaise(true);
+                found->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+                connect(found, &QToolButton::clicked, this, [this, place] { goToPlace(place); });
+                rowColumn->addWidget(found);
+            }
+            scroll->setWidget(rows);
+            column->addWidget(scroll);
+        }
+    }
+    return card;
+}
+
+QWidget* ZavevidMapTab::resultList(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const MapNames n = names();
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+
+    QStringList ids;
+    for (const LiveEntry& entry : shownLive_) ids.append(entry.pinId());
+    for (const Broadcast& post : shownPosts_) ids.append(postPinId(post.id));
+    const qsizetype off = std::count_if(ids.begin(), ids.end(), [this](const QString& id) { return hidden_.contains(id); });
+    auto* all = new QCheckBox(QStringLiteral("All"), holder);
+    all->setTristate(true);
+    all->setCheckState(off == 0 ? Qt::Checked : off == ids.size() ? Qt::Unchecked : Qt::PartiallyChecked);
+    all->setContentsMargins(theme.metrics.spacing.m, 0, 0, 0);
+    connect(all, &QCheckBox::clicked, this, [this, ids, off] {
+        for (const QString& id : ids) {
+            if (off == 0) hidden_.insert(id);
+            else hidden_.remove(id);
+        }
+        laterRedraw();
+    });
+    column->addWidget(all);
+
+    auto* scroll = new QScrollArea(holder);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(kListMaxHeight);
+    auto* rows = new QWidget(scroll);
+    auto* rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(0);
+    const auto addRow = [&](const QString& id, qint64 userId, const QString& badge, const QColor& colour, const QString& title,
+                            const QString& subtitle, QPointF point) {
+        auto* row = new QWidget(rows);
+        auto* rowLine = new QHBoxLayout(row);
+        rowLine->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xxs, theme.metrics.spacing.xs, theme.metrics.spacing.xxs);
+        auto* box = new QCheckBox(row);
+        box->setChecked(!hidden_.contains(id));
+        box->setAccessibleName(title);
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setHidden(id, !on); });
+        rowLine->addWidget(box);
+        rowLine->addWidget(resultFace(userId, n.nameOf(userId), badge, colour, row));
+        auto* words = new QVBoxLayout;
+        words->setSpacing(0);
+        auto* titleLabel = new QLabel(title, row);
+        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(titleLabel);
+        auto* subtitleLabel = new QLabel(subtitle, row);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitleLabel);
+        subtitleLabel->setToolTip(subtitle);
+        words->addWidget(titleLabel);
+        words->addWidget(subtitleLabel);
+        rowLine->addLayout(words, 1);
+        QToolButton* show = iconButton(QStringLiteral("center_focus_strong"), QStringLiteral("Show it on the map"), theme.scheme.primary, row);
+        show->setAccessibleName(QStringLiteral("Show ") + title + QStringLiteral(" on the map"));
+        connect(show, &QToolButton::clicked, this, [this, id, point] {
+            hidden_.remove(id);
+            laterRedraw();
+            moveTo(point, kFocusZoom);
+        });
+        rowLine->addWidget(show);
+        rowColumn->addWidget(row);
+    };
+    const Timestamp now = Clock::nowUtc();
+    if (!shownLive_.empty()) {
+        rowColumn->addWidget(heading(QStringLiteral("share_location"), map_colours::liveRing, QStringLiteral("Sharing live"), rows));
+        for (const LiveEntry& entry : shownLive_) {
+            QStringList pieces;
+            if (entry.shares.empty()) {
+                pieces.append(QStringLiteral("Live location"));
+            } else {
+                QStringList peers;
+                for (const LiveShare& share : entry.shares) peers.append(n.nameOf(share.peer));
+                pieces.append(QStringLiteral("Live location, shared with ") + peers.join(QStringLiteral(", ")));
+            }
+            const ChatLocation& place = entry.location();
+            if (!place.withheld && place.isLive(now))
+                if (const auto speed = speed_words::liveSpeedLine(place.avgSpeed, place.speed)) pieces.append(*speed);
+            addRow(entry.pinId(), entry.userId, QStringLiteral("my_location"), map_colours::liveRing, n.nameOf(entry.userId),
+                   pieces.join(QStringLiteral(" · ")), QPointF(place.latitude, place.longitude));
+        }
+    }
+    if (!shownPosts_.isEmpty()) {
+        rowColumn->addWidget(heading(QStringLiteral("campaign"), map_colours::livePosts, QStringLiteral("Posts"), rows));
+        for (const Broadcast& post : shownPosts_) {
+            QString subtitle = post.title.trimmed();
+            if (subtitle.isEmpty()) subtitle = post.text.trimmed();
+            if (subtitle.isEmpty()) subtitle = QStringLiteral("Post");
+            if (post.place->place) subtitle += QStringLiteral(" · ") + *post.place->place;
+            addRow(postPinId(post.id), post.userId, QStringLiteral("campaign"), map_colours::livePosts, n.nameOf(post.userId), subtitle,
+                   QPointF(post.place->latitude, post.place->longitude));
+        }
+    }
+    scroll->setWidget(rows);
+    column->addWidget(scroll);
+    return holder;
+}
+
+void ZavevidMapTab::setHidden(const QString& pinId, bool hide) {
+    if (hide) hidden_.insert(pinId);
+    else hidden_.remove(pinId);
+    laterRedraw();
+}
+
+void ZavevidMapTab::setSwitch(bool& value, const QString& key, bool on) {
+    value = on;
+    redraw();
+    if (sources_.prefs) sources_.prefs->setBool(key, on);
+}
+
+bool ZavevidMapTab::inSight() const {
+    const std::optional<bool> front = sources_.inFront ? sources_.inFront() : std::nullopt;
+    return isVisible() && front != false;
+}
+
+bool ZavevidMapTab::noteSight() {
+    if (!sources_.chat) return false;
+    const qint64 me = sources_.me ? sources_.me() : 0;
+    allLive_ = liveEntries(sources_.chat->conversations(), me, Clock::nowUtc());
+    const bool sight = inSight();
+    QSet<QString> keys;
+    if (sight)
+        for (const LiveEntry& entry : allLive_)
+            if (entry.userId != me) keys.insert(entry.key);
+    sources_.chat->liveLocations().showing(this, keys);
+    return sight;
+}
+
+QCoro::Task<> ZavevidMapTab::freshen() {
+    if (!noteSight()) co_return;
+    const std::vector<LiveEntry> entries = allLive_;
+    for (const LiveEntry& entry : entries) {
+        auto asking = guarded(this, sources_.chat->freshLocation(entry.key, entry.line));
+        co_await asking;
+    }
+}
+
+QCoro::Task<> ZavevidMapTab::refresh() {
+    if (!noteSight()) co_return;
+    const qint64 me = sources_.me ? sources_.me() : 0;
+    const MapNames n = names();
+    auto failed = std::make_shared<int>(0);
+    int asked = 0;
+    QStringList hiddenFrom;
+    std::vector<QCoro::Task<std::optional<ChatLocation>>> asking;
+    for (const LiveEntry& entry : allLive_) {
+        if (entry.userId != me && sources_.hidesFrom && sources_.hidesFrom(entry.userId)) {
+            hiddenFrom.append(n.nameOf(entry.userId));
+            continue;
+        }
+        ++asked;
+        asking.push_back(sources_.chat->freshLocation(entry.key, entry.line, [failed](std::exception_ptr) { ++*failed; }));
+    }
+    for (auto& task : asking) {
+        auto waiting = guarded(this, std::move(task));
+        co_await waiting;
+    }
+    if (hooks.liveLinkRefresh) hooks.liveLinkRefresh();
+    NotificationBar::show(this, refreshBanner(asked, *failed, hiddenFrom));
+}
+
+void ZavevidMapTab::follow() {
+    const std::optional<QPointF> point = focus().value();
+    if (!point) return;
+    const bool marking = markFocus;
+    markFocus = false;
+    focusing_ = Timer::singleShot(
+        focusAfter,
+        [this, point, marking] {
+            if (focus().value() != point) return;
+            focus().setValue(std::nullopt);
+            if (marking) {
+                mark_ = FoundPlace{QStringLiteral("Shared location"), QString(), *point};
+                redraw();
+            }
+            moveTo(*point, kFocusZoom);
+        },
+        this);
+}
+
+void ZavevidMapTab::searchPlaces() {
+    const QString text = searchText_->text().trimmed();
+    if (text.isEmpty() || searching_) return;
+    searchField_->input()->clearFocus();
+    std::optional<MapPoint> near;
+    if (const std::optional<MapCamera> camera = controller_->camera()) near = camera->center;
+    searching_ = true;
+    searchedFor_ = text;
+    places_.reset();
+    redraw();
+    startOwnedTask(this, QStringLiteral("friends map places"), [this, text, near]() -> QCoro::Task<> {
+        auto finding = guarded(this, PlaceSearch::search(text, near));
+        std::vector<FoundPlace> found = co_await finding;
+        searching_ = false;
+        places_ = std::move(found);
+        redraw();
+        if (places_->size() == 1) goToPlace(places_->front());
+    });
+}
+
+void ZavevidMapTab::goToPlace(const FoundPlace& place) {
+    mark_ = place;
+    places_.reset();
+    redraw();
+    moveTo(place.point, kPlaceZoom);
+}
+
+void ZavevidMapTab::moveTo(QPointF point, double zoom) { controller_->moveTo(point, zoom); }
+
+}  // namespace velto

@@ -1,0 +1,225 @@
+// The Map tab offscreen over a real chat engine fed by the local test service: the pins of own
+// and friends' live locations, the refresh banners, the search with its place search, the
+// result list's switches, and the live sheet of the member's own pin.
+#include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
+#include "chat_simple/test/engine/chat_engine_fixture.h"
+#include "map/src/map_buttons.h"
+#include "map/src/velto_map_view.h"
+#include "navigator_window.h"
+#include "routes/message_store.h"
+#include "screen_probe.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_search_field.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace velto;
+using namespace velto::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString realTime(qint64 plusSeconds = 0) {
+    return QDateTime::currentDateTimeUtc().addSecs(plusSeconds).toString(Qt::ISODateWithMs);
+}
+
+class ZavevidMapTabTest : public ChatEngineTest, public testing_support::NavigatorWindow {
+protected:
+    ZavevidMapTabTest() : NavigatorWindow(QSize(800, 600)) {
+        qputenv("VELTO_TILE_URL", (service.baseUrl() + "/tiles").toUtf8());
+        qputenv("VELTO_GEOCODER_URL", (service.baseUrl() + "/geocoder").toUtf8());
+        qputenv("VELTO_APP_ID", "test.velto.map");
+        PlaceSearch::forgetForTests();
+    }
+    void SetUp() override {
+        chat = makeEngine();
+        waitForTask(chat->start());
+        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+    }
+    void TearDown() override {
+        closePages();
+        delete tab;
+        tab = nullptr;
+        time.reset();
+        if (chat) waitForTask(chat->stop());
+        waitForCalls();
+        qunsetenv("VELTO_TILE_URL");
+        qunsetenv("VELTO_GEOCODER_URL");
+        qunsetenv("VELTO_APP_ID");
+        PlaceSearch::forgetForTests();
+    }
+
+    // A friend's live location that the service hands to the open socket; withheld: held back.
+    void friendShares(qint64 from, bool withheld = false) {
+        Json place = withheld ? Json{{"mutual", "shareToSee"}, {"live", true}, {"liveUntil", realTime(3600).toStdString()}}
+                              : Json{{"latitude", 51.50 + from / 100.0}, {"longitude", -0.12}, {"accuracy", 20}, {"live", true},
+                                     {"liveUntil", realTime(3600).toStdString()}, {"updatedAt", realTime().toStdString()}};
+        const Json& stored = messagestore::add(
+            service, Json{{"fromUserId", from}, {"toUserId", 7}, {"body", "BWE2E1 u7:"}, {"location", place}});
+        const QString lineId = QStringLiteral("r%1").arg(json::integerOr(stored, "id"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const Conversation* conversation = chat->conversation(Conversation::keyFor(from));
+            if (!conversation) return false;
+            for (const ChatLine& line : conversation->lines())
+                if (line.id == lineId) return true;
+            return false;
+        }));
+    }
+    void shareWith(qint64 userId) {
+        chat->conversationWith(userId);
+        ASSERT_TRUE(waitForTask(chat->sendLocation(Conversation::keyFor(userId), 51.4, -0.2, 10.0, QString(), 60)));
+        waitForCalls();
+    }
+
+    // The tab on the virtual clock, from now on.
+    void open() {
+        time.emplace(Clock::nowUtc());
+        FriendsMapSources sources;
+        sources.chat = chat.get();
+        sources.me = [] { return qint64(7); };
+        sources.myName = [] { return QStringLiteral("Sam Carter"); };
+        sources.label = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
+        sources.pin = [](qint64 userId) { return userId == 9 ? std::optional<QString>(QStringLiteral("KX42")) : std::nullopt; };
+        sources.hidesFrom = [this](qint64 userId) { return hiddenFrom.contains(userId); };
+        sources.inFront = [] { return std::optional<bool>(true); };
+        sources.prefs = &prefs;
+        tab = new ZavevidMapTab(sources);
+        tab->resize(800, 600);
+        tab->show();
+        settleEventLoop();
+    }
+    QStringList pinIds() const {
+        QStringList ids;
+        for (MapPinMarker* marker : tab->map()->markers()) ids.append(marker->pin().id);
+        return ids;
+    }
+    void type(const QString& text) {
+        tab->findChild<VeltoSearchField*>()->input()->setText(text);
+        settleEventLoop();
+    }
+
+    std::unique_ptr<VeltoChat> chat;
+    std::optional<VirtualTime> time;
+    ZavevidMapTab* tab = nullptr;
+    QSet<qint64> hiddenFrom;
+    ScopedRestore<LiveLocationSheet::Hooks> sheetHooks{LiveLocationSheet::hooks};
+};
+
+}  // namespace
+
+TEST_F(ZavevidMapTabTest, OwnSharesInThreeChatsDrawOnePinAndAWithheldShareNone) {
+    for (qint64 friendId : {5, 6, 8}) shareWith(friendId);
+    friendShares(9);
+    friendShares(10, true);
+    open();
+    EXPECT_EQ(pinIds(), (QStringList{"live-9", "live-7"}));
+    ASSERT_EQ(tab->shownLive().size(), 2u);
+    const LiveEntry& own = tab->shownLive().back();
+    EXPECT_EQ(own.shares.size(), 3u);
+    EXPECT_EQ(own.key, "u8") << "at the newest share";
+    EXPECT_EQ(tab->map()->markers().back()->pin().name, "You, live");
+    ScreenProbe probe(tab);
+    EXPECT_TRUE(probe.shows("2 sharing live"));
+
+    // The search: "me" finds the member's own entry, a PIN its friend, two words both.
+    type("me");
+    EXPECT_EQ(pinIds(), (QStringList{"live-7"}));
+    EXPECT_TRUE(probe.shows("1 sharing live of 2"));
+    type("kx42");
+    EXPECT_EQ(pinIds(), (QStringList{"live-9"}));
+    type("location friend");
+    EXPECT_EQ(pinIds(), (QStringList{"live-9", "live-7"})) << "the own entry holds its shares' names";
+    type("");
+
+    // A pin switched off in the list stays off through redraws until it is switched on.
+    ASSERT_TRUE(probe.click("2 sharing live"));
+    settleEventLoop();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Friend 9", QAccessible::CheckBox) != nullptr; })) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.click("Friend 9", QAccessible::CheckBox));
+    settleEventLoop();
+    EXPECT_EQ(pinIds(), (QStringList{"live-7"}));
+    EXPECT_TRUE(probe.shows("2 sharing live · 1 shown"));
+    friendShares(9);
+    settleEventLoop();
+    EXPECT_EQ(pinIds(), (QStringList{"live-7"})) << "a new line of theirs keeps the pin off";
+    ASSERT_TRUE(probe.click("Friend 9", QAccessible::CheckBox));
+    settleEventLoop();
+    EXPECT_EQ(pinIds(), (QStringList{"live-9", "live-7"}));
+}
+
+TEST_F(ZavevidMapTabTest, RefreshSaysNobodySharesOrThatTheMemberAppearsOfflineToTheOnlySharer) {
+    open();
+    ScreenProbe probe(tab);
+    EXPECT_TRUE(probe.shows("Nothing on the map yet. Zavevid who share their location live with you, and posts with a place, show here."));
+    waitForTask(tab->refresh());
+    EXPECT_TRUE(NotificationBar::showing("Nobody is sharing a live location with you."));
+    delete tab;
+    tab = nullptr;
+    time.reset();
+
+    friendShares(9);
+    hiddenFrom = {9};
+    open();
+    waitForCalls();
+    const qsizetype asked = service.requestsTo("GET", "/api/messages/1/location").size();
+    waitForTask(tab->refresh());
+    EXPECT_TRUE(NotificationBar::showing("You appear offline to Friend 9."));
+    EXPECT_EQ(service.requestsTo("GET", "/api/messages/1/location").size(), asked) << "the refresh asks nothing of a friend it hides from";
+}
+
+TEST_F(ZavevidMapTabTest, EnterWithNoMatchSearchesPlacesAndMovesToTheOnlyResult) {
+    friendShares(9);
+    open();
+    type("Lisbon");
+    EXPECT_TRUE(tab->shownLive().empty());
+    ScreenProbe probe(tab);
+    EXPECT_TRUE(probe.shows("Nothing matches."));
+    QLineEdit* field = tab->findChild<VeltoSearchField*>()->input();
+    emit field->returnPressed();
+    ASSERT_TRUE(probe.waitFor([&] { return tab->mark().has_value(); }, 30s));
+    EXPECT_EQ(tab->mark()->name, "Lisbon");
+    EXPECT_TRUE(pinIds().contains("place-found"));
+    EXPECT_NEAR(tab->map()->camera().center.x(), 38.7078, 1e-3);
+    EXPECT_EQ(tab->map()->camera().zoom, 14);
+    EXPECT_EQ(service.requestsTo("GET", "/geocoder/search").size(), 1);
+
+    // Enter with a match searches nothing.
+    type("friend");
+    emit field->returnPressed();
+    settleEventLoop();
+    EXPECT_EQ(service.requestsTo("GET", "/geocoder/search").size(), 1);
+    // Clear takes the mark away with the text.
+    tab->findChild<VeltoSearchField*>()->clearButton()->click();
+    settleEventLoop();
+    EXPECT_FALSE(tab->mark());
+    EXPECT_FALSE(pinIds().contains("place-found"));
+}
+
+TEST_F(ZavevidMapTabTest, TheOwnPinsSheetListsTheSharesAndAddsPeople) {
+    std::optional<QSet<qint64>> asked;
+    LiveLocationSheet::hooks.share = [&](QWidget*, QSet<qint64> already) -> QCoro::Task<bool> {
+        asked = already;
+        co_return true;
+    };
+    LiveLocationSheet::hooks.stopSharing = [](QWidget*, qint64) -> QCoro::Task<bool> { co_return false; };
+    shareWith(5);
+    shareWith(6);
+    open();
+    window.show();
+    ASSERT_EQ(tab->shownLive().size(), 1u);
+    startTask("sheet", openLiveSheet(nav, tab->shownLive().front(), "You", MapNames{7, "Sam Carter", [](qint64 id) {
+                                         return QStringLiteral("Friend %1").arg(id);
+                                     }, {}}));
+    ScreenProbe probe(&window);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Sharing live with 2 people"); })) << probe.describe().toStdString();
+    EXPECT_TRUE(probe.shows("Your live location"));
+    EXPECT_FALSE(probe.find("Chat", QAccessible::Button)) << "no open-chat hook";
+    EXPECT_TRUE(probe.find("Stop sharing with Friend 6"));
+    ASSERT_TRUE(probe.click("Add people"));
+    ASSERT_TRUE(probe.waitFor([&] { return asked.has_value(); }));
+    EXPECT_EQ(*asked, (QSet<qint64>{5, 6}));
+    ASSERT_TRUE(probe.waitFor([&] { return !probe.shows("Sharing live with 2 people"); })) << "a true answer closes the sheet";
+}

@@ -1,0 +1,145 @@
+"""Live location between two real program windows on one local test service, each replaying a
+recorded walk through the location layer's setting: Anna shares live for a quarter of an hour in
+her chat with Ben; Ben's Map place shows her pin, and its sheet her speed and when it was
+updated; Anna stops from her own Map's sheet, and Ben's pin goes within the map's refresh."""
+
+import os
+import tempfile
+import time
+import unittest
+
+from test_chat_send import greet
+from velto_driver import (UiTestCase, _pump, _role, _name, _showing, _wait_until, _walk, bring_to_front, click,
+                          log_in, make_friends, press, register_member, start_keyring, wait_for, wait_for_any,
+                          wait_for_starting)
+
+ROW = "list item"
+
+
+def sentence(body):
+    checksum = 0
+    for c in body:
+        checksum ^= ord(c)
+    return f"${body}*{checksum:02X}"
+
+
+def walk_track(latitude):
+    """A walk north at 2.7 knots (5 km/h), a fix every five seconds for five minutes."""
+    lines = []
+    for step in range(60):
+        seconds = step * 5
+        minutes = 30 + latitude + step * 0.0025
+        lines.append(sentence(f"GPGGA,12{seconds // 60:02d}{seconds % 60:02d}.00,51{minutes:07.4f},N,00221.5000,W,1,08,1.0,20.0,M,47.0,M,,"))
+        lines.append(sentence(f"GPRMC,12{seconds // 60:02d}{seconds % 60:02d}.00,A,51{minutes:07.4f},N,00221.5000,W,2.7,0.0,150324,,,A"))
+    return "\n".join(lines) + "\n"
+
+
+def live_pin(root, prefix=None, timeout=30):
+    """The first showing pin of a live location (its name ends in ", live")."""
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            name = _name(node)
+            if name.endswith(", live") and (prefix is None or name.startswith(prefix)) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, "a live pin", root, timeout)
+
+
+def no_live_pin(root, timeout):
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            if _name(node).endswith(", live") and not _name(node).startswith("You") and _showing(node):
+                return None
+        return True
+    return _wait_until(look, "no friend's live pin", root, timeout)
+
+
+def label_with(root, words, timeout=30):
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            if _role(node) == "label" and words in _name(node) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, f"a label with '{words}'", root, timeout)
+
+
+def open_map(window):
+    found, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")], timeout=30)
+    click(control)
+
+
+class LiveLocationTest(UiTestCase):
+    time_limit = 295
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def app_walking(self, service, latitude):
+        folder = tempfile.TemporaryDirectory(prefix="velto-track-")
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "walk.nmea")
+        with open(path, "w") as out:
+            out.write(walk_track(latitude))
+        self.addCleanup(os.environ.pop, "VELTO_LOCATION_NMEA", None)
+        os.environ["VELTO_LOCATION_NMEA"] = path
+        return self.start_app(service)
+
+    def test_a_live_share_shows_on_the_friends_map_and_goes_when_it_stops(self):
+        service = self.start_service()
+        start_keyring(self)
+        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
+            self.addCleanup(os.environ.pop, name, None)
+            os.environ[name] = service.url + path
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        greet(service, anna_member, ben_member)
+        ben_app = self.app_walking(service, 0.0)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.app_walking(service, 0.5)
+        anna = self.log_in(anna_app, anna_member)
+
+        # Anna shares live for a quarter of an hour from the chat bar.
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
+        time.sleep(2)
+        # The chat bar's actions hold "Live location".
+        press(wait_for(anna, "push button", "Actions, and Edit", timeout=15))
+        _, action = wait_for_any(anna_app.accessible(), [("menu item", "Live location"), ("push button", "Live location"),
+                                                         ("list item", "Live location")], timeout=15)
+        click(action)
+        click(wait_for(anna, "push button", "Share live for 15 minutes", timeout=15))
+        wait_for_starting(anna, "You: Live Location (Active)", ROW, timeout=30)
+
+        # Ben's Map shows her pin; its sheet her speed and when it was updated.
+        bring_to_front(ben_app)
+        open_map(ben)
+        pin = live_pin(ben, prefix=None, timeout=45)
+        self.assertFalse(pin.name.startswith("You"), pin.name)
+        # The pin's speed label once a fix that the sharer pushed has been read again.
+        label_with(ben, "km/h", timeout=120)
+        press(live_pin(ben, timeout=10))
+        label_with(ben, "Moving", timeout=30)
+        label_with(ben, "Updated", timeout=10)
+
+        # Anna stops from her own Map's sheet; Ben's pin goes within the map's refresh.
+        bring_to_front(anna_app)
+        open_map(anna)
+        press(live_pin(anna, prefix="You", timeout=30))
+        press(wait_for_starting(anna, "Stop sharing with ", "push button", timeout=15))
+        press(wait_for(anna, "push button", "Stop sharing", timeout=15))
+        bring_to_front(ben_app)
+        no_live_pin(ben, timeout=45)
+
+
+if __name__ == "__main__":
+    unittest.main()
