@@ -71,7 +71,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MutualLocations::hooks.startLiveShare), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
 
 
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
@@ -100,7 +99,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),

@@ -11,7 +11,6 @@
 #include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/conversation.h"
-#include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "platform/src/app_folders.h"
 #include "sound_recorder/src/mic_recording.h"
@@ -103,18 +102,7 @@ qint64 friendOf(const ChatHandle& handle) {
 QCoro::Task<QString> withMessage(QPointer<const QWidget> context, ChatHandle handle) {
     if (!handle.composerText || !context) co_return QString();
     if (handle.composerText->text().trimmed().isEmpty()) co_return QString();
-    VeltoMenuSheetParts parts;
-    parts.title = QStringLiteral("Your voice note");
-    parts.items = {
-        VeltoMenuItem{.icon = QStringLiteral("attach_file"),
-                      .title = QStringLiteral("Attach it to your message"),
-                      .subtitle = QStringLiteral("Your words and the voice note go together."),
-                      .value = true},
-        VeltoMenuItem{.icon = QStringLiteral("send"),
-                      .title = QStringLiteral("Send it now"),
-                      .subtitle = QStringLiteral("Then carry on writing your message."),
-                      .value = false},
-    };
+    const VeltoMenuSheetParts parts = VoiceNotes::question();
     auto asking = veltoSheet<bool>(
         context, [parts](QWidget* parent) { return new VeltoMenuSheet(parts, parent); },
         {.dismissible = false, .draggable = false});
@@ -357,17 +345,30 @@ QCoro::Task<> sendRecordingToChat(ChatHandle handle, QString path, QString title
     co_await sending;
 }
 
-void VoiceNotes::install() {
+VeltoMenuSheetParts VoiceNotes::question() {
+    VeltoMenuSheetParts parts;
+    parts.title = QStringLiteral("Your voice note");
+    parts.items = {
+        VeltoMenuItem{.icon = QStringLiteral("attach_file"),
+                      .title = QStringLiteral("Attach it to your message"),
+                      .subtitle = QStringLiteral("Your words and the voice note go together."),
+                      .value = true},
+        VeltoMenuItem{.icon = QStringLiteral("send"),
+                      .title = QStringLiteral("Send it now"),
+                      .subtitle = QStringLiteral("Then carry on writing your message."),
+                      .value = false},
+    };
+    return parts;
+}
+
+ChatComposerTool VoiceNotes::composerTool() {
     ChatComposerTool tool;
     tool.icon = QStringLiteral("mic");
     tool.hint = QStringLiteral("Record a voice note");
     tool.label = QStringLiteral("Voice note");
     tool.firstInTray = true;
     tool.run = [](QWidget* context, const ChatHandle& handle) { return recordVoiceNote(context, handle); };
-    VeltoChatExtensions::hooks.composerTools.push_back(std::move(tool));
-    VeltoChatHooks::hooks.recordVoiceNote = [](QWidget* context, ChatHandle handle) {
-        return recordVoiceNote(context, std::move(handle));
-    };
+    return tool;
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 // short ones and shared between the chat's devices for long ones. Voicemail records one for a
 // friend from outside any open chat.
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/extensions/chat_items.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,8 @@
 class QWidget;
 
 namespace velto {
+
+struct VeltoMenuSheetParts;
 
 class VoiceNotes {
 public:
@@ -34,8 +37,11 @@ public:
     };
     static Transcripts transcripts;
 
-    // The "Voice note" composer tool and the chat page's record-on-open hook.
-    static void install();
+    // The question asked when the composer holds words: its rows answer true to send them with
+    // the note, false to keep them.
+    static VeltoMenuSheetParts question();
+    // The composer's "Voice note" tool, first among the send-more tray's tools.
+    static ChatComposerTool composerTool();
 };
 
 // Never throws: every failure ends in a sentence through the handle's say.
