@@ -45,7 +45,9 @@ QWidget* recordingBar(QWidget* host) {
     column->addStretch();
     const Timestamp started = Timestamp::fromMicros(Clock::nowUtc().micros() - 7'000'000);
     column->addWidget(new VoiceNoteBar(mic, started, [](VoiceNoteFinish) {}, page));
-    gallery::spinUntil([&] { return mic->level() > -20; });
+    // The fake recorder reports its level on the project clock, which stands still here.
+    gallery::spinUntil([] { return voiceRecorders().last() && voiceRecorders().last()->recording(); });
+    if (FakeAudioRecorder* recorder = voiceRecorders().last()) emit recorder->amplitude(-12);
     return page;
 }
 

@@ -4,7 +4,6 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 
@@ -102,7 +101,11 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     auto* discard = new QPushButton(VeltoIcons::pixmap(QStringLiteral("delete"), 18, s.primary), QStringLiteral("Discard"), this);
     discard->setFlat(true);
     theme.text.labelLarge.withColour(s.primary).applyTo(discard);
-    auto* review = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Review"), QStringLiteral("stop_circle"), this);
+    // Three equal buttons fit a narrow window only with less padding than the kit's buttons have.
+    auto* review = new QPushButton(VeltoIcons::pixmap(QStringLiteral("stop_circle"), 18, s.primary), QStringLiteral("Review"), this);
+    theme.text.labelLarge.withColour(s.primary).applyTo(review);
+    review->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 20px; min-height: 40px; padding: 0 8px; }")
+                              .arg(s.outline.name()));
     auto* send = new QPushButton(this);
     send->setIcon(sendOrAttachIcons(s.onPrimary));
     send->setIconSize(QSize(44, 20));
@@ -110,7 +113,7 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     send->setAccessibleName(sendTip);
     send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 20px; min-height: 40px; }")
                             .arg(s.primary.name()));
-    for (QPushButton* button : {discard, static_cast<QPushButton*>(review), send}) {
+    for (QPushButton* button : {discard, review, send}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);
     }
