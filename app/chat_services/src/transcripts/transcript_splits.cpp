@@ -271,6 +271,14 @@ QCoro::Task<> SplitTranscripts::run(QString key, qint64 serverId, QString path, 
 
 QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path, const std::optional<Cues>& ready,
                                      std::optional<qint64> serverSeconds, StopSignal stop) {
+    // A device that cannot write words claims nothing, so no claim is left open on the service.
+    if (!ready && LocalTranscripts::hooks.chunkedTranscriber) {
+        auto asking = LocalTranscripts::hooks.chunkedTranscriber->problem();
+        if (const std::optional<QString> problem = co_await asking) {
+            debugLine(QStringLiteral("split transcript: ") + *problem);
+            co_return;
+        }
+    }
     if (!serverSeconds) {
         try {
             auto asking = chat_.soFar(serverId);

@@ -359,3 +359,17 @@ TEST_F(SplitTranscriptsTest, TheSenderUploadsTheWordsItAlreadyHasWithoutWritingT
     EXPECT_TRUE(sender.idle());
     EXPECT_TRUE(splitCopies().isEmpty());
 }
+
+TEST_F(SplitTranscriptsTest, ADeviceWhoseTranscriberHasAProblemClaimsNoPiece) {
+    transcriber.problem = QStringLiteral("The English model is not installed.");
+    const qint64 id = sentByFriend();
+    const ChatLine line = recordingLine(id, QStringLiteral("holiday.mp4"));
+    putLines(*chat, "u5", {line});
+    startTask(QStringLiteral("test"), splits->asReceiver(QStringLiteral("u5"), line));
+    settle(1s);
+    EXPECT_TRUE(claimsSent(id).isEmpty());
+    EXPECT_TRUE(transcriber.asks.empty());
+    EXPECT_EQ(uploads(id), 0);
+    EXPECT_TRUE(splits->idle());
+    EXPECT_TRUE(splitCopies().isEmpty());
+}
