@@ -58,7 +58,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(LocationShareTile::hooks.openLocation), location),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), location),
 
-        waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
