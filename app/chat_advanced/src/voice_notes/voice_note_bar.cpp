@@ -104,8 +104,9 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     // Three equal buttons fit a narrow window only with less padding than the kit's buttons have.
     auto* review = new QPushButton(VeltoIcons::pixmap(QStringLiteral("stop_circle"), 18, s.primary), QStringLiteral("Review"), this);
     theme.text.labelLarge.withColour(s.primary).applyTo(review);
-    review->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 20px; min-height: 40px; padding: 0 8px; }")
-                              .arg(s.outline.name()));
+    review->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 20px; min-height: 40px; padding: 0 %2px; }")
+                              .arg(s.outline.name())
+                              .arg(theme.metrics.spacing.s));
     auto* send = new QPushButton(this);
     send->setIcon(sendOrAttachIcons(s.onPrimary));
     send->setIconSize(QSize(44, 20));

@@ -296,7 +296,10 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
         co_await sending;
         co_return;
     }
-    if (!page) co_return;  // nothing is sent after a review the page did not live to show
+    if (!page) {  // nothing is sent after a review the page did not live to show
+        deleteFile(path);
+        co_return;
+    }
     auto reviewing = reviewVoiceNote(page, path, seconds, words);
     const std::optional<QString> reviewed = co_await reviewing;
     if (!reviewed) {

@@ -263,6 +263,25 @@ TEST_F(VoiceNotesTest, AReviewedNoteTakesTheWordsWrittenOrTyped) {
     EXPECT_EQ(posted().size(), 1);
 }
 
+TEST_F(VoiceNotesTest, AReviewedNoteSentBeforeItsWordsGetsThemLaterAndAMissingFileSendsNothing) {
+    transcribeAs("words that follow");
+    record(composerHandle(), 4s, "Review");
+    ASSERT_TRUE(waitFor([&] { return root->findChild<VoiceNoteSheet*>() != nullptr; }));
+    ASSERT_TRUE(press(sendName));  // while the words are still being written
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "");
+    ASSERT_TRUE(waitFor([this] { return marks.size() == 2; }, 20s));
+    EXPECT_TRUE(marks[0].second);
+    EXPECT_FALSE(marks[1].second);
+    EXPECT_EQ(transcriptWrites(), 1);
+    EXPECT_FALSE(QFile::exists(recorded));
+
+    startTask("voice note", sendRecordingToChat(composerHandle(), folder.filePath("gone.m4a"), "Lunch"));
+    settle();
+    EXPECT_EQ(posted().size(), 1);
+    EXPECT_TRUE(said.isEmpty());
+}
+
 TEST_F(VoiceNotesTest, AVoicemailCarriesItsLabelAndTheReviewedWords) {
     record(sheetHandle(), 3s, sendName, QStringLiteral("Voicemail"));
     ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
