@@ -29,6 +29,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         mapWiring(),
         soundWiring(),
         chatAddOnsWiring(),
+        voiceNotesWiring(),
         moderationWiring(),
         broadcastWiring(),
         videoEditorsWiring(),

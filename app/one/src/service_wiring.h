@@ -67,6 +67,7 @@ SubsystemWiring placesWiring();
 SubsystemWiring mapWiring();
 SubsystemWiring soundWiring();
 SubsystemWiring chatAddOnsWiring();
+SubsystemWiring voiceNotesWiring();
 SubsystemWiring moderationWiring();
 SubsystemWiring broadcastWiring();
 SubsystemWiring videoEditorsWiring();

@@ -58,7 +58,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
 
 
-        waiting(VELTO_SLOT(LineCopies::hooks.carryTranscript), chatServices),
 
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
@@ -67,7 +66,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
 
 
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
@@ -93,7 +91,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(CallScreens::hooks.leaveVoicemail), chatServices),
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),

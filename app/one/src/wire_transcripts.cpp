@@ -1,10 +1,12 @@
 // Transcripts written on this device: the recording lengths and the chunked transcriber they
 // are written with, and the circle page's wait for words still being written. Transcripts
 // shared in pieces: a sent video note's, the banner when they wait for the battery, and freeing
-// the on-device model.
+// the on-device model. A copied line's words carried to its copy.
 // Nothing owns the battery check of transcribing yet, so its slot stays empty (allowed).
 #include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_copy.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/groups/circle_fan_out.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
@@ -97,6 +99,11 @@ SubsystemWiring transcriptsWiring() {
                     std::function<void()>([] { VeltoTranscriber::releaseModel(); })),
                 set(VELTO_SLOT(PageMediaSends::hooks.transcribeSent),
                     std::function<void(const QString&, qint64, const QByteArray&)>(transcribeSentVideoNote)),
+                set(VELTO_SLOT(LineCopies::hooks.carryTranscript),
+                    std::function<void(const QString&, const ChatLine&, qint64)>(
+                        [](const QString& key, const ChatLine& line, qint64 copyId) {
+                            startTask(QStringLiteral("transcript copy"), TranscriptCopy::carry(key, line, copyId));
+                        })),
                 set(VELTO_SLOT(CircleFanOut::hooks.transcriptWriting),
                     std::function<bool(const ChatLine&)>(
                         [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); })),

@@ -35,10 +35,12 @@ qint64 ceilDiv(qint64 a, qint64 b) { return b <= 0 ? a : (a + b - 1) / b; }
 
 // A name from outside (the attachment's) is kept to plain letters and digits before it becomes
 // part of a path.
+// The sender's extension with letters and digits only, at most eight of them.
 QString plainExtension(const QString& extension) {
+    constexpr int longest = 8;
     QString kept;
     for (const QChar c : extension)
-        if (c.isLetterOrNumber() && c.unicode() < 128) kept.append(c);
+        if (c.isLetterOrNumber() && c.unicode() < 128 && kept.size() < longest) kept.append(c);
     return kept.isEmpty() ? QStringLiteral("bin") : kept;
 }
 
@@ -57,8 +59,12 @@ public:
         }
         if (!made) throw std::runtime_error("could not make a file in " + folder.path().toStdString());
         QFile out(path_);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-            throw std::runtime_error("could not write " + path_.toStdString() + ": " + out.errorString().toStdString());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+            const std::string why = out.errorString().toStdString();
+            out.close();
+            QFile::remove(path_);  // the destructor does not run for a copy that was never made
+            throw std::runtime_error("could not write " + path_.toStdString() + ": " + why);
+        }
     }
     ~TemporaryCopy() { QFile::remove(path_); }
     TemporaryCopy(const TemporaryCopy&) = delete;
@@ -271,6 +277,14 @@ QCoro::Task<> SplitTranscripts::run(QString key, qint64 serverId, QString path, 
 
 QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path, const std::optional<Cues>& ready,
                                      std::optional<qint64> serverSeconds, StopSignal stop) {
+    // A device that cannot write words claims nothing, so no claim is left open on the service.
+    if (!ready && LocalTranscripts::hooks.chunkedTranscriber) {
+        auto asking = LocalTranscripts::hooks.chunkedTranscriber->problem();
+        if (const std::optional<QString> problem = co_await asking) {
+            debugLine(QStringLiteral("split transcript: ") + *problem);
+            co_return;
+        }
+    }
     if (!serverSeconds) {
         try {
             auto asking = chat_.soFar(serverId);

@@ -10,6 +10,7 @@
 #include "wait_for_calls.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace velto;
 using namespace velto::testing;
@@ -357,5 +358,35 @@ TEST_F(SplitTranscriptsTest, TheSenderUploadsTheWordsItAlreadyHasWithoutWritingT
     EXPECT_EQ(uploads(id), 3);
     EXPECT_EQ(waitForTask(chat->transcripts().soFar(id)).transcript, QStringLiteral("hello again bye"));
     EXPECT_TRUE(sender.idle());
+    EXPECT_TRUE(splitCopies().isEmpty());
+}
+
+TEST_F(SplitTranscriptsTest, ADeviceWhoseTranscriberHasAProblemClaimsNoPiece) {
+    transcriber.problem = QStringLiteral("The English model is not installed.");
+    const qint64 id = sentByFriend();
+    const ChatLine line = recordingLine(id, QStringLiteral("holiday.mp4"));
+    putLines(*chat, "u5", {line});
+    startTask(QStringLiteral("test"), splits->asReceiver(QStringLiteral("u5"), line));
+    settle(1s);
+    EXPECT_TRUE(claimsSent(id).isEmpty());
+    EXPECT_TRUE(transcriber.asks.empty());
+    EXPECT_EQ(uploads(id), 0);
+    EXPECT_TRUE(splits->idle());
+    EXPECT_TRUE(splitCopies().isEmpty());
+}
+
+TEST_F(SplitTranscriptsTest, TheSendersCopyHasAShortPlainExtensionInThePrivateFolderAndGoesAfterTheRun) {
+    const qint64 id =
+        waitForTask(chat->messageService().sendText(MessageTarget(friendUserId), QStringLiteral("video"), QStringLiteral("token-7"))).id;
+    startTask(QStringLiteral("test"), splits->asSender(QStringLiteral("u5"), id, std::make_shared<const QByteArray>("sound"),
+                                                       QStringLiteral("m4a/../../xxxxxxxxxxxxxxxxxxxx")));
+    settle();
+    ASSERT_FALSE(transcriber.asks.empty());
+    const QFileInfo copy(transcriber.asks[0].path);
+    EXPECT_EQ(copy.suffix(), QStringLiteral("m4axxxxx"));
+    EXPECT_EQ(copy.absolutePath(), QDir(AppFolders::temporary()).absolutePath());
+    EXPECT_EQ(splitCopies().size(), 1);
+    transcriber.releaseAll();
+    settle();
     EXPECT_TRUE(splitCopies().isEmpty());
 }

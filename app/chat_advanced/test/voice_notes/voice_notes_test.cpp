@@ -1,0 +1,322 @@
+// Voice notes with the fake recorder against the test service: the bar's meter and clock, the
+// refusals of a short or empty recording, sending from the composer bar with and without the
+// composer's words, words written here up to a minute and shared above it, review, voicemail
+// texts, and leaving the page while recording.
+#include "chat_advanced/src/voice_notes/voice_note_bar.h"
+#include "chat_advanced/src/voice_notes/voice_note_sheet.h"
+#include "chat_advanced/src/voice_notes/voice_notes.h"
+#include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_ui/test/page/chat_page_fixture.h"
+#include "routes/message_form.h"
+#include "sound_recorder/src/fake_audio_recorder.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace velto::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString sendName = QStringLiteral("Send it, or attach it to your message");
+
+class VoiceNotesTest : public ChatPageTest {
+protected:
+    VoiceNotesTest() {
+        recorders.next.recorded = QByteArray(4096, 'a');
+        chat->conversationWith(12);
+        VoiceNotes::transcripts = {
+            [this](QString, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) {
+                shared.push_back(serverId);
+                sharedBytes = bytes ? bytes->size() : 0;
+                EXPECT_EQ(extension, "m4a");
+            },
+            [this](qint64 serverId, bool on) { marks.push_back({serverId, on}); },
+            [](qint64) { return false; },
+        };
+        root->open(PageRoute::of([this] {
+            page = new QWidget;
+            new QVBoxLayout(page);
+            return page;
+        }));
+        ScreenProbe(root.get()).waitFor([this] { return page && page->isVisible(); });
+    }
+
+    // A chat's handle whose composer bar goes into the test page.
+    ChatHandle composerHandle(const QString& key = QStringLiteral("u12")) {
+        ChatHandle handle = ChatHandle::outsideChat(key, page);
+        handle.chat = chat.get();
+        handle.composerText = composer;
+        handle.say = [this](const QString& text) { said << text; };
+        handle.setComposerBar = [this](ChatComposerBar bar) {
+            delete this->bar;
+            this->bar = bar ? bar(page) : nullptr;
+            if (this->bar) page->layout()->addWidget(this->bar);
+        };
+        return handle;
+    }
+
+    ChatHandle sheetHandle() {
+        ChatHandle handle = composerHandle();
+        handle.setComposerBar = {};
+        return handle;
+    }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds within = 10s) {
+        return ScreenProbe(root.get()).waitFor(condition, within);
+    }
+
+    bool press(const QString& name) {
+        ScreenProbe probe(root.get());
+        return probe.waitFor([&] { return probe.find(name, QAccessible::Button) != nullptr; }) &&
+               probe.click(name, QAccessible::Button);
+    }
+
+    // Records for that long, then presses the button.
+    void record(const ChatHandle& handle, std::chrono::milliseconds length, const QString& finish,
+                std::optional<QString> label = std::nullopt) {
+        startTask("voice note", recordVoiceNote(page, handle, label));
+        ASSERT_TRUE(waitFor([this] { return recorders.last() && recorders.last()->recording(); }));
+        recorded = recorders.last()->path();
+        time.advance(length);
+        ASSERT_TRUE(press(finish));
+    }
+
+    QList<LoggedRequest> posted() const { return service.requestsTo("POST", "/api/messages"); }
+
+    QMap<QString, FormPart> lastForm() const {
+        const LoggedRequest request = posted().last();
+        QByteArray type;
+        for (const auto& [name, value] : request.headers) {
+            if (name.toLower() == "content-type") type = value;
+        }
+        return parseForm(type, request.body).value_or(QMap<QString, FormPart>());
+    }
+
+    // The text of the last voice note, from its media description.
+    QString sentText() const {
+        const QByteArray body = lastForm()["body"].value;
+        const qsizetype open = body.indexOf('{');
+        if (open < 0) return QStringLiteral("(no media)");
+        return json::text(Json::parse(body.mid(open).toStdString()), "t");
+    }
+
+    // Presses the confirmation's button of that name, not the review sheet's own.
+    bool confirm(const QString& label) {
+        QAbstractButton* found = nullptr;
+        const bool shown = waitFor([&] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                auto* button = qobject_cast<QAbstractButton*>(widget);
+                if (!button || !button->isVisible() || button->text() != label) continue;
+                bool inSheet = false;
+                for (QWidget* up = button; up && !inSheet; up = up->parentWidget()) inSheet = qobject_cast<VoiceNoteSheet*>(up);
+                if (!inSheet) found = button;
+            }
+            return found != nullptr;
+        });
+        if (shown) found->click();
+        return shown;
+    }
+
+    int transcriptWrites() const {
+        int writes = 0;
+        for (const LoggedRequest& request : service.requests()) writes += request.path.endsWith("/transcript");
+        return writes;
+    }
+
+    // A transcriber that writes these words of every file.
+    void transcribeAs(const QString& words) {
+        LocalTranscripts::hooks.chunkedTranscriber = WholeTranscriber{
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            [words](QString, bool, WholeTranscriber::Progress progress) -> QCoro::Task<WholeTranscriber::Cues> {
+                progress(50);
+                co_await delay(2s);
+                co_return WholeTranscriber::Cues{TimedWords(0us, 1'000'000us, words)};
+            }};
+    }
+
+    FakeAudioRecorders recorders;
+    ScopedRestore<VoiceNotes::Transcripts> transcripts{VoiceNotes::transcripts};
+    ScopedRestore<LocalTranscripts::Hooks> localHooks{LocalTranscripts::hooks};
+    std::shared_ptr<TextController> composer = std::make_shared<TextController>();
+    QPointer<QWidget> page;
+    QPointer<QWidget> bar;
+    QStringList said;
+    QString recorded;  // the file of the last recording
+    std::vector<qint64> shared;
+    qsizetype sharedBytes = 0;
+    std::vector<std::pair<qint64, bool>> marks;
+};
+
+TEST(VoiceNoteBarParts, MeterLightsBarsForTheLevelAndTheClockCountsMinutes) {
+    const std::vector<std::pair<double, int>> levels{{-60, 0}, {-45, 0}, {-22.5, 8}, {-2, 15}, {0, 16}, {6, 16}};
+    for (const auto& [level, lit] : levels) EXPECT_EQ(VoiceNoteMeter::litFor(level), lit) << level;
+    const std::vector<std::pair<qint64, QString>> clocks{{0, "0:00"}, {7, "0:07"}, {65, "1:05"}, {750, "12:30"}};
+    for (const auto& [seconds, shown] : clocks) EXPECT_EQ(voiceNoteClock(seconds), shown) << seconds;
+}
+
+TEST_F(VoiceNotesTest, TheComposerBarShowsTheClockAndLevelAndSendsTheNoteAtOnce) {
+    composer->setText("half a thought");
+    ChatHandle handle = composerHandle();
+    handle.composerText = std::make_shared<TextController>();  // nothing typed
+    startTask("voice note", recordVoiceNote(page, handle));
+    ASSERT_TRUE(waitFor([this] { return bar && recorders.last() && recorders.last()->recording(); }));
+    time.advance(65s);
+    auto* shown = qobject_cast<VoiceNoteBar*>(bar.data());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->clock(), "1:05");
+    EXPECT_TRUE(ScreenProbe(root.get()).find("Recording, 1:05"));
+    EXPECT_EQ(shown->meter()->lit(), VoiceNoteMeter::litFor(-20.0));
+    const QString path = recorders.last()->path();
+    EXPECT_EQ(recorders.last()->config()->bitRate, 64000);
+    EXPECT_EQ(recorders.last()->config()->channels, 2);
+
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1 && !shared.empty(); }));
+    EXPECT_FALSE(bar);  // the composer box is back
+    EXPECT_EQ(lastForm()["seconds"].value, "65");
+    EXPECT_EQ(lastForm()["audio"].fileName.isEmpty(), false);
+    EXPECT_EQ(sentText(), "");
+    // Over a minute: shared transcription of the sent note, nothing written here.
+    EXPECT_GT(shared[0], 0);
+    EXPECT_EQ(sharedBytes, 4096);
+    EXPECT_TRUE(marks.empty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+}
+
+TEST_F(VoiceNotesTest, ShortAndEmptyRecordingsAreRefusedAndDeleted) {
+    record(composerHandle(), 900ms, sendName);
+    ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); }));
+    EXPECT_EQ(said.last(), "Too short to send.");
+    EXPECT_FALSE(QFile::exists(recorded));
+
+    recorders.next.recorded = QByteArray(400, 'a');
+    record(composerHandle(), 3s, sendName);
+    ASSERT_TRUE(waitFor([this] { return said.size() == 2; }));
+    EXPECT_EQ(said.last(), "The recording came out empty: something else had the microphone. Try again.");
+    EXPECT_FALSE(QFile::exists(recorded));
+    settle();
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+TEST_F(VoiceNotesTest, TheComposersWordsGoWithTheNoteOnlyWhenAttached) {
+    composer->setText("  see you at eight  ");
+    record(composerHandle(), 3s, sendName);
+    ASSERT_TRUE(press("Send it now"));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "");
+    EXPECT_EQ(composer->text(), "  see you at eight  ");
+
+    record(composerHandle(), 3s, sendName);
+    ASSERT_TRUE(press("Attach it to your message"));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 2; }));
+    EXPECT_EQ(sentText(), "see you at eight");
+    EXPECT_TRUE(composer->text().isEmpty());
+    EXPECT_TRUE(shared.empty());
+}
+
+TEST_F(VoiceNotesTest, ANoteOfAMinuteGetsItsWordsHereAndOneOverItIsShared) {
+    transcribeAs("meet me by the river");
+    record(composerHandle(), 60s, sendName);
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    const QString path = recorded;
+    ASSERT_TRUE(waitFor([this] { return marks.size() == 2; }, 20s));
+    EXPECT_TRUE(marks[0].second);
+    EXPECT_FALSE(marks[1].second);
+    EXPECT_EQ(marks[0].first, marks[1].first);
+    EXPECT_EQ(transcriptWrites(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(shared.empty());
+
+    record(composerHandle(), 61s, sendName);
+    ASSERT_TRUE(waitFor([this] { return !shared.empty(); }));
+    EXPECT_EQ(marks.size(), 2u);
+    EXPECT_EQ(transcriptWrites(), 1);
+}
+
+TEST_F(VoiceNotesTest, AReviewedNoteTakesTheWordsWrittenOrTyped) {
+    transcribeAs("the words heard");
+    record(composerHandle(), 4s, "Review");
+    VoiceNoteSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = root->findChild<VoiceNoteSheet*>()) != nullptr; }));
+    EXPECT_TRUE(sheet->progressText().startsWith("Transcribing audio… 50%")) << sheet->progressText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return sheet->field()->toPlainText() == "the words heard"; }, 20s));
+    EXPECT_TRUE(sheet->progressText().isEmpty());
+    sheet->field()->setPlainText("  the words I fixed ");
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "the words I fixed");
+    EXPECT_TRUE(marks.empty());  // typed words travel as the text: no transcript from here
+
+    record(composerHandle(), 4s, "Review");
+    ASSERT_TRUE(waitFor([&] { return root->findChild<VoiceNoteSheet*>() != nullptr; }));
+    ASSERT_TRUE(press("Discard"));
+    ASSERT_TRUE(confirm("Discard"));
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(recorded); }));
+    settle();
+    EXPECT_EQ(posted().size(), 1);
+}
+
+TEST_F(VoiceNotesTest, AReviewedNoteSentBeforeItsWordsGetsThemLaterAndAMissingFileSendsNothing) {
+    transcribeAs("words that follow");
+    record(composerHandle(), 4s, "Review");
+    ASSERT_TRUE(waitFor([&] { return root->findChild<VoiceNoteSheet*>() != nullptr; }));
+    ASSERT_TRUE(press(sendName));  // while the words are still being written
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "");
+    ASSERT_TRUE(waitFor([this] { return marks.size() == 2; }, 20s));
+    EXPECT_TRUE(marks[0].second);
+    EXPECT_FALSE(marks[1].second);
+    EXPECT_EQ(transcriptWrites(), 1);
+    EXPECT_FALSE(QFile::exists(recorded));
+
+    startTask("voice note", sendRecordingToChat(composerHandle(), folder.filePath("gone.m4a"), "Lunch"));
+    settle();
+    EXPECT_EQ(posted().size(), 1);
+    EXPECT_TRUE(said.isEmpty());
+}
+
+TEST_F(VoiceNotesTest, AVoicemailCarriesItsLabelAndTheReviewedWords) {
+    record(sheetHandle(), 3s, sendName, QStringLiteral("Voicemail"));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "Voicemail");
+
+    record(sheetHandle(), 3s, "Review", QStringLiteral("Voicemail"));
+    VoiceNoteSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = root->findChild<VoiceNoteSheet*>()) != nullptr; }));
+    sheet->field()->setPlainText("call me");
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 2; }));
+    EXPECT_EQ(sentText(), "Voicemail: call me");
+}
+
+TEST_F(VoiceNotesTest, AFailedSendKeepsTheFileAndSaysSo) {
+    service.injectFault("POST", "/api/messages", ServiceFault::answer(403, Json{{"error", "Not friends"}}).times(1));
+    record(composerHandle(), 3s, sendName);
+    ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); }, 20s));
+    EXPECT_TRUE(said.last().startsWith("The voice note was not sent: ")) << said.last().toStdString();
+    EXPECT_TRUE(QFile::exists(recorded));
+    QFile::remove(recorded);
+}
+
+TEST_F(VoiceNotesTest, LeavingThePageWhileRecordingThrowsTheRecordingAway) {
+    const std::shared_ptr<FakeAudioRecorder::Counts> counts = recorders.next.counts;
+    startTask("voice note", recordVoiceNote(page, composerHandle()));
+    ASSERT_TRUE(waitFor([this] { return bar && recorders.last() && recorders.last()->recording(); }));
+    recorded = recorders.last()->path();
+    time.advance(5s);
+    root->pop();
+    ASSERT_TRUE(waitFor([&] { return counts->cancels == 1; }));
+    EXPECT_FALSE(QFile::exists(recorded));
+    settle();
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::testing
