@@ -37,6 +37,7 @@ void addFeatureRoutes(TestService& service) {
     addBroadcastRoutes(service);
     addPostDraftRoutes(service);
     addSessionRelayRoutes(service);
+    addShortLinkRoutes(service);
 }
 
 }  // namespace velto

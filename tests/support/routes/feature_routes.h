@@ -108,5 +108,7 @@ void addBroadcastWriteRoutes(TestService& service);
 void addPostDraftRoutes(TestService& service);
 // The session relay, in memory (routes/relay_routes.cpp, controls in routes/session_relay.h).
 void addSessionRelayRoutes(TestService& service);
+// Short links to sessions (routes/short_link_routes.cpp).
+void addShortLinkRoutes(TestService& service);
 
 }  // namespace velto

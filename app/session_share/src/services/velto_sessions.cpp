@@ -6,6 +6,7 @@
 #include "device/src/trusted_contacts.h"
 #include "profile/src/velto_profile.h"
 #include "session_share/src/services/connect_history.h"
+#include "session_share/src/services/session_invites.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/deferred.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -54,6 +55,7 @@ VeltoSessions::Setup appSetup() {
     setup.hostPin = [] { return VeltoPins::instance().first().value_or(QString()); };
     setup.history = [] { return &ConnectHistory::instance(); };
     setup.lifecycle = &AppLifecycle::instance();
+    setup.invites = &SessionInvites::instance();
     return setup;
 }
 
@@ -81,6 +83,8 @@ void VeltoSessions::install() {
             if (state == AppLifecycleState::resumed && hosting()) current_->reconnectRelay();
         });
     VeltoZavevid::hooks.removedHandlers.push_back(unfriendMet);
+    // Members who meet in the session may become friends while it runs: they get the code then.
+    connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, this, &VeltoSessions::inviteJoiners);
 }
 
 SessionController* VeltoSessions::make() {
@@ -128,6 +132,7 @@ void VeltoSessions::dropEnded() {
 void VeltoSessions::close(SessionController* controller) {
     disconnect(controller, nullptr, this, nullptr);
     if (hooks.forgetAlerts) hooks.forgetAlerts(*controller);
+    if (setup_.invites) setup_.invites->forgetInviting();
     // Disposing says bye on every link and stops the servers in the background; what that
     // still runs holds nothing of the controller, so it can go with the next turn of the loop.
     controller->dispose();
@@ -140,10 +145,17 @@ void VeltoSessions::currentChanged() {
     if (session->role() == SessionRole::member && session->isEnded() &&
         session->endText().startsWith(QLatin1String("The host ended")))
         heldGuestCode_.clear();
+    inviteJoiners();
     const bool now = started();
     if (now && !startedFlag_ && showingCount_ < 1 && hooks.openTab) hooks.openTab();
     startedFlag_ = now;
     emit changed();
+}
+
+void VeltoSessions::inviteJoiners() {
+    if (!setup_.invites || !hosting()) return;
+    if ((current_->hasLanHost() || current_->hasRelayHost()) && !current_->isClosed())
+        setup_.invites->inviteJoiners(*current_);
 }
 
 bool VeltoSessions::isCurrent(const SessionPayload& payload) const {

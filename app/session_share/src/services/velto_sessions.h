@@ -19,6 +19,7 @@ namespace velto {
 
 class AppLifecycle;
 class ConnectHistory;
+class SessionInvites;
 
 class VeltoSessions : public Listenable {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
         std::function<QString()> hostPin;
         std::function<ConnectHistory*()> history;
         AppLifecycle* lifecycle = nullptr;
+        // Sends a hosted session's code to the friends who joined it.
+        SessionInvites* invites = nullptr;
     };
 
     explicit VeltoSessions(Setup setup, QObject* parent = nullptr);
@@ -84,6 +87,7 @@ public:
 private:
     void close(SessionController* controller);
     void currentChanged();
+    void inviteJoiners();
 
     Setup setup_;
     QPointer<SessionController> current_;
