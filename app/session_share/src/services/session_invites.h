@@ -29,11 +29,11 @@ public:
 
     // Where invitations go out; instance() fills it from the chat engine and the account.
     struct Services {
-        std::function<std::optional<DeviceAccount>()> account;
-        std::function<MessageService*()> messages;
-        std::function<QCoro::Task<>()> refreshChats;
+        std::function<std::optional<DeviceAccount>()> account{};
+        std::function<MessageService*()> messages{};
+        std::function<QCoro::Task<>()> refreshChats{};
         // Whether the friends list holds this member as a friend on the service.
-        std::function<bool(qint64 userId)> isFriend;
+        std::function<bool(qint64 userId)> isFriend{};
     };
 
     explicit SessionInvites(Services services, QObject* parent = nullptr);

@@ -47,9 +47,9 @@ public:
 
     // What make() builds a controller from; instance() fills it from the app's services.
     struct Setup {
-        std::function<SessionControllerSetup()> controllerSetup;
-        std::function<QString()> hostPin;
-        std::function<ConnectHistory*()> history;
+        std::function<SessionControllerSetup()> controllerSetup{};
+        std::function<QString()> hostPin{};
+        std::function<ConnectHistory*()> history{};
         AppLifecycle* lifecycle = nullptr;
         // Sends a hosted session's code to the friends who joined it.
         SessionInvites* invites = nullptr;
