@@ -5,10 +5,14 @@
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
 #include "profile/src/velto_profile.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/server_message.h"
 #include "session_share/src/services/connect_history.h"
+#include "session_share/src/services/session_befriend.h"
 #include "session_share/src/services/session_invites.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/owned_task.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QUuid>
@@ -56,6 +60,14 @@ VeltoSessions::Setup appSetup() {
     setup.history = [] { return &ConnectHistory::instance(); };
     setup.lifecycle = &AppLifecycle::instance();
     setup.invites = &SessionInvites::instance();
+    setup.ownUserId = [] {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->userId : qint64(0);
+    };
+    setup.chatName = [](qint64 userId) {
+        VeltoChat& chat = VeltoChat::instance();
+        return chat.nameOf(chat.conversationWith(userId));
+    };
     return setup;
 }
 
@@ -85,6 +97,40 @@ void VeltoSessions::install() {
     VeltoZavevid::hooks.removedHandlers.push_back(unfriendMet);
     // Members who meet in the session may become friends while it runs: they get the code then.
     connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, this, &VeltoSessions::inviteJoiners);
+    SessionZaveviDcan::instance().install();
+    VeltoChat::instance().otherTakers.push_back([this](const ServerMessage& message) { return takeProfileScan(message); });
+}
+
+bool VeltoSessions::takeProfileScan(const ServerMessage& message) {
+    if (!ProfileScanSignal::isSignal(message.body)) return false;
+    if (setup_.ownUserId && message.fromUserId == setup_.ownUserId()) return true;
+    if (const std::optional<QString> code = SessionInvites::codeIn(message.body)) {
+        const qint64 from = message.fromUserId;
+        startOwnedTask(this, QStringLiteral("session join question"),
+                       [this, from, code = *code] { return askToJoin(from, code); });
+        return true;
+    }
+    if (hooks.showBanner) {
+        std::optional<BannerAction> action;
+        if (hooks.openTab) action = BannerAction{QStringLiteral("Start a session"), [] {
+                                                     if (hooks.openTab) hooks.openTab();
+                                                 }};
+        hooks.showBanner(ProfileScanSignal::sentence, action);
+    }
+    return true;
+}
+
+QCoro::Task<> VeltoSessions::askToJoin(qint64 userId, QString code) {
+    if (!hooks.confirm) co_return;
+    const QString name = setup_.chatName ? setup_.chatName(userId) : QString();
+    auto asking = guarded(this, hooks.confirm(Question{
+                                    QStringLiteral("Join their sharing session?"),
+                                    name + QStringLiteral(" scanned your QR code and invites you to their sharing "
+                                                          "session, to see the contacts you have ve vudari."),
+                                    QStringLiteral("Join"),
+                                    QStringLiteral("Not now"),
+                                }));
+    if (co_await asking && hooks.joinFrom) hooks.joinFrom(code);
 }
 
 SessionController* VeltoSessions::make() {

@@ -20,6 +20,7 @@ namespace velto {
 class AppLifecycle;
 class ConnectHistory;
 class SessionInvites;
+struct ServerMessage;
 
 class VeltoSessions : public Listenable {
     Q_OBJECT
@@ -31,6 +32,14 @@ public:
         std::function<void()> run;
     };
 
+    // A yes-or-no question with the QR-code icon.
+    struct Question {
+        QString title;
+        QString words;
+        QString confirmLabel;
+        QString cancelLabel;
+    };
+
     struct Hooks {
         // Switches the home screen to the Connect tab; set while the home screen is up.
         std::function<void()> openTab;
@@ -38,10 +47,12 @@ public:
         std::function<void(const QString& text)> joinFrom;
         // The in-app banner on the root page; false when no page is mounted (nothing shown).
         std::function<bool(const QString& text, std::optional<BannerAction> action)> showBanner;
+        // Asks on the root page; false when no page is mounted.
+        std::function<QCoro::Task<bool>(Question question)> confirm;
         // The session alerts follow a session from its take to its close.
         std::function<void(SessionController& session)> watchAlerts;
         std::function<void(SessionController& session)> forgetAlerts;
-        VELTO_HOOK_FIELDS(openTab, joinFrom, showBanner, watchAlerts, forgetAlerts)
+        VELTO_HOOK_FIELDS(openTab, joinFrom, showBanner, confirm, watchAlerts, forgetAlerts)
     };
     static inline Hooks hooks;
 
@@ -53,6 +64,9 @@ public:
         AppLifecycle* lifecycle = nullptr;
         // Sends a hosted session's code to the friends who joined it.
         SessionInvites* invites = nullptr;
+        std::function<qint64()> ownUserId{};
+        // The chat's name for a member.
+        std::function<QString(qint64 userId)> chatName{};
     };
 
     explicit VeltoSessions(Setup setup, QObject* parent = nullptr);
@@ -61,8 +75,11 @@ public:
     // The member's display name, or "This phone" without one.
     static QString myName();
 
-    // Once: the relay comes back when the app returns to the front.
+    // Once: the relay comes back when the app returns to the front, ended friendships end for
+    // the people met in sessions, and the chat's session lines find their takers.
     void install();
+    // A friend scanned this member's profile code: true when the line was one of those.
+    bool takeProfileScan(const ServerMessage& message);
 
     // A new controller, owned by the holder, not yet current.
     SessionController* make();
@@ -88,6 +105,7 @@ private:
     void close(SessionController* controller);
     void currentChanged();
     void inviteJoiners();
+    QCoro::Task<> askToJoin(qint64 userId, QString code);
 
     Setup setup_;
     QPointer<SessionController> current_;
