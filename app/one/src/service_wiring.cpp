@@ -36,6 +36,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         deviceContactsWiring(),
         createWiring(),
         notesWiring(),
+        sessionsWiring(),
     };
 }
 

@@ -74,6 +74,7 @@ SubsystemWiring cameraWiring();
 SubsystemWiring deviceContactsWiring();
 SubsystemWiring createWiring();
 SubsystemWiring notesWiring();
+SubsystemWiring sessionsWiring();
 // The notes row of the Yourself page, over that store.
 struct YourselfRow;
 class Notes;

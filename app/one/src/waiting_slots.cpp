@@ -32,6 +32,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "notes/src/services/notes.h"
 #include "pin_qr/src/pin_qr_page.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
@@ -75,8 +76,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
 
-        waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
-        waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 
         waiting(VELTO_SLOT(Notes::hooks.pickMember), notes),
@@ -114,7 +113,10 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 
         waiting(VELTO_SLOT(VeltoOne::hooks.befriendByCode), sessionShare),
-        waiting(VELTO_SLOT(VeltoOne::hooks.isSessionCode), sessionShare),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.joinFrom), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), sessionScreens),
     };
 }
 

@@ -58,6 +58,7 @@
 #include "members/src/ui/member_picture.h"
 #include "notifications/src/velto_notifications.h"
 #include "notes/src/services/notes.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "one/src/camera_share.h"
 #include "one/src/settings_page.h"
 #include "one/src/signed_in_layer.h"
@@ -192,6 +193,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoOne);
     VELTO_HOOKS_OF(VeltoProfilePage);
     VELTO_HOOKS_OF(VeltoSecretPings);
+    VELTO_HOOKS_OF(VeltoSessions);
     VELTO_HOOKS_OF(VeltoShareIn);
     VELTO_HOOKS_OF(VeltoSms);
     VELTO_HOOKS_OF(VeltoTextDialog);
