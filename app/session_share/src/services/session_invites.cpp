@@ -31,8 +31,10 @@ QCoro::Task<> SessionInvites::send(qint64 userId, QString code, QString lead) {
     const std::optional<DeviceAccount> account = services_.account ? services_.account() : std::nullopt;
     MessageService* messages = services_.messages ? services_.messages() : nullptr;
     if (!account || account->deviceToken.isEmpty() || !messages) throw std::logic_error(notSignedIn.toStdString());
-    auto sending = messages->send(userId, lead + u'\n' + code, account->deviceToken, std::nullopt,
-                                  clientIdFor(code, userId));
+    // Sealed like any chat line: the code carries the session key, which the service must not read.
+    TextSendOptions options;
+    options.clientId = clientIdFor(code, userId);
+    auto sending = messages->sendText(userId, lead + u'\n' + code, account->deviceToken, options);
     co_await sending;
     noteSent(code, userId);
 }

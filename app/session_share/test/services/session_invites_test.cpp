@@ -19,10 +19,12 @@ using namespace std::chrono_literals;
 using testing_support::InMemorySession;
 using testing_support::waitOnEvents;
 
-// Invitations are posted as they stand: nothing is sealed.
-class PlainKeys : public MessageKeys {
+// Seals visibly: what the service keeps shows whether the body was sealed for its reader.
+class VisibleKeys : public MessageKeys {
 public:
-    QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+    QCoro::Task<QString> lockFor(qint64 userId, QString text) override {
+        co_return QStringLiteral("sealed for %1: ").arg(userId) + text;
+    }
     QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
     QString open(const QString& text, std::optional<qint64>) const override { return text; }
     QString openWithin(const QString& line, std::optional<qint64>) const override { return line; }
@@ -35,7 +37,7 @@ constexpr qint64 hostUser = 11;
 struct InviteDesk {
     TestService service;
     std::unique_ptr<ApiClient> api;
-    PlainKeys keys;
+    VisibleKeys keys;
     std::unique_ptr<MessageService> messages;
     QSet<qint64> friends;
     int refreshes = 0;
@@ -93,7 +95,7 @@ TEST(SessionInvites, OnlyFriendsWhoJoinedGetTheCodeAndOnlyOnce) {
 
     desk.inviteAndWait([&] { return desk.refreshes == 1; });
     const QString invitation = SessionInvites::joinAgainLead + u'\n' + desk.code();
-    EXPECT_EQ(desk.messagesTo(22), QStringList{invitation});
+    EXPECT_EQ(desk.messagesTo(22), QStringList{"sealed for 22: " + invitation});
     for (const qint64 nothing : {qint64(0), hostUser, qint64(30), qint64(24), qint64(25)})
         EXPECT_TRUE(desk.messagesTo(nothing).isEmpty()) << nothing;
     EXPECT_EQ(desk.service.requestsTo("POST", "/api/messages").size(), 1);
@@ -108,7 +110,7 @@ TEST(SessionInvites, OnlyFriendsWhoJoinedGetTheCodeAndOnlyOnce) {
     // The stranger became a friend in the session: the code goes out then.
     desk.friends.insert(30);
     desk.inviteAndWait([&] { return desk.refreshes == 2; });
-    EXPECT_EQ(desk.messagesTo(30), QStringList{invitation});
+    EXPECT_EQ(desk.messagesTo(30), QStringList{"sealed for 30: " + invitation});
 }
 
 TEST(SessionInvites, AFailedSendIsNotRecordedAndGoesOutOnTheNextChange) {
@@ -140,7 +142,7 @@ TEST(SessionInvites, TheSameCodeToTheSamePersonIsKeptOnceByTheService) {
         EXPECT_FALSE(sending->error);
         EXPECT_TRUE(fresh.wasSent(code, 22));
     }
-    EXPECT_EQ(desk.messagesTo(22), QStringList{SessionInvites::defaultLead + u'\n' + code});
+    EXPECT_EQ(desk.messagesTo(22), QStringList{"sealed for 22: " + SessionInvites::defaultLead + u'\n' + code});
 
     SessionInvites signedOut(SessionInvites::Services{.account = [] { return std::optional<DeviceAccount>(); }});
     auto refused = testing_support::watch(signedOut.send(22, code));
