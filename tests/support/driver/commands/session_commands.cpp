@@ -204,6 +204,10 @@ SessionController& newSession(ClientDriver& driver, const Json& args, const QStr
     SessionControllerSetup setup;
     setup.name = json::text(args, "name", QStringLiteral("Member"));
     setup.deviceId = state.device;
+    setup.accountIds = [] {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? SessionAccountIds{account->userId, account->deviceId} : SessionAccountIds{};
+    };
     setup.contactsCache = &state.contacts;
     if (json::member(args, "lanAddress")) {
         const QString address = json::text(args, "lanAddress");
