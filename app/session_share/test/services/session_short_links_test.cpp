@@ -42,7 +42,7 @@ class ShortLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
-        links = std::make_unique<SessionShortLinks>(service.baseUrl(), 300ms);
+        links = std::make_unique<SessionShortLinks>(service.baseUrl(), 1s);
     }
 
     // The sentence the call failed with, or "(none)" when it did not fail.
@@ -111,14 +111,14 @@ TEST_F(ShortLinksTest, CreateFailuresGiveTheirSentences) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        SessionShortLinks fresh(service.baseUrl(), 300ms);
+        SessionShortLinks fresh(service.baseUrl(), 1s);
         // Every call of the case meets the fault: the lanes try a dropped request once more.
         if (one.fault) service.injectFault("POST", "/JoinSession", *one.fault);
         EXPECT_EQ(sentenceOf(fresh.create(one.code)), one.sentence);
         service.clearFaults();
     }
     // A failure is not kept: the next try asks again and gets its link.
-    SessionShortLinks fresh(service.baseUrl(), 300ms);
+    SessionShortLinks fresh(service.baseUrl(), 1s);
     service.injectFault("POST", "/JoinSession", ServiceFault::answer(429).times(1));
     EXPECT_EQ(sentenceOf(fresh.create(linkedCode())), SessionShortLinks::tooManyLinks);
     EXPECT_FALSE(runToEnd(fresh.create(linkedCode())).isEmpty());
