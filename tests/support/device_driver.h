@@ -101,6 +101,7 @@ struct SessionState {
     QStringList tried;  // the routes a guest's dial tried, in order: "lan", "relay"
     QString route;      // the one its link came by
     bool relayHosting = false;
+    QStringList banners{};  // what the session holder showed in the banner, oldest first
 
     static SessionState of(const Json& event);
     // The names of the mutual contacts, each followed by ":" and its holders joined with ",".
@@ -246,6 +247,8 @@ public:
     // are read too); none, and a failure, when none came in time.
     std::optional<SessionState> sessionWhere(const std::function<bool(const SessionState&)>& wanted);
     SessionState sessionLeave();
+    // The sentence of befriending the code's host ("" when the code is the driver's own).
+    QString sessionBefriendHost(const QString& code);
 
 private:
     // Sends "<command> <args>" and answers the event `event` it ends with.

@@ -30,7 +30,7 @@ SessionState SessionState::of(const Json& event) {
     SessionState state{json::text(event, "role"), json::text(event, "phase"), json::text(event, "detail"),
                        json::text(event, "error"), json::flag(event, "ended"), json::text(event, "seat"),
                        json::text(event, "code"), {}, {}, textsOf(event, "tried"), json::text(event, "route"),
-                       json::flag(event, "relayHosting")};
+                       json::flag(event, "relayHosting"), textsOf(event, "banners")};
     for (const Json& one : json::list(event, "participants").value_or(Json::array()))
         state.participants.append(Person{json::text(one, "id"), json::text(one, "name"), json::flag(one, "present")});
     for (const Json& one : json::list(event, "mutual").value_or(Json::array()))
@@ -66,6 +66,10 @@ SessionState DeviceDriver::sessionJoin(const QString& code, const SessionOptions
                return state.phase == QLatin1String("failed") || state.phase == QLatin1String("live");
            })
         .value_or(SessionState{});
+}
+
+QString DeviceDriver::sessionBefriendHost(const QString& code) {
+    return json::text(ask("session_befriend_host", Json{{"code", text(code)}}, "session_befriend_host"), "said");
 }
 
 SessionState DeviceDriver::sessionState() { return SessionState::of(ask("session_state", nullptr, "session_state")); }

@@ -5,15 +5,20 @@ namespace velto {
 namespace {
 
 const QString kBuiltInBaseUrl = QStringLiteral("https://api.velto.one");
+const QString kBuiltInWebUrl = QStringLiteral("https://velto.one");
 
-}  // namespace
-
-QString serviceBaseUrl() {
-    QString url = qEnvironmentVariable("VELTO_SERVICE_URL").trimmed();
-    if (url.isEmpty()) url = kBuiltInBaseUrl;
+QString fromEnvironment(const char* name, const QString& builtIn) {
+    QString url = qEnvironmentVariable(name).trimmed();
+    if (url.isEmpty()) url = builtIn;
     while (url.endsWith('/')) url.chop(1);
     return url;
 }
+
+}  // namespace
+
+QString serviceBaseUrl() { return fromEnvironment("VELTO_SERVICE_URL", kBuiltInBaseUrl); }
+
+QString webBaseUrl() { return fromEnvironment("VELTO_WEB_URL", kBuiltInWebUrl); }
 
 QString serviceHostName(const QString& baseUrl) {
     const QString host = QUrl(baseUrl).host();

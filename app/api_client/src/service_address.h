@@ -10,6 +10,10 @@ namespace velto {
 // Scheme and host (and port), without a trailing slash.
 QString serviceBaseUrl();
 
+// The service's web address, which the short links of sessions live under; VELTO_WEB_URL
+// replaces it. Scheme and host (and port), without a trailing slash.
+QString webBaseUrl();
+
 // The host name that the client's sentences begin with ("api.velto.one").
 QString serviceHostName(const QString& baseUrl);
 

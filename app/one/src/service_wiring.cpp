@@ -38,6 +38,7 @@ std::vector<SubsystemWiring> subsystemWirings() {
         createWiring(),
         notesWiring(),
         sessionScreensWiring(),
+        sessionsWiring(),
     };
 }
 

@@ -76,6 +76,7 @@ SubsystemWiring deviceContactsWiring();
 SubsystemWiring createWiring();
 SubsystemWiring notesWiring();
 SubsystemWiring sessionScreensWiring();
+SubsystemWiring sessionsWiring();
 // The notes row of the Yourself page, over that store.
 struct YourselfRow;
 class Notes;

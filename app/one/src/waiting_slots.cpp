@@ -35,6 +35,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "pin_qr/src/pin_qr_page.h"
 #include "platform/src/haptics.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
@@ -71,8 +72,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
         waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
 
-        waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
-        waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
@@ -108,7 +107,10 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CreateHooks::hooks.publish), create),
 
         waiting(VELTO_SLOT(VeltoOne::hooks.befriendByCode), sessionShare),
-        waiting(VELTO_SLOT(VeltoOne::hooks.isSessionCode), sessionShare),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.joinFrom), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), sessionScreens),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), sessionScreens),
     };
 }
 

@@ -64,6 +64,7 @@
 #include "notes/src/services/notes.h"
 #include "platform/src/haptics.h"
 #include "session_share/src/ui/session_alerts.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "one/src/camera_share.h"
 #include "one/src/settings_page.h"
 #include "one/src/signed_in_layer.h"
@@ -204,6 +205,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoOne);
     VELTO_HOOKS_OF(VeltoProfilePage);
     VELTO_HOOKS_OF(VeltoSecretPings);
+    VELTO_HOOKS_OF(VeltoSessions);
     VELTO_HOOKS_OF(VeltoShareIn);
     VELTO_HOOKS_OF(VeltoSms);
     VELTO_HOOKS_OF(VeltoTextDialog);

@@ -38,6 +38,7 @@ void addFeatureRoutes(TestService& service) {
     addPostDraftRoutes(service);
     addSessionRelayRoutes(service);
     addWelcomeRoutes(service);
+    addShortLinkRoutes(service);
 }
 
 }  // namespace velto

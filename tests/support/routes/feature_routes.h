@@ -110,5 +110,7 @@ void addPostDraftRoutes(TestService& service);
 void addSessionRelayRoutes(TestService& service);
 // New members waiting for a named greeting, and their uploaded greetings (routes/welcome_routes.cpp).
 void addWelcomeRoutes(TestService& service);
+// Short links to sessions (routes/short_link_routes.cpp).
+void addShortLinkRoutes(TestService& service);
 
 }  // namespace velto

@@ -2,13 +2,20 @@
 // session, read its state, leave it. Every change of the session prints one "session" event
 // with the role, phase, detail, code, participants, the mutual contacts with their holders, and
 // the shown poke, the queued-poke notice, the story items and the contacts received; also the
-// routes a guest's dial tried and the one its link came by, and whether a host is on the relay.
+// routes a guest's dial tried and the one its link came by, and whether a host is on the relay,
+// and the banners the session holder showed. Sessions go through the holder, as in the app.
+#include "account/src/services/velto_account.h"
+#include "account/src/services/velto_pins.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "session_share/src/services/session/session_controller.h"
+#include "session_share/src/services/session_befriend.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/services/transport/guest_session.h"
+
+#include "toolkit_core/src/debug_line.h"
 
 #include <QUuid>
 #include <memory>
@@ -25,7 +32,7 @@ struct DialRoutes {
 
 struct DriverSession {
     ContactsCache contacts;
-    std::unique_ptr<SessionController> controller;
+    QStringList banners;
     QString device = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::shared_ptr<DialRoutes> routes = std::make_shared<DialRoutes>();
 };
@@ -63,6 +70,22 @@ DriverSession& driverSession() {
     static DriverSession* session = new DriverSession;
     return *session;
 }
+
+// The holder, installed on first use with its banners kept for the session events.
+VeltoSessions& holder() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        VeltoSessions::hooks.showBanner = [](const QString& text, std::optional<VeltoSessions::BannerAction>) {
+            driverSession().banners.append(text);
+            return true;
+        };
+        VeltoSessions::instance().install();
+    }
+    return VeltoSessions::instance();
+}
+
+SessionController* currentSession() { return holder().current(); }
 
 const char* roleName(const std::optional<SessionRole>& role) {
     if (!role) return "";
@@ -145,6 +168,8 @@ Json stateOf(const SessionController* session) {
         }
     }
     const DialRoutes& routes = *driverSession().routes;
+    Json banners = Json::array();
+    for (const QString& banner : driverSession().banners) banners.push_back(banner.toStdString());
     Json tried = Json::array();
     for (const QString& route : routes.tried) tried.push_back(route.toStdString());
     return Json{{"role", roleName(session->role())},
@@ -164,7 +189,8 @@ Json stateOf(const SessionController* session) {
                 {"queuedNotice", noticeOf(session->queuedNotice())},
                 {"storyRequest", requestOf(session->storyRequest())},
                 {"announcement", announcementOf(session->announcement())},
-                {"receivedContacts", receivedOf(session->receivedContacts())}};
+                {"receivedContacts", receivedOf(session->receivedContacts())},
+                {"banners", banners}};
 }
 
 QCoro::Task<std::optional<QString>> answerAddress(QString address) {
@@ -173,12 +199,15 @@ QCoro::Task<std::optional<QString>> answerAddress(QString address) {
 }
 
 // A new session of the driver, in place of one it may still have.
-SessionController& newSession(ClientDriver& driver, const Json& args) {
+SessionController& newSession(ClientDriver& driver, const Json& args, const QString& code = {}) {
     DriverSession& state = driverSession();
-    if (state.controller) state.controller->dispose();
     SessionControllerSetup setup;
     setup.name = json::text(args, "name", QStringLiteral("Member"));
     setup.deviceId = state.device;
+    setup.accountIds = [] {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? SessionAccountIds{account->userId, account->deviceId} : SessionAccountIds{};
+    };
     setup.contactsCache = &state.contacts;
     if (json::member(args, "lanAddress")) {
         const QString address = json::text(args, "lanAddress");
@@ -190,8 +219,8 @@ SessionController& newSession(ClientDriver& driver, const Json& args) {
     setup.lanConnect = [routes = state.routes](SessionPayload code, std::chrono::milliseconds timeout) {
         return notedLan(routes, std::move(code), timeout);
     };
-    state.controller = std::make_unique<SessionController>(std::move(setup));
-    SessionController* session = state.controller.get();
+    auto* session = new SessionController(std::move(setup));
+    holder().take(session, code);
     session->setShareNames(json::flag(args, "shareNames"));
     session->setRemember(json::flag(args, "remember"));
     QObject::connect(session, &SessionController::changed, &driver,
@@ -207,15 +236,41 @@ QCoro::Task<Json> useVcf(Json args) {
 }
 
 QCoro::Task<Json> leaveSession() {
-    DriverSession& state = driverSession();
-    std::unique_ptr<SessionController> session = std::move(state.controller);
+    QPointer<SessionController> session = currentSession();
     if (session) {
         auto leaving = session->leave();
         co_await leaving;
     }
-    Json last = stateOf(session.get());
-    if (session) session->dispose();
+    Json last = stateOf(session.data());
+    holder().end();
     co_return last;
+}
+
+// A host's code names the member's first public PIN, when signed in.
+QCoro::Task<> hostSession(ClientDriver& driver, Json args) {
+    QPointer<SessionController> session = &newSession(driver, args);
+    if (VeltoAccount::instance().signedIn()) {
+        try {
+            auto refreshing = VeltoPins::instance().refresh();
+            co_await refreshing;
+        } catch (...) {
+            debugLine(QStringLiteral("driver session pins: ") + errorText(std::current_exception()));
+        }
+    }
+    if (!session) co_return;
+    session->setHostPin(VeltoPins::instance().first().value_or(QString()));
+    auto hosting = session->startHosting();
+    co_await hosting;
+}
+
+// {"code"}: the outcome of befriending the code's host.
+QCoro::Task<Json> befriendHost(Json args) {
+    holder();
+    const std::optional<SessionPayload> code = SessionPayload::tryDecode(json::text(args, "code"));
+    if (!code) co_return Json{{"own", false}, {"said", ""}, {"error", "not a session code"}};
+    auto asking = SessionZaveviDcan::instance().befriendHost(*code);
+    const BefriendOutcome outcome = co_await asking;
+    co_return Json{{"own", outcome.own}, {"said", outcome.said.toStdString()}};
 }
 
 }  // namespace
@@ -225,7 +280,7 @@ void addSessionCommands(ClientDriver& driver) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("session_contacts", useVcf(*args));
     });
     driver.addCommand("session_host", [](ClientDriver& self, const QString& arguments) {
-        if (auto args = self.jsonArguments(arguments)) startTask(QStringLiteral("driver"), newSession(self, *args).startHosting());
+        if (auto args = self.jsonArguments(arguments)) startTask(QStringLiteral("driver"), hostSession(self, *args));
     });
     driver.addCommand("session_join", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
@@ -235,15 +290,15 @@ void addSessionCommands(ClientDriver& driver) {
             self.emitError(QStringLiteral("session_join: not a session code"));
             return;
         }
-        startTask(QStringLiteral("driver"), newSession(self, *args).joinSession(*code));
+        startTask(QStringLiteral("driver"), newSession(self, *args, json::text(*args, "code")).joinSession(*code));
     });
     driver.addCommand("session_state", [](ClientDriver& self, const QString&) {
-        self.emitEvent("session_state", stateOf(driverSession().controller.get()));
+        self.emitEvent("session_state", stateOf(currentSession()));
     });
     // {"text", "to": a seat id, or none for everyone}
     driver.addCommand("session_poke", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
-        SessionController* session = driverSession().controller.get();
+        SessionController* session = currentSession();
         if (!args || !session) return;
         std::optional<Participant> to;
         const QString seat = json::text(*args, "to");
@@ -256,12 +311,12 @@ void addSessionCommands(ClientDriver& driver) {
         session->sendMessage(json::text(*args, "text"), to ? &*to : nullptr);
     });
     driver.addCommand("session_take_back", [](ClientDriver&, const QString&) {
-        if (SessionController* session = driverSession().controller.get()) session->dropQueuedMessage();
+        if (SessionController* session = currentSession()) session->dropQueuedMessage();
     });
     // {"number": one of the own contacts' numbers, "to": [seat ids], "prompt"}: the host asks.
     driver.addCommand("session_ask", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
-        SessionController* session = driverSession().controller.get();
+        SessionController* session = currentSession();
         if (!args || !session || !session->code()) return;
         const std::optional<QString> number =
             PhoneNormalizer(session->code()->countryCode).normalize(json::text(*args, "number"));
@@ -276,17 +331,20 @@ void addSessionCommands(ClientDriver& driver) {
     // {"accepted": flag}
     driver.addCommand("session_answer_story", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
-        if (SessionController* session = driverSession().controller.get(); args && session)
+        if (SessionController* session = currentSession(); args && session)
             session->respondToRequest(json::flag(*args, "accepted"));
     });
     // {"name", "number", "to": [seat ids]}
     driver.addCommand("session_share_contact", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
-        if (SessionController* session = driverSession().controller.get(); args && session)
+        if (SessionController* session = currentSession(); args && session)
             session->shareContact(json::text(*args, "name"), json::text(*args, "number"),
                                   participantsAt(*session, *args, "to"));
     });
     driver.addCommand("session_leave", [](ClientDriver& self, const QString&) { self.runTask("session_left", leaveSession()); });
+    driver.addCommand("session_befriend_host", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("session_befriend_host", befriendHost(*args));
+    });
 }
 
 }  // namespace velto

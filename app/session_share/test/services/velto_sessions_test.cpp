@@ -1,0 +1,250 @@
+#include "session_share/src/services/velto_sessions.h"
+
+#include "link_test_support.h"
+#include "services/session/in_memory_session.h"
+#include "tests/support/memory_peer_link.h"
+#include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MemoryPeerLink;
+using testing_support::InMemorySession;
+using testing_support::answerAddress;
+using testing_support::vcfSource;
+using testing_support::watch;
+
+// A holder on the virtual clock with hosts and guests that meet over in-memory links; the
+// holder's hooks record what it asks of the screens.
+struct Desk {
+    VirtualTime time;
+    ScopedRestore<VeltoSessions::Hooks> restore{VeltoSessions::hooks};
+    VeltoSessions holder{VeltoSessions::Setup{
+        .controllerSetup = [this] { return setupFor(QStringLiteral("Hosty")); },
+        .hostPin = [] { return QStringLiteral("@hosty"); },
+        .history = [] { return nullptr; },
+    }};
+    int changes = 0;
+    int tabsOpened = 0;
+    QStringList banners;
+    QStringList alerts;
+    std::vector<std::unique_ptr<SessionController>> outside;  // sessions the holder does not hold
+    std::vector<QPointer<MemoryPeerLink>> hubEnds;
+
+    Desk() {
+        QObject::connect(&holder, &Listenable::changed, [this] { ++changes; });
+        VeltoSessions::hooks.openTab = [this] { ++tabsOpened; };
+        VeltoSessions::hooks.showBanner = [this](const QString& text, std::optional<VeltoSessions::BannerAction>) {
+            banners.append(text);
+            return true;
+        };
+        VeltoSessions::hooks.watchAlerts = [this](SessionController&) { alerts.append(QStringLiteral("watch")); };
+        VeltoSessions::hooks.forgetAlerts = [this](SessionController&) { alerts.append(QStringLiteral("forget")); };
+    }
+
+    ~Desk() {
+        holder.end();
+        settle();
+    }
+
+    SessionControllerSetup setupFor(const QString& name, QPointer<SessionController> host = {}) {
+        SessionControllerSetup setup;
+        setup.name = name;
+        setup.deviceId = name + QStringLiteral("-device");
+        setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        setup.lanAddress = [] { return answerAddress(QStringLiteral("127.0.0.1")); };
+        setup.lanConnect = [this, host](SessionPayload, std::chrono::milliseconds) { return connectTo(host); };
+        setup.contactsFile = vcfSource(InMemorySession::defaultCard);
+        return setup;
+    }
+
+    QCoro::Task<std::unique_ptr<PeerLink>> connectTo(QPointer<SessionController> host) {
+        auto [guestEnd, hubEnd] = MemoryPeerLink::pair();
+        hubEnds.push_back(hubEnd.get());
+        if (host) host->acceptGuest(std::move(hubEnd));
+        co_return std::unique_ptr<PeerLink>(std::move(guestEnd));
+    }
+
+    // A hosting controller the holder made, waiting for guests; not yet current.
+    SessionController* host() {
+        SessionController* controller = holder.make();
+        watch(controller->startHosting());
+        InMemorySession::contactsRead(*controller);
+        settle();
+        return controller;
+    }
+
+    // A guest of that host; not yet held, joining once started.
+    SessionController* guest(const QString& name, SessionController* host) {
+        return new SessionController(setupFor(name, host));
+    }
+
+    void join(SessionController* guest, SessionController* host) {
+        watch(guest->joinSession(*host->code()));
+        InMemorySession::contactsRead(*guest);
+        settle();
+    }
+
+    // A guest the holder does not hold, joined to that host.
+    SessionController& joinOutside(const QString& name, SessionController* host) {
+        outside.emplace_back(guest(name, host));
+        join(outside.back().get(), host);
+        return *outside.back();
+    }
+
+    void settle() {
+        for (int pass = 0; pass < 4; ++pass) {
+            time.advance(0ms);
+            settleEventLoop();
+            Deferred::drain();
+        }
+    }
+};
+
+struct HolderCase {
+    const char* name;
+    std::function<void(Desk&)> run;
+};
+
+TEST(VeltoSessions, TakesEndsAndDropsSessions) {
+    const std::vector<HolderCase> cases = {
+        {"taking the current controller again neither closes it nor notifies",
+         [](Desk& desk) {
+             SessionController* host = desk.host();
+             desk.holder.take(host);
+             const int changes = desk.changes;
+             desk.holder.take(host);
+             desk.settle();
+             EXPECT_EQ(desk.changes, changes);
+             EXPECT_EQ(desk.holder.current(), host);
+             EXPECT_FALSE(host->isClosed());
+             EXPECT_EQ(desk.alerts, QStringList{QStringLiteral("watch")});
+             EXPECT_TRUE(desk.holder.hosting());
+             EXPECT_TRUE(desk.holder.hostingOpen());
+             EXPECT_TRUE(desk.holder.isCurrent(*host->code()));
+             EXPECT_EQ(host->code()->hostPin, QStringLiteral("@hosty"));
+             EXPECT_FALSE(desk.holder.isCurrent(host->code()->copyWith({.token = QStringLiteral("ABCDEFGH")})));
+         }},
+        {"ending with no session clears the held code and notifies",
+         [](Desk& desk) {
+             SessionController* host = desk.host();
+             desk.outside.emplace_back(host);
+             SessionController* guest = desk.guest(QStringLiteral("Ana"), host);
+             desk.holder.take(guest, QStringLiteral("mc1:held"));
+             desk.join(guest, host);
+             desk.holder.dropEnded();
+             EXPECT_EQ(desk.holder.current(), nullptr);
+             EXPECT_EQ(desk.holder.heldGuestCode(), QStringLiteral("mc1:held"));
+             const int changes = desk.changes;
+             desk.holder.end();
+             EXPECT_EQ(desk.changes, changes + 1);
+             EXPECT_TRUE(desk.holder.heldGuestCode().isEmpty());
+             EXPECT_FALSE(desk.holder.started());
+         }},
+        {"a guest session that fails by itself keeps the held code",
+         [](Desk& desk) {
+             SessionController* host = desk.host();
+             desk.outside.emplace_back(host);
+             SessionController* guest = desk.guest(QStringLiteral("Ana"), host);
+             desk.holder.take(guest, QStringLiteral("mc1:held"));
+             desk.join(guest, host);
+             EXPECT_TRUE(desk.holder.guestLive());
+             desk.hubEnds.back()->closeNow();
+             desk.settle();
+             EXPECT_TRUE(guest->isEnded());
+             EXPECT_FALSE(guest->endText().startsWith(QLatin1String("The host ended")));
+             EXPECT_FALSE(desk.holder.guestLive());
+             EXPECT_EQ(desk.holder.heldGuestCode(), QStringLiteral("mc1:held"));
+         }},
+        {"a guest session the host ended clears the held code",
+         [](Desk& desk) {
+             SessionController* host = desk.host();
+             desk.outside.emplace_back(host);
+             SessionController* guest = desk.guest(QStringLiteral("Ana"), host);
+             desk.holder.take(guest, QStringLiteral("mc1:held"));
+             desk.join(guest, host);
+             host->dispose();
+             desk.settle();
+             EXPECT_EQ(guest->endText(), QStringLiteral("The host ended the session."));
+             EXPECT_TRUE(desk.holder.heldGuestCode().isEmpty());
+             EXPECT_EQ(desk.holder.current(), guest);
+         }},
+        {"dropEnded forgets only a guest session",
+         [](Desk& desk) {
+             SessionController* host = desk.host();
+             desk.holder.take(host, QStringLiteral("mc1:ignored"));
+             EXPECT_TRUE(desk.holder.heldGuestCode().isEmpty());
+             desk.holder.dropEnded();
+             EXPECT_EQ(desk.holder.current(), host);
+             SessionController* guest = desk.guest(QStringLiteral("Ana"), host);
+             desk.holder.take(guest, QStringLiteral("mc1:held"));
+             desk.join(guest, host);
+             EXPECT_EQ(desk.holder.current(), guest);
+             desk.holder.dropEnded();
+             EXPECT_EQ(desk.holder.current(), nullptr);
+             EXPECT_EQ(desk.holder.heldGuestCode(), QStringLiteral("mc1:held"));
+         }},
+        {"started opens the Connect tab once per session and not while a Connect page shows",
+         [](Desk& desk) {
+             SessionController* first = desk.host();
+             desk.holder.take(first);
+             EXPECT_FALSE(desk.holder.started());
+             desk.joinOutside(QStringLiteral("Ana"), first);
+             EXPECT_TRUE(desk.holder.started());
+             desk.joinOutside(QStringLiteral("Ben"), first);
+             EXPECT_EQ(desk.tabsOpened, 1);
+             // The session's notices go to the banner.
+             EXPECT_TRUE(desk.banners.contains(QStringLiteral("Ana joined")));
+             EXPECT_TRUE(desk.banners.contains(QStringLiteral("Ben joined")));
+
+             QObject page;
+             desk.holder.screenShowing(&page, true);
+             desk.holder.screenShowing(&page, true);
+             desk.settle();
+             EXPECT_EQ(desk.holder.showingCount(), 1);
+             SessionController* second = desk.host();
+             desk.holder.take(second);
+             desk.joinOutside(QStringLiteral("Cleo"), second);
+             EXPECT_TRUE(desk.holder.started());
+             EXPECT_EQ(desk.tabsOpened, 1);
+
+             desk.holder.screenShowing(&page, false);
+             desk.settle();
+             EXPECT_EQ(desk.holder.showingCount(), 0);
+             SessionController* third = desk.host();
+             desk.holder.take(third);
+             desk.joinOutside(QStringLiteral("Dan"), third);
+             EXPECT_EQ(desk.tabsOpened, 2);
+         }},
+        {"a second take closes the earlier controller and its links say bye",
+         [](Desk& desk) {
+             SessionController* first = desk.host();
+             desk.holder.take(first);
+             SessionController& ana = desk.joinOutside(QStringLiteral("Ana"), first);
+             QPointer<SessionController> watched(first);
+             SessionController* second = desk.host();
+             desk.holder.take(second);
+             desk.settle();
+             EXPECT_EQ(desk.holder.current(), second);
+             EXPECT_TRUE(watched.isNull());
+             EXPECT_EQ(ana.endText(), QStringLiteral("The host ended the session."));
+             EXPECT_EQ(desk.alerts, (QStringList{"watch", "forget", "watch"}));
+         }},
+    };
+    for (const HolderCase& one : cases) {
+        SCOPED_TRACE(one.name);
+        Desk desk;
+        one.run(desk);
+    }
+}
+
+}  // namespace
+}  // namespace velto
