@@ -71,10 +71,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote), chatAddOns),
 
-
-        waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
-        waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
-
         waiting(VELTO_SLOT(PinQrPage::hooks.joinScannedSession), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), sessionShare),
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),

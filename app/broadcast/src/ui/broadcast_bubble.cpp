@@ -15,7 +15,6 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +27,7 @@ namespace velto {
 namespace {
 
 const QString kArea = QStringLiteral("post bubble");
-constexpr int kRadius = 16, kThumb = 56, kSavedIcon = 14;
+constexpr int kRadius = 16, kThumb = 56, kSavedIcon = 14, kLift = 2;
 constexpr double kBorder = 1.5, kSeenOpacity = 0.6, kWidthShare = 0.82;
 
 // "New" on the primary colour, with round ends.
@@ -118,8 +117,9 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
         for (const ViewableMedia& item : viewablesOf(post_, services_.posts)) flow->addWidget(new MediaThumb(item, kThumb, unseen_, thumbs));
         column->addWidget(thumbs);
     }
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(theme.metrics.spacing.s);
+    auto* footerRow = new QWidget(this);
+    auto* footer = new FlowLayout(footerRow, theme.metrics.spacing.s, theme.metrics.spacing.xxs);
+    footer->setContentsMargins(0, 0, 0, 0);
     if (unseen_ && post_.title.isEmpty()) footer->addWidget(newBadge(this));
     const QString words = bubbleWords(post_, unseen_);
     if (!words.isEmpty()) {
@@ -129,10 +129,15 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
         footer->addWidget(when);
     }
     if (post_.saved) {
-        footer->addWidget(new VeltoIcon(QStringLiteral("bookmark"), kSavedIcon, theme.mutedText(), this));
-        QLabel* saved = plainLabel(QStringLiteral("Saved"), this);
+        auto* mark = new QWidget(footerRow);
+        auto* markRow = new QHBoxLayout(mark);
+        markRow->setContentsMargins(0, 0, 0, 0);
+        markRow->setSpacing(theme.metrics.spacing.xxs);
+        markRow->addWidget(new VeltoIcon(QStringLiteral("bookmark"), kSavedIcon, theme.mutedText(), mark));
+        QLabel* saved = plainLabel(QStringLiteral("Saved"), mark);
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(saved);
-        footer->addWidget(saved);
+        markRow->addWidget(saved);
+        footer->addWidget(mark);
     }
     const QString replies = bubbleReplies(post_);
     if (!replies.isEmpty()) {
@@ -140,41 +145,47 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(count);
         footer->addWidget(count);
     }
-    footer->addStretch();
-    column->addLayout(footer);
+    column->addWidget(footerRow);
     if (post_.routeZavevid) column->addWidget(new BroadcastRouteChoice(post_, services_.posts, this));
 
-    if (unseen_) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(6);
-        shadow->setOffset(0, 2);
-        shadow->setColor(FixedRoles::menuShadow);
-        setGraphicsEffect(shadow);
-    }
+    // Room under the card for its raised edge.
+    if (unseen_) column->setContentsMargins(pad, pad, pad, pad + kLift);
     QStringList spoken{post_.title, post_.text, words, replies};
     if (unseen_) spoken.prepend(QStringLiteral("New"));
     spoken.removeAll(QString());
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+    if (parent) {
+        parent->installEventFilter(this);
+        fitTo(parent->width());
+    }
 }
 
-void BroadcastBubble::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (const QWidget* holder = parentWidget()) {
-        const int widest = int(holder->width() * kWidthShare);
-        if (maximumWidth() != widest && widest > 0) setMaximumWidth(widest);
-    }
+bool BroadcastBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) fitTo(parentWidget()->width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void BroadcastBubble::fitTo(int width) {
+    const int widest = int(width * kWidthShare);
+    if (widest > 0 && maximumWidth() != widest) setMaximumWidth(widest);
 }
 
 void BroadcastBubble::paintEvent(QPaintEvent*) {
     const ColorScheme& s = Theme::of(this).scheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect()).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
+    if (unseen_) {
+        box.adjust(0, 0, 0, -kLift);
+        p.setPen(Qt::NoPen);
+        p.setBrush(FixedRoles::menuShadow);
+        p.drawRoundedRect(box.translated(0, kLift), kRadius, kRadius);
+    }
     QColor ground = unseen_ ? s.primaryContainer.value_or(s.primary) : s.surfaceContainerHighest.value_or(s.surface);
     if (!unseen_) ground.setAlphaF(float(kSeenOpacity));
     p.setPen(unseen_ ? QPen(s.primary, kBorder) : (hasFocus() ? QPen(s.primary, 2) : QPen(Qt::NoPen)));
     p.setBrush(ground);
-    const double half = kBorder / 2.0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kRadius, kRadius);
+    p.drawRoundedRect(box, kRadius, kRadius);
 }
 
 void BroadcastBubble::mouseReleaseEvent(QMouseEvent* event) {

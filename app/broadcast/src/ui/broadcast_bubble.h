@@ -28,10 +28,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void open();
+    // At most 82 percent of the width it is listed in.
+    void fitTo(int width);
 
     Broadcast post_;
     QString name_;

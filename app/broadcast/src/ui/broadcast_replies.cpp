@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace velto {
@@ -460,9 +461,7 @@ public:
         fieldColumn->setSpacing(theme.metrics.spacing.xxs);
         field_ = new QPlainTextEdit(this);
         field_->setTabChangesFocus(true);
-        const int line = QFontMetrics(field_->font()).lineSpacing();
-        field_->setMinimumHeight(line + 2 * theme.metrics.spacing.m);
-        field_->setMaximumHeight(6 * line + 2 * theme.metrics.spacing.m);
+        field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         text_->setFormatters({emojiFormatter(), replyLimit()});
         PlainTextBinding::bind(text_, field_);
         field_->installEventFilter(this);
@@ -521,6 +520,10 @@ private:
         counter_->setText(words);
         counter_->setVisible(!words.isEmpty());
         sendGap_->setFixedHeight(words.isEmpty() ? 2 : 24);
+        // One to six lines, growing with the text.
+        const int lines = std::clamp(int(field_->document()->size().height()), 1, 6);
+        const int pad = Theme::of(this).metrics.spacing.m;
+        field_->setFixedHeight(lines * QFontMetrics(field_->font()).lineSpacing() + 2 * pad);
         send_->setEnabled(!text_->text().trimmed().isEmpty() && !sending_);
         send_->show(public__, sending_);
     }
