@@ -386,3 +386,44 @@ TEST_F(PostPageTest, TheBubbleShowsItsWordsAndOpensThePage) {
     QTest::mouseClick(unseen, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page() && page()->post().id == fresh.id; }));
 }
+
+TEST_F(PostPageTest, AFailedLoadShowsItsTextUntilOneSucceedsAndThenKeepsTheReplies) {
+    const Broadcast own = held(post(robinId, 12));
+    replyAs(sam, own.id, "first", true);
+    service.injectFault("GET", replyPath(own.id), ServiceFault::answer(500).times(1));
+    open(own);
+    ASSERT_TRUE(waitUntil([&] { return page()->replies()->error().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return probe->shows(*page()->replies()->error()); }));
+    EXPECT_FALSE(probe->shows("Loading replies…"));
+    page()->replies()->load();
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 1; }));
+    service.injectFault("GET", replyPath(own.id), ServiceFault::answer(500).times(1));
+    const int loads = int(service.requestsTo("GET", replyPath(own.id)).size());
+    page()->replies()->load();
+    ASSERT_TRUE(waitUntil([&] { return int(service.requestsTo("GET", replyPath(own.id)).size()) > loads; }));
+    QTest::qWait(50);
+    EXPECT_EQ(rows().size(), 1) << "the replies of the last success stay";
+}
+
+TEST_F(PostPageTest, DeleteClosesThePageAndAFriendIsNamedByTheirLabel) {
+    open(held(post(robinId, 13)));
+    const int depth = window->nav->depth();
+    probe->click("Delete");
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton* button : window->window.findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == "Delete" && !page()->isAncestorOf(button)) confirm = button;
+        return confirm != nullptr;
+    }));
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == depth - 1; }));
+
+    BroadcastPerson person;
+    person.userId = sam;
+    person.name = "Someone else";
+    EXPECT_EQ(broadcastPersonName(person, *friends), friends->labelOf(sam));
+    person.userId = 424242;
+    EXPECT_EQ(broadcastPersonName(person, *friends), "Someone else");
+    person.name.reset();
+    EXPECT_EQ(broadcastPersonName(person, *friends), friends->labelOf(424242));
+}
