@@ -427,3 +427,16 @@ TEST_F(PostPageTest, DeleteClosesThePageAndAFriendIsNamedByTheirLabel) {
     person.name.reset();
     EXPECT_EQ(broadcastPersonName(person, *friends), friends->labelOf(424242));
 }
+
+TEST_F(PostPageTest, EditShowsTheServicesNewCopy) {
+    const qint64 id = post(robinId, 14);
+    open(held(id));
+    const int depth = window->nav->depth();
+    probe->click("Edit");
+    ASSERT_TRUE(waitUntil([&] { return window->nav->depth() == depth + 1; }));
+    (*broadcast_book::find(service, id))["title"] = "Changed on the way";
+    finish(posts->refresh());
+    window->nav->pop();
+    EXPECT_TRUE(waitUntil([&] { return page() && page()->post().title == "Changed on the way"; }));
+    EXPECT_TRUE(waitUntil([&] { return probe->shows("Changed on the way"); }));
+}
