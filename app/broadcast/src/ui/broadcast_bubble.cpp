@@ -27,7 +27,7 @@ namespace velto {
 namespace {
 
 const QString kArea = QStringLiteral("post bubble");
-constexpr int kRadius = 16, kThumb = 56, kSavedIcon = 14, kLift = 2;
+constexpr int kRadius = 16, kThumb = 56, kSavedIcon = 14, kLift = 2, kTextLines = 3;
 constexpr double kBorder = 1.5, kSeenOpacity = 0.6, kWidthShare = 0.82;
 
 // "New" on the primary colour, with round ends.
@@ -99,12 +99,8 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
         column->addLayout(head);
     }
     if (!post_.text.isEmpty()) {
-        QLabel* text = plainLabel(QString(), this);
-        text->setWordWrap(true);
+        QLabel* text = clampedLabel(post_.text, kTextLines, this);
         theme.text.bodyMedium.withWeight(unseen_ ? 700 : 400).withColour(ink).applyTo(text);
-        const int lines = 3;
-        text->setMaximumHeight(lines * text->fontMetrics().lineSpacing());
-        text->setText(post_.text);
         text->setObjectName(QStringLiteral("bubbleText"));
         column->addWidget(text);
     }

@@ -46,7 +46,7 @@ namespace velto {
 namespace {
 
 const QString kArea = QStringLiteral("post replies");
-constexpr int kPictureRadius = 20, kSendSize = 52, kChoiceBorder = 2;
+constexpr int kPictureRadius = 20, kSendSize = 52, kChoiceBorder = 2, kFieldRadius = 24;
 constexpr double kViewersHeight = 0.6;
 
 void clear(QLayout* layout) {
@@ -462,6 +462,13 @@ public:
         field_ = new QPlainTextEdit(this);
         field_->setTabChangesFocus(true);
         field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Filled, with round ends.
+        field_->setFrameShape(QFrame::NoFrame);
+        field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: %1px; padding: %2px %3px; background: %4; }")
+                                  .arg(kFieldRadius)
+                                  .arg(theme.metrics.spacing.xs)
+                                  .arg(theme.metrics.spacing.m)
+                                  .arg(theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface).name()));
         text_->setFormatters({emojiFormatter(), replyLimit()});
         PlainTextBinding::bind(text_, field_);
         field_->installEventFilter(this);

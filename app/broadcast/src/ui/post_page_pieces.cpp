@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace velto {
 
@@ -53,7 +54,50 @@ private:
     QString icon_;
 };
 
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(QString text, int lines, QWidget* parent) : QLabel(parent), whole_(std::move(text)), lines_(lines) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setText(whole_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const QString cut = clamp(width());
+        if (cut != text()) setText(cut);
+    }
+
+private:
+    QString clamp(int width) const {
+        if (width <= 0) return whole_;
+        QTextLayout layout(whole_, font());
+        layout.beginLayout();
+        int used = 0, start = 0;
+        QStringList kept;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            start = line.textStart();
+            if (++used == lines_) {
+                const bool more = layout.createLine().isValid();
+                layout.endLayout();
+                const QString rest = whole_.mid(start);
+                if (!more) return whole_;
+                return whole_.left(start) + fontMetrics().elidedText(rest.simplified() + QStringLiteral(" …"), Qt::ElideRight, width);
+            }
+        }
+        layout.endLayout();
+        return whole_;
+    }
+
+    QString whole_;
+    int lines_;
+};
+
 }  // namespace
+
+QLabel* clampedLabel(const QString& text, int lines, QWidget* parent) { return new ClampedLabel(text, lines, parent); }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);

@@ -14,6 +14,8 @@ namespace velto {
 
 // Member-written text is never read as rich text.
 QLabel* plainLabel(const QString& text, QWidget* parent);
+// A plain-text label cut to at most `lines` lines of its width, the last one ending in "…".
+QLabel* clampedLabel(const QString& text, int lines, QWidget* parent);
 // A flat button in the primary colour (or `ink`) with its icon before the label.
 QPushButton* postTextButton(const QString& label, const QString& icon, QWidget* parent,
                             std::optional<QColor> ink = std::nullopt);
