@@ -5,6 +5,7 @@
 #include "broadcast/src/ui/broadcast_bubble.h"
 #include "broadcast/src/ui/broadcast_replies.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
+#include "broadcast/src/ui/member_broadcasts_card.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_owner_menu.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
@@ -17,6 +18,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_folds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -305,6 +307,13 @@ QWidget* ownerMenuPage(QWidget* host) {
     {"post-viewers-sheet", postsPage, gallery::windowHeight,
      [](QWidget* page) { opening(showBroadcastViewers(page, ownPost())); }},
     {"post-bubbles", bubblesPage, gallery::windowHeight},
+    {"member-posts-card", [](QWidget* host) -> QWidget* {
+         auto* page = new PageFrame("Mia", host);
+         VeltoFolds::instance().set(MemberBroadcastsCard::kFoldKey, true);
+         page->bodyLayout()->addWidget(new MemberBroadcastsCard(7, page->body()));
+         page->bodyLayout()->addStretch();
+         return page;
+     }, gallery::windowHeight},
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
     {"palette-card", paletteCardPage, gallery::windowHeight},
