@@ -10,7 +10,6 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
-#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
@@ -198,12 +197,12 @@ void BroadcastBubble::keyPressEvent(QKeyEvent* event) {
 }
 
 void BroadcastBubble::open() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
-        Broadcasts& posts = services_.posts;
-        auto opening = guarded(this, BroadcastViewPage::open(this, post_, name_, services_));
-        co_await opening;
-        startTask(kArea, posts.refresh());
-    });
+    // Lists redraw their bubbles while the page is open: the refresh does not wait on this one.
+    const auto refreshAfter = [](QCoro::Task<> page, Broadcasts* posts) -> QCoro::Task<> {
+        co_await std::move(page);
+        startTask(kArea, posts->refresh());
+    };
+    startTask(kArea, refreshAfter(BroadcastViewPage::open(this, post_, name_, services_), &services_.posts));
 }
 
 }  // namespace velto
