@@ -440,3 +440,30 @@ TEST_F(PostPageTest, EditShowsTheServicesNewCopy) {
     EXPECT_TRUE(waitUntil([&] { return page() && page()->post().title == "Changed on the way"; }));
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Changed on the way"); }));
 }
+
+TEST_F(PostPageTest, ShareHandsOverThePictureInViewWithTheTextAndThePlace) {
+    QStringList shared;
+    QList<QByteArray> bytes;
+    ShareSheet::hooks.backend = [&](std::vector<SharedFile> files, QString text) -> QCoro::Task<> {
+        for (const SharedFile& file : files) {
+            shared.append(QFileInfo(file.path).fileName() + " " + file.mime.value_or(QString()));
+            QFile read(file.path);
+            if (read.open(QIODevice::ReadOnly)) bytes.append(read.readAll());
+        }
+        shared.append(text);
+        co_return;
+    };
+    const qint64 id = post(sam, 15, Json{{"text", " Three views "}, {"latitude", 1.5}, {"longitude", 2.5}});
+    broadcast_book::setMedia(service, id,
+                             {{"first", "image/png"}, {"second", "image/png"}, {"third", "image/png"}}, service.baseUrl());
+    open(held(id));
+    ASSERT_EQ(page()->pager()->count(), 3);
+    QTest::keyClick(page(), Qt::Key_Right);
+    QTest::keyClick(page(), Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return page()->mediaPage() == 2; }));
+    probe->click("Share");
+    ASSERT_TRUE(waitUntil([&] { return shared.size() == 2; })) << NotificationBar::lastLoggedText().toStdString();
+    EXPECT_EQ(shared.first(), QStringLiteral("broadcast_%1_2.png image/png").arg(id));
+    EXPECT_EQ(bytes, QList<QByteArray>{"third"});
+    EXPECT_EQ(shared.last(), "Three views\n\nPinned place\n" + mapsUrlOf(1.5, 2.5).toString());
+}
