@@ -1,6 +1,11 @@
 // The posts' pages: the post composer in its ways of opening and with its questions; the
-// reactions row, the pass-on choices, the palette card and the own post's menu.
+// reactions row, the pass-on choices, the palette card and the own post's menu; the post page,
+// its reply and viewers sheets, and the post bubbles.
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_bubble.h"
+#include "broadcast/src/ui/broadcast_replies.h"
+#include "broadcast/src/ui/broadcast_view_page.h"
+#include "broadcast/src/ui/member_broadcasts_card.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_owner_menu.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
@@ -10,8 +15,10 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_folds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -145,6 +152,36 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A friend's post with three pictures.
+Broadcast picturesPost() {
+    Broadcast post = friendsPost({{"like", 2}, {"lol", 1}}, {"like"});
+    post.text = "Stalls from the bridge to the church.";
+    for (int i = 0; i < 3; ++i) post.items.append({"image", "image/png", 0, QStringLiteral("http://127.0.0.1:9/%1.png").arg(i)});
+    return post;
+}
+
+QWidget* postPage(QWidget* host, Broadcast post) { return new BroadcastViewPage(std::move(post), "Mia", PostPageServices::app(), host); }
+
+// An unseen post and a seen one that has ended, with its replies.
+QWidget* bubblesPage(QWidget* host) {
+    auto* page = new PageFrame("Mia", host);
+    Broadcast fresh = friendsPost({}, {});
+    fresh.text = "Anyone up for the lake tomorrow? Bring a towel, the water is still cold but the sun is out.";
+    fresh.createdAt = Timestamp::fromMicros(Clock::nowUtc().micros() - 20LL * 60 * 1000000);
+    fresh.routeZavevid.reset();
+    Broadcast seen = picturesPost();
+    seen.id = 53;
+    seen.viewed = true;
+    seen.ended = true;
+    seen.saved = true;
+    seen.replyCount = 2;
+    seen.createdAt = Timestamp::fromMicros(Clock::nowUtc().micros() - 30LL * 3600 * 1000000);
+    page->bodyLayout()->addWidget(new BroadcastBubble(fresh, "Mia", page->body()));
+    page->bodyLayout()->addWidget(new BroadcastBubble(seen, "Mia", page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 // The row in its two looks, each with and without reactions; the look over media on a dark
 // picture, as the scroll feed shows it.
 QWidget* reactionsPage(QWidget* host) {
@@ -252,6 +289,31 @@ QWidget* ownerMenuPage(QWidget* host) {
          chooseIn("Lasts", "1 week");
          leaveComposer();
      }},
+    {"post-page-pictures", [](QWidget* host) -> QWidget* { return postPage(host, picturesPost()); }, gallery::windowHeight},
+    {"post-page-video", [](QWidget* host) -> QWidget* { return postPage(host, ownPost()); }, gallery::windowHeight},
+    {"post-page-palette", [](QWidget* host) -> QWidget* {
+         Broadcast post = friendsPost({}, {});
+         post.palette = ContactPalette{.id = "", .name = "Autumn walk", .colours = {{"Leaf", ContactColour::blueGrey()}}};
+         return postPage(host, post);
+     }, gallery::windowHeight},
+    {"post-page-place", [](QWidget* host) -> QWidget* {
+         Broadcast post = friendsPost({{"heart", 3}}, {"heart"});
+         post.text = "Coffee and cake, come along.";
+         post.place = cafe;
+         return postPage(host, post);
+     }, gallery::windowHeight},
+    {"post-reply-sheet", postsPage, gallery::windowHeight,
+     [](QWidget* page) { opening(showBroadcastReply(page, friendsPost({}, {}), "Mia")); }},
+    {"post-viewers-sheet", postsPage, gallery::windowHeight,
+     [](QWidget* page) { opening(showBroadcastViewers(page, ownPost())); }},
+    {"post-bubbles", bubblesPage, gallery::windowHeight},
+    {"member-posts-card", [](QWidget* host) -> QWidget* {
+         auto* page = new PageFrame("Mia", host);
+         VeltoFolds::instance().set(MemberBroadcastsCard::kFoldKey, true);
+         page->bodyLayout()->addWidget(new MemberBroadcastsCard(7, page->body()));
+         page->bodyLayout()->addStretch();
+         return page;
+     }, gallery::windowHeight},
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
     {"palette-card", paletteCardPage, gallery::windowHeight},

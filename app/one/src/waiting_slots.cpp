@@ -1,45 +1,35 @@
 #include "one/src/waiting_slots.h"
 
-#include "account/src/services/mutual_locations.h"
-#include "broadcast/src/map/live_location_sheet.h"
-#include "broadcast/src/map/zavevid_map_tab.h"
 #include "account/src/services/social_provider.h"
-#include "chat_advanced/src/addons/attach_choice.h"
-#include "chat_advanced/src/addons/attach_flow.h"
-#include "chat_advanced/src/addons/velto_share_in.h"
+#include "account/src/ui/friend_recovery_page.h"
 #include "api_client/src/api_client.h"
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
+#include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
-#include "create/src/ui/create_hooks.h"
-#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_services/src/media/chat_media_store.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "create/src/ui/create_hooks.h"
 #include "device/src/contacts_cache.h"
-#include "device_contacts/src/velto_device_contacts.h"
 #include "device/src/trusted_contacts.h"
 #include "media/src/media_player.h"
-#include "media/src/ui/open_file_dialog.h"
-#include "media/src/ui/save_file_to_device.h"
-#include "one/src/camera_share.h"
-#include "one/src/velto_one.h"
-#include "security/src/ui/approve_device_page.h"
-#include "transcriber/src/minute_transcriber.h"
-#include "zavevid/src/velto_zavevid.h"
-#include "account/src/ui/friend_recovery_page.h"
-#include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/chat_picker/line_copies.h"
-#include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "chat_services/src/media/chat_media_store.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/media_viewer_page.h"
-#include "members/src/ui/member_picture.h"
+#include "media/src/ui/open_file_dialog.h"
+#include "media/src/ui/save_file_to_device.h"
 #include "notifications/src/velto_notifications.h"
+#include "one/src/camera_share.h"
+#include "one/src/velto_one.h"
 #include "pin_qr/src/pin_qr_page.h"
 #include "platform/src/haptics.h"
-#include "session_share/src/services/velto_sessions.h"
 #include "profile/src/ui/member_page_hooks.h"
-#include "profile/src/ui/member_profile_page.h"
+#include "security/src/ui/approve_device_page.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "transcriber/src/minute_transcriber.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
-#include "zavevid/src/ui/location_share_tile.h"
+#include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
 
@@ -57,9 +47,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
-
-
-
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
@@ -67,10 +54,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
-
-
-        waiting(VELTO_SLOT(MemberPicture::hooks.postsCard), posts),
-        waiting(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), posts),
 
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 

@@ -1,13 +1,16 @@
 // The posts' slots: member pictures take their post ring and badge from the posts service and
 // redraw when it changes; the palette editor's sharing, the camera's Feed choice and files shared
-// into the app open the post composer.
+// into the app open the post composer; member pages show the posts card, which a member
+// picture's posts badge opens, and refresh the posts.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/member_broadcasts_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
+#include "profile/src/ui/member_profile_page.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {
@@ -22,6 +25,12 @@ HookSlot ringRow(wiring::SlotRef<Slot> ref) {
                     [slot] { return wiring::holds(*slot); }};
 }
 
+// attach fills the three slots of the posts card at once; each row names one of them.
+void attachPostsCard() {
+    static const bool attached = (MemberBroadcastsCard::attach(), true);
+    (void)attached;
+}
+
 }  // namespace
 
 SubsystemWiring broadcastWiring() {
@@ -33,6 +42,10 @@ SubsystemWiring broadcastWiring() {
             ringRow(VELTO_SLOT(MemberPicture::hooks.ringWhen)),
             ringRow(VELTO_SLOT(MemberPicture::hooks.badgeWhen)),
             ringRow(VELTO_SLOT(MemberPicture::hooks.posts)),
+            wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.cards), attachPostsCard),
+            wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), attachPostsCard),
+            HookSlot{QStringLiteral("MemberPicture::hooks.postsCard"), &MemberPicture::hooks.postsCard, false, attachPostsCard,
+                     [] { return wiring::holds(MemberPicture::hooks.postsCard); }},
             HookSlot{QStringLiteral("VeltoDeviceContacts::hooks.onSharePalette"), &paletteSlot, false,
                      [] { attachPaletteSharing(); }, [&paletteSlot] { return wiring::holds(paletteSlot); }},
             set(VELTO_SLOT(CameraShare::hooks.composePost),

@@ -58,6 +58,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"replay_5", 0xe05b}, {"forward_5", 0xe058}, {"volume_off", 0xe04f}, {"volume_up", 0xe050},
         {"fullscreen", 0xe5d0}, {"closed_caption", 0xe01c}, {"closed_caption_disabled", 0xf1dc},
         {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4},
+        {"bookmark", 0xe866}, {"bookmark_border", 0xe867}, {"perm_media", 0xe8a7},
         // Bars, dialogs, sheets, menus and quick actions.
         {"more_vert", 0xe5d4}, {"help_outline", 0xe8fd}, {"search", 0xe8b6}, {"timer", 0xe425},
         {"all_inclusive", 0xeb3d}, {"videocam", 0xe04b}, {"phone", 0xe0cd}, {"call", 0xe0b0},
