@@ -8,6 +8,7 @@
 #include "relay_test_support.h"
 
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -282,6 +283,8 @@ TEST(RelayChannel, SendsGoInOrderAndLeaveSkipsThoseNotStarted) {
     EXPECT_EQ(session_relay::calls(relay.service, QStringLiteral("leave")), 0);
     relay.advance(200ms);
     EXPECT_EQ(session_relay::calls(relay.service, QStringLiteral("leave")), 1);
+    // The service learns in its own time that the held send's connection went with the channel.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return relay.service.heldCalls() == 0; }, 5000));
     relay.service.answerDelayed();
     relay.advance(300ms);
     EXPECT_TRUE(closing->done);
