@@ -147,9 +147,14 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
     }
     // The conversations are immutable values, so the worker may encode them while the UI goes on.
     auto work = [path = path_, head = std::move(head), conversations, known]() {
-        std::vector<QByteArray> texts;
-        texts.reserve(conversations.size());
-        for (size_t i = 0; i < conversations.size(); ++i) texts.push_back(known[i] ? *known[i] : encode(conversations[i]));
+        std::vector<QByteArray> texts(conversations.size());
+        std::vector<size_t> unknown;
+        for (size_t i = 0; i < conversations.size(); ++i) {
+            if (known[i]) texts[i] = *known[i];
+            else unknown.push_back(i);
+        }
+        // The changed ones are encoded in parallel: a first save of a large store is nearly all that.
+        QtConcurrent::blockingMap(unknown, [&](size_t i) { texts[i] = encode(conversations[i]); });
         writeFile(path, storeText(head, texts));
         return texts;
     };
