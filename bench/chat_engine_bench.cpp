@@ -1,7 +1,9 @@
-// Measures the chat engine's store with 100,000 lines in 200 conversations: a full save (every
-// conversation encoded again), a save after one changed conversation, the load of the first
-// start, and the longest stall of the UI loop while a full save runs. Targets: load and save
-// under 1 s, no stall above 16 ms. Then a backlog of 1,000 sealed messages in one poll answer,
+// Measures the chat engine's store with 1,000,000 lines in 2,000 conversations: a full save
+// (every conversation encoded again), a save after one changed conversation, the load of the
+// first start, and the longest stall of the UI loop while a save or the load runs, against a bare
+// JSON parse and a bare write of the same file's bytes in the same run. Targets: load and save
+// within 2 s, no stall above 16 ms, and the save after one new line costing in proportion to
+// that one conversation, not to the store. Then a backlog of 1,000 sealed messages in one poll answer,
 // from the answer until every line is applied, against the pure cost of opening them in the
 // same run; target: under 2.5 times that cost.
 #include "loop_stall.h"
@@ -15,17 +17,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace velto;
 
 namespace {
 
-constexpr int chats = 200;
+constexpr int chats = 2000;
 constexpr int linesPerChat = 500;
 
 QTemporaryDir& folder() {
@@ -74,6 +81,20 @@ std::unique_ptr<VeltoChat> filledEngine() {
 }
 
 double longestStallMs = 0;
+double longestLoadStallMs = 0;
+// Each subject's runs in milliseconds, by benchmark, for the figures printed at the end.
+std::map<std::string, std::vector<double>> runsMs;
+
+double medianMs(const std::string& name) {
+    std::vector<double> runs = runsMs[name];
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0 : runs[runs.size() / 2];
+}
+
+void keepRun(benchmark::State& state, const char* name, double seconds) {
+    runsMs[name].push_back(seconds * 1000);
+    state.SetIterationTime(seconds);
+}
 double backlogSeconds = 0;
 double openingSeconds = 0;
 
@@ -89,7 +110,7 @@ void saveAll(benchmark::State& state) {
         state.PauseTiming();
         auto chat = filledEngine();  // nothing encoded yet
         state.ResumeTiming();
-        state.SetIterationTime(timedSave(*chat));
+        keepRun(state, "saveAll", timedSave(*chat));
     }
 }
 BENCHMARK(saveAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -100,7 +121,7 @@ void saveOneChanged(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         chat->addLine(Conversation::keyFor(1000), lineOf(0, linesPerChat + round++));
-        state.SetIterationTime(timedSave(*chat));
+        keepRun(state, "saveOneChanged", timedSave(*chat));
     }
 }
 BENCHMARK(saveOneChanged)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -112,14 +133,46 @@ void load(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto chat = engine();
-        QElapsedTimer took;
-        took.start();
-        waitForTask(chat->start());  // the first start reads the store; no token, so no sync
-        state.SetIterationTime(took.nsecsElapsed() / 1e9);
+        // The first start reads the store; no token, so no sync.
+        const LoopTiming timing = timedOnTheLoop([&] { waitForTask(chat->start()); });
+        longestLoadStallMs = std::max(longestLoadStallMs, timing.longestStallMs);
+        keepRun(state, "load", timing.seconds);
         if (chat->conversations().size() != chats) state.SkipWithError("the store did not read back");
     }
 }
 BENCHMARK(load)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The floors: the stored file's bytes parsed as one JSON value, and written to a file of their own.
+QByteArray storedBytes() {
+    QFile file(storePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void bareParse(benchmark::State& state) {
+    const QByteArray bytes = storedBytes();
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        std::optional<Json> parsed = json::parse(bytes);
+        keepRun(state, "bareParse", took.nsecsElapsed() / 1e9);
+        if (!parsed) state.SkipWithError("the store is not JSON");
+    }
+}
+BENCHMARK(bareParse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void bareWrite(benchmark::State& state) {
+    const QByteArray bytes = storedBytes();
+    const QString path = QDir(folder().path()).filePath(QStringLiteral("bare.json"));
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        const bool written = json::writeFileAtomically(path, bytes);
+        keepRun(state, "bareWrite", took.nsecsElapsed() / 1e9);
+        if (!written) state.SkipWithError("the bytes were not written");
+    }
+}
+BENCHMARK(bareWrite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // This device's keys: every body is opened as the device keys open a sealed text.
 class OpeningKeys final : public MessageKeys {
@@ -223,7 +276,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nlongest UI loop stall during a save: %.1f ms (target <= 16 ms)\n", longestStallMs);
+    const auto ms = [](const char* name) { return medianMs(name); };
+    const auto ratio = [](double value, double floor) { return floor > 0 ? value / floor : 0.0; };
+    std::printf("\n%d lines in %d conversations, %.1f MB stored\n", chats * linesPerChat, chats, storedBytes().size() / 1e6);
+    std::printf("save: %.0f ms, bare write %.0f ms; save / goal 2000 ms = %.2f, save / bare write = %.2f\n", ms("saveAll"),
+                ms("bareWrite"), ms("saveAll") / 2000, ratio(ms("saveAll"), ms("bareWrite")));
+    std::printf("load: %.0f ms, bare parse %.0f ms; load / goal 2000 ms = %.2f, load / bare parse = %.2f\n", ms("load"),
+                ms("bareParse"), ms("load") / 2000, ratio(ms("load"), ms("bareParse")));
+    std::printf("save after one new line: %.1f ms; / full save = %.3f (one conversation of %d = %.4f)\n", ms("saveOneChanged"),
+                ratio(ms("saveOneChanged"), ms("saveAll")), chats, 1.0 / chats);
+    std::printf("longest UI loop stall during a save: %.1f ms, during the load: %.1f ms (target <= 16 ms)\n", longestStallMs,
+                longestLoadStallMs);
     if (openingSeconds > 0) {
         std::printf("backlog of 1,000 sealed messages: %.0f ms, opening them alone %.0f ms: %.2f times (target < 2.5)\n",
                     backlogSeconds * 1000, openingSeconds * 1000, backlogSeconds / openingSeconds);

@@ -1,9 +1,9 @@
-// Measures the line list of one chat of 50,000 lines (texts with replies and reactions,
+// Measures the line list of one chat of 500,000 lines (texts with replies and reactions,
 // pictures, albums and request lines) against the floor of a plain Qt list of as many one-line
 // text rows, built and driven the same way in the same run: opening it to its first painted
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
 // appending a received line while it shows the newest one (goal: under 2 ms), the memory the
-// open list adds (goal: under 60 MB) and a jump to its first line (goal: under 150 ms). Each
+// open list adds (goal: under 100 MB) and a jump to its first line (goal: under 150 ms). Each
 // figure is printed beside the floor and as ratios. Typing into its search is measured at
 // 10,000 and 50,000 lines against a bare arrangement of the visible rows in the same run: the
 // slowest key, from the key to the rows drawn, within one frame (16 ms) of it.
@@ -29,7 +29,7 @@ using namespace velto;
 
 namespace {
 
-constexpr int lineCount = 50'000;
+constexpr int lineCount = 500'000;
 constexpr int scrollFrames = 300;
 constexpr int appends = 50;
 constexpr QSize window(1000, 720);
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
         report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
         report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
-        report("memory added", lines.memoryMb, floorRows.memoryMb, 60, "MB");
+        report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f\n", lines.jumpMs, lines.jumpMs / 150);
         for (const SearchFigures& search : searches) {
             std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms (goal: at most 16)\n",

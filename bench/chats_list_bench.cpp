@@ -1,7 +1,8 @@
-// The Chat place with 1,000 chats of one line each, 50 of them pinned, 200 circles and 1,000
+// The Chat place with 10,000 chats of one line each, 50 of them pinned, 200 circles and 1,000
 // friends without a chat: building the page to its first painted frame, one typed search
-// filtering the list, and the rebuild after one arriving line, against painting 1,000 plain rows
-// of a list view in the same run (the goal: within a frame of them); and the New chat sheet of
+// filtering the list, and the rebuild after one arriving line, against painting 10,000 plain rows
+// of a list view in the same run (goals: the first frame within 100 ms, the search within 16 ms,
+// the arriving line within 2 ms); and the New chat sheet of
 // 2,000 friends against a bare list of them. The engine is the app's, signed out, filled in
 // memory. Run by hand: `build/bench/chats_list_bench`.
 #include "chat_simple/src/engine/velto_chat.h"
@@ -24,7 +25,7 @@ using namespace velto;
 
 namespace {
 
-constexpr int kChats = 1000;
+constexpr int kChats = 10000;
 constexpr int kPins = 50;
 constexpr int kCircles = 200;
 constexpr int kFriends = 1000;
@@ -189,6 +190,10 @@ int main(int argc, char** argv) {
                 "%.1f ms; one arriving line to its frame: %.1f ms; %d plain rows: %.1f ms\n",
                 kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
                 plainRowsSeconds * 1000);
+    std::printf("first frame / goal 100 ms = %.2f, typed search / goal 16 ms = %.2f, arriving line / goal 2 ms = %.2f, "
+                "first frame / plain rows = %.2f\n",
+                firstFrameSeconds * 10, searchSeconds * 1000 / 16, arrivingLineSeconds * 500,
+                plainRowsSeconds > 0 ? firstFrameSeconds / plainRowsSeconds : 0.0);
     std::printf("the New chat sheet of %d friends to its first frame: %.1f ms; a bare list of them: %.1f ms\n", kSheetFriends,
                 sheetSeconds * 1000, bareSheetSeconds * 1000);
     return 0;

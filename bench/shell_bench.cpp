@@ -1,8 +1,9 @@
 // Measures the app shell against an empty Qt window started the same way in the same run:
 // the time from the process start to the first painted frame of the root screen (goal: under
-// 300 ms), and the idle memory of the signed-in home over a stored chat history of 100,000
-// lines (goal: under 150 MB). Each figure is printed as a ratio to its goal, and beside the
-// empty window's figure, which is the floor. Run by hand under a display:
+// 300 ms, and within 1.3 times the empty window's), and the idle memory of the signed-in home
+// over a stored chat history of 100,000 lines (goal: under 150 MB, and within 2 times the empty
+// window's). Each figure is printed as a ratio to its goal, and beside the empty window's
+// figure, which is the floor. Run by hand under a display:
 // `xvfb-run -a build/bench/shell_bench`.
 //
 // The program is its own subject: started with one of the child flags it opens that window in
@@ -37,6 +38,8 @@ namespace {
 
 constexpr double frameGoalMs = 300;
 constexpr double memoryGoalMb = 150;
+constexpr double frameGoalOverEmpty = 1.3;
+constexpr double memoryGoalOverEmpty = 2;
 constexpr int chats = 200;
 constexpr int linesPerChat = 500;
 constexpr int idleMs = 1500;
@@ -237,5 +240,7 @@ int main(int argc, char** argv) {
                 "empty window / goal = %.2f, home / empty window = %.2f\n",
                 homeMemory, emptyMemory, memoryGoalMb, homeMemory / memoryGoalMb, emptyMemory / memoryGoalMb,
                 homeMemory / emptyMemory);
+    std::printf("root screen / empty window = %.2f (goal %.1f); home / empty window = %.2f (goal %.1f)\n", root / empty,
+                frameGoalOverEmpty, homeMemory / emptyMemory, memoryGoalOverEmpty);
     return 0;
 }

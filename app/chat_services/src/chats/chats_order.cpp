@@ -1,5 +1,7 @@
 #include "chat_services/src/chats/chats_order.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace velto {
@@ -56,11 +58,16 @@ ChatsList buildChatsList(const ChatsListInput& input) {
     ChatsList list;
     const QString query = chatsQuery(input.search);
 
-    // The chats that pass the search and the unread filter, in the engine's order.
-    for (const Conversation& conversation : input.listed) {
-        if (!query.isEmpty() && !input.nameOf(conversation).toLower().contains(query)) continue;
-        if (input.unreadOnly && conversation.unseen() <= 0) continue;
-        list.conversations.push_back(conversation);
+    // The chats that pass the search and the unread filter, in the engine's order; without
+    // either, all of them, sharing the engine's list rather than copying each chat.
+    if (query.isEmpty() && !input.unreadOnly) {
+        list.conversations = input.listed;
+    } else {
+        for (const Conversation& conversation : input.listed) {
+            if (!query.isEmpty() && !input.nameOf(conversation).toLower().contains(query)) continue;
+            if (input.unreadOnly && conversation.unseen() <= 0) continue;
+            list.conversations.push_back(conversation);
+        }
     }
     const QList<Conversation>& kept = list.conversations;
     const bool yourselfFirst = !kept.isEmpty() && kept.first().isSelf();
@@ -68,18 +75,23 @@ ChatsList buildChatsList(const ChatsListInput& input) {
     // Yourself first when it leads, then the pins in their stored order, then the rest.
     std::vector<int> ordered;
     if (yourselfFirst) ordered.push_back(0);
-    QSet<int> pinned;
-    for (const QString& key : input.pins) {
-        if (key == QLatin1String("self")) continue;
+    // Each pin's place in the stored order, its first one when a key is stored twice.
+    QHash<QString, int> pinPlaces;
+    for (int p = 0; p < input.pins.size(); ++p)
+        if (input.pins[p] != QLatin1String("self")) pinPlaces.insert(input.pins[p], std::min(pinPlaces.value(input.pins[p], p), p));
+    std::vector<std::pair<int, int>> pins;  // (the pin's place, the chat's index)
+    std::vector<bool> pinned(size_t(kept.size()), false);
+    if (!pinPlaces.isEmpty())
         for (int i = 0; i < kept.size(); ++i)
-            if (kept[i].key() == key && !pinned.contains(i)) {
-                pinned.insert(i);
-                ordered.push_back(i);
+            if (const auto place = pinPlaces.constFind(kept[i].key()); place != pinPlaces.cend()) {
+                pins.emplace_back(*place, i);
+                pinned[size_t(i)] = true;
             }
-    }
+    std::stable_sort(pins.begin(), pins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& pin : pins) ordered.push_back(pin.second);
     const size_t head = ordered.size();
     for (int i = yourselfFirst ? 1 : 0; i < kept.size(); ++i)
-        if (!pinned.contains(i)) ordered.push_back(i);
+        if (!pinned[size_t(i)]) ordered.push_back(i);
 
     // Circles slot in by their last event, never above Yourself or a pin; a circle as new as a
     // chat comes first.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
 #include <atomic>
+#include <filesystem>
 #include <numeric>
 #include <stdexcept>
 
@@ -13,21 +14,19 @@ namespace velto {
 
 namespace {
 
-QByteArray storeText(const Json& head, const std::vector<QByteArray>& conversations) {
-    QByteArray text = json::dump(head);
-    text.chop(1);  // the head's closing brace: "conversations" is always the last key
-    qsizetype size = text.size() + 20;
-    for (const QByteArray& one : conversations) size += one.size() + 1;
-    text.reserve(size);
-    text += text.size() > 1 ? QByteArrayLiteral(",\"conversations\":[") : QByteArrayLiteral("\"conversations\":[");
+// Writes the store's text: the head (its closing brace left for after "conversations", always
+// the last key), then the conversations' texts one by one, never all joined in memory.
+bool writeStoreText(QFile& file, const Json& head, const std::vector<QByteArray>& conversations) {
+    QByteArray start = json::dump(head);
+    start.chop(1);
+    start += start.size() > 1 ? QByteArrayLiteral(",\"conversations\":[") : QByteArrayLiteral("\"conversations\":[");
+    if (file.write(start) != start.size()) return false;
     for (size_t i = 0; i < conversations.size(); ++i) {
-        if (i > 0) text += ',';
-        text += conversations[i];
+        if (i > 0 && !file.putChar(',')) return false;
+        if (file.write(conversations[i]) != conversations[i].size()) return false;
     }
-    text += "]}";
-    return text;
+    return file.write("]}", 2) == 2 && file.flush();
 }
-
 
 // The byte range just after the JSON value that starts at `at` (after white space), or -1
 // when the text breaks off. Only brackets and strings are followed; the parser checks the rest.
@@ -150,7 +149,7 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
         std::vector<QByteArray> texts;
         texts.reserve(conversations.size());
         for (size_t i = 0; i < conversations.size(); ++i) texts.push_back(known[i] ? *known[i] : encode(conversations[i]));
-        writeFile(path, storeText(head, texts));
+        writeFile(path, head, texts);
         return texts;
     };
     const std::weak_ptr<const int> alive = life_;
@@ -161,12 +160,25 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
     }
 }
 
-void ChatStore::writeFile(const QString& path, const QByteArray& text) {
-    if (json::writeFileAtomically(path, text)) return;
+void ChatStore::writeFile(const QString& path, const Json& head, const std::vector<QByteArray>& conversations) {
+    // Through a temporary file and a rename, which replaces the old file in one step.
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeStoreText(file, head, conversations)) {
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+        if (!error) return;
+        debugLine(QStringLiteral("chat store: cannot rename %1: %2").arg(temporary, QString::fromStdString(error.message())));
+    } else {
+        debugLine(QStringLiteral("chat store: cannot write %1: %2").arg(temporary, file.errorString()));
+    }
+    file.close();
+    QFile::remove(temporary);
     // Without a usable temporary file or rename, a direct write still keeps the changes.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    QFile direct(path);
+    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeStoreText(direct, head, conversations)) {
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, direct.errorString()).toStdString());
     }
 }
 

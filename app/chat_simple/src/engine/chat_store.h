@@ -47,7 +47,7 @@ public:
     // The stored text of one conversation, cut to its last lines when it is long.
     static QByteArray encode(const Conversation& conversation);
     // Runs on the worker.
-    static void writeFile(const QString& path, const QByteArray& text);
+    static void writeFile(const QString& path, const Json& head, const std::vector<QByteArray>& conversations);
     static std::optional<Read> readFile(const QString& path);
 
 private:

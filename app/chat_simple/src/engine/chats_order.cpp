@@ -16,14 +16,21 @@ const QList<Conversation>& ChatsOrder::of(const std::vector<Conversation>& all) 
     }
     if (same) return order_;
     seen_.clear();
-    QList<Conversation> order;
-    for (const Conversation& conversation : all) {
+    seen_.reserve(all.size());
+    // The listed ones are sorted as places in `all` with their times, so that the conversations
+    // themselves are copied once, into the order; a tie keeps the order of `all`.
+    std::vector<std::pair<Timestamp, size_t>> listed;
+    listed.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Conversation& conversation = all[i];
         seen_.push_back(conversation.identity());
         if (conversation.isSelf() || conversation.isHere()) continue;
-        if (!conversation.lines().empty() || conversation.groupId() > 0) order.append(conversation);
+        if (!conversation.lines().empty() || conversation.groupId() > 0) listed.emplace_back(latestAt(conversation), i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Conversation& a, const Conversation& b) { return latestAt(a) > latestAt(b); });
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Conversation> order;
+    order.reserve(qsizetype(listed.size()));
+    for (const auto& [at, index] : listed) order.append(all[index]);
     order_ = std::move(order);
     return order_;
 }

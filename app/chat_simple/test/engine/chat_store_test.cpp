@@ -180,3 +180,49 @@ TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     EXPECT_FALSE(broken->conversation("u5"));
     EXPECT_TRUE(lines.contains("chat kept: "));
 }
+
+// A store as the app wrote it before its conversations were written in pieces: every line and
+// mark loads, and the next save keeps the form, with the untouched chat's text as it was.
+TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
+    const QByteArray before =
+        R"({"version":2,"me":7,"cursor":0,"dedupes":false,"pinnedBy":{},"edited":[],"removedHere":[],"viewedOnce":[],)"
+        R"("conversations":[{"key":"u5","name":"","userId":5,"lines":[{"id":"s1","text":"text of s1",)"
+        R"("at":"2024-01-01T00:01:00.000Z","fromMe":true,"serverId":1,"readAt":"2024-01-01T00:01:30.000Z",)"
+        R"("deliveredAt":"2024-01-01T00:01:02.000Z","reactions":[{"userId":5,"emoji":"👍","times":2}]},)"
+        R"({"id":"r2","text":"text of r2","at":"2024-01-01T00:02:00.000Z","fromMe":false,"serverId":2,)"
+        R"("replyTo":{"fromMe":true,"text":"text of s1","serverId":1,"lineId":"s1"},"readAt":"2024-01-01T00:02:05.000Z"},)"
+        R"({"id":"r3","text":"text of r3","at":"2024-01-01T00:03:00.000Z","fromMe":false,"serverId":3,)"
+        R"("attachment":{"kind":"image","name":"photo.jpg","mime":"","bytes":0}}]},)"
+        R"({"key":"u6","name":"","userId":6,"lines":[{"id":"r4","text":"text of r4","at":"2024-01-01T00:04:00.000Z",)"
+        R"("fromMe":false,"serverId":4}]}]})";
+    ChatLine mine = lineOf("s1", 60, 1, true);
+    mine.deliveredAt = mine.at.plusSeconds(2);
+    mine.readAt = mine.at.plusSeconds(30);
+    mine.reactions = {{5, QStringLiteral("👍"), 2}};
+    ChatLine theirs = lineOf("r2", 120, 2);
+    theirs.readAt = theirs.at.plusSeconds(5);
+    theirs.replyTo = ChatReply::of(mine);
+    ChatAttachment picture;
+    picture.kind = QStringLiteral("image");
+    picture.name = QStringLiteral("photo.jpg");
+    ChatLine unseen = lineOf("r3", 180, 3);
+    unseen.attachment = picture;
+
+    writeStore(before);
+    auto chat = restoredEngine();
+    ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
+    const std::vector<ChatLine> expected{mine, theirs, unseen};
+    EXPECT_EQ(chat->conversation("u5")->lines().toVector(), expected);
+    EXPECT_EQ(chat->conversation("u5")->unseen(), 1);
+    EXPECT_EQ(chat->conversation("u6")->lines().toVector(), std::vector<ChatLine>{lineOf("r4", 240, 4)});
+
+    chat->addLine("u6", lineOf("r5", 300, 5));
+    waitForTask(chat->keepNow());
+    const QByteArray after = storeText();
+    const qsizetype u6 = before.indexOf(R"(,{"key":"u6")");
+    EXPECT_TRUE(after.startsWith(before.left(u6 + 1))) << after.constData();
+    const std::optional<Json> parsed = json::parse(after);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(after, json::dump(*parsed));
+    EXPECT_EQ((*parsed)["conversations"][1]["lines"].size(), 2u);
+}

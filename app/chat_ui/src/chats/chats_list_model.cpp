@@ -24,6 +24,7 @@ void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<
         // The rows take their places one step at a time and the view may read them in between, so
         // the rows that stay first point into the new chats and those that go point nowhere.
         QHash<QString, const ChatsRow*> staying;
+        staying.reserve(qsizetype(next.size()));
         for (const ChatsRow& row : next) staying.insert(row.identity, &row);
         for (ChatsRow& row : rows_) {
             if (const ChatsRow* found = staying.value(row.identity)) row = *found;
