@@ -1,13 +1,15 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 
+#include "broadcast/src/ui/post_page_pieces.h"
+
 #include "device_contacts/src/contact_palettes.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_link_button.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/velto_link_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,48 +21,7 @@ namespace velto {
 
 namespace {
 
-constexpr int kRadius = 16, kButtonHeight = 40, kRadiusButton = 20;
-
-// A button on the secondary container's colour: the card's main action.
-class TonalButton : public QPushButton {
-public:
-    TonalButton(const QString& label, const QString& icon, QWidget* parent) : QPushButton(label, parent), icon_(icon) {
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::of(parent).text.labelLarge.fontFor(parent));
-        setMinimumHeight(kButtonHeight);
-        setAccessibleName(label);
-    }
-    QSize sizeHint() const override {
-        const Theme& theme = Theme::of(this);
-        const int side = theme.metrics.spacing.l;
-        return {2 * side + side + theme.metrics.spacing.xs + fontMetrics().horizontalAdvance(text()), kButtonHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const Theme& theme = Theme::of(this);
-        const ColorScheme& s = theme.scheme;
-        const QColor ground = s.secondaryContainer.value_or(s.secondary);
-        const QColor ink = s.secondaryContainer ? s.onSecondaryContainer.value_or(s.onSurface) : s.onSecondary;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(s.primary, 2) : Qt::NoPen);
-        p.setBrush(isDown() ? ground.darker(110) : ground);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadiusButton, kRadiusButton);
-        const int side = theme.metrics.spacing.l, gap = theme.metrics.spacing.xs;
-        const int textWidth = fontMetrics().horizontalAdvance(text());
-        const int start = std::max(0, (width() - side - gap - textWidth) / 2);
-        VeltoIcons::paint(p, QRectF(start, (height() - side) / 2.0, side, side), icon_, ink);
-        p.setPen(ink);
-        p.setFont(font());
-        p.drawText(QRect(start + side + gap, 0, width() - start - side - gap, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - start - side - gap));
-    }
-
-private:
-    QString icon_;
-};
-
+constexpr int kRadius = 16, kButtonHeight = 40;
 
 }  // namespace
 
@@ -92,7 +53,7 @@ BroadcastPaletteCard::BroadcastPaletteCard(ContactPalette palette, ContactPalett
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(theme.metrics.spacing.xs);
-    auto* keep = new TonalButton(QStringLiteral("Use this palette"), QStringLiteral("done"), this);
+    auto* keep = postTonalButton(QStringLiteral("Use this palette"), QStringLiteral("done"), this);
     connect(keep, &QPushButton::clicked, this, [this] { use(); });
     actions->addWidget(keep, 1);
     auto* copier = veltoLinkButton(QStringLiteral("Copy"), this, QStringLiteral("content_copy"));

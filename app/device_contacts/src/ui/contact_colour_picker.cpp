@@ -2,9 +2,9 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_link_button.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
 
 #include <QButtonGroup>

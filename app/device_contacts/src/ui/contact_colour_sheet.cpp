@@ -11,10 +11,10 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_link_button.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>

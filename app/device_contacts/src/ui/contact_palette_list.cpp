@@ -8,11 +8,11 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_link_button.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
