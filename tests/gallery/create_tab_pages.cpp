@@ -14,6 +14,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 
 #include <QDir>

@@ -72,7 +72,8 @@ QColor highestSurface(const Theme& theme) { return theme.scheme.surfaceContainer
 
 QWidget* boxWith(QWidget* inside, PlainThumb* box) {
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(4, 4, 4, 4);
+    const int inset = Theme::of(box).metrics.spacing.xs;
+    layout->setContentsMargins(inset, inset, inset, inset);
     layout->addWidget(inside, 0, Qt::AlignCenter);
     return box;
 }
@@ -82,8 +83,8 @@ QWidget* subtitleColumn(const QString& first, const CreateCloudState& state, QWi
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins({});
-    layout->setSpacing(2);
     const Theme& theme = Theme::of(parent);
+    layout->setSpacing(theme.metrics.spacing.xxs);
     auto* line = new QLabel(first, column);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(line);
     layout->addWidget(line);
@@ -98,11 +99,12 @@ QWidget* subtitleColumn(const QString& first, const CreateCloudState& state, QWi
 VeltoCreatePage::VeltoCreatePage(QList<QWidget*> actions, CreateDrafts& drafts, CreateCloud& cloud, VeltoFolds& folds,
                                  QWidget* parent)
     : PageFrame({}, parent), drafts_(drafts), cloud_(cloud), folds_(folds) {
+    const Spacing& spacing = Theme::of(this).metrics.spacing;
     std::vector<QWidget*> barActions(actions.begin(), actions.end());
     setTitleBar(new VeltoAppBar({.title = QStringLiteral("Create"), .actions = barActions}, this));
     column_ = bodyLayout();
-    column_->setContentsMargins(12, 12, 12, 12);
-    column_->setSpacing(8);
+    column_->setContentsMargins(spacing.m, spacing.m, spacing.m, spacing.m);
+    column_->setSpacing(spacing.s);
     column_->addWidget(startCard());
     rebuildDrafts();
     column_->addStretch(1);
@@ -124,13 +126,14 @@ void VeltoCreatePage::say(const QString& text) {
 
 QWidget* VeltoCreatePage::startCard() {
     const Theme& theme = Theme::of(this);
+    const Spacing& spacing = theme.metrics.spacing;
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins({});
     layout->setSpacing(0);
 
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(spacing.s);
     head->addWidget(new VeltoIcon(sparkle(), 24, theme.scheme.primary, content));
     auto* title = new QLabel(QStringLiteral("Make a post"), content);
     theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(title);
@@ -138,14 +141,14 @@ QWidget* VeltoCreatePage::startCard() {
     head->addWidget(new VeltoLabelPill(QStringLiteral("Experimental"), theme.scheme.tertiary.value_or(theme.scheme.secondary),
                                        std::nullopt, std::nullopt, content));
     layout->addLayout(head);
-    layout->addSpacing(4);
+    layout->addSpacing(spacing.xs);
     layout->addWidget(smallText(
         QStringLiteral("Clips, text screens, music, a voice-over, captions, stickers and links. Saved as you go."),
         theme.scheme.onSurface, content));
-    layout->addSpacing(12);
+    layout->addSpacing(spacing.m);
 
     auto* ways = new QWidget(content);
-    auto* flow = new FlowLayout(ways, 8, 8);
+    auto* flow = new FlowLayout(ways, spacing.s, spacing.s);
     flow->setContentsMargins({});
     const auto addWay = [&](const QString& label, const QString& icon, const QString& action) {
         auto* button = new VeltoButton(VeltoButton::Kind::outlined, label, icon, ways);
@@ -156,12 +159,12 @@ QWidget* VeltoCreatePage::startCard() {
     if (CreateHooks::hooks.camera) addWay(QStringLiteral("Camera"), QStringLiteral("photo_camera"), QStringLiteral("camera"));
     addWay(QStringLiteral("Text screen"), QStringLiteral("text_fields"), QStringLiteral("text"));
     layout->addWidget(ways);
-    layout->addSpacing(12);
+    layout->addSpacing(spacing.m);
     layout->addWidget(smallText(
         QStringLiteral("Here a post is made as pictures: music, voice-overs, video cuts and filters need the phone app."),
         theme.scheme.error, content));
 
-    auto* card = new VeltoCard(content, QMargins(16, 16, 16, 16), QMargins(), this);
+    auto* card = new VeltoCard(content, QMargins(spacing.l, spacing.l, spacing.l, spacing.l), QMargins(), this);
     card->setAccessibleName(QStringLiteral("Make a post"));
     return card;
 }
@@ -228,12 +231,12 @@ void VeltoCreatePage::rebuildDrafts() {
         auto* empty = new QLabel(drafts_.loaded() ? QStringLiteral("Nothing yet. What you make is kept here.") : QStringLiteral("Reading…"), body);
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
-        empty->setContentsMargins(16, 16, 16, 16);
+        empty->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
         theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty);
         list->addWidget(empty);
     }
     if (cloud_.heard()) {
-        list->addSpacing(8);
+        list->addSpacing(theme.metrics.spacing.s);
         auto* space = smallText(spaceLine(count), theme.mutedText(), body);
         space->setAccessibleName(space->text());
         list->addWidget(space);
@@ -273,7 +276,8 @@ QWidget* VeltoCreatePage::plainThumb(const CreateDraftInfo& entry, QWidget* pare
         font.setPixelSize(9);
         words->setFont(font);
         QPalette colours = words->palette();
-        colours.setColor(QPalette::WindowText, Qt::white);
+        // The words in a text screen's own ink, as the cover of the post shows them.
+        colours.setColor(QPalette::WindowText, QColor::fromRgba(CreateClip().textColour));
         words->setPalette(colours);
         words->setFixedWidth(thumbSize - 8);
         return boxWith(words, box);
@@ -294,7 +298,7 @@ QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* paren
     auto* trailing = new QWidget(parent);
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins({});
-    trailingRow->setSpacing(4);
+    trailingRow->setSpacing(theme.metrics.spacing.xs);
     if (entry.published) trailingRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, trailing));
     trailingRow->addWidget(new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"),
                                          [this, entry] { run(QStringLiteral("create tab menu"), [this, entry] { return menu(entry); }); },
