@@ -1,16 +1,23 @@
-// The Create tab on real local drafts, signed out of the account: the start card's ways in,
-// starting a draft and leaving it empty, the drafts card's texts and tiles, and the draft menu.
+// The Create tab on real local drafts: signed out, the start card's ways in, starting a draft
+// and leaving it empty, the drafts card's texts and tiles, and the draft menu; signed in to the
+// local test service, the account's draft space and what deleting says.
 #include "create/src/ui/create_tab_page.h"
 
+#include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
+#include "api_client/src/device_id.h"
+#include "app/account/test/account_test_support.h"
 #include "api_client/src/shared_http.h"
 #include "create/src/create_cloud.h"
+#include "create/src/create_json.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_studio_page.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "studio_sheet_fixture.h"
+#include "test_service.h"
+#include "wait_on_events.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -27,11 +34,14 @@
 using namespace velto;
 using namespace velto::testing_support;
 using namespace std::chrono_literals;
+using testing_support::waitOnEvents;
 
 namespace {
 
 struct CreateTab : StudioSheet {
-    CreateTab() {
+    explicit CreateTab(QString serviceUrl = QStringLiteral("http://127.0.0.1:9"))
+        : account(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), serviceUrl, 5s)),
+          cloud(*drafts, account, prefs, lifecycle, std::make_unique<ApiClient>(SharedHttp::client(), serviceUrl, 5s)) {
         folds.set(VeltoCreatePage::foldKey, true);
         waitForTask(drafts->load());
     }
@@ -100,9 +110,9 @@ struct CreateTab : StudioSheet {
     QTemporaryDir home;
     Preferences prefs{home.filePath("preferences.json")};
     MemorySecureStore secure;
-    VeltoAccount account{prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), 5s)};
+    VeltoAccount account;
     AppLifecycle lifecycle;
-    CreateCloud cloud{*drafts, account, prefs, lifecycle, std::make_unique<ApiClient>(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), 5s)};
+    CreateCloud cloud;
     VeltoFolds folds{prefs};
     VeltoCreatePage* page = nullptr;
 };
@@ -195,6 +205,54 @@ TEST_F(CreateTab, ATapOpensTheDraftInTheStudio) {
     QTest::mouseClick(tiles().value(0), Qt::LeftButton);
     ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 10s));
     EXPECT_EQ(qobject_cast<CreateStudioPage*>(nav->current()->widget())->project().name, "Trip");
+}
+
+// The service starts before the account that talks to it.
+struct Service {
+    Service() {
+        DeviceId::forgetForTest();
+        started = service.start();
+    }
+    TestService service;
+    bool started = false;
+};
+
+struct SignedInTab : Service, CreateTab {
+    SignedInTab() : CreateTab(service.baseUrl()) {}
+    ~SignedInTab() override {
+        closePages();
+        waitOnEvents([&] { return cloud.idle() && SharedHttp::client().busy() == 0; }, 20s);
+        ApiClient::accountId = 0;
+    }
+    // The member's id, or 0.
+    qint64 signUp() {
+        if (!started || !finish(account.load())->done) return 0;
+        auto made = finish(account.signUp("maker@example.com", "Maker", "pw-maker", "", "maker"));
+        return made->value ? (*made->value).userId : 0;
+    }
+};
+
+TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysTheAccountCopyGoes) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    saved("Trip", 1);
+    // What the engine kept from the last list it heard: one draft only in the account.
+    const QDateTime hourAgo = createJson::now().addSecs(-3600);
+    KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept),
+                    Json{{"remote", Json::array({Json{{"id", 200}, {"name", "Elsewhere"}, {"version", 1},
+                                                      {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                                                      {"size", 2048}}})},
+                         {"limit", 5}, {"keepDays", 90}, {"used", 0}, {"limitBytes", 1073741824}});
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.heard(); }, 20s));
+    ASSERT_EQ(tileNames(), QStringList({"Trip", "Elsewhere"}));
+    EXPECT_TRUE(tiles()[1]->accessibleDescription().startsWith("changed 1 h · 2"));
+    EXPECT_EQ(subtitle(), "2 drafts");
+    EXPECT_TRUE(cardTexts().contains(
+        "Your account: 2 of 5 drafts, 0 MB of 1 GB used. Drafts are kept there 90 days after their last change."));
+
+    ASSERT_TRUE(choose(0, "Delete"));
+    EXPECT_TRUE(probe.shows("Its clips, sounds and words go with it, here and in your account."));
 }
 
 }  // namespace
