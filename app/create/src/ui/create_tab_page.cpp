@@ -78,15 +78,28 @@ QWidget* boxWith(QWidget* inside, PlainThumb* box) {
     return box;
 }
 
-// The column of a tile's subtitle: its first line and the account line under it.
-QWidget* subtitleColumn(const QString& first, const CreateCloudState& state, QWidget* parent) {
+// A tile's texts: the name in bold on one line (with "Posted" after it once posted), the first
+// subtitle line and the account line under them. The row's own title stays empty: a long name
+// is cut here rather than widening the page.
+QWidget* tileTexts(const QString& name, bool posted, const QString& first, const CreateCloudState& state, QWidget* parent) {
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins({});
     const Theme& theme = Theme::of(parent);
     layout->setSpacing(theme.metrics.spacing.xxs);
-    auto* line = new QLabel(first, column);
-    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(line);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(theme.metrics.spacing.xs);
+    auto* title = new ElidedText(name, 1, column);
+    QFont bold = theme.text.bodyLarge.fontFor(column);
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setColour(theme.scheme.onSurface);
+    titleRow->addWidget(title, 1);
+    if (posted) titleRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, column));
+    layout->addLayout(titleRow);
+    auto* line = new ElidedText(first, 1, column);
+    line->setFont(theme.text.bodyMedium.fontFor(column));
+    line->setColour(theme.mutedText());
     layout->addWidget(line);
     auto* account = new CreateCloudLine(state, column);
     account->setVisible(account->showsState());
@@ -275,10 +288,8 @@ QWidget* VeltoCreatePage::plainThumb(const CreateDraftInfo& entry, QWidget* pare
         QFont font = words->font();
         font.setPixelSize(9);
         words->setFont(font);
-        QPalette colours = words->palette();
         // The words in a text screen's own ink, as the cover of the post shows them.
-        colours.setColor(QPalette::WindowText, QColor::fromRgba(CreateClip().textColour));
-        words->setPalette(colours);
+        words->setColour(QColor::fromRgba(CreateClip().textColour));
         words->setFixedWidth(thumbSize - 8);
         return boxWith(words, box);
     }
@@ -286,7 +297,6 @@ QWidget* VeltoCreatePage::plainThumb(const CreateDraftInfo& entry, QWidget* pare
 }
 
 QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
     QString first;
     if (entry.clips > 0) {
         first = createTime(entry.seconds) + QStringLiteral(" · ") + QString::number(entry.clips) +
@@ -295,21 +305,15 @@ QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* paren
     first += QStringLiteral("changed ") + velto_when::shortAgo(Timestamp::fromDateTime(entry.changed));
     const CreateCloudState state = cloud_.stateOf(entry);
 
-    auto* trailing = new QWidget(parent);
-    auto* trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins({});
-    trailingRow->setSpacing(theme.metrics.spacing.xs);
-    if (entry.published) trailingRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, trailing));
-    trailingRow->addWidget(new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"),
-                                         [this, entry] { run(QStringLiteral("create tab menu"), [this, entry] { return menu(entry); }); },
-                                         trailing));
+    auto* more = new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"),
+                               [this, entry] { run(QStringLiteral("create tab menu"), [this, entry] { return menu(entry); }); }, parent);
 
     auto* tile = new ListRow({.leading = plainThumb(entry, parent),
-                              .title = entry.name,
-                              .subtitleWidget = subtitleColumn(first, state, parent),
-                              .trailing = trailing,
+                              .subtitleWidget = tileTexts(entry.name, entry.published.has_value(), first, state, parent),
+                              .trailing = more,
                               .onTap = [this, id = entry.id] { run(QStringLiteral("create tab open"), [this, id] { return open(id); }); }},
                              parent);
+    tile->titleLabel()->hide();
     tile->setAccessibleName(entry.name);
     QString description = first;
     if (!state.words.isEmpty()) description += QLatin1Char('\n') + state.words;
@@ -327,7 +331,8 @@ QWidget* VeltoCreatePage::remoteTile(const CreateRemoteDraft& remote, QWidget* p
     const CreateCloudState state = cloud_.stateOfRemote(remote);
     auto* box = new PlainThumb(highestSurface(theme), parent);
     boxWith(new VeltoIcon(QStringLiteral("cloud"), 24, theme.mutedText(), box), box);
-    auto* tile = new ListRow({.leading = box, .title = remote.name, .subtitleWidget = subtitleColumn(first, state, parent)}, parent);
+    auto* tile = new ListRow({.leading = box, .subtitleWidget = tileTexts(remote.name, false, first, state, parent)}, parent);
+    tile->titleLabel()->hide();
     tile->setAccessibleName(remote.name);
     QString description = first;
     if (!state.words.isEmpty()) description += QLatin1Char('\n') + state.words;
