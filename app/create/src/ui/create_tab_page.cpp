@@ -343,7 +343,7 @@ QWidget* VeltoCreatePage::remoteTile(const CreateRemoteDraft& remote, QWidget* p
 QCoro::Task<> VeltoCreatePage::menu(CreateDraftInfo entry) {
     auto choosing = guarded(this, showVeltoMenuSheet<QString>(
                                       this, {.items = {{.icon = QStringLiteral("edit"), .title = QStringLiteral("Open"), .value = QStringLiteral("open")},
-                                                       {.icon = QStringLiteral("drive_file_rename_outline"), .title = QStringLiteral("Rename"), .value = QStringLiteral("rename")},
+                                                       {.icon = QStringLiteral("edit_note"), .title = QStringLiteral("Rename"), .value = QStringLiteral("rename")},
                                                        {.icon = QStringLiteral("content_copy"), .title = QStringLiteral("Duplicate"), .value = QStringLiteral("copy")},
                                                        {.icon = QStringLiteral("delete"), .title = QStringLiteral("Delete"), .value = QStringLiteral("delete"), .destructive = true}},
                                              .title = entry.name}));
