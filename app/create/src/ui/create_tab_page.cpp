@@ -94,10 +94,11 @@ QWidget* tileTexts(const QString& name, bool posted, const QString& first, const
     bold.setBold(true);
     title->setFont(bold);
     title->setColour(theme.scheme.onSurface);
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(title);
     if (posted) titleRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, column));
+    titleRow->addStretch(1);
     layout->addLayout(titleRow);
-    auto* line = new ElidedText(first, 1, column);
+    auto* line = new ElidedText(first, 2, column);
     line->setFont(theme.text.bodyMedium.fontFor(column));
     line->setColour(theme.mutedText());
     layout->addWidget(line);
