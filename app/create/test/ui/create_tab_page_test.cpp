@@ -29,6 +29,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 
 using namespace velto;
@@ -205,6 +206,22 @@ TEST_F(CreateTab, ATapOpensTheDraftInTheStudio) {
     QTest::mouseClick(tiles().value(0), Qt::LeftButton);
     ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 10s));
     EXPECT_EQ(qobject_cast<CreateStudioPage*>(nav->current()->widget())->project().name, "Trip");
+}
+
+TEST_F(CreateTab, TheKeyboardReachesATileAndItsMenu) {
+    saved("Trip", 1);
+    open();
+    ListRow* tile = tiles().value(0);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus);
+    // The context-menu key opens the draft's menu.
+    tile->setFocus(Qt::TabFocusReason);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), tile->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(tile, &key);
+    settleEvents();
+    VeltoMenuSheet* sheet = shown<VeltoMenuSheet>().value(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->rowTitles(), QStringList({"Open", "Rename", "Duplicate", "Delete"}));
 }
 
 // The service starts before the account that talks to it.
