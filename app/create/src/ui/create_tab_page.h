@@ -9,7 +9,6 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace velto {
