@@ -89,18 +89,21 @@ QWidget* tileTexts(const QString& name, bool posted, const QString& first, const
     layout->setSpacing(theme.metrics.spacing.xxs);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(theme.metrics.spacing.xs);
-    auto* title = new ElidedText(name, 1, column);
+    // Texts are set after their fonts, so their sizes are measured in the fonts they show.
+    auto* title = new ElidedText(QString(), 1, column);
     QFont bold = theme.text.bodyLarge.fontFor(column);
     bold.setBold(true);
     title->setFont(bold);
     title->setColour(theme.scheme.onSurface);
+    title->setText(name);
     titleRow->addWidget(title);
     if (posted) titleRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, column));
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
-    auto* line = new ElidedText(first, 2, column);
+    auto* line = new ElidedText(QString(), 2, column);
     line->setFont(theme.text.bodyMedium.fontFor(column));
     line->setColour(theme.mutedText());
+    line->setText(first);
     layout->addWidget(line);
     auto* account = new CreateCloudLine(state, column);
     account->setVisible(account->showsState());
@@ -285,10 +288,11 @@ QWidget* VeltoCreatePage::plainThumb(const CreateDraftInfo& entry, QWidget* pare
     const QColor fill = entry.thumbColour != 0 ? QColor::fromRgba(entry.thumbColour) : highestSurface(theme);
     auto* box = new PlainThumb(fill, parent);
     if (!entry.thumbText.isEmpty()) {
-        auto* words = new ElidedText(entry.thumbText, 3, box);
+        auto* words = new ElidedText(QString(), 3, box);
         QFont font = words->font();
         font.setPixelSize(9);
         words->setFont(font);
+        words->setText(entry.thumbText);
         // The words in a text screen's own ink, as the cover of the post shows them.
         words->setColour(QColor::fromRgba(CreateClip().textColour));
         words->setFixedWidth(thumbSize - 8);
