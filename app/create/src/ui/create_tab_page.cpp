@@ -96,9 +96,8 @@ QWidget* tileTexts(const QString& name, bool posted, const QString& first, const
     title->setFont(bold);
     title->setColour(theme.scheme.onSurface);
     title->setText(name);
-    titleRow->addWidget(title);
+    titleRow->addWidget(title, 1);
     if (posted) titleRow->addWidget(new VeltoLabelPill(QStringLiteral("Posted"), theme.scheme.primary, std::nullopt, std::nullopt, column));
-    titleRow->addStretch(1);
     layout->addLayout(titleRow);
     auto* line = new ElidedText(QString(), 2, column);
     line->setFont(theme.text.bodyMedium.fontFor(column));
