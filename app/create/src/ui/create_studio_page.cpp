@@ -465,11 +465,12 @@ QCoro::Task<> CreateStudioPage::rename() {
     changed();
 }
 
-QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder, CreateDrafts& drafts) {
+QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder, CreateDrafts& drafts,
+                               std::optional<QString> startAction) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
     auto pushing = navigator->push(PageRoute::of(
-        [project = std::move(project), folder, &drafts] { return new CreateStudioPage(project, folder, std::nullopt, drafts); },
+        [project = std::move(project), folder, &drafts, startAction] { return new CreateStudioPage(project, folder, startAction, drafts); },
         {QStringLiteral("create studio"), {}}));
     co_await pushing;
 }

@@ -89,8 +89,10 @@ private:
     QHBoxLayout* postToolRow_;
 };
 
-// Pushes the studio on the project (kept alive while covered) and completes when it is closed.
+// Pushes the studio on the project (kept alive while covered) and completes when it is closed;
+// the start action runs once it shows.
 QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder,
-                               CreateDrafts& drafts = CreateDrafts::instance());
+                               CreateDrafts& drafts = CreateDrafts::instance(),
+                               std::optional<QString> startAction = std::nullopt);
 
 }  // namespace velto

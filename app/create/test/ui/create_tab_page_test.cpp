@@ -1,0 +1,275 @@
+// The Create tab on real local drafts: signed out, the start card's ways in, starting a draft
+// and leaving it empty, the drafts card's texts and tiles, and the draft menu; signed in to the
+// local test service, the account's draft space and what deleting says.
+#include "create/src/ui/create_tab_page.h"
+
+#include "account/src/services/kept_json.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/device_id.h"
+#include "app/account/test/account_test_support.h"
+#include "api_client/src/shared_http.h"
+#include "create/src/create_cloud.h"
+#include "create/src/create_json.h"
+#include "create/src/ui/create_hooks.h"
+#include "create/src/ui/create_studio_page.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "studio_sheet_fixture.h"
+#include "test_service.h"
+#include "wait_on_events.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_menu_sheet.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+
+using namespace velto;
+using namespace velto::testing_support;
+using namespace std::chrono_literals;
+using testing_support::waitOnEvents;
+
+namespace {
+
+struct CreateTab : StudioSheet {
+    explicit CreateTab(QString serviceUrl = QStringLiteral("http://127.0.0.1:9"))
+        : account(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), serviceUrl, 5s)),
+          cloud(*drafts, account, prefs, lifecycle, std::make_unique<ApiClient>(SharedHttp::client(), serviceUrl, 5s)) {
+        folds.set(VeltoCreatePage::foldKey, true);
+        waitForTask(drafts->load());
+    }
+    ~CreateTab() override { closePages(); }
+
+    VeltoCreatePage* open() {
+        nav->push(PageRoute::of([this] { return page = new VeltoCreatePage({}, *drafts, cloud, folds); }));
+        settleEvents();
+        return page;
+    }
+    QStringList ways() const {
+        QStringList labels;
+        for (VeltoButton* button : page->findChildren<VeltoButton*>()) labels << button->text();
+        return labels;
+    }
+    QList<ListRow*> tiles() const { return page->draftsCard()->findChildren<ListRow*>(); }
+    QStringList tileNames() const {
+        QStringList names;
+        for (ListRow* tile : tiles()) names << tile->accessibleName();
+        return names;
+    }
+    // The card's status line, which shows while it is closed.
+    QString subtitle() const {
+        VeltoFoldCard* card = page->draftsCard();
+        card->toggle();
+        const QString text = card->panel()->statusText();
+        card->toggle();
+        return text;
+    }
+    QStringList cardTexts() const {
+        QStringList texts;
+        for (QLabel* label : page->draftsCard()->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    }
+    QString bannerText() {
+        QWidget* banner = NotificationBar::currentWidget();
+        if (!banner) return {};
+        QStringList texts;
+        for (QLabel* label : banner->findChildren<QLabel*>()) texts << label->text();
+        return texts.join(QLatin1Char('|'));
+    }
+    CreateProject saved(const QString& name, int minutesAgo, int clips = 0) {
+        CreateProject made = waitForTask(drafts->create());
+        made.name = name;
+        for (int i = 0; i < clips; ++i)
+            made.clips.push_back(CreateClip{.id = QStringLiteral("c%1").arg(i), .kind = ClipKind::photo, .file = QStringLiteral("p.jpg"), .seconds = 4});
+        waitForTask(drafts->save(made));
+        time.advance(std::chrono::minutes(minutesAgo));
+        return made;
+    }
+    // Opens the menu of the tile at `row` and picks the row titled `choice`.
+    bool choose(int row, const QString& choice) {
+        QTest::mouseClick(tiles().value(row)->findChild<BarAction*>(), Qt::LeftButton);
+        settleEvents();
+        for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+            if (tile->isVisible() && tile->item().title == choice) {
+                tile->choose();
+                settleEvents();
+                return true;
+            }
+        return false;
+    }
+
+    ScopedRestore<CreateDrafts::Hooks> draftHooks{CreateDrafts::hooks};
+    ScopedRestore<CreateHooks::Hooks> studioHooks{CreateHooks::hooks};
+    QTemporaryDir home;
+    Preferences prefs{home.filePath("preferences.json")};
+    MemorySecureStore secure;
+    VeltoAccount account;
+    AppLifecycle lifecycle;
+    CreateCloud cloud;
+    VeltoFolds folds{prefs};
+    VeltoCreatePage* page = nullptr;
+};
+
+TEST_F(CreateTab, TheStartCardOffersTheWaysThatAreFilled) {
+    struct Case {
+        bool pick, camera;
+        QStringList shown;
+    };
+    for (const Case& c : {Case{false, false, {"Text screen"}}, Case{true, false, {"Photos and videos", "Text screen"}},
+                          Case{true, true, {"Photos and videos", "Camera", "Text screen"}}}) {
+        CreateHooks::hooks = {};
+        if (c.pick) CreateHooks::hooks.pickMedia = [](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(); };
+        if (c.camera) CreateHooks::hooks.camera = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        open();
+        EXPECT_EQ(ways(), c.shown);
+        EXPECT_TRUE(probe.shows("Make a post"));
+        EXPECT_TRUE(probe.shows("Experimental"));
+        closePages();
+    }
+}
+
+TEST_F(CreateTab, ADraftLeftEmptyGoesWhenTheStudioClosesAndOneWithATitleStays) {
+    CreateHooks::hooks.pickMedia = [](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(); };
+    open();
+    QTest::mouseClick(page->findChildren<VeltoButton*>().value(0), Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 10s));
+    EXPECT_EQ(drafts->drafts().size(), 1u);
+    nav->pop();
+    ASSERT_TRUE(probe.waitFor([&] { return drafts->drafts().empty(); }, 10s));
+    EXPECT_EQ(subtitle(), "None yet");
+
+    QTest::mouseClick(page->findChildren<VeltoButton*>().value(0), Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 10s));
+    CreateProject titled = *waitForTask(drafts->open(drafts->drafts().front().id));
+    titled.title = QStringLiteral("Summer");
+    waitForTask(drafts->save(titled));
+    nav->pop();
+    for (int i = 0; i < 20; ++i) settleEvents();
+    EXPECT_EQ(tileNames(), QStringList({"Draft 1"}));
+}
+
+TEST_F(CreateTab, TheDraftsCardReadsThenListsNewestFirstWithLengthsAndAges) {
+    // Once the index was read an empty list says so.
+    MediaDrafts otherStore(home.path());
+    CreateDrafts unread(otherStore, home.path());
+    nav->push(PageRoute::of([&] { return page = new VeltoCreatePage({}, unread, cloud, folds); }));
+    ASSERT_TRUE(probe.waitFor([&] { return cardTexts().contains("Nothing yet. What you make is kept here."); }, 10s));
+    EXPECT_EQ(subtitle(), "None yet");
+    closePages();
+
+    saved("Old", 60, 2);
+    saved("New", 1);
+    open();
+    EXPECT_EQ(subtitle(), "2 drafts");
+    ASSERT_EQ(tileNames(), QStringList({"New", "Old"}));
+    EXPECT_EQ(tiles()[0]->accessibleDescription(), "changed 1 min");
+    EXPECT_EQ(tiles()[1]->accessibleDescription(), "0:08 · 2 clips · changed 1 h");
+    // Signed out, no account line and no space line.
+    EXPECT_FALSE(probe.shows("Your account: "));
+}
+
+TEST_F(CreateTab, TheMenuRenamesDuplicatesAndDeletes) {
+    saved("Trip", 1);
+    open();
+    ASSERT_EQ(tiles().size(), 1);
+    ASSERT_TRUE(choose(0, "Rename"));
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->controller()->text(), "Trip");
+    answer("   ");
+    EXPECT_EQ(tileNames(), QStringList({"Trip"}));
+    ASSERT_TRUE(choose(0, "Rename"));
+    answer("  Beach day ");
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList({"Beach day"}); }, 10s));
+
+    ASSERT_TRUE(choose(0, "Duplicate"));
+    ASSERT_TRUE(probe.waitFor([&] { return tiles().size() == 2; }, 10s));
+    EXPECT_TRUE(bannerText().startsWith("Made \"Beach day (copy)\"."));
+
+    ASSERT_TRUE(choose(0, "Delete"));
+    EXPECT_TRUE(probe.shows("Delete \"Beach day (copy)\"?"));
+    EXPECT_TRUE(probe.shows("Its clips, sounds and words go with it."));
+    ASSERT_TRUE(probe.click("Delete", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList({"Beach day"}); }, 10s));
+}
+
+TEST_F(CreateTab, ATapOpensTheDraftInTheStudio) {
+    saved("Trip", 1, 1);
+    open();
+    QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 10s));
+    EXPECT_EQ(qobject_cast<CreateStudioPage*>(nav->current()->widget())->project().name, "Trip");
+}
+
+TEST_F(CreateTab, TheKeyboardReachesATileAndItsMenu) {
+    saved("Trip", 1);
+    open();
+    ListRow* tile = tiles().value(0);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus);
+    // The context-menu key opens the draft's menu.
+    tile->setFocus(Qt::TabFocusReason);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), tile->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(tile, &key);
+    settleEvents();
+    VeltoMenuSheet* sheet = shown<VeltoMenuSheet>().value(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->rowTitles(), QStringList({"Open", "Rename", "Duplicate", "Delete"}));
+}
+
+// The service starts before the account that talks to it.
+struct Service {
+    Service() {
+        DeviceId::forgetForTest();
+        started = service.start();
+    }
+    TestService service;
+    bool started = false;
+};
+
+struct SignedInTab : Service, CreateTab {
+    SignedInTab() : CreateTab(service.baseUrl()) {}
+    ~SignedInTab() override {
+        closePages();
+        waitOnEvents([&] { return cloud.idle() && SharedHttp::client().busy() == 0; }, 20s);
+        ApiClient::accountId = 0;
+    }
+    // The member's id, or 0.
+    qint64 signUp() {
+        if (!started || !finish(account.load())->done) return 0;
+        auto made = finish(account.signUp("maker@example.com", "Maker", "pw-maker", "", "maker"));
+        return made->value ? (*made->value).userId : 0;
+    }
+};
+
+TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysTheAccountCopyGoes) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    saved("Trip", 1);
+    // What the engine kept from the last list it heard: one draft only in the account.
+    const QDateTime hourAgo = createJson::now().addSecs(-3600);
+    KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept),
+                    Json{{"remote", Json::array({Json{{"id", 200}, {"name", "Elsewhere"}, {"version", 1},
+                                                      {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                                                      {"size", 2048}}})},
+                         {"limit", 5}, {"keepDays", 90}, {"used", 0}, {"limitBytes", 1073741824}});
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.heard(); }, 20s));
+    ASSERT_EQ(tileNames(), QStringList({"Trip", "Elsewhere"}));
+    EXPECT_TRUE(tiles()[1]->accessibleDescription().startsWith("changed 1 h · 2"));
+    EXPECT_EQ(subtitle(), "2 drafts");
+    EXPECT_TRUE(cardTexts().contains(
+        "Your account: 2 of 5 drafts, 0 MB of 1 GB used. Drafts are kept there 90 days after their last change."));
+
+    ASSERT_TRUE(choose(0, "Delete"));
+    EXPECT_TRUE(probe.shows("Its clips, sounds and words go with it, here and in your account."));
+}
+
+}  // namespace

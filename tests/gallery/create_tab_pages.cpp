@@ -1,0 +1,104 @@
+// The Create tab signed out of the account: with no drafts, with local drafts of each kind of
+// cover (a text screen, a video, a posted post, one without clips), and a draft's menu.
+#include "account/src/services/velto_account.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
+#include "create/src/create_cloud.h"
+#include "create/src/create_drafts.h"
+#include "create/src/ui/create_tab_page.h"
+#include "gallery.h"
+#include "media/src/media_drafts.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+using namespace velto;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Local drafts and a signed-out account copy, in a folder of their own.
+struct TabStores {
+    explicit TabStores(bool withDrafts) {
+        drafts.load();
+        gallery::spinUntil([&] { return drafts.loaded(); });
+        if (withDrafts) fill();
+    }
+
+    void keep(CreateProject project) {
+        bool saved = false;
+        startTask(QStringLiteral("gallery"), [](CreateDrafts& into, CreateProject p, bool& done) -> QCoro::Task<> {
+            co_await into.save(p);
+            done = true;
+        }(drafts, std::move(project), saved));
+        gallery::spinUntil([&] { return saved; });
+    }
+    void fill() {
+        CreateProject plain(QStringLiteral("d1"), QStringLiteral("Draft 1"));
+        keep(plain);
+        CreateProject posted(QStringLiteral("d2"), QStringLiteral("Garden party"));
+        posted.clips = {CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("missing.jpg"), .seconds = 5},
+                        CreateClip{.id = QStringLiteral("q"), .kind = ClipKind::photo, .file = QStringLiteral("missing2.jpg"), .seconds = 4}};
+        posted.published = QDateTime::currentDateTime();
+        keep(posted);
+        CreateProject video(QStringLiteral("d3"), QStringLiteral("Waves at the bay, with a long name that does not fit"));
+        video.clips = {CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("waves.mp4"), .sourceLength = 14,
+                                  .trimStart = 0, .trimEnd = 14}};
+        keep(video);
+        CreateProject text(QStringLiteral("d4"), QStringLiteral("Coast"));
+        text.clips = {CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .seconds = 4.5,
+                                 .text = QStringLiteral("Three days on the coast"), .background = 0xFF1A237E, .textSize = 0.09}};
+        keep(text);
+    }
+
+    QTemporaryDir folder;
+    MediaDrafts store{folder.path()};
+    CreateDrafts drafts{store, folder.path()};
+    Preferences prefs{QDir(folder.path()).filePath(QStringLiteral("preferences.json"))};
+    MemorySecureStore secure;
+    VeltoAccount account{prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), 5s)};
+    AppLifecycle lifecycle;
+    CreateCloud cloud{drafts, account, prefs, lifecycle,
+                      std::make_unique<ApiClient>(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), 5s)};
+    VeltoFolds folds{prefs};
+};
+
+// Kept for the whole run: the engine's objects would otherwise go after the application.
+TabStores& stores(bool withDrafts) {
+    if (withDrafts) {
+        static auto* full = new TabStores(true);
+        return *full;
+    }
+    static auto* empty = new TabStores(false);
+    return *empty;
+}
+
+gallery::Page tab(QString name, bool withDrafts, std::function<void(QWidget*)> then = {}) {
+    return {std::move(name),
+            [withDrafts](QWidget* host) {
+                TabStores& s = stores(withDrafts);
+                return new VeltoCreatePage({}, s.drafts, s.cloud, s.folds, host);
+            },
+            gallery::windowHeight, std::move(then)};
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool createTabPages = gallery::addPages("create-tab", {
+    tab("tab-empty", false),
+    tab("tab-drafts", true),
+    tab("tab-draft-menu", true, [](QWidget* page) {
+        if (auto* more = static_cast<VeltoCreatePage*>(page)->draftsCard()->findChild<BarAction*>()) more->click();
+    }),
+});
