@@ -34,6 +34,8 @@ TEST_F(SessionInvitesEndToEnd, AFriendWhoJoinsGetsTheCodeOnceSealed) {
     auto guest = member("gus");
     ASSERT_TRUE(host && guest);
     guest->friendSendPin(host->firstPin());
+    // The host's device reads its requests before it can answer one.
+    ASSERT_EQ(host->friendRequests().incomingIds(), QList<qint64>{guest->userId()});
     host->friendAccept(guest->userId());
     ASSERT_EQ(host->friends(), QList<qint64>{guest->userId()});
     EXPECT_EQ(host->sessionContacts(inviteVcf("session_host.vcf")), 3);

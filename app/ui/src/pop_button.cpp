@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +58,8 @@ void PopSurface::paintEvent(QPaintEvent*) {
     QPainterPath stadium;
     stadium.addRoundedRect(rect(), height() / 2.0, height() / 2.0);
     p.fillPath(stadium, g);
+    // The keyboard's place (on the button that holds the surface) shows as a ring in the focus colour.
+    if (parentWidget() && parentWidget()->hasFocus()) p.strokePath(stadium, QPen(s.secondary, 2));
 }
 
 void PopSurface::mousePressEvent(QMouseEvent* event) { event->accept(); }
@@ -94,8 +97,28 @@ PopButton::PopButton(QString label, std::function<void()> onTap, PopButtonOption
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(surface_);
     setSizePolicy(o.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (active_) setFocusPolicy(Qt::StrongFocus);
     KitAccessible::markButton(this, active_);
     setAccessibleName(label_);
+}
+
+void PopButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (active_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        surface_->tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PopButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    surface_->update();
+}
+
+void PopButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    surface_->update();
 }
 
 }  // namespace velto

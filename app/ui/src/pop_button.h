@@ -15,6 +15,9 @@ public:
     PopSurface(QWidget* child, std::function<void()> onTap, double elevation, QWidget* parent = nullptr);
     bool isTappable() const { return bool(onTap_); }
     void setOnTap(std::function<void()> onTap);
+    void tap() const {
+        if (onTap_) onTap_();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +44,12 @@ public:
     QString label() const { return label_; }
     // Taps the button as a member would: nothing happens while it is not active.
     PopSurface* surface() const { return surface_; }
+
+protected:
+    // An active button is reached by Tab and pressed with Enter or Space.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString label_;

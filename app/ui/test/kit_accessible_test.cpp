@@ -167,3 +167,16 @@ TEST_F(KitAccessible, ATappableCircleIsReachedByTabAndPressedWithEnterOrSpace) {
     QTest::keyClick(tappable, Qt::Key_A);
     EXPECT_EQ(taps, 2);
 }
+
+TEST_F(KitAccessible, AnActivePopButtonIsReachedByTabAndPressedWithEnterOrSpace) {
+    int taps = 0;
+    auto* active = add(new PopButton("Save", [&] { ++taps; }, {}, &window));
+    auto* busy = add(new PopButton("Saving", [&] { ++taps; }, {.busy = true}, &window));
+    EXPECT_EQ(busy->focusPolicy(), Qt::NoFocus);
+    ASSERT_TRUE(active->focusPolicy() & Qt::TabFocus);
+    active->setFocus();
+    QTest::keyClick(active, Qt::Key_Enter);
+    QTest::keyClick(active, Qt::Key_Space);
+    QTest::keyClick(busy, Qt::Key_Space);
+    EXPECT_EQ(taps, 2);
+}
