@@ -225,7 +225,9 @@ TEST_F(CreateCloudTest, APutTheAccountNoLongerKnowsGoesOnceAsNew) {
     ASSERT_TRUE(waitOnEvents([&] { return posts() == 3 && stateOf(project.id).kind == CreateCloudKind::waiting; }, 20s));
     EXPECT_EQ(stateOf(project.id).words, "Waiting for a connection");
     EXPECT_EQ(calls("PUT", second), 1);
-    time->advance(60s);
+    time->advance(10s);  // the list refresh after the last push ends before the retry
+    settle();
+    time->advance(50s);
     ASSERT_TRUE(reaches(project.id, CreateCloudKind::saved));
     EXPECT_EQ(posts(), 4);
 }
@@ -323,6 +325,9 @@ TEST_F(CreateCloudTest, ADraftPastTheLimitIsNotSentOnceTheListIsKnown) {
     for (int i = 1; i <= 4; ++i) links["other" + std::to_string(i)] = Json{{"server", 100 + i}, {"version", 1}};
     Json remote = Json::array({Json{{"id", 200}, {"name", "Elsewhere"}, {"version", 1}}});
     cloud.reset();
+    // The account's list stays out of reach: what is known is the kept document's.
+    service.injectFault("GET", createWire::draftsPath, ServiceFault::answer(503));
+    service.injectFault("DELETE", createWire::draftsPath + "/:id", ServiceFault::answer(503));
     KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept),
                     Json{{"links", links}, {"gone", Json::array({"5", 6, "x"})}, {"remote", remote}, {"limit", 5}});
     startCloud();
@@ -421,6 +426,9 @@ TEST_F(CreateCloudTest, TheKeptDocumentIsReadLeniently) {
          Json{{"links", Json::array()}, {"gone", "3"}, {"limit", "8"}, {"keepDays", Json()}, {"used", true}, {"limitBytes", 2.5e3}},
          5, 90, 0, 2500, false, 0, Json::array(), {}},
     };
+    // The account stays out of reach: what the engine knows is the kept document's.
+    service.injectFault("GET", createWire::draftsPath, ServiceFault::answer(503));
+    service.injectFault("DELETE", createWire::draftsPath + "/:id", ServiceFault::answer(503));
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         settle();
