@@ -8,6 +8,7 @@
 #include "create/src/create_project.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
 #include "words/src/velto_when.h"
@@ -179,6 +180,16 @@ QCoro::Task<> CreateCloud::syncAll() {
     if (!ready()) co_return;
     auto loading = guarded(this, drafts_.load());
     co_await loading;
+    if (!on()) co_return;
+    enqueue(guardedWork(this, [this] { return sendDeletes(); }));
+    auto refreshing = queue_.submit<void>(guardedWork(this, [this] { return refresh(); }));
+    try {
+        co_await refreshing;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("create cloud: ") + errorText(std::current_exception()));
+    }
     if (!on()) co_return;
     const std::vector<CreateDraftInfo> local = drafts_.drafts();
     for (const CreateDraftInfo& info : local) {
@@ -374,6 +385,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     }
     told_.remove(id);
     set(id, {CreateCloudKind::saved, kSaved});
+    refreshSoon();
 }
 
 QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,

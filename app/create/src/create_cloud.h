@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -48,12 +49,25 @@ public:
     virtual void onTell(const QString& words, bool drafts) = 0;
 };
 
+// A download or a settled conflict the engine could not carry out; `words` is the sentence a
+// page shows as it stands.
+class CreateDraftRefused : public std::exception {
+public:
+    explicit CreateDraftRefused(QString words) : words(std::move(words)), what_(this->words.toStdString()) {}
+    const char* what() const noexcept override { return what_.c_str(); }
+    QString words;
+
+private:
+    std::string what_;
+};
+
 class CreateCloud : public Listenable {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kTimeout{30};
     static constexpr std::chrono::seconds kDebounce{3};
     static constexpr std::chrono::seconds kRetryAfter{60};
+    static constexpr std::chrono::seconds kRefreshAfter{10};
     static inline const QString kKept = QStringLiteral("create.cloud");
     static inline const QString limitKey = QStringLiteral("*limit");
 
@@ -72,6 +86,14 @@ public:
     // A studio page opened or closed the draft.
     void opened(const QString& id);
     void closed(const QString& id);
+    // The member deletes a draft that is only in the account.
+    void deleteRemote(qint64 serverId);
+    // Brings a draft that is only in the account into a new local draft; fails with
+    // CreateDraftRefused.
+    QCoro::Task<CreateProject> download(CreateRemoteDraft draft);
+    // Settles a conflict as the member chose: the new project for `useOther`, else none. Fails
+    // with CreateDraftRefused.
+    QCoro::Task<std::optional<CreateProject>> resolve(QString id, CreateConflictChoice choice);
 
     CreateCloudState stateOf(const CreateDraftInfo& info) const;
     CreateCloudState stateOfRemote(const CreateRemoteDraft& draft) const;
@@ -118,6 +140,16 @@ private:
                  const std::shared_ptr<CreateCloudLink>& link);
     bool overLimit(const QString& id) const;
     void retryLater();
+    void refreshSoon();
+
+    // The account's side: the queued deletes, the list reconciled with the links, and one
+    // draft brought in (into the local draft `into`, or as a new one).
+    QCoro::Task<> sendDeletes();
+    QCoro::Task<> refresh();
+    QCoro::Task<CreateProject> bringIn(qint64 serverId, bool asNew, std::optional<QString> into);
+    QCoro::Task<CreateProject> bringInSteps(qint64 serverId, bool asNew, std::optional<QString> into, QString key);
+    // Sends the draft again as a new one: its link forgets the account's copy.
+    void sendAsNew(const QString& id, bool force);
 
     void ask(const QString& id);
     // Puts the conflict question to the host, and lets the draft be asked about again afterwards.
@@ -154,6 +186,7 @@ private:
     std::vector<CreateCloudHost*> hosts_;
     SerialQueue queue_;
     Timer retryTimer_;
+    Timer refreshTimer_;
 };
 
 }  // namespace velto
