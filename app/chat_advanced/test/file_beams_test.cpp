@@ -129,10 +129,7 @@ struct Pair : ::testing::Test {
     Device ada, bea;
 };
 
-// Off until the receiving side hears the "bw-file" messages: the sender's chunks leave (its
-// buffered amount reaches the drain mark) but none reaches the receiver's handlers, and the
-// association then fails. The webrtcbin byte test passes on two connections with audio.
-TEST_F(Pair, DISABLED_AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
+TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
     constexpr qint64 size = 5 * 1024 * 1024 + 777;
     const QString name = QStringLiteral("plan: v2?.bin");
     const QString path = makeFile(name, size);
@@ -198,7 +195,7 @@ TEST_F(Pair, DISABLED_AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
 
 // A size announced above or below what the file holds: the receiver says what arrived, keeps
 // nothing and sends the failure; the sender loses its line and its copy.
-TEST_F(Pair, DISABLED_AWrongSizeEndsBothSidesWithTheirNotices) {
+TEST_F(Pair, AWrongSizeEndsBothSidesWithTheirNotices) {
     constexpr qint64 size = 300000;
     const QString path = makeFile(QStringLiteral("clip.mp4"), size);
     struct Case {

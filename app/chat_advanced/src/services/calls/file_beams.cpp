@@ -364,13 +364,14 @@ QCoro::Task<> FileBeams::answered(CallSignal signal) {
 }
 
 QCoro::Task<std::shared_ptr<FileBeams::Channel>> FileBeams::waitForChannel() {
+    // Handed back as copies: GCC 12 moves from a member named in co_return, which left the beam without its channel.
     for (int i = 0; i < channelTries; ++i) {
-        if (channel_ && channel_->open()) co_return channel_;
+        if (channel_ && channel_->open()) co_return std::shared_ptr<Channel>(channel_);
         if (phase_ != BeamPhase::transferring) co_return std::shared_ptr<Channel>();
         auto waiting = guarded(this, delay(step));
         co_await waiting;
     }
-    co_return channel_ && channel_->open() ? channel_ : std::shared_ptr<Channel>();
+    co_return channel_ && channel_->open() ? std::shared_ptr<Channel>(channel_) : std::shared_ptr<Channel>();
 }
 
 QCoro::Task<> FileBeams::sayUse() {
