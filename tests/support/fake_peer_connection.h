@@ -32,6 +32,17 @@ public:
             if (channel && channel->state_ == RtcDataChannelState::open && channel->onMessage) channel->onMessage(text);
         }));
     }
+    void sendBytes(const QByteArray& bytes) override {
+        if (state_ != RtcDataChannelState::open) throw std::runtime_error("the data channel is not open");
+        sentBytes.push_back(bytes);
+        std::weak_ptr<FakeDataChannel> far = peer;
+        deliveries_.push_back(Timer::singleShot(std::chrono::milliseconds(0), [far, bytes] {
+            auto channel = far.lock();
+            if (channel && channel->state_ == RtcDataChannelState::open && channel->onBinary) channel->onBinary(bytes);
+        }));
+    }
+    qint64 bufferedAmount() const override { return buffered; }
+    void setBufferedAmountLowThreshold(qint64 bytes) override { lowThreshold = bytes; }
     void close() override { state_ = RtcDataChannelState::closed; }
 
     const RtcDataChannelInit& init() const { return init_; }
@@ -43,6 +54,9 @@ public:
 
     std::weak_ptr<FakeDataChannel> peer;
     QStringList sent;
+    std::vector<QByteArray> sentBytes;
+    qint64 buffered = 0;  // what bufferedAmount() answers
+    qint64 lowThreshold = 0;
 
 private:
     QString label_;

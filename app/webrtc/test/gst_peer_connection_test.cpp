@@ -154,6 +154,58 @@ TEST(GstPeerConnection, TenThousandTextsArriveOnceAndInOrder) {
     EXPECT_EQ(a.heard, fromB);
 }
 
+// Binary messages next to texts: 8 MiB in chunks of 16 KiB, sent while the channel holds at most
+// 1 MiB unsent (waiting for the low-threshold event), arrive whole and in order, and the texts
+// around them keep their places.
+TEST(GstPeerConnection, BytesArriveWholeInOrderAndTheBufferDrains) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    QByteArray received;
+    int chunks = 0;
+    b.ctl->onBinary = [&](const QByteArray& bytes) {
+        received.append(bytes);
+        ++chunks;
+    };
+    negotiate(a, b, RtcOfferOptions{});
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return a.opened == 1 && b.opened == 1; },
+                                              std::chrono::milliseconds(kMediaWaitMs)));
+
+    constexpr qsizetype kChunk = 16384;
+    constexpr qint64 kHigh = 1048576;
+    QByteArray file(8 * 1024 * 1024 + 1234, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i) file[i] = char((i * 131 + i / 7919) & 0xff);
+    int lows = 0;
+    qint64 mostBuffered = 0;
+    a.ctl->onBufferedAmountLow = [&] { ++lows; };
+    a.ctl->setBufferedAmountLowThreshold(kHigh / 2);
+    a.ctl->send(QStringLiteral("start"));
+    for (qsizetype at = 0; at < file.size(); at += kChunk) {
+        while (a.ctl->bufferedAmount() > kHigh) {
+            const int before = lows;
+            ASSERT_TRUE(testing_support::waitOnEvents([&] { return lows > before; }, std::chrono::seconds(30)));
+        }
+        a.ctl->sendBytes(file.mid(at, kChunk));
+        mostBuffered = std::max(mostBuffered, a.ctl->bufferedAmount());
+    }
+    a.ctl->send(QStringLiteral("done"));
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return b.heard.contains(QStringLiteral("done")); },
+                                              std::chrono::seconds(60)))
+        << received.size();
+    EXPECT_EQ(b.heard, QStringList({QStringLiteral("start"), QStringLiteral("done")}));
+    EXPECT_EQ(chunks, (file.size() + kChunk - 1) / kChunk);
+    EXPECT_TRUE(received == file) << received.size() << " of " << file.size();
+    EXPECT_LE(mostBuffered, kHigh + kChunk);
+    EXPECT_GT(lows, 0);
+
+    // Closed: nothing more is sent.
+    a.ctl->close();
+    EXPECT_THROW(a.ctl->sendBytes(QByteArray("x")), std::runtime_error);
+    a.connection->close();
+    b.connection->close();
+}
+
 // The factory names of a bin's elements.
 QStringList elementsOf(GstElement* bin) {
     QStringList names;

@@ -44,6 +44,30 @@ void onMessageString(GstWebRTCDataChannel*, gchar* text, gpointer data) {
     });
 }
 
+void onMessageData(GstWebRTCDataChannel*, GBytes* data, gpointer link) {
+    gsize size = 0;
+    const auto* bytes = data ? static_cast<const char*>(g_bytes_get_data(data, &size)) : nullptr;
+    const QByteArray message(bytes, qsizetype(size));
+    QPointer<GstDataChannel> channel = static_cast<ChannelLink*>(link)->channel;
+    static_cast<ChannelLink*>(link)->mailbox->post([channel, message] {
+        if (channel && channel->onBinary) channel->onBinary(message);
+    });
+}
+
+void onLowSignal(GstWebRTCDataChannel*, gpointer link) {
+    QPointer<GstDataChannel> channel = static_cast<ChannelLink*>(link)->channel;
+    static_cast<ChannelLink*>(link)->mailbox->post([channel] {
+        if (channel && channel->onBufferedAmountLow) channel->onBufferedAmountLow();
+    });
+}
+
+void throwUnlessSent(gboolean sent, GError* error, const char* otherwise) {
+    if (sent) return;
+    const std::string why = error ? error->message : otherwise;
+    g_clear_error(&error);
+    throw std::runtime_error(why);
+}
+
 }  // namespace
 
 GstDataChannel::GstDataChannel(QString label, RtcDataChannelInit init) : label_(std::move(label)), init_(init) {}
@@ -60,11 +84,29 @@ std::optional<int> GstDataChannel::id() const {
 void GstDataChannel::send(const QString& text) {
     if (!channel_ || state_ != RtcDataChannelState::open) throw std::runtime_error("the data channel is not open");
     GError* error = nullptr;
-    if (!gst_webrtc_data_channel_send_string_full(channel_, text.toUtf8().constData(), &error)) {
-        const std::string why = error ? error->message : "the text was not sent";
-        g_clear_error(&error);
-        throw std::runtime_error(why);
-    }
+    const gboolean sent = gst_webrtc_data_channel_send_string_full(channel_, text.toUtf8().constData(), &error);
+    throwUnlessSent(sent, error, "the text was not sent");
+}
+
+void GstDataChannel::sendBytes(const QByteArray& bytes) {
+    if (!channel_ || state_ != RtcDataChannelState::open) throw std::runtime_error("the data channel is not open");
+    GBytes* data = g_bytes_new(bytes.constData(), gsize(bytes.size()));
+    GError* error = nullptr;
+    const gboolean sent = gst_webrtc_data_channel_send_data_full(channel_, data, &error);
+    g_bytes_unref(data);
+    throwUnlessSent(sent, error, "the bytes were not sent");
+}
+
+qint64 GstDataChannel::bufferedAmount() const {
+    if (!channel_) return 0;
+    guint64 amount = 0;
+    g_object_get(channel_, "buffered-amount", &amount, nullptr);
+    return qint64(amount);
+}
+
+void GstDataChannel::setBufferedAmountLowThreshold(qint64 bytes) {
+    lowThreshold_ = bytes;
+    if (channel_) g_object_set(channel_, "buffered-amount-low-threshold", guint64(bytes), nullptr);
 }
 
 void GstDataChannel::close() {
@@ -72,6 +114,8 @@ void GstDataChannel::close() {
     onOpen = nullptr;
     onClose = nullptr;
     onMessage = nullptr;
+    onBinary = nullptr;
+    onBufferedAmountLow = nullptr;
     if (channel_) gst_webrtc_data_channel_close(channel_);
     detach();
     state_ = RtcDataChannelState::closed;
@@ -89,6 +133,11 @@ void GstDataChannel::attach(GstWebRTCDataChannel* channel, const GstMailboxRef& 
                           destroyLink, GConnectFlags(0));
     g_signal_connect_data(channel_, "on-message-string", G_CALLBACK(onMessageString), new ChannelLink{mailbox, this},
                           destroyLink, GConnectFlags(0));
+    g_signal_connect_data(channel_, "on-message-data", G_CALLBACK(onMessageData), new ChannelLink{mailbox, this},
+                          destroyLink, GConnectFlags(0));
+    g_signal_connect_data(channel_, "on-buffered-amount-low", G_CALLBACK(onLowSignal),
+                          new ChannelLink{mailbox, this}, destroyLink, GConnectFlags(0));
+    g_object_set(channel_, "buffered-amount-low-threshold", guint64(lowThreshold_), nullptr);
     GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
     g_object_get(channel_, "ready-state", &state, nullptr);
     if (stateOf(state) == RtcDataChannelState::open) {
@@ -104,6 +153,9 @@ void GstDataChannel::detach() {
     if (!channel_) return;
     g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onStateNotify), nullptr);
     g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageString), nullptr);
+    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageData), nullptr);
+    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onLowSignal),
+                                         nullptr);
     g_object_unref(std::exchange(channel_, nullptr));
 }
 

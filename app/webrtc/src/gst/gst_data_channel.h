@@ -21,6 +21,9 @@ public:
     std::optional<int> id() const override;
     RtcDataChannelState readyState() const override { return state_; }
     void send(const QString& text) override;
+    void sendBytes(const QByteArray& bytes) override;
+    qint64 bufferedAmount() const override;
+    void setBufferedAmountLowThreshold(qint64 bytes) override;
     void close() override;
 
     const RtcDataChannelInit& init() const { return init_; }
@@ -36,6 +39,7 @@ private:
     RtcDataChannelInit init_;
     GstWebRTCDataChannel* channel_ = nullptr;
     RtcDataChannelState state_ = RtcDataChannelState::connecting;
+    qint64 lowThreshold_ = 0;
     bool closedByUs_ = false;
 };
 

@@ -1,0 +1,95 @@
+// The file beam of the app, wired to the chat engine, the device keys and the call engine.
+#include "account/src/services/velto_account.h"
+#include "chat_advanced/src/services/calls/call_signal_codec.h"
+#include "chat_advanced/src/services/calls/file_beams.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "e2e/src/device_keys.h"
+#include "platform/src/app_folders.h"
+#include "toolkit_core/src/clock.h"
+
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+QString deviceToken() {
+    const auto& account = VeltoAccount::instance().account();
+    return account ? account->deviceToken : QString();
+}
+
+CallSignalCodec& codec() {
+    static DeviceKeysSeal seal(DeviceKeys::instance());
+    static CallSignalCodec codec(seal, [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); });
+    return codec;
+}
+
+QCoro::Task<> sendSealed(CallSignal signal, qint64 toUserId) {
+    auto encoding = codec().encode(std::move(signal), toUserId);
+    const QStringList pieces = co_await encoding;
+    for (const QString& piece : pieces) {
+        auto posting = VeltoChat::instance().messageService().send(MessageTarget(toUserId), piece, deviceToken());
+        co_await posting;
+    }
+}
+
+std::optional<FileBeams::Friend> friendOf(const QString& chatKey) {
+    VeltoChat& chat = VeltoChat::instance();
+    const Conversation* conversation = chat.conversation(chatKey);
+    if (!conversation || conversation->groupId() >= 1 || conversation->userId() <= 0) return std::nullopt;
+    return FileBeams::Friend{conversation->userId(), chat.nameOf(*conversation)};
+}
+
+QString nameOfMember(qint64 userId) {
+    VeltoChat& chat = VeltoChat::instance();
+    if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
+    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+}
+
+void addReceived(qint64 fromUserId, ChatLine line) {
+    VeltoChat& chat = VeltoChat::instance();
+    const QString key = chat.conversationWith(fromUserId).key();
+    if (chat.openKey() == key) line.readAt = Clock::nowUtc();
+    chat.addLine(key, line);
+}
+
+}  // namespace
+
+FileBeams& FileBeams::instance() {
+    static FileBeams* beams = [] {
+        Setup setup;
+        setup.send = sendSealed;
+        setup.callUnderWay = [] { return VeltoCalls::instance().inProgress(); };
+        setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
+        setup.openConnection = [](RtcConfiguration configuration) -> std::shared_ptr<RtcPeerConnection> {
+            if (!VeltoCalls::hooks.openConnection) throw std::runtime_error("direct connections are not available on this device");
+            return VeltoCalls::hooks.openConnection(std::move(configuration));
+        };
+        setup.relayServers = [] { return CallRelay::instance().servers(); };
+        setup.stunServers = VeltoCalls::hooks.stunServers ? VeltoCalls::hooks.stunServers() : CallConnection::builtInStun;
+        setup.friendOf = friendOf;
+        setup.nameOf = nameOfMember;
+        setup.addLine = [](const QString& chatKey, const ChatLine& line) { VeltoChat::instance().addLine(chatKey, line); };
+        setup.markSent = [](const QString& chatKey, const QString& lineId) {
+            VeltoChat::instance().updateLine(chatKey, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+                ChatLine sent = line;
+                sent.status = ChatStatus::sent;
+                sent.heldDetail.clear();
+                return sent;
+            });
+        };
+        setup.removeLine = [](const QString& chatKey, const QString& lineId) {
+            VeltoChat::instance().removeHere(chatKey, {lineId});
+        };
+        setup.addReceived = addReceived;
+        setup.temporaryFolder = [] { return AppFolders::temporaryChild(QStringLiteral("beams")); };
+        setup.supportFolder = [] { return AppFolders::support(); };
+        return new FileBeams(std::move(setup));
+    }();
+    return *beams;
+}
+
+}  // namespace velto
