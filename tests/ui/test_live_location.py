@@ -70,8 +70,10 @@ def label_with(root, words, timeout=30):
 
 
 def open_map(window):
+    # Through the control's own action: with two windows on a display without a window manager,
+    # a mouse click may land on the other one.
     found, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")], timeout=30)
-    click(control)
+    press(control)
 
 
 class LiveLocationTest(UiTestCase):

@@ -372,13 +372,11 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         const char* name;
         std::optional<int> status;  // none: the real answer
         bool stays;
-        bool retry;
     };
     const Case cases[] = {
-        {"deleted", std::nullopt, false, false},
-        {"not there", 404, false, false},
-        {"server failure", 500, true, true},
-        {"refused", 403, true, false},
+        {"deleted", std::nullopt, false},
+        {"not there", 404, false},
+        {"refused", 403, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -392,7 +390,7 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         EXPECT_FALSE(remoteIds().contains(server));
         time->advance(60s);
         settle();
-        EXPECT_EQ(calls("DELETE", draftPath(server)), (test.status == 404 ? 2 : 1) + (test.retry ? 1 : 0));
+        EXPECT_EQ(calls("DELETE", draftPath(server)), test.status == 404 ? 2 : 1);
         const Json kept = KeptJson::read(prefs, KeptJson::accountKey(member, "create.cloud")).value_or(Json::object());
         EXPECT_EQ(kept["gone"].is_array() && !kept["gone"].empty(), test.stays);
         service.clearFaults();

@@ -383,7 +383,6 @@ TEST_F(StudioPages, FullEditKeepsTheAnsweredBytesByTheirKind) {
         project.clips.clear();
         waitForTask(drafts->save(project));
         const QString where = waitForTask(drafts->folderOf(project.id));
-        // Each case has its own file: the last page's tidying may still be removing the old one.
         const QString name = QStringLiteral("p%1.jpg").arg(row.ending);
         QFile photo(QDir(where).filePath(name));
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
@@ -401,6 +400,9 @@ TEST_F(StudioPages, FullEditKeepsTheAnsweredBytesByTheirKind) {
         EXPECT_EQ(handed, QByteArray("original"));
         EXPECT_TRUE(page->project().clips[0].file.endsWith(QString::fromUtf8(row.ending)));
         closePages();
+        // The closed page tidies its folder off the UI loop: the photo it no longer uses goes
+        // then, and so would the next case's file if it were written before.
+        ASSERT_TRUE(probe.waitFor([&] { return !QFile::exists(QDir(where).filePath(name)); }, 10s));
     }
 }
 

@@ -3,7 +3,6 @@
 // local test service, the account's draft space and what deleting says.
 #include "create/src/ui/create_tab_page.h"
 
-#include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
@@ -253,13 +252,16 @@ TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysT
     const qint64 member = signUp();
     ASSERT_GT(member, 0);
     saved("Trip", 1);
-    // What the engine kept from the last list it heard: one draft only in the account.
+    // One draft only in the account, written there by another device an hour ago; its project
+    // text is 2 KB.
     const QDateTime hourAgo = createJson::now().addSecs(-3600);
-    KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept),
-                    Json{{"remote", Json::array({Json{{"id", 200}, {"name", "Elsewhere"}, {"version", 1},
-                                                      {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()},
-                                                      {"size", 2048}}})},
-                         {"limit", 5}, {"keepDays", 90}, {"used", 0}, {"limitBytes", 1073741824}});
+    Json& stored = service.store("post drafts")[std::to_string(member)];
+    stored = Json{{"next", 201}, {"limit", 5}, {"limitBytes", 1073741824}, {"drafts", Json::object()}};
+    stored["drafts"]["200"] = Json{{"name", "Elsewhere"},
+                                   {"project", "{}" + std::string(2046, ' ')},
+                                   {"media", Json::array()},
+                                   {"version", 1},
+                                   {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
     open();
     ASSERT_TRUE(probe.waitFor([&] { return cloud.heard(); }, 20s));
     ASSERT_EQ(tileNames(), QStringList({"Trip", "Elsewhere"}));
