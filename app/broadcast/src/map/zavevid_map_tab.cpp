@@ -17,6 +17,7 @@
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -243,10 +244,9 @@ void ZavevidMapTab::redraw() {
         if (hidden_.contains(entry.pinId())) continue;
         const QString name = n.nameOf(entry.userId);
         MapPin pin = livePin(entry, name, labels, now);
-        QPointer<ZavevidMapTab> self(this);
-        pin.onTap = [self, entry, name, n] {
-            if (self) startOwnedTask(self, QStringLiteral("live sheet"), [self, entry, name, n] { return openLiveSheet(self, entry, name, n); });
-        };
+        pin.onTap = guardedCallback(this, [this, entry, name, n] {
+            startOwnedTask(this, QStringLiteral("live sheet"), [this, entry, name, n] { return openLiveSheet(this, entry, name, n); });
+        });
         settings.pins.push_back(std::move(pin));
     }
     if (mark_) settings.pins.push_back(markPin(*mark_));
@@ -256,9 +256,7 @@ void ZavevidMapTab::redraw() {
     settings.controller = controller_;
     settings.lookUp = false;
     settings.refreshTooltip = QStringLiteral("Refresh live locations");
-    settings.onRefresh = [self = QPointer<ZavevidMapTab>(this)]() -> QCoro::Task<> {
-        if (self) co_await self->refresh();
-    };
+    settings.onRefresh = guardedWork(this, [this] { return refresh(); });
     map_->rebuild(std::move(settings));
 
     QWidget* body = buildOverlayBody(overlay_, allLive_, allPosts);

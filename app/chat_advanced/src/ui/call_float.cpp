@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -232,8 +231,7 @@ void FloatingCall::redraw() {
 
 void FloatingCall::answer() {
     const CallState state = CallScreens::calls().state();
-    QPointer<FloatingCall> self(this);
-    startTask(QStringLiteral("call answer"), [state, self]() -> QCoro::Task<> {
+    startTask(QStringLiteral("call answer"), [state]() -> QCoro::Task<> {
         if (QWidget* root = Navigator::root()) {
             auto asking = CallScreens::sources().appearOnlineFirst(root, state.peerUserId, QStringLiteral("answer"),
                                                                    state.peerName.isEmpty() ? QStringLiteral("Velto call") : state.peerName);

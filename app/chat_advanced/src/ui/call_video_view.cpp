@@ -1,8 +1,8 @@
 #include "chat_advanced/src/ui/call_video_view.h"
 
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit_core/src/owned_task.h"
 
-#include <QPointer>
 
 namespace velto {
 
@@ -15,12 +15,11 @@ void CallVideoView::showTrack(std::shared_ptr<MediaStreamTrack> track) {
     track_ = std::move(track);
     picture_ = QImage();
     if (track_) {
-        QPointer<CallVideoView> self(this);
         std::weak_ptr<MediaStreamTrack> shown = track_;
-        track_->listenFrames([self, shown](const VideoFrame& frame) {
+        track_->listenFrames(guardedCallback(this, [this, shown](const VideoFrame& frame) {
             // A view showing another track by now ignores this one's pictures.
-            if (self && self->track_ == shown.lock()) self->take(frame);
-        });
+            if (track_ == shown.lock()) take(frame);
+        }));
     }
     update();
 }

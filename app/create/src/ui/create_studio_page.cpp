@@ -326,11 +326,9 @@ QCoro::Task<> CreateStudioPage::addFiles(QStringList paths) {
     if (paths.isEmpty()) co_return;
     adding_ = true;
     redraw();
-    QPointer<CreateStudioPage> self(this);
-    auto bringing = guarded(this, createBringInFiles(drafts_, folder_, paths, [self](ClipKind kind, const QString& file, double length) {
-        if (!self) return;
-        createStudio::insert(self->project_, self->place_, createStudio::mediaClip(self->project_, kind, file, length));
-    }));
+    auto bringing = guarded(this, createBringInFiles(drafts_, folder_, paths, guardedCallback(this, [this](ClipKind kind, const QString& file, double length) {
+        createStudio::insert(project_, place_, createStudio::mediaClip(project_, kind, file, length));
+    })));
     const CreateAdded added = co_await bringing;
     adding_ = false;
     if (const std::optional<QString> message = added.message()) say(*message);
@@ -388,13 +386,11 @@ void CreateStudioPage::remove(const QString& clipId) {
     if (!taken) return;
     changed();
     if (!isVisible()) return;
-    QPointer<CreateStudioPage> self(this);
     NotificationBar::show(this, QStringLiteral("Clip taken out."),
-                          {.action = BannerAction{QStringLiteral("Undo"), [self, taken = *taken] {
-                                                      if (!self) return;
-                                                      createStudio::putBack(self->project_, self->place_, taken);
-                                                      self->changed();
-                                                  }}});
+                          {.action = BannerAction{QStringLiteral("Undo"), guardedCallback(this, [this, taken = *taken] {
+                                                      createStudio::putBack(project_, place_, taken);
+                                                      changed();
+                                                  })}});
 }
 
 QCoro::Task<> CreateStudioPage::fullEdit(QString clipId) {

@@ -3,6 +3,7 @@
 #include "api_client/src/service_address.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/transport/web_socket_peer_link.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
@@ -48,10 +49,9 @@ QCoro::Task<std::unique_ptr<RelayHostLink>> RelayGuestSession::connect(QString t
 }
 
 RelayHostLink::RelayHostLink(std::shared_ptr<RelayChannel> channel) : channel_(std::move(channel)) {
-    QPointer<RelayHostLink> self(this);
     startTask(QStringLiteral("relay poll"),
-              channel_->poll([self](std::optional<int> code) { if (self) self->closedBy(code); },
-                             [self](const std::vector<Json>& frames) { if (self) self->onFrames(frames); }));
+              channel_->poll(guardedCallback(this, [this](std::optional<int> code) { closedBy(code); }),
+                             guardedCallback(this, [this](const std::vector<Json>& frames) { onFrames(frames); })));
 }
 
 RelayHostLink::~RelayHostLink() {
@@ -87,10 +87,8 @@ void RelayHostLink::closedBy(std::optional<int> closeCode, std::exception_ptr er
 }
 
 void RelayHostLink::send(const WireMessage& frame) {
-    QPointer<RelayHostLink> self(this);
-    channel_->send(Json{{"data", frame.encode().toStdString()}}, [self](const RelayRefusal& refusal) {
-        if (self) self->closedBy(refusal.closeCode());
-    });
+    channel_->send(Json{{"data", frame.encode().toStdString()}},
+                   guardedCallback(this, [this](const RelayRefusal& refusal) { closedBy(refusal.closeCode()); }));
 }
 
 QCoro::Task<> RelayHostLink::close() {

@@ -3,6 +3,7 @@
 #include "api_client/src/service_address.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/transport/web_socket_peer_link.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {
@@ -22,10 +23,9 @@ QCoro::Task<std::unique_ptr<RelayHostSession>> RelayHostSession::start(QString t
 }
 
 RelayHostSession::RelayHostSession(std::shared_ptr<RelayChannel> channel) : channel_(std::move(channel)) {
-    QPointer<RelayHostSession> self(this);
     startTask(QStringLiteral("relay poll"),
-              channel_->poll([self](std::optional<int> code) { if (self) self->closedBy(code); },
-                             [self](const std::vector<Json>& frames) { if (self) self->onFrames(frames); }));
+              channel_->poll(guardedCallback(this, [this](std::optional<int> code) { closedBy(code); }),
+                             guardedCallback(this, [this](const std::vector<Json>& frames) { onFrames(frames); })));
 }
 
 RelayHostSession::~RelayHostSession() {
