@@ -12,6 +12,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_search_field.h"
 
+#include <QDateTime>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -72,6 +73,10 @@ protected:
         chat->conversationWith(userId);
         ASSERT_TRUE(waitForTask(chat->sendLocation(Conversation::keyFor(userId), 51.4, -0.2, 10.0, QString(), 60)));
         waitForCalls();
+        // The next share is stamped at a later millisecond, so "the newest" is never a tie.
+        const qint64 sent = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() < sent + 2) {
+        }
     }
 
     // The tab on the virtual clock, from now on.
