@@ -88,28 +88,42 @@ void paintShadedDisc(QPainter& painter, const QRectF& box, const QColor& from, c
     const QRect pixels(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
                        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
     QImage disc(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
     const QPointF centre = device.center();
     const double radius = device.width() / 2;
-    // The shade's share at a point: along the diagonal from the top left to the bottom right.
+    // The shade's share at a point: along the diagonal from the top left to the bottom right,
+    // which grows by the same step from one pixel of a row to the next.
     const double diagonal = device.width() * device.width() + device.height() * device.height();
-    const auto channel = [](int a, int b, double share) { return int(std::lround(a + (b - a) * share)); };
+    const double shareStep = device.width() / diagonal;
+    // Rounded as std::lround rounds these non-negative values, without its library call.
+    const auto rounded = [](double value) { return int(value + 0.5); };
     const QRgb top = from.rgb();
     const QRgb bottom = to.rgb();
+    const double red = qRed(top), green = qGreen(top), blue = qBlue(top);
+    const double redSpan = qRed(bottom) - red, greenSpan = qGreen(bottom) - green, blueSpan = qBlue(bottom) - blue;
+    const double inner = radius > 0.75 ? (radius - 0.75) * (radius - 0.75) : -1;
+    const double outer = (radius + 0.75) * (radius + 0.75);
     for (int row = 0; row < disc.height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(disc.scanLine(row));
         const double y = pixels.top() + row + 0.5;
-        for (int column = 0; column < disc.width(); ++column) {
-            const double x = pixels.left() + column + 0.5;
-            const double coverage = coverageAt(x, y, centre, radius);
-            if (coverage <= 0) {
-                line[column] = 0;
-                continue;
-            }
-            const double along = (x - device.left()) * device.width() + (y - device.top()) * device.height();
-            const double share = std::clamp(along / diagonal, 0.0, 1.0);
-            line[column] = qPremultiply(qRgba(channel(qRed(top), qRed(bottom), share),
-                                              channel(qGreen(top), qGreen(bottom), share),
-                                              channel(qBlue(top), qBlue(bottom), share), int(std::lround(255 * coverage))));
+        const double dy = y - centre.y();
+        if (dy * dy >= outer) continue;
+        // Only the columns the circle may touch.
+        const double reach = std::sqrt(outer - dy * dy);
+        const int first = std::max(0, int(std::floor(centre.x() - reach - pixels.left() - 0.5)));
+        const int last = std::min(disc.width() - 1, int(std::ceil(centre.x() + reach - pixels.left() - 0.5)));
+        double x = pixels.left() + first + 0.5;
+        double share = ((x - device.left()) * device.width() + (y - device.top()) * device.height()) / diagonal;
+        for (int column = first; column <= last; ++column, x += 1, share += shareStep) {
+            const double dx = x - centre.x();
+            const double distance = dx * dx + dy * dy;
+            if (distance >= outer) continue;
+            const double coverage = distance <= inner ? 1.0 : coverageAt(x, y, centre, radius);
+            if (coverage <= 0) continue;
+            const double at = std::clamp(share, 0.0, 1.0);
+            const QRgb colour = qRgba(rounded(red + redSpan * at), rounded(green + greenSpan * at),
+                                      rounded(blue + blueSpan * at), rounded(255 * coverage));
+            line[column] = coverage >= 1 ? colour : qPremultiply(colour);
         }
     }
     blitDevicePixels(painter, pixels, disc);
