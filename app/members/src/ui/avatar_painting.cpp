@@ -1,8 +1,11 @@
 #include "members/src/ui/avatar_painting.h"
 
+#include <QCache>
+#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -68,25 +71,18 @@ void blitDevicePixels(QPainter& painter, const QRect& pixels, const QImage& imag
     painter.restore();
 }
 
-// The disc shaded from `from` at its top left to `to` at its bottom right. Qt's raster engine
-// hands an antialiased gradient fill of this size to its drawing threads and waits for them,
-// which on a busy machine made each disc of a list cost about half a millisecond of the UI
-// loop; so where the painter only moves or evenly scales, the disc is worked out here pixel by
-// pixel, its rim's coverage included, and drawn as one plain image.
-void paintShadedDisc(QPainter& painter, const QRectF& box, const QColor& from, const QColor& to) {
-    const std::optional<double> scale = plainScale(painter);
-    if (!scale || box.isEmpty()) {
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, from);
-        fill.setColorAt(1, to);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(box);
-        return;
-    }
-    const QRectF device = painter.deviceTransform().mapRect(box);
-    const QRect pixels(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
-                       QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+// The device pixels a box of the device covers, whole.
+QRect pixelsOf(const QRectF& device) {
+    return QRect(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+                 QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+}
+
+// The disc of the device box `device` over `pixels`, shaded from `from` at its top left to `to`
+// at its bottom right. Qt's raster engine hands an antialiased gradient fill of this size to its
+// drawing threads and waits for them, which on a busy machine made each disc of a list cost
+// about half a millisecond of the UI loop; so the disc is worked out here pixel by pixel, its
+// rim's coverage included, to be drawn as one plain image.
+QImage shadedDisc(const QRect& pixels, const QRectF& device, const QColor& from, const QColor& to) {
     QImage disc(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     disc.fill(Qt::transparent);
     const QPointF centre = device.center();
@@ -126,7 +122,33 @@ void paintShadedDisc(QPainter& painter, const QRectF& box, const QColor& from, c
             line[column] = coverage >= 1 ? colour : qPremultiply(colour);
         }
     }
-    blitDevicePixels(painter, pixels, disc);
+    return disc;
+}
+
+// Finished discs, initials and all, by what they look like: a list draws a disc again at each
+// update and scroll, and then it is a copy of pixels.
+struct DiscKey {
+    QString initials;
+    QString font;
+    QRgb colour = 0;
+    std::array<int, 4> place{};  // the box on the device, off its whole pixels, in 1/256 pixel
+    bool operator==(const DiscKey&) const = default;
+};
+
+size_t qHash(const DiscKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.initials, key.font, key.colour, key.place[0], key.place[1], key.place[2], key.place[3]);
+}
+
+// A few hundred discs of a list's size, counted in kilobytes; drawn on the UI loop only.
+QCache<DiscKey, QImage>& finishedDiscs() {
+    static QCache<DiscKey, QImage> kept(4 * 1024);
+    return kept;
+}
+
+QFont initialsFont(QFont font, const QRectF& box) {
+    font.setPixelSize(std::max(1, int(std::lround(0.75 * box.width() / 2))));
+    font.setWeight(QFont::Bold);
+    return font;
 }
 
 }  // namespace
@@ -139,16 +161,48 @@ QColor discColour(qint64 userId, bool dark) {
 QColor initialsInk(const QColor& disc) { return luminance(disc) > 0.6 ? QColor(0xFF1A1A2E) : QColor(Qt::white); }
 
 void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintShadedDisc(painter, box, blend(colour, Qt::white, 0.22), blend(colour, Qt::black, 0.14));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, int(std::lround(0.75 * box.width() / 2))));
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(initialsInk(colour));
-    painter.drawText(box, Qt::AlignCenter, initials);
-    painter.restore();
+    const QColor from = blend(colour, Qt::white, 0.22);
+    const QColor to = blend(colour, Qt::black, 0.14);
+    const QFont font = initialsFont(painter.font(), box);
+    const std::optional<double> scale = plainScale(painter);
+    if (!scale || box.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, from);
+        fill.setColorAt(1, to);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(box);
+        painter.setFont(font);
+        painter.setPen(initialsInk(colour));
+        painter.drawText(box, Qt::AlignCenter, initials);
+        painter.restore();
+        return;
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF device = toDevice.mapRect(box);
+    const QRect pixels = pixelsOf(device);
+    const auto part = [](double value) { return int(std::lround(value * 256)); };
+    const DiscKey key{initials, font.key(), colour.rgba(),
+                      {part(device.left() - pixels.left()), part(device.top() - pixels.top()), part(device.width()),
+                       part(device.height())}};
+    if (const QImage* kept = finishedDiscs().object(key)) {
+        blitDevicePixels(painter, pixels, *kept);
+        return;
+    }
+    auto* disc = new QImage(shadedDisc(pixels, device, from, to));
+    {
+        // The initials as the painter would place them, on the disc's own pixels.
+        QPainter onDisc(disc);
+        onDisc.setRenderHint(QPainter::Antialiasing);
+        onDisc.setTransform(QTransform(*scale, 0, 0, *scale, toDevice.dx() - pixels.left(), toDevice.dy() - pixels.top()));
+        onDisc.setFont(font);
+        onDisc.setPen(initialsInk(colour));
+        onDisc.drawText(box, Qt::AlignCenter, initials);
+    }
+    blitDevicePixels(painter, pixels, *disc);
+    finishedDiscs().insert(key, disc, std::max<qsizetype>(1, disc->sizeInBytes() / 1024));
 }
 
 void paintPicture(QPainter& painter, const QRectF& box, const QImage& image) {

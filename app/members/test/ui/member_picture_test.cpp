@@ -398,6 +398,27 @@ TEST(AvatarDrawing, HandDrawnDiscsAndRoundPicturesLookAsQtDrawsThem) {
         EXPECT_LE(disc.inside, 3) << box.x();
         EXPECT_LE(disc.rim, 48) << box.x();
 
+        // With initials, drawn anew and then again from the kept discs.
+        {
+            QPainter painter(&byQt);
+            QFont font = painter.font();
+            font.setPixelSize(int(std::lround(0.75 * box.width() / 2)));
+            font.setWeight(QFont::Bold);
+            painter.setFont(font);
+            painter.setPen(avatar::initialsInk(colour));
+            painter.drawText(box, Qt::AlignCenter, QStringLiteral("KW"));
+        }
+        for (int time = 0; time < 2; ++time) {
+            QImage withInitials = canvas();
+            {
+                QPainter painter(&withInitials);
+                avatar::paintInitialsDisc(painter, box, QStringLiteral("KW"), colour);
+            }
+            const Differences lettered = differencesOf(byQt, withInitials);
+            EXPECT_LE(lettered.inside, 3) << box.x() << " " << time;
+            EXPECT_LE(lettered.rim, 48) << box.x() << " " << time;
+        }
+
         QImage cutByQt = canvas();
         {
             QPainter painter(&cutByQt);
