@@ -2,6 +2,7 @@
 // unlock the ratio of our time to the sum of the primitive times the operation needs (the
 // floor); the aim is to stay within 1.3 of it. A recipient's public key needs importing only
 // once, so the floor's ECDH runs on an imported key; the import's own cost is printed apart.
+// Each time is the least of three repetitions.
 #include "e2e/src/crypto.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/tasks.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace velto;
 
@@ -121,15 +123,21 @@ void primitiveVerify(benchmark::State& state) {
 }
 BENCHMARK(primitiveVerify)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean processor time per iteration (ns) for the ratios: on a shared
-// machine the wall time also counts the turns other programs take.
+// Keeps each benchmark's processor time per iteration (ns) for the ratios, the least of its
+// repetitions: on a shared machine the wall time also counts the turns other programs take,
+// and a repetition that other programs slowed (through the caches and the clock rate) would
+// move an operation or a primitive on its own and with it the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / double(run.iterations);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const double each = run.cpu_accumulated_time * 1e9 / double(run.iterations);
+            const auto [kept, added] = nanoseconds.emplace(run.benchmark_name(), each);
+            if (!added) kept->second = std::min(kept->second, each);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -138,7 +146,12 @@ public:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Three repetitions of each unless the command line asks otherwise (a later flag wins).
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=3";
+    arguments.insert(arguments.begin() + 1, repetitions);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
