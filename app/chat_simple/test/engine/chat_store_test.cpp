@@ -106,6 +106,20 @@ TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWr
     }
 }
 
+TEST_F(ChatStoreTest, ADamagedCursorStartsTheServiceReadOverAndKeepsTheChats) {
+    for (const char* cursor : {"1e300", "-1e300", "9.3e18", "\"41\"", "null"}) {
+        writeStore(QByteArray(R"({"version":2,"me":7,"cursor":)") + cursor +
+                   R"(,"conversations":[{"key":"u5","name":"","userId":5,"lines":[{"id":"r1","text":"kept",)"
+                   R"("at":"2024-01-01T00:01:00.000Z","fromMe":false,"serverId":1}]}]})");
+        DebugLineCapture lines;
+        auto chat = restoredEngine();
+        EXPECT_EQ(chat->cursor(), 0) << cursor;
+        ASSERT_TRUE(chat->conversation("u5")) << cursor;
+        EXPECT_EQ(chat->conversation("u5")->lines().size(), 1) << cursor;
+        EXPECT_FALSE(lines.contains("chat kept: ")) << cursor;
+    }
+}
+
 TEST_F(ChatStoreTest, OlderFormGivesOneFriendChatPerThread) {
     writeStore(R"({"threads":[{"peer":5,"unread":2,"lines":[)"
                R"({"id":1,"fromUserId":5,"sentAt":"2024-01-01T00:00:01","body":"a"},)"

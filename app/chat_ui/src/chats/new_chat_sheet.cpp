@@ -1,5 +1,6 @@
 #include "chat_ui/src/chats/new_chat_sheet.h"
 
+#include "account/src/services/blocked_members.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -71,13 +72,21 @@ public:
         if (!index.isValid()) return {};
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
             if (const ListedCircle* circle = circleAt(index.row())) return circle->name;
-            if (const ListedFriend* person = friendAt(index.row())) return person->label;
+            if (const ListedFriend* person = friendAt(index.row())) {
+                // The blocked pill after the name is read with it.
+                const QString blocked = role == Qt::AccessibleTextRole ? blockedOf(*person) : QString();
+                return blocked.isEmpty() ? person->label : person->label + QStringLiteral(", ") + blocked;
+            }
         }
         if (role == Qt::AccessibleDescriptionRole) {
             if (const ListedCircle* circle = circleAt(index.row())) return circleWords(*circle);
             if (const ListedFriend* person = friendAt(index.row())) return person->subtitle.value_or(QString());
         }
         return {};
+    }
+
+    static QString blockedOf(const ListedFriend& person) {
+        return ListedPictures::blockedWords(BlockedMembers::instance(), person.userId);
     }
 
 private:
@@ -98,6 +107,7 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     QString title;
     QString line;
     std::optional<QColor> colour;
+    QString blocked;
     if (const ListedCircle* circle = rows.circleAt(paint.index.row())) {
         ListedPictures::instance().paintCircle(painter, disc, circle->id, scheme, pixelRatio);
         title = circle->name;
@@ -107,6 +117,7 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
         title = person->label;
         line = person->subtitle.value_or(QString());
         colour = FriendColours::of(nullptr, person->userId);
+        blocked = NewChatRows::blockedOf(*person);
     }
     const int left = int(disc.right()) + kInset;
     const int width = std::max(0, box.right() - kInset - left);
@@ -114,10 +125,17 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     titleFont.setWeight(QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const int titleTop = line.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : box.center().y() - titleMetrics.height();
+    // A blocked friend's pill follows the name, which gives way to it.
+    QFont pillFont = painter.font();
+    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
+    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
+    const QString name = titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
     painter.setFont(titleFont);
     painter.setPen(colour.value_or(scheme.onSurface));
-    painter.drawText(QRect(left, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title, Qt::ElideRight, width));
+    painter.drawText(QRect(left, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (pillWidth > 0)
+        ListedPictures::paintBlockedPill(painter, left + titleMetrics.horizontalAdvance(name) + 8, titleTop + titleMetrics.height() / 2,
+                                         blocked, pillFont);
     if (line.isEmpty()) return;
     ListedPictures::paintSecondLine(painter, box, left, width, line, scheme);
 }
@@ -170,6 +188,7 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     connect(list_, &QListView::activated, this, pick);
     // Pictures come in and are decoded after the rows first paint.
     connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, list_->viewport(), qOverload<>(&QWidget::update));
     layout->addWidget(list_, 1);
     if (noFriends) layout->addWidget(new VeltoNoZavevidYet(false, {16, 16, 16, 16}, this));
     redrawCircles();

@@ -534,6 +534,41 @@ TEST_F(ChatsPageTest, RowsDrawThePicturesAndTheBlockedPill) {
     EXPECT_GT(pillPixels, 50) << "the red pill follows the name";
 }
 
+TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {
+    VirtualTime time;
+    // Member 4 stays blocked on this device for the whole run.
+    BlockedMembers::instance().remember(4, std::nullopt);
+    Navigator root;
+    root.resize(420, 760);
+    NewChatSheet* sheet = nullptr;
+    root.open(PageRoute::of([&] {
+        return sheet = new NewChatSheet({ListedFriend{3, QStringLiteral("Ann")}, ListedFriend{4, QStringLiteral("Friend 4")}}, &root);
+    }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_NE(probe.find(QStringLiteral("Friend 4, Blocked")), nullptr) << probe.texts().join(" | ").toStdString();
+    EXPECT_NE(probe.find(QStringLiteral("Ann")), nullptr);
+
+    auto* list = sheet->findChild<QListView*>();
+    ASSERT_NE(list, nullptr);
+    const auto rowRect = [&](const QString& name) {
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            if (list->model()->index(i, 0).data(Qt::DisplayRole).toString() == name) return list->visualRect(list->model()->index(i, 0));
+        return QRect();
+    };
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto pillPixels = [&](const QRect& row) {
+        int red = 0;
+        for (int x = row.left() + 60; x < row.right(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (shot.pixelColor(x, y) == QColor(0xD32F2F)) ++red;
+        return red;
+    };
+    EXPECT_GT(pillPixels(rowRect(QStringLiteral("Friend 4"))), 50) << "the red pill follows the name";
+    EXPECT_EQ(pillPixels(rowRect(QStringLiteral("Ann"))), 0);
+}
+
 TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {
     ChatsPage page(nullptr, {}, prefs);
     ChatSettings::MuteOptions quietly;

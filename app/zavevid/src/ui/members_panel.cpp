@@ -77,7 +77,12 @@ void MembersListModel::setRows(QList<MemberPanelRow> rows) {
 QVariant MembersListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const MemberPanelRow& row = rows_[index.row()];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return row.name;
+    if (role == Qt::DisplayRole) return row.name;
+    if (role == Qt::AccessibleTextRole) {
+        // The blocked pill after the name is read with it.
+        const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), row.userId);
+        return blocked.isEmpty() ? row.name : row.name + QStringLiteral(", ") + blocked;
+    }
     if (role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole) return row.subtitle();
     return {};
 }
@@ -152,6 +157,7 @@ QWidget* MembersPanel::body() {
         view->setFixedHeight(std::min(model_.rowCount(), kMostRowsShown) * kRowHeight + 2);
         // Pictures come in and are decoded after the rows first paint.
         connect(&ListedPictures::instance(), &ListedPictures::changed, view->viewport(), qOverload<>(&QWidget::update));
+        connect(&BlockedMembers::instance(), &BlockedMembers::changed, view->viewport(), qOverload<>(&QWidget::update));
         const auto openAt = [this](const QModelIndex& index) {
             const MemberPanelRow row = model_.rowAt(index.row());
             startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });

@@ -1,5 +1,8 @@
 #include "zavevid/src/ui/pick_list_model.h"
 
+#include "account/src/services/blocked_members.h"
+#include "zavevid/src/ui/listed_pictures.h"
+
 namespace velto {
 
 PickListModel::PickListModel(PeoplePicker& picker, QObject* parent)
@@ -54,8 +57,12 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return row.name;
+    case Qt::AccessibleTextRole: {
+        // The blocked pill after a person's name is read with it.
+        const QString blocked = row.isPerson() ? ListedPictures::blockedWords(BlockedMembers::instance(), row.userId) : QString();
+        return blocked.isEmpty() ? row.name : row.name + QStringLiteral(", ") + blocked;
+    }
     case Qt::AccessibleDescriptionRole:
     case Qt::ToolTipRole:
         return row.line().value_or(QString());

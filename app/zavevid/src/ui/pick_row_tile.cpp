@@ -1,9 +1,8 @@
 #include "zavevid/src/ui/pick_row_tile.h"
 
-#include "members/src/member_initials.h"
-#include "members/src/ui/avatar_painting.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,15 +16,24 @@ namespace {
 
 class RowAvatar : public QWidget {
 public:
-    RowAvatar(PickRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) { setFixedSize(40, 40); }
+    RowAvatar(PickRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
+        setFixedSize(40, 40);
+        // Pictures come in and are decoded after the row first paints.
+        connect(&ListedPictures::instance(), &ListedPictures::changed, this, qOverload<>(&QWidget::update));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme& scheme = Theme::of(this).scheme;
+        // A person's picture (their initials on their colour without one), a circle's own picture.
         if (row_.userId > 0 && !row_.icon) {
-            avatar::paintInitialsDisc(painter, rect(), memberInitials(row_.name), avatar::discColour(row_.userId, scheme.dark));
+            ListedPictures::instance().paintMember(painter, rect(), row_.userId, row_.name, scheme, devicePixelRatioF());
+            return;
+        }
+        if (row_.isCircle() && row_.circleId > 0 && !row_.icon) {
+            ListedPictures::instance().paintCircle(painter, rect(), row_.circleId, scheme, devicePixelRatioF());
             return;
         }
         painter.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #pragma once
 // One picker row as a widget, for the short lists other screens build themselves (the trusted
-// friends editor): the row's avatar, name and second line, and its tick box. A tap anywhere,
+// friends editor, the members panel's requests): the row's picture as the long lists paint it,
+// its name and second line, and its tick box. A tap anywhere,
 // Space or the tick box runs the row's action.
 #include "zavevid/src/ui/pick_row.h"
 

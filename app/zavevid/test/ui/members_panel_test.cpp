@@ -1,8 +1,10 @@
 // The members panel: what a search lists and counts, and what the card shows while the list
 // refreshes or nothing matches.
+#include "account/src/services/blocked_members.h"
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
+#include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/ui/members_panel_rows.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,32 @@ TEST(MembersPanelRows, ListsMutualFriendsAndPendingRequestsAndCountsWhatTheSearc
     EXPECT_TRUE(one.empty());
     const MemberPanelRows all = membersPanelRows({friendOf(1, "Ann", "T1001")}, {}, {}, "");
     EXPECT_EQ(all.friends.first().subtitle(), "T1001 · Velto One friend");
+}
+
+TEST(MembersPanelRows, ABlockedMembersPillIsReadWithTheirName) {
+    VirtualTime time;
+    BlockedMembers::instance().remember(52, std::nullopt);
+    BlockedMembers::instance().remember(53, Clock::nowUtc().plusSeconds(3600));
+    MembersListModel model;
+    model.setRows(membersPanelRows({friendOf(51, "Ann", "T1001"), friendOf(52, "Bo", "T2002"), friendOf(53, "Cy", "T3003")},
+                                   {}, {}, {})
+                      .friends);
+    const struct {
+        int row;
+        QString shown;
+        QString spoken;
+    } cases[] = {
+        {0, "Ann", "Ann"},
+        {1, "Bo", "Bo, Blocked"},
+        {2, "Cy", "Cy, Blocked till "},
+    };
+    for (const auto& c : cases) {
+        const QModelIndex index = model.index(c.row, 0);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.shown);
+        EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().startsWith(c.spoken)) << c.spoken.toStdString();
+    }
+    EXPECT_EQ(model.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ann");
+    EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), "Bo, Blocked");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
 #include "zavevid/src/ui/people_picker_page.h"
+#include "zavevid/src/ui/pick_row_tile.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -41,6 +42,17 @@ QList<PickRow> someRows() {
             circle(9, "Climbing", {1, 2, 77}),
             PickRow::person(3, QStringLiteral("Cy"), QStringLiteral("T3003")),
             feed};
+}
+
+// A picture of one colour, as a member's picture is stored.
+QByteArray pngOf(const QColor& colour) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QStringList namesShown(const PeoplePicker& picker) {
@@ -168,13 +180,7 @@ TEST_F(PeoplePickerPageTest, ASinglePickShowsNoCirclesAndEndsWithTheTappedRow) {
 }
 
 TEST_F(PeoplePickerPageTest, APersonWithAPictureShowsItAndABlockedOneCarriesThePill) {
-    QImage green(64, 64, QImage::Format_RGB32);
-    green.fill(QColor(0x00C000));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "PNG");
-    waitForTask(MemberPictures::instance().remember(1, png));
+    waitForTask(MemberPictures::instance().remember(1, pngOf(QColor(0x00C000))));
     BlockedMembers::instance().remember(2, std::nullopt);
     const auto guard = qScopeGuard([] { MemberPictures::instance().forget(1); });
     auto outcome = start({});
@@ -201,6 +207,24 @@ TEST_F(PeoplePickerPageTest, APersonWithAPictureShowsItAndABlockedOneCarriesTheP
         for (int y = bo.top(); y <= bo.bottom(); ++y)
             if (shot.pixelColor(x, y) == QColor(0xD32F2F)) ++red;
     EXPECT_GT(red, 50) << "the blocked pill follows the name";
+
+    // Read out, the pill is said with the name; the picture adds no name of its own.
+    EXPECT_NE(probe.find(QStringLiteral("Bo, Blocked")), nullptr) << probe.texts().join(" | ").toStdString();
+    EXPECT_NE(probe.find(QStringLiteral("Ann")), nullptr);
+}
+
+TEST_F(PeoplePickerPageTest, ARowTileShowsThePersonsPictureOnceDecoded) {
+    waitForTask(MemberPictures::instance().remember(4, pngOf(QColor(0x0000C0))));
+    const auto guard = qScopeGuard([] { MemberPictures::instance().forget(4); });
+    auto* tile = new PickRowTile(PickRow::person(4, QStringLiteral("Di"), QStringLiteral("T4004")), false, false, {}, context);
+    tile->resize(320, 52);
+    tile->show();
+    QWidget* avatar = nullptr;
+    for (QWidget* child : tile->findChildren<QWidget*>())
+        if (child->size() == QSize(40, 40)) avatar = child;
+    ASSERT_NE(avatar, nullptr);
+    const auto middle = [&] { return avatar->grab().toImage().pixelColor(20, 20); };
+    EXPECT_TRUE(probe.waitFor([&] { return middle() == QColor(0x0000C0); })) << middle().name().toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the chat engine keeps at the head of the chat store, and taking it back from the file;
 // the store keeper (store_keeper.h) decides when to write and reads the file back.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "platform/src/json.h"
 
 namespace velto {
 
@@ -38,7 +39,10 @@ Json VeltoChat::storeHead() const {
 }
 
 void VeltoChat::takeStoreHead(const Json& head) {
-    sync_->setCursor(StoreKeeper::integerField(head, "cursor"));
+    // A cursor that is no whole number (damaged, or past 64 bits) only means reading the service's
+    // lines from the start again, as with none; the chats and marks of the file still load.
+    const Json* cursor = json::member(head, "cursor");
+    sync_->setCursor(cursor ? json::wholeNumber(*cursor).value_or(0) : 0);
     const Json* dedupes = json::member(head, "dedupes");
     dedupes_ = dedupes && dedupes->is_boolean() && dedupes->get<bool>();
     receiver_->marks().takeFrom(head);
