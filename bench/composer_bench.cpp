@@ -105,8 +105,10 @@ double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
         QElapsedTimer took;
         took.start();
         chat.addLine(QStringLiteral("u5"), arriving(i));
+        // The frame the line makes: what it changed is laid out and painted again, as in a
+        // shown window (a grab would paint the whole window, changed or not).
         QCoreApplication::processEvents();
-        window.grab();
+        QCoreApplication::processEvents();
         times.push_back(msSince(took));
     }
     return medianOf(times);

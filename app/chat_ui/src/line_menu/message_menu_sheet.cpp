@@ -284,8 +284,12 @@ void MessageMenuSheet::setOpenGroup(std::optional<QString> group) {
 
 void MessageMenuSheet::fillFurther() {
     if (!furtherRows_) return;
+    // The rows that go are hidden at once: they would stand under the new ones until deleted.
     while (QLayoutItem* item = furtherRows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     QWidget* panel = further_;

@@ -26,6 +26,7 @@
 #include "wait_for_calls.h"
 
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,14 +54,27 @@ public:
 protected:
     static constexpr qint64 me = 7;
 
+    // The app's own services the page reaches (the account, the friends) read the service's
+    // address once per process, so every test of a process serves on the same port.
+    static quint16 processPort() {
+        static const quint16 port = [] {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            return probe.serverPort();
+        }();
+        return port;
+    }
+
     ChatPageTest()
-        : started(service.start()),
+        : started(service.start(processPort())),
           prefs(folder.filePath(QStringLiteral("preferences.json"))),
           notices(prefs),
           notifications(prefs, notices),
           draftsApi(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
           drafts(prefs, draftsApi, keys, [] { return DraftsAccount{me, QStringLiteral("token-7")}; }) {
         service.devices().add(ServiceDevice{QStringLiteral("token-7"), me, QStringLiteral("70")});
+        // Connections kept from an earlier test's service on this port are not reused.
+        SharedHttp::reset();
         // Services the page reaches on their own (the chat media store's downloads) ask this one.
         qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
         VeltoChat::Setup setup;

@@ -96,10 +96,25 @@ QStringList ChatComposerStatus::chipTexts() const { return chipTexts_; }
 bool ChatComposerStatus::showsSomething() const { return shows_; }
 
 void ChatComposerStatus::rebuild() {
-    // The waiting files' tray is made again only when the files change: every change of any
-    // chat comes here, and the member may be typing.
+    // Every change of any chat comes here, and the member may be typing: the row is made again
+    // only when what it shows changes, and the waiting files' tray only when the files do.
     std::vector<quint64> waiting;
     for (const PendingAttachment& file : composer_->pending()) waiting.push_back(file.id);
+    const Conversation* conversation = handle_.conversation();
+    const bool here = conversation && conversation->isHere();
+    const bool secure = composer_->secure() && !here;
+    const bool drafts = !ChatPageServices::current().draftStore().saved(handle_.key).isEmpty();
+    std::vector<ChatComposerTool> toolsOn;
+    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools())
+        if (!tool.firstInTray && tool.offered(handle_) && tool.isOn && tool.isOn(handle_)) toolsOn.push_back(tool);
+    const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_);
+    Shown shown{waiting, secure, drafts, banner ? std::optional<QString>(banner->icon + QLatin1Char(' ') + banner->text) : std::nullopt, {}};
+    for (const ChatComposerTool& tool : toolsOn)
+        shown.tools << tool.label + QLatin1Char(' ') + (tool.onIcon.isEmpty() ? tool.icon : tool.onIcon) + QLatin1Char(' ') +
+                           (tool.onLabel ? tool.onLabel(handle_) : tool.label);
+    if (shownNow_ == shown) return;
+    shownNow_ = shown;
+
     PendingAttachmentsTray* kept = pending_ && pending_->ids() == waiting ? pending_ : nullptr;
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget(); widget && widget != kept) {
@@ -112,14 +127,6 @@ void ChatComposerStatus::rebuild() {
     pending_ = nullptr;
     pictures_->keepOnly(composer_->pending());
 
-    const Conversation* conversation = handle_.conversation();
-    const bool here = conversation && conversation->isHere();
-    const bool secure = composer_->secure() && !here;
-    const bool drafts = !ChatPageServices::current().draftStore().saved(handle_.key).isEmpty();
-    std::vector<ChatComposerTool> toolsOn;
-    for (const ChatComposerTool& tool : VeltoChatExtensions::activeComposerTools())
-        if (!tool.firstInTray && tool.offered(handle_) && tool.isOn && tool.isOn(handle_)) toolsOn.push_back(tool);
-    const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*composer_);
     shows_ = banner || !composer_->pending().empty() || secure || drafts || !toolsOn.empty();
     setVisible(shows_);
     if (!shows_) return;

@@ -6,8 +6,11 @@
 // note under the reply editor's box that says where the draft is kept.
 #include "chat_ui/src/extensions/chat_handle.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -44,6 +47,16 @@ public:
 private:
     void rebuild();
 
+    // What the row shows, as far as its inputs tell: the row stays while they are the same.
+    struct Shown {
+        std::vector<quint64> pending;
+        bool secure = false;
+        bool drafts = false;
+        std::optional<QString> banner;
+        QStringList tools;
+        bool operator==(const Shown&) const = default;
+    };
+
     ChatHandle handle_;
     ChatComposerState* composer_;
     std::function<void()> onSend_;
@@ -52,6 +65,7 @@ private:
     PendingAttachmentsTray* pending_ = nullptr;
     PendingPictures* pictures_;
     bool shows_ = false;
+    std::optional<Shown> shownNow_;
 };
 
 class ChatDraftStatus : public QWidget {
