@@ -1,6 +1,7 @@
-// The length of recording bytes: measured from a file in the temporary folder that is gone
-// afterwards, also when measuring fails, and that a strange extension cannot move elsewhere.
+// The length of recording bytes: measured from a file in the private temporary folder that is
+// gone afterwards, also when measuring fails, and that a strange extension cannot move elsewhere.
 #include "one/src/tool_lengths.h"
+#include "platform/test/private_temporary.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
@@ -12,7 +13,9 @@
 namespace velto {
 namespace {
 
-TEST(ToolLengths, MeasuresAFileInTheTemporaryFolderThatIsGoneAfterwards) {
+TEST(ToolLengths, MeasuresAFileInThePrivateFolderThatIsGoneAfterwards) {
+    testing_support::PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
     struct Case {
         QString extension;
         QString suffix;
@@ -36,7 +39,8 @@ TEST(ToolLengths, MeasuresAFileInTheTemporaryFolderThatIsGoneAfterwards) {
             failed = true;
         }
         const QFileInfo file(seen);
-        EXPECT_EQ(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath()) << c.extension.toStdString();
+        EXPECT_EQ(file.absolutePath(), AppFolders::temporary()) << c.extension.toStdString();
+        EXPECT_EQ(places.systemEntries(), QStringList());
         EXPECT_TRUE(file.fileName().startsWith("length_")) << file.fileName().toStdString();
         EXPECT_EQ(file.suffix(), c.suffix);
         EXPECT_EQ(written, "video bytes");

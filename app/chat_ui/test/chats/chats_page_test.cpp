@@ -21,6 +21,9 @@
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_services/src/chats/chat_timed_ends.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "platform/src/app_folders.h"
+#include "platform/test/private_temporary.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
@@ -660,6 +663,31 @@ TEST(FriendColours, AGroupEdgeShowsFiveOfSixColoursAndGreyForNobody) {
     EXPECT_EQ(QSet<QRgb>({edge[0].rgb(), edge[1].rgb(), edge[2].rgb(), edge[3].rgb(), edge[4].rgb()}).size(), 5);
     EXPECT_EQ(FriendColours::groupEdge(nullptr, {0, -4}), QList<QColor>{VeltoFriendPalette::inContext(nullptr, std::nullopt)});
     EXPECT_FALSE(FriendColours::of(nullptr, 0));
+}
+
+TEST_F(ChatsPageTest, AThreadNamedLikeAPathExportsAPlainNameInThePrivateFolder) {
+    QTemporaryDir data;  // made before the shared folder moves, so it is not counted in it
+    testing_support::EnvOverride dataHome("XDG_DATA_HOME", data.path());
+    testing_support::PrivateTemporary places;
+    ASSERT_TRUE(places.valid());
+    ScopedRestore<SaveFileDialog::Hooks> saveHooks{SaveFileDialog::hooks};
+    QString suggested;
+    SaveFileDialog::hooks.chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
+        suggested = name;
+        co_return std::nullopt;
+    };
+    engine().yourself();
+    const ChatThread odd = engine().threads().add(QStringLiteral("self"), QStringLiteral("../../outside"));
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("o1"), 5, false, {odd.id}));
+
+    YourselfThreadPage page(odd.id);
+    ASSERT_EQ(page.thread().name, QStringLiteral("../../outside"));
+    waitForTask(page.exportThread());
+
+    EXPECT_EQ(suggested, QStringLiteral("outside.txt"));
+    EXPECT_EQ(QDir(AppFolders::temporary()).entryList(QDir::Files), QStringList{QStringLiteral("outside.txt")});
+    EXPECT_EQ(places.systemEntries(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QDir(places.systemFolder()).filePath(QStringLiteral("../outside.txt"))));
 }
 
 }  // namespace
