@@ -63,9 +63,16 @@ public:
         });
     }
 
+    // A control over the picture's top right corner, kept there as the picture is resized.
+    void setCorner(QWidget* corner) {
+        corner_ = corner;
+        placeCorner();
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (spinner_) spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+        placeCorner();
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -93,10 +100,15 @@ protected:
     }
 
 private:
+    void placeCorner() {
+        if (corner_) corner_->move(width() - corner_->width() - 4, 4);
+    }
+
     bool round_;
     bool loaded_ = false;
     QImage image_;
     QPointer<QWidget> spinner_;
+    QPointer<QWidget> corner_;
 };
 
 // One grid cell: the picture, its dates, and a delete button or, while ticking, its tick.
@@ -141,13 +153,10 @@ public:
             connect(remove, &QToolButton::clicked, this, std::move(onDelete));
             corner = remove;
         }
-        corner_ = corner;
+        thumb->setCorner(corner);
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (QWidget* thumb = corner_->parentWidget()) corner_->move(thumb->width() - corner_->sizeHint().width() - 4, 4);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -172,7 +181,6 @@ private:
     bool ticked_;
     std::function<void()> onTap_;
     std::function<void()> onLongPress_;
-    QWidget* corner_ = nullptr;
 };
 
 // As few columns as keep every cell at most kCellMaxWidth wide.
@@ -318,6 +326,7 @@ void PastPicturesPage::display() {
     }
     column->addStretch();
     bodyLayout()->insertWidget(0, grid_, 1);
+    grid_->show();
 }
 
 void PastPicturesPage::tap(qint64 id) {
