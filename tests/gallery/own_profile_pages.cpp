@@ -169,6 +169,12 @@ QWidget* profileCardsOpen(QWidget* host) {
     return page;
 }
 
+// A tile's name is "Past picture" and its dates, if any; the page's own title is "Past pictures".
+bool isPastTile(const QWidget* widget) {
+    const QString name = widget->accessibleName();
+    return name == QStringLiteral("Past picture") || name.startsWith(QStringLiteral("Past picture "));
+}
+
 QWidget* pastPicturesPage(QWidget* host) {
     auto* page = new PastPicturesPage(ProfileSamples::get().profile(), host);
     spinUntil([&] { return page->pictures().has_value(); });
@@ -180,7 +186,7 @@ QWidget* pastPicturesPage(QWidget* host) {
 void tickPictures(QWidget* page, const QList<int>& places) {
     QList<QWidget*> tiles;
     for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (widget->accessibleName().startsWith(QStringLiteral("Past picture")) && widget->isVisible()) tiles.append(widget);
+        if (isPastTile(widget) && widget->isVisible()) tiles.append(widget);
     }
     for (int place : places) {
         if (place >= tiles.size()) continue;
@@ -190,7 +196,7 @@ void tickPictures(QWidget* page, const QList<int>& places) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tiles.clear();
         for (QWidget* widget : page->findChildren<QWidget*>()) {
-            if (widget->accessibleName().startsWith(QStringLiteral("Past picture")) && widget->isVisible()) tiles.append(widget);
+            if (isPastTile(widget) && widget->isVisible()) tiles.append(widget);
         }
     }
     QCoreApplication::processEvents();
@@ -207,7 +213,7 @@ void confirmTickedDelete(QWidget* page) {
 
 void confirmUse(QWidget* page) {
     for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (!widget->accessibleName().startsWith(QStringLiteral("Past picture")) || !widget->isVisible()) continue;
+        if (!isPastTile(widget) || !widget->isVisible()) continue;
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);

@@ -86,6 +86,10 @@ struct MemberBook {
         value["publicNickname"] = nickname.isEmpty() ? Json() : Json(nickname.toStdString());
         if (privateNames.contains(Pair(asker, member)))
             value["displayName"] = privateNames.value(Pair(asker, member)).toStdString();
+        // Tests set when the member and their devices were last seen in the member's record.
+        for (const char* seen : {"lastOnline", "lastReached"}) {
+            if (account && account->profile.contains(seen)) value[seen] = account->profile[seen];
+        }
         return value;
     }
     Json friendJson(qint64 member) {

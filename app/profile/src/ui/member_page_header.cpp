@@ -43,7 +43,7 @@ QColor presenceColour(const Theme& theme, std::optional<MemberPresence> presence
     return theme.scheme.outline;
 }
 
-QLabel* presencePill(const Theme& theme, const QString& text, QColor border, QWidget* parent) {
+QLabel* makePresencePill(const Theme& theme, const QString& text, QColor border, QWidget* parent) {
     auto* pill = new QLabel(text, parent);
     pill->setObjectName("presencePill");
     theme.text.labelSmall.withColour(theme.scheme.onSurface).applyTo(pill);
@@ -113,9 +113,10 @@ QWidget* MemberProfilePage::header(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme.metrics.spacing.s);
     layout->setAlignment(Qt::AlignHCenter);
-    QWidget* pills = presencePills(column);
+    shownPresence_ = {services_.presences.of(userId_), services_.presences.reachedOf(userId_)};
+    if (QWidget* device = devicePill(column)) layout->addWidget(device, 0, Qt::AlignHCenter);
     layout->addWidget(headerPicture(column), 0, Qt::AlignHCenter);
-    if (pills) layout->addWidget(pills, 0, Qt::AlignHCenter);
+    if (QWidget* them = presencePill(column)) layout->addWidget(them, 0, Qt::AlignHCenter);
     std::optional<QColor> colour;
     if (MemberPageHooks::hooks.friendColourOf) colour = MemberPageHooks::hooks.friendColourOf(userId_);
     auto* name = new VeltoNameText(shownName(), colour, theme.text.titleLarge, column);
@@ -127,35 +128,30 @@ QWidget* MemberProfilePage::header(QWidget* parent) {
                           0, Qt::AlignHCenter);
     }
     layout->addWidget(new BlockedBadge(services_.blocks, userId_, QMargins(), column), 0, Qt::AlignHCenter);
+    header_ = column;
     return column;
 }
 
-// The device pill goes above the picture, the presence pill below it; both are in the one
-// widget returned here so the column can place them.
-QWidget* MemberProfilePage::presencePills(QWidget* parent) {
+QWidget* MemberProfilePage::devicePill(QWidget* parent) {
+    if (!profile_) return nullptr;
+    const std::optional<QString> reached = lastOnlineWords(profile_->lastReached);
+    if (!reached) return nullptr;
+    const Theme& theme = Theme::of(this);
+    return makePresencePill(theme, QStringLiteral("A device: ") + *reached,
+                            presenceColour(theme, services_.presences.reachedOf(userId_)), parent);
+}
+
+QWidget* MemberProfilePage::presencePill(QWidget* parent) {
     if (!profile_) return nullptr;
     const Theme& theme = Theme::of(this);
     const std::optional<QString> online = lastOnlineWords(profile_->lastOnline);
-    const std::optional<QString> reached = lastOnlineWords(profile_->lastReached);
-    if (!online && !reached) return nullptr;
-    auto* pills = new QWidget(parent);
-    auto* layout = new QVBoxLayout(pills);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.xs);
-    if (reached) {
-        layout->addWidget(presencePill(theme, QStringLiteral("A device: ") + *reached,
-                                       presenceColour(theme, services_.presences.reachedOf(userId_)), pills),
-                          0, Qt::AlignHCenter);
-    }
+    const bool withDevice = lastOnlineWords(profile_->lastReached).has_value();
     if (online) {
-        const QString lead = reached ? QStringLiteral("Them: ") : QStringLiteral("Last online: ");
-        layout->addWidget(presencePill(theme, lead + *online, presenceColour(theme, services_.presences.of(userId_)), pills),
-                          0, Qt::AlignHCenter);
-    } else {
-        layout->addWidget(presencePill(theme, QStringLiteral("Them: hidden"), FixedRoles::status.unknown, pills), 0,
-                          Qt::AlignHCenter);
+        const QString lead = withDevice ? QStringLiteral("Them: ") : QStringLiteral("Last online: ");
+        return makePresencePill(theme, lead + *online, presenceColour(theme, services_.presences.of(userId_)), parent);
     }
-    return pills;
+    if (withDevice) return makePresencePill(theme, QStringLiteral("Them: hidden"), FixedRoles::status.unknown, parent);
+    return nullptr;
 }
 
 QWidget* MemberProfilePage::headerPicture(QWidget* parent) {

@@ -89,7 +89,7 @@ MemberProfilePage::MemberProfilePage(MemberPageServices services, qint64 userId,
     connect(&services_.blocks, &BlockedMembers::changed, this, &MemberProfilePage::rebuild);
     connect(&services_.requests, &FriendRequests::changed, this, &MemberProfilePage::rebuild);
     connect(&services_.chosen, &ChosenPictures::changed, this, &MemberProfilePage::rebuild);
-    connect(&services_.presences, &MemberPresences::changed, this, &MemberProfilePage::rebuild);
+    connect(&services_.presences, &MemberPresences::changed, this, &MemberProfilePage::presencesChanged);
     if (MemberPageHooks::hooks.friendColours)
         connect(MemberPageHooks::hooks.friendColours.data(), SIGNAL(changed()), this, SLOT(rebuild()));
     if (MemberPageHooks::hooks.chatListenable)
@@ -310,6 +310,17 @@ void MemberProfilePage::rebuild() {
     content_ = buildContent();
     bodyLayout()->addWidget(content_);
     layOutPairs();
+}
+
+void MemberProfilePage::presencesChanged() {
+    const auto now = std::make_pair(services_.presences.of(userId_), services_.presences.reachedOf(userId_));
+    if (now == shownPresence_) return;
+    if (!header_ || !header_->parentWidget()) return rebuild();
+    QWidget* old = header_;
+    QWidget* fresh = header(old->parentWidget());
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
 }
 
 QBoxLayout* MemberProfilePage::buttonPair() {

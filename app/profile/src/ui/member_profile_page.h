@@ -5,6 +5,7 @@
 // block, end the friendship, report). The kept profile shows at once, the loaded one replaces
 // it; every server action goes through one runner that keeps the page busy meanwhile, reloads
 // the profile and tells the outcome on the banner.
+#include "account/src/services/member_presences.h"
 #include "members/src/member_profile.h"
 #include "members/src/member_profiles.h"
 #include "profile/src/ui/member_page_services.h"
@@ -94,6 +95,9 @@ protected:
 
 private slots:
     void rebuild();
+    // A presence notice of any member: only this member's header column, and only when their
+    // presence changed, so the rest of the page keeps its widgets and focus.
+    void presencesChanged();
 
 private:
     friend class HowYouSeeThem;
@@ -120,7 +124,9 @@ private:
     QWidget* buildContent();
     QWidget* header(QWidget* parent);
     QWidget* headerPicture(QWidget* parent);
-    QWidget* presencePills(QWidget* parent);
+    // The pill over the picture (their devices) and the one under it (themselves); null for none.
+    QWidget* devicePill(QWidget* parent);
+    QWidget* presencePill(QWidget* parent);
     QWidget* headerRow(QWidget* parent);
     QWidget* refreshButton(QWidget* parent);
     QWidget* friendRequestRow(QWidget* parent);
@@ -156,6 +162,8 @@ private:
     Timer batteryReload_;
 
     QWidget* content_ = nullptr;
+    QPointer<QWidget> header_;
+    std::pair<std::optional<MemberPresence>, std::optional<MemberPresence>> shownPresence_;
     std::vector<std::pair<QPointer<QWidget>, bool>> idleControls_;
     std::vector<QPointer<QBoxLayout>> pairs_;
 };

@@ -8,18 +8,20 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,7 +29,15 @@ namespace velto {
 
 namespace {
 
-QString mediumDate(const QDateTime& time) { return QLocale().toString(time.date(), QLocale::ShortFormat); }
+// The locale's long date with the month's name shortened and no weekday ("Jan 5, 2024",
+// "5 Jan 2024"): Qt has no medium form of its own.
+QString mediumDate(const QDateTime& time) {
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return QLocale().toString(time.date(), format.trimmed());
+}
 
 // One past picture's bytes, read on first showing; a plain box while they load, a broken
 // picture when none came.
@@ -53,9 +63,16 @@ public:
         });
     }
 
+    // A control over the picture's top right corner, kept there as the picture is resized.
+    void setCorner(QWidget* corner) {
+        corner_ = corner;
+        placeCorner();
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (spinner_) spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+        placeCorner();
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -83,10 +100,15 @@ protected:
     }
 
 private:
+    void placeCorner() {
+        if (corner_) corner_->move(width() - corner_->width() - 4, 4);
+    }
+
     bool round_;
     bool loaded_ = false;
     QImage image_;
     QPointer<QWidget> spinner_;
+    QPointer<QWidget> corner_;
 };
 
 // One grid cell: the picture, its dates, and a delete button or, while ticking, its tick.
@@ -131,13 +153,10 @@ public:
             connect(remove, &QToolButton::clicked, this, std::move(onDelete));
             corner = remove;
         }
-        corner_ = corner;
+        thumb->setCorner(corner);
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (QWidget* thumb = corner_->parentWidget()) corner_->move(thumb->width() - corner_->sizeHint().width() - 4, 4);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -162,7 +181,6 @@ private:
     bool ticked_;
     std::function<void()> onTap_;
     std::function<void()> onLongPress_;
-    QWidget* corner_ = nullptr;
 };
 
 // As few columns as keep every cell at most kCellMaxWidth wide.
@@ -194,9 +212,14 @@ QString PastPicturesPage::dateText(const PastPicture& picture) {
 
 PastPicturesPage::PastPicturesPage(VeltoProfile& profile, QWidget* parent)
     : PageFrame(QStringLiteral("Past pictures"), parent), profile_(profile) {
+    auto* again = new QShortcut(QKeySequence::Refresh, this);
+    again->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, this, &PastPicturesPage::reload);
     display();
-    startOwnedTask(this, QStringLiteral("past pictures"), [this] { return load(); });
+    reload();
 }
+
+void PastPicturesPage::reload() { startOwnedTask(this, QStringLiteral("past pictures"), [this] { return load(); }); }
 
 QCoro::Task<> PastPicturesPage::load() {
     error_.reset();
@@ -227,14 +250,39 @@ void PastPicturesPage::resizeEvent(QResizeEvent* event) {
 // The page's own width less the body's margins: the body itself is only laid out later.
 int PastPicturesPage::gridWidth() const { return width() - 2 * Theme::of(this).metrics.spacing.l - 8; }
 
+// Refresh always; while something is ticked, unticking all and deleting the ticked ones (shown
+// disabled while an action runs).
 void PastPicturesPage::updateBar() {
-    setTitle(ticked_.isEmpty() ? QStringLiteral("Past pictures") : QStringLiteral("%1 ticked").arg(ticked_.size()));
+    const QString title = ticked_.isEmpty() ? QStringLiteral("Past pictures") : QStringLiteral("%1 ticked").arg(ticked_.size());
+    setTitle(title);
+    AppBarParts parts{.title = title};
+    parts.actions.push_back(new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); }, this));
+    if (!ticked_.isEmpty()) {
+        parts.actions.push_back(new BarAction(QStringLiteral("close"), QStringLiteral("Untick all"), [this] {
+            ticked_.clear();
+            display();
+        }, this));
+        std::function<void()> removeTicked;
+        if (!busy_) {
+            removeTicked = [this] {
+                QList<qint64> ids(ticked_.begin(), ticked_.end());
+                std::sort(ids.begin(), ids.end());
+                startOwnedTask(this, QStringLiteral("past pictures"), [this, ids] { return remove(ids); });
+            };
+        }
+        parts.actions.push_back(new BarAction(QStringLiteral("delete"), QStringLiteral("Delete the ticked pictures"), removeTicked, this));
+    }
+    setTitleBar(new VeltoAppBar(std::move(parts), this));
 }
 
 void PastPicturesPage::display() {
     updateBar();
     const Theme& theme = Theme::of(this);
-    delete grid_;
+    // A tile's own press may have led here, so the old grid goes once that press is over.
+    if (grid_) {
+        grid_->hide();
+        grid_->deleteLater();
+    }
     grid_ = new QWidget(body());
     auto* column = new QVBoxLayout(grid_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +294,7 @@ void PastPicturesPage::display() {
         theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(text);
         column->addWidget(text);
         auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), {}, grid_);
-        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("past pictures"), [this] { return load(); }); });
+        connect(again, &QPushButton::clicked, this, &PastPicturesPage::reload);
         column->addWidget(again);
     } else if (!pictures_) {
         column->addWidget(new BusySpinner(32, 3, theme.scheme.primary, grid_), 0, Qt::AlignHCenter);
@@ -258,24 +306,6 @@ void PastPicturesPage::display() {
         theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(text);
         column->addWidget(text);
     } else {
-        if (!ticked_.isEmpty()) {
-            auto* bar = new QHBoxLayout;
-            auto* untick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Untick all"), QStringLiteral("close"), grid_);
-            connect(untick, &QPushButton::clicked, this, [this] {
-                ticked_.clear();
-                display();
-            });
-            auto* remove = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete the ticked pictures"), QStringLiteral("delete"), grid_);
-            remove->setEnabled(!busy_);
-            connect(remove, &QPushButton::clicked, this, [this] {
-                QList<qint64> ids(ticked_.begin(), ticked_.end());
-                std::sort(ids.begin(), ids.end());
-                startOwnedTask(this, QStringLiteral("past pictures"), [this, ids] { return this->remove(ids); });
-            });
-            bar->addWidget(untick);
-            bar->addWidget(remove);
-            column->addLayout(bar);
-        }
         auto* cells = new QGridLayout;
         cells->setSpacing(kGap);
         const int width = std::max(gridWidth(), kCellMaxWidth);
@@ -296,6 +326,7 @@ void PastPicturesPage::display() {
     }
     column->addStretch();
     bodyLayout()->insertWidget(0, grid_, 1);
+    grid_->show();
 }
 
 void PastPicturesPage::tap(qint64 id) {
@@ -348,7 +379,9 @@ QCoro::Task<> PastPicturesPage::use(qint64 id) {
     parts.confirmLabel = QStringLiteral("Use it");
     auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Use this picture?"), parts));
     if (!co_await asking) co_return;
-    co_await runAction([&profile, id] { return profile.usePastPicture(id); }, QStringLiteral("Picture changed"));
+    // Awaited as a named task: a run awaited straight from its call destroyed its action twice.
+    auto running = runAction([&profile, id] { return profile.usePastPicture(id); }, QStringLiteral("Picture changed"));
+    co_await running;
 }
 
 QCoro::Task<> PastPicturesPage::remove(QList<qint64> ids) {
@@ -365,12 +398,13 @@ QCoro::Task<> PastPicturesPage::remove(QList<qint64> ids) {
     if (!co_await asking) co_return;
     VeltoProfile& profile = profile_;
     QSet<qint64>& ticked = ticked_;
-    co_await runAction([&profile, &ticked, ids]() -> QCoro::Task<> {
+    auto running = runAction([&profile, &ticked, ids]() -> QCoro::Task<> {
         for (qint64 id : ids) {
             co_await profile.deletePastPicture(id);
             ticked.remove(id);
         }
     }, n > 1 ? QStringLiteral("Deleted %1 pictures").arg(n) : QStringLiteral("Picture deleted"));
+    co_await running;
 }
 
 QCoro::Task<> openPastPictures(QWidget* context, VeltoProfile& profile) {

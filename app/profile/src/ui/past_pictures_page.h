@@ -1,11 +1,13 @@
 #pragma once
 // The signed-in member's past profile pictures as a grid: one can be put back as the picture,
 // and they can be deleted from the service one at a time or ticked and deleted together. A
-// long press (a right click here) ticks a picture; while any is ticked a tap ticks instead.
+// long press (a right click or Space here) ticks a picture; while any is ticked a tap ticks
+// instead. Refresh in the bar and F5 load the list again.
 #include "account/src/services/past_picture.h"
 #include "ui/src/page_frame.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -36,6 +38,7 @@ protected:
 
 private:
     QCoro::Task<> load();
+    void reload();
     QCoro::Task<> runAction(std::function<QCoro::Task<>()> action, QString done);
     QCoro::Task<> use(qint64 id);
     QCoro::Task<> remove(QList<qint64> ids);
@@ -50,9 +53,7 @@ private:
     std::optional<QString> error_;
     bool busy_ = false;
     QSet<qint64> ticked_;
-    QWidget* grid_ = nullptr;
-    QWidget* untick_ = nullptr;
-    QWidget* deleteTicked_ = nullptr;
+    QPointer<QWidget> grid_;
     int columns_ = 0;
 };
 

@@ -2,9 +2,12 @@
 // profile first and what a missing member shows, one friend request however fast the taps,
 // temporary blocks and what the service kept of them, and the report sheet.
 #include "member_page_fixture.h"
+#include "members/src/ui/member_picture.h"
+#include "routes/account_book.h"
 #include "profile/src/ui/report_sheet.h"
 #include "ui/src/velto_button.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -40,6 +43,97 @@ TEST_F(MemberProfilePageTest, ShowsTheKeptProfileBeforeTheAnswerAndKeepsItWhenTh
     ASSERT_TRUE(testing_support::waitUntil([&] { return probe().shows(MemberProfilePage::kMissing); }));
     EXPECT_TRUE(probe().shows(QStringLiteral("Kim Kept")));
     EXPECT_EQ(page->title(), QStringLiteral("Kim Kept"));
+}
+
+TEST_F(MemberProfilePageTest, TheDevicePillSitsOverThePictureAndThePresencePillUnderIt) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> lastOnline, lastReached;
+        QStringList above, below;
+    };
+    const std::string weekAgo = Clock::nowUtc().plusSeconds(-10 * 86400).toUtc().toString(Qt::ISODate).toStdString();
+    const std::vector<Case> cases = {
+        {"only them", "now", std::nullopt, {}, {"Last online: Now"}},
+        {"both", weekAgo, "now", {"A device: Now"}, {"Them: Over a week ago"}},
+        {"only a device", std::nullopt, "now", {"A device: Now"}, {"Them: hidden"}},
+        {"neither", std::nullopt, std::nullopt, {}, {}},
+    };
+    BookAccount& sam = *AccountBook::of(service)->byId(samId);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        sam.profile.erase("lastOnline");
+        sam.profile.erase("lastReached");
+        if (test.lastOnline) sam.profile["lastOnline"] = *test.lastOnline;
+        if (test.lastReached) sam.profile["lastReached"] = *test.lastReached;
+        // The page shows the profile kept from the case before first: wait for the service's answer.
+        const QString path = QStringLiteral("/api/users/%1/profile").arg(samId);
+        const auto answered = [&] {
+            int count = 0;
+            for (const LoggedRequest& call : service.requestsTo("GET", path)) count += call.status != 0;
+            return count;
+        };
+        const int before = answered();
+        open(samId);
+        ASSERT_TRUE(probe().waitFor([&] { return answered() > before; }));
+        // The pills over and under the shown picture, once the page has drawn the answer.
+        QStringList above, below;
+        const auto pillsAsShown = [&] {
+            above.clear();
+            below.clear();
+            QWidget* picture = nullptr;
+            for (MemberPicture* shown : page->findChildren<MemberPicture*>())
+                if (shown->isVisible() && !picture) picture = shown;
+            if (!picture) return false;
+            const int pictureTop = picture->mapTo(page, QPoint(0, 0)).y();
+            for (QLabel* pill : page->findChildren<QLabel*>("presencePill")) {
+                if (!pill->isVisible()) continue;
+                (pill->mapTo(page, QPoint(0, 0)).y() < pictureTop ? above : below).append(pill->text());
+            }
+            return above == test.above && below == test.below;
+        };
+        probe().waitFor(pillsAsShown);
+        EXPECT_EQ(above, test.above);
+        EXPECT_EQ(below, test.below);
+        nav->pop();
+        time.advance(std::chrono::milliseconds(0));
+    }
+}
+
+TEST_F(MemberProfilePageTest, APresenceNoticeRedrawsOnlyTheHeaderAndKeepsTheFocus) {
+    AccountBook::of(service)->byId(samId)->profile["lastOnline"] = "now";
+    open(samId);
+    // Everything the page loads is in before the controls are taken.
+    ASSERT_TRUE(probe().waitFor([&] {
+        return page->controlsLoaded() && !service.requestsTo("GET", QStringLiteral("/api/users/%1/profile").arg(samId)).isEmpty() &&
+               service.requestsTo("GET", QStringLiteral("/api/users/%1/profile").arg(samId)).last().status != 0 &&
+               button(QStringLiteral("Report")) != nullptr;
+    }));
+    time.advance(std::chrono::milliseconds(0));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QPushButton> report = button(QStringLiteral("Report"));
+    QPointer<QPushButton> block = button(QStringLiteral("Block"));
+    nav->activateWindow();
+    QApplication::setActiveWindow(nav.get());
+    report->setFocus();
+    ASSERT_TRUE(report->hasFocus());
+    QPointer<QLabel> pill = page->findChild<QLabel*>("presencePill");
+    ASSERT_TRUE(pill);
+
+    // Another member's presence: nothing here changes at all.
+    parts->presences.set(samId + 77, QStringLiteral("now"), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pill && pill->isVisible());
+
+    // Sam's own presence: the header is drawn again, the cards and controls stay as they are.
+    parts->presences.set(samId, std::nullopt, std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pill) << "the header's pill was drawn again";
+    ASSERT_TRUE(report && block);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->hasFocus());
+    EXPECT_EQ(button(QStringLiteral("Report")), report.data());
+    EXPECT_TRUE(probe().waitFor([&] { return probe().shows(QStringLiteral("Last online: Now")); }));
 }
 
 TEST_F(MemberProfilePageTest, AddFriendPressedTwiceQuicklySendsOneRequest) {
