@@ -1,6 +1,7 @@
-// The shell's screens: the root screen before sign-in, the signed-in home with its bar (sample
-// Chat and Map pages stand in for the places' own pages), the settings page with its cards
-// closed and opened, and the bottom bar with its counts.
+// The shell's screens: the root screen before sign-in, the signed-in home with its bar (the real
+// chats list in the Chat place and the profile icon as its action), the settings page with its
+// cards closed and opened, the bottom bar with its counts, the chats' unseen filter with its menu
+// open, and Back and Forward both on.
 #include "account/src/services/velto_account.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_services/src/media/chat_media_store.h"
