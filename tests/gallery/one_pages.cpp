@@ -1,6 +1,7 @@
-// The shell's screens: the root screen before sign-in, the signed-in home with its bar (sample
-// Chat and Map pages stand in for the places' own pages), the settings page with its cards
-// closed and opened, and the bottom bar with its counts.
+// The shell's screens: the root screen before sign-in, the signed-in home with its bar (the real
+// chats list in the Chat place and the profile icon as its action), the settings page with its
+// cards closed and opened, the bottom bar with its counts, the chats' unseen filter with its menu
+// open, and the bar's Back and Forward after coming back.
 #include "account/src/services/velto_account.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_services/src/media/chat_media_store.h"
@@ -27,6 +28,7 @@
 #include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/unread_filter.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_folds.h"
 
 #include <QCoreApplication>
@@ -137,11 +139,16 @@ void openUnseenMenu(QWidget* page) {
     if (auto* button = page->findChild<UnreadFilterButton*>()) startTask("unseen filter menu", button->openMenu());
 }
 
-// A page the member came back to from one they opened: Back and Forward are both on.
+// A page the member came back to from one they opened: its bar offers Forward, and Back stays
+// off on the first page.
 QWidget* backAndForward(QWidget* host) {
     NavHistory::instance().attachNavigator(Navigator::of(host));
-    auto* page = new PageFrame("Friends", host);
-    page->showEmpty("Your friends show here.");
+    // The buttons stand at the start of the app bar.
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new VeltoAppBar({.title = "Friends"}, page));
+    column->addStretch();
     return page;
 }
 

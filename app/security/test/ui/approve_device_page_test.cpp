@@ -15,11 +15,14 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_panel.h"
 #include "ui/src/velto_status_tile.h"
+#include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -148,6 +151,38 @@ TEST_F(ApproveDevicePageTest, TheCardOfADeviceThatWaitsOffersNoApprovingAndItsBa
         time.advance(1s);
     }
     EXPECT_EQ(keys.largeFiles, (QList<bool>{false, true}));
+}
+
+// A card standing on no navigator at all (a window of its own, with no root screen yet): its
+// ways to a page open nothing and leave the card as it was.
+TEST(DeviceApprovalCardAlone, ATapOnNoNavigatorOpensNothingAndLeavesTheCard) {
+    VirtualTime time;
+    ASSERT_EQ(Navigator::root(), nullptr);
+    QTemporaryDir folder;
+    Preferences prefs(folder.filePath("preferences.json"));
+    VeltoFolds folds(prefs);
+    FakeApprovalKeys keys;
+    keys.waitsForApproval = true;
+    keys.backup = KeyBackupState{true, true};
+    DeviceApprovalCard card(keys, folds);
+    card.resize(420, 900);
+    card.show();
+    time.advance(0ms);
+    card.findChild<VeltoFoldCard*>()->toggle();
+    time.advance(1s);
+
+    const auto tiles = card.findChildren<VeltoStatusTile*>();
+    auto device = std::find_if(tiles.begin(), tiles.end(), [](VeltoStatusTile* tile) { return tile->hasOpenMark(); });
+    ASSERT_NE(device, tiles.end());
+    ASSERT_TRUE((*device)->subtitleText().startsWith(QStringLiteral("Not approved")));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick((*device)->row(), Qt::LeftButton, Qt::NoModifier, (*device)->row()->rect().center());
+        time.advance(1s);
+    }
+    EXPECT_TRUE(card.isVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window != &card) << "nothing opened: " << window->metaObject()->className();
+    EXPECT_EQ(card.findChild<VeltoFoldCard*>()->panel()->statusText(), QStringLiteral("This device is not approved"));
 }
 
 }  // namespace
