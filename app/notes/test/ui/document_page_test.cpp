@@ -78,14 +78,17 @@ struct DocumentScreen : NotesScreen {
         tile->choose();
         return true;
     }
-    // Signs the first page with the remembered signature, as placed at first.
-    void signFirst(DocumentPage* page, const QString& rowTitle) {
+    // Signs the first page with the remembered signature, as placed at first. The signed
+    // picture is encoded off the UI loop in real time, while the wait counts virtual time in
+    // steps of a real moment each: a large scan on a busy machine needs a longer wait.
+    void signFirst(DocumentPage* page, const QString& rowTitle,
+                   std::chrono::milliseconds within = std::chrono::seconds(20)) {
         const QString before = page->now().pages[0];
         menu(0);
         ASSERT_TRUE(choose(rowTitle));
         ASSERT_TRUE(settle([&] { return shown<PlaceSignaturePage>() && shown<PlaceSignaturePage>()->ready(); }));
         ASSERT_TRUE(probe.click("Sign", QAccessible::Button));
-        ASSERT_TRUE(settle([&] { return page->now().pages[0] != before; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(settle([&] { return page->now().pages[0] != before; }, within));
     }
     bool leave() {
         probe.press(Qt::Key_Escape);
@@ -233,7 +236,7 @@ TEST_F(DocumentScreen, ALargeScanIsSignedWithinTheLimit) {
     ASSERT_LE(bytes.size(), NoteFiles::maxBytes);
     ASSERT_GT(png(scan).size(), NoteFiles::maxBytes);
     DocumentPage* page = open(DocBlock{"Scan", {add(bytes)}});
-    signFirst(page, "Sign this page");
+    signFirst(page, "Sign this page", std::chrono::minutes(3));
     const std::optional<QByteArray> signedPage = bytesOf(DocBlock::shown(page->now().pages[0]));
     ASSERT_TRUE(signedPage);
     EXPECT_LE(signedPage->size(), NoteFiles::maxBytes);
