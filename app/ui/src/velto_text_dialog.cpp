@@ -171,6 +171,9 @@ QWidget* VeltoTextDialog::buildField(QWidget* parent) {
                            question_.kind != VeltoTextKind::password;
     if (!multiline) {
         field_ = new TextField(controller_, decoration(), parent);
+        // A question with neither label nor hint ("New thread") names its field by its title.
+        if (question_.label.value_or(QString()).isEmpty() && question_.hint.value_or(QString()).isEmpty())
+            field_->input()->setAccessibleName(question_.title);
         controller_->setFormatters(filtersOf(question_));
         field_->input()->installEventFilter(this);
         setFocusProxy(field_->input());

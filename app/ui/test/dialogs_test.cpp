@@ -165,6 +165,16 @@ TEST_F(Dialogs, ANameQuestionShowsItsErrorOnceTouchedAndAnswersTrimmed) {
     EXPECT_EQ(name.value, QString("Ada"));
 }
 
+TEST_F(Dialogs, AFieldWithoutLabelOrHintIsNamedByTheQuestion) {
+    Answer<std::optional<QString>> name;
+    auto a = ask(askText(home, "Rename thread", {.initial = "Lake trip"}), name);
+    EXPECT_EQ(input()->accessibleName(), "Rename thread");
+    typeInto("Lake trip 2");
+    EXPECT_EQ(input()->accessibleName(), "Rename thread") << "typing redraws the field and keeps its name";
+    probe.click("Cancel", QAccessible::Button);
+    ASSERT_TRUE(name.done);
+}
+
 TEST_F(Dialogs, EnterWithAWrongAnswerRevealsTheErrorAndKeepsTheDialog) {
     Answer<std::optional<QString>> name;
     auto a = ask(askText(home, "Name"), name);

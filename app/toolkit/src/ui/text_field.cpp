@@ -93,7 +93,8 @@ void TextField::refresh() {
     label_->setText(d.label);
     label_->setVisible(!d.label.isEmpty());
     input_->setPlaceholderText(d.hint);
-    input_->setAccessibleName(d.label.isEmpty() ? d.hint : d.label);
+    // A field with neither label nor hint keeps the name its owner gave it.
+    if (!d.label.isEmpty() || !d.hint.isEmpty()) input_->setAccessibleName(d.label.isEmpty() ? d.hint : d.label);
     input_->setEchoMode(d.obscure ? QLineEdit::Password : QLineEdit::Normal);
     prefix_->setText(d.prefix);
     prefix_->setVisible(!d.prefix.isEmpty());
