@@ -95,7 +95,7 @@ bool narrows(const QStringList& before, const QStringList& now) {
 }  // namespace
 
 SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
-    Entry& entry = entries_[line.id];
+    Entry& entry = entries_[&line];
     const QString& transcript = line.extras().transcript;
     if (!sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript) || entry.lowered.isNull()) {
         entry.text = line.text;
@@ -109,7 +109,12 @@ SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
 void SearchTexts::startSearch(const QStringList& terms) {
     narrowing_ = narrows(terms_, terms);
     terms_ = terms;
+    // Entries of lines the last search did not reach are of lines no longer stored, mostly.
+    if (entries_.size() > 2 * seen_ + 4096) {
+        entries_.removeIf([&](const auto& entry) { return entry.value().search != search_; });
+    }
     ++search_;
+    seen_ = 0;
 }
 
 bool SearchTexts::matches(const ChatLine& line, const QStringList& terms) {
@@ -117,6 +122,7 @@ bool SearchTexts::matches(const ChatLine& line, const QStringList& terms) {
     if (terms != terms_) startSearch(terms);
     Entry& entry = entryOf(line);
     if (entry.search == search_) return entry.matched;
+    ++seen_;
     // A line that did not match the previous terms, and has not changed since, cannot match these.
     const bool rechecks = !(narrowing_ && entry.search == search_ - 1 && !entry.matched);
     bool matched = false;

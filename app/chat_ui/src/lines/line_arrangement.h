@@ -70,7 +70,10 @@ QStringList searchTerms(bool searching, const QString& text);
 bool matchesTerms(const ChatLine& line, const QStringList& terms);
 // The lower-case words the search looks through, kept per line while its words stay the same,
 // and what the last search found, so a term that grows by a key only rechecks the lines that
-// matched before. The line model keeps one for its chat.
+// matched before. Lines are known by where they are stored: the conversations of one chat share
+// the storage of lines that did not change, and a changed line is stored anew (or, edited in
+// place, has words of other storage), so it is lowered again. The line model keeps one for its
+// chat.
 class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
@@ -89,9 +92,11 @@ private:
     Entry& entryOf(const ChatLine& line);
     void startSearch(const QStringList& terms);
 
-    QHash<QString, Entry> entries_;
+    QHash<const ChatLine*, Entry> entries_;
     QStringList terms_;
     quint64 search_ = 0;
+    // The lines the current search went through, to drop the entries of lines long gone.
+    qsizetype seen_ = 0;
     // Whatever the current terms match, the previous ones matched too.
     bool narrowing_ = false;
 };

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -318,6 +319,54 @@ TEST_F(ChatLinesTest, SearchMarksMatchesAndShowsTheirContext) {
     QApplication::processEvents();
     EXPECT_EQ(list->lines().rowCount(), 8 + 1 + 1);
     EXPECT_EQ(list->lines().row(9).kind, RowEntry::Kind::earlier);
+}
+
+TEST_F(ChatLinesTest, SearchFollowsEditedLinesAndWidensWhenATermShrinks) {
+    std::vector<ChatLine> lines;
+    for (const char* text : {"Lunch at the LAKE", "lake house", "lark", "nothing yet", "Lakes"}) {
+        lines.push_back(lineOf(QStringLiteral("l%1").arg(lines.size()), qint64(lines.size()) * 10, qint64(lines.size()) + 1));
+        lines.back().text = QString::fromLatin1(text);
+    }
+    putLines(*chat, "u5", lines);
+    open();
+    list->openSearch();
+    auto* field = list->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    // Each step edits a line's text (when it names one), then types the search; the lines shown
+    // are in conversation order.
+    const struct {
+        const char* edited;
+        const char* newText;
+        const char* typed;
+        QStringList shown;
+    } steps[] = {
+        {"", "", "la", {"l0", "l1", "l2", "l4"}},
+        {"", "", "lak", {"l0", "l1", "l4"}},
+        {"l3", "by the Lake", "lak", {"l0", "l1", "l3", "l4"}},
+        {"l1", "cabin", "lak", {"l0", "l3", "l4"}},
+        {"l2", "a lake too", "lake", {"l0", "l2", "l3", "l4"}},
+        {"", "", "lakes", {"l4"}},
+        {"l4", "rivers", "lakes", {}},
+        {"", "", "la", {"l0", "l2", "l3"}},
+        {"l1", "LAST house", "la h", {"l0", "l1", "l3"}},
+        {"", "", "l", {"l0", "l1", "l2", "l3"}},
+    };
+    for (const auto& step : steps) {
+        if (*step.edited) {
+            chat->updateLine("u5", QString::fromLatin1(step.edited), [&](const ChatLine& line) {
+                ChatLine changed = line;
+                changed.text = QString::fromLatin1(step.newText);
+                return std::optional(changed);
+            });
+        }
+        field->setText(QString::fromLatin1(step.typed));
+        QApplication::processEvents();
+        QStringList shown;
+        for (int row = list->lines().rowCount() - 1; row >= 0; --row) {
+            if (const ChatLine* line = list->lines().row(row).line) shown << line->id;
+        }
+        EXPECT_EQ(shown, step.shown) << step.edited << " / " << step.typed;
+    }
 }
 
 TEST_F(ChatLinesTest, AFailedOwnLineSaysSoAndATapSendsItAgain) {
