@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include "tests/support/solid_picture.h"
 
 using namespace velto;
 
@@ -156,15 +157,7 @@ void command(QWidget* page, const QString& button, const std::function<void(Find
     shows(page, shownAfter);
 }
 
-QByteArray samplePhoto(QColor colour) {
-    QImage image(240, 320, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+QByteArray samplePhoto(QColor colour) { return testing_support::solidPicture(colour, QSize(240, 320), "JPEG"); }
 
 QWidget* lostDeviceCard(QWidget* host) {
     auto* page = new PageFrame(QStringLiteral("Profile"), host);

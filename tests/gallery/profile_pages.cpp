@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "tests/support/solid_picture.h"
 
 using namespace velto;
 
@@ -93,15 +94,7 @@ private:
         avaAccount.currentPicture = 1;
         finish(parts_->pictures->of(ava));
     }
-    static QByteArray samplePicture(QColor colour) {
-        QImage image(200, 200, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray samplePicture(QColor colour) { return testing_support::solidPicture(colour, QSize(200, 200)); }
     std::unique_ptr<ApiClient> client() const {
         return std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10));
     }

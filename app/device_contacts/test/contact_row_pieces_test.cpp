@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include "tests/support/solid_picture.h"
 
 namespace velto {
 namespace {
@@ -40,15 +41,7 @@ TEST(ContactRowPieces, InitialsComeFromTheFirstAndLastWord) {
     EXPECT_EQ(initialsOf("Ann Marie Bell"), "AB");
 }
 
-QByteArray pngOf(const QColor& colour) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOf(const QColor& colour) { return testing_support::solidPicture(colour); }
 
 TEST(ContactRowPieces, AnAvatarShowsThePhotoElseTheInitialsInTheInkAndBold) {
     const std::unique_ptr<ContactAvatar> photo(contactAvatar("Ann Bell", pngOf(Qt::red), std::nullopt, std::nullopt, 24));

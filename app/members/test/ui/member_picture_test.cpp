@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "tests/support/solid_picture.h"
 
 namespace velto {
 namespace {
@@ -21,15 +22,7 @@ namespace {
 using members_test::finish;
 using members_test::waitUntil;
 
-QByteArray pngOf(QColor colour) {
-    QImage image(QSize(64, 64), QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOf(QColor colour) { return testing_support::solidPicture(colour, QSize(64, 64)); }
 
 // The paint events each watched widget received.
 class PaintCounter : public QObject {

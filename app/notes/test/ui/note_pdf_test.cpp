@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include "tests/support/solid_picture.h"
 
 namespace velto {
 namespace {
@@ -21,15 +22,7 @@ QString runTool(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QByteArray pngOf(QColor colour, QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOf(QColor colour, QSize size) { return testing_support::solidPicture(colour, size); }
 
 Sheet grid(QList<QStringList> rows) { return Sheet(std::move(rows)); }
 

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include "tests/support/solid_picture.h"
 
 namespace velto {
 namespace {
@@ -45,15 +46,7 @@ QList<PickRow> someRows() {
 }
 
 // A picture of one colour, as a member's picture is stored.
-QByteArray pngOf(const QColor& colour) {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray pngOf(const QColor& colour) { return testing_support::solidPicture(colour, QSize(64, 64)); }
 
 QStringList namesShown(const PeoplePicker& picker) {
     QStringList names;
