@@ -7,6 +7,7 @@
 #include "chat_simple/src/models/conversation.h"
 
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -31,9 +32,19 @@ public:
     const std::vector<ChatMedia>& items() const { return items_; }
 
     // Where an item goes in a list that is newest first: after those as new or newer.
-    static size_t placeOf(const std::vector<ChatMedia>& items, const Timestamp& at);
+    template <typename Items>
+    static size_t placeOf(const Items& items, const Timestamp& at) {
+        const auto place = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return !(item.at < at); });
+        return size_t(place - items.begin());
+    }
     // The row of the item with this key and time in such a list; none when it is not there.
-    static std::optional<size_t> rowOf(const std::vector<ChatMedia>& items, const QString& key, const Timestamp& at);
+    template <typename Items>
+    static std::optional<size_t> rowOf(const Items& items, const QString& key, const Timestamp& at) {
+        auto row = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return at < item.at; });
+        for (; row != items.end() && row->at == at; ++row)
+            if (row->key() == key) return size_t(row - items.begin());
+        return std::nullopt;
+    }
 
 private:
     struct ChatPart {
@@ -41,6 +52,9 @@ private:
         std::vector<ChatMedia> items;  // in line order
         std::optional<Timestamp> firstExpiry;
     };
+    // The lines that may arrive before the list is read afresh, taken without moving it.
+    static constexpr size_t roomFor = 256;
+
     static ChatPart partOf(const Conversation& chat, const Timestamp& now);
     static bool sameLines(const ChatLines& a, const ChatLines& b);
 
