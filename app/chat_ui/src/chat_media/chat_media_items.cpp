@@ -28,8 +28,7 @@ std::vector<ChatMedia> lineMedia(const Conversation& chat, const Timestamp& now)
     return items;
 }
 
-std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const std::vector<ChatMedia>*>& lineLists,
-                              size_t room) {
+std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const std::vector<ChatMedia>*>& lineLists) {
     size_t count = kept.size();
     for (const auto* list : lineLists) count += list->size();
     std::vector<ChatMedia> items;
@@ -56,7 +55,7 @@ std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vec
         return a < b;
     });
     std::vector<ChatMedia> sorted;
-    sorted.reserve(items.size() + room);
+    sorted.reserve(items.size());
     for (const size_t at : order) sorted.push_back(std::move(items[at]));
     return sorted;
 }

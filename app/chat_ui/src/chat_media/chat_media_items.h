@@ -22,10 +22,8 @@ std::vector<ChatMedia> lineMedia(const Conversation& chat, const Timestamp& now)
 // `chats`: the conversations whose lines are read.
 std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const Conversation*>& chats,
                               const Timestamp& now);
-// The same from each chat's lineMedia, read beforehand; `room`: how many more items the list
-// has space for without moving.
-std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const std::vector<ChatMedia>*>& lineLists,
-                              size_t room = 0);
+// The same from each chat's lineMedia, read beforehand.
+std::vector<ChatMedia> merged(const std::vector<ChatMedia>& kept, const std::vector<const std::vector<ChatMedia>*>& lineLists);
 
 inline bool inPhotos(const ChatMedia& item) { return !item.voice && (item.isPicture() || item.isVideo()); }
 inline bool inAudio(const ChatMedia& item) { return item.isSound(); }

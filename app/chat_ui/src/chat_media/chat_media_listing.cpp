@@ -55,8 +55,8 @@ void ChatMediaListing::rebuild(std::vector<ChatMedia> kept, const std::vector<co
         const auto placed = parts_.insert_or_assign(chat->key(), partOf(*chat, now)).first;
         lists.push_back(&placed->second.items);
     }
-    // With room for the lines still to come: a full list would be moved whole to take one more.
-    items_ = chat_media_items::merged(kept_, lists, roomFor);
+    std::vector<ChatMedia> items = chat_media_items::merged(kept_, lists);
+    items_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     listed_.clear();
     listed_.reserve(qsizetype(items_.size()));
     for (const ChatMedia& item : items_) listed_.insert(item.key());

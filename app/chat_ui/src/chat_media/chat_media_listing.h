@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -29,7 +30,8 @@ public:
     // or went, and applies what changed to the list.
     Change update(const std::vector<const Conversation*>& chats, const Timestamp& now);
 
-    const std::vector<ChatMedia>& items() const { return items_; }
+    // Newest first; a deque, so that a new newest item goes in without moving tens of thousands.
+    const std::deque<ChatMedia>& items() const { return items_; }
 
     // Where an item goes in a list that is newest first: after those as new or newer.
     template <typename Items>
@@ -52,16 +54,13 @@ private:
         std::vector<ChatMedia> items;  // in line order
         std::optional<Timestamp> firstExpiry;
     };
-    // The lines that may arrive before the list is read afresh, taken without moving it.
-    static constexpr size_t roomFor = 256;
-
     static ChatPart partOf(const Conversation& chat, const Timestamp& now);
     static bool sameLines(const ChatLines& a, const ChatLines& b);
 
     std::vector<ChatMedia> kept_;
     QSet<QString> keptKeys_;
     std::map<QString, ChatPart> parts_;
-    std::vector<ChatMedia> items_;
+    std::deque<ChatMedia> items_;
     QSet<QString> listed_;
 };
 

@@ -40,7 +40,7 @@ public:
     static QCoro::Task<> openAll(const QWidget* context);
 
     // What the page lists now.
-    const std::vector<ChatMedia>& items() const { return listing_.items(); }
+    const std::deque<ChatMedia>& items() const { return listing_.items(); }
     QTabBar* tabs() const { return tabs_; }
     MediaTileGrid* grid() const { return grid_; }
     MediaTilePictures& pictures() { return *pictures_; }

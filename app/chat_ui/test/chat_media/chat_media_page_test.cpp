@@ -43,7 +43,8 @@ ChatMedia kept(qint64 serverId, const QString& name, qint64 seconds) {
     return item;
 }
 
-QStringList namesOf(const std::vector<ChatMedia>& items) {
+template <typename Items>
+QStringList namesOf(const Items& items) {
     QStringList names;
     for (const ChatMedia& item : items) names << item.name;
     return names;
@@ -113,7 +114,8 @@ TEST(ChatMediaListing, EachUpdateGivesWhatAFullMergeWouldAndOnlyWhatChanged) {
     const std::vector<ChatMedia> keptItems{kept(3, QStringLiteral("kept.png"), 30)};
     ChatMediaListing listing;
     listing.rebuild(keptItems, {&u5, &u6}, now);
-    EXPECT_EQ(listing.items(), chat_media_items::merged(keptItems, {&u5, &u6}, now));
+    const std::vector<ChatMedia> listed(listing.items().begin(), listing.items().end());
+    EXPECT_EQ(listed, chat_media_items::merged(keptItems, {&u5, &u6}, now));
 
     const ChatLine renamed = mediaLine(2, QStringLiteral("image"), QStringLiteral("renamed.png"), 20);
     ChatLine expiring = mediaLine(12, QStringLiteral("image"), QStringLiteral("soon gone.png"), 5);
