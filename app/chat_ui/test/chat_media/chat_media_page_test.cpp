@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -353,6 +354,31 @@ TEST_F(ChatMediaPageTest, ANewSoundLeavesTheFocusedPlayerAsItWas) {
     ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 2);
     EXPECT_TRUE(page->findChildren<InlineAudio*>().contains(player.data()));
     EXPECT_EQ(page->window()->focusWidget(), player.data());
+}
+
+TEST_F(ChatMediaPageTest, APictureLeavesTheSoundsAsTheyWereAndANewNameShowsUnderThem) {
+    QString label = QStringLiteral("Ann");
+    const auto restore = qScopeGuard([labels = VeltoChat::hooks.labelOf] { VeltoChat::hooks.labelOf = labels; });
+    VeltoChat::hooks.labelOf = [&label](qint64) { return label; };
+    const ChatLine sound = mediaLine(9, QStringLiteral("audio"), QStringLiteral("song.mp3"), 5);
+    putLines(*chat, QStringLiteral("u5"), {sound});
+    auto page = show(std::nullopt, ChatMediaPage::allTitle);
+    page->tabs()->setCurrentIndex(1);
+    ScreenProbe probe(page.get());
+    EXPECT_TRUE(probe.shows(QStringLiteral("Ann · ") + velto_when::chatWhen(at(5))));
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 1);
+    QPointer<InlineAudio> player = page->findChildren<InlineAudio*>().front();
+
+    putLines(*chat, QStringLiteral("u5"), {sound, mediaLine(10, QStringLiteral("image"), QStringLiteral("p10.png"), 6)});
+    EXPECT_EQ(page->grid()->tiles().rowCount(), 1);
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 1);
+    EXPECT_EQ(page->findChildren<InlineAudio*>().front(), player.data());
+
+    // The chat's lines are read again and nothing in them changed, but its name did.
+    label = QStringLiteral("Annie");
+    putLines(*chat, QStringLiteral("u5"), {sound, mediaLine(10, QStringLiteral("image"), QStringLiteral("p10.png"), 6)});
+    EXPECT_TRUE(probe.shows(QStringLiteral("Annie · ") + velto_when::chatWhen(at(5))));
+    EXPECT_FALSE(probe.shows(QStringLiteral("Ann · ") + velto_when::chatWhen(at(5))));
 }
 
 }  // namespace
