@@ -3,7 +3,6 @@
 #include "chat_ui/src/chat_media/chat_media_items.h"
 
 #include <QHash>
-#include <algorithm>
 
 namespace velto {
 
@@ -56,7 +55,8 @@ void ChatMediaListing::rebuild(std::vector<ChatMedia> kept, const std::vector<co
         const auto placed = parts_.insert_or_assign(chat->key(), partOf(*chat, now)).first;
         lists.push_back(&placed->second.items);
     }
-    items_ = chat_media_items::merged(kept_, lists);
+    std::vector<ChatMedia> items = chat_media_items::merged(kept_, lists);
+    items_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     listed_.clear();
     listed_.reserve(qsizetype(items_.size()));
     for (const ChatMedia& item : items_) listed_.insert(item.key());
@@ -101,18 +101,6 @@ ChatMediaListing::Change ChatMediaListing::update(const std::vector<const Conver
         applied.added.push_back(std::move(item));
     }
     return applied;
-}
-
-size_t ChatMediaListing::placeOf(const std::vector<ChatMedia>& items, const Timestamp& at) {
-    const auto place = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return !(item.at < at); });
-    return size_t(place - items.begin());
-}
-
-std::optional<size_t> ChatMediaListing::rowOf(const std::vector<ChatMedia>& items, const QString& key, const Timestamp& at) {
-    auto row = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return at < item.at; });
-    for (; row != items.end() && row->at == at; ++row)
-        if (row->key() == key) return size_t(row - items.begin());
-    return std::nullopt;
 }
 
 }  // namespace velto

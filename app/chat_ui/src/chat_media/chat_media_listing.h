@@ -7,6 +7,8 @@
 #include "chat_simple/src/models/conversation.h"
 
 #include <QSet>
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,12 +30,23 @@ public:
     // or went, and applies what changed to the list.
     Change update(const std::vector<const Conversation*>& chats, const Timestamp& now);
 
-    const std::vector<ChatMedia>& items() const { return items_; }
+    // Newest first; a deque, so that a new newest item goes in without moving tens of thousands.
+    const std::deque<ChatMedia>& items() const { return items_; }
 
     // Where an item goes in a list that is newest first: after those as new or newer.
-    static size_t placeOf(const std::vector<ChatMedia>& items, const Timestamp& at);
+    template <typename Items>
+    static size_t placeOf(const Items& items, const Timestamp& at) {
+        const auto place = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return !(item.at < at); });
+        return size_t(place - items.begin());
+    }
     // The row of the item with this key and time in such a list; none when it is not there.
-    static std::optional<size_t> rowOf(const std::vector<ChatMedia>& items, const QString& key, const Timestamp& at);
+    template <typename Items>
+    static std::optional<size_t> rowOf(const Items& items, const QString& key, const Timestamp& at) {
+        auto row = std::partition_point(items.begin(), items.end(), [&](const ChatMedia& item) { return at < item.at; });
+        for (; row != items.end() && row->at == at; ++row)
+            if (row->key() == key) return size_t(row - items.begin());
+        return std::nullopt;
+    }
 
 private:
     struct ChatPart {
@@ -47,7 +60,7 @@ private:
     std::vector<ChatMedia> kept_;
     QSet<QString> keptKeys_;
     std::map<QString, ChatPart> parts_;
-    std::vector<ChatMedia> items_;
+    std::deque<ChatMedia> items_;
     QSet<QString> listed_;
 };
 

@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velto {
 
@@ -189,8 +190,20 @@ void ChatMediaPage::redrawChats() {
     for (const ChatMedia& item : change.added)
         if (chat_media_items::inPhotos(item)) grid_->tiles().insertItem(item);
     photosStack_->setCurrentIndex(grid_->tiles().rowCount() == 0 ? 1 : 0);
-    // A chat's new name shows under its sounds too.
-    showSounds();
+    // The sounds are listed again only when one came or went or a chat's new name shows under
+    // them: reading tens of thousands of pictures for that would cost an arriving picture a frame.
+    const auto isSound = [](const ChatMedia& item) { return chat_media_items::inAudio(item); };
+    if (std::ranges::any_of(change.removed, isSound) || std::ranges::any_of(change.added, isSound) || soundNamesChanged())
+        showSounds();
+}
+
+bool ChatMediaPage::soundNamesChanged() const {
+    for (auto named = soundNames_.cbegin(); named != soundNames_.cend(); ++named) {
+        ChatMedia from;
+        from.chatKey = named.key();
+        if (byOf(from) != named.value()) return true;
+    }
+    return false;
 }
 
 QWidget* ChatMediaPage::makeAudioPage(QWidget* parent) {
@@ -226,8 +239,10 @@ void ChatMediaPage::showSounds() {
     };
     std::vector<Row> rows;
     QHash<QString, int> seen;
+    soundNames_.clear();
     for (const ChatMedia& item : listing_.items()) {
         if (chat_media_items::inPhotos(item) || !chat_media_items::inAudio(item)) continue;
+        if (!item.fromMe && !soundNames_.contains(item.chatKey)) soundNames_.insert(item.chatKey, byOf(item));
         const QString key = item.key() + QLatin1Char('|') + byOf(item);
         const QString unique = key + QLatin1Char('|') + QString::number(seen[key]++);
         if (!rows.empty()) rows.push_back({QStringLiteral("line above ") + unique, std::nullopt});

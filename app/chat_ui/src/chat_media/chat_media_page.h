@@ -8,6 +8,7 @@
 #include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -40,7 +41,7 @@ public:
     static QCoro::Task<> openAll(const QWidget* context);
 
     // What the page lists now.
-    const std::vector<ChatMedia>& items() const { return listing_.items(); }
+    const std::deque<ChatMedia>& items() const { return listing_.items(); }
     QTabBar* tabs() const { return tabs_; }
     MediaTileGrid* grid() const { return grid_; }
     MediaTilePictures& pictures() { return *pictures_; }
@@ -53,6 +54,8 @@ private:
     // The chats whose lines changed.
     void redrawChats();
     void showSounds();
+    // Whether a listed sound would now be shown under another name.
+    bool soundNamesChanged() const;
     std::vector<const Conversation*> chats() const;
     QWidget* makeAudioPage(QWidget* parent);
     QWidget* soundRow(const ChatMedia& item, QWidget* parent);
@@ -74,6 +77,8 @@ private:
     QLabel* noSounds_;
     QScrollArea* soundsScroll_;
     KeyedRowList* sounds_;
+    // Each chat with listed sounds that others sent: the name shown under them.
+    QHash<QString, QString> soundNames_;
 };
 
 }  // namespace velto

@@ -79,12 +79,12 @@ void MediaTileModel::setItems(std::vector<ChatMedia> items) {
                       std::equal(items.begin(), items.end(), items_.begin(),
                                  [](const ChatMedia& a, const ChatMedia& b) { return a.key() == b.key(); });
     if (same) {
-        items_ = std::move(items);
+        std::move(items.begin(), items.end(), items_.begin());
         if (!items_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
         return;
     }
     beginResetModel();
-    items_ = std::move(items);
+    items_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     endResetModel();
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     static QString labelOf(const ChatMedia& item);
 
 private:
-    std::vector<ChatMedia> items_;
+    // A deque: a new tile goes in at the front of tens of thousands without moving the others.
+    std::deque<ChatMedia> items_;
 };
 
 class MediaTileGrid : public QListView {

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -43,7 +44,8 @@ ChatMedia kept(qint64 serverId, const QString& name, qint64 seconds) {
     return item;
 }
 
-QStringList namesOf(const std::vector<ChatMedia>& items) {
+template <typename Items>
+QStringList namesOf(const Items& items) {
     QStringList names;
     for (const ChatMedia& item : items) names << item.name;
     return names;
@@ -113,7 +115,8 @@ TEST(ChatMediaListing, EachUpdateGivesWhatAFullMergeWouldAndOnlyWhatChanged) {
     const std::vector<ChatMedia> keptItems{kept(3, QStringLiteral("kept.png"), 30)};
     ChatMediaListing listing;
     listing.rebuild(keptItems, {&u5, &u6}, now);
-    EXPECT_EQ(listing.items(), chat_media_items::merged(keptItems, {&u5, &u6}, now));
+    const std::vector<ChatMedia> listed(listing.items().begin(), listing.items().end());
+    EXPECT_EQ(listed, chat_media_items::merged(keptItems, {&u5, &u6}, now));
 
     const ChatLine renamed = mediaLine(2, QStringLiteral("image"), QStringLiteral("renamed.png"), 20);
     ChatLine expiring = mediaLine(12, QStringLiteral("image"), QStringLiteral("soon gone.png"), 5);
@@ -351,6 +354,31 @@ TEST_F(ChatMediaPageTest, ANewSoundLeavesTheFocusedPlayerAsItWas) {
     ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 2);
     EXPECT_TRUE(page->findChildren<InlineAudio*>().contains(player.data()));
     EXPECT_EQ(page->window()->focusWidget(), player.data());
+}
+
+TEST_F(ChatMediaPageTest, APictureLeavesTheSoundsAsTheyWereAndANewNameShowsUnderThem) {
+    QString label = QStringLiteral("Ann");
+    const auto restore = qScopeGuard([labels = VeltoChat::hooks.labelOf] { VeltoChat::hooks.labelOf = labels; });
+    VeltoChat::hooks.labelOf = [&label](qint64) { return label; };
+    const ChatLine sound = mediaLine(9, QStringLiteral("audio"), QStringLiteral("song.mp3"), 5);
+    putLines(*chat, QStringLiteral("u5"), {sound});
+    auto page = show(std::nullopt, ChatMediaPage::allTitle);
+    page->tabs()->setCurrentIndex(1);
+    ScreenProbe probe(page.get());
+    EXPECT_TRUE(probe.shows(QStringLiteral("Ann · ") + velto_when::chatWhen(at(5))));
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 1);
+    QPointer<InlineAudio> player = page->findChildren<InlineAudio*>().front();
+
+    putLines(*chat, QStringLiteral("u5"), {sound, mediaLine(10, QStringLiteral("image"), QStringLiteral("p10.png"), 6)});
+    EXPECT_EQ(page->grid()->tiles().rowCount(), 1);
+    ASSERT_EQ(page->findChildren<InlineAudio*>().size(), 1);
+    EXPECT_EQ(page->findChildren<InlineAudio*>().front(), player.data());
+
+    // The chat's lines are read again and nothing in them changed, but its name did.
+    label = QStringLiteral("Annie");
+    putLines(*chat, QStringLiteral("u5"), {sound, mediaLine(10, QStringLiteral("image"), QStringLiteral("p10.png"), 6)});
+    EXPECT_TRUE(probe.shows(QStringLiteral("Annie · ") + velto_when::chatWhen(at(5))));
+    EXPECT_FALSE(probe.shows(QStringLiteral("Ann · ") + velto_when::chatWhen(at(5))));
 }
 
 }  // namespace
