@@ -5,8 +5,8 @@
 #include "members_test_support.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "tests/support/solid_picture.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -16,13 +16,7 @@ namespace {
 using members_test::finish;
 
 QByteArray picture(QSize size, QColor colour = Qt::darkCyan, const char* format = "PNG") {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return testing_support::solidPicture(colour, size, format);
 }
 
 std::string iso(Timestamp at) { return at.toUtc().toString(Qt::ISODateWithMs).toStdString(); }

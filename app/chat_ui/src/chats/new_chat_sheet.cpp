@@ -126,16 +126,9 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     const QFontMetrics titleMetrics(titleFont);
     const int titleTop = line.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : box.center().y() - titleMetrics.height();
     // A blocked friend's pill follows the name, which gives way to it.
-    QFont pillFont = painter.font();
-    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
-    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
-    const QString name = titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
-    painter.setFont(titleFont);
+    const QFont baseFont = painter.font();
     painter.setPen(colour.value_or(scheme.onSurface));
-    painter.drawText(QRect(left, titleTop, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-    if (pillWidth > 0)
-        ListedPictures::paintBlockedPill(painter, left + titleMetrics.horizontalAdvance(name) + 8, titleTop + titleMetrics.height() / 2,
-                                         blocked, pillFont);
+    ListedPictures::paintNameAndPill(painter, QRect(left, titleTop, width, titleMetrics.height()), title, titleFont, blocked, baseFont);
     if (line.isEmpty()) return;
     ListedPictures::paintSecondLine(painter, box, left, width, line, scheme);
 }

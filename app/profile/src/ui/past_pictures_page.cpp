@@ -101,7 +101,9 @@ protected:
 
 private:
     void placeCorner() {
-        if (corner_) corner_->move(width() - corner_->width() - 4, 4);
+        if (!corner_) return;
+        const int inset = Theme::of(this).metrics.spacing.xs;
+        corner_->move(width() - corner_->width() - inset, inset);
     }
 
     bool round_;

@@ -26,6 +26,8 @@ constexpr int kPillHeight = 20;
 constexpr int kPillPad = 8;
 constexpr int kPillIcon = 14;
 constexpr int kPillGap = 4;
+// Between a name and the pill that follows it.
+constexpr int kNameGap = 8;
 
 int pixelsOf(const QRectF& box, double pixelRatio) { return int(std::ceil(box.width() * pixelRatio)); }
 
@@ -130,6 +132,18 @@ int ListedPictures::paintBlockedPill(QPainter& painter, int left, int middle, co
     painter.drawText(pill.adjusted(kPillPad + kPillIcon + kPillGap, 0, -kPillPad, 0), Qt::AlignLeft | Qt::AlignVCenter, words);
     painter.restore();
     return width;
+}
+
+void ListedPictures::paintNameAndPill(QPainter& painter, const QRect& box, const QString& name, const QFont& nameFont,
+                                      const QString& blocked, const QFont& baseFont) {
+    QFont pillFont = baseFont;
+    pillFont.setPointSizeF(baseFont.pointSizeF() * 0.8);
+    const int pillWidth = blockedPillWidth(blocked, pillFont);
+    const QFontMetrics metrics(nameFont);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, box.width() - (pillWidth > 0 ? pillWidth + kNameGap : 0)));
+    painter.setFont(nameFont);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (pillWidth > 0) paintBlockedPill(painter, box.left() + metrics.horizontalAdvance(shown) + kNameGap, box.center().y(), blocked, pillFont);
 }
 
 }  // namespace velto

@@ -46,6 +46,10 @@ public:
     static QString blockedWords(const BlockedMembers& blocks, qint64 userId);
     // The red pill of those words, its left edge at `left` and centred on `middle`; its width.
     static int paintBlockedPill(QPainter& painter, int left, int middle, const QString& words, const QFont& font);
+    // A row's name in `box` in `nameFont` and the painter's pen, cut to leave room for the
+    // blocked pill that follows it when `blocked` is not empty (the pill in `baseFont` at 80 %).
+    static void paintNameAndPill(QPainter& painter, const QRect& box, const QString& name, const QFont& nameFont,
+                                 const QString& blocked, const QFont& baseFont);
     static int blockedPillWidth(const QString& words, const QFont& font);
     // A row's second line: smaller and muted, from `left` across `width`, just under the middle
     // of the row's box, elided at its end.

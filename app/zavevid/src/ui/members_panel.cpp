@@ -45,17 +45,11 @@ void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
     const QFontMetrics titleMetrics(title);
     // A blocked member's pill follows the name, which gives way to it.
     const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), row.userId);
-    QFont pillFont = painter.font();
-    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
-    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
-    const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
     const std::optional<QColor> colour = MemberPicture::hooks.personColour ? MemberPicture::hooks.personColour(row.userId) : std::nullopt;
-    const QRect titleBox(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height());
-    painter.setFont(title);
+    const QFont baseFont = painter.font();
     painter.setPen(colour.value_or(scheme.onSurface));
-    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, name);
-    if (pillWidth > 0)
-        ListedPictures::paintBlockedPill(painter, left + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked, pillFont);
+    ListedPictures::paintNameAndPill(painter, QRect(left, box.center().y() - titleMetrics.height(), width, titleMetrics.height()), row.name,
+                                     title, blocked, baseFont);
     ListedPictures::paintSecondLine(painter, box, left, width, row.subtitle(), scheme);
 }
 

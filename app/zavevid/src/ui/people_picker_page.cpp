@@ -100,19 +100,11 @@ void paintRow(const RowPaint& paint, const PickListModel& model) {
     const int titleTop = line ? box.center().y() - titleMetrics.height() : box.center().y() - titleMetrics.height() / 2;
     // A blocked person's pill follows the name, which gives way to it.
     const QString blocked = row.isPerson() ? ListedPictures::blockedWords(BlockedMembers::instance(), row.userId) : QString();
-    QFont pillFont = painter.font();
-    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
-    const int pillWidth = ListedPictures::blockedPillWidth(blocked, pillFont);
-    const QString name = titleMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, width - (pillWidth > 0 ? pillWidth + 8 : 0)));
     std::optional<QColor> colour = row.colour;
     if (!colour && row.isPerson() && MemberPicture::hooks.personColour) colour = MemberPicture::hooks.personColour(row.userId);
-    painter.setFont(title);
+    const QFont baseFont = painter.font();
     painter.setPen(colour.value_or(scheme.onSurface));
-    const QRect titleBox(textLeft, titleTop, width, titleMetrics.height());
-    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, name);
-    if (pillWidth > 0)
-        ListedPictures::paintBlockedPill(painter, textLeft + titleMetrics.horizontalAdvance(name) + 8, titleBox.center().y(), blocked,
-                                         pillFont);
+    ListedPictures::paintNameAndPill(painter, QRect(textLeft, titleTop, width, titleMetrics.height()), row.name, title, blocked, baseFont);
     if (!line) return;
     ListedPictures::paintSecondLine(painter, box, textLeft, width, *line, scheme);
 }
