@@ -36,10 +36,6 @@ public:
         std::lock_guard lock(mutex_);
         owner_ = nullptr;
     }
-    bool isShut() {
-        std::lock_guard lock(mutex_);
-        return owner_ == nullptr;
-    }
 
 private:
     // On the UI loop: the work waiting when the round began, one piece at a time and first in
