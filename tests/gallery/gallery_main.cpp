@@ -10,6 +10,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/kit_controls_style.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     Animations::setEnabled(false);
     VirtualTime time;
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    KitControlsStyle::install();
 
     const std::vector<gallery::Package> packages = gallery::packages();
     QStringList failures;

@@ -11,6 +11,7 @@
 #include "media/src/ui/web_drop_layer.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/kit_accessible.h"
+#include "ui/src/kit_controls_style.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/scroll_behavior.h"
 #include "toolkit/src/route_registry.h"
@@ -54,6 +55,7 @@ void VeltoOneApp::installThemes() {
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
     Theme::setDarkMode(dark);
     QApplication::setPalette(paletteOf(Theme::app()));
+    KitControlsStyle::install();
 }
 
 VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(parent), navigator_(new Navigator(this)) {

@@ -28,10 +28,16 @@ QString css(QColor colour) {
 }
 
 // Qt draws a style-sheeted box's text unelided, so a choice wider than a narrow box was cut off
-// mid-letter; this one ends it with an ellipsis.
+// mid-letter; this one ends it with an ellipsis. It draws its own arrow too: the platform's
+// arrow button sat square inside the rounded field, its edge cutting the field's line.
 class ElidingComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
+
+    void setArrowColour(const QColor& colour) {
+        arrowColour_ = colour;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -40,9 +46,16 @@ protected:
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        VeltoIcons::paint(painter, QRectF(arrow).adjusted(0, (arrow.height() - arrow.width()) / 2.0, 0,
+                                                          -(arrow.height() - arrow.width()) / 2.0),
+                          QStringLiteral("expand_more"), arrowColour_);
         option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
+
+private:
+    QColor arrowColour_;
 };
 
 }  // namespace
@@ -130,6 +143,7 @@ void VeltoDropdown::drawLine() {
     QColor text = theme.scheme.onSurface;
     if (!(changeable_ && isEnabled())) text.setAlphaF(0.38f);
     box_->setStyleSheet(QString("QComboBox{border:%1px solid %2;border-radius:%3px;padding:%6px %7px;background:%4;color:%8;}"
+                                "QComboBox::drop-down{border:none;width:%9px;}QComboBox::down-arrow{image:none;}"
                                 "QComboBox QAbstractItemView{border-radius:%5px;}")
                             .arg(line.width)
                             .arg(css(line.colour))
@@ -138,7 +152,9 @@ void VeltoDropdown::drawLine() {
                             .arg(dropdownMenuRadius)
                             .arg(theme.metrics.spacing.s)
                             .arg(theme.metrics.spacing.m)
-                            .arg(css(text)));
+                            .arg(css(text))
+                            .arg(theme.metrics.spacing.xl));
+    static_cast<ElidingComboBox*>(box_)->setArrowColour(text);
 }
 
 PasswordEye::PasswordEye(Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {
