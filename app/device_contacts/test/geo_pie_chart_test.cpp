@@ -84,6 +84,9 @@ TEST_F(GeoChartScreen, OnlyPlacesOfAChartWithATapCanBePickedAndOtherNever) {
     chart->show();
     ASSERT_TRUE(probe.click("P1, 10, 17%", QAccessible::Button));
     EXPECT_FALSE(probe.widget("Other, 1, 2%", QAccessible::Button));
+    // The disc is read as a picture of its shares.
+    EXPECT_TRUE(probe.widget("P1 17%, P2 15%, P3 13%, P4 12%, P5 10%, P6 8%, P7 7%, P8 5%, Other 2%",
+                             QAccessible::Graphic));
     EXPECT_TRUE(probe.shows("Other"));
     QTest::mouseClick(chart->pie(), Qt::LeftButton, {}, QPoint(85, 10));
     QTest::mouseClick(chart->pie(), Qt::LeftButton, {}, QPoint(83, 10));

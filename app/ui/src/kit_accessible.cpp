@@ -12,6 +12,7 @@ namespace velto {
 namespace {
 
 const char* const buttonMark = "veltoKitButton";  // the property: active, inside shown
+const char* const pictureMark = "veltoKitPicture";
 
 struct ButtonMark {
     bool active = true;
@@ -116,6 +117,7 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     if (widget->property(buttonMark).isValid()) return new KitButtonAccessible(widget);
+    if (widget->property(pictureMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Graphic);
     // Text fields and lists have interfaces of their own, asked for under their own class
     // names before these.
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
@@ -143,6 +145,13 @@ void KitAccessible::markButton(QWidget* widget, bool active, Inside inside) {
     // query comes through the factory.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && !dynamic_cast<KitButtonAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void KitAccessible::markPicture(QWidget* widget) {
+    install();
+    widget->setProperty(pictureMark, true);
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && made->role() != QAccessible::Graphic) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace velto

@@ -19,4 +19,8 @@ void install();
 // press does nothing.
 void markButton(QWidget* widget, bool active = true, Inside inside = Inside::hidden);
 
+// A painted picture (a chart, a drawing) is announced as a picture under its accessible name,
+// not as a nameless filler. Call before the widget is shown.
+void markPicture(QWidget* widget);
+
 }  // namespace velto::KitAccessible

@@ -181,6 +181,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     for (const GeoSlice& slice : slices_)
         spoken << slice.label + QStringLiteral(" ") + geoPercent(slice.count, total);
     pie_->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    KitAccessible::markPicture(pie_);
     layout_->addWidget(pie_, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto* legend = legend_ = new QWidget(this);
