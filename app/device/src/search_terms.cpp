@@ -3,6 +3,7 @@
 #include "device/src/phone_normalizer.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace velto {
 
@@ -21,10 +22,7 @@ const QRegularExpression& numberish() {
 }  // namespace
 
 SearchTerms::SearchTerms(const QString& query) : terms_(split(query)) {
-    for (const QString& term : terms_) {
-        prepared_.append(Term{term, digitsIfNumberish(term)});
-        anyNumberish_ = anyNumberish_ || !prepared_.last().digits.isEmpty();
-    }
+    for (const QString& term : terms_) prepared_.append(Term{term, digitsIfNumberish(term)});
 }
 
 QStringList SearchTerms::split(const QString& query) { return query.toLower().split(space(), Qt::SkipEmptyParts); }
@@ -36,33 +34,28 @@ QString SearchTerms::digitsIfNumberish(const QString& term) {
 
 bool SearchTerms::matches(const QList<std::optional<QString>>& names, const QStringList& numbers) const {
     if (prepared_.isEmpty()) return true;
-    QStringList texts;
-    texts.reserve(names.size() + numbers.size());
-    for (const auto& name : names)
-        if (name && !name->isEmpty()) texts.append(name->toLower());
-    for (const QString& number : numbers) texts.append(number.toLower());
-    // Only a number-like term reads the digits.
+    // The texts are searched in place, ignoring case, rather than lowered into copies first: a
+    // list runs this over every contact on each keystroke.
     QStringList digitTexts;
-    if (anyNumberish_) {
-        for (const QString& number : numbers)
-            if (QString digits = PhoneNormalizer::digitsOnly(number); !digits.isEmpty()) digitTexts.append(std::move(digits));
+    bool digitsRead = false;
+    for (const Term& term : prepared_) {
+        const auto inText = [&term](const QString& text) { return text.contains(term.text, Qt::CaseInsensitive); };
+        bool found = std::any_of(names.begin(), names.end(), [&](const auto& name) { return name && inText(*name); }) ||
+                     std::any_of(numbers.begin(), numbers.end(), inText);
+        if (!found && !term.digits.isEmpty()) {
+            // Only a number-like term reads the digits, worked out once per contact.
+            if (!digitsRead) {
+                for (const QString& number : numbers)
+                    if (QString digits = PhoneNormalizer::digitsOnly(number); !digits.isEmpty())
+                        digitTexts.append(std::move(digits));
+                digitsRead = true;
+            }
+            found = std::any_of(digitTexts.begin(), digitTexts.end(),
+                                [&term](const QString& text) { return text.contains(term.digits); });
+        }
+        if (!found) return false;
     }
-    for (const Term& term : prepared_)
-        if (!hit(term, texts, digitTexts)) return false;
     return true;
-}
-
-bool SearchTerms::hit(const QString& term, const QStringList& texts, const QStringList& digitTexts) {
-    return hit(Term{term, digitsIfNumberish(term)}, texts, digitTexts);
-}
-
-bool SearchTerms::hit(const Term& term, const QStringList& texts, const QStringList& digitTexts) {
-    for (const QString& text : texts)
-        if (text.contains(term.text)) return true;
-    if (digitTexts.isEmpty() || term.digits.isEmpty()) return false;
-    for (const QString& text : digitTexts)
-        if (text.contains(term.digits)) return true;
-    return false;
 }
 
 }  // namespace velto

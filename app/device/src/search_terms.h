@@ -18,8 +18,6 @@ public:
     static QStringList split(const QString& query);
     // True when every term is found; an empty query matches everything.
     bool matches(const QList<std::optional<QString>>& names, const QStringList& numbers) const;
-    // One term against the lower-cased texts, and against the numbers' digits when it is number-like.
-    static bool hit(const QString& term, const QStringList& texts, const QStringList& digitTexts);
 
 private:
     // A term with its digits when it is number-like (else empty), worked out once per query:
@@ -29,11 +27,9 @@ private:
         QString digits;
     };
     static QString digitsIfNumberish(const QString& term);
-    static bool hit(const Term& term, const QStringList& texts, const QStringList& digitTexts);
 
     QStringList terms_;
     QList<Term> prepared_;
-    bool anyNumberish_ = false;
 };
 
 }  // namespace velto

@@ -270,6 +270,10 @@ TEST(SearchTerms, EveryWordMustBeFoundInANameOrNumber) {
     for (const auto& c : cases) EXPECT_EQ(SearchTerms(c.query).matches(names, numbers), c.matches) << c.query.toStdString();
     EXPECT_EQ(SearchTerms(QString::fromUtf8("Ann\u3000Lee")).terms(), QStringList({"ann", "lee"}));
     EXPECT_FALSE(SearchTerms("555").matches({QString("Bo")}, {}));
+    // Letters beyond ASCII match in either case.
+    const QList<std::optional<QString>> accented{QString::fromUtf8("\u00C9lodie Br\u00FCck")};
+    EXPECT_TRUE(SearchTerms(QString::fromUtf8("\u00E9lo BR\u00DCCK")).matches(accented, {}));
+    EXPECT_FALSE(SearchTerms(QString::fromUtf8("elo")).matches(accented, {}));
 }
 
 TEST(SharedFrequency, KeepsTheLargestCountOfEveryIdAndHasNoOthersHere) {
