@@ -9,6 +9,7 @@
 #include "session_share/src/ui/session_invite_card.h"
 #include "ui/src/velto_text_dialog.h"
 
+#include <QTest>
 #include <stdexcept>
 
 namespace velto {
@@ -115,6 +116,10 @@ TEST_F(SessionMemberFlowsTest, InvitingHostsFirstWhenNeededAndTheInvitationsCard
     SessionInviteCard* card = SessionInviteCard::forText(SessionInvites::defaultLead + u'\n' + code, window.home);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->rest(), SessionInvites::defaultLead);
+    // Tapped here, on the host's own device, the card only switches to the Connect tab.
+    card->show();
+    QTest::mouseClick(card->panel(), Qt::LeftButton);
+    EXPECT_TRUE(probe.waitFor([&] { return tabsOpened == 1; }));
     auto guest = peer("session_guest1.vcf");
     ASSERT_TRUE(guest);
     joinHere(*guest, QStringLiteral("Gus"));
