@@ -8,6 +8,7 @@
 #include "screen_probe.h"
 #include "service_process.h"
 #include "services/session/in_memory_session.h"
+#include "session_share/src/services/transport/relay_endpoints.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_flows.h"
 #include "toolkit_core/src/hooks.h"
@@ -38,6 +39,7 @@ protected:
         SessionFlowServices& services = sessionFlowServices();
         services.sessions = [this]() -> VeltoSessions& { return holder; };
         services.account = [] { return std::optional<DeviceAccount>(); };
+        services.meet = &RelayEndpoints::meet;
     }
     void TearDown() override {
         window.closePages();

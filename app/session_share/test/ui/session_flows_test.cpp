@@ -5,6 +5,7 @@
 
 #include "session_flow_fixture.h"
 #include "session_share/src/services/session_short_links.h"
+#include "session_share/src/services/transport/relay_endpoints.h"
 #include "toolkit/src/ui/toggle_switch.h"
 
 #include <QAccessible>
@@ -226,6 +227,43 @@ TEST_F(SessionFlowsTest, EndingAHostedSessionAndLeavingAGuestOneSayWhatHappened)
     EXPECT_TRUE(bannerSoon(session_flows::left));
     gus->quit();
     host->quit();
+}
+
+TEST_F(SessionFlowsTest, TwoHostsOnTheRelayWhoScanEachOtherMeetInOneOfTheirSessions) {
+    auto other = peer();
+    ASSERT_TRUE(other);
+    const SessionState theirs = other->sessionHost(named("Ida"));
+    ASSERT_EQ(theirs.phase, "waitingForPeer");
+    ASSERT_TRUE(theirs.relayHosting);
+    const QString theirToken = SessionPayload::tryDecode(theirs.code)->token;
+    // The relay picks the host by the two tokens: both sides of its answer, with a session
+    // hosted here again until its token falls on each side.
+    for (const bool keepHosting : {true, false}) {
+        SCOPED_TRACE(keepHosting ? "this device hosts" : "they host");
+        for (int tries = 0; tries < 40; ++tries) {
+            holder.end();
+            hostHere();
+            if ((current()->code()->token < theirToken) == keepHosting) break;
+        }
+        ASSERT_EQ(current()->code()->token < theirToken, keepHosting);
+        ASSERT_TRUE(probe.waitFor([&] { return current()->relayHosting().has_value(); }, 20s));
+        SessionController* mine = current();
+        auto scanning = run(joinSessionFrom(window.home, theirs.code));
+        if (keepHosting) {
+            ASSERT_TRUE(probe.waitFor([&] { return scanning->done; }, 10s));
+            EXPECT_TRUE(bannerSoon(RelayEndpoints::stayHost));
+            EXPECT_EQ(current(), mine);
+            EXPECT_TRUE(holder.hostingOpen());
+        } else {
+            choose(QStringLiteral("Join"));
+            ASSERT_TRUE(probe.waitFor([&] { return currentPhase(SessionPhase::live); }, 30s))
+                << (current() ? current()->errorText().toStdString() : "no session");
+            EXPECT_EQ(current()->role(), SessionRole::member);
+            EXPECT_EQ(holder.heldGuestCode(), theirs.code);
+        }
+    }
+    holder.end();
+    other->quit();
 }
 
 TEST(SessionNames, JoinsNamesAsASentenceDoes) {
