@@ -135,13 +135,8 @@ QCoro::Task<bool> leaveGuestSession(QWidget* context) {
     VeltoSessions& sessions = sessionFlowServices().sessions();
     if (!sessions.guestLive()) co_return true;
     const SessionController* session = sessions.current();
-    const QString host = session->code() ? session->code()->hostName.trimmed() : QString();
-    const QString words = host.isEmpty()
-                              ? QStringLiteral("You are in a sharing session. Leave it for this one?")
-                              : QStringLiteral("You are in ") + host + QStringLiteral("'s sharing session. Leave it for this one?");
     StillShown shown(context);
-    auto asking = veltoConfirm(context, QStringLiteral("Leave the session you are in?"),
-                               {.words = words, .cancelLabel = QStringLiteral("Stay"), .confirmLabel = QStringLiteral("Leave it")});
+    auto asking = session_questions::leaveGuest(context, session->code() ? session->code()->hostName : QString());
     const bool leave = co_await asking;
     if (!shown || !leave) co_return false;
     sessions.end();
@@ -154,15 +149,8 @@ QCoro::Task<bool> leaveHostedForTheirs(QWidget* context, QString hostName) {
     if (!sessions.hostingOpen()) co_return true;
     const qsizetype present = presentPeople(sessions).size();
     if (present > 0) {
-        const QString count = present == 1 ? QStringLiteral("1 person is") : QString::number(present) + QStringLiteral(" people are");
-        const QString theirs = hostName.isEmpty() ? QStringLiteral("this one") : hostName + QStringLiteral("'s");
         StillShown shown(context);
-        auto asking = veltoConfirm(context, QStringLiteral("Leave this session and join theirs?"),
-                                   {.words = count + QStringLiteral(" in the session you are hosting. Joining ") + theirs +
-                                             QStringLiteral(" ends yours for everyone."),
-                                    .icon = qrIcon,
-                                    .cancelLabel = QStringLiteral("Stay"),
-                                    .confirmLabel = QStringLiteral("Leave and join")});
+        auto asking = session_questions::leaveHostedFor(context, present, hostName);
         const bool leave = co_await asking;
         if (!shown || !leave) co_return false;
     }
@@ -440,28 +428,15 @@ QCoro::Task<bool> askAboutHostedSession(QWidget* context) {
         sessions.end();
         co_return true;
     }
-    const qsizetype present = presentPeople(sessions).size();
-    const QString who = present > 0 ? QString::number(present) + u' ' +
-                                          (present == 1 ? QStringLiteral("person is") : QStringLiteral("people are")) +
-                                          QStringLiteral(" in it.")
-                                    : QStringLiteral("Nobody has joined it yet.");
-    const QString words = who + QStringLiteral(" Resume hosting it, or end it before you start or join another.");
-    VeltoDialogParts parts;
-    parts.icon = DialogIcon{.glyph = qrIcon};
-    parts.title = QStringLiteral("You are still hosting a sharing session");
-    parts.content = [words](QWidget* parent) -> QWidget* { return VeltoDialogFrame::words(words, parent); };
-    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, QStringLiteral("cancel")),
-                     DialogAction::closing(QStringLiteral("End session"), DialogButtonKind::text, QStringLiteral("end")),
-                     DialogAction::closing(QStringLiteral("Resume hosting"), DialogButtonKind::filled, QStringLiteral("resume"))};
     StillShown shown(context);
-    auto asking = veltoDialog(context, std::move(parts));
-    const std::optional<QVariant> answer = co_await asking;
-    if (!shown || !answer) co_return false;
-    if (answer->toString() == QLatin1String("resume")) {
+    auto asking = session_questions::stillHosting(context, presentPeople(sessions).size());
+    const session_questions::HostedChoice choice = co_await asking;
+    if (!shown) co_return false;
+    if (choice == session_questions::HostedChoice::resume) {
         openTab();
         co_return false;
     }
-    if (answer->toString() != QLatin1String("end")) co_return false;
+    if (choice != session_questions::HostedChoice::end) co_return false;
     auto confirming = confirmEndHosting(context);
     if (!co_await confirming || !shown) co_return false;
     sessions.end();
@@ -469,19 +444,9 @@ QCoro::Task<bool> askAboutHostedSession(QWidget* context) {
 }
 
 QCoro::Task<bool> confirmEndHosting(QWidget* context) {
-    const QList<Participant> present = presentPeople(sessionFlowServices().sessions());
-    QString middle;
-    if (present.size() > 3) {
-        middle = QStringLiteral("This disconnects ") + QString::number(present.size()) + QStringLiteral(" people. ");
-    } else if (!present.isEmpty()) {
-        QStringList names;
-        for (const Participant& one : present) names.append(one.name);
-        middle = QStringLiteral("This disconnects ") + sessionNames(names) + QStringLiteral(". ");
-    }
-    auto asking = confirmExit(context, QStringLiteral("End permanently"), QStringLiteral("Permanently end the sharing session?"),
-                              QStringLiteral("Are you sure? ") + middle +
-                                  QStringLiteral("The session ends for good: its code and link stop working, and nobody "
-                                                 "can join it again."));
+    QStringList names;
+    for (const Participant& one : presentPeople(sessionFlowServices().sessions())) names.append(one.name);
+    auto asking = session_questions::endForGood(context, names);
     co_return co_await asking;
 }
 
@@ -580,5 +545,64 @@ QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
         debugLine(QStringLiteral("profile scan signal: ") + errorText(std::current_exception()));
     }
 }
+
+namespace session_questions {
+
+QCoro::Task<bool> leaveGuest(QWidget* context, QString hostName) {
+    const QString host = hostName.trimmed();
+    const QString words = host.isEmpty()
+                              ? QStringLiteral("You are in a sharing session. Leave it for this one?")
+                              : QStringLiteral("You are in ") + host + QStringLiteral("'s sharing session. Leave it for this one?");
+    auto asking = veltoConfirm(context, QStringLiteral("Leave the session you are in?"),
+                               {.words = words, .cancelLabel = QStringLiteral("Stay"), .confirmLabel = QStringLiteral("Leave it")});
+    co_return co_await asking;
+}
+
+QCoro::Task<bool> leaveHostedFor(QWidget* context, qsizetype present, QString hostName) {
+    const QString count =
+        present == 1 ? QStringLiteral("1 person is") : QString::number(present) + QStringLiteral(" people are");
+    const QString theirs = hostName.isEmpty() ? QStringLiteral("this one") : hostName + QStringLiteral("'s");
+    auto asking = veltoConfirm(context, QStringLiteral("Leave this session and join theirs?"),
+                               {.words = count + QStringLiteral(" in the session you are hosting. Joining ") + theirs +
+                                         QStringLiteral(" ends yours for everyone."),
+                                .icon = qrIcon,
+                                .cancelLabel = QStringLiteral("Stay"),
+                                .confirmLabel = QStringLiteral("Leave and join")});
+    co_return co_await asking;
+}
+
+QCoro::Task<HostedChoice> stillHosting(QWidget* context, qsizetype present) {
+    const QString who = present > 0 ? QString::number(present) + u' ' +
+                                          (present == 1 ? QStringLiteral("person is") : QStringLiteral("people are")) +
+                                          QStringLiteral(" in it.")
+                                    : QStringLiteral("Nobody has joined it yet.");
+    const QString words = who + QStringLiteral(" Resume hosting it, or end it before you start or join another.");
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = qrIcon};
+    parts.title = QStringLiteral("You are still hosting a sharing session");
+    parts.content = [words](QWidget* parent) -> QWidget* { return VeltoDialogFrame::words(words, parent); };
+    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, int(HostedChoice::cancel)),
+                     DialogAction::closing(QStringLiteral("End session"), DialogButtonKind::text, int(HostedChoice::end)),
+                     DialogAction::closing(QStringLiteral("Resume hosting"), DialogButtonKind::filled,
+                                           int(HostedChoice::resume))};
+    auto asking = veltoDialog(context, std::move(parts));
+    const std::optional<QVariant> answer = co_await asking;
+    co_return answer ? HostedChoice(answer->toInt()) : HostedChoice::cancel;
+}
+
+QCoro::Task<bool> endForGood(QWidget* context, QStringList present) {
+    QString middle;
+    if (present.size() > 3)
+        middle = QStringLiteral("This disconnects ") + QString::number(present.size()) + QStringLiteral(" people. ");
+    else if (!present.isEmpty())
+        middle = QStringLiteral("This disconnects ") + sessionNames(present) + QStringLiteral(". ");
+    auto asking = confirmExit(context, QStringLiteral("End permanently"), QStringLiteral("Permanently end the sharing session?"),
+                              QStringLiteral("Are you sure? ") + middle +
+                                  QStringLiteral("The session ends for good: its code and link stop working, and nobody "
+                                                 "can join it again."));
+    co_return co_await asking;
+}
+
+}  // namespace session_questions
 
 }  // namespace velto

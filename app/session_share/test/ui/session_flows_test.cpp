@@ -266,6 +266,29 @@ TEST_F(SessionFlowsTest, TwoHostsOnTheRelayWhoScanEachOtherMeetInOneOfTheirSessi
     other->quit();
 }
 
+TEST_F(SessionFlowsTest, EndingForGoodNamesUpToThreePeopleAndCountsMore) {
+    struct Case {
+        QStringList present;
+        QString middle;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{"Ann", "Bo", "Cy"}, QStringLiteral("This disconnects Ann, Bo and Cy. ")},
+        {{"Ann", "Bo", "Cy", "Di"}, QStringLiteral("This disconnects 4 people. ")},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.present.join(u',').toStdString());
+        auto asking = watch(session_questions::endForGood(window.home, one.present));
+        ASSERT_TRUE(showsSoon(QStringLiteral("Are you sure? ") + one.middle +
+                              QStringLiteral("The session ends for good: its code and link stop working, and nobody can "
+                                             "join it again.")))
+            << probe.describe().toStdString();
+        probe.press(Qt::Key_Escape);
+        ASSERT_TRUE(probe.waitFor([&] { return asking->done; }));
+        EXPECT_EQ(asking->value, std::optional<bool>(false));
+    }
+}
+
 TEST(SessionNames, JoinsNamesAsASentenceDoes) {
     EXPECT_EQ(sessionNames({}), QString());
     EXPECT_EQ(sessionNames({"Ann"}), QStringLiteral("Ann"));
