@@ -3,6 +3,7 @@
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_invites.h"
 #include "session_share/src/ui/session_flows.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
@@ -97,7 +98,12 @@ SessionInviteCard::SessionInviteCard(QString code, QString rest, QWidget* parent
     panel_ = new JoinPanel(hostLine_, this);
     column->addWidget(panel_);
     connect(panel_, &QPushButton::clicked, this, [this] {
-        startTask(QStringLiteral("session join"), joinSessionFrom(this, code_));
+        // The flow belongs to the page that shows the card: a chat redrawing its lines while
+        // the member answers does not stop it.
+        Navigator* navigator = Navigator::of(this);
+        Route* route = navigator ? navigator->routeOf(this) : nullptr;
+        QWidget* page = route && route->widget() ? route->widget() : this;
+        startTask(QStringLiteral("session join"), joinSessionFrom(page, code_));
     });
 }
 
