@@ -71,11 +71,14 @@ void joinFromRoot(const QString& text) {
 // The send-more tray's entry that invites the chat partner to the member's session.
 ChatSendOption inviteToSession() {
     ChatSendOption option;
-    option.icon = QStringLiteral("qr_code");
+    option.icon = QStringLiteral("groups");
     option.label = QStringLiteral("Velto One Ve Vudari");
+    // A chat with one other member, not with oneself.
     option.shows = [](const ChatHandle& handle) {
         const Conversation* conversation = handle.conversation();
-        return conversation && conversation->groupId() < 1 && conversation->userId() > 0;
+        const auto& account = VeltoAccount::instance().account();
+        const qint64 own = account ? account->userId : 0;
+        return conversation && conversation->groupId() < 1 && conversation->userId() > 0 && conversation->userId() != own;
     };
     option.run = [](QWidget* context, const ChatHandle& handle) -> QCoro::Task<> {
         const Conversation* conversation = handle.conversation();
