@@ -55,8 +55,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
 
-        waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
-
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),
         waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), notOnThisPlatform),
@@ -76,7 +74,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
@@ -89,9 +86,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CreateHooks::hooks.pickMedia), create),
         waiting(VELTO_SLOT(CreateHooks::hooks.publish), create),
 
-        waiting(VELTO_SLOT(VeltoOne::hooks.befriendByCode), sessionShare),
         waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), sessionScreens),
-        waiting(VELTO_SLOT(VeltoSessions::hooks.joinFrom), sessionScreens),
         waiting(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), sessionScreens),
         waiting(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), sessionScreens),
     };

@@ -1,8 +1,9 @@
 // The session holder's slots: its notices and questions on the root page, and the session-code
-// test and scanned-session join of the PIN page and the add-a-friend flow.
+// test, the scanner and the scanned-session join of the PIN page and the add-a-friend flow.
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "pin_qr/src/pin_qr_page.h"
+#include "qr_scan/src/ui/qr_scan_view.h"
 #include "session_share/src/services/session_input.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "toolkit/src/navigator.h"
@@ -68,6 +69,11 @@ SubsystemWiring sessionsWiring() {
                 set(VELTO_SLOT(PinQrPage::hooks.joinScannedSession),
                     std::function<QCoro::Task<>(QWidget*, QString)>(joinScannedSession)),
                 set(VELTO_SLOT(VeltoOne::hooks.isSessionCode), std::function<bool(const QString&)>(isSessionCode)),
+                set(VELTO_SLOT(PinQrPage::hooks.sessionScanner),
+                    std::function<QWidget*(std::function<void(const QString&)>, QWidget*)>(
+                        [](std::function<void(const QString&)> onFound, QWidget* parent) -> QWidget* {
+                            return new QrScanView(std::move(onFound), parent);
+                        })),
             }};
 }
 

@@ -1,6 +1,8 @@
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include "account/src/services/velto_account.h"
+#include "chat_simple/src/models/conversation.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "contact_stores/src/contact_stores.h"
 #include "contact_stores/src/contacts_auto_backup.h"
 #include "contact_stores/src/contacts_settings.h"
@@ -18,6 +20,9 @@
 #include "one/src/velto_one.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/session_flows.h"
+#include "session_share/src/ui/session_invite_card.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -56,6 +61,34 @@ QCoro::Task<> firstAutomaticBackup(ContactStores* stores) {
     co_await running;
 }
 
+// Joins from a text wherever it came from (a scan, a question), on the root page.
+void joinFromRoot(const QString& text) {
+    Navigator* root = Navigator::root();
+    if (!root) return;
+    startOwnedTask(root, QStringLiteral("session join"), [root, text] { return joinSessionFrom(root, text); });
+}
+
+// The send-more tray's entry that invites the chat partner to the member's session.
+ChatSendOption inviteToSession() {
+    ChatSendOption option;
+    option.icon = QStringLiteral("groups");
+    option.label = QStringLiteral("Velto One Ve Vudari");
+    // A chat with one other member, not with oneself.
+    option.shows = [](const ChatHandle& handle) {
+        const Conversation* conversation = handle.conversation();
+        const auto& account = VeltoAccount::instance().account();
+        const qint64 own = account ? account->userId : 0;
+        return conversation && conversation->groupId() < 1 && conversation->userId() > 0 && conversation->userId() != own;
+    };
+    option.run = [](QWidget* context, const ChatHandle& handle) -> QCoro::Task<> {
+        const Conversation* conversation = handle.conversation();
+        if (!conversation) co_return;
+        auto inviting = inviteChatToSession(context, conversation->userId());
+        co_await inviting;
+    };
+    return option;
+}
+
 }  // namespace
 
 SubsystemWiring VeltoOneContacts::wiring() {
@@ -90,6 +123,18 @@ SubsystemWiring VeltoOneContacts::wiring() {
                 std::function<QWidget*(ContactListParts, QWidget*)>(&VeltoOneContacts::deviceList)),
             set(VELTO_SLOT(ContactEntryList::hooks.contactPage),
                 std::function<QCoro::Task<>(QWidget*, ContactEntry)>(&openDeviceContactPage)),
+            set(VELTO_SLOT(VeltoSessions::hooks.joinFrom), std::function<void(const QString&)>(joinFromRoot)),
+            set(VELTO_SLOT(VeltoOne::hooks.befriendByCode),
+                std::function<QCoro::Task<>(QWidget*, QString)>(&befriendFromSessionCode)),
+            addTo(VELTO_SLOT(VeltoChatExtensions::hooks.lineCards),
+                  [] {
+                      VeltoChatExtensions::hooks.lineCards.push_back(
+                          [](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
+                              return SessionInviteCard::forText(line.text, parent);
+                          });
+                  }),
+            addTo(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions),
+                  [] { VeltoChatExtensions::hooks.addOptions.push_back(inviteToSession()); }),
         }};
 }
 
@@ -111,6 +156,8 @@ void VeltoOneContacts::setUp() {
         auto loading = contacts->load();
         co_await loading;
     }(trusted));
+    // The sessions read the contact list and the people met in sessions made just above.
+    VeltoSessions::instance().install();
     stores_ = new ContactStores(*cache, VeltoAccount::instance(), ContactsBackupService::make());
     ContactsSettings::instance().load();
     ContactsAutoBackup::instance().load();

@@ -3,6 +3,16 @@
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include "device/src/contacts_cache.h"
+#include "camera/fake/fake_cameras.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "one/src/service_wiring.h"
+#include "pin_qr/src/pin_qr_page.h"
+#include "qr_scan/src/qr_code.h"
+#include "session_share/src/models/session_payload.h"
+#include "session_share/src/services/session_invites.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/session_invite_card.h"
+#include "toolkit_core/src/clock.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_unavailable.h"
 #include "device_contacts/src/ui/device_contact_page.h"
@@ -17,6 +27,7 @@
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -35,6 +46,8 @@ TEST(VeltoOneContacts, ThePlaceGoesBeforeTheCameraAndConnectWaitsForSessions) {
     ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
     ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
     ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
+    ScopedRestore<VeltoSessions::Hooks> sessionHooks{VeltoSessions::hooks};
+    ScopedRestore<VeltoChatExtensions::Hooks> chatHooks{VeltoChatExtensions::hooks};
     for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
     EXPECT_TRUE(ContactEntryList::hooks.deviceList);
     EXPECT_TRUE(ContactEntryList::hooks.contactPage);
@@ -105,6 +118,82 @@ TEST_F(LinkedContactsTest, AFailedReadEndsInItsSentence) {
     ContactsCache::hooks.shared = &empty;
     waitForTask(VeltoOneContacts::openContact(home, LinkedContact{"a", "Ann"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return NotificationBar::showing(ContactsUnavailable::pickAFile); }));
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+QString sessionCode() {
+    SessionPayload payload;
+    payload.host = QStringLiteral("127.0.0.1");
+    payload.port = 4040;
+    payload.salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
+    payload.token = QStringLiteral("ABCDEFGH");
+    payload.hostName = QStringLiteral("Hosty");
+    payload.countryCode = QStringLiteral("1");
+    payload.sessionKey = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    return payload.encode();
+}
+
+// The session entries the add-on installs: the invitation card under chat lines, the send-more
+// tray's entry for friend chats, and the PIN page's scanner whose session code asks to join and
+// then runs the joining flow.
+TEST(VeltoOneContactsSessions, TheChatEntriesAndThePinPagesScanReachTheSessionFlows) {
+    ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
+    ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
+    ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
+    ScopedRestore<VeltoSessions::Hooks> sessionHooks{VeltoSessions::hooks};
+    ScopedRestore<VeltoChatExtensions::Hooks> chatHooks{VeltoChatExtensions::hooks};
+    ScopedRestore<PinQrPage::Hooks> pinHooks{PinQrPage::hooks};
+    for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
+    for (const HookSlot& row : sessionsWiring().hookSlots) row.fill();
+    EXPECT_TRUE(VeltoOne::hooks.befriendByCode);
+
+    ASSERT_EQ(VeltoChatExtensions::hooks.lineCards.size(), 1u);
+    ChatLine line;
+    line.text = SessionInvites::defaultLead + u'\n' + sessionCode();
+    std::unique_ptr<QWidget> card(VeltoChatExtensions::hooks.lineCards.front()(nullptr, ChatHandle{}, line));
+    ASSERT_TRUE(qobject_cast<SessionInviteCard*>(card.get()));
+    line.text = QStringLiteral("See you at six");
+    EXPECT_EQ(VeltoChatExtensions::hooks.lineCards.front()(nullptr, ChatHandle{}, line), nullptr);
+    ASSERT_EQ(VeltoChatExtensions::hooks.addOptions.size(), 1u);
+    EXPECT_EQ(VeltoChatExtensions::hooks.addOptions.front().label, QStringLiteral("Velto One Ve Vudari"));
+    EXPECT_FALSE(VeltoChatExtensions::hooks.addOptions.front().offered(ChatHandle{}));  // no friend chat
+
+    VirtualTime time;
+    testing_support::FakeCameras cameras;
+    QByteArray still;
+    QBuffer buffer(&still);
+    buffer.open(QIODevice::WriteOnly);
+    QrCode::of(sessionCode()).image(6).save(&buffer, "PNG");
+    cameras.still = still;
+    QWidget window;
+    Theme::provide(&window, AppTheme::light());
+    auto* nav = new Navigator(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(nav);
+    Navigator::setRoot(nav);
+    window.resize(420, 900);
+    window.show();
+    nav->open(PageRoute::of([] { return new QLabel("Home"); }, {"home", {}}));
+    nav->open(PageRoute::of([] { return new PinQrPage(QStringLiteral("T4001"), std::nullopt, QUrl("https://velto.example/add/T4001")); }));
+    ScreenProbe probe(&window);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("Join their sharing session?")); }, std::chrono::seconds(5)))
+        << probe.describe().toStdString();
+    probe.click(QStringLiteral("Join"), QAccessible::Button);
+    // The PIN page gives way and the joining flow asks its first question.
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("Join the sharing session")); }))
+        << probe.describe().toStdString();
+    EXPECT_EQ(window.findChild<PinQrPage*>(), nullptr);
+    probe.click(QStringLiteral("Cancel"), QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return !probe.shows(QStringLiteral("Join the sharing session")); }));
+    EXPECT_EQ(VeltoSessions::instance().current(), nullptr);
+    nav->popUntilFirst();
+    Deferred::drain();
 }
 
 }  // namespace

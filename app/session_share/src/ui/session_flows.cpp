@@ -1,0 +1,608 @@
+#include "session_share/src/ui/session_flows.h"
+
+#include "account/src/services/velto_account.h"
+#include "account/src/services/velto_pins.h"
+#include "api_client/src/api_exception.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "profile/src/velto_profile.h"
+#include "session_share/src/models/short_link_exception.h"
+#include "session_share/src/services/session_invites.h"
+#include "session_share/src/services/session_short_links.h"
+#include "session_share/src/services/transport/relay_endpoints.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/still_shown.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_text_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+const QString historyIcon = QStringLiteral("history");
+const QString qrIcon = QStringLiteral("qr_code");
+const QString badgeIcon = QStringLiteral("badge");
+const QString peopleIcon = QStringLiteral("people");
+const QString logOutIcon = QStringLiteral("logout");
+
+void banner(QWidget* context, const QString& text) {
+    if (context) NotificationBar::show(context, text);
+}
+
+void openTab() {
+    if (VeltoSessions::hooks.openTab) VeltoSessions::hooks.openTab();
+}
+
+QList<Participant> presentPeople(const VeltoSessions& sessions) {
+    QList<Participant> present;
+    if (!sessions.current()) return present;
+    for (const Participant& one : sessions.current()->participants())
+        if (one.present) present.append(one);
+    return present;
+}
+
+// A hosted session with its local server or relay registration, not closed.
+bool hostedAndReachable(const VeltoSessions& sessions) {
+    const SessionController* session = sessions.current();
+    return sessions.hosting() && (session->hasLanHost() || session->hasRelayHost()) && !session->isClosed();
+}
+
+// A session that can be handed on: not ended, with a code, live as a guest or reachable as host.
+bool usableSession(const VeltoSessions& sessions) {
+    const SessionController* session = sessions.current();
+    if (!session || session->isEnded() || !session->code()) return false;
+    return sessions.guestLive() || hostedAndReachable(sessions);
+}
+
+bool hasCode(const VeltoSessions& sessions) {
+    return sessions.current() && !sessions.current()->isEnded() && sessions.current()->code();
+}
+
+// Waits on the project clock, step by step, until the session has a code; its code, or none.
+QCoro::Task<std::optional<QString>> codeSoon(VeltoSessions& sessions) {
+    for (int step = 0; step < session_flows::codeSteps && !hasCode(sessions); ++step) {
+        auto waiting = delay(session_flows::codeStep);
+        co_await waiting;
+    }
+    if (!hasCode(sessions)) co_return std::nullopt;
+    co_return sessions.current()->code()->encode();
+}
+
+// The code a text stands for, decoded; none after the banner that says why.
+QCoro::Task<std::optional<std::pair<QString, SessionPayload>>> decodedCode(QWidget* context, QString text) {
+    StillShown shown(context);
+    std::optional<QString> code;
+    try {
+        auto getting = sessionFlowServices().codeFor(std::move(text));
+        code = co_await getting;
+    } catch (const ShortLinkException& refused) {
+        if (shown) banner(context, refused.sentence());
+        co_return std::nullopt;
+    }
+    if (!shown) co_return std::nullopt;
+    const std::optional<SessionPayload> payload = code ? SessionPayload::tryDecode(*code) : std::nullopt;
+    if (!payload) {
+        banner(context, session_flows::notACode);
+        co_return std::nullopt;
+    }
+    co_return std::make_pair(*code, *payload);
+}
+
+QLabel* line(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
+}
+
+// A switch with its title and explanation; the switch is named by the title and reads the line.
+QWidget* switchRow(const QString& title, const QString& explain, bool on, std::shared_ptr<bool> value,
+                   QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme.metrics.spacing.m);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(theme.metrics.spacing.xxs);
+    texts->addWidget(line(title, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row));
+    texts->addWidget(line(explain, theme.text.bodySmall.withColour(theme.mutedText()), row));
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(on, row);
+    toggle->setAccessibleName(title);
+    toggle->setAccessibleDescription(explain);
+    QObject::connect(toggle, &ToggleSwitch::toggled, row, [value](bool now) { *value = now; });
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// Leaves the live guest session, when the member agrees; true when nothing is in the way.
+QCoro::Task<bool> leaveGuestSession(QWidget* context) {
+    VeltoSessions& sessions = sessionFlowServices().sessions();
+    if (!sessions.guestLive()) co_return true;
+    const SessionController* session = sessions.current();
+    StillShown shown(context);
+    auto asking = session_questions::leaveGuest(context, session->code() ? session->code()->hostName : QString());
+    const bool leave = co_await asking;
+    if (!shown || !leave) co_return false;
+    sessions.end();
+    co_return true;
+}
+
+// Ends the hosted session for another host's, asking first when people are in it.
+QCoro::Task<bool> leaveHostedForTheirs(QWidget* context, QString hostName) {
+    VeltoSessions& sessions = sessionFlowServices().sessions();
+    if (!sessions.hostingOpen()) co_return true;
+    const qsizetype present = presentPeople(sessions).size();
+    if (present > 0) {
+        StillShown shown(context);
+        auto asking = session_questions::leaveHostedFor(context, present, hostName);
+        const bool leave = co_await asking;
+        if (!shown || !leave) co_return false;
+    }
+    sessions.end();
+    co_return true;
+}
+
+// The question before leaving or ending: one error-coloured button, anything else stays.
+QCoro::Task<bool> confirmExit(QWidget* context, QString button, QString title, QString words) {
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = logOutIcon};
+    parts.title = title;
+    parts.content = [button, words](QWidget* parent) -> QWidget* {
+        const Theme& theme = Theme::of(parent);
+        auto* body = new QWidget(parent);
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.l);
+        column->addWidget(VeltoDialogFrame::words(words, body));
+        auto* exit = new VeltoDialogButton(DialogAction{.label = button,
+                                                        .kind = DialogButtonKind::filled,
+                                                        .onPressed = [](QWidget* pressed) { Navigator::close(pressed, true); },
+                                                        .destructive = true},
+                                           body);
+        exit->setDefault(true);
+        exit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        column->addWidget(exit, 0, Qt::AlignHCenter);
+        auto* hint = line(QStringLiteral("Tap outside to stay in the session"),
+                          theme.text.bodySmall.withColour(theme.mutedText()), body);
+        hint->setAlignment(Qt::AlignHCenter);
+        column->addWidget(hint);
+        QTimer::singleShot(0, exit, [exit] { exit->setFocus(); });
+        return body;
+    };
+    auto asking = veltoDialog(context, std::move(parts));
+    const std::optional<QVariant> answer = co_await asking;
+    co_return answer && answer->toBool();
+}
+
+QCoro::Task<std::optional<QString>> appCodeFor(QString text) {
+    auto getting = SessionShortLinks::instance().codeFor(std::move(text));
+    co_return co_await getting;
+}
+
+QCoro::Task<> appInvite(qint64 userId, QString code) {
+    SessionInvites& invites = SessionInvites::instance();
+    auto sending = invites.send(userId, std::move(code));
+    co_await sending;
+    invites.refreshChats();
+}
+
+QCoro::Task<> appSendLine(QString pin, QString body) {
+    const auto account = VeltoAccount::instance().account();
+    auto sending = VeltoChat::instance().messageService().send(pin, body, account ? account->deviceToken : QString());
+    co_await sending;
+}
+
+SessionFlowServices appServices() {
+    return SessionFlowServices{
+        .sessions = []() -> VeltoSessions& { return VeltoSessions::instance(); },
+        .codeFor = appCodeFor,
+        .meet = &RelayEndpoints::meet,
+        .invite = appInvite,
+        .befriendHost = [](SessionPayload payload) { return SessionZaveviDcan::instance().befriendHost(std::move(payload)); },
+        .account = [] { return VeltoAccount::instance().account(); },
+        .pinsKnown = [] { return !VeltoPins::instance().pins().isEmpty(); },
+        .refreshPins = [] { return VeltoPins::instance().refresh(); },
+        .isOwnPin = [](const QString& pin) { return VeltoPins::instance().isMine(pin); },
+        .nickname = []() -> std::optional<QString> {
+            const auto& profile = VeltoProfile::instance().profile();
+            if (!profile) return std::nullopt;
+            return profile->publicNickname.value_or(QString());
+        },
+        .refreshProfile = [] { return VeltoProfile::instance().refresh(); },
+        .setNickname = [](QString name) { return VeltoProfile::instance().setNickname(std::move(name)); },
+        .sendLine = appSendLine,
+    };
+}
+
+bool signedIn() {
+    const auto& account = sessionFlowServices().account;
+    const std::optional<DeviceAccount> member = account ? account() : std::nullopt;
+    return member && !member->deviceToken.isEmpty();
+}
+
+}  // namespace
+
+SessionFlowServices& sessionFlowServices() {
+    static SessionFlowServices services = appServices();
+    return services;
+}
+
+QString sessionNames(const QStringList& names) {
+    if (names.size() < 2) return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
+    StillShown shown(context);
+    SessionFlowServices& services = sessionFlowServices();
+    auto decoding = decodedCode(context, std::move(text));
+    const auto decoded = co_await decoding;
+    if (!decoded || !shown) co_return;
+    const auto& [code, payload] = *decoded;
+    VeltoSessions& sessions = services.sessions();
+    if (sessions.isCurrent(payload) && (sessions.hostingOpen() || sessions.guestLive())) {
+        openTab();
+        co_return;
+    }
+    QString ownRelayToken;
+    if (sessions.hostingOpen()) {
+        const std::optional<RelayHostingIds> relay = sessions.current()->relayHosting();
+        if (relay && !sessions.started() && services.meet) {
+            auto meeting = services.meet(relay->key, relay->token, payload.token);
+            const std::optional<QString> stay = co_await meeting;
+            if (!shown) co_return;
+            if (stay) {
+                banner(context, *stay);
+                openTab();
+                co_return;
+            }
+            ownRelayToken = relay->token;
+        }
+        auto leaving = leaveHostedForTheirs(context, payload.hostName);
+        if (!co_await leaving || !shown) co_return;
+    }
+    auto leavingGuest = leaveGuestSession(context);
+    if (!co_await leavingGuest || !shown) co_return;
+    auto naming = ensureSessionName(context);
+    if (!co_await naming || !shown) co_return;
+    auto choosing = askRememberConnections(context, false);
+    const std::optional<SessionChoices> choices = co_await choosing;
+    if (!choices || !shown) co_return;
+
+    SessionController* controller = sessions.make();
+    controller->setOwnRelayToken(ownRelayToken);
+    controller->setRemember(choices->remember);
+    controller->setShareNames(choices->shareNames);
+    sessions.take(controller, code);
+    openTab();
+    auto joining = guarded(controller, controller->joinSession(payload));
+    co_await joining;
+}
+
+QCoro::Task<> startHostingSession(QWidget* context, bool open) {
+    StillShown shown(context);
+    SessionFlowServices& services = sessionFlowServices();
+    VeltoSessions& sessions = services.sessions();
+    if (sessions.hostingOpen()) {
+        auto asking = askAboutHostedSession(context);
+        if (!co_await asking || !shown) co_return;
+    }
+    auto leavingGuest = leaveGuestSession(context);
+    if (!co_await leavingGuest || !shown) co_return;
+    auto naming = ensureSessionName(context);
+    if (!co_await naming || !shown) co_return;
+    auto choosing = askRememberConnections(context, true);
+    const std::optional<SessionChoices> choices = co_await choosing;
+    if (!choices || !shown) co_return;
+    if (signedIn() && services.pinsKnown && !services.pinsKnown() && services.refreshPins) {
+        auto reloading = services.refreshPins();
+        co_await reloading;
+        if (!shown) co_return;
+    }
+    SessionController* controller = sessions.make();
+    controller->setRemember(choices->remember);
+    controller->setShareNames(choices->shareNames);
+    sessions.take(controller);
+    if (open) openTab();
+    auto hosting = guarded(controller, controller->startHosting());
+    co_await hosting;
+}
+
+QCoro::Task<> inviteChatToSession(QWidget* context, qint64 userId) {
+    StillShown shown(context);
+    SessionFlowServices& services = sessionFlowServices();
+    VeltoSessions& sessions = services.sessions();
+    std::optional<QString> code;
+    if (usableSession(sessions)) {
+        code = sessions.current()->code()->encode();
+    } else {
+        startOwnedTask(context, QStringLiteral("session hosting"), [context] { return startHostingSession(context, false); });
+        auto waiting = codeSoon(sessions);
+        code = co_await waiting;
+    }
+    if (!shown) co_return;
+    if (!code) {
+        banner(context, session_flows::notOpened);
+        co_return;
+    }
+    try {
+        auto sending = services.invite(userId, *code);
+        co_await sending;
+    } catch (...) {
+        if (shown) banner(context, session_flows::inviteFailed + friendlyError(std::current_exception()));
+        co_return;
+    }
+    if (shown) banner(context, session_flows::invited);
+}
+
+QCoro::Task<std::optional<SessionChoices>> askRememberConnections(QWidget* context, bool hosting) {
+    auto remember = std::make_shared<bool>(ConnectHistory::lastChoice());
+    auto shareNames = std::make_shared<bool>(ConnectHistory::lastShareNames());
+    VeltoConfirmParts parts;
+    parts.icon = historyIcon;
+    parts.confirmLabel = hosting ? QStringLiteral("Start") : QStringLiteral("Join");
+    parts.content = [remember, shareNames](QWidget* parent) -> QWidget* {
+        const Theme& theme = Theme::of(parent);
+        auto* body = new QWidget(parent);
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.l);
+        column->addWidget(VeltoDialogFrame::words(
+            QStringLiteral("Your contacts here are your newest Velto Rorid Cloud backup and any contacts file you choose. "
+                           "They are read on this device to find the contacts you have ve vudari; only scrambled (salted, "
+                           "hashed) numbers go to the others' devices, sealed end to end. Nothing else leaves this device."),
+            body));
+        column->addWidget(switchRow(QStringLiteral("Let others here remember we have contacts ve vudari"),
+                                    QStringLiteral("Their devices keep your name with the numbers you both have, in Past "
+                                                   "mutual connections, on their device only."),
+                                    *remember, remember, body));
+        column->addWidget(switchRow(QStringLiteral("Show the others my names for contacts we share"),
+                                    QStringLiteral("Off: they see only their own names for the contacts you both have."),
+                                    *shareNames, shareNames, body));
+        return body;
+    };
+    auto asking = veltoConfirm(context,
+                               hosting ? QStringLiteral("Start a sharing session") : QStringLiteral("Join the sharing session"),
+                               std::move(parts));
+    if (!co_await asking) co_return std::nullopt;
+    ConnectHistory::saveChoice(*remember);
+    ConnectHistory::saveShareNames(*shareNames);
+    co_return SessionChoices{*remember, *shareNames};
+}
+
+QCoro::Task<bool> ensureSessionName(QWidget* context) {
+    if (!signedIn()) co_return true;
+    SessionFlowServices& services = sessionFlowServices();
+    StillShown shown(context);
+    std::optional<QString> nickname = services.nickname();
+    if (!nickname) {
+        auto loading = services.refreshProfile();
+        co_await loading;
+        if (!shown) co_return false;
+        nickname = services.nickname();
+    }
+    // A profile that could not be loaded does not hold the session up.
+    if (!nickname || !nickname->trimmed().isEmpty()) co_return true;
+    auto asking = askText(context, QStringLiteral("Your name"),
+                          {.label = QStringLiteral("Your name"),
+                           .explain = QStringLiteral("What would you like your friends to see as your name when you join a "
+                                                     "session? It is kept in your profile."),
+                           .okLabel = QStringLiteral("Save"),
+                           .kind = VeltoTextKind::name,
+                           .icon = badgeIcon});
+    const std::optional<QString> name = co_await asking;
+    if (!name || !shown) co_return false;
+    try {
+        auto saving = services.setNickname(*name);
+        co_await saving;
+    } catch (const ApiException& refused) {
+        if (shown) banner(context, refused.message);
+        co_return false;
+    } catch (...) {
+        if (shown) banner(context, session_flows::nameNotSaved + friendlyError(std::current_exception()));
+        co_return false;
+    }
+    co_return bool(shown);
+}
+
+QCoro::Task<bool> askAboutHostedSession(QWidget* context) {
+    VeltoSessions& sessions = sessionFlowServices().sessions();
+    if (!sessions.hostingOpen()) co_return true;
+    if (!sessions.started()) {
+        sessions.end();
+        co_return true;
+    }
+    StillShown shown(context);
+    auto asking = session_questions::stillHosting(context, presentPeople(sessions).size());
+    const session_questions::HostedChoice choice = co_await asking;
+    if (!shown) co_return false;
+    if (choice == session_questions::HostedChoice::resume) {
+        openTab();
+        co_return false;
+    }
+    if (choice != session_questions::HostedChoice::end) co_return false;
+    auto confirming = confirmEndHosting(context);
+    if (!co_await confirming || !shown) co_return false;
+    sessions.end();
+    co_return true;
+}
+
+QCoro::Task<bool> confirmEndHosting(QWidget* context) {
+    QStringList names;
+    for (const Participant& one : presentPeople(sessionFlowServices().sessions())) names.append(one.name);
+    auto asking = session_questions::endForGood(context, names);
+    co_return co_await asking;
+}
+
+QCoro::Task<bool> confirmLeaveSession(QWidget* context) {
+    auto asking = confirmExit(context, QStringLiteral("OK, leave"), QStringLiteral("Leave the sharing session?"),
+                              QStringLiteral("You stop seeing the mutual contacts and the people here. You can rejoin "
+                                             "from your chats' \"") +
+                                  session_flows::cardLabel + QStringLiteral("\"."));
+    co_return co_await asking;
+}
+
+QCoro::Task<> exitSession(QWidget* context) {
+    VeltoSessions& sessions = sessionFlowServices().sessions();
+    if (!sessions.current()) co_return;
+    StillShown shown(context);
+    if (hostedAndReachable(sessions)) {
+        auto confirming = confirmEndHosting(context);
+        if (!co_await confirming || !shown) co_return;
+        sessions.end();
+        banner(context, session_flows::ended);
+        co_return;
+    }
+    const bool wasLive = sessions.guestLive();
+    if (wasLive) {
+        auto confirming = confirmLeaveSession(context);
+        if (!co_await confirming || !shown) co_return;
+    }
+    sessions.end();
+    if (wasLive) banner(context, session_flows::left);
+}
+
+QCoro::Task<> befriendFromSessionCode(QWidget* context, QString text) {
+    StillShown shown(context);
+    SessionFlowServices& services = sessionFlowServices();
+    auto decoding = decodedCode(context, std::move(text));
+    const auto decoded = co_await decoding;
+    if (!decoded || !shown) co_return;
+    const auto& [code, payload] = *decoded;
+    VeltoSessions& sessions = services.sessions();
+    if (sessions.hosting() && sessions.isCurrent(payload)) {
+        banner(context, session_flows::ownSession);
+        co_return;
+    }
+    auto befriending = services.befriendHost(payload);
+    const BefriendOutcome outcome = co_await befriending;
+    if (!shown) co_return;
+    if (outcome.own) {
+        banner(context, session_flows::ownSession);
+        co_return;
+    }
+    const QString host = payload.hostName;
+    const bool inIt = sessions.guestLive() && sessions.isCurrent(payload);
+    const QString words = outcome.said + QStringLiteral("\n\n") +
+                          (inIt ? QStringLiteral("You are in ") + host + QStringLiteral("'s sharing session: open it")
+                                : QStringLiteral("Join ") + host + QStringLiteral("'s sharing session")) +
+                          QStringLiteral(" to see the contacts you have ve vudari. Neither of you sees the rest of the "
+                                         "other's contacts.");
+    auto asking = veltoConfirm(context, QStringLiteral("See the contacts you both have?"),
+                               {.words = words,
+                                .icon = peopleIcon,
+                                .cancelLabel = QStringLiteral("Not now"),
+                                .confirmLabel = QStringLiteral("View mutual contacts")});
+    const bool view = co_await asking;
+    if (!shown) co_return;
+    if (!view) {
+        banner(context, outcome.said);
+        co_return;
+    }
+    Navigator* root = Navigator::root();
+    if (!root) co_return;
+    root->popUntilFirst();
+    startOwnedTask(root, QStringLiteral("session join"), [root, join = code] { return joinSessionFrom(root, join); });
+}
+
+QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
+    StillShown shown(context);
+    SessionFlowServices& services = sessionFlowServices();
+    if (!signedIn()) {
+        banner(context, session_flows::profileScannedSignedOut);
+        co_return;
+    }
+    VeltoSessions& sessions = services.sessions();
+    if (!hasCode(sessions)) {
+        startOwnedTask(context, QStringLiteral("session hosting"), [context] { return startHostingSession(context, true); });
+        auto waiting = codeSoon(sessions);
+        co_await waiting;
+    }
+    const std::optional<QString> code =
+        hasCode(sessions) ? std::optional<QString>(sessions.current()->code()->encode()) : std::nullopt;
+    if (shown) banner(context, code ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
+    if (services.isOwnPin && services.isOwnPin(pin)) co_return;
+    try {
+        auto sending = services.sendLine(pin, ProfileScanSignal::encode(code));
+        co_await sending;
+    } catch (...) {
+        debugLine(QStringLiteral("profile scan signal: ") + errorText(std::current_exception()));
+    }
+}
+
+namespace session_questions {
+
+QCoro::Task<bool> leaveGuest(QWidget* context, QString hostName) {
+    const QString host = hostName.trimmed();
+    const QString words = host.isEmpty()
+                              ? QStringLiteral("You are in a sharing session. Leave it for this one?")
+                              : QStringLiteral("You are in ") + host + QStringLiteral("'s sharing session. Leave it for this one?");
+    auto asking = veltoConfirm(context, QStringLiteral("Leave the session you are in?"),
+                               {.words = words, .cancelLabel = QStringLiteral("Stay"), .confirmLabel = QStringLiteral("Leave it")});
+    co_return co_await asking;
+}
+
+QCoro::Task<bool> leaveHostedFor(QWidget* context, qsizetype present, QString hostName) {
+    const QString count =
+        present == 1 ? QStringLiteral("1 person is") : QString::number(present) + QStringLiteral(" people are");
+    const QString theirs = hostName.isEmpty() ? QStringLiteral("this one") : hostName + QStringLiteral("'s");
+    auto asking = veltoConfirm(context, QStringLiteral("Leave this session and join theirs?"),
+                               {.words = count + QStringLiteral(" in the session you are hosting. Joining ") + theirs +
+                                         QStringLiteral(" ends yours for everyone."),
+                                .icon = qrIcon,
+                                .cancelLabel = QStringLiteral("Stay"),
+                                .confirmLabel = QStringLiteral("Leave and join")});
+    co_return co_await asking;
+}
+
+QCoro::Task<HostedChoice> stillHosting(QWidget* context, qsizetype present) {
+    const QString who = present > 0 ? QString::number(present) + u' ' +
+                                          (present == 1 ? QStringLiteral("person is") : QStringLiteral("people are")) +
+                                          QStringLiteral(" in it.")
+                                    : QStringLiteral("Nobody has joined it yet.");
+    const QString words = who + QStringLiteral(" Resume hosting it, or end it before you start or join another.");
+    VeltoDialogParts parts;
+    parts.icon = DialogIcon{.glyph = qrIcon};
+    parts.title = QStringLiteral("You are still hosting a sharing session");
+    parts.content = [words](QWidget* parent) -> QWidget* { return VeltoDialogFrame::words(words, parent); };
+    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, int(HostedChoice::cancel)),
+                     DialogAction::closing(QStringLiteral("End session"), DialogButtonKind::text, int(HostedChoice::end)),
+                     DialogAction::closing(QStringLiteral("Resume hosting"), DialogButtonKind::filled,
+                                           int(HostedChoice::resume))};
+    auto asking = veltoDialog(context, std::move(parts));
+    const std::optional<QVariant> answer = co_await asking;
+    co_return answer ? HostedChoice(answer->toInt()) : HostedChoice::cancel;
+}
+
+QCoro::Task<bool> endForGood(QWidget* context, QStringList present) {
+    QString middle;
+    if (present.size() > 3)
+        middle = QStringLiteral("This disconnects ") + QString::number(present.size()) + QStringLiteral(" people. ");
+    else if (!present.isEmpty())
+        middle = QStringLiteral("This disconnects ") + sessionNames(present) + QStringLiteral(". ");
+    auto asking = confirmExit(context, QStringLiteral("End permanently"), QStringLiteral("Permanently end the sharing session?"),
+                              QStringLiteral("Are you sure? ") + middle +
+                                  QStringLiteral("The session ends for good: its code and link stop working, and nobody "
+                                                 "can join it again."));
+    co_return co_await asking;
+}
+
+}  // namespace session_questions
+
+}  // namespace velto

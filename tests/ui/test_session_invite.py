@@ -1,0 +1,59 @@
+"""A member in the real program window reads a friend's invitation to a sharing session: the
+line's words and, under them, the card that joins the session; pressing the card asks for the
+member's public name, then the question before joining, and Cancel leaves things as they were."""
+
+import base64
+import json
+import time
+import unittest
+
+from test_chat_send import greet
+from velto_driver import (UiTestCase, call_service, click, log_in, make_friends, press, register_member, start_keyring,
+                          type, wait_for, wait_for_starting)
+
+ROW = "list item"
+CARD = "Click to join sharing session"
+LEAD = "Join my sharing session:"
+
+
+def session_code(host_name):
+    """A session code as a host writes it: "mc1:" and the base64url of its record."""
+    record = {"h": "127.0.0.1", "p": 40411, "s": "c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=", "t": "K7QW2MPA",
+              "n": host_name, "c": "1", "r": 1, "e": "B" * 43}
+    return "mc1:" + base64.urlsafe_b64encode(json.dumps(record, separators=(",", ":")).encode()).decode()
+
+
+class SessionInviteTest(UiTestCase):
+    time_limit = 200
+
+    def test_an_invitation_shows_its_card_and_the_card_asks_before_joining(self):
+        service = self.start_service()
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, anna_member, ben_member)
+        call_service(service, "/api/messages", {"to": ben_member.user_id, "body": f"{LEAD}\n{session_code('Anna')}"},
+                     token=anna_member.token)
+        ben_app = self.start_app(service)
+        ben = ben_app.window()
+        log_in(ben, ben_member)
+        wait_for(ben, "list", "Chats", timeout=30)
+
+        click(wait_for_starting(ben, anna_member.pin, ROW, timeout=30))
+        time.sleep(2)
+        wait_for(ben, "label", LEAD, timeout=30)
+        card = wait_for(ben, "push button", CARD, timeout=15)
+        press(card)
+        # A member without a public name gives one first; it is kept in the profile.
+        type(wait_for(ben, "text", "Your name", timeout=15), "Ben")
+        press(wait_for(ben, "push button", "Save"))
+        # The question before joining, with its two named switches.
+        wait_for(ben, "label", "Join the sharing session", timeout=15)
+        wait_for(ben, "label", "Show the others my names for contacts we share", timeout=5)
+        press(wait_for(ben, "push button", "Cancel"))
+        time.sleep(1)
+        wait_for(ben, "push button", CARD, timeout=15)
+
+
+if __name__ == "__main__":
+    unittest.main()
