@@ -5,7 +5,6 @@
 #include "api_client/src/api_client.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
-#include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -71,9 +70,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
-
-        waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
