@@ -1,7 +1,8 @@
 // The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
 // call page, calling from a chat or a member page, and the call line's details; the
 // direct signals of the chat socket and the route warm-up of member pages; the file beam with
-// its question, dialog and banner.
+// its question, dialog and banner; the live links of live locations.
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
@@ -9,6 +10,7 @@
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
 #include "chat_advanced/src/ui/call_page.h"
@@ -142,6 +144,13 @@ SubsystemWiring callsWiring() {
                     })),
                 set(VELTO_SLOT(ChatAttachments::hooks.offerBeam),
                     std::function<QCoro::Task<bool>(QWidget*, BeamOffer)>(askToBeam)),
+                // A friend's live location on screen comes over a direct link while one opens.
+                wiring::step(QStringLiteral("LiveLinks (live and live-answer, reviews)"), [] { installLiveLinks(); },
+                             installLiveLinks),
+                set(VELTO_SLOT(VeltoChat::hooks.freshLocationHook),
+                    std::function<bool(qint64)>([](qint64 serverId) { return LiveLinks::instance().fed(serverId); })),
+                set(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh),
+                    std::function<void()>([] { LiveLinks::instance().refreshed(); })),
             }};
 }
 
