@@ -1,10 +1,16 @@
-// Live links between two devices on the fake peer connection layer and the virtual clock: Bea
-// views Ada's live location, Ada's device serves it; the direct signals go across 10 ms later,
-// as the probe relay would carry them.
+// Live links between two devices on the fake peer connection layer and the virtual clock, and
+// once over real webrtcbin connections on 127.0.0.1: Bea views Ada's live location, Ada's device
+// serves it; the direct signals go across as the probe relay would carry them.
 #include "api_client/src/api_exception.h"
+#include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "tests/support/fake_peer_connection.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +29,32 @@ ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.5) {
 }
 
 struct Device {
-    explicit Device(qint64 me) : me(me) {
+    // On the fake network, or with `real` on webrtcbin.
+    explicit Device(qint64 me, WebRtc* real = nullptr) : me(me) {
         LiveLinks::Setup setup;
-        setup.connection = [this]() -> std::shared_ptr<RtcPeerConnection> {
+        setup.connection = [this, real]() -> std::shared_ptr<RtcPeerConnection> {
             if (!peerConnections) return nullptr;
-            return rtc.createPeerConnection({});
+            return real ? real->createPeerConnection({}) : rtc.createPeerConnection({});
         };
-        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList) -> QCoro::Task<> {
+        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
             sent.push_back({to, id, type});
             if (refuseWith) throw ApiException(ApiError::server, "refused", refuseWith);
-            if (deliver) deliver(Json{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}}, to);
+            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
+            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
+            if (deliver) deliver(probe, to);
             co_return;
         };
-        setup.gather = [](std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description)
-            -> QCoro::Task<std::pair<QString, QStringList>> {
-            co_await connection->setLocalDescription(description);
-            co_return std::pair{description.sdp, QStringList()};
-        };
-        setup.addLan = [](std::shared_ptr<RtcPeerConnection>, Json) -> QCoro::Task<> { co_return; };
+        if (real) {
+            setup.gather = DirectSignals::gather;
+            setup.addLan = DirectSignals::addLan;
+        } else {
+            setup.gather = [](std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description)
+                -> QCoro::Task<std::pair<QString, QStringList>> {
+                co_await connection->setLocalDescription(description);
+                co_return std::pair{description.sdp, QStringList()};
+            };
+            setup.addLan = [](std::shared_ptr<RtcPeerConnection>, Json) -> QCoro::Task<> { co_return; };
+        }
         setup.fetch = [this]() -> QCoro::Task<> {
             ++fetches;
             co_return;
@@ -100,23 +114,28 @@ struct Device {
     std::unique_ptr<LiveLinks> links;
 };
 
+// Bea shared her live location first; Ada's share began after it and runs.
+void sampleChats(Device& viewer, Device& sharer) {
+    const Timestamp start = Clock::nowUtc();
+    const Timestamp until = start.plusMillis(3'600'000);
+    const ChatLine beas{.id = "bea-live", .at = start.plusMillis(-120'000), .serverId = 400, .location = liveFor(until, 1, 2)};
+    const ChatLine adas{.id = "ada-live", .at = start.plusMillis(-60'000), .serverId = shared, .location = liveFor(until)};
+    // Each side holds its own line as sent by it.
+    ChatLine adasOwn = adas;
+    adasOwn.fromMe = true;
+    ChatLine beasOwn = beas;
+    beasOwn.fromMe = true;
+    viewer.chats["u11"] = {beasOwn, adas};
+    sharer.chats["u22"] = {beas, adasOwn};
+    const LocationFix fix{.latitude = 52.5, .longitude = 13.4, .accuracy = 7.6, .speed = std::nullopt, .at = start};
+    sharer.now = LiveLocationSharer::Now{fix, 1.25, std::nullopt};
+}
+
 class LiveLinksTest : public ::testing::Test {
 protected:
     LiveLinksTest() {
         time.advance(0ms);
-        const Timestamp start = Clock::nowUtc();
-        const Timestamp until = start.plusMillis(3'600'000);
-        // Bea shared her live location first; Ada's share began after it and runs.
-        const ChatLine beas{.id = "bea-live", .at = start.plusMillis(-120'000), .serverId = 400, .location = liveFor(until, 1, 2)};
-        const ChatLine adas{.id = "ada-live", .at = start.plusMillis(-60'000), .serverId = shared, .location = liveFor(until)};
-        ChatLine mine = adas;
-        mine.fromMe = true;
-        ChatLine theirs = beas;
-        theirs.fromMe = true;
-        viewer.chats["u11"] = {theirs, adas};
-        sharer.chats["u22"] = {beas, mine};
-        sharer.now = LiveLocationSharer::Now{LocationFix{.latitude = 52.5, .longitude = 13.4, .accuracy = 7.6, .speed = std::nullopt, .at = start}, 1.25,
-                                             std::nullopt};
+        sampleChats(viewer, sharer);
         link(viewer, sharer);
         link(sharer, viewer);
     }
@@ -260,6 +279,31 @@ TEST_F(LiveLinksTest, WhatIsNotViewedAndAPlatformWithoutPeerConnections) {
     viewer.sharing = true;
     viewer.links->heard(Json{{"from", ada}, {"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}});
     EXPECT_EQ(viewer.links->servingCount(), 0);
+}
+
+TEST(LiveLinksLoopback, TheViewerGetsAFixWithinTwoSecondsOfTheChannelOpening) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Device viewer(bea, &rtc), sharer(ada, &rtc);
+    sampleChats(viewer, sharer);
+    const auto across = [](Device& from, Device& to) {
+        from.deliver = [&to](const Json& probe, qint64 toUserId) {
+            if (toUserId == to.me) QTimer::singleShot(0, to.links.get(), [&to, probe] { to.links->heard(probe); });
+        };
+    };
+    across(viewer, sharer);
+    across(sharer, viewer);
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return !sharer.linkedCalls.empty(); }, 20s)) << viewer.sent.size();
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.links->fed(shared); }, 2s));
+    EXPECT_LT(sinceOpen.elapsed(), 2000);
+    EXPECT_DOUBLE_EQ(viewer.line("u11", "ada-live").location->latitude, 52.5);
+    // The next fix follows the sharer's.
+    sharer.now->fix.latitude = 52.7;
+    sharer.now->fix.at = Clock::nowUtc();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.line("u11", "ada-live").location->latitude == 52.7; }, 3s));
 }
 
 }  // namespace
