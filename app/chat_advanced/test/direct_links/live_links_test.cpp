@@ -211,6 +211,7 @@ TEST_F(LiveLinksTest, ProbesTheSharerMustNotAnswerAreIgnored) {
     const std::vector<Case> cases{
         {"from a member who is not the chat's friend", Json{{"from", 33}, {"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
         {"an id not of the link form", Json{{"from", bea}, {"id", "x/../500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
+        {"an id with more after the link form", Json{{"from", bea}, {"id", "l500-abc/../x"}, {"type", "live"}, {"sdp", "v=0"}}},
         {"a line the member does not share", Json{{"from", bea}, {"id", "l999-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
         {"without a sender", Json{{"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
     };

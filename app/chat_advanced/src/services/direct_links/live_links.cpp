@@ -42,9 +42,10 @@ std::chrono::seconds failureWait(int failuresBefore) {
 
 QString speedText(const std::optional<double>& speed) { return speed ? QString::number(*speed, 'f', 1) : QStringLiteral("null"); }
 
-// The server id a link id carries: "l", the id, "-" and the random part.
+// The server id a link id carries: "l", the id, "-" and the random part in base 36; 0 for an
+// id of another form.
 qint64 serverIdOf(const QString& linkId) {
-    static const QRegularExpression form(QStringLiteral("^l(\\d+)-"));
+    static const QRegularExpression form(QStringLiteral("^l(\\d{1,18})-[0-9a-z]{1,6}$"));
     const QRegularExpressionMatch match = form.match(linkId);
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
