@@ -144,9 +144,8 @@ SubsystemWiring callsWiring() {
                     })),
                 set(VELTO_SLOT(ChatAttachments::hooks.offerBeam),
                     std::function<QCoro::Task<bool>(QWidget*, BeamOffer)>(askToBeam)),
-                // A friend's live location on screen comes over a direct link while one opens.
-                wiring::step(QStringLiteral("LiveLinks (live and live-answer, reviews)"), [] { installLiveLinks(); },
-                             installLiveLinks),
+                // A friend's live location on screen comes over a direct link while one opens; the
+                // links start with the call install at sign-in.
                 set(VELTO_SLOT(VeltoChat::hooks.freshLocationHook),
                     std::function<bool(qint64)>([](qint64 serverId) { return LiveLinks::instance().fed(serverId); })),
                 set(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh),
