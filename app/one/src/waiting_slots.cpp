@@ -3,9 +3,7 @@
 #include "account/src/services/social_provider.h"
 #include "account/src/ui/friend_recovery_page.h"
 #include "api_client/src/api_client.h"
-#include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
-#include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -47,10 +45,8 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
-        waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
         waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
-        waiting(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh), callEngine),
         waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
         waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
@@ -69,9 +65,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction), camera),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
-
-        waiting(VELTO_SLOT(VeltoCalls::hooks.onFileSignal), callEngine),
-        waiting(VELTO_SLOT(ChatAttachments::hooks.offerBeam), callEngine),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),

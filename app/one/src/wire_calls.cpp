@@ -1,15 +1,21 @@
 // The calls' slots: the device's microphone, camera and peer connections, on GStreamer; the
 // call page, calling from a chat or a member page, and the call line's details; the
-// direct signals of the chat socket and the route warm-up of member pages.
+// direct signals of the chat socket and the route warm-up of member pages; the file beam with
+// its question, dialog and banner; the live links of live locations.
+#include "broadcast/src/map/zavevid_map_tab.h"
+#include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
+#include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/ui/file_beam_screens.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -65,6 +71,22 @@ bool followCamera() {
     return following;
 }
 
+// The beam engine tells its outcome in the banner, and an offer rings in the beam dialog.
+bool beamScreensShown() {
+    static const bool shown = [] {
+        FileBeams& beams = FileBeams::instance();
+        beams.onSay = sayBeam;
+        beams.onOffer = [] { startTask(QStringLiteral("beam dialog"), showBeamDialog()); };
+        return true;
+    }();
+    return shown;
+}
+
+QCoro::Task<bool> askToBeam(QWidget* context, BeamOffer offer) {
+    return offerBeam(context, true, std::move(offer.caption), std::move(offer.chatKey), std::move(offer.mime),
+                     std::move(offer.name), std::move(offer.path), std::move(offer.replyTo), offer.size);
+}
+
 }  // namespace
 
 SubsystemWiring callsWiring() {
@@ -113,6 +135,21 @@ SubsystemWiring callsWiring() {
                 set(VELTO_SLOT(CallScreens::hooks.probeRoute),
                     std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
                 set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
+                // Files over 50 MB go straight to the friend's device; the offers, answers and ends
+                // come in as call signals.
+                wiring::step(QStringLiteral("FileBeams (banner and dialog)"), [] { beamScreensShown(); }, beamScreensShown),
+                set(VELTO_SLOT(VeltoCalls::hooks.onFileSignal),
+                    std::function<void(const CallSignal&, qint64)>([](const CallSignal& signal, qint64 fromUserId) {
+                        FileBeams::instance().take(signal, fromUserId);
+                    })),
+                set(VELTO_SLOT(ChatAttachments::hooks.offerBeam),
+                    std::function<QCoro::Task<bool>(QWidget*, BeamOffer)>(askToBeam)),
+                // A friend's live location on screen comes over a direct link while one opens; the
+                // links start with the call install at sign-in.
+                set(VELTO_SLOT(VeltoChat::hooks.freshLocationHook),
+                    std::function<bool(qint64)>([](qint64 serverId) { return LiveLinks::instance().fed(serverId); })),
+                set(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh),
+                    std::function<void()>([] { LiveLinks::instance().refreshed(); })),
             }};
 }
 

@@ -82,6 +82,26 @@ TEST(RouterCheckStun, BindingRequestAndMappedPort) {
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(RouterCheck::mappedPort(cases[i].first), cases[i].second) << i;
 }
 
+TEST(RouterCheckStun, TheServersComeFromTheSettingElseTheBuiltInOnes) {
+    const auto shown = [](const RouterCheck::StunServer& server) { return server.host + u':' + QString::number(server.port); };
+    struct Case {
+        std::optional<QStringList> setting;
+        QString first, second;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, "stun.l.google.com:19302", "stun.cloudflare.com:3478"},
+        {QStringList{"127.0.0.1:40001", " 127.0.0.1:40002 "}, "127.0.0.1:40001", "127.0.0.1:40002"},
+        {QStringList{"stun.example.org:3478"}, "stun.example.org:3478", "stun.cloudflare.com:3478"},
+        // What does not read as a host and a port leaves that one built in.
+        {QStringList{"no-port", "host:99999"}, "stun.l.google.com:19302", "stun.cloudflare.com:3478"},
+        {QStringList{":3478", "host:0"}, "stun.l.google.com:19302", "stun.cloudflare.com:3478"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(RouterCheck::stunFromSetting(c.setting, 0)), c.first) << c.first.toStdString();
+        EXPECT_EQ(shown(RouterCheck::stunFromSetting(c.setting, 1)), c.second) << c.second.toStdString();
+    }
+}
+
 class RouterCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {

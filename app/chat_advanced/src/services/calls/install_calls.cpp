@@ -4,6 +4,7 @@
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_simple/src/engine/velto_chat.h"
 
 namespace velto {
@@ -23,6 +24,7 @@ void installCalls() {
     chat.otherTakers.push_back(take);
     chat.ownTakers.push_back(take);
     CallProbe::instance();
+    installLiveLinks();
 }
 
 }  // namespace velto

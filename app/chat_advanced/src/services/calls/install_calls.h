@@ -1,7 +1,7 @@
 #pragma once
 // Start-up of the call engine: its taker goes into both of the chat engine's taker lists, so
 // call signals from other members and from the member's own devices reach it; the route probes
-// start with it.
+// and the live links start with it.
 #include <functional>
 #include <QtGlobal>
 

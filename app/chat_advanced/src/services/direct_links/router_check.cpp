@@ -2,6 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/timers.h"
@@ -62,21 +63,35 @@ struct RouterCheck::Run {
 
 RouterCheck::RouterCheck(Setup setup) : setup_(std::move(setup)) {}
 
+RouterCheck::StunServer RouterCheck::stunFromSetting(const std::optional<QStringList>& value, int index) {
+    const StunServer builtIn = index == 0 ? firstStun : secondStun;
+    if (!value || index < 0 || index >= value->size()) return builtIn;
+    const QString entry = value->at(index).trimmed();
+    const qsizetype colon = entry.lastIndexOf(u':');
+    bool isNumber = false;
+    const uint port = colon > 0 ? entry.mid(colon + 1).toUInt(&isNumber) : 0;
+    if (!isNumber || port == 0 || port > 65535) return builtIn;
+    return StunServer{entry.left(colon), quint16(port)};
+}
+
 RouterCheck& RouterCheck::instance() {
-    static RouterCheck check(Setup{
-        std::make_shared<ApiClient>(ApiClient::kDefaultTimeout),
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->deviceToken : QString();
-        },
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
-        },
-        firstStun,
-        secondStun,
-        [] { return !VeltoCalls::hooks.stunServers || !VeltoCalls::hooks.stunServers().isEmpty(); },
-    });
+    static RouterCheck check([] {
+        const std::optional<QStringList> setting = Preferences::instance().getTextList(stunSetting);
+        return Setup{
+            std::make_shared<ApiClient>(ApiClient::kDefaultTimeout),
+            [] {
+                const auto& account = VeltoAccount::instance().account();
+                return account ? account->deviceToken : QString();
+            },
+            [] {
+                const auto& account = VeltoAccount::instance().account();
+                return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
+            },
+            stunFromSetting(setting, 0),
+            stunFromSetting(setting, 1),
+            [] { return !VeltoCalls::hooks.stunServers || !VeltoCalls::hooks.stunServers().isEmpty(); },
+        };
+    }());
     return check;
 }
 

@@ -34,9 +34,15 @@ public:
         QString host;
         quint16 port = 0;
     };
-    // Two public STUN servers of different operators.
+    // Two public STUN servers of different operators: what the setting holds until it is changed.
     static inline const StunServer firstStun{QStringLiteral("stun.l.google.com"), 19302};
     static inline const StunServer secondStun{QStringLiteral("stun.cloudflare.com"), 3478};
+    // The setting that names the two servers the check asks, "host:port" each, in order;
+    // unset, it stands for the two above.
+    static inline const QString stunSetting = QStringLiteral("velto_calls.router_stun");
+    // The server at `index` (0 or 1) of the setting's value; where the value names none that
+    // reads as a host and a port, the built-in one.
+    static StunServer stunFromSetting(const std::optional<QStringList>& value, int index);
 
     struct Setup {
         std::shared_ptr<ApiClient> api;

@@ -1,0 +1,142 @@
+#pragma once
+// Live links: while a friend's live location is on screen, this device opens a peer connection
+// to the friend's device and takes a fix every second over the negotiated data channel
+// "velto-live", writing each new one into the chat line of that live location (a viewing link).
+// The same device serves its own live shares to friends who view them (serving links). Offers
+// and answers travel as the direct signals "live" and "live-answer". Links fail quietly and are
+// tried again after their wait: 30 s, 60 s, then 120 s after failures in a row, 600 s after the
+// service did not know the friend, 5 s after a normal end.
+#include "chat_advanced/src/location/live_location_sharer.h"
+#include "chat_simple/src/models/chat_line.h"
+#include "chat_simple/src/models/chat_lines.h"
+#include "platform/src/json.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
+#include "webrtc/src/rtc_peer_connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+class LiveLinks : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds lookAroundEvery{5};
+    static constexpr std::chrono::seconds answerWithin{10};
+    static constexpr std::chrono::seconds fetchEvery{1};
+    static constexpr std::chrono::seconds openWithin{10};
+    static constexpr std::chrono::seconds heartbeatEvery{3};
+    static constexpr std::chrono::seconds pulseEvery{1};
+    static constexpr std::chrono::seconds quietAfter{10};
+    static constexpr std::chrono::seconds againAfterEnd{5};
+    static constexpr std::chrono::seconds holdAfterUnknown{600};
+    static constexpr std::chrono::milliseconds byeBeforeClose{200};
+    static constexpr qint64 ageAtMost = 3'600'000;
+    static constexpr int channelId = 3;
+    static inline const QString channelLabel = QStringLiteral("velto-live");
+
+    // A friend chat whose live location is on screen.
+    struct ShownChat {
+        qint64 userId = 0;   // the friend; 0 without one
+        qint64 groupId = 0;  // above 0 for a group
+        ChatLines lines;
+        // The friend's latest line whose location is live now.
+        std::optional<ChatLine> theirLive;
+    };
+
+    struct Setup {
+        // A peer connection, or null when this platform has none.
+        std::function<std::shared_ptr<RtcPeerConnection>()> connection;
+        std::function<QCoro::Task<>(qint64 to, QString id, QString type, QString sdp, QStringList lan)> send;
+        std::function<QCoro::Task<std::pair<QString, QStringList>>(std::shared_ptr<RtcPeerConnection>, RtcSessionDescription)>
+            gather;
+        std::function<QCoro::Task<>(std::shared_ptr<RtcPeerConnection>, Json lan)> addLan;
+        std::function<QCoro::Task<>()> fetch;
+        // The keys of the chats whose live locations are on screen now.
+        std::function<QStringList()> shownChats;
+        // A chat by key: its friend and its lines; none when there is no such chat.
+        std::function<std::optional<ShownChat>(const QString& key)> chat;
+        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                           bool keep)>
+            updateLine;
+        std::function<bool(qint64 userId)> hidesFrom;
+        std::function<bool()> inFront;
+        std::function<bool()> signedIn;
+        // The member's own shares.
+        std::function<bool(qint64 serverId)> isSharing;
+        std::function<std::optional<QString>(qint64 serverId)> keyOf;
+        std::function<std::optional<LiveLocationSharer::Now>(qint64 serverId)> nowOf;
+        std::function<void(qint64 serverId, bool up)> linked;
+        std::function<bool()> anyWatched;
+    };
+
+    explicit LiveLinks(Setup setup, QObject* parent = nullptr);
+    ~LiveLinks() override;
+    static LiveLinks& instance();
+
+    // Starts the 5 s look-around; the app's instance also takes "live" and "live-answer".
+    void start();
+    // Which friends' live locations to view: opens the links wanted, closes the others.
+    void review();
+    // The friends map was refreshed: every shown live location is tried again at once.
+    void refreshed();
+    // The member's shares changed: serving links of shares that ended, or of viewers the member
+    // now appears offline to, say bye and close.
+    void sharesChanged();
+    // A "live" or "live-answer" direct signal.
+    void heard(const Json& probe);
+
+    // Whether a viewing link has written a fix into the line of that server id.
+    bool fed(qint64 serverId) const;
+    bool viewing(qint64 serverId) const { return viewing_.contains(serverId); }
+    int servingCount() const { return int(serving_.size()); }
+    bool unavailable() const { return unavailable_; }
+    // When that live location may be viewed again, while a wait holds it back.
+    std::optional<Timestamp> retryAt(qint64 serverId) const;
+
+private:
+    struct Link;
+
+    void lookAround();
+    void view(qint64 serverId, QString chatKey, qint64 peer, QString lineId);
+    QCoro::Task<> runView(std::shared_ptr<Link> link);
+    QCoro::Task<std::optional<Json>> waitForAnswer(std::shared_ptr<Link> link);
+    QCoro::Task<> serve(std::shared_ptr<Link> link, Json offer);
+    std::shared_ptr<RtcPeerConnection> connect();
+    void setUpChannel(const std::shared_ptr<Link>& link);
+    void opened(const std::shared_ptr<Link>& link);
+    bool tooQuiet(const std::shared_ptr<Link>& link);
+    void sendFix(const std::shared_ptr<Link>& link);
+    void say(const std::shared_ptr<Link>& link, const Json& message);
+    void received(const std::shared_ptr<Link>& link, const QString& text);
+    void takeFix(const std::shared_ptr<Link>& link, const Json& fix);
+    bool mayView(qint64 viewer, const QString& chatKey, const QString& lineId) const;
+    void close(const std::shared_ptr<Link>& link, bool failed = false, bool sayBye = false,
+               std::optional<std::chrono::seconds> retryWait = std::nullopt);
+
+    Setup setup_;
+    bool unavailable_ = false;
+    std::map<qint64, std::shared_ptr<Link>> viewing_;
+    std::map<QString, std::shared_ptr<Link>> serving_;
+    std::map<QString, std::shared_ptr<Completion<Json>>> answers_;
+    std::map<qint64, Timestamp> retryAt_;
+    std::map<qint64, int> failures_;
+    Timer lookAround_;
+};
+
+// The app's live links take "live" and "live-answer", follow the chat engine, the
+// appear-offline setting and the app's lifecycle, and look around every 5 s; once per run
+// (later calls do nothing). True once installed.
+bool installLiveLinks();
+
+}  // namespace velto

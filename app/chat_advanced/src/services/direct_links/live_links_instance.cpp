@@ -1,0 +1,79 @@
+// The app's live links, on the direct signals, the chat engine, the member's live shares, the
+// appear-offline setting and the app's lifecycle.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/velto_account.h"
+#include "api_client/src/app_in_front.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
+
+namespace velto {
+
+namespace {
+
+std::optional<LiveLinks::ShownChat> chatOf(const QString& key) {
+    const Conversation* conversation = VeltoChat::instance().conversation(key);
+    if (!conversation) return std::nullopt;
+    LiveLinks::ShownChat chat{conversation->userId(), conversation->groupId(), conversation->lines(), std::nullopt};
+    if (const ChatLine* live = conversation->theirLiveLocation(Clock::nowUtc())) chat.theirLive = *live;
+    return chat;
+}
+
+}  // namespace
+
+LiveLinks& LiveLinks::instance() {
+    static LiveLinks* links = [] {
+        Setup setup;
+        setup.connection = []() -> std::shared_ptr<RtcPeerConnection> {
+            if (!VeltoCalls::hooks.openConnection) return nullptr;
+            return DirectSignals::connection();
+        };
+        setup.send = DirectSignals::send;
+        setup.gather = DirectSignals::gather;
+        setup.addLan = DirectSignals::addLan;
+        setup.fetch = DirectSignals::fetch;
+        // The chat open on screen shows its live locations.
+        setup.shownChats = [] {
+            const std::optional<QString>& open = VeltoChat::instance().openKey();
+            return open ? QStringList{*open} : QStringList();
+        };
+        setup.chat = chatOf;
+        setup.updateLine = [](const QString& key, const QString& lineId,
+                              const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
+            VeltoChat::instance().updateLine(key, lineId, change, keep);
+        };
+        setup.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
+        setup.inFront = [] { return AppInFront::now() != false; };
+        setup.signedIn = [] { return VeltoAccount::instance().signedIn(); };
+        setup.isSharing = [](qint64 id) { return LiveLocationSharer::instance().isSharing(id); };
+        setup.keyOf = [](qint64 id) { return LiveLocationSharer::instance().keyOf(id); };
+        setup.nowOf = [](qint64 id) { return LiveLocationSharer::instance().nowOf(id); };
+        setup.linked = [](qint64 id, bool up) { LiveLocationSharer::instance().linked(id, up); };
+        setup.anyWatched = [] { return LiveLocationSharer::instance().anyWatched(); };
+        return new LiveLinks(std::move(setup));
+    }();
+    return *links;
+}
+
+bool installLiveLinks() {
+    static const bool installed = [] {
+        LiveLinks& links = LiveLinks::instance();
+        DirectSignals::on({QStringLiteral("live"), QStringLiteral("live-answer")}, [](const Json& probe) {
+            LiveLinks::instance().heard(probe);
+        });
+        QObject::connect(&VeltoChat::instance(), &VeltoChat::changed, &links, [&links] { links.review(); });
+        QObject::connect(&AppearOffline::instance(), &AppearOffline::changed, &links, [&links] {
+            links.review();
+            links.sharesChanged();
+        });
+        AppLifecycle::instance().addListener([](AppLifecycleState) { LiveLinks::instance().review(); });
+        links.start();
+        return true;
+    }();
+    return installed;
+}
+
+}  // namespace velto

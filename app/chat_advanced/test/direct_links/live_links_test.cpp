@@ -1,0 +1,311 @@
+// Live links between two devices on the fake peer connection layer and the virtual clock, and
+// once over real webrtcbin connections on 127.0.0.1: Bea views Ada's live location, Ada's device
+// serves it; the direct signals go across as the probe relay would carry them.
+#include "api_client/src/api_exception.h"
+#include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "tests/support/fake_peer_connection.h"
+#include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/clock.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeRtcNetwork;
+
+constexpr qint64 ada = 11;
+constexpr qint64 bea = 22;
+constexpr qint64 shared = 500;  // the server id of Ada's live location line
+
+ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.5) {
+    return ChatLocation{.latitude = lat, .longitude = lng, .liveUntil = until, .live = true, .liveMinutes = 60};
+}
+
+struct Device {
+    // On the fake network, or with `real` on webrtcbin.
+    explicit Device(qint64 me, WebRtc* real = nullptr) : me(me) {
+        LiveLinks::Setup setup;
+        setup.connection = [this, real]() -> std::shared_ptr<RtcPeerConnection> {
+            if (!peerConnections) return nullptr;
+            return real ? real->createPeerConnection({}) : rtc.createPeerConnection({});
+        };
+        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
+            sent.push_back({to, id, type});
+            if (refuseWith) throw ApiException(ApiError::server, "refused", refuseWith);
+            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
+            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
+            if (deliver) deliver(probe, to);
+            co_return;
+        };
+        if (real) {
+            setup.gather = DirectSignals::gather;
+            setup.addLan = DirectSignals::addLan;
+        } else {
+            setup.gather = [](std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description)
+                -> QCoro::Task<std::pair<QString, QStringList>> {
+                co_await connection->setLocalDescription(description);
+                co_return std::pair{description.sdp, QStringList()};
+            };
+            setup.addLan = [](std::shared_ptr<RtcPeerConnection>, Json) -> QCoro::Task<> { co_return; };
+        }
+        setup.fetch = [this]() -> QCoro::Task<> {
+            ++fetches;
+            co_return;
+        };
+        setup.shownChats = [this] { return shown; };
+        setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
+            if (!chats.contains(key)) return std::nullopt;
+            LiveLinks::ShownChat chat{key == QStringLiteral("g5") ? 0 : key.mid(1).toLongLong(), key == QStringLiteral("g5") ? 5 : 0,
+                                      ChatLines(chats[key]), std::nullopt};
+            for (const ChatLine& line : chats[key])
+                if (!line.fromMe && line.location && line.location->isLive(Clock::nowUtc())) chat.theirLive = line;
+            return chat;
+        };
+        setup.updateLine = [this](const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                                  bool keep) {
+            for (ChatLine& line : chats[key])
+                if (line.id == lineId)
+                    if (std::optional<ChatLine> changed = change(line)) line = *changed;
+            if (keep) ++kept;
+        };
+        setup.hidesFrom = [](qint64) { return false; };
+        setup.inFront = [] { return true; };
+        setup.signedIn = [] { return true; };
+        setup.isSharing = [this](qint64 id) { return sharing && id == shared; };
+        setup.keyOf = [this](qint64 id) -> std::optional<QString> {
+            if (!sharing || id != shared) return std::nullopt;
+            return QStringLiteral("u") + QString::number(bea);
+        };
+        setup.nowOf = [this](qint64) -> std::optional<LiveLocationSharer::Now> { return now; };
+        setup.linked = [this](qint64 id, bool up) { linkedCalls.push_back({id, up}); };
+        setup.anyWatched = [] { return false; };
+        links = std::make_unique<LiveLinks>(std::move(setup));
+    }
+    const ChatLine& line(const QString& key, const QString& id) {
+        for (const ChatLine& line : chats[key])
+            if (line.id == id) return line;
+        throw std::runtime_error("no such line");
+    }
+
+    qint64 me;
+    FakeRtcNetwork rtc;
+    bool peerConnections = true;
+    int refuseWith = 0;
+    std::function<void(const Json&, qint64 to)> deliver;
+    struct Sent {
+        qint64 to;
+        QString id, type;
+    };
+    std::vector<Sent> sent;
+    int fetches = 0;
+    QStringList shown;
+    std::map<QString, std::vector<ChatLine>> chats;
+    int kept = 0;
+    bool sharing = true;
+    std::optional<LiveLocationSharer::Now> now;
+    std::vector<std::pair<qint64, bool>> linkedCalls;
+    std::unique_ptr<LiveLinks> links;
+};
+
+// Bea shared her live location first; Ada's share began after it and runs.
+void sampleChats(Device& viewer, Device& sharer) {
+    const Timestamp start = Clock::nowUtc();
+    const Timestamp until = start.plusMillis(3'600'000);
+    const ChatLine beas{.id = "bea-live", .at = start.plusMillis(-120'000), .serverId = 400, .location = liveFor(until, 1, 2)};
+    const ChatLine adas{.id = "ada-live", .at = start.plusMillis(-60'000), .serverId = shared, .location = liveFor(until)};
+    // Each side holds its own line as sent by it.
+    ChatLine adasOwn = adas;
+    adasOwn.fromMe = true;
+    ChatLine beasOwn = beas;
+    beasOwn.fromMe = true;
+    viewer.chats["u11"] = {beasOwn, adas};
+    sharer.chats["u22"] = {beas, adasOwn};
+    const LocationFix fix{.latitude = 52.5, .longitude = 13.4, .accuracy = 7.6, .speed = std::nullopt, .at = start};
+    sharer.now = LiveLocationSharer::Now{fix, 1.25, std::nullopt};
+}
+
+class LiveLinksTest : public ::testing::Test {
+protected:
+    LiveLinksTest() {
+        time.advance(0ms);
+        sampleChats(viewer, sharer);
+        link(viewer, sharer);
+        link(sharer, viewer);
+    }
+    void link(Device& from, Device& to) {
+        from.deliver = [this, &to](const Json& probe, qint64 toUserId) {
+            if (toUserId != to.me) return;
+            deliveries.push_back(Timer::singleShot(10ms, [&to, probe] { to.links->heard(probe); }));
+        };
+    }
+    void advance(std::chrono::milliseconds span) {
+        for (auto spent = 0ms; spent < span; spent += 10ms) time.advance(10ms);
+    }
+    const ChatLocation& shownPlace() { return *viewer.line("u11", "ada-live").location; }
+    void probe(const Json& live) {
+        sharer.links->heard(live);
+        advance(100ms);
+    }
+
+    VirtualTime time;
+    Device viewer{bea};
+    Device sharer{ada};
+    std::vector<Timer> deliveries;
+};
+
+TEST_F(LiveLinksTest, TheViewerGetsFixesOverTheLinkAndTheLineFollows) {
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    ASSERT_TRUE(viewer.links->viewing(shared));
+    advance(2s);
+    // The "live" probe carries the line's server id in its id.
+    ASSERT_FALSE(viewer.sent.empty());
+    EXPECT_EQ(viewer.sent.front().type, "live");
+    EXPECT_EQ(viewer.sent.front().to, ada);
+    EXPECT_TRUE(viewer.sent.front().id.startsWith("l500-")) << viewer.sent.front().id.toStdString();
+    EXPECT_EQ(sharer.links->servingCount(), 1);
+    EXPECT_TRUE(viewer.links->fed(shared));
+    EXPECT_DOUBLE_EQ(shownPlace().latitude, 52.5);
+    EXPECT_DOUBLE_EQ(shownPlace().longitude, 13.4);
+    EXPECT_EQ(shownPlace().accuracy, 8);
+    EXPECT_EQ(shownPlace().speed, 1.25);
+    EXPECT_FALSE(shownPlace().avgSpeed);
+    EXPECT_TRUE(shownPlace().live);
+    EXPECT_EQ(viewer.kept, 0);  // fixes over the link are not written to the store one by one
+    ASSERT_FALSE(sharer.linkedCalls.empty());
+    EXPECT_EQ(sharer.linkedCalls.front(), (std::pair<qint64, bool>{shared, true}));
+
+    // A newer fix, an hour and more old by its age: taken as an hour old.
+    sharer.now->fix.latitude = 52.6;
+    sharer.now->fix.at = Clock::nowUtc().plusMillis(-7'200'000);
+    advance(1500ms);
+    EXPECT_DOUBLE_EQ(shownPlace().latitude, 52.6);
+    ASSERT_TRUE(shownPlace().updatedAt);
+    EXPECT_NEAR(double(Clock::nowUtc().millis() - shownPlace().updatedAt->millis()), 3'600'000.0, 1500.0);
+
+    // The member stops sharing: the sharer says bye, the viewer closes, stores the last fix and
+    // may try again after 5 s.
+    sharer.sharing = false;
+    sharer.links->sharesChanged();
+    advance(500ms);
+    EXPECT_EQ(sharer.links->servingCount(), 0);
+    EXPECT_EQ(sharer.linkedCalls.back(), (std::pair<qint64, bool>{shared, false}));
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    EXPECT_EQ(viewer.kept, 1);
+    ASSERT_TRUE(viewer.links->retryAt(shared));
+    EXPECT_LE(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 5000);
+}
+
+TEST_F(LiveLinksTest, ProbesTheSharerMustNotAnswerAreIgnored) {
+    struct Case {
+        const char* what;
+        Json probe;
+    };
+    const std::vector<Case> cases{
+        {"from a member who is not the chat's friend", Json{{"from", 33}, {"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
+        {"an id not of the link form", Json{{"from", bea}, {"id", "x/../500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
+        {"an id with more after the link form", Json{{"from", bea}, {"id", "l500-abc/../x"}, {"type", "live"}, {"sdp", "v=0"}}},
+        {"a line the member does not share", Json{{"from", bea}, {"id", "l999-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
+        {"without a sender", Json{{"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}}},
+    };
+    for (const Case& c : cases) {
+        probe(c.probe);
+        EXPECT_EQ(sharer.links->servingCount(), 0) << c.what;
+    }
+    // A friend who never shared a live location with the member, or only before the member's
+    // share began, may not view it.
+    sharer.chats["u22"].front().location = std::nullopt;
+    probe(Json{{"from", bea}, {"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}});
+    EXPECT_EQ(sharer.links->servingCount(), 0);
+    EXPECT_TRUE(sharer.sent.empty());
+    EXPECT_TRUE(sharer.rtc.connections.empty());
+}
+
+TEST_F(LiveLinksTest, FailedViewsWaitLongerEachTimeAndAnUnknownFriendHoldsTheLineBack) {
+    sharer.deliver = nullptr;  // no answer ever comes
+    viewer.shown = {"u11"};
+    const std::vector<qint64> waits{30, 60, 120, 120};
+    for (qint64 wait : waits) {
+        viewer.links->review();
+        ASSERT_TRUE(viewer.links->viewing(shared));
+        advance(LiveLinks::answerWithin + 100ms);
+        EXPECT_FALSE(viewer.links->viewing(shared));
+        ASSERT_TRUE(viewer.links->retryAt(shared));
+        const qint64 left = viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis();
+        EXPECT_GT(left, (wait - 1) * 1000) << wait;
+        EXPECT_LE(left, wait * 1000) << wait;
+        // Held back until the wait is over.
+        viewer.links->review();
+        EXPECT_FALSE(viewer.links->viewing(shared));
+        advance(std::chrono::milliseconds(left + 10));
+    }
+    // While it waited for the answer it asked the relay every second.
+    EXPECT_GE(viewer.fetches, 9 * int(waits.size()));
+
+    // The friends map's refresh forgets the waits; a 404 from the relay holds the line 600 s.
+    viewer.refuseWith = 404;
+    viewer.links->refreshed();
+    advance(100ms);
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    ASSERT_TRUE(viewer.links->retryAt(shared));
+    EXPECT_GT(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 599'000);
+}
+
+TEST_F(LiveLinksTest, WhatIsNotViewedAndAPlatformWithoutPeerConnections) {
+    // A group, a line without a server id yet, a chat that is not there.
+    viewer.chats["g5"] = {viewer.chats["u11"].back()};
+    viewer.chats["u11"].back().serverId = 0;
+    viewer.shown = {"g5", "u11", "u99"};
+    viewer.links->review();
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    EXPECT_FALSE(viewer.links->viewing(0));
+    EXPECT_TRUE(viewer.sent.empty());
+
+    viewer.chats["u11"].back().serverId = shared;
+    viewer.peerConnections = false;
+    viewer.links->review();
+    advance(100ms);
+    EXPECT_TRUE(viewer.links->unavailable());
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    viewer.links->refreshed();
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    // Nor is a "live" probe answered there.
+    viewer.sharing = true;
+    viewer.links->heard(Json{{"from", ada}, {"id", "l500-abc"}, {"type", "live"}, {"sdp", "v=0"}});
+    EXPECT_EQ(viewer.links->servingCount(), 0);
+}
+
+TEST(LiveLinksLoopback, TheViewerGetsAFixWithinTwoSecondsOfTheChannelOpening) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Device viewer(bea, &rtc), sharer(ada, &rtc);
+    sampleChats(viewer, sharer);
+    const auto across = [](Device& from, Device& to) {
+        from.deliver = [&to](const Json& probe, qint64 toUserId) {
+            if (toUserId == to.me) QTimer::singleShot(0, to.links.get(), [&to, probe] { to.links->heard(probe); });
+        };
+    };
+    across(viewer, sharer);
+    across(sharer, viewer);
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return !sharer.linkedCalls.empty(); }, 20s)) << viewer.sent.size();
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.links->fed(shared); }, 2s));
+    EXPECT_LT(sinceOpen.elapsed(), 2000);
+    EXPECT_DOUBLE_EQ(viewer.line("u11", "ada-live").location->latitude, 52.5);
+    // The next fix follows the sharer's.
+    sharer.now->fix.latitude = 52.7;
+    sharer.now->fix.at = Clock::nowUtc();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.line("u11", "ada-live").location->latitude == 52.7; }, 3s));
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,160 @@
+// Beams a generated 100 MB file between two beam engines over real webrtcbin connections on
+// 127.0.0.1, in MB/s, against copying the same file on disk (the floor, measured in the same
+// run); and prints the process's resident memory at every tenth of the beam, which holds both
+// sides and stays flat because the file is streamed.
+#include "bench/ratio_reporter.h"
+#include "chat_advanced/src/services/calls/file_beams.h"
+#include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/tasks.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace velto;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 fileBytes = 100LL * 1024 * 1024;
+constexpr double megabyte = 1024.0 * 1024.0;
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The generated file, made once.
+QString source() {
+    static const QString path = [] {
+        const QString at = folder().filePath(QStringLiteral("source.bin"));
+        QFile file(at);
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 done = 0; done < fileBytes; done += block.size()) {
+            for (qsizetype i = 0; i < block.size(); ++i) block[i] = char(((done + i) * 2654435761u) >> 13);
+            file.write(block);
+        }
+        return at;
+    }();
+    return path;
+}
+
+struct Side {
+    Side(qint64 me, GstWebRtc& rtc) : me(me) {
+        FileBeams::Setup setup;
+        setup.send = [this](CallSignal signal, qint64 to) -> QCoro::Task<> {
+            if (deliver) deliver(signal, to);
+            co_return;
+        };
+        setup.callUnderWay = [] { return false; };
+        setup.quickPoll = [](std::optional<std::chrono::milliseconds>) {};
+        setup.openConnection = [&rtc](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
+        setup.relayServers = []() -> QCoro::Task<std::vector<RtcIceServer>> { co_return std::vector<RtcIceServer>{}; };
+        setup.stunServers = {};
+        setup.friendOf = [this](const QString&) { return FileBeams::Friend{3 - this->me, QStringLiteral("Peer")}; };
+        setup.nameOf = [](qint64) { return QStringLiteral("Peer"); };
+        setup.addLine = [](const QString&, const ChatLine&) {};
+        setup.markSent = [](const QString&, const QString&) {};
+        setup.removeLine = [](const QString&, const QString&) {};
+        setup.addReceived = [](qint64, ChatLine) {};
+        setup.temporaryFolder = [this] { return temp.path(); };
+        setup.supportFolder = [this] { return support.path(); };
+        beams = std::make_unique<FileBeams>(std::move(setup));
+    }
+    qint64 me;
+    QTemporaryDir temp, support;
+    std::unique_ptr<FileBeams> beams;
+    std::function<void(const CallSignal&, qint64)> deliver;
+};
+
+double beamMbPerSecond = -1;
+double copyMbPerSecond = -1;
+
+void BM_DiskCopy(benchmark::State& state) {
+    const QString from = source();
+    for (auto _ : state) {
+        const QString to = folder().filePath(QStringLiteral("copy.bin"));
+        QFile::remove(to);
+        QElapsedTimer clock;
+        clock.start();
+        if (!QFile::copy(from, to)) state.SkipWithError("the copy failed");
+        QFile copied(to);
+        if (copied.open(QIODevice::ReadWrite)) copied.flush();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        copyMbPerSecond = fileBytes / megabyte / seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["MB_per_s"] = copyMbPerSecond;
+}
+BENCHMARK(BM_DiskCopy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Beam(benchmark::State& state) {
+    const QString from = source();
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    for (auto _ : state) {
+        Side ada(1, rtc), bea(2, rtc);
+        ada.deliver = [&](const CallSignal& signal, qint64) {
+            QTimer::singleShot(0, bea.beams.get(), [&, signal] { bea.beams->take(signal, 1); });
+        };
+        bea.deliver = [&](const CallSignal& signal, qint64) {
+            QTimer::singleShot(0, ada.beams.get(), [&, signal] { ada.beams->take(signal, 2); });
+        };
+        bea.beams->onOffer = [&] { startTask(QStringLiteral("accept"), bea.beams->accept()); };
+        // Memory at every tenth of the bytes written on the receiving side.
+        int tenth = 0;
+        QObject::connect(bea.beams.get(), &FileBeams::changed, [&] {
+            const qint64 done = bea.beams->doneBytes();
+            while (tenth <= 10 && done >= fileBytes * tenth / 10) {
+                std::printf("  %3d %% received: resident %.1f MB\n", tenth * 10, residentMb());
+                ++tenth;
+            }
+        });
+        std::printf("before the beam: resident %.1f MB\n", residentMb());
+        QElapsedTimer clock;
+        clock.start();
+        startTask(QStringLiteral("beam"), ada.beams->beam(QString(), QStringLiteral("u2"), std::nullopt, QStringLiteral("big.bin"),
+                                                          from, std::nullopt, fileBytes));
+        const bool ended = testing_support::waitOnEvents(
+            [&] { return ada.beams->phase() == BeamPhase::ended && bea.beams->phase() == BeamPhase::ended; }, 600s);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (!ended || bea.beams->doneBytes() != fileBytes) {
+            state.SkipWithError("the beam did not finish");
+            return;
+        }
+        beamMbPerSecond = fileBytes / megabyte / seconds;
+        state.SetIterationTime(seconds);
+        std::printf("after the beam: resident %.1f MB\n", residentMb());
+    }
+    state.counters["MB_per_s"] = beamMbPerSecond;
+}
+BENCHMARK(BM_Beam)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (beamMbPerSecond > 0 && copyMbPerSecond > 0)
+        std::printf("\nbeam over loopback against a disk copy: %.1f MB/s / %.1f MB/s = %.3f\n", beamMbPerSecond, copyMbPerSecond,
+                    ratio(beamMbPerSecond, copyMbPerSecond));
+    return 0;
+}

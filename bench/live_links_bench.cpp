@@ -1,0 +1,165 @@
+// Live links over real webrtcbin connections on 127.0.0.1: ten viewing links open at once (ten
+// friends' live locations on screen, each served by its own device), their CPU time per second
+// against that of one link (the floor, measured in the same run). Both ends run in this process.
+#include "bench/ratio_reporter.h"
+#include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/clock.h"
+#include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace velto;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 viewerId = 1;
+constexpr std::chrono::seconds measured{5};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+ChatLine liveLine(QString id, qint64 serverId, bool fromMe, Timestamp at) {
+    ChatLine line{.id = std::move(id), .at = at, .fromMe = fromMe, .serverId = serverId};
+    line.location = ChatLocation{.latitude = 48.1, .longitude = 11.5, .liveUntil = at.plusMillis(7'200'000), .live = true, .liveMinutes = 120};
+    return line;
+}
+
+// One device: a viewer of every friend's line, or a sharer of its own line `serverId`.
+struct Device {
+    Device(qint64 me, GstWebRtc& rtc) : me(me) {
+        LiveLinks::Setup setup;
+        setup.connection = [&rtc]() { return rtc.createPeerConnection({}); };
+        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
+            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
+            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
+            if (deliver) deliver(probe, to);
+            co_return;
+        };
+        setup.gather = DirectSignals::gather;
+        setup.addLan = DirectSignals::addLan;
+        setup.fetch = []() -> QCoro::Task<> { co_return; };
+        setup.shownChats = [this] { return QStringList(chats.keys()); };
+        setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
+            if (!chats.contains(key)) return std::nullopt;
+            LiveLinks::ShownChat chat{key.mid(1).toLongLong(), 0, ChatLines(chats[key]), std::nullopt};
+            for (const ChatLine& line : chats[key])
+                if (!line.fromMe) chat.theirLive = line;
+            return chat;
+        };
+        setup.updateLine = [this](const QString& key, const QString& lineId,
+                                  const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool) {
+            for (ChatLine& line : chats[key])
+                if (line.id == lineId)
+                    if (std::optional<ChatLine> changed = change(line)) {
+                        line = *changed;
+                        ++fixes;
+                    }
+        };
+        setup.hidesFrom = [](qint64) { return false; };
+        setup.inFront = [] { return true; };
+        setup.signedIn = [] { return true; };
+        setup.isSharing = [this](qint64 id) { return id == serverId; };
+        setup.keyOf = [this](qint64 id) -> std::optional<QString> {
+            if (id != serverId) return std::nullopt;
+            return QStringLiteral("u") + QString::number(viewerId);
+        };
+        setup.nowOf = [](qint64) -> std::optional<LiveLocationSharer::Now> {
+            return LiveLocationSharer::Now{LocationFix{.latitude = 48.2, .longitude = 11.6, .accuracy = 5, .speed = std::nullopt,
+                                                       .at = Clock::nowUtc()},
+                                           1.0, 0.8};
+        };
+        setup.linked = [](qint64, bool) {};
+        setup.anyWatched = [] { return false; };
+        links = std::make_unique<LiveLinks>(std::move(setup));
+    }
+
+    qint64 me;
+    qint64 serverId = 0;
+    QMap<QString, std::vector<ChatLine>> chats;
+    std::function<void(const Json&, qint64)> deliver;
+    std::unique_ptr<LiveLinks> links;
+    int fixes = 0;
+};
+
+// CPU seconds per second of `count` viewing links once all are open and fed.
+double cpuPerSecond(int count, benchmark::State& state) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Device viewer(viewerId, rtc);
+    std::vector<std::unique_ptr<Device>> sharers;
+    const Timestamp now = Clock::nowUtc();
+    for (int i = 0; i < count; ++i) {
+        auto sharer = std::make_unique<Device>(100 + i, rtc);
+        sharer->serverId = 1000 + i;
+        const QString line = QStringLiteral("live-%1").arg(i);
+        sharer->chats[QStringLiteral("u1")] = {liveLine("viewer-live", 900 + i, false, now.plusMillis(-60'000)),
+                                               liveLine(line, sharer->serverId, true, now.plusMillis(-30'000))};
+        viewer.chats[QStringLiteral("u") + QString::number(sharer->me)] = {liveLine(line, sharer->serverId, false, now.plusMillis(-30'000))};
+        sharers.push_back(std::move(sharer));
+    }
+    viewer.deliver = [&](const Json& probe, qint64 to) {
+        for (const auto& sharer : sharers)
+            if (sharer->me == to) QTimer::singleShot(0, sharer->links.get(), [s = sharer.get(), probe] { s->links->heard(probe); });
+    };
+    for (const auto& sharer : sharers)
+        sharer->deliver = [&viewer](const Json& probe, qint64) {
+            QTimer::singleShot(0, viewer.links.get(), [&viewer, probe] { viewer.links->heard(probe); });
+        };
+    viewer.links->review();
+    const bool allFed = testing_support::waitOnEvents([&] {
+        for (const auto& sharer : sharers)
+            if (!viewer.links->fed(sharer->serverId)) return false;
+        return true;
+    }, 60s);
+    if (!allFed) {
+        state.SkipWithError("not every link was fed");
+        return -1;
+    }
+    const int fixesBefore = viewer.fixes;
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    testing_support::waitOnEvents([] { return false; }, measured);
+    const double perSecond = (cpuSeconds() - before) / (wall.nsecsElapsed() / 1e9);
+    std::printf("%d viewing link(s): %.4f CPU s per s, %d fixes taken in %.1f s\n", count, perSecond, viewer.fixes - fixesBefore,
+                wall.nsecsElapsed() / 1e9);
+    return perSecond;
+}
+
+double one = -1, ten = -1;
+
+void BM_OneLink(benchmark::State& state) {
+    for (auto _ : state) one = cpuPerSecond(1, state);
+    state.counters["cpu_per_s"] = one;
+}
+BENCHMARK(BM_OneLink)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TenLinks(benchmark::State& state) {
+    for (auto _ : state) ten = cpuPerSecond(10, state);
+    state.counters["cpu_per_s"] = ten;
+}
+BENCHMARK(BM_TenLinks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (one > 0 && ten > 0)
+        std::printf("\nten viewing links against one, CPU per second: %.4f / %.4f = %.2f\n", ten, one, ratio(ten, one));
+    return 0;
+}

@@ -1,0 +1,120 @@
+"""Two friends in two real program windows on one local test service, their calls kept on this
+machine: Anna picks a 60 MB file in her chat with Ben, which is too big for a chat, and confirms
+sending it directly; Ben accepts in the beam dialog; both dialogs follow the transfer to its end,
+Ben's chat shows the file's line, and the file he keeps is Anna's byte for byte."""
+
+import glob
+import hashlib
+import os
+import tempfile
+import time
+import unittest
+
+from test_chat_send import greet
+from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, bring_to_front, click, log_in, make_friends,
+                          press, register_member, start_keyring, type, wait_for, wait_for_starting)
+
+ROW = "list item"
+SIZE = 60 * 1024 * 1024
+
+
+def digest(path):
+    hashed = hashlib.sha256()
+    with open(path, "rb") as source:
+        for block in iter(lambda: source.read(1 << 20), b""):
+            hashed.update(block)
+    return hashed.hexdigest()
+
+
+def shown_with(root, words, timeout):
+    """The name of a showing control that holds the words, whatever the peer's name before them."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            if words in _name(node) and _showing(node):
+                return _name(node)
+        time.sleep(0.3)
+    raise AssertionError(f"nothing showing holds '{words}'")
+
+
+def gone(root, words, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        _pump()
+        root.clear_cache()
+        if not any(words in _name(node) and _showing(node) for node, _ in _walk(root)):
+            return True
+        time.sleep(0.5)
+    return False
+
+
+class FileBeamTest(UiTestCase):
+    time_limit = 290
+
+    def setUp(self):
+        super().setUp()
+        # Both programs offer only 127.0.0.1 and ask no public STUN server.
+        before = os.environ.get("VELTO_CALLS_LOOPBACK")
+        os.environ["VELTO_CALLS_LOOPBACK"] = "1"
+        self.addCleanup(lambda: os.environ.pop("VELTO_CALLS_LOOPBACK") if before is None
+                        else os.environ.__setitem__("VELTO_CALLS_LOOPBACK", before))
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def test_a_file_too_big_for_a_chat_goes_directly_to_the_friend(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-beam-")
+        self.addCleanup(folder.cleanup)
+        film = os.path.join(folder.name, "holiday.mp4")
+        with open(film, "wb") as out:
+            block = bytes(range(256)) * 4096
+            for at in range(0, SIZE, len(block)):
+                out.write(block[:min(len(block), SIZE - at)])
+
+        service = self.start_service()
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        ben_app = self.start_app(service)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
+        time.sleep(2)
+        press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+        type(wait_for(anna_app.accessible(), "text", "File name:", timeout=15), film)
+        press(wait_for(anna_app.accessible(), "push button", "Attach"))
+
+        # The question before the file goes phone to phone.
+        wait_for(anna, "label", "Too big to send the usual way", timeout=20)
+        press(wait_for(anna, "push button", "Connect and send"))
+        shown_with(anna, "Sending to ", 20)
+
+        # Ben's dialog rings with the offer; he accepts.
+        bring_to_front(ben_app)
+        shown_with(ben, " wants to send you a file", 40)
+        press(wait_for(ben, "push button", "Accept"))
+        shown_with(ben, "Receiving from ", 20)
+
+        # Both dialogs close at the end, and the banners say how it went.
+        self.assertTrue(gone(ben, "Receiving from ", 150), "Ben's dialog stayed")
+        shown_with(ben, "\"holiday.mp4\" arrived from ", 10)
+        self.assertTrue(gone(anna, "Sending to ", 60), "Anna's dialog stayed")
+
+        # Ben keeps the file byte for byte, and his chat with Anna shows its line.
+        kept = glob.glob(os.path.join(ben_app.home, "**", "chat_beams", "*_holiday.mp4"), recursive=True)
+        self.assertEqual(len(kept), 1, kept)
+        self.assertEqual(digest(kept[0]), digest(film))
+        wait_for_starting(ben, anna_member.pin, ROW, timeout=30)
+
+
+if __name__ == "__main__":
+    unittest.main()
