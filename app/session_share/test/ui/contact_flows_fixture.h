@@ -11,6 +11,7 @@
 #include "session_share/src/ui/session_alerts.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_folds.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -30,13 +31,23 @@ protected:
                 {QStringLiteral("Ben"), vcard({{"Zed", "+15550000000"}, {"Cal", "(555) 000-0002"}})}};
     }
 
+    void SetUp() override {
+        // Fold cards remember their state for the whole run: each test starts from the defaults.
+        VeltoFolds::instance().set(QStringLiteral("session_share.contacts.mutual.v2"), true);
+        VeltoFolds::instance().set(QStringLiteral("session_share.contacts.yours"), false);
+        VeltoFolds::instance().set(QStringLiteral("session_share.contacts.shared"), false);
+        VeltoFolds::instance().set(QStringLiteral("zavevid.session.people"), true);
+    }
     void TearDown() override {
         SessionAlerts::instance().forget(SessionAlerts::instance().watched());
         window.closePages();
     }
 
     SessionController& host() { return *session.host; }
-    SessionController& join(const QString& name) { return session.join(name, name.toLower() + QStringLiteral("-device")); }
+    // Guests share the names they gave their contacts.
+    SessionController& join(const QString& name) {
+        return session.join(name, name.toLower() + QStringLiteral("-device"), std::nullopt, true);
+    }
     Participant seatOf(const SessionController& at, const QString& name) const {
         for (const Participant& one : at.participants())
             if (one.name == name) return one;
