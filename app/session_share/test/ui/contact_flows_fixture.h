@@ -86,7 +86,18 @@ protected:
         return qobject_cast<QPushButton*>(probe.widget(name, QAccessible::Button));
     }
 
-    InMemorySession session{cards()};
+    // Hosty and Mia are devices of one account and Bo has his own; nobody else has one.
+    static InMemorySession::Prepare accounts() {
+        return {.setup = [](const QString& name, SessionControllerSetup& setup) {
+                    const qint64 userId = name == QLatin1String("Hosty") || name == QLatin1String("Mia") ? 7
+                                          : name == QLatin1String("Bo")                                  ? 9
+                                                                                                         : 0;
+                    setup.accountIds = [userId] { return SessionAccountIds{.userId = userId}; };
+                },
+                .controller = {}};
+    }
+
+    InMemorySession session{cards(), false, accounts()};
     NavigatorWindow window;
     ScreenProbe probe{&window.window};
 };
