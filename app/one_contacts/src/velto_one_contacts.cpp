@@ -18,6 +18,7 @@
 #include "one/src/velto_one.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "session_share/src/ui/session_bars.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -90,6 +91,8 @@ SubsystemWiring VeltoOneContacts::wiring() {
                 std::function<QWidget*(ContactListParts, QWidget*)>(&VeltoOneContacts::deviceList)),
             set(VELTO_SLOT(ContactEntryList::hooks.contactPage),
                 std::function<QCoro::Task<>(QWidget*, ContactEntry)>(&openDeviceContactPage)),
+            addTo(VELTO_SLOT(VeltoOne::hooks.chipSources),
+                  [] { VeltoOne::hooks.chipSources.push_back(SessionBars::chipSource()); }),
         }};
 }
 

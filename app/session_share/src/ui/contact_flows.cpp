@@ -183,7 +183,10 @@ QSet<QString> holdersOfMutual(const SessionController& controller, const MutualC
 }
 
 HolderIndex holderIndex(const SessionController& controller, const MatchResult& result) {
-    const QList<Participant> ready = readyParticipants(controller);
+    return holderIndex(readyParticipants(controller), result);
+}
+
+HolderIndex holderIndex(const QList<Participant>& ready, const MatchResult& result) {
     HolderIndex index;
     for (const MutualContact& contact : result.mutual) {
         QSet<QString> holders;
@@ -192,6 +195,25 @@ HolderIndex holderIndex(const SessionController& controller, const MatchResult& 
         for (const QString& number : contact.numbers) index[number].unite(holders);
     }
     return index;
+}
+
+const HolderIndex& HolderIndexCache::of(const QList<Participant>& participants,
+                                        const std::optional<MatchResult>& result) {
+    QStringList ids;
+    for (const Participant& one : participants) ids.append(one.id);
+    const QString key = ids.join(u',');
+    if (built_ && key == ids_ && result_ == result) return index_;
+    QList<Participant> ready;
+    for (const Participant& one : participants)
+        if (one.isReady()) ready.append(one);
+    std::stable_sort(ready.begin(), ready.end(), [](const Participant& a, const Participant& b) {
+        return SessionController::seatFor(a.id) < SessionController::seatFor(b.id);
+    });
+    index_ = holderIndex(ready, result.value_or(MatchResult::empty()));
+    result_ = result;
+    ids_ = key;
+    built_ = true;
+    return index_;
 }
 
 QSet<QString> holdersOf(const HolderIndex& index, const ContactEntry& entry) {

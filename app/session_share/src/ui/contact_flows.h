@@ -27,6 +27,21 @@ using HolderIndex = QHash<QString, QSet<QString>>;
 QList<Participant> readyParticipants(const SessionController& controller);
 QSet<QString> holdersOfMutual(const SessionController& controller, const MutualContact& contact);
 HolderIndex holderIndex(const SessionController& controller, const MatchResult& result);
+// The same over a ready list the caller took.
+HolderIndex holderIndex(const QList<Participant>& ready, const MatchResult& result);
+
+// The last holder index, kept while the result and the ids of all participants stay the same.
+class HolderIndexCache {
+public:
+    const HolderIndex& of(const QList<Participant>& participants, const std::optional<MatchResult>& result);
+    void clear() { built_ = false; }
+
+private:
+    HolderIndex index_;
+    std::optional<MatchResult> result_;
+    QString ids_;
+    bool built_ = false;
+};
 QSet<QString> holdersOf(const HolderIndex& index, const ContactEntry& entry);
 // The own contacts with an id and a number that match the search, in the session's order.
 QList<ContactEntry> yourContacts(const SessionController& controller, const QString& query);

@@ -233,7 +233,7 @@ void MutualContactsSection::setController(SessionController* controller) {
     listening_.clear();
     if (other && controller_) ticked_.clear();
     controller_ = controller;
-    indexed_ = false;
+    holders_.clear();
     if (controller) {
         listening_.append(connect(controller, &Listenable::changed, this, &MutualContactsSection::onSession));
         listening_.append(
@@ -246,17 +246,16 @@ QString MutualContactsSection::keyOf(const MutualContact& contact) {
     return contact.entry.id + u'|' + contact.numbers.value(0);
 }
 
-QList<MutualContact> MutualContactsSection::visible() const {
-    if (!controller_ || !controller_->result()) return {};
-    const MatchResult& result = *controller_->result();
-    const QSet<int> hidden = controller_->hiddenSeats().value();
-    const SearchTerms terms(search_->text());
-    const bool everyone = everyoneOnly_ && result.peers.size() > 1;
+QList<MutualContact> visibleMutual(const MatchResult& result, const QSet<int>& hiddenSeats, bool everyoneOnly,
+                                   const QString& search) {
+    const SearchTerms terms(search);
+    const bool everyone = everyoneOnly && result.peers.size() > 1;
     QList<MutualContact> shown;
     for (const MutualContact& contact : result.mutual) {
         if (everyone && contact.peers.size() != result.peers.size()) continue;
-        if (!hidden.isEmpty() && std::none_of(contact.peers.begin(), contact.peers.end(), [&](int position) {
-                return position >= 0 && position < result.peers.size() && !hidden.contains(result.peers[position].seat);
+        if (!hiddenSeats.isEmpty() && std::none_of(contact.peers.begin(), contact.peers.end(), [&](int position) {
+                return position >= 0 && position < result.peers.size() &&
+                       !hiddenSeats.contains(result.peers[position].seat);
             }))
             continue;
         if (!terms.terms().isEmpty()) {
@@ -269,17 +268,13 @@ QList<MutualContact> MutualContactsSection::visible() const {
     return shown;
 }
 
+QList<MutualContact> MutualContactsSection::visible() const {
+    if (!controller_ || !controller_->result()) return {};
+    return visibleMutual(*controller_->result(), controller_->hiddenSeats().value(), everyoneOnly_, search_->text());
+}
+
 const HolderIndex& MutualContactsSection::holders() {
-    QStringList ids;
-    for (const Participant& one : controller_->participants()) ids.append(one.id);
-    const QString key = ids.join(u',');
-    if (indexed_ && key == indexedIds_ && indexedResult_ == controller_->result()) return holderIndex_;
-    const MatchResult result = controller_->result().value_or(MatchResult::empty());
-    holderIndex_ = holderIndex(*controller_, result);
-    indexedResult_ = controller_->result();
-    indexedIds_ = key;
-    indexed_ = true;
-    return holderIndex_;
+    return holders_.of(controller_->participants(), controller_->result());
 }
 
 void MutualContactsSection::searchChanged() {

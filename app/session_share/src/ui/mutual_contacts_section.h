@@ -33,6 +33,11 @@ class ToggleSwitch;
 class VeltoFoldCard;
 class VeltoSearchField;
 
+// The mutual contacts of a result that the everyone-only switch, the hidden seats and the search
+// leave, in the result's order.
+QList<MutualContact> visibleMutual(const MatchResult& result, const QSet<int>& hiddenSeats, bool everyoneOnly,
+                                   const QString& search);
+
 // One mutual contact: the tick box (only with a tick state), the name in this device's seat
 // colour with what the others call it under it in theirs, the numbers, the holder dots, and the
 // ask and share buttons when there are such actions.
@@ -126,10 +131,7 @@ private:
     int yoursLimit_ = pageSize;
     int sharedGeneration_ = 0;
     int mutualScroll_ = 0;
-    HolderIndex holderIndex_;
-    std::optional<MatchResult> indexedResult_;
-    QString indexedIds_;
-    bool indexed_ = false;
+    HolderIndexCache holders_;
 };
 
 }  // namespace velto
