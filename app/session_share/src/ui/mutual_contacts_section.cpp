@@ -349,23 +349,31 @@ void MutualContactsSection::scrollToShared() {
     // The fresh card's place is known once the pending layouts ran.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = page->verticalScrollBar();
-    const int top = sharedCard_->mapTo(page->widget(), QPoint(0, 0)).y();
-    const int target = std::clamp(top, bar->minimum(), bar->maximum());
+    // The card may still be growing open: every step aims at where its top is now.
+    QPointer<VeltoFoldCard> card = sharedCard_;
+    QPointer<QWidget> list = page->widget();
+    auto target = [bar, card, list] {
+        if (!card || !list) return bar->value();
+        return std::clamp(card->mapTo(list, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    };
     if (!Animations::enabled()) {
-        bar->setValue(target);
+        bar->setValue(target());
         return;
     }
     auto* sliding = new QPropertyAnimation(bar, "value", this);
     sliding->setDuration(scrollMs);
     sliding->setStartValue(bar->value());
-    sliding->setEndValue(target);
+    sliding->setEndValue(target());
     sliding->setEasingCurve(QEasingCurve::InOutCubic);
     // Stepped on the project clock rather than Qt's animation timer, so tests step it too.
     auto* ticks = new WidgetTimer(sliding);
     auto elapsed = std::make_shared<int>(0);
-    ticks->startPeriodic(frameMs, [sliding, ticks, elapsed] {
+    ticks->startPeriodic(frameMs, [bar, sliding, ticks, elapsed, target] {
         *elapsed = std::min(*elapsed + frameMs, scrollMs);
+        sliding->setEndValue(target());
+        // A stopped animation only works out its value; the bar is moved here.
         sliding->setCurrentTime(*elapsed);
+        bar->setValue(sliding->currentValue().toInt());
         if (*elapsed < scrollMs) return;
         ticks->cancel();
         sliding->deleteLater();

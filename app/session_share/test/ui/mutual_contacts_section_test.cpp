@@ -261,8 +261,21 @@ TEST_F(MutualContactsSectionTest, OneArrivalOpensTheSaveDialogAndSeveralWhileAwa
     ASSERT_TRUE(NotificationBar::currentWidget());
     auto* view = NotificationBar::currentWidget()->findChild<PopSurface*>();
     ASSERT_TRUE(view);
-    view->tap();
-    session.settle();
+    {
+        // The scroll to the card takes 300 ms of the project clock.
+        Animations::setEnabled(true);
+        view->tap();
+        session.settle();
+        QScrollBar* bar = scroller->verticalScrollBar();
+        const int start = bar->value();
+        session.time.advance(150ms);
+        const int halfway = bar->value();
+        session.time.advance(200ms);
+        session.settle();
+        Animations::setEnabled(false);
+        EXPECT_GT(halfway, start);
+        EXPECT_GT(bar->value(), halfway);
+    }
     EXPECT_TRUE(VeltoFolds::instance().isOpen(MutualContactsSection::sharedFold, false));
     ASSERT_TRUE(probe.waitFor([&] { return section->sharedCard() && section->sharedCard()->isOpen(); }));
     QScrollBar* bar = scroller->verticalScrollBar();
