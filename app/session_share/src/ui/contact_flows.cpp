@@ -413,9 +413,11 @@ QCoro::Task<> askSaveSharedContact(QWidget* context, SharedContact contact) {
             auto* line = new QHBoxLayout;
             line->setSpacing(theme.metrics.spacing.xs);
             line->addWidget(new VeltoIcon(QStringLiteral("phone"), 16, theme.mutedText(), body));
-            line->addWidget(plainLabel(displayPhone(contact.number), theme.text.bodyMedium.withColour(theme.mutedText()),
-                                       body),
-                            1);
+            QLabel* number = plainLabel(displayPhone(contact.number), theme.text.bodyMedium.withColour(theme.mutedText()), body);
+            number->setWordWrap(false);
+            number->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            line->addWidget(number);
+            line->addStretch(1);
             column->addLayout(line);
         }
         column->addWidget(plainLabel(hasNumber ? QStringLiteral("Save this contact to your phone?")

@@ -574,6 +574,8 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setWidget(rows);
+    box->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
     box->setMaximumHeight(rowsBoxHeight);
     box->setMinimumHeight(std::min(rowsBoxHeight, rows->sizeHint().height()));
     rowsBox_ = box;
