@@ -235,6 +235,16 @@ TEST_F(MutualContactsSectionTest, TicksOutliveNewResultsAndClearAllTakesTheFilte
     EXPECT_TRUE(probe.waitFor([&] { return section->tickedKeys().isEmpty(); }));
     type("");
     EXPECT_FALSE(row("Zed")->tick()->isChecked());
+
+    // Another session keeps the search but not the ticks.
+    row("Zed")->tick()->click();
+    type("zed");
+    SessionController& ana = session.guests.front().operator*();
+    section->setController(&ana);
+    session.settle();
+    EXPECT_TRUE(section->tickedKeys().isEmpty());
+    EXPECT_EQ(section->search().text(), "zed");
+    EXPECT_EQ(rowNames(), QStringList{"Zed"});
 }
 
 TEST_F(MutualContactsSectionTest, OneArrivalOpensTheSaveDialogAndSeveralWhileAwayGiveOneBanner) {
