@@ -23,6 +23,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_search_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -399,6 +400,10 @@ std::function<void()> MutualContactsSection::shareFor(const MutualContact& conta
 
 void MutualContactsSection::redraw() {
     if (rowsBox_) mutualScroll_ = rowsBox_->verticalScrollBar()->value();
+    // A control the member is on keeps the focus across the redraw, found again by its name.
+    QString focused;
+    if (QWidget* on = QApplication::focusWidget(); on && content_ && content_->isAncestorOf(on))
+        focused = on->accessibleName();
     if (content_) {
         if (people_) people_->setParent(this);
         content_->hide();
@@ -466,6 +471,12 @@ void MutualContactsSection::redraw() {
                            "you have ve vudari, in Past mutual connections on this device."),
         content_));
     column_->addWidget(content_);
+    if (!focused.isEmpty())
+        for (QWidget* one : content_->findChildren<QWidget*>())
+            if (one->accessibleName() == focused && one->focusPolicy() != Qt::NoFocus) {
+                one->setFocus();
+                break;
+            }
     if (rowsBox_) {
         QPointer<QScrollArea> box = rowsBox_;
         const int at = mutualScroll_;

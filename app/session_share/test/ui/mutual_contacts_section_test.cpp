@@ -207,10 +207,14 @@ TEST_F(MutualContactsSectionTest, TicksOutliveNewResultsAndClearAllTakesTheFilte
     join("Ben");
     open(host());
     row("Cal")->tick()->click();
-    row("Zed")->tick()->click();
+    // Space on a focused tick box ticks it, and the box keeps the focus when the session changes.
+    row("Zed")->tick()->setFocus();
+    QTest::keyClick(row("Zed")->tick(), Qt::Key_Space);
     EXPECT_TRUE(probe.shows(QStringLiteral("Reveal (2) to\u2026")));
     join("Dot");  // a new result
     session.settle();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Reveal Zed");
     ASSERT_TRUE(row("Zed") && row("Zed")->tick());
     EXPECT_TRUE(row("Zed")->tick()->isChecked());
     EXPECT_EQ(section->tickedKeys().size(), 2);
