@@ -187,6 +187,32 @@ void opening(QCoro::Task<T> task) {
 }
 void opening(QCoro::Task<> task) { startTask("gallery", std::move(task)); }
 
+// Presses the picker's forward button once it shows, ticking the first person when nobody is.
+void pressNext(QWidget* page) {
+    QPushButton* next = nullptr;
+    gallery::spinUntil([&] {
+        for (auto* button : page->window()->findChildren<QPushButton*>())
+            if (button->text() == "Next" && button->isVisible()) next = button;
+        return next != nullptr;
+    });
+    if (!next) return;
+    if (!next->isEnabled())
+        for (auto* box : page->window()->findChildren<QCheckBox*>())
+            if (box->isVisible() && box->accessibleName() != "Select all") {
+                box->click();
+                break;
+            }
+    next->click();
+    gallery::spinUntil([&] { return !next || !next->isVisible(); });
+}
+
+std::optional<MutualContact> mutualNamed(SessionController& at, const QString& name) {
+    if (at.result())
+        for (const MutualContact& contact : at.result()->mutual)
+            if (contact.entry.name == name) return contact;
+    return std::nullopt;
+}
+
 const QList<Participant> people{Participant{.id = "p1", .name = "Ana"}, Participant{.id = "p2", .name = "Ben"},
                                 Participant{.id = "p3", .name = "Cy"}};
 
@@ -234,6 +260,22 @@ PinnedChip sessionChip(QString label, QString spoken) {
          tick(page, {"Zed Moreno"});
          for (auto* button : page->findChildren<QPushButton*>())
              if (button->accessibleName().startsWith("Reveal (")) button->click();
+     }},
+    {"share-question", sample, gallery::windowHeight,
+     [](QWidget* page) {
+         SessionController& host = *threeOfUs().host;
+         for (const ContactEntry& entry : host.ownEntries())
+             if (entry.name == "Eli Novak") opening(shareContactFlow(page, &host, entry, {}));
+         pressNext(page);
+     }},
+    {"reveal-question", sample, gallery::windowHeight,
+     [](QWidget* page) {
+         SessionController& host = *threeOfUs().host;
+         QList<MutualContact> ticked;
+         for (const QString name : {"Amy Lindqvist", "Dee Park"})
+             if (auto contact = mutualNamed(host, name)) ticked.append(*contact);
+         opening(revealContactsFlow(page, &host, ticked, true));
+         pressNext(page);
      }},
     {"tick-picker", sample, gallery::windowHeight,
      [](QWidget* page) { opening(pickSessionPeople(page, people, "Reveal names to")); }},
