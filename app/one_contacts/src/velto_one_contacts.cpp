@@ -23,6 +23,7 @@
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_flows.h"
 #include "session_share/src/ui/session_invite_card.h"
+#include "session_share/src/ui/session_bars.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -135,6 +136,8 @@ SubsystemWiring VeltoOneContacts::wiring() {
                   }),
             addTo(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions),
                   [] { VeltoChatExtensions::hooks.addOptions.push_back(inviteToSession()); }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.chipSources),
+                  [] { VeltoOne::hooks.chipSources.push_back(SessionBars::chipSource()); }),
         }};
 }
 

@@ -1,5 +1,5 @@
-// The contacts add-on: the Contacts place in the registry's order, and the member page's hooks
-// that pick a contact to link and open a linked one.
+// The contacts add-on: the Contacts place in the registry's order, the session chip, and the
+// member page's hooks that pick a contact to link and open a linked one.
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include "device/src/contacts_cache.h"
@@ -18,6 +18,7 @@
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "one/src/velto_one.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "session_share/src/services/velto_sessions.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -56,6 +57,9 @@ TEST(VeltoOneContacts, ThePlaceGoesBeforeTheCameraAndConnectWaitsForSessions) {
     EXPECT_EQ(VeltoOne::hooks.addOns.size(), 1u);
     ASSERT_EQ(VeltoOne::hooks.permissions.size(), 1u);
     EXPECT_EQ(VeltoOne::hooks.permissions.front().reason, "Finding contacts you share with friends");
+    // The session chip follows the one session holder.
+    ASSERT_EQ(VeltoOne::hooks.chipSources.size(), 1u);
+    EXPECT_EQ(VeltoOne::hooks.chipSources.front().listenable, &VeltoSessions::instance());
 }
 
 class LinkedContactsTest : public testing::Test {

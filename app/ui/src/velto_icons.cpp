@@ -21,6 +21,9 @@ QString& family() {
 // Code points of the glyphs the kit uses, as the font names them.
 const QHash<QString, char16_t>& codePoints() {
     static const QHash<QString, char16_t> table = {
+        // The session's contacts and people.
+        {"people", 0xe7fb}, {"inbox", 0xe156}, {"person_search", 0xf106}, {"upload_file", 0xe9fc},
+        {"back_hand", 0xe764}, {"person_off", 0xe510},
         // The audiences of posts.
         {"public", 0xe80b}, {"people_outline", 0xe7fc}, {"travel_explore", 0xe2db}, {"language", 0xe894},
         // The simple video editor's tools.

@@ -664,7 +664,8 @@ void SessionController::shareContact(const QString& name, const QString& number,
 void SessionController::takeSharedContact(const WireMessage& frame, const QString& sender) {
     const QString name = frame.name().trimmed().left(nameLimit);
     const QString number = frame.number().trimmed();
-    if (name.isEmpty() || number.isEmpty()) return;
+    // A contact revealed by name only comes without a number; one without a name is dropped.
+    if (name.isEmpty()) return;
     const Participant* peer = seating_.find(sender);
     const QString senderName = nameOf(sender, Participant::unknownName);
     receivedContacts_.append(

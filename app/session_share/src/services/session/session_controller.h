@@ -152,6 +152,8 @@ public:
     QList<Participant> participants() const { return seating_.all(); }
     bool isFull() const { return seating_.isFull(); }
     const QString& ownSeatId() const { return ownSeat_; }
+    // The member's session name, as the others see it.
+    const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
     // This member's account user id while signed in, else 0; and the user id a participant goes by.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
