@@ -50,7 +50,7 @@ const QHash<QString, char16_t>& codePoints() {
         {"edit", 0xe3c9}, {"delete", 0xe872}, {"location_on", 0xe0c8}, {"palette", 0xe40a},
         {"bolt", 0xea0b}, {"brush", 0xe3ae}, {"content_cut", 0xe14e},
         {"groups", 0xf233}, {"login", 0xea77}, {"school", 0xe80c}, {"group", 0xe7ef},
-        {"people", 0xe7fb}, {"content_paste_go", 0xea8e},
+        {"content_paste_go", 0xea8e},
         {"camera_front", 0xe3b1}, {"no_photography", 0xf1a8},
         // The text tools and pickers.
         {"mouse", 0xe323}, {"arrow_upward", 0xe5d8}, {"arrow_downward", 0xe5db}, {"arrow_forward", 0xe5c8},
