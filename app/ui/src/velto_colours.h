@@ -1,7 +1,7 @@
 #pragma once
-// The kit's tints: the colours of a chat, the channel colour, the brand gradient, a colour laid
-// softly over the page surface, and the 17 colours members choose. All read the theme in effect
-// at the given widget and keep no state.
+// The kit's tints: the colours of a chat, the channel colour, the brand and warm gradients, the
+// loader's colours, a colour laid softly over the page surface, drop shadows and highlights, and
+// the 17 colours members choose. All read the theme in effect at the given widget and keep no state.
 #include "toolkit/src/theme.h"
 #include <QColor>
 #include <QLinearGradient>
