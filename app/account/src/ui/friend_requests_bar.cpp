@@ -154,7 +154,7 @@ FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) 
     auto* shadow = new QGraphicsDropShadowEffect(surface_);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
-    shadow->setColor(veltoShadow(Theme::of(parent), 0.24));
+    shadow->setColor(veltoShadow(Theme::of(parent), 0.235));
     surface_->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(surface_);
     column->setContentsMargins(gap.m, gap.s, gap.m, gap.s);
