@@ -55,7 +55,8 @@ void VeltoSendIcon::paintEvent(QPaintEvent*) {
     const QRectF face(shadowRoom, shadowRoom, size_, size_);
     const double radius = size_ * 0.28, u = size_ / 100;
     // A soft shadow one unit down: a few widening translucent outlines.
-    const QColor shadow = veltoShadow(Theme::of(this), 0.25 / 4);
+    // Each outline holds a quarter of the kit's 25 % shadow.
+    const QColor shadow = veltoShadow(Theme::of(this), 0x40 / 4 / 255.0);
     for (int i = 4; i >= 1; --i) {
         QPainterPath shade;
         shade.addRoundedRect(face.translated(0, 1).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), radius + i / 2.0,
