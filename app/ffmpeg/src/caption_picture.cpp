@@ -14,6 +14,9 @@ namespace {
 
 constexpr double lineHeight = 1.25;
 constexpr int maxLines = 3;
+// Burnt into the video: white words on a translucent black box, whatever the app's theme.
+const QColor backing(0, 0, 0, 153);
+const QColor ink(Qt::white);
 
 double fontSizeFor(int width, int height) { return std::min(width, height) / 18.0; }
 
@@ -77,10 +80,10 @@ QByteArray captionPicture(const QString& text, int width, int height) {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 153));
+        painter.setBrush(backing);
         painter.drawRoundedRect(box, padding, padding);
         painter.setFont(font);
-        painter.setPen(Qt::white);
+        painter.setPen(ink);
         for (size_t index = 0; index < laidOut.lines.size(); ++index) {
             const QRectF lineBox(box.left() + padding, box.top() + padding + double(index) * lineHeight * f,
                                  laidOut.width, lineHeight * f);

@@ -38,6 +38,8 @@ struct ActionColours {
     QColor manage{0xFFF9A825};
     // Appear offline or online to someone.
     QColor appearOffline{0xFF455A64};
+    // Mute a chat or silence it for a while.
+    QColor mute{0xFF00897B};
 };
 
 // The black surface that photos and videos are shown on in either mode, and what is drawn on it.
@@ -64,6 +66,8 @@ struct MediaSurface {
     // A player's position bar: the part played and the rest.
     QColor played{229, 57, 53};
     QColor track{255, 255, 255, 60};
+    // The pill and the stop button shown while a camera records.
+    QColor recording{0xFFD50000};
 };
 
 // How something stands, from fine to bad: presence, battery, a step's state.
@@ -80,6 +84,8 @@ struct StatusColours {
     QColor unknown{0xFF9E9E9E};
     // Checked and found to work: a practised login, a linked account, a rule a password meets.
     QColor passed{0xFF388E3C};
+    // Said yes to: an answer typed right, a request accepted, a confirm button that pulses.
+    QColor confirmed{0xFF2E7D32};
     // The bolt of a battery being charged.
     QColor charging{0xFFFF8F00};
 };

@@ -1,9 +1,11 @@
 #include "ui/src/bottom_bar.h"
 
 #include "toolkit/src/animations.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
 #include "toolkit/src/widget_timer.h"
+#include "ui/src/bottom_bar_colours.h"
 #include "ui/src/text_size.h"
 #include "ui/src/velto_icons.h"
 
@@ -26,13 +28,18 @@ constexpr double labelGap = 4;
 constexpr double badgeHeight = 16;
 constexpr int tickMs = 16;
 constexpr int badgeRoom = 8;
-const QColor pillColour(0xFFC21CDA);
-const QColor countColour(0xFFD32F2F);
-const QColor fromColour(0xFF43A047);
+// The line along the bar's top edge.
+constexpr int lineWidth = 1;
+// The current place's pill in the colour of chats, an unseen count in red, a count of chats in green.
+const QColor& pillColour = FixedRoles::actions.chat;
+const QColor& countColour = FixedRoles::actions.remove;
+const QColor& fromColour = FixedRoles::actions.add;
 
-bool dark(const QWidget* context) { return Theme::of(context).isDark(); }
+const bottomBarColours::Set& colours(const QWidget* context) {
+    return Theme::of(context).isDark() ? bottomBarColours::dark : bottomBarColours::light;
+}
 
-QColor selectedLabel(const QWidget* context) { return dark(context) ? QColor(0xFFF3D6F7) : QColor(0xFF8A1F86); }
+QColor selectedLabel(const QWidget* context) { return QColor::fromRgba(colours(context).selectedLabel); }
 
 QFont labelFont(const QWidget* context, bool selected) {
     const TextStyle style = Theme::of(context).text.labelSmall;
@@ -49,7 +56,7 @@ void paintBadge(QPainter& p, const QWidget* context, const QRectF& box, const QS
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.setPen(Qt::white);
+    p.setPen(FixedRoles::actions.ink);
     p.setFont(Theme::of(context).text.labelSmall.fontFor(context));
     p.drawText(box, Qt::AlignCenter, text);
 }
@@ -125,7 +132,7 @@ VeltoBarButton::VeltoBarButton(VeltoBarItem item, bool selected, QWidget* parent
 
 void VeltoBarButton::makeIcon() {
     delete icon_;
-    icon_ = item_.icon ? item_.icon(selected_ ? QColor(Qt::white) : VeltoBottomBar::ink(this), this) : nullptr;
+    icon_ = item_.icon ? item_.icon(selected_ ? FixedRoles::actions.ink : VeltoBottomBar::ink(this), this) : nullptr;
     if (icon_) {
         icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
         // The icon is part of the button: a screen reader hears the button's label only.
@@ -269,7 +276,7 @@ VeltoBottomBar::VeltoBottomBar(std::vector<VeltoBarItem> items, int selected, st
     : QWidget(parent), selected_(selected), onSelect_(std::move(onSelect)) {
     setObjectName("veltoBottomBar");
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setContentsMargins(0, lineWidth, 0, 0);
     layout->setSpacing(0);
     setMinimumHeight(minHeight);
     rebuild(std::move(items));
@@ -324,19 +331,19 @@ void VeltoBottomBar::showEvent(QShowEvent* event) {
 QLinearGradient VeltoBottomBar::barGradient(const QWidget* context) {
     QLinearGradient gradient(0, 0, 1, 0);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, dark(context) ? QColor(0xFF561A34) : QColor(0xFFF6DBE6));
-    gradient.setColorAt(1, dark(context) ? QColor(0xFF371B4A) : QColor(0xFFE8DBF0));
+    gradient.setColorAt(0, QColor::fromRgba(colours(context).bandStart));
+    gradient.setColorAt(1, QColor::fromRgba(colours(context).bandEnd));
     return gradient;
 }
 
-QColor VeltoBottomBar::ink(const QWidget* context) { return dark(context) ? QColor(0xFFC9C4CF) : QColor(0xFF5E5866); }
+QColor VeltoBottomBar::ink(const QWidget* context) { return QColor::fromRgba(colours(context).ink); }
 
-QColor VeltoBottomBar::barLine(const QWidget* context) { return dark(context) ? QColor(0xFF5E3450) : QColor(0xFFE3C4D6); }
+QColor VeltoBottomBar::barLine(const QWidget* context) { return QColor::fromRgba(colours(context).line); }
 
 void VeltoBottomBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), barGradient(this));
-    p.fillRect(QRect(0, 0, width(), 1), barLine(this));
+    p.fillRect(QRect(0, 0, width(), lineWidth), barLine(this));
 }
 
 }  // namespace velto

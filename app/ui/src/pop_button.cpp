@@ -2,6 +2,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "ui/src/kit_accessible.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -30,9 +31,7 @@ void PopSurface::setOnTap(std::function<void()> onTap) {
         auto* shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(elevation_ * 2);
         shadow->setOffset(0, elevation_ / 2);
-        QColor c = theme.scheme.shadow.value_or(Qt::black);
-        c.setAlphaF(0.3);
-        shadow->setColor(c);
+        shadow->setColor(veltoShadow(theme, 0.3));
         setGraphicsEffect(shadow);
     } else {
         setGraphicsEffect(nullptr);

@@ -35,6 +35,13 @@ protected:
     }
 };
 
+// White words on the red.
+QLabel* inkLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(FixedRoles::actions.ink.name()));
+    return label;
+}
+
 QLabel* iconLabel(const QString& icon, double size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(VeltoIcons::pixmap(icon, size, FixedRoles::actions.ink));
@@ -70,9 +77,8 @@ RecordingPill::RecordingPill(bool recording, std::chrono::milliseconds elapsed, 
     row->setContentsMargins(gap.m, gap.xs + gap.xxs, gap.m + gap.xxs, gap.xs + gap.xxs);
     row->setSpacing(theme.metrics.spacing.s);
     row->addWidget(iconLabel(recording ? "fiber_manual_record" : "stop_circle", 14, face));
-    auto* label = new QLabel(text_, face);
+    auto* label = inkLabel(text_, face);
     label->setFont(theme.text.labelLarge.withWeight(700).fontFor(parent));
-    label->setStyleSheet("color:white;");
     row->addWidget(label);
     face->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TransparentForMouseEvents);  // the pill takes no taps
@@ -93,23 +99,24 @@ ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onS
     button->setAccessibleName("STOP");
     button->setEnabled(bool(onStop));
     button->setCursor(Qt::PointingHandCursor);
+    QColor resting = QColor::fromRgba(RecordingPill::red);
+    resting.setAlphaF(0.38f);
     button->setStyleSheet(QString("QPushButton{background:%1;border:none;border-radius:12px;}"
-                                  "QPushButton:disabled{background:rgba(213,0,0,0.38);}")
-                              .arg(QColor::fromRgba(RecordingPill::red).name()));
+                                  "QPushButton:disabled{background:%2;}")
+                              .arg(QColor::fromRgba(RecordingPill::red).name(), resting.name(QColor::HexArgb)));
     if (onStop) connect(button, &QPushButton::clicked, this, onStop);
     auto* column = new QVBoxLayout(button);
     column->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);
-    column->setSpacing(1);
+    column->setSpacing(theme.metrics.spacing.xxs / 2);
     auto* first = new QHBoxLayout;
     first->setSpacing(theme.metrics.spacing.xs);
     first->addStretch();
     first->addWidget(iconLabel(recording ? "fiber_manual_record" : "check_circle", 14, button));
-    auto* captionLabel = new QLabel(caption_, button);
+    auto* captionLabel = inkLabel(caption_, button);
     QFont small = captionLabel->font();
     small.setPixelSize(12);
     small.setWeight(QFont::DemiBold);
     captionLabel->setFont(small);
-    captionLabel->setStyleSheet("color:white;");
     first->addWidget(captionLabel);
     first->addStretch();
     column->addLayout(first);
@@ -117,9 +124,8 @@ ReactionStopButton::ReactionStopButton(bool recording, std::function<void()> onS
     second->setSpacing(theme.metrics.spacing.s);
     second->addStretch();
     second->addWidget(iconLabel("stop_circle", 24, button));
-    auto* stop = new QLabel("STOP", button);
+    auto* stop = inkLabel(QStringLiteral("STOP"), button);
     stop->setFont(theme.text.titleLarge.withWeight(700).withLetterSpacing(1.5).fontFor(parent));
-    stop->setStyleSheet("color:white;");
     second->addWidget(stop);
     second->addStretch();
     column->addLayout(second);

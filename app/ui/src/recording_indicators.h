@@ -3,6 +3,7 @@
 // the app-wide record of the pages recording with the camera now (the call ringer and the chat
 // add-ons listen to it), RecordingPill the red pill with the running time over a recording's
 // preview, and ReactionStopButton the wide red "STOP" under a reaction or selfie recording.
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/listenable.h"
 #include <QString>
 #include <QWidget>
@@ -26,7 +27,7 @@ QString recordingClock(std::chrono::milliseconds elapsed);
 class RecordingPill : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb red = 0xFFD50000;
+    static inline const QRgb red = FixedRoles::media.recording.rgba();
     RecordingPill(bool recording, std::chrono::milliseconds elapsed, QWidget* parent = nullptr);
     QString text() const { return text_; }
     // Whether the pill flashes (it does while not recording).

@@ -23,6 +23,12 @@ QColor blendOver(const QColor& top, const QColor& bottom) {
                             float(mix(top.blueF(), bottom.blueF())), float(out));
 }
 
+QColor veltoShadow(const Theme& theme, double opacity) {
+    return withAlpha(theme.scheme.shadow.value_or(QColor(Qt::black)), opacity);
+}
+
+QColor veltoHighlight(double opacity) { return withAlpha(QColor(Qt::white), opacity); }
+
 std::optional<QColor> VeltoBrand::of(const QString& channelKey) {
     if (channelKey == "trusted") return QColor(0xFFD81B60);
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "ui/src/velto_composer_icons.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -14,9 +16,9 @@ QPen gradientPen(const QBrush& brush, double width) { return QPen(brush, width, 
 
 QLinearGradient veltoWarmGradient(const QRectF& box) {
     QLinearGradient g(box.topLeft(), box.bottomRight());
-    g.setColorAt(0, QColor(0xFFE0129F));
-    g.setColorAt(0.5, QColor(0xFFFF4F7A));
-    g.setColorAt(1, QColor(0xFFFF9A3D));
+    g.setColorAt(0, QColor::fromRgba(VeltoColors::warm[0]));
+    g.setColorAt(0.5, QColor::fromRgba(VeltoColors::warm[1]));
+    g.setColorAt(1, QColor::fromRgba(VeltoColors::warm[2]));
     return g;
 }
 
@@ -53,11 +55,13 @@ void VeltoSendIcon::paintEvent(QPaintEvent*) {
     const QRectF face(shadowRoom, shadowRoom, size_, size_);
     const double radius = size_ * 0.28, u = size_ / 100;
     // A soft shadow one unit down: a few widening translucent outlines.
+    // Each outline holds a quarter of the kit's 25 % shadow.
+    const QColor shadow = veltoShadow(Theme::of(this), 0x40 / 4 / 255.0);
     for (int i = 4; i >= 1; --i) {
         QPainterPath shade;
         shade.addRoundedRect(face.translated(0, 1).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), radius + i / 2.0,
                              radius + i / 2.0);
-        p.fillPath(shade, QColor(0, 0, 0, 0x40 / 4));
+        p.fillPath(shade, shadow);
     }
     QPainterPath shape;
     shape.addRoundedRect(face, radius, radius);

@@ -3,6 +3,7 @@
 // editor's bar (VeltoBarConfirm, with a busy state and a pulsing green form), the "OK" that closes
 // a sheet (VeltoSheetOk), a choice field in the look of the kit's text fields (VeltoDropdown) and
 // the show/hide button of password fields (PasswordEye).
+#include "toolkit/src/fixed_roles.h"
 #include <QMargins>
 #include <QString>
 #include <QVariant>
@@ -31,7 +32,7 @@ class VeltoBarConfirm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pulsePeriodMs = 1200;
-    static constexpr QRgb pulsingGreen = 0xFF2E7D32;
+    static inline const QRgb pulsingGreen = FixedRoles::status.confirmed.rgba();
 
     explicit VeltoBarConfirm(BarConfirmParts parts, QWidget* parent = nullptr);
     QPushButton* button() const { return button_; }

@@ -1,5 +1,6 @@
 #include "ui/src/velto_how_long.h"
 
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
@@ -16,7 +17,6 @@ namespace velto {
 
 namespace {
 
-constexpr QRgb defaultTint = 0xFF00897B;
 constexpr int alwaysChoice = -1;
 constexpr int hoursInAYear = 365 * 24;
 const QString wholeNumberError = QStringLiteral("A whole number, 0 or more.");
@@ -37,7 +37,7 @@ HowLong howLongOfChoice(int choice) {
 
 QCoro::Task<std::optional<HowLong>> askHowLong(const QWidget* context, QString title, std::optional<QColor> colour,
                                                std::optional<QString> explain) {
-    const QColor tint = colour.value_or(QColor::fromRgba(defaultTint));
+    const QColor tint = colour.value_or(FixedRoles::actions.mute);
     std::vector<VeltoMenuItem> rows;
     for (int i = 0; i < int(timeFrames().size()); ++i)
         rows.push_back({.icon = "timer", .colour = tint, .title = timeFrames()[size_t(i)].label, .value = i});

@@ -1,6 +1,7 @@
 #include "ui/src/velto_loading.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "ui/src/velto_colours.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,8 +11,8 @@ VeltoLoading::VeltoLoading(QString what, QWidget* parent) : QWidget(parent), wha
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->addStretch();
-    auto* spinner = new BusySpinner(40, 4, QColor(0xFF8E44AD), this);
-    spinner->setTrackColour(QColor(0xFFE8DEF8));
+    auto* spinner = new BusySpinner(40, 4, QColor::fromRgba(VeltoColors::spinner), this);
+    spinner->setTrackColour(QColor::fromRgba(VeltoColors::spinnerTrack));
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addSpacing(theme.metrics.spacing.l);
     auto* text = new QLabel(shownText(), this);

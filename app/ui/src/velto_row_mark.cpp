@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "ui/src/velto_colours.h"
+#include "ui/src/overlays/overlay_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,7 +29,7 @@ SelectTick::SelectTick(bool selected, double size, QWidget* parent)
 
 QColor SelectTick::fill() const {
     if (selected_) return Theme::of(this).scheme.primary;
-    return QColor::fromRgbF(0, 0, 0, 0.38f);
+    return overlayColours::tickUnticked;
 }
 
 void SelectTick::paintEvent(QPaintEvent*) {
@@ -37,7 +38,9 @@ void SelectTick::paintEvent(QPaintEvent*) {
     const QRectF circle(tickShadow, tickShadow, size_, size_);
     for (int i = tickShadow; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.54f / (tickShadow + 1)));
+        QColor shade = overlayColours::tickShade;
+        shade.setAlphaF(0.54f / (tickShadow + 1));
+        p.setBrush(shade);
         p.drawEllipse(circle.adjusted(-i, -i + 1, i, i + 1));
     }
     p.setBrush(fill());

@@ -29,13 +29,17 @@ namespace {
 QPushButton* textButton(const QString& label, QWidget* parent, bool filled, const Theme& theme) {
     auto* button = new QPushButton(label, parent);
     const ColorScheme& s = theme.scheme;
+    const Spacing& gap = theme.metrics.spacing;
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                                  " padding: 0 16px; min-height: 28px; } QPushButton:disabled { background: %3; }")
+                                                  " padding: 0 %4px; min-height: 28px; } QPushButton:disabled { background: %3; }")
                                        .arg(s.primary.name(), s.onPrimary.name(), s.outline.name())
+                                       .arg(gap.l)
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                                  " padding: 6px 12px; } QPushButton:disabled { color: %2; }")
-                                       .arg(s.primary.name(), s.outline.name()));
+                                                  " padding: %3px %4px; } QPushButton:disabled { color: %2; }")
+                                       .arg(s.primary.name(), s.outline.name())
+                                       .arg(gap.xs + gap.xxs)
+                                       .arg(gap.m));
     return button;
 }
 
@@ -150,7 +154,7 @@ FriendRequestsBar::FriendRequestsBar(FriendRequests& requests, QWidget* parent) 
     auto* shadow = new QGraphicsDropShadowEffect(surface_);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(veltoShadow(Theme::of(parent), 0.235));
     surface_->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(surface_);
     column->setContentsMargins(gap.m, gap.s, gap.m, gap.s);

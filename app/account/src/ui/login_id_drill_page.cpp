@@ -1,6 +1,7 @@
 #include "account/src/ui/login_id_drill_page.h"
 
 #include "account/src/services/velto_account.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -185,7 +186,7 @@ LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     auto* slotLayout = new QHBoxLayout(slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     row.tick = new QLabel(slot);
-    row.tick->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 28, QColor(0xFF2E7D32)));
+    row.tick->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 28, FixedRoles::status.confirmed));
     row.tick->setAccessibleName(QStringLiteral("Typed right"));
     slotLayout->addWidget(row.tick, 0, Qt::AlignCenter);
     row.ok = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("OK"), {}, slot);

@@ -5,6 +5,7 @@
 #include "account/src/ui/account_password_prompt.h"
 #include "account/src/ui/add_password_dialog.h"
 #include "account/src/ui/passwords_rules.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/toggle_switch.h"
@@ -35,7 +36,6 @@ const QString kIntro = QStringLiteral(
     "until you type it: tap its eye or its pencil. One you have forgotten can be deleted once you have typed enough "
     "of the others to log in on a new device. A device that has logged in to your account before needs one; a new "
     "device can be made to need more.");
-constexpr QRgb kTypedGreen = 0xFF2E7D32;
 constexpr int kBadge = 40;
 
 QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
@@ -47,8 +47,8 @@ QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) 
 
 QWidget* badge(bool typed, QWidget* parent) {
     const ColorScheme& s = Theme::of(parent).scheme;
-    const QColor fill = typed ? QColor(kTypedGreen) : s.primaryContainer.value_or(s.primary);
-    const QColor ink = typed ? QColor(Qt::white) : s.onPrimaryContainer.value_or(s.onPrimary);
+    const QColor fill = typed ? FixedRoles::status.confirmed : s.primaryContainer.value_or(s.primary);
+    const QColor ink = typed ? FixedRoles::actions.ink : s.onPrimaryContainer.value_or(s.onPrimary);
     auto* circle = new QLabel(parent);
     circle->setFixedSize(kBadge, kBadge);
     circle->setAlignment(Qt::AlignCenter);

@@ -27,13 +27,14 @@ QrScanPage::QrScanPage(const QString& title, const QString& hint, Accept accept,
     note->setAlignment(Qt::AlignCenter);
     const Theme& theme = Theme::of(area);
     const QColor shade = FixedRoles::scrim;
-    note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: %6px; padding: 10px; }")
+    note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: %6px; padding: %7px; }")
                             .arg(FixedRoles::media.ink.name())
                             .arg(shade.red())
                             .arg(shade.green())
                             .arg(shade.blue())
                             .arg(shade.alpha())
-                            .arg(theme.metrics.radius.medium));
+                            .arg(theme.metrics.radius.medium)
+                            .arg(theme.metrics.spacing.s + theme.metrics.spacing.xxs));
     auto* hintRow = new QVBoxLayout();
     hintRow->setContentsMargins(theme.metrics.spacing.l, 0, theme.metrics.spacing.l, theme.metrics.spacing.xl);
     hintRow->addStretch();

@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/widget_timer.h"
 #include "ui/src/kit_accessible.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -23,7 +24,7 @@ constexpr int maxBoxLines = 8;
 
 void addShadow(QWidget* widget) {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setColor(QColor::fromRgba(0x40000000));
+    shadow->setColor(veltoShadow(Theme::of(widget), 0.25));
     shadow->setBlurRadius(6);
     shadow->setOffset(0, 1);
     widget->setGraphicsEffect(shadow);
@@ -48,7 +49,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        p.setPen(bordered_ ? QPen(Qt::white, 1.5) : Qt::NoPen);
+        p.setPen(bordered_ ? QPen(overlayColours::hintsBorder, 1.5) : Qt::NoPen);
         p.setBrush(colour_);
         p.drawRoundedRect(box, radius_, radius_);
     }

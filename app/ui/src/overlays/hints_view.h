@@ -3,6 +3,7 @@
 // bubbles with their pointers, numbered badges and the bottom box for the leftovers, and the
 // "Tap anywhere to close hints" pill. Laid out again for its size whenever that changes.
 #include "ui/src/overlays/hints_layout.h"
+#include "ui/src/overlays/overlay_colours.h"
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -27,8 +28,8 @@ public:
     // The bubble widget of a hint, or null for a leftover.
     QWidget* bubbleOf(int index) const;
 
-    static QColor dimming() { return QColor(0, 0, 0, int(0.35 * 255)); }
-    static QColor ring() { return QColor(255, 255, 255, int(0.9 * 255)); }
+    static QColor dimming() { return overlayColours::hintsDimming; }
+    static QColor ring() { return overlayColours::hintsRing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

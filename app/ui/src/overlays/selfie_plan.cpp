@@ -6,6 +6,9 @@ namespace velto {
 
 namespace {
 
+// The frame's width on the sides away from the camera.
+constexpr double frameWidth = 12;
+
 struct Cutout {
     QPointF centre;
     double radius;
@@ -59,7 +62,7 @@ SelfiePlan SelfiePlan::make(QSizeF screen, QMarginsF safe, const std::vector<Dis
     plan.blackBar = plan.edge == Edge::top
                         ? std::max({safe.top(), plan.centre.y() + 0.6 * plan.wordSize, plan.centre.y() + plan.cutout + 4})
                         : safe.top();
-    plan.insets = QMarginsF(12, 12, 12, 12);
+    plan.insets = QMarginsF(frameWidth, frameWidth, frameWidth, frameWidth);
     if (plan.edge == Edge::top) plan.insets.setTop(plan.band);
     else if (plan.edge == Edge::left) plan.insets.setLeft(plan.band);
     else plan.insets.setRight(plan.band);

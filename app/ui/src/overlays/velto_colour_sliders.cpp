@@ -22,6 +22,7 @@ namespace {
 constexpr int labelColumn = 84;
 constexpr int barInset = 20;
 constexpr int barHeight = 14;
+constexpr int thumbSize = 18;
 constexpr int stripSteps = 1000;
 
 // The painted bar under a strip's slider: a gradient of the stops, set in at both ends.
@@ -151,10 +152,12 @@ QSlider* VeltoColourSliders::strip(const QString& name, std::function<QVector<QC
     slider->setAccessibleName(name);
     const QColor thumb = Theme::of(this).scheme.onSurface;
     // Only the thumb moves over the painted bar.
+    // The thumb stands out of the groove by as much above as below.
     slider->setStyleSheet(QString("QSlider::groove:horizontal { background: transparent; height: %1px; margin: 0 %2px; }"
-                                  "QSlider::handle:horizontal { background: %3; width: 18px; height: 18px;"
-                                  " margin: -2px 0; border-radius: 9px; }")
-                              .arg(barHeight).arg(barInset).arg(thumb.name()));
+                                  "QSlider::handle:horizontal { background: %3; width: %4px; height: %4px;"
+                                  " margin: -%5px 0; border-radius: %6px; }")
+                              .arg(barHeight).arg(barInset).arg(thumb.name())
+                              .arg(thumbSize).arg((thumbSize - barHeight) / 2).arg(thumbSize / 2));
     auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar, 0, 0);

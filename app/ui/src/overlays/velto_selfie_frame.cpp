@@ -63,7 +63,7 @@ protected:
             bar.lineTo(r, b);
             bar.quadTo(0, b, 0, b - r);
             bar.closeSubpath();
-            p.fillPath(bar, Qt::black);
+            p.fillPath(bar, overlayColours::selfieStrip);
         }
         if (plan.edge == SelfiePlan::Edge::top) paintWords(p, plan);
     }
@@ -78,9 +78,9 @@ private:
             const double width = metrics.horizontalAdvance(word);
             const QRectF box(centreX - width / 2, top, width, lineHeight);
             QLinearGradient ink(box.topLeft(), box.topRight());
-            ink.setColorAt(0, QColor::fromRgba(0xFFFF66F5));
-            ink.setColorAt(0.5, QColor::fromRgba(0xFFF53CEC));
-            ink.setColorAt(1, QColor::fromRgba(0xFFC21CDA));
+            ink.setColorAt(0, QColor::fromRgba(overlayColours::selfieWords[0]));
+            ink.setColorAt(0.5, QColor::fromRgba(overlayColours::selfieWords[1]));
+            ink.setColorAt(1, QColor::fromRgba(overlayColours::selfieWords[2]));
             QPainterPath text;
             text.addText(box.left(), box.top() + metrics.ascent(), font, word);
             p.fillPath(text, ink);

@@ -7,6 +7,7 @@
 // cameras. While any frame is on, the system status bar is asked to hide.
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
+#include "ui/src/overlays/overlay_colours.h"
 #include "ui/src/overlays/selfie_plan.h"
 #include <QColor>
 #include <QWidget>
@@ -47,7 +48,7 @@ private:
 class VeltoSelfieFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb defaultColour = 0xFFF5D3A3;
+    static constexpr QRgb defaultColour = overlayColours::selfieLight;
 
     // The count of open cameras; never below 0.
     static ValueNotifier<int>& camerasOn();

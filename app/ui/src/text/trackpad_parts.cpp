@@ -165,8 +165,10 @@ void ArrowCell::paintEvent(QPaintEvent*) {
     const double textHeight = QFontMetricsF(font).height();
     const double top = (height() - 32 - textHeight) / 2;
     const QRectF iconBox(width() / 2.0 - 16, top, 32, 32);
-    // Four one-pixel shadows outline the arrow, so it reads on either theme.
-    const QColor outline = theme.isDark() ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 200);
+    // Four one-pixel shadows outline the arrow, so it reads on either theme: the page's farthest
+    // surface, white in light and near black in dark.
+    QColor outline = theme.scheme.surfaceContainerLowest.value_or(theme.scheme.surface);
+    outline.setAlpha(theme.isDark() ? 160 : 200);
     for (QPointF offset : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
         VeltoIcons::paint(p, iconBox.translated(offset), icon_, outline);
     VeltoIcons::paint(p, iconBox, icon_, ink);

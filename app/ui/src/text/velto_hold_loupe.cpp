@@ -1,5 +1,6 @@
 #include "ui/src/text/velto_hold_loupe.h"
 #include "toolkit/src/widget_timer.h"
+#include "ui/src/overlays/overlay_colours.h"
 #include "ui/src/text/double_tap_text_menu.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/text/text_field_access.h"
@@ -48,16 +49,16 @@ private:
     void lens(QPainter& p, const QRectF& box, const QPixmap& content) {
         p.save();
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 40));
+        p.setBrush(overlayColours::loupeShadow);
         p.drawEllipse(box.translated(0, 4));  // a soft shadow below
         QPainterPath circle;
         circle.addEllipse(box);
         p.setClipPath(circle);
         p.fillRect(box, palette().window());
         p.drawPixmap(box, content, QRectF(content.rect()));
-        p.fillRect(box, QColor(0, 0, 0, 18));
+        p.fillRect(box, overlayColours::loupeShade);
         p.setClipping(false);
-        p.setPen(QPen(QColor(255, 255, 255, 220), 2));
+        p.setPen(QPen(overlayColours::loupeRim, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(box.adjusted(1, 1, -1, -1));
         p.restore();
@@ -70,10 +71,10 @@ private:
         const QSizeF size(metrics.horizontalAdvance(text) + 32, metrics.height() + 12);
         const QRectF box((width() - size.width()) / 2, top, size.width(), size.height());
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(20, 20, 20, 220));
+        p.setBrush(overlayColours::loupePill);
         p.drawRoundedRect(box, 16, 16);
         p.setFont(font);
-        p.setPen(Qt::white);
+        p.setPen(overlayColours::loupeInk);
         p.drawText(box, Qt::AlignCenter, text);
     }
 

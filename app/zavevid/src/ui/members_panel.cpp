@@ -4,6 +4,7 @@
 #include "api_client/src/api_exception.h"
 #include "account/src/services/blocked_members.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
@@ -193,7 +194,7 @@ QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
         layout->addWidget(tool);
     };
     button(QStringLiteral("close"), theme.scheme.error, QStringLiteral("Decline"), false);
-    button(QStringLiteral("check"), QColor(0xFF2E7D32), QStringLiteral("Accept"), true);
+    button(QStringLiteral("check"), FixedRoles::status.confirmed, QStringLiteral("Accept"), true);
     return box;
 }
 

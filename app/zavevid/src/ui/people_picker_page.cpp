@@ -114,7 +114,7 @@ QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* line = new QWidget(parent);
     auto* column = new QVBoxLayout(line);
-    column->setContentsMargins(kInset + kAvatar + kInset, 0, kInset, 4);
+    column->setContentsMargins(kInset + kAvatar + kInset, 0, kInset, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout();
     auto* summary = new QLabel(row.options->summary ? row.options->summary() : QString(), line);
     theme.text.bodySmall.withColour(theme.mutedText()).applyTo(summary);
@@ -127,8 +127,9 @@ QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
     button->setIcon(VeltoIcons::pixmap(open ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
                                        18, theme.scheme.primary));
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px; }")
-                              .arg(theme.scheme.primary.name()));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }")
+                              .arg(theme.scheme.primary.name())
+                              .arg(theme.metrics.spacing.xs));
     button->setAccessibleName(row.options->label + QStringLiteral(" of ") + row.name);
     const QString key = row.key;
     QObject::connect(button, &QPushButton::clicked, &picker, [&picker, key] {

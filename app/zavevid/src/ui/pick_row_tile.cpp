@@ -56,7 +56,10 @@ PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick,
     const Theme& theme = Theme::of(parent);
     setAccessibleName(row.name);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(row.thread ? 40 : 16, 6, 16, 6);
+    // A chat's thread stands in further than the rows around it.
+    const Spacing& gap = theme.metrics.spacing;
+    const int start = row.thread ? gap.l + gap.xl : gap.l;
+    layout->setContentsMargins(start, gap.xs + gap.xxs, gap.l, gap.xs + gap.xxs);
     layout->setSpacing(theme.metrics.spacing.l);
     layout->addWidget(new RowAvatar(row, this));
     auto* words = new QVBoxLayout();
