@@ -43,8 +43,12 @@ MediaEditPreview::MediaEditPreview(const EditProject& project, std::function<dou
     cropBar_ = new QWidget(this);
     cropBar_->setAttribute(Qt::WA_StyledBackground);
     const QColor dim = mediaEditColours::dimmed();
-    cropBar_->setStyleSheet(
-        QStringLiteral("background: rgba(%1, %2, %3, %4);").arg(dim.red()).arg(dim.green()).arg(dim.blue()).arg(dim.alpha()));
+    cropBar_->setObjectName(QStringLiteral("cropBar"));
+    cropBar_->setStyleSheet(QStringLiteral("#cropBar { background: rgba(%1, %2, %3, %4); }")
+                                .arg(dim.red())
+                                .arg(dim.green())
+                                .arg(dim.blue())
+                                .arg(dim.alpha()));
     const Theme& theme = Theme::of(parent);
     const Spacing& space = theme.metrics.spacing;
     auto* line = new QHBoxLayout(cropBar_);
@@ -90,6 +94,7 @@ void MediaEditPreview::showCrop(bool on, const EditCrop& edit) {
     overlay_->setVisible(overlaid);
     cropBar_->setVisible(overlaid);
     if (overlaid) placeCrop();
+    update();
 }
 
 void MediaEditPreview::resizeEvent(QResizeEvent* event) {
@@ -98,10 +103,16 @@ void MediaEditPreview::resizeEvent(QResizeEvent* event) {
 }
 
 void MediaEditPreview::placeCrop() {
-    overlay_->setGeometry(rect());
     const int bar = cropBar_->sizeHint().height();
+    overlay_->setGeometry(pictureArea());
     cropBar_->setGeometry(0, height() - bar, width(), bar);
     cropBar_->raise();
+}
+
+QRect MediaEditPreview::pictureArea() const {
+    // In crop mode the picture stands above the bar, so the bottom corners stay within reach.
+    if (!overlay_->isVisible()) return rect();
+    return rect().adjusted(0, 0, 0, -cropBar_->sizeHint().height());
 }
 
 const QImage& MediaEditPreview::picture(const QString& path) const {
@@ -136,6 +147,7 @@ void MediaEditPreview::paintEvent(QPaintEvent*) {
     }
     QImage shown;
     QRect box;
+    const QRect area = pictureArea();
     if (project_.video->isStill) {
         shown = picture(project_.video->path);
         if (shown.isNull()) {
@@ -143,11 +155,11 @@ void MediaEditPreview::paintEvent(QPaintEvent*) {
             painter.drawPixmap((width() - placeholderIcon) / 2, (height() - placeholderIcon) / 2, broken);
             return;
         }
-        box = fitted(shown.size(), size());
+        box = fitted(shown.size(), area.size()).translated(area.topLeft());
     } else {
         shown = player_->frame();
         const QSize videoSize = player_->videoSize();
-        box = fitted(videoSize.isEmpty() ? shown.size() : videoSize, size());
+        box = fitted(videoSize.isEmpty() ? shown.size() : videoSize, area.size()).translated(area.topLeft());
     }
     if (!shown.isNull()) {
         painter.setOpacity(std::clamp(project_.video->opacity, 0.0, 1.0));

@@ -52,6 +52,7 @@ protected:
 
 private:
     const QImage& picture(const QString& path) const;
+    QRect pictureArea() const;
     void placeCrop();
 
     const EditProject& project_;
