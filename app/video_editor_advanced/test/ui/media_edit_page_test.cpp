@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -502,4 +504,73 @@ TEST(MediaEditPage, ToolsFollowWhatTheProjectHolds) {
     EXPECT_TRUE(setup.probe.widget("Add photo")->isEnabled());
     EXPECT_EQ(setup.page()->preview()->placeholderLine(), "Sound only");
     EXPECT_FALSE(setup.probe.find("Edit the sound…"));
+}
+
+TEST(MediaEditPage, OwnEditorsOfAStillAndASoundAnswerNewFiles) {
+    const QString photo = picture(media(), "own still.png", QSize(64, 48), Qt::darkCyan);
+    const QString longer = media().tone("own tone edited.wav", 3);
+    PageSetup setup;
+    QImage edited(32, 24, QImage::Format_RGB32);
+    edited.fill(Qt::yellow);
+    QByteArray editedBytes;
+    {
+        QBuffer buffer(&editedBytes);
+        buffer.open(QIODevice::WriteOnly);
+        edited.save(&buffer, "PNG");
+    }
+    std::optional<QByteArray> handed;
+    MediaEditPage::hooks.editPhoto = [&](QWidget*, QByteArray bytes) -> QCoro::Task<std::optional<QByteArray>> {
+        handed = bytes;
+        co_return editedBytes;
+    };
+    MediaEditPage::hooks.editAudioRecording = [&](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return longer;
+    };
+    setup.open(photo);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }));
+    setup.probe.press(Qt::Key_Return);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page()->project().video.has_value(); }));
+    const EditProject& project = setup.page()->project();
+
+    setup.press("Edit this layer");
+    setup.press("Edit the photo…");
+    ASSERT_TRUE(setup.waitFor([&] { return project.video->path != photo; })) << setup.probe.describe().toStdString();
+    ASSERT_TRUE(handed);
+    EXPECT_FALSE(QImage::fromData(*handed).isNull()) << "the photo editor gets the picture's bytes";
+    const QFileInfo written(project.video->path);
+    EXPECT_TRUE(QRegularExpression("^layer_[0-9]+\\.png$").match(written.fileName()).hasMatch()) << written.fileName().toStdString();
+    EXPECT_EQ(QImage(written.filePath()).size(), QSize(32, 24));
+
+    const QString tone = media().tone("own tone.wav", 2);
+    setup.chosen = {tone};
+    setup.press("Add sound");
+    ASSERT_TRUE(setup.waitFor([&] { return project.audio.size() == 1 && !setup.page()->busyText(); }));
+    if (setup.probe.find("Leave them")) setup.press("Leave them");
+    ASSERT_EQ(setup.page()->selectedTrack(), project.audio[0].id);
+    setup.press("Edit this layer");
+    setup.press("Edit the sound…");
+    ASSERT_TRUE(setup.waitFor([&] { return project.audio[0].path == longer; }));
+    EXPECT_NEAR(project.audio[0].length, 3, 0.1);
+}
+
+TEST(MediaEditPage, PhotosUntilTheEndKeepHalfASecondEach) {
+    const QString clip = media().video("floor.mp4", 2);
+    const QString one = picture(media(), "floor one.png", QSize(40, 30), Qt::red);
+    const QString two = picture(media(), "floor two.png", QSize(40, 30), Qt::blue);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video && !setup.page()->busyText(); }));
+    EditTimeline* timeline = setup.page()->timeline();
+    timeline->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(timeline, Qt::Key_End);
+    setup.settle();
+    setup.photos = {one, two};
+    setup.press("Add photo");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does each photo show?"); }));
+    setup.press("Until the end of the video");
+    setup.press("Next");
+    const EditProject& project = setup.page()->project();
+    ASSERT_EQ(project.overlays.size(), 2u);
+    EXPECT_NEAR(project.overlays[0].length, 0.5, 1e-9);
+    EXPECT_NEAR(project.overlays[1].start, project.overlays[0].end(), 1e-9) << "one after another";
 }
