@@ -3,6 +3,8 @@
 #include "video_editor_advanced/src/ui/crop_overlay.h"
 #include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "media/src/media_player.h"
+#include "media/src/picture_decoding.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int placeholderIcon = 48;
 constexpr double defaultAspect = 16.0 / 9.0;
+// The largest picture the preview draws, in device pixels.
+constexpr QSize pictureBox(1920, 1080);
 
 QRect fitted(QSize picture, QSize area) {
     const QSize size = picture.scaled(area, Qt::KeepAspectRatio);
@@ -115,10 +119,20 @@ QRect MediaEditPreview::pictureArea() const {
     return rect().adjusted(0, 0, 0, -cropBar_->sizeHint().height());
 }
 
-const QImage& MediaEditPreview::picture(const QString& path) const {
-    auto found = pictures_.find(path);
-    if (found == pictures_.end()) found = pictures_.emplace(path, QImage(path)).first;
-    return found->second;
+const QImage* MediaEditPreview::picture(const QString& path) {
+    const auto found = pictures_.find(path);
+    if (found != pictures_.end()) return &found->second;
+    if (decoding_.insert(path).second) {
+        // Decoded off the UI loop, at no more than the preview can show; drawn once it is in.
+        startOwnedTask(this, QStringLiteral("media edit preview"), [this, path]() -> QCoro::Task<> {
+            auto decoding = guarded(this, decodePictureFile(path, {.box = pictureBox}));
+            const std::optional<QImage> decoded = co_await decoding;
+            decoding_.erase(path);
+            pictures_[path] = decoded.value_or(QImage());
+            update();
+        });
+    }
+    return nullptr;
 }
 
 QString MediaEditPreview::placeholderLine() const {
@@ -149,7 +163,9 @@ void MediaEditPreview::paintEvent(QPaintEvent*) {
     QRect box;
     const QRect area = pictureArea();
     if (project_.video->isStill) {
-        shown = picture(project_.video->path);
+        const QImage* still = picture(project_.video->path);
+        if (!still) return;  // still being read
+        shown = *still;
         if (shown.isNull()) {
             const QPixmap broken = VeltoIcons::pixmap(QStringLiteral("broken_image"), placeholderIcon, mediaEditColours::faintMark());
             painter.drawPixmap((width() - placeholderIcon) / 2, (height() - placeholderIcon) / 2, broken);
@@ -166,10 +182,10 @@ void MediaEditPreview::paintEvent(QPaintEvent*) {
         painter.drawImage(box, shown);
     }
     for (const EditTrack& photo : layersAt(project_, playhead_())) {
-        const QImage& layer = picture(photo.path);
-        if (layer.isNull()) continue;
+        const QImage* layer = picture(photo.path);
+        if (!layer || layer->isNull()) continue;
         painter.setOpacity(std::clamp(photo.opacity, 0.0, 1.0));
-        painter.drawImage(fitted(layer.size(), box.size()).translated(box.topLeft()), layer);
+        painter.drawImage(fitted(layer->size(), box.size()).translated(box.topLeft()), *layer);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace velto {
@@ -51,7 +52,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const QImage& picture(const QString& path) const;
+    // The picture as read, or none while it is being read; a null picture when it cannot be.
+    const QImage* picture(const QString& path);
     QRect pictureArea() const;
     void placeCrop();
 
@@ -60,7 +62,8 @@ private:
     QPointer<MediaPlayer> player_;
     CropOverlay* overlay_ = nullptr;
     QWidget* cropBar_ = nullptr;
-    mutable std::map<QString, QImage> pictures_;  // stills and photos as read, by path
+    std::map<QString, QImage> pictures_;  // stills and photos as read, by path
+    std::set<QString> decoding_;
 };
 
 }  // namespace velto

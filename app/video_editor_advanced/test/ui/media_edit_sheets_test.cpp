@@ -10,7 +10,9 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -218,4 +220,50 @@ TEST(PhotoLengthDialog, AcceptsLengthsInRangeOrUntilTheEnd) {
         ASSERT_TRUE(*answer);
         EXPECT_DOUBLE_EQ(**answer, *c.answer);
     }
+}
+
+TEST(MediaEditPreview, DrawsTheStillThenTheLayersOverItOnceTheyAreRead) {
+    QTemporaryDir folder;
+    auto file = [&](const QString& name, QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = folder.filePath(name);
+        image.save(path);
+        return path;
+    };
+    EditProject project;
+    project.video = sheetTrack(1, TrackKind::video, 0, 10, 0, true);
+    project.video->path = file("still.png", QSize(160, 90), Qt::blue);
+    EditTrack lower = sheetTrack(2, TrackKind::video, 0, 5, 1, true);
+    lower.path = file("lower.png", QSize(40, 90), Qt::red);
+    EditTrack upper = sheetTrack(3, TrackKind::video, 2, 5, 2, true);
+    upper.path = file("upper.png", QSize(20, 90), Qt::green);
+    project.overlays = {upper, lower};
+    double playhead = 3;
+    MediaEditPreview preview(project, [&] { return playhead; }, {});
+    preview.resize(320, 180);
+    preview.show();
+    auto drawn = [&] {
+        QImage image(preview.size(), QImage::Format_RGB32);
+        preview.render(&image);
+        return image;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (drawn().pixelColor(10, 90) != QColor(Qt::blue) && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QImage image;
+    while (waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        image = drawn();
+        if (image.pixelColor(160, 90) == QColor(Qt::green)) break;
+    }
+    EXPECT_EQ(image.pixelColor(10, 90), QColor(Qt::blue)) << "the still, fitted";
+    EXPECT_EQ(image.pixelColor(130, 90), QColor(Qt::red)) << "the lower layer around the upper one";
+    EXPECT_EQ(image.pixelColor(160, 90), QColor(Qt::green)) << "the higher layer on top";
+    playhead = 6;
+    image = drawn();
+    EXPECT_EQ(image.pixelColor(160, 90), QColor(Qt::green)) << "the upper one still shows";
+    EXPECT_EQ(image.pixelColor(130, 90), QColor(Qt::blue)) << "the lower one has ended";
 }
