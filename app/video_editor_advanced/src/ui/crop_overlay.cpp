@@ -95,6 +95,17 @@ void CropOverlay::setAspect(double aspect) {
     update();
 }
 
+void CropOverlay::setPictureArea(QRect area) {
+    area_ = area;
+    placeHandles();
+    update();
+}
+
+QRectF CropOverlay::box() const {
+    const QRect area = area_.value_or(rect());
+    return crop::pictureBox(area.size(), aspect_).translated(area.topLeft());
+}
+
 void CropOverlay::moveCorner(crop::Corner corner, QPointF by) {
     const QRectF picture = box();
     if (picture.isEmpty()) return;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace velto {
 
@@ -43,7 +44,9 @@ public:
     void setCrop(EditCrop crop);
     void setAspect(double aspect);
     const EditCrop& cropShown() const { return crop_; }
-    QRectF box() const { return crop::pictureBox(size(), aspect_); }
+    // Where the picture stands inside the overlay; the whole overlay unless set.
+    void setPictureArea(QRect area);
+    QRectF box() const;
     CropHandle* handle(crop::Corner corner) const { return handles_[size_t(corner)]; }
 
     // A handle's move by (dx, dy) pixels.
@@ -58,6 +61,7 @@ private:
 
     EditCrop crop_;
     double aspect_;
+    std::optional<QRect> area_;
     std::function<void(EditCrop)> onChanged_;
     std::array<CropHandle*, 4> handles_{};
 };

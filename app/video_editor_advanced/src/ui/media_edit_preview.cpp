@@ -108,15 +108,18 @@ void MediaEditPreview::resizeEvent(QResizeEvent* event) {
 
 void MediaEditPreview::placeCrop() {
     const int bar = cropBar_->sizeHint().height();
-    overlay_->setGeometry(pictureArea());
+    overlay_->setGeometry(rect());
+    overlay_->setPictureArea(pictureArea());
     cropBar_->setGeometry(0, height() - bar, width(), bar);
     cropBar_->raise();
 }
 
 QRect MediaEditPreview::pictureArea() const {
-    // In crop mode the picture stands above the bar, so the bottom corners stay within reach.
+    // In crop mode the picture stands above the bar with room for the corner handles, so every
+    // corner stays within reach.
     if (!overlay_->isVisible()) return rect();
-    return rect().adjusted(0, 0, 0, -cropBar_->sizeHint().height());
+    const int half = crop::handleSize / 2;
+    return rect().adjusted(half, half, -half, -cropBar_->sizeHint().height() - half);
 }
 
 const QImage* MediaEditPreview::picture(const QString& path) {
