@@ -4,17 +4,28 @@
 // whose sound is looped to 30, 300 and 1,800 s, against the sound's natural 10 s (reported, no
 // goal: the in-graph loop holds the decoded sound); and one playback tick with 100 tracks and
 // 50 cuts against a tick with one track (goal: at most 5 times), counting what a steady pass
-// asks of the players (goal: nothing). Run it by hand: `build/bench/media_edit_bench`.
+// asks of the players (goal: nothing). The page's share: painting the visible part of the
+// timeline of a 1-hour project at 160 px/s against a 1-minute one (goal: at most 2 times), and
+// a tick of the page while it plays 100 tracks with 50 cuts against one track (goal: at most 5
+// times), which writes no draft. Run it by hand: `build/bench/media_edit_bench`.
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/media_player.h"
 #include "toolkit_core/src/clock.h"
+#include "platform/src/json.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/media_export.h"
+#include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/media_edit_page.h"
+#include "media/src/ui/open_file_dialog.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPainter>
+#include <QToolButton>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -227,11 +238,169 @@ void playbackTick(benchmark::State& state) {
 }
 BENCHMARK(playbackTick)->Arg(1)->Arg(100)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// A project of `seconds` with a video, 5 sounds, 10 photo layers and 50 cuts spread over it.
+EditProject spreadProject(double seconds) {
+    EditProject project;
+    EditTrack picture;
+    picture.id = project.nextId();
+    picture.name = QStringLiteral("video.mp4");
+    picture.length = seconds;
+    project.video = picture;
+    for (int i = 0; i < 5; ++i) {
+        EditTrack sound;
+        sound.id = project.nextId();
+        sound.kind = TrackKind::audio;
+        sound.name = QStringLiteral("sound %1.wav").arg(i);
+        sound.length = seconds;
+        project.audio.push_back(sound);
+    }
+    for (int i = 0; i < 10; ++i) {
+        EditTrack photo;
+        photo.id = project.nextId();
+        photo.isStill = true;
+        photo.layer = 1 + i % 3;
+        photo.name = QStringLiteral("photo %1.jpg").arg(i);
+        photo.start = seconds * i / 10;
+        photo.length = seconds / 20;
+        project.overlays.push_back(photo);
+    }
+    for (int i = 0; i < 50; ++i) project.cuts.push_back({seconds * i / 50, seconds * i / 50 + seconds / 200});
+    return project;
+}
+
+std::map<int, double> paintSeconds;  // by the project's length in minutes: one paint of the view
+
+void timelinePaint(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    EditProject project = spreadProject(minutes * 60.0);
+    EditTimeline timeline(project, {});
+    timeline.setViewSize(QSize(1280, 400));
+    timeline.setPps(timeline::maxPps);
+    timeline.refresh();
+    timeline.resize(timeline.contentSize());
+    QImage canvas(1280, timeline.height(), QImage::Format_ARGB32_Premultiplied);
+    // The view in the middle of the project, where its blocks and cuts are.
+    const QRect view(int(timeline.x(minutes * 30.0)), 0, 1280, timeline.height());
+    double total = 0;
+    qint64 paints = 0;
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        timeline.render(&canvas, QPoint(), QRegion(view));
+        const double seconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++paints;
+    }
+    paintSeconds[minutes] = total / double(std::max<qint64>(paints, 1));
+}
+BENCHMARK(timelinePaint)->Arg(1)->Arg(60)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Runs the loop until the condition holds; probes and players answer in real time.
+bool spin(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < 120'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
+}
+
+QToolButton* buttonNamed(QWidget* root, const QString& name) {
+    for (QToolButton* button : root->findChildren<QToolButton*>())
+        if (button->accessibleName() == name) return button;
+    return nullptr;
+}
+
+std::map<int, double> pageTickSeconds;  // by number of tracks
+int pageTickDrafts = -1;
+
+void pageTick(benchmark::State& state) {
+    const int tracks = int(state.range(0));
+    static const QString silentVideo = [] {
+        const QString made = folder().filePath("page video.mp4");
+        makeWithFFmpeg(made, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=2:duration=600", "-c:v", "mpeg4"});
+        return made;
+    }();
+    static const QString longSound = [] {
+        const QString made = folder().filePath("page sound.wav");
+        makeWithFFmpeg(made, {"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "600"});
+        return made;
+    }();
+    VirtualTime time;
+    ScopedRestore players(MediaPlayer::hooks, [](MediaPlayer::Hooks& hooks) {
+        hooks.factory = [] { return std::make_unique<CountingPlayer>(); };
+    });
+    ScopedRestore dialogs(OpenFileDialog::hooks, [](OpenFileDialog::Hooks& hooks) {
+        hooks.chooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> { co_return longSound; };
+    });
+    Navigator navigator;
+    navigator.resize(1280, 720);
+    navigator.show();
+    navigator.push(PageRoute::of([] { return new QWidget; }));
+    startTask(QStringLiteral("bench"), [](Navigator* on) -> QCoro::Task<> {
+        auto editing = editVideoAdvanced(on, silentVideo);
+        co_await editing;
+    }(&navigator));
+    auto* page = [&]() -> MediaEditPage* {
+        MediaEditPage* found = nullptr;
+        spin([&] {
+            time.advance(std::chrono::milliseconds(0));
+            found = navigator.findChild<MediaEditPage*>();
+            return found && found->project().video && !found->busyText();
+        });
+        return found;
+    }();
+    if (!page) {
+        state.SkipWithError("the page did not open its video");
+        return;
+    }
+    for (int i = 1; i < tracks; ++i) {
+        const size_t before = page->project().audio.size();
+        buttonNamed(page, QStringLiteral("Add sound"))->click();
+        spin([&] { return page->project().audio.size() > before && !page->busyText(); });
+    }
+    if (tracks > 1) {
+        // A cut of 3 s every 10 s from 10 s on; the timed stretch before the first is steady.
+        for (int i = 0; i < 50; ++i) {
+            buttonNamed(page, QStringLiteral("+5 s"))->click();
+            buttonNamed(page, QStringLiteral("+5 s"))->click();
+            buttonNamed(page, QStringLiteral("Trim"))->click();
+        }
+        for (int i = 0; i < 120; ++i) buttonNamed(page, QStringLiteral("−5 s"))->click();
+    }
+    QCoreApplication::processEvents();
+    if (int(page->project().tracks().size()) != tracks || page->project().cuts.size() != (tracks > 1 ? 50u : 0u)) {
+        state.SkipWithError("the page did not take every track and cut");
+        return;
+    }
+    const QString kept = QString::fromUtf8(json::dump(page->project().toJson()));
+    buttonNamed(page, QStringLiteral("Play"))->click();
+    time.advance(EditPlayback::tickEvery);  // the first pass starts every player
+    QCoreApplication::processEvents();
+    double total = 0;
+    qint64 ticks = 0;
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        time.advance(EditPlayback::tickEvery);
+        QCoreApplication::processEvents();  // the repaint the tick asked for
+        const double seconds = took.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++ticks;
+    }
+    pageTickSeconds[tracks] = total / double(std::max<qint64>(ticks, 1));
+    if (tracks > 1) pageTickDrafts = QString::fromUtf8(json::dump(page->project().toJson())) == kept ? 0 : 1;
+    page->leave();
+}
+BENCHMARK(pageTick)->Arg(1)->Arg(100)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // Made before anything is timed.
     video();
     photo();
@@ -252,8 +421,18 @@ int main(int argc, char** argv) {
     std::printf("playback tick with 100 tracks and 50 cuts: %.1f us, with one track %.1f us: %.2f times (goal <= 5)\n",
                 many * 1e6, one * 1e6, one > 0 ? many / one : 0.0);
     std::printf("player calls during steady ticks: %d (goal 0)\n", steadyTouches);
+    const double hour = paintSeconds[60];
+    const double minute = paintSeconds[1];
+    std::printf("timeline paint at 160 px/s, 1 hour: %.1f us, 1 minute %.1f us: %.2f times (goal <= 2)\n", hour * 1e6,
+                minute * 1e6, minute > 0 ? hour / minute : 0.0);
+    const double pageMany = pageTickSeconds[100];
+    const double pageOne = pageTickSeconds[1];
+    std::printf("page tick while playing 100 tracks and 50 cuts: %.1f us, one track %.1f us: %.2f times (goal <= 5)\n",
+                pageMany * 1e6, pageOne * 1e6, pageOne > 0 ? pageMany / pageOne : 0.0);
+    std::printf("project changes during the page's ticks: %d (goal 0, so no draft is written)\n", pageTickDrafts);
     const bool met = steadyTouches == 0 && one > 0 && many / one <= 5 && plainSeconds > 0 &&
-                     layeredSeconds.count(20) && layeredSeconds[20] / plainSeconds <= 3;
+                     layeredSeconds.count(20) && layeredSeconds[20] / plainSeconds <= 3 && minute > 0 &&
+                     hour / minute <= 2 && pageOne > 0 && pageMany / pageOne <= 5 && pageTickDrafts == 0;
     if (!met) std::printf("FAILED: a goal was missed\n");
     return met ? 0 : 1;
 }

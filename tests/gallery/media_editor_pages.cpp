@@ -1,6 +1,8 @@
 // The media editor on fake players and generated media: empty, with a video, its sound, a
-// second sound and a cut section, with the lengths question, and busy saving; and the timeline
-// walked from the keyboard, its focused block ringed.
+// second sound and a cut section, with the lengths question, and busy saving; the timeline
+// walked from the keyboard, its focused block ringed; photo layers over the picture, crop mode,
+// the track sheet of each kind, the photo length question, the layer menu and the leave
+// question.
 #include "gallery.h"
 
 #include "media/src/fake_media_player.h"
@@ -9,8 +11,13 @@
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
+#include "video_editor_advanced/src/ui/crop_overlay.h"
+#include "video_editor_advanced/src/ui/media_edit_preview.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -46,6 +53,20 @@ QString song() {
     return generated(QStringLiteral("Summer song.wav"), {"-f", "lavfi", "-i", "sine=frequency=330:duration=20"});
 }
 
+// A photo of one colour with a white ring, made once.
+QString photo(const QString& name, QColor colour) {
+    const QString path = folder().filePath(name);
+    if (QFile::exists(path)) return path;
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white, 12));
+    painter.drawEllipse(QRect(120, 70, 160, 160));
+    painter.end();
+    image.save(path);
+    return path;
+}
+
 std::function<QWidget*(QWidget*)> editor(std::function<QString()> path) {
     return [path](QWidget* host) -> QWidget* { return new MediaEditPage(path(), host); };
 }
@@ -57,6 +78,48 @@ bool opened(QWidget* page) {
         auto* editing = qobject_cast<MediaEditPage*>(page);
         return editing && editing->project().video && !editing->busyText() && editing->videoPlayer();
     });
+}
+
+MediaEditPage* editing(QWidget* page) { return qobject_cast<MediaEditPage*>(page); }
+
+void pressKey(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// The opened video with two photos laid over it from the playhead at 2 s, until its end.
+void withLayers(QWidget* page) {
+    opened(page);
+    EditTimeline* timeline = editing(page)->timeline();
+    timeline->setFocus(Qt::TabFocusReason);
+    pressKey(timeline, Qt::Key_Right);
+    pressKey(timeline, Qt::Key_Right);
+    OpenFileDialog::hooks.severalChooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{photo(QStringLiteral("Sunset.png"), QColor(0xE6, 0x51, 0x00)),
+                              photo(QStringLiteral("Harbour.png"), QColor(0x01, 0x57, 0x9B))};
+    };
+    ScreenProbe(page).click(QStringLiteral("Add photo"));
+    gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("How long does each photo show?")); });
+    ScreenProbe().click(QStringLiteral("Until the end of the video"));
+    ScreenProbe().click(QStringLiteral("Next"));
+    gallery::spinUntil([&] { return editing(page)->project().overlays.size() == 2; });
+    OpenFileDialog::hooks.severalChooser = {};
+}
+
+void addOnePhoto(QWidget* page) {
+    OpenFileDialog::hooks.severalChooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{photo(QStringLiteral("Lighthouse.png"), QColor(0x2E, 0x7D, 0x32))};
+    };
+    ScreenProbe(page).click(QStringLiteral("Add photo"));
+    gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("How long does the photo show?")); });
+    OpenFileDialog::hooks.severalChooser = {};
+}
+
+void openSheet(QWidget* page) {
+    ScreenProbe(page).click(QStringLiteral("Edit this layer"));
+    gallery::spinUntil([&] { return ScreenProbe().find(QStringLiteral("Done")) != nullptr; });
 }
 
 }  // namespace
@@ -103,5 +166,56 @@ bool opened(QWidget* page) {
              QApplication::sendEvent(timeline, &press);
          }
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Separate")); });
+     }},
+    {"editor-photo-layers", editor(beachVideo), gallery::windowHeight, withLayers},
+    {"editor-crop-mode", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         ScreenProbe(page).click(QStringLiteral("Crop"));
+         CropOverlay* overlay = editing(page)->preview()->cropOverlay();
+         gallery::spinUntil([&] { return overlay->isVisible(); });
+         CropHandle* corner = overlay->handle(crop::Corner::topLeft);
+         for (int i = 0; i < 15; ++i) pressKey(corner, i % 2 ? Qt::Key_Down : Qt::Key_Right);
+         CropHandle* far = overlay->handle(crop::Corner::bottomRight);
+         for (int i = 0; i < 10; ++i) pressKey(far, Qt::Key_Left);
+         corner->setFocus(Qt::TabFocusReason);
+     }},
+    {"editor-track-sheet-video", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         openSheet(page);
+     }},
+    {"editor-track-sheet-sound", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         EditTimeline* timeline = editing(page)->timeline();
+         QApplication::setActiveWindow(page->window());
+         timeline->setFocus(Qt::TabFocusReason);
+         for (int key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}) pressKey(timeline, key);
+         gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Separate")); });
+         openSheet(page);
+     }},
+    {"editor-track-sheet-photo", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         withLayers(page);
+         openSheet(page);
+     }},
+    {"editor-photo-length", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         addOnePhoto(page);
+     }},
+    {"editor-layer-menu", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         withLayers(page);
+         addOnePhoto(page);
+         ScreenProbe().click(QStringLiteral("Next"));
+         gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("Where do they go?")); });
+     }},
+    {"editor-leave-question", editor(beachVideo), gallery::windowHeight,
+     [](QWidget* page) {
+         opened(page);
+         editing(page)->leave();
+         gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("Save your work?")); });
      }},
 });

@@ -1,8 +1,11 @@
 // The video editors' start-up: the simple editor writes captions with the chunked transcriber,
-// the chat's "Quick edit" opens it and its "Edit video" opens the media editor.
+// the chat's "Quick edit" opens it and its "Edit video" opens the media editor, which hands its
+// tracks to the photo, audio and simple video editors.
+#include "audio_editor/src/ui/audio_edit_page.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "one/src/service_wiring.h"
+#include "photo_editor/src/photo_editor_page.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 
@@ -20,6 +23,11 @@ QCoro::Task<std::vector<TimedWords>> transcribeWhole(QString path, std::function
     co_return co_await writing;
 }
 
+QCoro::Task<std::optional<QString>> editSound(QWidget* context, QString path) {
+    auto editing = editAudioRecording(context, std::move(path));
+    co_return co_await editing;
+}
+
 }  // namespace
 
 SubsystemWiring videoEditorsWiring() {
@@ -31,6 +39,12 @@ SubsystemWiring videoEditorsWiring() {
                             std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideoAdvanced),
                             std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideoAdvanced)),
+                wiring::set(VELTO_SLOT(MediaEditPage::hooks.editPhoto),
+                            std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
+                wiring::set(VELTO_SLOT(MediaEditPage::hooks.editAudioRecording),
+                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editSound)),
+                wiring::set(VELTO_SLOT(MediaEditPage::hooks.editVideo),
+                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
             }};
 }
 

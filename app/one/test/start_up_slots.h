@@ -90,6 +90,7 @@
 #include "zavevid/src/velto_zavevid.h"
 #include "one/src/service_wiring.h"
 #include "one/src/waiting_slots.h"
+#include "video_editor_advanced/src/ui/media_edit_page.h"
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -210,6 +211,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(VeltoSms);
     VELTO_HOOKS_OF(VeltoTextDialog);
     VELTO_HOOKS_OF(VeltoZavevid);
+    VELTO_HOOKS_OF(MediaEditPage);
     VELTO_HOOKS_OF(VideoEditActions);
     VELTO_HOOKS_OF(VideoEditPage);
     VELTO_HOOKS_OF(ZavevidHome);

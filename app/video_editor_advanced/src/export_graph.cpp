@@ -74,21 +74,28 @@ void ExportGraph::addPhotoLayers() {
         const double gone = shown + photo.playLength();
         if (gone <= 0) continue;  // over before the project begins; k still counts
         const QString from = threeDecimals(std::max(shown, 0.0));
-        inputs_ << "-loop" << "1" << "-framerate" << "24" << "-t" << threeDecimals(photo.playLength()) << "-i" << photo.path;
+        // The photo is read, decoded and fitted once, as one frame; the overlay repeats it and
+        // shows it for its span. A looped input would decode and scale the full-size photo again
+        // for every frame of the video.
+        inputs_ << "-i" << photo.path;
 
-        QStringList chain{"format=rgba"};
-        if (photo.opacity < kFullOpacity) chain << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
+        // Fitted first, so the photo's colours are converted at the picture's size, not its own;
+        // only a see-through photo needs the alpha channel of its own.
+        QStringList chain;
+        if (photo.opacity < kFullOpacity) {
+            chain << "format=rgba" << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
+        }
         chain << "setpts=PTS-STARTPTS+" + from + "/TB";
-        const QString prepared = QStringLiteral("p%1r").arg(k);
+        const QString fitted = QStringLiteral("p%1r").arg(k);
         const QString scaled = QStringLiteral("p%1").arg(k);
         const QString beside = QStringLiteral("b%1").arg(k);
         const QString laid = QStringLiteral("o%1").arg(k);
-        entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + chain.join(QLatin1Char(',')) + label(prepared);
         // In scale2ref main_w and main_h are the photo's own size and iw and ih the picture's:
         // this fits the photo inside the picture with its own aspect.
-        entries_ << label(prepared) + label(picture_) + "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" +
-                        label(scaled) + label(beside);
-        QString overlay = label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t," +
+        entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + label(picture_) +
+                        "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" + label(fitted) + label(beside);
+        entries_ << label(fitted) + chain.join(QLatin1Char(',')) + label(scaled);
+        QString overlay = label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t," +
                           from + QLatin1Char(',') + threeDecimals(gone) + ")'";
         if (k == int(photos.size()) - 1) overlay += ",format=yuv420p";
         entries_ << overlay + label(laid);

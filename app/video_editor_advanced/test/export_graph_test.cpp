@@ -66,12 +66,12 @@ std::vector<GraphCase> graphCases() {
     std::vector<GraphCase> cases;
 
     cases.push_back({"worked example", workedExample(),
-                     {"-i", "trip.mp4", "-loop", "1", "-framerate", "24", "-t", "3.000", "-i", "sun.png", "-i", "trip.mp4",
+                     {"-i", "trip.mp4", "-i", "sun.png", "-i", "trip.mp4",
                       "-i", "song.mp3"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]",
-                      "[1:v]format=rgba,colorchannelmixer=aa=0.500,setpts=PTS-STARTPTS+2.000/TB[p0r]",
-                      "[p0r][v0]" + kFit + "[p0][b0]",
-                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t,2.000,5.000)',format=yuv420p[o0]",
+                      "[1:v][v0]" + kFit + "[p0r][b0]",
+                      "[p0r]format=rgba,colorchannelmixer=aa=0.500,setpts=PTS-STARTPTS+2.000/TB[p0]",
+                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,2.000,5.000)',format=yuv420p[o0]",
                       "[2:a]asetpts=PTS-STARTPTS[a0]",
                       "[3:a]atrim=duration=12.000,asetpts=PTS-STARTPTS,volume=0.60[a1]",
                       "[a0][a1]amix=inputs=2:normalize=0:duration=longest,apad=whole_dur=12.000,atrim=duration=12.000,"
@@ -103,10 +103,10 @@ std::vector<GraphCase> graphCases() {
     trimmed.video->trimmedTo = 8;
     trimmed.overlays.push_back(still("late.png", 10, 2, 1));
     cases.push_back({"a trimmed video in a longer project", trimmed,
-                     {"-i", "v.mp4", "-loop", "1", "-framerate", "24", "-t", "2.000", "-i", "late.png"},
+                     {"-i", "v.mp4", "-i", "late.png"},
                      {"[0:v]trim=duration=8.000,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=4.000,format=yuv420p[v0]",
-                      "[1:v]format=rgba,setpts=PTS-STARTPTS+10.000/TB[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
-                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t,10.000,12.000)',format=yuv420p[o0]"},
+                      "[1:v][v0]" + kFit + "[p0r][b0]", "[p0r]setpts=PTS-STARTPTS+10.000/TB[p0]",
+                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,10.000,12.000)',format=yuv420p[o0]"},
                      {"-map", "[o0]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject lead;
@@ -135,11 +135,11 @@ std::vector<GraphCase> graphCases() {
     leftOut.crop = EditCrop{0.1, 0.25, 0.9, 1};
     leftOut.video->opacity = 0.4;
     cases.push_back({"a left-out layer keeps the labels of the next; crop and fade", leftOut,
-                     {"-i", "v.mp4", "-loop", "1", "-framerate", "24", "-t", "2.000", "-i", "top.png"},
+                     {"-i", "v.mp4", "-i", "top.png"},
                      {"[0:v]setpts=PTS-STARTPTS,crop=iw*0.800:ih*0.750:iw*0.100:ih*0.250,"
                       "format=rgb24,colorchannelmixer=rr=0.400:gg=0.400:bb=0.400,format=yuv420p[v0]",
-                      "[1:v]format=rgba,setpts=PTS-STARTPTS+1.000/TB[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
-                      "[b1][p1]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t,1.000,3.000)',format=yuv420p[o1]"},
+                      "[1:v][v0]" + kFit + "[p1r][b1]", "[p1r]setpts=PTS-STARTPTS+1.000/TB[p1]",
+                      "[b1][p1]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,1.000,3.000)',format=yuv420p[o1]"},
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject sounds;

@@ -204,3 +204,18 @@ TEST(MediaExport, ExportsOfOneNameKeepEachOther) {
     const QString fresh = waitForTask(exportProject(project, std::make_shared<MediaExport>()));
     EXPECT_TRUE(QFileInfo(fresh).fileName().contains(QRegularExpression("^edit_[0-9]+\\.mp4$"))) << fresh.toStdString();
 }
+
+TEST(MediaExport, APhotoLayerShowsForItsSpanOnly) {
+    GeneratedMedia media;
+    const QString black = media.make("span black.mp4", {"-f", "lavfi", "-i", "color=c=black:s=160x120:r=10:d=3", "-c:v", "mpeg4", "-q:v", "2"});
+    EditProject project;
+    project.video = videoTrack(black, 3);
+    project.overlays.push_back(photoLayer(picture(media, "span white.png", QSize(80, 60), Qt::white), 1, 1));
+    const QString saved = waitForTask(exportProject(project, std::make_shared<MediaExport>()));
+    EXPECT_NEAR(durationOf(saved), 3, 0.15);
+    for (const auto& [at, shows] : {std::pair{0.5, false}, std::pair{1.5, true}, std::pair{2.5, false}}) {
+        const QImage frame = frameAt(media, saved, at, QStringLiteral("span-%1.png").arg(at));
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(qGray(frame.pixel(80, 60)) > 200, shows) << at;
+    }
+}

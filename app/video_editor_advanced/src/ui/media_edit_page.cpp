@@ -1,8 +1,13 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
 #include "video_editor_advanced/src/media_download.h"
+#include "video_editor_advanced/src/ui/crop_overlay.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_colours.h"
+#include "video_editor_advanced/src/ui/media_edit_preview.h"
+#include "video_editor_advanced/src/ui/photo_length_dialog.h"
+#include "video_editor_advanced/src/ui/track_edit_sheet.h"
+#include "media/src/camera_media_exception.h"
 #include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -20,9 +25,12 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -43,8 +51,6 @@ namespace velto {
 
 namespace {
 
-constexpr int previewHeight = 190;
-
 const FileTypeGroup& videoFiles() {
     static const FileTypeGroup group{QStringLiteral("Videos"),
                                      {QStringLiteral("video/*")},
@@ -62,6 +68,16 @@ const FileTypeGroup& soundFiles() {
                                      {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
                                       QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("flac"),
                                       QStringLiteral("opus"), QStringLiteral("wma")}};
+    return group;
+}
+
+const FileTypeGroup& photoFiles() {
+    static const FileTypeGroup group{QStringLiteral("Photos"),
+                                     {QStringLiteral("image/*")},
+                                     {QStringLiteral("public.image")},
+                                     {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("gif"),
+                                      QStringLiteral("heic")}};
     return group;
 }
 
@@ -88,44 +104,6 @@ QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent
 
 }  // namespace
 
-// The picture of the video at the playhead, at the video's opacity; a still shows its file.
-class MediaEditPreview : public QWidget {
-public:
-    MediaEditPreview(const EditProject& project, QWidget* parent) : QWidget(parent), project_(project) {
-        setAccessibleName(QStringLiteral("Preview"));
-    }
-    void setPlayer(MediaPlayer* player) { player_ = player; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), mediaEditColours::backdrop());
-        if (!project_.video) return;
-        QImage picture;
-        if (project_.video->isStill) {
-            if (stillPath_ != project_.video->path) {
-                stillPath_ = project_.video->path;
-                still_ = QImage(stillPath_);
-            }
-            picture = still_;
-        } else if (player_) {
-            picture = player_->frame();
-        }
-        if (picture.isNull()) return;
-        const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect place(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-        painter.setOpacity(std::clamp(project_.video->opacity, 0.0, 1.0));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, picture);
-    }
-
-private:
-    const EditProject& project_;
-    QPointer<MediaPlayer> player_;
-    QString stillPath_;
-    QImage still_;
-};
-
 QString MediaEditPage::time(double seconds) {
     const double value = std::max(0.0, seconds);
     const qint64 tenths = std::llround(value * 10);
@@ -146,8 +124,26 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    preview_ = new MediaEditPreview(project_, column);
-    preview_->setFixedHeight(previewHeight);
+    preview_ = new MediaEditPreview(
+        project_, [this] { return playback_.playhead(); },
+        {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
+         .reset =
+             [this] {
+                 change([&] {
+                     cropEdit_ = EditCrop{};
+                     project_.crop.reset();
+                 });
+             },
+         .done =
+             [this] {
+                 change([&] {
+                     project_.crop = crop::isWhole(cropEdit_) ? std::nullopt : std::optional<EditCrop>(cropEdit_);
+                     unsaved_ = true;
+                     cropping_ = false;
+                 });
+             }},
+        column);
+    preview_->setFixedHeight(MediaEditPreview::shortHeight);
     layout->addWidget(preview_);
     layout->addWidget(buildTransport(column));
     zoomRow_ = buildZoomRow(column);
@@ -335,6 +331,13 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
         if (sound) change([&] { sound->linked = false; });
     });
     line->addWidget(separate_);
+    editTrack_ = iconButton(QStringLiteral("edit"), QStringLiteral("Edit this layer"), selection_);
+    connect(editTrack_, &QToolButton::clicked, this, [this] {
+        if (!selected_ || busy_) return;
+        const int id = *selected_;
+        run(QStringLiteral("media edit: track"), [this, id] { return editTrack(id); });
+    });
+    line->addWidget(editTrack_);
     removeCut_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this trim section"), selection_);
     connect(removeCut_, &QToolButton::clicked, this, [this] {
         if (!selectedCut_ || *selectedCut_ >= project_.cuts.size()) return;
@@ -380,6 +383,9 @@ QWidget* MediaEditPage::buildTools(QWidget* parent) {
          [this] { run(QStringLiteral("media edit: sound"), [this] { return pick(soundFiles()); }); });
     tool(QStringLiteral("attach_file"), QStringLiteral("Link"),
          [this] { run(QStringLiteral("media edit: link"), [this] { return askLink(); }); });
+    tool(QStringLiteral("add_photo_alternate"), QStringLiteral("Add photo"),
+         [this] { run(QStringLiteral("media edit: photos"), [this] { return pickPhotos(); }); });
+    cropTool_ = tool(QStringLiteral("crop"), QStringLiteral("Crop"), [this] { toggleCrop(); });
     trimTool_ = tool(QStringLiteral("content_cut"), QStringLiteral("Trim"), [this] { addTrim(); });
     return row;
 }
@@ -642,25 +648,69 @@ QCoro::Task<> MediaEditPage::askLength(int soundId) {
 QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> photos) {
     if (photos.empty()) co_return;
     StillShown shown(this);
+    const int count = int(photos.size());
+    std::optional<double> length;
     if (project_.video || !project_.audio.empty()) {
-        say(QStringLiteral("Photos can be added to an empty project only."));
+        auto asking = guarded(this, askPhotoLength(this, count, project_.video ? QStringLiteral("the video")
+                                                                               : QStringLiteral("the sound")));
+        length = co_await asking;
+    } else {
+        auto asking = guarded(this, askNumber(this, photoLength::shortest,
+                                              count == 1 ? QStringLiteral("How long does the photo show?")
+                                                         : QStringLiteral("How long does each photo show?"),
+                                              QStringLiteral("seconds"),
+                                              {.decimals = true, .initial = 5, .max = photoLength::longest,
+                                               .okLabel = QStringLiteral("Next")}));
+        length = co_await asking;
+    }
+    if (!shown || !length) co_return;
+
+    if (project_.video) {
+        auto choosing = askPhotoLayer();
+        const std::optional<int> chosen = co_await choosing;
+        if (!shown || !chosen) co_return;
+        const int layer = *chosen == 0 ? project_.newLayer() : *chosen;
+        // A new layer starts at the playhead; a chosen one goes on after its last photo.
+        double at = playback_.playhead();
+        if (*chosen != 0) {
+            const std::vector<EditTrack> there = project_.onLayer(*chosen);
+            if (!there.empty()) at = there.front().end();
+            for (const EditTrack& photo : there) at = std::max(at, photo.end());
+        }
+        const double each = *length > 0 ? *length : std::max((project_.video->end() - at) / count, 0.5);
+        int last = 0;
+        for (const auto& [name, path] : photos) {
+            EditTrack photo;
+            photo.id = project_.nextId();
+            photo.kind = TrackKind::video;
+            photo.isStill = true;
+            photo.path = path;
+            photo.name = name;
+            photo.length = each;
+            photo.layer = layer;
+            photo.start = at;
+            at += each;
+            project_.overlays.push_back(photo);
+            last = photo.id;
+        }
+        unsaved_ = true;
+        change([&] {
+            selected_ = last;
+            selectedCut_.reset();
+        });
         co_return;
     }
-    auto asking = guarded(this, askNumber(this, 0.2,
-                                          photos.size() == 1 ? QStringLiteral("How long does the photo show?")
-                                                             : QStringLiteral("How long does each photo show?"),
-                                          QStringLiteral("seconds"),
-                                          {.decimals = true, .initial = 5, .max = 14400, .okLabel = QStringLiteral("Next")}));
-    const std::optional<double> length = co_await asking;
-    if (!shown || !length) co_return;
-    if (photos.size() == 1) {
+
+    const double span = project_.span();
+    const double each = *length > 0 ? *length : (!project_.audio.empty() && span > 0.5 ? span / count : 5.0);
+    if (count == 1) {
         EditTrack still;
         still.id = project_.nextId();
         still.kind = TrackKind::video;
         still.isStill = true;
         still.path = photos.front().second;
         still.name = photos.front().first;
-        still.length = *length;
+        still.length = each;
         still.start = project_.isEmpty() ? 0 : project_.origin();
         project_.video = still;
         unsaved_ = true;
@@ -672,12 +722,12 @@ QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> 
         co_return;
     }
     setBusy(QStringLiteral("Creating slideshow…"));
-    std::vector<std::pair<QString, double>> shown_;
-    for (const auto& [name, path] : photos) shown_.emplace_back(path, *length);
+    std::vector<std::pair<QString, double>> slides;
+    for (const auto& [name, path] : photos) slides.emplace_back(path, each);
     QString slideshow;
     std::exception_ptr failure;
     try {
-        auto making = guarded(this, makeSlideshow(shown_));
+        auto making = guarded(this, makeSlideshow(slides));
         slideshow = co_await making;
     } catch (const OwnerGone&) {
         throw;
@@ -697,8 +747,45 @@ QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> 
         say(QStringLiteral("Could not read the slideshow."));
         co_return;
     }
-    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(photos.size()), *probe);
+    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(count), *probe);
     co_await placing;
+}
+
+QCoro::Task<std::optional<int>> MediaEditPage::askPhotoLayer() {
+    const std::vector<int> used = project_.layers();
+    if (used.empty()) co_return 0;
+    const double origin = project_.origin();
+    const Theme& theme = Theme::of(this);
+    std::vector<VeltoMenuItem> rows;
+    for (auto layer = used.rbegin(); layer != used.rend(); ++layer) {
+        const std::vector<EditTrack> photos = project_.onLayer(*layer);
+        double end = origin;
+        for (const EditTrack& photo : photos) end = std::max(end, photo.end());
+        const QString badge = QStringLiteral("#%1").arg(*layer);
+        rows.push_back({.leading =
+                            [badge](QWidget* parent) -> QWidget* {
+                                const Theme& look = Theme::of(parent);
+                                auto* round = new QLabel(badge, parent);
+                                const int across = look.metrics.spacing.xl + look.metrics.spacing.s;
+                                round->setFixedSize(across, across);
+                                round->setAlignment(Qt::AlignCenter);
+                                round->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+                                                         .arg(look.scheme.primaryContainer.value_or(look.scheme.primary).name(),
+                                                              look.scheme.onPrimaryContainer.value_or(look.scheme.onPrimary).name())
+                                                         .arg(across / 2));
+                                return round;
+                            },
+                        .title = QStringLiteral("After the photos on layer #%1").arg(*layer),
+                        .subtitle = QStringLiteral("%1 there, ending at %2").arg(photos.size()).arg(time(end - origin)),
+                        .value = *layer});
+    }
+    rows.push_back({.icon = QStringLiteral("photo_library"),
+                    .colour = theme.scheme.primary,
+                    .title = QStringLiteral("A new photo layer"),
+                    .subtitle = QStringLiteral("#%1, on top, from the playhead").arg(project_.newLayer()),
+                    .value = 0});
+    auto asking = guarded(this, showVeltoMenuSheet<int>(this, {.items = rows, .title = QStringLiteral("Where do they go?")}));
+    co_return co_await asking;
 }
 
 QCoro::Task<> MediaEditPage::pick(FileTypeGroup types) {
@@ -708,6 +795,159 @@ QCoro::Task<> MediaEditPage::pick(FileTypeGroup types) {
     if (!shown || !chosen || chosen->isEmpty()) co_return;
     auto adding = addPath(*chosen, nameOf(*chosen));
     co_await adding;
+}
+
+QCoro::Task<> MediaEditPage::pickPhotos() {
+    StillShown shown(this);
+    auto choosing = guarded(this, OpenFileDialog::chooseSeveral(photoFiles(), QStringLiteral("Add")));
+    const std::optional<QStringList> chosen = co_await choosing;
+    if (!shown || !chosen) co_return;
+    std::vector<std::pair<QString, QString>> photos;
+    for (const QString& path : *chosen) {
+        if (!path.isEmpty()) photos.emplace_back(nameOf(path), path);
+    }
+    auto adding = addPhotos(std::move(photos));
+    co_await adding;
+}
+
+void MediaEditPage::toggleCrop() {
+    if (!project_.video) return;
+    change([&] {
+        cropping_ = !cropping_;
+        if (cropping_) cropEdit_ = project_.crop.value_or(EditCrop{});
+    });
+}
+
+bool MediaEditPage::offersEditor(const EditTrack& track) const {
+    if (track.isStill) return bool(hooks.editPhoto);
+    if (track.kind == TrackKind::audio) return bool(hooks.editAudioRecording);
+    return bool(hooks.editVideo);
+}
+
+QCoro::Task<> MediaEditPage::editTrack(int id) {
+    StillShown shown(this);
+    playback_.stop();
+    redraw();
+    const EditTrack* track = trackWithId(id);
+    if (!track) co_return;
+    const double origin = project_.origin();
+    const bool sound = track->kind == TrackKind::audio;
+    TrackSheetHost host{.moveLayer = guardedCallback(this, [this](int layer, bool up) {
+                            change([&] { project_.moveLayer(layer, up); });
+                        }),
+                        .offersEditor = offersEditor(*track)};
+    auto asking = guarded(this, editTrackSheet(this, *track, origin, project_.layers(), std::move(host)));
+    const std::optional<TrackSheetAnswer> answer = co_await asking;
+    if (!shown || !answer) co_return;
+    EditTrack* edited = trackWithId(id);
+    if (!edited) co_return;
+    change([&] {
+        if (answer->start) {
+            const double start = origin + std::clamp(*answer->start, -3600.0, 86400.0);
+            if (project_.video && project_.video->id == id) {
+                project_.moveVideo(start);
+            } else {
+                edited->start = start;
+            }
+        }
+        if (answer->length) edited->setPlayLength(std::clamp(*answer->length, 0.2, 86400.0));
+        if (sound) {
+            edited->volume = answer->level;
+            if (MediaPlayer* player = playback_.playerOf(id)) player->setVolume(std::clamp(answer->level, 0.0, 1.0));
+        } else {
+            edited->opacity = answer->level;
+        }
+        unsaved_ = true;
+    });
+    if (answer->result == QLatin1String("editor")) {
+        auto opening = openOwnEditor(id);
+        co_await opening;
+    }
+}
+
+QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
+    StillShown shown(this);
+    const EditTrack* found = trackWithId(id);
+    if (!found) co_return;
+    const EditTrack track = *found;
+    std::optional<QString> path;
+    std::exception_ptr failure;
+    try {
+        if (track.isStill) {
+            QFile file(track.path);
+            if (!file.open(QIODevice::ReadOnly)) throw CameraMediaException(QStringLiteral("Could not read the photo."));
+            auto editing = guarded(this, hooks.editPhoto(this, file.readAll()));
+            const std::optional<QByteArray> bytes = co_await editing;
+            if (bytes && shown) {
+                const QString named = QStringLiteral("layer_%1.png")
+                                          .arg(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count());
+                const QString written = QDir(QDir::tempPath()).filePath(named);
+                QFile out(written);
+                if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
+                    throw CameraMediaException(QStringLiteral("Could not keep the edited photo."));
+                }
+                path = written;
+            }
+        } else if (track.kind == TrackKind::audio) {
+            auto editing = guarded(this, hooks.editAudioRecording(this, track.path));
+            path = co_await editing;
+        } else {
+            auto editing = guarded(this, hooks.editVideo(this, track.path));
+            path = co_await editing;
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) co_return;
+    if (failure) {
+        say(errorText(failure));
+        co_return;
+    }
+    if (!path || *path == track.path) co_return;
+    if (track.isStill) {
+        change([&] {
+            if (EditTrack* still = trackWithId(id)) still->path = *path;
+            unsaved_ = true;
+        });
+        co_return;
+    }
+    auto probing = guarded(this, probeMedia(*path));
+    const std::optional<MediaProbe> probe = co_await probing;
+    if (!shown) co_return;
+    if (!probe) {
+        say(QStringLiteral("The edited file could not be read."));
+        co_return;
+    }
+    EditTrack* edited = trackWithId(id);
+    if (!edited) co_return;
+    const bool isVideo = project_.video && project_.video->id == id;
+    change([&] {
+        edited->path = *path;
+        edited->length = probe->duration;
+        edited->trimmedTo.reset();
+        edited->extendedTo.reset();
+        if (edited->kind == TrackKind::audio) edited->linked = false;
+        if (isVideo) {
+            for (EditTrack& sound : project_.audio) {
+                if (!sound.linked || sound.path != track.path) continue;
+                sound.path = *path;
+                sound.length = probe->duration;
+                sound.trimmedTo.reset();
+                sound.extendedTo.reset();
+                playback_.dropPlayer(sound.id);
+            }
+        }
+        unsaved_ = true;
+    });
+    playback_.dropPlayer(id);
+    if (isVideo) {
+        auto loading = loadVideo(*project_.video);
+        co_await loading;
+    }
 }
 
 QCoro::Task<> MediaEditPage::askLink() {
@@ -859,6 +1099,7 @@ QCoro::Task<> MediaEditPage::newProject() {
         project_.overlays.clear();
         project_.cuts.clear();
         project_.crop.reset();
+        cropEdit_ = EditCrop{};
         selected_.reset();
         selectedCut_.reset();
         unsaved_ = false;
@@ -909,6 +1150,8 @@ void MediaEditPage::dropVideo() {
     preview_->setPlayer(nullptr);
     videoPlayer_.reset();
     playback_.stop();
+    // Crop works on a video only; without one its button could not end the mode.
+    cropping_ = false;
     if (selected_ == id) selected_.reset();
 }
 
@@ -963,7 +1206,10 @@ void MediaEditPage::redraw() {
     timeline_->setSelection(selected_, selectedCut_);
     timeline_->setPlayhead(playback_.playhead());
     timeline_->refresh();
+    preview_->setFixedHeight(cropping_ ? MediaEditPreview::tallHeight : MediaEditPreview::shortHeight);
+    preview_->showCrop(cropping_, cropEdit_);
     preview_->update();
+    cropTool_->setEnabled(project_.video.has_value());
     trimTool_->setEnabled(!empty);
 
     const EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
@@ -990,6 +1236,7 @@ void MediaEditPage::redraw() {
     }
     separate_->setVisible(sound && track->linked);
     removeCut_->setVisible(cut);
+    editTrack_->setVisible(!cut && track);
     removeTrack_->setVisible(!cut && track);
     selection_->setMinimumHeight(cut || track ? 0 : 4);
 

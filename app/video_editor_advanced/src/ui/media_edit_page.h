@@ -9,7 +9,10 @@
 #include "video_editor_advanced/src/media_export.h"
 #include "video_editor_advanced/src/media_imports.h"
 #include "platform/src/file_type_group.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <functional>
@@ -38,6 +41,18 @@ public:
     static inline const QString draftKind = QStringLiteral("media_editor");
     static inline const QString draftKey = QStringLiteral("project");
 
+    // The suite's own editors, filled at start-up; a track whose editor is missing offers none.
+    struct Hooks {
+        // The photo editor: the edited picture's bytes, or none.
+        std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, QByteArray bytes)> editPhoto;
+        // The audio editor: the edited sound's path, or none.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString path)> editAudioRecording;
+        // The simple video editor: the edited video's path, the same path when unchanged, or none.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString path)> editVideo;
+        VELTO_HOOK_FIELDS(editPhoto, editAudioRecording, editVideo)
+    };
+    static inline Hooks hooks;
+
     explicit MediaEditPage(QString path, QWidget* parent = nullptr);
     ~MediaEditPage() override;
 
@@ -50,6 +65,9 @@ public:
     std::optional<size_t> selectedCut() const { return selectedCut_; }
     EditTimeline* timeline() const { return timeline_; }
     MediaPlayer* videoPlayer() const { return videoPlayer_.get(); }
+    MediaEditPreview* preview() const { return preview_; }
+    bool cropping() const { return cropping_; }
+    const EditCrop& cropEdit() const { return cropEdit_; }
 
     // A request to leave: at once without unsaved work; else the question, unless busy.
     void leave();
@@ -68,7 +86,13 @@ private:
     QCoro::Task<> place(QString path, QString name, MediaProbe probe);
     QCoro::Task<> askLength(int soundId);
     QCoro::Task<> addPhotos(std::vector<std::pair<QString, QString>> photos);
+    QCoro::Task<std::optional<int>> askPhotoLayer();
     QCoro::Task<> pick(FileTypeGroup types);
+    QCoro::Task<> pickPhotos();
+    QCoro::Task<> editTrack(int id);
+    QCoro::Task<> openOwnEditor(int id);
+    bool offersEditor(const EditTrack& track) const;
+    void toggleCrop();
     QCoro::Task<> askLink();
     QCoro::Task<bool> save();
     QCoro::Task<> confirmLeave();
@@ -129,9 +153,13 @@ private:
     QSlider* volume_ = nullptr;
     QPushButton* separate_ = nullptr;
     QToolButton* removeCut_ = nullptr;
+    QToolButton* editTrack_ = nullptr;
     QToolButton* removeTrack_ = nullptr;
     std::vector<QToolButton*> tools_;
+    QToolButton* cropTool_ = nullptr;
     QToolButton* trimTool_ = nullptr;
+    bool cropping_ = false;
+    EditCrop cropEdit_;
     QWidget* busyLayer_ = nullptr;
     QLabel* busyText_ = nullptr;
     LinearProgress* busyProgress_ = nullptr;

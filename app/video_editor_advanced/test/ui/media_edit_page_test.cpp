@@ -1,5 +1,7 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
+#include "video_editor_advanced/src/ui/crop_overlay.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/media_edit_preview.h"
 #include "app/video_editor_advanced/test/edited_media.h"
 #include "screen_probe.h"
 
@@ -10,10 +12,14 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,7 +39,9 @@ struct PageSetup {
     ScreenProbe probe{&navigator};
     std::optional<std::optional<QString>> answer;
     std::vector<QString> chosen;  // what the file dialog answers, in turn
+    QStringList photos;           // what the dialog for several files answers
     ScopedRestore<OpenFileDialog::Hooks> dialogs{OpenFileDialog::hooks};
+    ScopedRestore<MediaEditPage::Hooks> editors{MediaEditPage::hooks};
 
     PageSetup() {
         navigator.resize(420, 800);
@@ -44,6 +52,9 @@ struct PageSetup {
             const QString next = chosen.front();
             chosen.erase(chosen.begin());
             co_return next;
+        };
+        OpenFileDialog::hooks.severalChooser = [this](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
+            co_return photos;
         };
         waitForTask(MediaDrafts::instance().clear(MediaEditPage::draftKind, MediaEditPage::draftKey));
     }
@@ -65,6 +76,14 @@ struct PageSetup {
         ASSERT_TRUE(waitFor([&] { return probe.find(name) != nullptr; })) << name.toStdString() << "\n"
                                                                            << probe.describe().toStdString();
         ASSERT_TRUE(probe.click(name)) << name.toStdString();
+        settle();
+    }
+    // Types over the whole text of a field, as a member does after choosing all of it.
+    void retype(const QString& name, const QString& text) {
+        auto* field = qobject_cast<QLineEdit*>(probe.widget(name, QAccessible::EditableText));
+        ASSERT_TRUE(field) << name.toStdString() << "\n" << probe.describe().toStdString();
+        field->selectAll();
+        QTest::keyClicks(field, text);
         settle();
     }
     std::optional<Json> draft() {
@@ -318,4 +337,240 @@ TEST(MediaEditPage, KeysMoveABlockWithOneDraftWriteAndDeleteRemovesTheSelectedTr
     QTest::keyClick(timeline, Qt::Key_Delete);
     setup.settle();
     EXPECT_TRUE(project.video.has_value()) << "nothing is selected now";
+}
+
+TEST(MediaEditPage, CropModeEditsACopyThatDoneOrResetHandToTheProject) {
+    const QString clip = media().video("crop.mp4", 2);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->videoPlayer() && !setup.page()->busyText(); }));
+    MediaEditPage* page = setup.page();
+    const EditProject& project = page->project();
+    MediaEditPreview* preview = page->preview();
+    EXPECT_EQ(preview->height(), MediaEditPreview::shortHeight);
+
+    setup.press("Crop");
+    EXPECT_TRUE(page->cropping());
+    EXPECT_EQ(preview->height(), MediaEditPreview::tallHeight);
+    ASSERT_TRUE(preview->cropOverlay()->isVisible());
+    setup.press("Done");
+    EXPECT_FALSE(page->cropping());
+    EXPECT_FALSE(project.crop) << "an untouched crop keeps the whole picture";
+    EXPECT_FALSE(preview->cropOverlay()->isVisible());
+
+    setup.press("Crop");
+    CropHandle* corner = preview->cropOverlay()->handle(crop::Corner::topLeft);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(corner, Qt::Key_Right);
+    setup.settle();
+    EXPECT_NEAR(page->cropEdit().left, 0.1, 1e-9);
+    EXPECT_FALSE(project.crop) << "only Done hands the edit over";
+    setup.press("Crop");
+    EXPECT_FALSE(page->cropping()) << "the tool's button drops the edit";
+    EXPECT_FALSE(project.crop);
+
+    setup.press("Crop");
+    EXPECT_EQ(page->cropEdit().left, 0) << "a new edit starts from the project's crop";
+    QTest::keyClick(preview->cropOverlay()->handle(crop::Corner::bottomRight), Qt::Key_Up);
+    setup.press("Done");
+    ASSERT_TRUE(project.crop);
+    EXPECT_NEAR(project.crop->bottom, 0.99, 1e-9);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.draft() && (*setup.draft()).contains("crop") && !(*setup.draft())["crop"].is_null(); }))
+        << "the crop is kept in the draft";
+
+    setup.press("Crop");
+    EXPECT_NEAR(page->cropEdit().bottom, 0.99, 1e-9);
+    setup.press("Reset");
+    EXPECT_TRUE(page->cropping()) << "Reset stays in crop mode";
+    EXPECT_FALSE(project.crop);
+    EXPECT_EQ(page->cropEdit().bottom, 1);
+}
+
+TEST(MediaEditPage, PhotosJoinAVideoAsLayersAndTheSheetMovesThemAtOnce) {
+    const QString clip = media().video("layers.mp4", 12);
+    const QString red = picture(media(), "red.png", QSize(40, 30), Qt::red);
+    const QString green = picture(media(), "green.png", QSize(40, 30), Qt::green);
+    const QString blue = picture(media(), "blue.png", QSize(40, 30), Qt::blue);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video && !setup.page()->busyText(); }));
+    MediaEditPage* page = setup.page();
+    const EditProject& project = page->project();
+    EditTimeline* timeline = page->timeline();
+    timeline->setFocus(Qt::TabFocusReason);  // the ruler: each arrow moves the playhead by 1 s
+    for (int i = 0; i < 3; ++i) QTest::keyClick(timeline, Qt::Key_Right);
+    setup.settle();
+    ASSERT_NEAR(page->playhead(), 3, 1e-6);
+
+    setup.photos = {red, green, blue};
+    setup.press("Add photo");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does each photo show?"); }));
+    setup.press("Until the end of the video");
+    setup.press("Next");
+    ASSERT_EQ(project.overlays.size(), 3u) << "the first layer needs no question";
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(project.overlays[i].layer, 1);
+        EXPECT_NEAR(project.overlays[i].start, 3 + 3.0 * double(i), 1e-6);
+        EXPECT_NEAR(project.overlays[i].length, 3, 1e-6);
+        EXPECT_TRUE(project.overlays[i].isStill);
+    }
+    EXPECT_EQ(page->selectedTrack(), project.overlays[2].id);
+    EXPECT_TRUE(setup.probe.shows("#1  blue.png  ·  0:03.0"));
+
+    setup.photos = {red};
+    setup.press("Add photo");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }));
+    setup.retype("Length", "2,5");
+    setup.press("Next");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Where do they go?"); }));
+    auto subtitle = [&](const QString& row) {
+        auto* tile = qobject_cast<VeltoMenuTile*>(setup.probe.widget(row));
+        return tile ? tile->item().subtitle : QString();
+    };
+    EXPECT_EQ(subtitle("After the photos on layer #1"), "3 there, ending at 0:12.0");
+    EXPECT_EQ(subtitle("A new photo layer"), "#2, on top, from the playhead");
+    setup.press("After the photos on layer #1");
+    ASSERT_EQ(project.overlays.size(), 4u);
+    EXPECT_EQ(project.overlays[3].layer, 1);
+    EXPECT_NEAR(project.overlays[3].start, 12, 1e-6) << "after the layer's last photo";
+    EXPECT_NEAR(project.overlays[3].length, 2.5, 1e-6);
+
+    setup.photos = {green};
+    setup.press("Add photo");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }));
+    setup.press("Next");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Where do they go?"); }));
+    setup.press("A new photo layer");
+    ASSERT_EQ(project.overlays.size(), 5u);
+    const EditTrack& top = project.overlays[4];
+    EXPECT_EQ(top.layer, 2);
+    EXPECT_NEAR(top.start, 3, 1e-6) << "a new layer starts at the playhead";
+    EXPECT_NEAR(top.length, 5, 1e-6);
+    EXPECT_EQ(layersAt(project, 4).back().id, top.id) << "the higher layer is drawn last";
+
+    setup.press("Edit this layer");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("Photo layer #2: green.png"); }));
+    EXPECT_TRUE(setup.probe.shows("Less opacity lets the layers under it show through."));
+    setup.press("Lower (under the next)");
+    EXPECT_EQ(top.layer, 1) << "a layer move takes effect at once";
+    EXPECT_EQ(project.overlays[0].layer, 2);
+    setup.press("Cancel");
+    EXPECT_EQ(top.layer, 1) << "and stays after Cancel";
+    EXPECT_EQ(layersAt(project, 4).back().id, project.overlays[0].id);
+}
+
+TEST(MediaEditPage, TheTrackSheetMovesTheVideoWithItsSoundAndItsEditorRepointsBoth) {
+    const QString clip = media().video("sheet.mp4", 2);
+    const QString edited = media().video("sheet edited.mp4", 3);
+    PageSetup setup;
+    std::vector<QString> handed;
+    MediaEditPage::hooks.editVideo = [&](QWidget*, QString path) -> QCoro::Task<std::optional<QString>> {
+        handed.push_back(path);
+        co_return edited;
+    };
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video && !setup.page()->busyText(); }));
+    const EditProject& project = setup.page()->project();
+
+    setup.press("Edit this layer");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("sheet.mp4"); }));
+    EXPECT_TRUE(setup.probe.shows("Less opacity fades the video toward black."));
+    setup.retype("Start", "1,5");
+    setup.retype("Length", "4");
+    setup.press("Done");
+    EXPECT_NEAR(project.video->start, 1.5, 1e-6);
+    EXPECT_NEAR(project.audio[0].start, 1.5, 1e-6) << "the video's own sound moves with it";
+    ASSERT_TRUE(project.video->extendedTo);
+    EXPECT_NEAR(*project.video->extendedTo, 4, 1e-6);
+
+    setup.press("Edit this layer");
+    setup.press("Edit the video (text, captions, crop, trim)…");
+    ASSERT_TRUE(setup.waitFor([&] { return project.video->path == edited; })) << setup.probe.describe().toStdString();
+    EXPECT_EQ(handed, std::vector<QString>{clip});
+    EXPECT_NEAR(project.video->length, 3, 0.1);
+    EXPECT_FALSE(project.video->extendedTo) << "the edited file plays as it is";
+    ASSERT_EQ(project.audio.size(), 1u);
+    EXPECT_EQ(project.audio[0].path, edited) << "its sound points at the edited file too";
+    EXPECT_TRUE(project.audio[0].linked);
+    EXPECT_NEAR(project.audio[0].length, 3, 0.1);
+}
+
+TEST(MediaEditPage, ToolsFollowWhatTheProjectHolds) {
+    const QString tone = media().tone("tools.wav", 2);
+    PageSetup setup;
+    setup.open(tone);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && !setup.page()->project().audio.empty(); }));
+    EXPECT_FALSE(setup.probe.widget("Crop")->isEnabled()) << "a sound alone has no picture to crop";
+    EXPECT_TRUE(setup.probe.widget("Trim")->isEnabled());
+    EXPECT_TRUE(setup.probe.widget("Add photo")->isEnabled());
+    EXPECT_EQ(setup.page()->preview()->placeholderLine(), "Sound only");
+    EXPECT_FALSE(setup.probe.find("Edit the sound…"));
+}
+
+TEST(MediaEditPage, OwnEditorsOfAStillAndASoundAnswerNewFiles) {
+    const QString photo = picture(media(), "own still.png", QSize(64, 48), Qt::darkCyan);
+    const QString longer = media().tone("own tone edited.wav", 3);
+    PageSetup setup;
+    QImage edited(32, 24, QImage::Format_RGB32);
+    edited.fill(Qt::yellow);
+    QByteArray editedBytes;
+    {
+        QBuffer buffer(&editedBytes);
+        buffer.open(QIODevice::WriteOnly);
+        edited.save(&buffer, "PNG");
+    }
+    std::optional<QByteArray> handed;
+    MediaEditPage::hooks.editPhoto = [&](QWidget*, QByteArray bytes) -> QCoro::Task<std::optional<QByteArray>> {
+        handed = bytes;
+        co_return editedBytes;
+    };
+    MediaEditPage::hooks.editAudioRecording = [&](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return longer;
+    };
+    setup.open(photo);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does the photo show?"); }));
+    setup.probe.press(Qt::Key_Return);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page()->project().video.has_value(); }));
+    const EditProject& project = setup.page()->project();
+
+    setup.press("Edit this layer");
+    setup.press("Edit the photo…");
+    ASSERT_TRUE(setup.waitFor([&] { return project.video->path != photo; })) << setup.probe.describe().toStdString();
+    ASSERT_TRUE(handed);
+    EXPECT_FALSE(QImage::fromData(*handed).isNull()) << "the photo editor gets the picture's bytes";
+    const QFileInfo written(project.video->path);
+    EXPECT_TRUE(QRegularExpression("^layer_[0-9]+\\.png$").match(written.fileName()).hasMatch()) << written.fileName().toStdString();
+    EXPECT_EQ(QImage(written.filePath()).size(), QSize(32, 24));
+
+    const QString tone = media().tone("own tone.wav", 2);
+    setup.chosen = {tone};
+    setup.press("Add sound");
+    ASSERT_TRUE(setup.waitFor([&] { return project.audio.size() == 1 && !setup.page()->busyText(); }));
+    if (setup.probe.find("Leave them")) setup.press("Leave them");
+    ASSERT_EQ(setup.page()->selectedTrack(), project.audio[0].id);
+    setup.press("Edit this layer");
+    setup.press("Edit the sound…");
+    ASSERT_TRUE(setup.waitFor([&] { return project.audio[0].path == longer; }));
+    EXPECT_NEAR(project.audio[0].length, 3, 0.1);
+}
+
+TEST(MediaEditPage, PhotosUntilTheEndKeepHalfASecondEach) {
+    const QString clip = media().video("floor.mp4", 2);
+    const QString one = picture(media(), "floor one.png", QSize(40, 30), Qt::red);
+    const QString two = picture(media(), "floor two.png", QSize(40, 30), Qt::blue);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video && !setup.page()->busyText(); }));
+    EditTimeline* timeline = setup.page()->timeline();
+    timeline->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(timeline, Qt::Key_End);
+    setup.settle();
+    setup.photos = {one, two};
+    setup.press("Add photo");
+    ASSERT_TRUE(setup.waitFor([&] { return setup.probe.shows("How long does each photo show?"); }));
+    setup.press("Until the end of the video");
+    setup.press("Next");
+    const EditProject& project = setup.page()->project();
+    ASSERT_EQ(project.overlays.size(), 2u);
+    EXPECT_NEAR(project.overlays[0].length, 0.5, 1e-9);
+    EXPECT_NEAR(project.overlays[1].start, project.overlays[0].end(), 1e-9) << "one after another";
 }
