@@ -4,8 +4,11 @@
 // picture's posts badge opens, and refresh the posts.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
+#include "chat_simple/src/models/conversation.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/camera_share.h"
@@ -52,6 +55,17 @@ SubsystemWiring broadcastWiring() {
                 std::function<void(QWidget*, CapturedMedia)>([](QWidget* context, CapturedMedia media) {
                     startTask(QStringLiteral("post composer"),
                               showBroadcastComposer(context, {.media = {media.path}}));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openThread),
+                std::function<void(QWidget*, qint64, QString)>([](QWidget* context, qint64 userId, QString threadId) {
+                    startTask(QStringLiteral("open thread"),
+                              chatsPages::openChat(context, Conversation::keyFor(userId), std::move(threadId)));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openGroup), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 groupId) {
+                    startTask(QStringLiteral("open group"), chatsPages::openChat(context, Conversation::keyForGroup(groupId)));
                 })),
             set(VELTO_SLOT(VeltoShareIn::hooks.composePost),
                 std::function<QCoro::Task<>(QWidget*, QString, QStringList)>(
