@@ -1,6 +1,7 @@
 // The posts' pages: the post composer in its ways of opening and with its questions; the
 // reactions row, the pass-on choices, the palette card and the own post's menu; the post page,
-// its reply and viewers sheets, and the post bubbles.
+// its reply and viewers sheets, and the post bubbles; the scroll feed's pages and its empty and
+// loading states.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_bubble.h"
 #include "broadcast/src/ui/broadcast_replies.h"
@@ -11,6 +12,7 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
+#include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -245,6 +247,17 @@ QWidget* ownerMenuPage(QWidget* host) {
     return page;
 }
 
+// One screen of the feed, as the member sees it when it is current (or, for a cover, not yet).
+QWidget* feedPage(QWidget* host, Broadcast post, bool active = true) {
+    post.createdAt = Timestamp::fromMicros(Clock::nowUtc().micros() - 40LL * 60 * 1000000);
+    post.expiresAt = Timestamp::fromMicros(Clock::nowUtc().micros() + 20LL * 3600 * 1000000);
+    return new ScrollFeedPage({std::move(post), "Mia"}, active, ScrollFeedServices::app(), host);
+}
+
+QWidget* emptyFeed(QWidget* host, bool loading) {
+    return new BroadcastScrollFeed({{}, {}, "Nothing from your friends yet.", loading, std::nullopt}, host);
+}
+
 [[maybe_unused]] const bool broadcastPages = gallery::addPages("broadcast", {
     {"composer-new", postsPage, gallery::windowHeight, [](QWidget* page) { openComposer(page, {}); }},
     {"composer-files-note", postsPage, gallery::windowHeight,
@@ -317,6 +330,42 @@ QWidget* ownerMenuPage(QWidget* host) {
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
     {"palette-card", paletteCardPage, gallery::windowHeight},
+    {"feed-picture-post", [](QWidget* host) { return feedPage(host, picturesPost()); }, gallery::windowHeight},
+    {"feed-video-post", [](QWidget* host) {
+         Broadcast post = ownPost();
+         post.userId = 7;
+         post.viewed = true;
+         post.replyCount = 2;
+         return feedPage(host, post, false);
+     }, gallery::windowHeight},
+    {"feed-big-words", [](QWidget* host) {
+         Broadcast post = friendsPost({{"heart", 4}}, {});
+         post.viewed = true;
+         post.text = "Anyone up for the lake tomorrow? Bring a towel, the water is still cold but the sun is out.";
+         post.place = cafe;
+         post.saved = true;
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-palette-post", [](QWidget* host) {
+         Broadcast post = friendsPost({}, {});
+         post.viewed = true;
+         post.palette = ContactPalette::ocean();
+         post.text = "My colours for the summer";
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-cover", [](QWidget* host) {
+         Broadcast post = picturesPost();
+         post.viewed = false;
+         return feedPage(host, post, false);
+     }, gallery::windowHeight},
+    {"feed-unseen-current", [](QWidget* host) {
+         Broadcast post = friendsPost({}, {});
+         post.text = "Just landed.";
+         post.distanceMiles = 1.25;
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-empty", [](QWidget* host) { return emptyFeed(host, false); }, gallery::windowHeight},
+    {"feed-loading", [](QWidget* host) { return emptyFeed(host, true); }, gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {
          if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();

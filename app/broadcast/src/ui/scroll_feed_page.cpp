@@ -8,7 +8,7 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
-#include "broadcast/src/ui/scroll_feed_colours.h"
+#include "broadcast/src/ui/posts_colours.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/pager_arrows.h"
@@ -36,7 +36,7 @@
 
 namespace velto {
 
-namespace colours = scroll_feed_colours;
+namespace colours = posts_colours;
 
 namespace {
 
