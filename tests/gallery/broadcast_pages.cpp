@@ -9,6 +9,7 @@
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_owner_menu.h"
+#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
@@ -258,6 +259,27 @@ QWidget* emptyFeed(QWidget* host, bool loading) {
     return new BroadcastScrollFeed({{}, {}, "Nothing from your friends yet.", loading, std::nullopt}, host);
 }
 
+// The Feed tab with the filters given, on the tab asked for.
+QWidget* postsTab(QWidget* host, PostsFilters filters, int tab = BroadcastPage::posts) {
+    BroadcastPage::shownFilters() = std::move(filters);
+    BroadcastPage::openTab().setValue(tab);
+    return new BroadcastPage({}, host);
+}
+
+void pressNamed(QWidget* page, const QString& name) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == name && button->isVisible()) {
+            button->click();
+            return;
+        }
+}
+
+PostsFilters palettesOnly() {
+    PostsFilters filters;
+    filters.toggle(PostsFilter::palettes, true);
+    return filters;
+}
+
 [[maybe_unused]] const bool broadcastPages = gallery::addPages("broadcast", {
     {"composer-new", postsPage, gallery::windowHeight, [](QWidget* page) { openComposer(page, {}); }},
     {"composer-files-note", postsPage, gallery::windowHeight,
@@ -366,6 +388,13 @@ QWidget* emptyFeed(QWidget* host, bool loading) {
      }, gallery::windowHeight},
     {"feed-empty", [](QWidget* host) { return emptyFeed(host, false); }, gallery::windowHeight},
     {"feed-loading", [](QWidget* host) { return emptyFeed(host, true); }, gallery::windowHeight},
+    {"posts-page", [](QWidget* host) { return postsTab(host, PostsFilters::initial()); }, gallery::windowHeight},
+    {"posts-page-no-filter", [](QWidget* host) { return postsTab(host, PostsFilters()); }, gallery::windowHeight},
+    {"posts-page-palettes", [](QWidget* host) { return postsTab(host, palettesOnly()); }, gallery::windowHeight},
+    {"posts-more-filters", [](QWidget* host) { return postsTab(host, PostsFilters::initial()); }, gallery::windowHeight,
+     [](QWidget* page) { pressNamed(page, "More filters"); }},
+    {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
+     gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {
          if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();

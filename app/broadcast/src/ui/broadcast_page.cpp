@@ -90,7 +90,9 @@ void BroadcastFeedViewChoice::load(const Preferences& prefs) {
 
 void BroadcastFeedViewChoice::load() { load(Preferences::instance()); }
 
-BroadcastPage::Services BroadcastPage::Services::app() { return {ScrollFeedServices::app(), NearbyBroadcasts::instance()}; }
+BroadcastPage::Services BroadcastPage::Services::app() {
+    return {ScrollFeedServices::app(), NearbyBroadcasts::instance(), FriendCardServices::app()};
+}
 
 ValueNotifier<std::optional<int>>& BroadcastPage::openTab() {
     static auto* tab = new ValueNotifier<std::optional<int>>();
@@ -182,7 +184,11 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     connect(&openTab(), &Listenable::changed, this, [this] { takeTabRequest(); });
 
     bindTo(this, &services_.feed.page.posts, &Broadcasts::changed, [this] { redraw(); });
-    connect(&services_.feed.page.friends, &VeltoZavevid::changed, this, [this] { redraw(); });
+    // The friend cards follow the chats and posts themselves; the list changes with the friends.
+    bindTo(this, &services_.feed.page.friends, &VeltoZavevid::changed, [this] {
+        redraw();
+        redrawFriends();
+    });
     connect(&services_.nearby, &NearbyBroadcasts::changed, this, [this] { redraw(); });
     connect(&BroadcastFeedViewChoice::value(), &Listenable::changed, this, [this] { redraw(); });
 
@@ -276,7 +282,6 @@ void BroadcastPage::redraw() {
     newPost_->setToolButtonStyle(list ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     newPost_->setText(list ? QStringLiteral("Post") : QString());
     redrawChips();
-    redrawFriends();
     resizeEvent(nullptr);
 }
 
@@ -362,6 +367,14 @@ void BroadcastPage::redrawFriends() {
     friendsColumn_->addWidget(heading);
     if (friends.isEmpty()) friendsColumn_->addWidget(new VeltoNoZavevidYet(true, {}, friendsList_));
     for (const VeltoFriend& one : friends) {
+        QToolButton* menu = postIconButton(QStringLiteral("more_vert"), QStringLiteral("Friend menu: ") + one.label(), nullptr);
+        connect(menu, &QToolButton::clicked, this, [this, one, menu] { friendMenu(one, menu); });
+        if (services_.cards) {
+            auto* card = new FriendCard(one, menu, *services_.cards, friendsList_);
+            card->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
+            friendsColumn_->addWidget(card);
+            continue;
+        }
         auto* row = new QWidget(friendsList_);
         row->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
         row->setAccessibleName(one.label());
@@ -372,8 +385,7 @@ void BroadcastPage::redrawFriends() {
         QLabel* name = plainLabel(one.label(), row);
         theme.text.titleSmall.applyTo(name);
         line->addWidget(name, 1);
-        QToolButton* menu = postIconButton(QStringLiteral("more_vert"), QStringLiteral("Friend menu: ") + one.label(), row);
-        connect(menu, &QToolButton::clicked, this, [this, one, menu] { friendMenu(one, menu); });
+        menu->setParent(row);
         line->addWidget(menu);
         friendsColumn_->addWidget(row);
     }

@@ -3,6 +3,7 @@
 // scroll feed) and the Zavevid tab (the friends with their menu), and the "New post" button.
 // It rebuilds from the posts, the friends list and the nearby posts on each of their changes
 // and keeps no copies. `openTab` brings a tab forward from anywhere in the app.
+#include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/posts_page_entries.h"
 #include "broadcast/src/ui/scroll_feed_page.h"
 #include "toolkit_core/src/listenable.h"
@@ -45,6 +46,8 @@ public:
     struct Services {
         ScrollFeedServices feed;
         NearbyBroadcasts& nearby;
+        // What the friend cards read; without it a friend is a plain row with its menu.
+        std::optional<FriendCardServices> cards{};
         static Services app();
     };
 
