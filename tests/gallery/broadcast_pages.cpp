@@ -13,6 +13,7 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
+#include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
@@ -274,6 +275,30 @@ void pressNamed(QWidget* page, const QString& name) {
         }
 }
 
+// Two friends' cards, the first closed and the second open on its sections.
+QWidget* friendCardsPage(QWidget* host) {
+    auto* page = new PageFrame("Zavevid", host);
+    VeltoFriend mia;
+    mia.userId = 7;
+    mia.mutual = true;
+    mia.publicNickname = "Mia";
+    mia.publicPin = "MK42";
+    VeltoFriend jo = mia;
+    jo.userId = 8;
+    jo.mutual = false;
+    jo.publicNickname = "Jo";
+    jo.publicPin = "JO77";
+    for (const VeltoFriend& one : {mia, jo}) {
+        for (const char* key : {"chat", "threads", "broadcasts", "groups"})
+            VeltoFolds::instance().set(QStringLiteral("friend.%1.%2").arg(one.userId).arg(key), one.userId == 8);
+        auto* card = new FriendCard(one, nullptr, FriendCardServices::app(), page->body());
+        if (one.userId == 8) card->setOpen(true);
+        page->bodyLayout()->addWidget(card);
+    }
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 PostsFilters palettesOnly() {
     PostsFilters filters;
     filters.toggle(PostsFilter::palettes, true);
@@ -395,6 +420,7 @@ PostsFilters palettesOnly() {
      [](QWidget* page) { pressNamed(page, "More filters"); }},
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
+    {"friend-cards", friendCardsPage, gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {
          if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();

@@ -118,7 +118,7 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     column_->setSpacing(0);
     tabs_->setAccessibleName(QStringLiteral("Feed tabs"));
     tabs_->addTab(QStringLiteral("Posts"));
-    tabs_->addTab(VeltoIcons::pixmap(QStringLiteral("people"), kTabIcon, theme.scheme.onSurface), QStringLiteral("Zavevid"));
+    tabs_->addTab(VeltoIcons::pixmap(QStringLiteral("people_outline"), kTabIcon, theme.scheme.onSurface), QStringLiteral("Zavevid"));
     tabs_->setIconSize(QSize(kTabIcon + theme.metrics.spacing.m, kTabIcon + theme.metrics.spacing.m));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
@@ -289,6 +289,8 @@ void BroadcastPage::buildChips() {
     const auto chip = [this](const QString& label, std::function<void()> tap) {
         auto* made = new Chip(label, true, chipRow_);
         made->setAccessibleName(label);
+        // The row scrolls sideways rather than squeezing its chips.
+        made->setMinimumWidth(made->sizeHint().width());
         connect(made, &Chip::tapped, this, std::move(tap));
         chips_->addWidget(made);
         return made;
@@ -308,7 +310,7 @@ void BroadcastPage::buildChips() {
         filterChips_.append({kind, chip(label, [this, kind] { toggle(kind, !shownFilters().has(kind)); })});
     }
     palettesChip_ = chip(QStringLiteral("Colour palettes"), [this] { toggle(PostsFilter::palettes, false); });
-    QPushButton* more = postTextButton(QStringLiteral("More filters"), QStringLiteral("filter_list"), chipRow_);
+    QPushButton* more = postTextButton(QStringLiteral("More filters"), QStringLiteral("filter"), chipRow_);
     connect(more, &QPushButton::clicked, this, [this] { moreFilters(); });
     chips_->addWidget(more);
     chips_->addStretch();
@@ -395,7 +397,7 @@ void BroadcastPage::redrawFriends() {
 void BroadcastPage::friendMenu(const VeltoFriend& friendRow, QWidget* anchor) {
     std::vector<VeltoPopupEntry> rows;
     if (BroadcastHooks::hooks.openChat) rows.push_back(veltoActionMenuItem(VeltoAction::chat, QStringLiteral("chat")));
-    rows.push_back(veltoIconMenuItem(QStringLiteral("drive_file_rename_outline"), posts_colours::rename,
+    rows.push_back(veltoIconMenuItem(QStringLiteral("edit"), posts_colours::rename,
                                      QStringLiteral("Rename"), QStringLiteral("rename")));
     rows.push_back(veltoIconMenuItem(QStringLiteral("person_remove"), FixedRoles::actions.remove, QStringLiteral("Unfriend"),
                                      QStringLiteral("remove"), true));

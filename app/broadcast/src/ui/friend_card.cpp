@@ -168,7 +168,7 @@ void FriendCard::rebuildRow() {
     }
     line->addLayout(words, 1);
     if (quick && !narrow_) line->addWidget(quick);
-    QToolButton* folding = postIconButton(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+    QToolButton* folding = postIconButton(open_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
                                           open_ ? QStringLiteral("Close") : QStringLiteral("Open"), inner);
     folding->setCheckable(true);
     folding->setChecked(open_);
