@@ -9,6 +9,10 @@
 #include "routes/broadcast_book.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
+#include "ui/src/notification_bar.h"
+#include "wait_for_calls.h"
+
+#include <QLineEdit>
 
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -158,11 +162,44 @@ TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Choose Mine, Zavevid or Nearby above."); }));
 }
 
-TEST_F(PostsPageTest, TheFriendsTabCountsItsFriendsAndRenamesThroughTheMenu) {
+TEST_F(PostsPageTest, TheFriendsTabCountsItsFriendsRenamesAndUnfriendsThroughTheMenu) {
     open();
     BroadcastPage::openTab().setValue(1);
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (1)"); }));
     EXPECT_TRUE(probe->shows("Friend menu: " + friends->labelOf(sam)));
-    finish(friends->remove(sam));
+
+    // Rename: the same name sends nothing, a new one goes to the service, a refusal says why.
+    const QString menu = "Friend menu: " + friends->labelOf(sam);
+    const auto rename = [&](const QString& name) {
+        ASSERT_TRUE(probe->click(menu));
+        ASSERT_TRUE(waitUntil([&] { return probe->find("Rename") != nullptr; }));
+        ASSERT_TRUE(probe->click("Rename"));
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QLineEdit* edit : window->window.findChildren<QLineEdit*>())
+                if (edit->isVisible()) field = edit;
+            return field != nullptr;
+        }));
+        field->setText(name);
+        ASSERT_TRUE(probe->click("Save"));
+        settleEventLoop();
+    };
+    const auto renames = [&] { return service.requestsTo("PUT", QStringLiteral("/api/conversations/%1/settings").arg(sam)).size(); };
+    rename("");
+    velto::testing::waitForCalls();
+    EXPECT_EQ(renames(), 0) << "no private name before, none now";
+    rename("Sandy B");
+    ASSERT_TRUE(waitUntil([&] { return renames() == 1; }));
+    service.injectFault("PUT", QStringLiteral("/api/conversations/%1/settings").arg(sam),
+                        ServiceFault::answer(500, Json{{"error", "down"}}).times(1));
+    rename("Sandy C");
+    EXPECT_TRUE(waitUntil([&] { return !NotificationBar::lastLoggedText().isEmpty(); }));
+
+    // Unfriend, after its question.
+    ASSERT_TRUE(probe->click(menu));
+    ASSERT_TRUE(waitUntil([&] { return probe->find("Unfriend") != nullptr; }));
+    ASSERT_TRUE(probe->click("Unfriend"));
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("It ends the friendship for both of you."); }));
+    ASSERT_TRUE(probe->click("Unfriend", QAccessible::Button));
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (0)"); }));
 }
