@@ -326,6 +326,8 @@ void BroadcastPage::redrawChips() {
     for (const auto& [filter, chip] : filterChips_) chip->setSelected(filters.has(filter));
     palettesChip_->setSelected(true);
     palettesChip_->setVisible(filters.has(PostsFilter::palettes));
+    // A chosen chip is wider by its check mark.
+    for (Chip* chip : chipRow_->findChildren<Chip*>()) chip->setMinimumWidth(chip->sizeHint().width());
 }
 
 void BroadcastPage::toggle(PostsFilter filter, bool on) {

@@ -188,8 +188,13 @@ void FriendCard::rebuildRow() {
 }
 
 QWidget* FriendCard::fold(const QString& key, const QString& title, const QString& subtitle, QWidget* body) {
+    const QString icon = key == QLatin1String("chat")      ? QStringLiteral("chat_bubble_outline")
+                         : key == QLatin1String("threads") ? QStringLiteral("forum")
+                         : key == QLatin1String("groups")  ? QStringLiteral("groups")
+                                                           : QStringLiteral("campaign");
     return new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("friend.%1.%2").arg(friend_.userId).arg(key),
-                             VeltoPanelContent{.title = title, .subtitle = subtitle, .body = body}, std::nullopt, false, sections_);
+                             VeltoPanelContent{.icon = icon, .title = title, .subtitle = subtitle, .body = body}, std::nullopt,
+                             false, sections_);
 }
 
 void FriendCard::rebuildSections() {
