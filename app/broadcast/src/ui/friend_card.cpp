@@ -38,6 +38,14 @@ namespace {
 const QString kArea = QStringLiteral("friend card");
 constexpr int kNarrow = 560, kQuickSize = 34, kWordLines = 3;
 
+// A section's body: a column of rows.
+QVBoxLayout* sectionColumn(QWidget* body) {
+    auto* list = new QVBoxLayout(body);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(Theme::of(body).metrics.spacing.s);
+    return list;
+}
+
 }  // namespace
 
 FriendCardServices FriendCardServices::app() {
@@ -228,9 +236,7 @@ void FriendCard::rebuildSections() {
 QWidget* FriendCard::mainChat(QWidget* parent) {
     const Theme& theme = Theme::of(this);
     auto* body = new QWidget(parent);
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* list = sectionColumn(body);
     const Conversation* chat = conversation();
     const std::vector<ChatLine> main = chat ? chat->linesOf(std::nullopt) : std::vector<ChatLine>{};
     if (main.empty()) list->addWidget(plainLabel(QStringLiteral("No messages yet."), body));
@@ -261,9 +267,7 @@ QWidget* FriendCard::mainChat(QWidget* parent) {
 QWidget* FriendCard::threads(QWidget* parent, int& count) {
     const Theme& theme = Theme::of(this);
     auto* body = new QWidget(parent);
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* list = sectionColumn(body);
     const Conversation* chat = conversation();
     const QList<ChatThread> made = chat ? chat->madeThreads() : QList<ChatThread>{};
     count = int(made.size());
@@ -299,9 +303,7 @@ QWidget* FriendCard::threads(QWidget* parent, int& count) {
 
 QWidget* FriendCard::posts(QWidget* parent, int& count, int& unseen) {
     auto* body = new QWidget(parent);
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(Theme::of(this).metrics.spacing.s);
+    QVBoxLayout* list = sectionColumn(body);
     const QList<Broadcast> thread = services_.postsOf ? services_.postsOf(friend_.userId) : QList<Broadcast>{};
     count = int(thread.size());
     unseen = 0;
@@ -316,9 +318,7 @@ QWidget* FriendCard::posts(QWidget* parent, int& count, int& unseen) {
 QWidget* FriendCard::groups(QWidget* parent, int& count) {
     const Theme& theme = Theme::of(this);
     auto* body = new QWidget(parent);
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* list = sectionColumn(body);
     count = 0;
     for (const Conversation& group : services_.chat.conversations()) {
         if (group.groupId() < 1 || group.fields().groupStatus != QLatin1String("member") ||

@@ -8,6 +8,7 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
+#include "broadcast/src/ui/post_page_pieces.h"
 #include "broadcast/src/ui/posts_colours.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -144,31 +145,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FixedRoles::media.background); }
-};
-
-// "New" on the primary colour, with round ends.
-class NewBadge : public QLabel {
-public:
-    explicit NewBadge(QWidget* parent) : QLabel(parent) {
-        const Theme& theme = Theme::of(parent);
-        setTextFormat(Qt::PlainText);
-        setText(QStringLiteral("New"));
-        setAlignment(Qt::AlignCenter);
-        theme.text.labelSmall.withWeight(700).withColour(theme.scheme.onPrimary).applyTo(this);
-        const int side = theme.metrics.spacing.s, high = theme.metrics.spacing.xxs;
-        setContentsMargins(side, high, side, high);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::of(this).scheme.primary);
-        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        p.end();
-        QLabel::paintEvent(event);
-    }
 };
 
 // A count on a side button, in its colour.
@@ -583,7 +559,7 @@ QWidget* ScrollFeedPage::senderRow() {
     when->setColour(colours::dimmedInk);
     column->addWidget(when);
     row->addLayout(column, 1);
-    if (unseen()) row->addWidget(new NewBadge(band), 0, Qt::AlignVCenter);
+    if (unseen()) row->addWidget(newBadge(band), 0, Qt::AlignVCenter);
     return band;
 }
 
