@@ -13,6 +13,7 @@
 #include "wait_for_calls.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -69,7 +70,12 @@ protected:
     void open() {
         ScrollFeedServices feed{PostPageServices{*posts, *offline, *account, *friends}};
         window->nav->open(PageRoute::of(
-            [this, feed] { return page = new BroadcastPage({}, BroadcastPage::Services{feed, *nearby}); }, {"posts", {}}));
+            [this, feed] {
+                auto* extra = new QPushButton("Extra");
+                extra->setAccessibleName("Extra");
+                return page = new BroadcastPage({extra}, BroadcastPage::Services{feed, *nearby});
+            },
+            {"posts", {}}));
         ASSERT_TRUE(waitUntil([&] { return page && page->isVisible(); }));
     }
 
@@ -154,6 +160,12 @@ TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
     EXPECT_EQ(page->currentTab(), BroadcastPage::posts);
     EXPECT_TRUE(probe->shows("At the lake"));
     EXPECT_TRUE(probe->shows("New post"));
+
+    // The refresh runs its steps and comes back; the given action stays in the bar.
+    ASSERT_TRUE(probe->click("Refresh"));
+    EXPECT_TRUE(page->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return !page->isBusy() && probe->find("Refresh"); }));
+    EXPECT_TRUE(probe->shows("Extra"));
 
     // Mine's chip steps, and a filter with nothing in it says so.
     for (const char* tap : {"Zavevid", "Zavevid of friends", "Mine"}) ASSERT_TRUE(probe->click(tap)) << tap;
