@@ -1,6 +1,7 @@
 // The posts' pages: the post composer in its ways of opening and with its questions; the
 // reactions row, the pass-on choices, the palette card and the own post's menu; the post page,
-// its reply and viewers sheets, and the post bubbles.
+// its reply and viewers sheets, and the post bubbles; the scroll feed's pages and its empty and
+// loading states.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_bubble.h"
 #include "broadcast/src/ui/broadcast_replies.h"
@@ -8,9 +9,12 @@
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_owner_menu.h"
+#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
+#include "broadcast/src/ui/friend_card.h"
+#include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -245,6 +249,62 @@ QWidget* ownerMenuPage(QWidget* host) {
     return page;
 }
 
+// One screen of the feed, as the member sees it when it is current (or, for a cover, not yet).
+QWidget* feedPage(QWidget* host, Broadcast post, bool active = true) {
+    post.createdAt = Timestamp::fromMicros(Clock::nowUtc().micros() - 40LL * 60 * 1000000);
+    post.expiresAt = Timestamp::fromMicros(Clock::nowUtc().micros() + 20LL * 3600 * 1000000);
+    return new ScrollFeedPage({std::move(post), "Mia"}, active, ScrollFeedServices::app(), host);
+}
+
+QWidget* emptyFeed(QWidget* host, bool loading) {
+    return new BroadcastScrollFeed({{}, {}, "Nothing from your friends yet.", loading, std::nullopt}, host);
+}
+
+// The Feed tab with the filters given, on the tab asked for.
+QWidget* postsTab(QWidget* host, PostsFilters filters, int tab = BroadcastPage::posts) {
+    BroadcastPage::shownFilters() = std::move(filters);
+    BroadcastPage::openTab().setValue(tab);
+    return new BroadcastPage({}, host);
+}
+
+void pressNamed(QWidget* page, const QString& name) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == name && button->isVisible()) {
+            button->click();
+            return;
+        }
+}
+
+// Two friends' cards, the first closed and the second open on its sections.
+QWidget* friendCardsPage(QWidget* host) {
+    auto* page = new PageFrame("Zavevid", host);
+    VeltoFriend mia;
+    mia.userId = 7;
+    mia.mutual = true;
+    mia.publicNickname = "Mia";
+    mia.publicPin = "MK42";
+    VeltoFriend jo = mia;
+    jo.userId = 8;
+    jo.mutual = false;
+    jo.publicNickname = "Jo";
+    jo.publicPin = "JO77";
+    for (const VeltoFriend& one : {mia, jo}) {
+        for (const char* key : {"chat", "threads", "broadcasts", "groups"})
+            VeltoFolds::instance().set(QStringLiteral("friend.%1.%2").arg(one.userId).arg(key), one.userId == 8);
+        auto* card = new FriendCard(one, nullptr, FriendCardServices::app(), page->body());
+        if (one.userId == 8) card->setOpen(true);
+        page->bodyLayout()->addWidget(card);
+    }
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+PostsFilters palettesOnly() {
+    PostsFilters filters;
+    filters.toggle(PostsFilter::palettes, true);
+    return filters;
+}
+
 [[maybe_unused]] const bool broadcastPages = gallery::addPages("broadcast", {
     {"composer-new", postsPage, gallery::windowHeight, [](QWidget* page) { openComposer(page, {}); }},
     {"composer-files-note", postsPage, gallery::windowHeight,
@@ -317,6 +377,50 @@ QWidget* ownerMenuPage(QWidget* host) {
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
     {"palette-card", paletteCardPage, gallery::windowHeight},
+    {"feed-picture-post", [](QWidget* host) { return feedPage(host, picturesPost()); }, gallery::windowHeight},
+    {"feed-video-post", [](QWidget* host) {
+         Broadcast post = ownPost();
+         post.userId = 7;
+         post.viewed = true;
+         post.replyCount = 2;
+         return feedPage(host, post, false);
+     }, gallery::windowHeight},
+    {"feed-big-words", [](QWidget* host) {
+         Broadcast post = friendsPost({{"heart", 4}}, {});
+         post.viewed = true;
+         post.text = "Anyone up for the lake tomorrow? Bring a towel, the water is still cold but the sun is out.";
+         post.place = cafe;
+         post.saved = true;
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-palette-post", [](QWidget* host) {
+         Broadcast post = friendsPost({}, {});
+         post.viewed = true;
+         post.palette = ContactPalette::ocean();
+         post.text = "My colours for the summer";
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-cover", [](QWidget* host) {
+         Broadcast post = picturesPost();
+         post.viewed = false;
+         return feedPage(host, post, false);
+     }, gallery::windowHeight},
+    {"feed-unseen-current", [](QWidget* host) {
+         Broadcast post = friendsPost({}, {});
+         post.text = "Just landed.";
+         post.distanceMiles = 1.25;
+         return feedPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-empty", [](QWidget* host) { return emptyFeed(host, false); }, gallery::windowHeight},
+    {"feed-loading", [](QWidget* host) { return emptyFeed(host, true); }, gallery::windowHeight},
+    {"posts-page", [](QWidget* host) { return postsTab(host, PostsFilters::initial()); }, gallery::windowHeight},
+    {"posts-page-no-filter", [](QWidget* host) { return postsTab(host, PostsFilters()); }, gallery::windowHeight},
+    {"posts-page-palettes", [](QWidget* host) { return postsTab(host, palettesOnly()); }, gallery::windowHeight},
+    {"posts-more-filters", [](QWidget* host) { return postsTab(host, PostsFilters::initial()); }, gallery::windowHeight,
+     [](QWidget* page) { pressNamed(page, "More filters"); }},
+    {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
+     gallery::windowHeight},
+    {"friend-cards", friendCardsPage, gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {
          if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();

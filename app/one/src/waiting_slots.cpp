@@ -94,6 +94,7 @@ std::vector<WaitingSlot> filledLater() {
         waiting(VELTO_SLOT(VeltoOne::hooks.appName), shell),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), chatAddOns),
         waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.openMap), posts),
         waiting(VELTO_SLOT(TrustedContacts::hooks.shared), contacts),
     };
 }

@@ -1,15 +1,26 @@
 // The posts' slots: member pictures take their post ring and badge from the posts service and
 // redraw when it changes; the palette editor's sharing, the camera's Feed choice and files shared
 // into the app open the post composer; member pages show the posts card, which a member
-// picture's posts badge opens, and refresh the posts.
+// picture's posts badge opens, and refresh the posts. The Feed place shows the posts page; the
+// home counts its unseen posts and new replies and fetches the feed every 300 s while it is up;
+// the posts open chats, threads and groups, and the map while the home has it.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
+#include "chat_simple/src/models/conversation.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/camera_share.h"
+#include "one/src/feed_refresh.h"
 #include "one/src/service_wiring.h"
+#include "one/src/velto_one.h"
+#include "one/src/zavevid_bottom_bar.h"
+#include "one/src/zavevid_home.h"
+#include "toolkit/src/route_registry.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -29,6 +40,31 @@ HookSlot ringRow(wiring::SlotRef<Slot> ref) {
 void attachPostsCard() {
     static const bool attached = (MemberBroadcastsCard::attach(), true);
     (void)attached;
+}
+
+const QString kFeedPlace = QStringLiteral("broadcast");
+const QString kMapPlace = QStringLiteral("map");
+
+void registerFeedPlace() {
+    // The home screen hands its app-bar actions over as {"actions": list of widgets}.
+    RouteRegistry::add(VeltoOne::pageName(kFeedPlace), [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        const auto actions = settings.arguments.toMap().value(QStringLiteral("actions")).value<QList<QWidget*>>();
+        return new BroadcastPage(actions, parent);
+    });
+}
+
+// The home's part of the posts: the map action while it has the map, the count and the refresh.
+bool startFeed(QWidget* home, const std::function<void(const QString&)>& goTo) {
+    if (VeltoOne::placeOf(kMapPlace)) BroadcastHooks::hooks.openMap = [goTo](QWidget*) { goTo(kMapPlace); };
+    followFeedWhileUp(
+        home, [] { startTask(QStringLiteral("posts refresh"), Broadcasts::instance().refresh()); }, Broadcasts::news(),
+        [] { ZavevidBottomBar::changed(); });
+    return false;
+}
+
+int feedCount() {
+    const Broadcasts& posts = Broadcasts::instance();
+    return posts.unseenCount() + int(posts.repliesNewCount());
 }
 
 }  // namespace
@@ -52,6 +88,21 @@ SubsystemWiring broadcastWiring() {
                 std::function<void(QWidget*, CapturedMedia)>([](QWidget* context, CapturedMedia media) {
                     startTask(QStringLiteral("post composer"),
                               showBroadcastComposer(context, {.media = {media.path}}));
+                })),
+            wiring::step(QStringLiteral("the Feed tab"), registerFeedPlace,
+                         [] { return RouteRegistry::has(VeltoOne::pageName(kFeedPlace)); }),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startFeed); }),
+            set(VELTO_SLOT(ZavevidHome::hooks.feedCount), std::function<int()>(feedCount)),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openThread),
+                std::function<void(QWidget*, qint64, QString)>([](QWidget* context, qint64 userId, QString threadId) {
+                    startTask(QStringLiteral("open thread"),
+                              chatsPages::openChat(context, Conversation::keyFor(userId), std::move(threadId)));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openGroup), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 groupId) {
+                    startTask(QStringLiteral("open group"), chatsPages::openChat(context, Conversation::keyForGroup(groupId)));
                 })),
             set(VELTO_SLOT(VeltoShareIn::hooks.composePost),
                 std::function<QCoro::Task<>(QWidget*, QString, QStringList)>(

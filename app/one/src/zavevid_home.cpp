@@ -39,6 +39,7 @@ namespace {
 
 const QString chatId = QStringLiteral("chat");
 const QString cameraId = QStringLiteral("camera");
+const QString feedId = QStringLiteral("broadcast");
 constexpr std::chrono::milliseconds pulsePeriod{900};
 
 // The first registered place that is not the camera, else the built-in chat place.
@@ -243,7 +244,7 @@ void ZavevidHome::runCamera() {
     });
 }
 
-VeltoBarItem ZavevidHome::barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse) {
+VeltoBarItem ZavevidHome::barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse, int feed) {
     VeltoBarItem item;
     item.label = place.label;
     item.icon = place.fontIcon ? VeltoBarItem::named(*place.fontIcon, 21) : VeltoBarItem::named(place.icon);
@@ -256,6 +257,7 @@ VeltoBarItem ZavevidHome::barItemOf(const VeltoOnePlace& place, int unseen, int 
             };
         }
     }
+    if (place.id == feedId) item.count = feed;
     return item;
 }
 
@@ -263,8 +265,9 @@ std::vector<VeltoBarItem> ZavevidHome::barItems() const {
     const int unseen = chat_.unread();
     const int unseenChats = chat_.unreadFrom();
     const bool pulse = LoginPractice::passed().value();
+    const int feed = hooks.feedCount ? hooks.feedCount() : 0;
     std::vector<VeltoBarItem> items;
-    for (const VeltoOnePlace& place : VeltoOne::places()) items.push_back(barItemOf(place, unseen, unseenChats, pulse));
+    for (const VeltoOnePlace& place : VeltoOne::places()) items.push_back(barItemOf(place, unseen, unseenChats, pulse, feed));
     return items;
 }
 

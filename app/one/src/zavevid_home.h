@@ -28,9 +28,11 @@ public:
     static constexpr std::chrono::seconds firstSyncWait{10};
 
     // Builds the profile icon of the tabs' app bars; start-up sets it (plain rows until then).
+    // The Feed item's count: unseen posts and new replies; none without the posts.
     struct Hooks {
         std::function<QWidget*(QWidget* parent)> makeProfileIcon;
-        VELTO_HOOK_FIELDS(makeProfileIcon)
+        std::function<int()> feedCount;
+        VELTO_HOOK_FIELDS(makeProfileIcon, feedCount)
     };
     static inline Hooks hooks;
 
@@ -56,8 +58,9 @@ public:
     // The Camera tab while the camera runs, else the current place; 0 when it is not registered.
     int selectedIndex() const;
 
-    // Chat's count is every unseen line, and `from` the chats they are in; other places count 0.
-    static VeltoBarItem barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse);
+    // Chat's count is every unseen line, and `from` the chats they are in; Feed's is `feed`;
+    // other places count 0.
+    static VeltoBarItem barItemOf(const VeltoOnePlace& place, int unseen, int unseenChats, bool pulse, int feed = 0);
 
 private:
     void comeBack(bool reopenChat);

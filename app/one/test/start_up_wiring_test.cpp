@@ -4,6 +4,7 @@
 // both fail.
 #include "start_up_slots.h"
 
+#include "one/src/velto_one.h"
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,12 @@ TEST(StartUpWiring, FillsEverySlotWhoseSubsystemIsBuiltAndLeavesTheWaitingOnesEm
     tables.push_back(VeltoOneContacts::wiring());
     const QStringList problems = startUpSlots::slotProblems(startUpSlots::allSlots(), tables, waitingSlots(), filledLater());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // The posts' Feed place is in, and the Create place comes right after it.
+    QStringList ids;
+    for (const VeltoOnePlace& place : VeltoOne::places()) ids.append(place.id);
+    ASSERT_TRUE(ids.contains("broadcast")) << ids.join(",").toStdString();
+    EXPECT_EQ(ids.indexOf("create"), ids.indexOf("broadcast") + 1) << ids.join(",").toStdString();
 }
 
 struct Fixture {

@@ -12,6 +12,7 @@
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/camera_share.h"
+#include "one/src/feed_refresh.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
@@ -259,6 +260,32 @@ TEST_F(HomeTest, TheChatPlaceCountsEveryUnseenLineAndTheChatsTheyAreIn) {
     EXPECT_EQ(items[1].label, "Map");
     EXPECT_EQ(items[1].count, 0);
     EXPECT_EQ(items[1].from, 0);
+}
+
+TEST(HomeFeed, TheFeedItemCountsItsPostsAndTheFeedIsFetchedEveryFiveMinutesWhileTheHomeIsUp) {
+    const VeltoOnePlace feed{"broadcast", "campaign", "Feed", std::nullopt, {}};
+    const VeltoOnePlace map{"map", "map", "Map", std::nullopt, {}};
+    EXPECT_EQ(ZavevidHome::barItemOf(feed, 3, 2, false, 5).count, 5);
+    EXPECT_EQ(ZavevidHome::barItemOf(map, 3, 2, false, 5).count, 0);
+
+    VirtualTime time;
+    auto home = std::make_unique<QObject>();
+    Listenable news;
+    int fetched = 0, counted = 0;
+    followFeedWhileUp(home.get(), [&] { ++fetched; }, news, [&] { ++counted; });
+    time.advance(std::chrono::seconds(299));
+    EXPECT_EQ(fetched, 0);
+    time.advance(std::chrono::seconds(1));
+    EXPECT_EQ(fetched, 1);
+    time.advance(std::chrono::seconds(300));
+    EXPECT_EQ(fetched, 2);
+    emit news.changed();
+    EXPECT_EQ(counted, 1);
+    home.reset();
+    time.advance(std::chrono::seconds(900));
+    emit news.changed();
+    EXPECT_EQ(fetched, 2) << "stopped with the home";
+    EXPECT_EQ(counted, 1);
 }
 
 TEST_F(HomeTest, SignedOutTheShareSheetOffersRecentChatsFeedAndSaveOnly) {

@@ -29,32 +29,6 @@ const QString kArea = QStringLiteral("post bubble");
 constexpr int kRadius = 16, kThumb = 56, kSavedIcon = 14, kLift = 2, kTextLines = 3;
 constexpr double kBorder = 1.5, kSeenOpacity = 0.6, kWidthShare = 0.82;
 
-// "New" on the primary colour, with round ends.
-class NewBadge : public QLabel {
-public:
-    explicit NewBadge(QWidget* parent) : QLabel(parent) {
-        const Theme& theme = Theme::of(parent);
-        setTextFormat(Qt::PlainText);
-        setText(QStringLiteral("New"));
-        setAlignment(Qt::AlignCenter);
-        theme.text.labelSmall.withWeight(700).withColour(theme.scheme.onPrimary).applyTo(this);
-        const int side = theme.metrics.spacing.s, high = theme.metrics.spacing.xxs;
-        setContentsMargins(side, high, side, high);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::of(this).scheme.primary);
-        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-};
-
-QLabel* newBadge(QWidget* parent) { return new NewBadge(parent); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // The posts screens' start-up slots. The composer offers "Camera" and "Photos and videos" only
-// while their slot is filled.
+// while their slot is filled; the feed and the friend cards show Chat, threads and groups only
+// while theirs are.
 #include "toolkit_core/src/hooks.h"
 
 #include <QString>
@@ -19,7 +20,15 @@ struct BroadcastHooks {
         std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> camera;
         // The paths of up to ten picked pictures and videos; empty when nothing was picked.
         std::function<QCoro::Task<QStringList>(QWidget* context)> library;
-        VELTO_HOOK_FIELDS(camera, library)
+        // Opens the conversation page of that member.
+        std::function<void(QWidget* context, qint64 userId)> openChat;
+        // Opens that member's conversation on that thread.
+        std::function<void(QWidget* context, qint64 userId, QString threadId)> openThread;
+        // Opens that group's conversation page.
+        std::function<void(QWidget* context, qint64 groupId)> openGroup;
+        // Switches the home to its map; the home sets it while it has the map place.
+        std::function<void(QWidget* context)> openMap;
+        VELTO_HOOK_FIELDS(camera, library, openChat, openThread, openGroup, openMap)
     };
     static inline Hooks hooks;
 };

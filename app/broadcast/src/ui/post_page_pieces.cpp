@@ -54,6 +54,31 @@ private:
     QString icon_;
 };
 
+// "New" on the primary colour, with round ends.
+class NewBadge : public QLabel {
+public:
+    explicit NewBadge(QWidget* parent) : QLabel(parent) {
+        const Theme& theme = Theme::of(parent);
+        setTextFormat(Qt::PlainText);
+        setText(QStringLiteral("New"));
+        setAlignment(Qt::AlignCenter);
+        theme.text.labelSmall.withWeight(700).withColour(theme.scheme.onPrimary).applyTo(this);
+        const int side = theme.metrics.spacing.s, high = theme.metrics.spacing.xxs;
+        setContentsMargins(side, high, side, high);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::of(this).scheme.primary);
+        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 class ClampedLabel : public QLabel {
 public:
     ClampedLabel(QString text, int lines, QWidget* parent) : QLabel(parent), whole_(std::move(text)), lines_(lines) {
@@ -98,6 +123,8 @@ private:
 }  // namespace
 
 QLabel* clampedLabel(const QString& text, int lines, QWidget* parent) { return new ClampedLabel(text, lines, parent); }
+
+QLabel* newBadge(QWidget* parent) { return new NewBadge(parent); }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);

@@ -16,6 +16,8 @@ namespace velto {
 QLabel* plainLabel(const QString& text, QWidget* parent);
 // A plain-text label cut to at most `lines` lines of its width, the last one ending in "…".
 QLabel* clampedLabel(const QString& text, int lines, QWidget* parent);
+// "New" on the primary colour, with round ends: an unseen post.
+QLabel* newBadge(QWidget* parent);
 // A flat button in the primary colour (or `ink`) with its icon before the label.
 QPushButton* postTextButton(const QString& label, const QString& icon, QWidget* parent,
                             std::optional<QColor> ink = std::nullopt);
