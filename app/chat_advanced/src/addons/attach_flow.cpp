@@ -4,6 +4,7 @@
 #include "chat_advanced/src/addons/add_on_colours.h"
 #include "chat_advanced/src/addons/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
+#include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -41,8 +42,6 @@ QString failureSentence(std::exception_ptr error) {
         return errorText(error);
     }
 }
-
-QString overFiftyMb(const QString& subject) { return subject + QStringLiteral(" over 50 MB, too big for a chat."); }
 
 bool isTooBig(const PickedFile& file) { return file.size > chatFileLimit; }
 

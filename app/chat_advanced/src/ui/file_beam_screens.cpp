@@ -47,12 +47,6 @@ FileBeamScreens::Sources& FileBeamScreens::sources() {
 
 bool FileBeamScreens::dialogShowing() { return showing(); }
 
-QString overFiftyMb(const QString& what, bool direct) {
-    QString text = what + QStringLiteral(" over 50 MB, too big for a chat.");
-    if (direct) text += QStringLiteral(" Send it directly to their phone instead? They must be online and accept.");
-    return text;
-}
-
 QString beamStatusLine(BeamPhase phase, const QString& peerName, qint64 doneBytes, qint64 size) {
     switch (phase) {
     case BeamPhase::offering:

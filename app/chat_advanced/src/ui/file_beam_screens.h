@@ -29,10 +29,6 @@ struct FileBeamScreens {
     static bool dialogShowing();
 };
 
-// `what` and " over 50 MB, too big for a chat."; with direct, the offer to send it phone to
-// phone follows.
-QString overFiftyMb(const QString& what, bool direct = false);
-
 // The status line of the beam dialog in a phase that follows a beam under way.
 QString beamStatusLine(BeamPhase phase, const QString& peerName, qint64 doneBytes, qint64 size);
 

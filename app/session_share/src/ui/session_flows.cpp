@@ -236,6 +236,25 @@ bool signedIn() {
     return member && !member->deviceToken.isEmpty();
 }
 
+// The questions every new session asks first, hosted or joined: leaving a guest session, a
+// public name, and what to remember. None when one was cancelled or the page has gone.
+QCoro::Task<std::optional<SessionChoices>> questionsBeforeASession(QWidget* context, bool hosting) {
+    StillShown shown(context);
+    auto leavingGuest = leaveGuestSession(context);
+    if (!co_await leavingGuest || !shown) co_return std::nullopt;
+    auto naming = ensureSessionName(context);
+    if (!co_await naming || !shown) co_return std::nullopt;
+    auto choosing = askRememberConnections(context, hosting);
+    co_return co_await choosing;
+}
+
+SessionController* controllerWith(VeltoSessions& sessions, const SessionChoices& choices) {
+    SessionController* controller = sessions.make();
+    controller->setRemember(choices.remember);
+    controller->setShareNames(choices.shareNames);
+    return controller;
+}
+
 }  // namespace
 
 SessionFlowServices& sessionFlowServices() {
@@ -277,18 +296,12 @@ QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
         auto leaving = leaveHostedForTheirs(context, payload.hostName);
         if (!co_await leaving || !shown) co_return;
     }
-    auto leavingGuest = leaveGuestSession(context);
-    if (!co_await leavingGuest || !shown) co_return;
-    auto naming = ensureSessionName(context);
-    if (!co_await naming || !shown) co_return;
-    auto choosing = askRememberConnections(context, false);
-    const std::optional<SessionChoices> choices = co_await choosing;
+    auto asking = questionsBeforeASession(context, false);
+    const std::optional<SessionChoices> choices = co_await asking;
     if (!choices || !shown) co_return;
 
-    SessionController* controller = sessions.make();
+    SessionController* controller = controllerWith(sessions, *choices);
     controller->setOwnRelayToken(ownRelayToken);
-    controller->setRemember(choices->remember);
-    controller->setShareNames(choices->shareNames);
     sessions.take(controller, code);
     openTab();
     auto joining = guarded(controller, controller->joinSession(payload));
@@ -303,21 +316,15 @@ QCoro::Task<> startHostingSession(QWidget* context, bool open) {
         auto asking = askAboutHostedSession(context);
         if (!co_await asking || !shown) co_return;
     }
-    auto leavingGuest = leaveGuestSession(context);
-    if (!co_await leavingGuest || !shown) co_return;
-    auto naming = ensureSessionName(context);
-    if (!co_await naming || !shown) co_return;
-    auto choosing = askRememberConnections(context, true);
-    const std::optional<SessionChoices> choices = co_await choosing;
+    auto asking = questionsBeforeASession(context, true);
+    const std::optional<SessionChoices> choices = co_await asking;
     if (!choices || !shown) co_return;
     if (signedIn() && services.pinsKnown && !services.pinsKnown() && services.refreshPins) {
         auto reloading = services.refreshPins();
         co_await reloading;
         if (!shown) co_return;
     }
-    SessionController* controller = sessions.make();
-    controller->setRemember(choices->remember);
-    controller->setShareNames(choices->shareNames);
+    SessionController* controller = controllerWith(sessions, *choices);
     sessions.take(controller);
     if (open) openTab();
     auto hosting = guarded(controller, controller->startHosting());

@@ -711,4 +711,10 @@ void FileBeams::end(bool removeLine) {
     }
 }
 
+QString overFiftyMb(const QString& what, bool direct) {
+    QString text = what + QStringLiteral(" over 50 MB, too big for a chat.");
+    if (direct) text += QStringLiteral(" Send it directly to their phone instead? They must be online and accept.");
+    return text;
+}
+
 }  // namespace velto

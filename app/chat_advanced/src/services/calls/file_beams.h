@@ -175,4 +175,9 @@ private:
     double shownProgress_ = -1;
 };
 
+// The words for a file too big for a chat, shared by the attach checks and the beam question:
+// `what` and " over 50 MB, too big for a chat."; with direct, the offer to send it phone to
+// phone follows.
+QString overFiftyMb(const QString& what, bool direct = false);
+
 }  // namespace velto
