@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const int gap = Theme::of(this).metrics.spacing.xs;
-        const int wide = sizeHint().width();
+        const int wide = std::min(sizeHint().width(), width());
         const QRectF icon((width() - wide) / 2.0, (height() - iconSide) / 2.0, iconSide, iconSide);
         const QRectF words(icon.right() + gap, 0, width() - icon.right() - gap, height());
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(words.width()));
@@ -146,15 +147,24 @@ protected:
         painter.drawText(words.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);
         painter.setPen(QColor::fromRgba(callColours::dimInk));
         painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (hasFocus()) {
+        if (hasFocus() && keyboardFocus_) {
             painter.setPen(QPen(QColor::fromRgba(callColours::dimInk), 1));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            painter.drawRoundedRect(QRectF((width() - wide) / 2.0, 0, wide, height()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        keyboardFocus_ = false;
+        QAbstractButton::focusOutEvent(event);
     }
 
 private:
     static constexpr int iconSide = 16;
+    bool keyboardFocus_ = false;
 };
 
 // The controls in flight between their place and the drawer handle: pictures of them taken as
@@ -384,7 +394,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     quality_ = new QualityLine(this);
     qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
     connect(quality_, &QAbstractButton::clicked, this, [this] { qualityTask_->start(); });
-    info->addWidget(quality_);
+    info->addWidget(quality_, 0, Qt::AlignHCenter);
     heading->addLayout(info, 1);
     auto* balance = new QWidget(this);
     balance->setFixedWidth(shrink->sizeHint().width());
@@ -629,14 +639,23 @@ void CallPage::fitHeading() {
         for (const QWidget* part : {static_cast<QWidget*>(status_), flashing_, static_cast<QWidget*>(recording_), pills_,
                                     static_cast<QWidget*>(quality_)})
             if (part->isVisibleTo(this)) bandBottom = std::max(bandBottom, part->geometry().bottom());
-        if (self.top() <= bandBottom) {
-            const int gap = Theme::of(this).metrics.spacing.s;
+        // The widest line of the column, centred on the page.
+        int widest = quality_->isVisibleTo(this) ? quality_->sizeHint().width() : 0;
+        for (const QLabel* line : {name_, status_, flashingStatus_})
+            widest = std::max(widest, line->fontMetrics().horizontalAdvance(line->text()));
+        const int gap = Theme::of(this).metrics.spacing.s;
+        const bool meets = self.left() - gap < (width() + widest) / 2 && self.right() + gap > (width() - widest) / 2;
+        if (self.top() <= bandBottom && meets) {
             if (self.center().x() >= width() / 2) right = std::max(0, width() - self.left() - inset + gap);
             else left = std::max(0, self.right() + 1 - inset + gap);
         }
     }
     const QMargins now = heading_->contentsMargins();
-    if (now.left() != left || now.right() != right) heading_->setContentsMargins(left, 0, right, 0);
+    if (now.left() != left || now.right() != right) {
+        heading_->setContentsMargins(left, 0, right, 0);
+        // The column's lines wrap anew at their new width at once, not at the next layout pass.
+        layout()->activate();
+    }
 }
 
 void CallPage::redrawControls(const CallState& state) {
