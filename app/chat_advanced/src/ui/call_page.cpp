@@ -369,7 +369,9 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
                                  this);
     shrink_ = shrink;
     heading->addWidget(shrink, 0, Qt::AlignTop);
-    auto* info = new QVBoxLayout;
+    infoBox_ = new QWidget(this);
+    auto* info = new QVBoxLayout(infoBox_);
+    info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(theme.metrics.spacing.xs);
     name_ = whiteLabel(theme.text.headlineSmall.withWeight(700), FixedRoles::media.ink.rgba(), this);
     info->addWidget(name_);
@@ -395,7 +397,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
     connect(quality_, &QAbstractButton::clicked, this, [this] { qualityTask_->start(); });
     info->addWidget(quality_, 0, Qt::AlignHCenter);
-    heading->addLayout(info, 1);
+    heading->addWidget(infoBox_, 1);
     auto* balance = new QWidget(this);
     balance->setFixedWidth(shrink->sizeHint().width());
     balance_ = balance;
@@ -634,11 +636,8 @@ void CallPage::fitHeading() {
     int left = 0;
     if (lastOverVideo_ && self_->isVisibleTo(this)) {
         const QRect self = self_->geometry();
-        const int inset = layout()->contentsMargins().left();
-        int bandBottom = name_->geometry().bottom();
-        for (const QWidget* part : {static_cast<QWidget*>(status_), flashing_, static_cast<QWidget*>(recording_), pills_,
-                                    static_cast<QWidget*>(quality_)})
-            if (part->isVisibleTo(this)) bandBottom = std::max(bandBottom, part->geometry().bottom());
+        const int edge = layout()->contentsMargins().left();
+        const int bandBottom = infoBox_->geometry().bottom();
         // The widest line of the column, centred on the page.
         int widest = quality_->isVisibleTo(this) ? quality_->sizeHint().width() : 0;
         for (const QLabel* line : {name_, status_, flashingStatus_})
@@ -646,16 +645,19 @@ void CallPage::fitHeading() {
         const int gap = Theme::of(this).metrics.spacing.s;
         const bool meets = self.left() - gap < (width() + widest) / 2 && self.right() + gap > (width() - widest) / 2;
         if (self.top() <= bandBottom && meets) {
-            if (self.center().x() >= width() / 2) right = std::max(0, width() - self.left() - inset + gap);
-            else left = std::max(0, self.right() + 1 - inset + gap);
+            if (self.center().x() >= width() / 2) right = std::max(0, width() - self.left() - edge + gap);
+            else left = std::max(0, self.right() + 1 - edge + gap);
         }
     }
     const QMargins now = heading_->contentsMargins();
-    if (now.left() != left || now.right() != right) {
-        heading_->setContentsMargins(left, 0, right, 0);
-        // The column's lines wrap anew at their new width at once, not at the next layout pass.
-        layout()->activate();
-    }
+    if (now.left() != left || now.right() != right) heading_->setContentsMargins(left, 0, right, 0);
+    // The column's lines wrap at the width left to them; its height follows them at once.
+    const int inset = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int infoWidth = std::max(1, width() - inset - left - right -
+                                          (shrink_->isVisibleTo(this) ? shrink_->width() + balance_->width() : 0));
+    const int tall = infoBox_->layout()->heightForWidth(infoWidth);
+    if (tall > 0 && infoBox_->minimumHeight() != tall) infoBox_->setMinimumHeight(tall);
+    layout()->activate();
 }
 
 void CallPage::redrawControls(const CallState& state) {

@@ -148,6 +148,7 @@ private:
     QHBoxLayout* heading_ = nullptr;
     QWidget* shrink_ = nullptr;
     QWidget* balance_ = nullptr;
+    QWidget* infoBox_ = nullptr;
     QLabel* name_ = nullptr;
     CallRouteLine* route_ = nullptr;
     QLabel* status_ = nullptr;
