@@ -421,10 +421,6 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
     handle_->hide();
     column->addWidget(handle_, 0, Qt::AlignHCenter);
-    // The controls keep their room while tucked, so the handle stays where they fly to.
-    QSizePolicy keepRoom = controls_->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    controls_->setSizePolicy(keepRoom);
     flight_ = new DrawerFlight(
         this, [this] { return drawer_; }, [this] { return controls_->findChild<ControlsBox*>(); },
         [this]() -> std::vector<QWidget*> { return {speaker_, video_, mute_, more_, flip_, hangUpRound_}; },
@@ -888,6 +884,13 @@ void CallPage::redraw() {
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
     const bool shown = controlsShown();
+    // Over video the controls keep their room while tucked, so the handle stays where they fly
+    // to; otherwise a phase without them gives their room to the page.
+    if (controls_->sizePolicy().retainSizeWhenHidden() != lastOverVideo_) {
+        QSizePolicy room = controls_->sizePolicy();
+        room.setRetainSizeWhenHidden(lastOverVideo_);
+        controls_->setSizePolicy(room);
+    }
     controls_->setVisible(shown && !tucked_ && drawer_ == 0);
     handle_->setVisible(shown && lastOverVideo_);
     handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
