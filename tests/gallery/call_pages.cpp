@@ -124,6 +124,7 @@ std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
         if (!tucked) {
             for (auto* button : page->findChildren<QAbstractButton*>())
                 if (button->toolTip() == "Show call controls") button->click();
+            VirtualTime::current()->advance(CallPage::drawerFlight);  // the controls' flight out
         }
         return page;
     };

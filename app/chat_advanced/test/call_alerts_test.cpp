@@ -2,6 +2,8 @@
 #include "chat_advanced/src/services/calls/call_alerts.h"
 #include "notifications/src/push_message.h"
 #include "platform/src/preferences.h"
+#include "notifications/src/velto_notifications.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -89,6 +91,153 @@ TEST_F(CallDeclinePort, ADeclineFromTheBackgroundHandlerDeclinesTheRingingCall) 
     EXPECT_EQ(VeltoCallAlerts::settled(app, id), QString("declined"));
     time.advance(1s);
     EXPECT_EQ(a.state().outcome, "declined");
+}
+
+// Bea's engine followed by the notification road, with notices, banners and the chat's
+// polling recorded.
+class CallNoticeRoad : public CallDeclinePort {
+protected:
+    CallNoticeRoad() {
+        VeltoCallAlerts::Sources& given = VeltoCallAlerts::sources();
+        given.calls = [this]() -> VeltoCalls& { return b; };
+        given.prefs = &app;
+        given.onScreen = [this] { return inFront; };
+        given.showNotice = [this](IncomingCallNotice notice) -> QCoro::Task<> {
+            shown.append(QStringLiteral("%1 %2 %3").arg(notice.id).arg(notice.callerName, notice.answerPayload));
+            co_return;
+        };
+        given.cancelNotice = [this](int id) -> QCoro::Task<> {
+            cancelled.append(id);
+            co_return;
+        };
+        given.signIn = []() -> QCoro::Task<bool> { co_return true; };
+        given.hidesFrom = [this](qint64) -> QCoro::Task<bool> { co_return hidden; };
+        given.labelOf = [this](qint64 id) -> QCoro::Task<QString> { co_return network.names.value(id); };
+        given.quickPoll = [this](std::optional<std::chrono::milliseconds> every) { polling = every; };
+        given.fetchNow = [this] { ++fetches; };
+        given.banner = [this](const QString& text) { banners.append(text); };
+        VeltoCallAlerts::follow();
+    }
+    ~CallNoticeRoad() override {
+        VeltoCallAlerts::sources() = {};
+        VeltoCallAlerts::follow();
+        AppLifecycle::instance().clearState();
+    }
+    QString ring() {
+        startTask("test call", a.call(bea, "Bea", false));
+        time.advance(1s);
+        EXPECT_EQ(b.state().phase, CallPhase::ringing);
+        return b.state().callId.value_or(QString());
+    }
+
+    bool inFront = false;
+    bool hidden = false;
+    QStringList shown;
+    QList<int> cancelled;
+    QStringList banners;
+    std::optional<std::chrono::milliseconds> polling;
+    int fetches = 0;
+};
+
+TEST_F(CallNoticeRoad, ARingingCallIsNotifiedOnlyOutOfFrontAndOnlyOnce) {
+    const QString id = ring();
+    const int notice = VeltoCallAlerts::notificationId(id);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("%1 Ada call:answer:11:%2").arg(notice).arg(id)});
+    time.advance(2s);  // later changes of the same ringing call show it no more
+    EXPECT_EQ(shown.size(), 1);
+    AppLifecycle::instance().setState(AppLifecycleState::resumed);
+    EXPECT_EQ(cancelled, QList<int>{notice});
+    b.decline();
+    time.advance(1s);
+    EXPECT_EQ(cancelled, (QList<int>{notice, notice}));
+    EXPECT_EQ(VeltoCallAlerts::settled(background, id), QString("declined"));
+
+    // In front, a call rings on the page alone, and going to the background shows nothing.
+    shown.clear();
+    inFront = true;
+    time.advance(10s);
+    ring();
+    inFront = false;
+    AppLifecycle::instance().setState(AppLifecycleState::paused);
+    time.advance(2s);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(CallNoticeRoad, CallPushesShowOrWithdrawTheirNotice) {
+    const auto push = [](QString from, QString to, QString event, QString id = "c-9") {
+        return PushData{{"type", "call"}, {"callId", id}, {"caller", from}, {"userId", to}, {"event", event}};
+    };
+    EXPECT_FALSE(VeltoCallAlerts::showFromPush({{"type", "sync"}, {"callId", "c-9"}}));
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(push("22", "22", "offer")));  // from the member's own id
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(push("0", "22", "offer")));
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(push("11", "22", "offer", "")));
+    time.advance(0ms);
+    EXPECT_TRUE(shown.isEmpty());
+
+    PushData older = push("", "22", "offer");
+    older.remove("caller");
+    older.insert("from", "11");
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(older));
+    time.advance(0ms);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("%1 Ada call:answer:11:c-9").arg(VeltoCallAlerts::notificationId("c-9"))});
+
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(push("11", "22", "end")));
+    time.advance(0ms);
+    EXPECT_EQ(cancelled, QList<int>{VeltoCallAlerts::notificationId("c-9")});
+    EXPECT_TRUE(VeltoCallAlerts::showFromPush(push("11", "22", "offer")));  // a late offer of a settled call
+    time.advance(0ms);
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(CallNoticeRoad, TappingARingingCallOpensItAndAnswersUnlessHidden) {
+    int rung = 0;
+    VeltoCalls::hooks.onRing = [&rung] { ++rung; };
+    const QString id = ring();
+    rung = 0;
+    hidden = true;  // shown as offline to Ada: the tap opens the call without answering
+    EXPECT_TRUE(VeltoCallAlerts::opened(VeltoCallAlerts::payload("answer", ada, id)));
+    time.advance(1s);
+    EXPECT_EQ(rung, 1);
+    EXPECT_EQ(b.state().phase, CallPhase::ringing);
+    hidden = false;
+    EXPECT_TRUE(VeltoCallAlerts::opened(VeltoCallAlerts::payload("answer", ada, id)));
+    time.advance(1s);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_FALSE(VeltoCallAlerts::opened("chat:11"));
+}
+
+TEST_F(CallNoticeRoad, ATappedCallThatNeverArrivesEndsInTheMissedCallBanner) {
+    EXPECT_TRUE(VeltoCallAlerts::opened(VeltoCallAlerts::payload("open", ada, "c-lost")));
+    time.advance(1s);
+    EXPECT_EQ(polling, std::optional<std::chrono::milliseconds>(1s));
+    EXPECT_EQ(fetches, 1);
+    time.advance(VeltoCallAlerts::offerWait - 2s);
+    EXPECT_TRUE(banners.isEmpty());
+    time.advance(2s);
+    EXPECT_EQ(banners, QStringList{"Missed call from Ada."});
+    EXPECT_EQ(polling, std::nullopt);
+
+    // A call settled here as done is missed at once; one declined here ends quietly.
+    VeltoCallAlerts::settle(app, "c-done", "done");
+    VeltoCallAlerts::settle(app, "c-no", "declined");
+    VeltoCallAlerts::opened(VeltoCallAlerts::payload("open", ada, "c-done"));
+    VeltoCallAlerts::opened(VeltoCallAlerts::payload("open", ada, "c-no"));
+    time.advance(0ms);
+    EXPECT_EQ(banners, (QStringList{"Missed call from Ada.", "Missed call from Ada."}));
+}
+
+TEST_F(CallNoticeRoad, ATappedCallWhoseOfferComesInTimeIsAnswered) {
+    startTask("test call", a.call(bea, "Bea", false));
+    const QString id = a.state().callId.value();
+    ASSERT_EQ(b.state().phase, CallPhase::idle);  // the offer is still on its way
+    EXPECT_TRUE(VeltoCallAlerts::opened(VeltoCallAlerts::payload("answer", ada, id)));
+    time.advance(0ms);
+    EXPECT_EQ(fetches, 1);
+    time.advance(2s);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
+    time.advance(VeltoCallAlerts::offerWait);
+    EXPECT_TRUE(banners.isEmpty());
+    EXPECT_EQ(polling, std::optional<std::chrono::milliseconds>(1s));  // on a call: the poll stays
 }
 
 }  // namespace

@@ -151,9 +151,15 @@ TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheCutOffAnd
 TEST_F(CallConnections, WhenBothRestartTheCallersRestartWins) {
     placeAndAnswer();
     ASSERT_EQ(a.state().phase, CallPhase::connected);
+    int told = 0;
+    QObject::connect(&a, &VeltoCalls::restartDone, &a, [&told] { ++told; });
     startTask("caller restart", a.connection().restart(false));
     startTask("callee restart", b.connection().restart(false));
     time.advance(2s);
+    // One restart completed on each side: the callee's own was dropped for the caller's.
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(a.restarts(), 1);
+    EXPECT_EQ(b.restarts(), 1);
     FakeRtcConnection& caller = connectionOf(a);
     FakeRtcConnection& callee = connectionOf(b);
     EXPECT_EQ(callee.rollbacks, 1);

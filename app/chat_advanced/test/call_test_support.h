@@ -70,7 +70,8 @@ public:
         int probes = 0;
     };
 
-    VeltoCalls& add(qint64 userId) {
+    // `adjust` may change the engine's setup before it is made.
+    VeltoCalls& add(qint64 userId, const std::function<void(VeltoCalls::Setup&)>& adjust = {}) {
         auto device = std::make_unique<Device>();
         device->userId = userId;
         device->keys = std::make_unique<FakeCallKeys>(userId);
@@ -103,6 +104,7 @@ public:
             const std::optional<CallRoute> answer = raw->probeAnswer;
             co_return answer;
         };
+        if (adjust) adjust(setup);
         device->calls = std::make_unique<VeltoCalls>(std::move(setup));
         devices.push_back(std::move(device));
         return *raw->calls;

@@ -2,7 +2,10 @@
 
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/location/install_live_location.h"
+#include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/install_calls.h"
+#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/ui/call_ringer.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
@@ -37,11 +40,16 @@ AccountListener::Steps AccountListener::appSteps() {
                 startTask(QStringLiteral("notification permission"), notices.askPermission());
                 startTask(QStringLiteral("push registration"), notices.registerToken());
                 // The chat engine is made here, once the account has loaded: the call engine
-                // takes its signals and the chat media store its notices from then on, and the
-                // captions load once the first frame is out of the way.
+                // takes its signals (its alerts and ringer follow it) and the chat media store its
+                // notices from then on, and the captions load once the first frame is out of the way.
                 static const bool chatServicesInstalled = [] {
                     installLiveLocation();
                     installCalls();
+                    // Incoming calls get their notification and both sides their sounds.
+                    VeltoCalls::onInstance([](VeltoCalls&) {
+                        VeltoCallAlerts::follow();
+                        VeltoCallRinger::install();
+                    });
                     ChatMediaStore::instance().install();
                     return true;
                 }();

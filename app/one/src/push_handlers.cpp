@@ -5,6 +5,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/velto_account_gate.h"
 #include "api_client/src/device_id.h"
+#include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -32,7 +33,7 @@ Json jsonOf(const PushData& data) {
 PushHandlers::Steps PushHandlers::appSteps() {
     return Steps{
         .answerFindDevice = {},
-        .showCall = {},
+        .showCall = [](PushData data) -> QCoro::Task<bool> { co_return VeltoCallAlerts::showFromPush(data); },
         .answerSilentPing = [](PushData data) { return VeltoSecretPings::instance().answerFromPush(jsonOf(data)); },
         .showChatNotice = [](PushData data) { return ChatNotifications::instance().showFromPush(jsonOf(data)); },
         .findDevicePushed = {},
@@ -51,7 +52,7 @@ PushHandlers::Steps PushHandlers::appSteps() {
                 for (auto it = data.begin(); it != data.end(); ++it) map.insert(it.key(), it.value());
                 FriendRequests::instance().pushed(kind, map);
             },
-        .callNoticeOpened = {},
+        .callNoticeOpened = [](const QString& payload) { return VeltoCallAlerts::opened(payload); },
         .signedIn = [] { return VeltoAccount::instance().signedIn(); },
         .loadAccount = [] { return VeltoAccount::instance().load(); },
         .whenAppOpen = [] { return VeltoAccountGate::whenOpen(); },

@@ -2,6 +2,8 @@
 // call page, calling from a chat or a member page, and the call line's details; the
 // direct signals of the chat socket and the route warm-up of member pages; the file beam with
 // its question, dialog and banner; the live links of live locations.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/velto_account.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
@@ -16,17 +18,26 @@
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/file_beam_screens.h"
+#include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "ffmpeg/src/audio_operations.h"
+#include "ffmpeg/src/video_operations.h"
 #include "notifications/src/push_message.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "ui/src/nav_history.h"
+#include "ui/src/notification_bar.h"
 #include "ui/src/recording_indicators.h"
+#include "zavevid/src/velto_zavevid.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 namespace velto {
@@ -58,6 +69,53 @@ bool declinePortOpen() {
         return true;
     }();
     return open;
+}
+
+// The notification road of incoming calls: the app's engine, notices, account and chats.
+VeltoCallAlerts::Sources alertSources() {
+    VeltoCallAlerts::Sources sources;
+    sources.calls = []() -> VeltoCalls& { return VeltoCalls::instance(); };
+    sources.prefs = &Preferences::instance();
+    sources.onScreen = [] { return AppLifecycle::instance().state() == AppLifecycleState::resumed; };
+    sources.startNotices = [] { return VeltoNotifications::instance().start(); };
+    sources.showNotice = [](IncomingCallNotice notice) { return VeltoNotifications::instance().showIncomingCall(notice); };
+    sources.cancelNotice = [](int id) { return VeltoNotifications::instance().cancel(id); };
+    sources.signIn = []() -> QCoro::Task<bool> {
+        if (!VeltoAccount::instance().signedIn()) co_await VeltoAccount::instance().load();
+        co_return VeltoAccount::instance().signedIn();
+    };
+    sources.hidesFrom = [](qint64 userId) -> QCoro::Task<bool> {
+        co_await AppearOffline::instance().load();
+        co_return AppearOffline::instance().hidesFrom(userId);
+    };
+    sources.labelOf = [](qint64 userId) -> QCoro::Task<QString> {
+        co_await VeltoZavevid::instance().restore();
+        co_return VeltoZavevid::instance().labelOf(userId);
+    };
+    sources.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
+    sources.fetchNow = [] {
+        if (VeltoChat::instance().syncing()) {
+            startTask(QStringLiteral("call fetch"), VeltoChat::instance().refresh());
+            return;
+        }
+        static Timer later;
+        later = Timer::singleShot(std::chrono::seconds(3), [] {
+            if (!VeltoChat::instance().syncing()) startTask(QStringLiteral("call fetch"), VeltoChat::instance().start());
+        });
+    };
+    sources.banner = [](const QString& text) {
+        if (Navigator* root = NavHistory::navigator()) NotificationBar::show(root, text);
+    };
+    return sources;
+}
+
+// The engine is made at the first sign-in, which then starts the alerts' and ringer's following.
+bool alertSourcesSet() {
+    static const bool set = [] {
+        VeltoCallAlerts::sources() = alertSources();
+        return true;
+    }();
+    return set;
 }
 
 bool followCamera() {
@@ -111,9 +169,20 @@ SubsystemWiring callsWiring() {
                         VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
                     })),
                 wiring::step(QStringLiteral("VeltoCallAlerts::declinePort"), [] { declinePortOpen(); }, declinePortOpen),
+                wiring::step(QStringLiteral("VeltoCallAlerts::sources"), [] { alertSourcesSet(); }, alertSourcesSet),
                 wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
                              [] { return RouteRegistry::has(callPages::call); }),
                 set(VELTO_SLOT(VeltoCalls::hooks.onRing), std::function<void()>(ringOnThePage)),
+                set(VELTO_SLOT(CallRecording::hooks.mixAudio), CallRecording::Mix(mixCallRecording)),
+                set(VELTO_SLOT(CallRecording::hooks.mixVideo), CallRecording::Mix(mixCallVideo)),
+                set(VELTO_SLOT(VeltoCalls::hooks.transcribeRecording),
+                    std::function<void(QString, qint64, QByteArray, QString)>(
+                        [](QString key, qint64 serverId, QByteArray bytes, QString extension) {
+                            startTask(QStringLiteral("call recording words"),
+                                      SplitTranscripts::instance().asSender(std::move(key), serverId,
+                                                                            std::make_shared<const QByteArray>(std::move(bytes)),
+                                                                            std::move(extension)));
+                        })),
                 wiring::step(QStringLiteral("RecordingNow::camera (rings when it stops)"), [] { followCamera(); },
                              followCamera),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.callDetails),

@@ -140,8 +140,8 @@ TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) 
     EXPECT_EQ(tap.taken, QStringList({"wait for the app", "open 7"}));
 }
 
-// The app's own steps reach every feature this build has; the find-device, call and locate
-// features are not built, so their steps stay empty.
+// The app's own steps reach every feature this build has; the find-device and locate features
+// are not built, so their steps stay empty.
 TEST(PushHandlers, TheAppStepsReachEveryFeatureThisBuildHas) {
     const PushHandlers::Steps app = PushHandlers::appSteps();
     struct Case {
@@ -151,7 +151,8 @@ TEST(PushHandlers, TheAppStepsReachEveryFeatureThisBuildHas) {
     };
     for (const Case& c : std::vector<Case>{
              {"answerFindDevice", bool(app.answerFindDevice), false},
-             {"showCall", bool(app.showCall), false},
+             {"showCall", bool(app.showCall), true},
+             {"callNoticeOpened", bool(app.callNoticeOpened), true},
              {"answerSilentPing", bool(app.answerSilentPing), true},
              {"showChatNotice", bool(app.showChatNotice), true},
              {"findDevicePushed", bool(app.findDevicePushed), false},

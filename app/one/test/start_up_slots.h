@@ -22,6 +22,7 @@
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
+#include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/engine/chat_notifications.h"
@@ -134,6 +135,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(ApproveDevicePage);
     VELTO_HOOKS_OF(AttachPicker);
     VELTO_HOOKS_OF(BroadcastHooks);
+    VELTO_HOOKS_OF(CallRecording);
     VELTO_HOOKS_OF(CallScreens);
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatAttachments);

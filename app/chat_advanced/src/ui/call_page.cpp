@@ -3,17 +3,19 @@
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
 #include "chat_advanced/src/ui/call_more_sheet.h"
-#include "toolkit/src/fixed_roles.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -22,14 +24,20 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_pulse.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace velto {
 
@@ -103,6 +111,130 @@ protected:
     }
 };
 
+// The quality line under the heading: a quality icon and the video quality as it goes, with
+// the route; a tap opens the video quality chooser.
+class QualityLine : public QAbstractButton {
+public:
+    explicit QualityLine(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        Theme::of(parent).text.labelMedium.applyTo(this);
+    }
+    void setWords(const QString& words) {
+        setText(words);
+        setAccessibleName(words);
+        setToolTip(QStringLiteral("Video quality"));
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const int gap = Theme::of(this).metrics.spacing.xs;
+        return {iconSide + gap + fontMetrics().horizontalAdvance(text()) + 2, std::max(iconSide, fontMetrics().height()) + 2};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int gap = Theme::of(this).metrics.spacing.xs;
+        const int wide = std::min(sizeHint().width(), width());
+        const QRectF icon((width() - wide) / 2.0, (height() - iconSide) / 2.0, iconSide, iconSide);
+        const QRectF words(icon.right() + gap, 0, width() - icon.right() - gap, height());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(words.width()));
+        VeltoIcons::paint(painter, icon.translated(0, 1), QStringLiteral("high_quality"), QColor::fromRgba(callColours::shadow));
+        VeltoIcons::paint(painter, icon, QStringLiteral("high_quality"), QColor::fromRgba(callColours::dimInk));
+        painter.setPen(QColor::fromRgba(callColours::shadow));
+        painter.drawText(words.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.setPen(QColor::fromRgba(callColours::dimInk));
+        painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (hasFocus() && keyboardFocus_) {
+            painter.setPen(QPen(QColor::fromRgba(callColours::dimInk), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF((width() - wide) / 2.0, 0, wide, height()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        keyboardFocus_ = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+
+private:
+    static constexpr int iconSide = 16;
+    bool keyboardFocus_ = false;
+};
+
+// The controls in flight between their place and the drawer handle: pictures of them taken as
+// the flight starts, drawn along their curves over the page, and the box behind them fading.
+class DrawerFlight : public QWidget {
+public:
+    DrawerFlight(QWidget* page, std::function<double()> value, std::function<QWidget*()> box,
+                 std::function<std::vector<QWidget*>()> controls, std::function<QWidget*()> handle)
+        : QWidget(page), value_(std::move(value)), box_(std::move(box)), controls_(std::move(controls)),
+          handle_(std::move(handle)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    // Takes the pictures of the controls where they stand (laid out even while hidden).
+    void capture(bool shown) {
+        shots_.clear();
+        if (!shown) return;
+        QWidget* page = parentWidget();
+        for (QWidget* control : controls_()) {
+            const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
+            shots_.push_back({control->grab(), place});
+        }
+        QWidget* box = box_();
+        boxPlace_ = QRect(box->mapTo(page, QPoint(0, 0)), box->size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double value = value_();
+        QColor fill = QColor::fromRgba(callColours::controlsBox);
+        fill.setAlphaF(float(fill.alphaF() * (1 - std::clamp((value - 0.5) / 0.5, 0.0, 1.0))));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(boxPlace_, 24, 24);
+        QWidget* handle = handle_();
+        const QPointF handleCentre = QRectF(handle->mapTo(parentWidget(), QPoint(0, 0)), handle->size()).center();
+        for (size_t i = 0; i < shots_.size(); ++i) {
+            const QPointF centre = QRectF(shots_[i].place).center();
+            const DrawerPose pose = drawerPose(int(i), value, handle->isVisible() ? handleCentre - centre : QPointF(0, 120));
+            if (pose.opacity <= 0) continue;
+            painter.save();
+            painter.setOpacity(pose.opacity);
+            painter.translate(centre + pose.offset);
+            painter.rotate(pose.turn * 180.0 / M_PI);
+            painter.scale(pose.scale, pose.scale);
+            const QSizeF size = shots_[i].place.size();
+            painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), shots_[i].picture,
+                               QRectF(shots_[i].picture.rect()));
+            painter.restore();
+        }
+    }
+
+private:
+    struct Shot {
+        QPixmap picture;
+        QRect place;
+    };
+    std::function<double()> value_;
+    std::function<QWidget*()> box_;
+    std::function<std::vector<QWidget*>()> controls_;
+    std::function<QWidget*()> handle_;
+    std::vector<Shot> shots_;
+    QRect boxPlace_;
+};
+
+double easeInOutCubic(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
+
 QLabel* whiteLabel(const TextStyle& style, QRgb ink, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
@@ -113,11 +245,37 @@ QLabel* whiteLabel(const TextStyle& style, QRgb ink, QWidget* parent) {
 
 }  // namespace
 
+DrawerPose drawerPose(int index, double value, QPointF toHandle) {
+    // Each control leaves 80 ms after the one before it and flies for 580 ms of the 900.
+    const double from = index * 80.0 / 900.0;
+    const double to = std::min((index * 80.0 + 580.0) / 900.0, 1.0);
+    const double progress = easeInOutCubic(std::clamp((value - from) / (to - from), 0.0, 1.0));
+    if (progress <= 0) return {};
+    const QPointF control(0.35 * toHandle.x(), std::min(toHandle.y(), 0.0) - 90);
+    DrawerPose pose;
+    pose.offset = 2 * (1 - progress) * progress * control + progress * progress * toHandle;
+    pose.scale = 1 - 0.8 * progress;
+    const bool positive = toHandle.x() > 0 || (toHandle.x() == 0 && toHandle.y() > 0);
+    pose.turn = (positive ? 0.6 : -0.6) * progress;
+    pose.opacity = 1 - std::clamp((progress - 0.55) / 0.45, 0.0, 1.0);
+    return pose;
+}
+
+double handleSwell(double value) {
+    if (value <= 0.75 || value >= 1) return 1;
+    return 1 + 0.18 * std::sin(M_PI * (value - 0.75) / 0.25);
+}
+
 void registerCallPages() {
     RouteRegistry::add(callPages::call, [](const RouteSettings&, QWidget* parent) { return new CallPage(parent); });
 }
 
 ValueNotifier<bool>& CallPage::showing() {
+    static ValueNotifier<bool> notifier(false);
+    return notifier;
+}
+
+ValueNotifier<bool>& CallPage::pictureInPicture() {
     static ValueNotifier<bool> notifier(false);
     return notifier;
 }
@@ -185,12 +343,23 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     far_->hide();
     self_ = new CallSelfView(this);
     self_->hide();
+    compact_ = new QWidget(this);
+    compact_->setAutoFillBackground(true);
+    compact_->setPalette(palette);
+    auto* compactFill = new QVBoxLayout(compact_);
+    compactFill->setContentsMargins(0, 0, 0, 0);
+    compactPicture_ = new CallVideoView(false, compact_);
+    compactFill->addWidget(compactPicture_);
+    compactWords_ = whiteLabel(theme.text.bodySmall, FixedRoles::media.ink.rgba(), compact_);
+    compactFill->addWidget(compactWords_);
+    compact_->hide();
     auto* column = new QVBoxLayout(this);
     const int inset = theme.metrics.spacing.l;
     column->setContentsMargins(inset, inset, inset, 0);
     column->setSpacing(theme.metrics.spacing.s);
 
     auto* heading = new QHBoxLayout;
+    heading_ = heading;
     auto* shrink = new CallRound({.icon = QStringLiteral("fullscreen_exit"),
                                   .label = QString(),
                                   .action = [this] { close(); },
@@ -198,8 +367,11 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
                                   .small = true,
                                   .tooltip = QStringLiteral("Shrink the call")},
                                  this);
+    shrink_ = shrink;
     heading->addWidget(shrink, 0, Qt::AlignTop);
-    auto* info = new QVBoxLayout;
+    infoBox_ = new QWidget(this);
+    auto* info = new QVBoxLayout(infoBox_);
+    info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(theme.metrics.spacing.xs);
     name_ = whiteLabel(theme.text.headlineSmall.withWeight(700), FixedRoles::media.ink.rgba(), this);
     info->addWidget(name_);
@@ -221,11 +393,19 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     pillRow->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     pillRow->setSpacing(theme.metrics.spacing.s);
     info->addWidget(pills_);
-    heading->addLayout(info, 1);
+    quality_ = new QualityLine(this);
+    qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
+    connect(quality_, &QAbstractButton::clicked, this, [this] { qualityTask_->start(); });
+    info->addWidget(quality_, 0, Qt::AlignHCenter);
+    heading->addWidget(infoBox_, 1);
     auto* balance = new QWidget(this);
     balance->setFixedWidth(shrink->sizeHint().width());
+    balance_ = balance;
     heading->addWidget(balance);
     column->addLayout(heading);
+    self_->installEventFilter(this);
+    showVideoTask_ = new PageTask(this, QStringLiteral("call show my video"), [this] { return askShowVideo(); });
+    videoStartsSeen_ = state.theirVideoStarts;
 
     column->addStretch(1);
     picture_ = new MemberPicture({.userId = state.peerUserId, .name = state.peerName, .radius = 100}, this);
@@ -241,11 +421,16 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
     handle_->hide();
     column->addWidget(handle_, 0, Qt::AlignHCenter);
+    flight_ = new DrawerFlight(
+        this, [this] { return drawer_; }, [this] { return controls_->findChild<ControlsBox*>(); },
+        [this]() -> std::vector<QWidget*> { return {speaker_, video_, mute_, more_, flip_, hangUpRound_}; },
+        [this]() -> QWidget* { return handle_; });
     bottomGap_ = new QWidget(this);
     column->addWidget(bottomGap_);
 
     nickname_ = CallScreens::sources().nickname();
     connect(&calls_, &VeltoCalls::changed, this, &CallPage::changed);
+    connect(&pictureInPicture(), &Listenable::changed, this, &CallPage::changed);
     changed();
 }
 
@@ -349,7 +534,7 @@ QWidget* CallPage::makeCallControls() {
         keepOpen();
     });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
-    auto* end = new CallRound({.icon = QStringLiteral("call_end"),
+    auto* end = hangUpRound_ = new CallRound({.icon = QStringLiteral("call_end"),
                                .label = QStringLiteral("End"),
                                .action = [this] { hangUp(); },
                                .colour = QColor::fromRgba(callColours::hangUp),
@@ -389,7 +574,86 @@ void CallPage::changed() {
         calls_.clearQualityNotice();
         NotificationBar::show(this, notice);
     }
+    if (state.theirVideoStarts != videoStartsSeen_) {
+        videoStartsSeen_ = state.theirVideoStarts;
+        if (!askingVideo_ && !calls_.connection().videoOn() && state.phase == CallPhase::connected && !state.switchingVideo)
+            showVideoTask_->start();
+    }
     redraw();
+}
+
+QCoro::Task<> CallPage::askShowVideo() {
+    askingVideo_ = true;
+    const QString who = nameOr(calls_.state().peerName, QStringLiteral("They"));
+    auto asking = guarded(this, veltoConfirm(this, who + QStringLiteral(" turned their camera on"),
+                                             {.words = QStringLiteral("Show your video too?"),
+                                              .icon = QStringLiteral("videocam"),
+                                              .cancelLabel = QStringLiteral("Not now"),
+                                              .confirmLabel = QStringLiteral("Show my video")}));
+    const bool yes = co_await asking;
+    askingVideo_ = false;
+    if (!yes || calls_.connection().videoOn() || calls_.state().phase != CallPhase::connected) co_return;
+    auto turning = guarded(this, toggleVideo());
+    co_await turning;
+}
+
+QCoro::Task<> CallPage::chooseQuality() {
+    // The controls stay out while the chooser is up, as with the More sheet.
+    sheetOpen_ = true;
+    keepOpen_.cancel();
+    auto choosing = guarded(this, chooseVideoQuality(this));
+    try {
+        co_await choosing;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        sheetOpen_ = false;
+        keepOpen();
+        throw;
+    }
+    sheetOpen_ = false;
+    keepOpen();
+}
+
+QString CallPage::qualityText() const { return quality_->isVisibleTo(this) ? quality_->text() : QString(); }
+
+bool CallPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == self_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                             event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitHeading();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CallPage::fitHeading() {
+    if (!heading_) return;
+    // Over video the information column stands alone; where the self view reaches into the
+    // heading's band, the column is centred in the room beside it.
+    int right = 0;
+    int left = 0;
+    if (lastOverVideo_ && self_->isVisibleTo(this)) {
+        const QRect self = self_->geometry();
+        const int edge = layout()->contentsMargins().left();
+        const int bandBottom = infoBox_->geometry().bottom();
+        // The widest line of the column, centred on the page.
+        int widest = quality_->isVisibleTo(this) ? quality_->sizeHint().width() : 0;
+        for (const QLabel* line : {name_, status_, flashingStatus_})
+            widest = std::max(widest, line->fontMetrics().horizontalAdvance(line->text()));
+        const int gap = Theme::of(this).metrics.spacing.s;
+        const bool meets = self.left() - gap < (width() + widest) / 2 && self.right() + gap > (width() - widest) / 2;
+        if (self.top() <= bandBottom && meets) {
+            if (self.center().x() >= width() / 2) right = std::max(0, width() - self.left() - edge + gap);
+            else left = std::max(0, self.right() + 1 - edge + gap);
+        }
+    }
+    const QMargins now = heading_->contentsMargins();
+    if (now.left() != left || now.right() != right) heading_->setContentsMargins(left, 0, right, 0);
+    // The column's lines wrap at the width left to them; its height follows them at once.
+    const int inset = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int infoWidth = std::max(1, width() - inset - left - right -
+                                          (shrink_->isVisibleTo(this) ? shrink_->width() + balance_->width() : 0));
+    const int tall = infoBox_->layout()->heightForWidth(infoWidth);
+    if (tall > 0 && infoBox_->minimumHeight() != tall) infoBox_->setMinimumHeight(tall);
+    layout()->activate();
 }
 
 void CallPage::redrawControls(const CallState& state) {
@@ -427,14 +691,27 @@ QCoro::Task<> CallPage::toggleVideo() {
 }
 
 void CallPage::toggleDrawer() {
-    if (tucked_) {
-        tucked_ = false;
-        keepOpen();
+    if (tucked_) untuck();
+    else tuck();
+}
+
+void CallPage::tuck(bool animated) {
+    keepOpen_.cancel();
+    tucked_ = true;
+    if (animated) {
+        animateDrawer(1);
     } else {
-        keepOpen_.cancel();
-        tucked_ = true;
+        drawerTick_.cancel();
+        drawer_ = drawerTarget_ = 1;
     }
     redraw();
+}
+
+void CallPage::untuck() {
+    tucked_ = false;
+    animateDrawer(0);
+    redraw();
+    keepOpen();
 }
 
 void CallPage::keepOpen() {
@@ -442,32 +719,96 @@ void CallPage::keepOpen() {
     if (!lastOverVideo_ || tucked_) return;
     keepOpen_ = Timer::singleShot(keepOpenFor, [this] {
         if (sheetOpen_ || !lastOverVideo_ || tucked_) return;
-        tucked_ = true;
-        redraw();
+        tuck();
     }, this);
+}
+
+void CallPage::animateDrawer(double target) {
+    drawerTarget_ = target;
+    if (drawer_ == target) return;
+    if (!Animations::enabled()) {
+        // Without animations the drawer jumps.
+        drawerTick_.cancel();
+        drawer_ = target;
+        drawerMoved();
+        return;
+    }
+    // The flight takes the drawer's whole way in 900 ms; a reversal half way goes back from there.
+    static_cast<DrawerFlight*>(flight_)->capture(controlsShown());
+    drawerAt_ = Clock::nowUtc().millis();
+    drawerFrom_ = drawer_;
+    if (drawerTick_.isActive()) return;
+    // 60 steps a flight, so a whole one ends on its 900 ms.
+    drawerTick_ = Timer::periodic(drawerFlight / 60, [this] {
+        const double moved = double(Clock::nowUtc().millis() - drawerAt_) / double(drawerFlight.count());
+        drawer_ = drawerTarget_ > drawerFrom_ ? std::min(drawerTarget_, drawerFrom_ + moved)
+                                              : std::max(drawerTarget_, drawerFrom_ - moved);
+        if (drawer_ == drawerTarget_) drawerTick_.cancel();
+        drawerMoved();
+    }, this);
+    drawerMoved();
+}
+
+void CallPage::drawerMoved() {
+    handle_->setSwell(handleSwell(drawer_));
+    if (inCompact_) return;
+    const bool flying = drawer_ > 0 && drawer_ < 1;
+    flight_->setGeometry(rect());
+    flight_->setVisible(flying);
+    if (flying) flight_->raise();
+    // The real controls take touches only while fully out.
+    controls_->setVisible(controlsShown() && !tucked_ && !flying);
+    flight_->update();
 }
 
 void CallPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     far_->setGeometry(rect());
+    compact_->setGeometry(rect());
     self_->place();
 }
 
 void CallPage::redraw() {
     const CallState& state = calls_.state();
+    // The compact form stands alone: what the normal form shows is put away until it ends.
+    const bool compact = pictureInPicture().value();
+    if (compact != inCompact_) {
+        inCompact_ = compact;
+        if (compact) {
+            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child == compact_ || !child->isVisibleTo(this)) continue;
+                putAway_.append(child);
+                child->hide();
+            }
+        } else {
+            for (const QPointer<QWidget>& child : std::exchange(putAway_, {}))
+                if (child) child->show();
+        }
+    }
+    if (compact) {
+        redrawCompact(state);
+        return;
+    }
     const bool over = !state.inProgress();
     const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
     const bool overVideo = state.theirVideoOn && state.phase == CallPhase::connected && theirs &&
                            !theirs->getVideoTracks().isEmpty();
     if (overVideo != lastOverVideo_) {
         lastOverVideo_ = overVideo;
-        // Over video the controls tuck away at once; without it they are out for good.
+        // Over video the controls fly into the handle (already there when the page opens over
+        // video); without it they are out for good, at once.
+        keepOpen_.cancel();
         if (overVideo) {
-            keepOpen_.cancel();
             tucked_ = true;
+            if (opened_) {
+                animateDrawer(1);
+            } else {
+                drawer_ = drawerTarget_ = 1;
+            }
         } else {
-            keepOpen_.cancel();
             tucked_ = false;
+            drawerTick_.cancel();
+            drawer_ = drawerTarget_ = 0;
         }
     }
     far_->showTrack(overVideo ? theirs->getVideoTracks().first() : nullptr);
@@ -479,6 +820,20 @@ void CallPage::redraw() {
     self_->setVisible(cameraOn);
     if (cameraOn) self_->raise();
     name_->setText(state.peerName);
+    // Over video the heading is the information column alone, the name smaller and shadowed.
+    shrink_->setVisible(!overVideo);
+    balance_->setVisible(!overVideo);
+    const Theme& theme = Theme::of(this);
+    (overVideo ? theme.text.titleLarge : theme.text.headlineSmall).withWeight(700).withColour(FixedRoles::media.ink).applyTo(name_);
+    if (overVideo && !name_->graphicsEffect()) {
+        auto* shade = new QGraphicsDropShadowEffect(name_);
+        shade->setBlurRadius(8);
+        shade->setOffset(0, 1);
+        shade->setColor(QColor::fromRgba(callColours::shadow));
+        name_->setGraphicsEffect(shade);
+    } else if (!overVideo && name_->graphicsEffect()) {
+        name_->setGraphicsEffect(nullptr);
+    }
     route_->setVisible(false);
     if (state.phase != CallPhase::connected) route_->refresh();
 
@@ -503,6 +858,13 @@ void CallPage::redraw() {
     recording_->setText(recording.join(u'\n'));
     recording_->setVisible(!over && !recording.isEmpty());
 
+    const bool qualityShown = state.phase == CallPhase::connected && calls_.connection().videoOn();
+    if (qualityShown) {
+        static_cast<QualityLine*>(quality_)->setWords(shownVideoLabel(state) + QStringLiteral(" · ") +
+                                                      (state.direct ? QStringLiteral("direct") : QStringLiteral("through the server")));
+    }
+    quality_->setVisible(qualityShown);
+
     redrawControls(state);
     const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
@@ -521,9 +883,16 @@ void CallPage::redraw() {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
-    const bool controlsShown = !over && !ringing_->isVisibleTo(this);
-    controls_->setVisible(controlsShown && !tucked_);
-    handle_->setVisible(controlsShown && lastOverVideo_);
+    const bool shown = controlsShown();
+    // Over video the controls keep their room while tucked, so the handle stays where they fly
+    // to; otherwise a phase without them gives their room to the page.
+    if (controls_->sizePolicy().retainSizeWhenHidden() != lastOverVideo_) {
+        QSizePolicy room = controls_->sizePolicy();
+        room.setRetainSizeWhenHidden(lastOverVideo_);
+        controls_->setSizePolicy(room);
+    }
+    controls_->setVisible(shown && !tucked_ && drawer_ == 0);
+    handle_->setVisible(shown && lastOverVideo_);
     handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
                        .label = QString(),
                        .action = [this] { toggleDrawer(); },
@@ -531,6 +900,55 @@ void CallPage::redraw() {
                        .small = true,
                        .tooltip = tucked_ ? QStringLiteral("Show call controls") : QStringLiteral("Hide call controls")});
     bottomGap_->setFixedHeight(over ? 40 : 10);
+    fitHeading();
+    redrawCompact(state);
+    drawerMoved();
+    opened_ = true;
+}
+
+bool CallPage::controlsShown() const {
+    const CallState& state = calls_.state();
+    return state.inProgress() && !(state.phase == CallPhase::ringing && !state.outgoing);
+}
+
+void CallPage::redrawCompact(const CallState& state) {
+    const bool compact = pictureInPicture().value();
+    compact_->setVisible(compact);
+    if (!compact) {
+        compactPicture_->showTrack(nullptr);
+        return;
+    }
+    compact_->raise();
+    // The self view forgets its pointers, and nothing of the normal form takes input below.
+    self_->hide();
+    const bool connected = state.phase == CallPhase::connected;
+    const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
+    std::shared_ptr<MediaStreamTrack> track;
+    if (connected && state.theirVideoOn && theirs && !theirs->getVideoTracks().isEmpty()) {
+        track = theirs->getVideoTracks().first();
+        compactPicture_->setLook(false, state.theirScreen);
+    } else if (connected && calls_.connection().videoOn() && calls_.connection().videoTrack()) {
+        track = calls_.connection().videoTrack();
+        compactPicture_->setLook(state.frontCamera, false);
+    }
+    compactPicture_->showTrack(track);
+    compactPicture_->setVisible(bool(track));
+    compactWords_->setVisible(!track);
+    if (track) return;
+    QString words;
+    if (connected) {
+        words = state.peerName + u'\n' + callTalkTime(std::chrono::duration_cast<std::chrono::seconds>(state.length()).count());
+    } else {
+        words = state.status.value_or(state.peerName);
+        if (words.isEmpty()) words = state.peerName;
+    }
+    // At most three lines, the last ended with an ellipsis when more would follow.
+    const QStringList lines = words.split(u'\n');
+    compactWords_->setText(lines.size() > 3 ? QStringList(lines.mid(0, 3)).join(u'\n') + QStringLiteral("…") : words);
+}
+
+QString CallPage::compactText() const {
+    return compact_->isVisibleTo(this) && compactWords_->isVisibleTo(this) ? compactWords_->text() : QString();
 }
 
 void CallPage::close() { Navigator::close(this); }

@@ -40,6 +40,12 @@ void CallRound::setParts(CallRoundParts parts) {
     update();
 }
 
+void CallRound::setSwell(double scale) {
+    if (scale == swell_) return;
+    swell_ = scale;
+    update();
+}
+
 void CallRound::focusInEvent(QFocusEvent* event) {
     keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
@@ -60,6 +66,11 @@ void CallRound::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
     const QRectF disc((this->width() - circle()) / 2.0, ring, circle(), circle());
+    if (swell_ != 1.0) {
+        painter.translate(disc.center());
+        painter.scale(swell_, swell_);
+        painter.translate(-disc.center());
+    }
 
     QColor fill = parts_.colour ? *parts_.colour : parts_.on ? FixedRoles::media.ink : QColor::fromRgba(callColours::roundOff);
     if (!enabled) fill = QColor::fromRgba(callColours::roundDisabled);

@@ -30,6 +30,9 @@ public:
     // The engine changed: the same button with what it now shows.
     void setParts(CallRoundParts parts);
     const CallRoundParts& parts() const { return parts_; }
+    // Draws the circle larger or smaller about its centre (the drawer handle's swell).
+    void setSwell(double scale);
+    double swell() const { return swell_; }
 
     QSize sizeHint() const override;
 
@@ -43,7 +46,8 @@ private:
     int circle() const { return parts_.small ? 52 : 64; }
 
     CallRoundParts parts_;
-    bool keyboardFocus_ = false;  // the ring shows only for focus that came by the keyboard
+    bool keyboardFocus_ = false;
+    double swell_ = 1.0;  // the ring shows only for focus that came by the keyboard
 };
 
 }  // namespace velto

@@ -42,11 +42,19 @@ void CallVideoView::paintEvent(QPaintEvent*) {
     drawPicture(painter);
 }
 
+void CallVideoView::setLook(bool mirrored, bool whole) {
+    if (mirrored == mirrored_ && whole == whole_) return;
+    mirrored_ = mirrored;
+    whole_ = whole;
+    update();
+}
+
 void CallVideoView::drawPicture(QPainter& painter) {
     painter.fillRect(rect(), FixedRoles::media.background);
     if (picture_.isNull()) return;
-    // Cover: the picture fills the view and its overflow is cut off evenly.
-    const QSizeF scaled = QSizeF(picture_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    // Cover: the picture fills the view and its overflow is cut off evenly; whole, it fits inside.
+    const QSizeF scaled =
+        QSizeF(picture_.size()).scaled(size(), whole_ ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (mirrored_) {

@@ -23,6 +23,8 @@ public:
     // The picture drawn now (empty before the first).
     const QImage& picture() const { return picture_; }
     void take(const VideoFrame& frame);
+    // Mirrored or not, and the whole picture fitted in (contain) rather than covering the view.
+    void setLook(bool mirrored, bool whole);
     // A click on the picture.
     std::function<void()> onTap;
 
@@ -34,6 +36,7 @@ protected:
 
 private:
     bool mirrored_;
+    bool whole_ = false;
     std::shared_ptr<MediaStreamTrack> track_;
     QImage picture_;
 };

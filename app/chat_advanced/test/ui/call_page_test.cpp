@@ -6,14 +6,18 @@
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
+#include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace velto::test {
@@ -237,15 +241,30 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
     stream->addTrack(track);
     network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
     time.advance(0ms);
-    EXPECT_FALSE(probe.widget("Mute your microphone"));  // tucked as their video starts
+    EXPECT_FALSE(probe.widget("Mute your microphone"));  // flying into the handle as their video starts
+    time.advance(CallPage::drawerFlight / 2);
+    EXPECT_NEAR(page()->drawerValue(), 0.5, 0.03);
+    EXPECT_FALSE(probe.widget("Mute your microphone"));
+    time.advance(CallPage::drawerFlight / 2);
+    EXPECT_EQ(page()->drawerValue(), 1.0);
     press("Show call controls");
+    time.advance(CallPage::drawerFlight);
+    EXPECT_EQ(page()->drawerValue(), 0.0);
     EXPECT_TRUE(probe.widget("Mute your microphone"));
-    time.advance(CallPage::keepOpenFor - 1s);
+    {
+        AnimationsOff off;  // without animations the drawer jumps both ways
+        press("Hide call controls");
+        EXPECT_EQ(page()->drawerValue(), 1.0);
+        press("Show call controls");
+        EXPECT_EQ(page()->drawerValue(), 0.0);
+    }
+    time.advance(CallPage::keepOpenFor - 1s);  // since the last touch
     EXPECT_TRUE(probe.widget("Mute your microphone"));
     time.advance(1s);
     EXPECT_FALSE(probe.widget("Mute your microphone"));
 
     press("Show call controls");
+    time.advance(CallPage::drawerFlight);
     press("More");
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Even out volume") != nullptr; }, 2s));
     time.advance(CallPage::keepOpenFor * 3);
@@ -257,6 +276,106 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
     time.advance(CallPage::keepOpenFor + 1s);
     EXPECT_FALSE(probe.widget("Mute your microphone"));
     CallLeveler::set(false);
+}
+
+TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfViewRoom) {
+    navigator.resize(360, 760);
+    network.names[ada] = "Adelheid Lovelace";  // a name as wide as half the page
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_EQ(page()->qualityText(), QString());  // only with my camera on
+    const auto adaVideo = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    startTask("ada video", adaVideo());
+    time.advance(1s);
+    ASSERT_TRUE(probe.shows("Adelheid Lovelace turned their camera on")) << probe.describe().toStdString();
+    press("Show my video");
+    time.advance(1s);
+    ASSERT_TRUE(b.connection().videoOn());
+    // Before the route is known the call counts as through the server.
+    EXPECT_EQ(page()->qualityText(), QString("Data saver · through the server"));
+
+    // Their picture fills the page; the heading is the information column alone, and the
+    // self view in its corner does not cover the name.
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(0ms);
+    ASSERT_TRUE(page()->findChild<CallVideoView*>()->isVisible());
+    auto* self = page()->findChild<CallSelfView*>();
+    ASSERT_TRUE(self && self->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(probe.shows("Shrink the call"));
+    QLabel* name = nullptr;
+    for (QLabel* label : page()->findChildren<QLabel*>())
+        if (label->text() == "Adelheid Lovelace" && label->isVisible()) name = label;
+    ASSERT_TRUE(name);
+    const QRect nameBox(name->mapTo(page(), QPoint(0, 0)), name->size());
+    const QRect inked = QFontMetrics(name->font()).boundingRect(nameBox, Qt::AlignCenter | Qt::TextWordWrap, name->text());
+    EXPECT_FALSE(inked.intersects(self->geometry())) << "name " << inked.x() << "-" << inked.right() << ", self from "
+                                                     << self->geometry().x();
+    // The quality line opens the video chooser.
+    ASSERT_TRUE(probe.click("Data saver · through the server")) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Super data saver") != nullptr; }, 2s)) << probe.describe().toStdString();
+}
+
+TEST_F(CallPageTest, TheCompactFormShowsTheirPictureElseTheNameAndTalkTime) {
+    onSide(b);
+    place(a, bea);
+    open();
+    CallPage::pictureInPicture().setValue(true);
+    EXPECT_EQ(page()->compactText(), b.state().status.value_or("(no status)"));
+    EXPECT_FALSE(probe.shows("Accept"));  // no controls in this form
+    CallPage::pictureInPicture().setValue(false);
+    press("Accept");
+    time.advance(1s);
+    CallPage::pictureInPicture().setValue(true);
+    time.advance(64s);
+    EXPECT_EQ(page()->compactText(), QString("Ada\n1:05"));
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(0ms);
+    EXPECT_EQ(page()->compactText(), QString());
+    bool pictured = false;
+    for (auto* view : page()->findChildren<CallVideoView*>())
+        if (view->isVisible() && view->track() == track && view->geometry().size() == page()->size()) pictured = true;
+    EXPECT_TRUE(pictured);
+    CallPage::pictureInPicture().setValue(false);
+    EXPECT_TRUE(probe.widget("Show call controls"));  // the normal form again
+}
+
+TEST(CallDrawer, EachControlFliesAlongItsCurveInItsTurnAndTheHandleSwells) {
+    const QPointF down(100, 200);
+    struct Case {
+        int index;
+        double value;
+        QPointF toHandle;
+        DrawerPose pose;
+    };
+    const std::vector<Case> cases{
+        {0, 0, down, {}},                                    // out: where it stands
+        {5, 400.0 / 900, down, {}},                          // the last one has not left yet
+        {0, 290.0 / 900, down, {{42.5, 5}, 0.6, 0.3, 1}},    // half way: high on its curve
+        {0, 580.0 / 900, down, {{100, 200}, 0.2, 0.6, 0}},   // arrived: small and gone
+        {1, 370.0 / 900, {-50, -100}, {{-21.25, -120}, 0.6, -0.3, 1}},  // a handle up and left turns the other way
+    };
+    for (const Case& c : cases) {
+        const DrawerPose pose = drawerPose(c.index, c.value, c.toHandle);
+        EXPECT_NEAR(pose.offset.x(), c.pose.offset.x(), 1e-6) << c.index << " at " << c.value;
+        EXPECT_NEAR(pose.offset.y(), c.pose.offset.y(), 1e-6) << c.index << " at " << c.value;
+        EXPECT_NEAR(pose.scale, c.pose.scale, 1e-6);
+        EXPECT_NEAR(pose.turn, c.pose.turn, 1e-6);
+        EXPECT_NEAR(pose.opacity, c.pose.opacity, 1e-6);
+    }
+    EXPECT_EQ(handleSwell(0.5), 1.0);
+    EXPECT_NEAR(handleSwell(0.875), 1.18, 1e-9);
+    EXPECT_EQ(handleSwell(1.0), 1.0);
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {

@@ -5,11 +5,13 @@
 
 #include <QAccessible>
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace velto {
@@ -306,6 +308,31 @@ void ChatLineView::touch(const QPoint& point, bool secondary) {
         }
         return false;
     });
+}
+
+QString ChatLineView::toolTipAt(const QPoint& point) const {
+    QString tip;
+    forVisibleRows([&](int row, double top) {
+        const RowLayout& layout = layoutOf(row);
+        if (point.y() < top || point.y() >= top + layout.height) return true;
+        const HitArea* area = layout.hitAt(QPointF(point.x(), point.y() - top), false);
+        if (area && area->action == RowAction::callDetails) tip = QStringLiteral("Call details");
+        return false;
+    });
+    return tip;
+}
+
+bool ChatLineView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
 }
 
 std::vector<int> ChatLineView::rowsOnScreen() const {

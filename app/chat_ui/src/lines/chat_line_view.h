@@ -41,6 +41,9 @@ public:
     // The keyboard's and a screen reader's touches on a row: its first area, and its menu.
     void activateRow(int row);
     void openMenuOfRow(int row);
+    // The tooltip of the area under a point of the viewport: a call line's box says it opens the
+    // call's details; empty elsewhere.
+    QString toolTipAt(const QPoint& point) const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -59,6 +62,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 using namespace velto;
 using namespace velto::testing;
@@ -675,6 +677,19 @@ TEST_F(ChatLinesTest, RowsUseTheOpenersCallDetailsAndMapThatOtherFeaturesGive) {
     press("c1", RowAction::callDetails);
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return !details.isEmpty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(details, QStringList{"u5/c1"});
+    // Hovering the call's box names what a tap does; the shared file's row has no tooltip.
+    const auto tipAt = [&](const QString& lineId, RowAction action) {
+        const RowLayout& layout = layoutOf(lineId);
+        const auto hit = std::find_if(layout.hits.begin(), layout.hits.end(), [&](const HitArea& area) { return area.action == action; });
+        const QRect row = list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0));
+        const QPoint at = (hit->rect.center() + QPointF(0, row.top())).toPoint();
+        QHelpEvent hover(QEvent::ToolTip, at, list->view().viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->view().viewport(), &hover);
+        return list->view().toolTipAt(at);
+    };
+    EXPECT_EQ(tipAt("c1", RowAction::callDetails), QString("Call details"));
+    EXPECT_EQ(QToolTip::text(), QString("Call details"));
+    EXPECT_EQ(tipAt("s1", RowAction::readShare), QString());
 
     // The map stands in the location card's band, inside the location's row.
     auto* map = list->findChild<QLabel*>(QStringLiteral("map preview"));

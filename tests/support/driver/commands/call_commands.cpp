@@ -54,8 +54,8 @@ QCoro::Task<Json> restarted() {
     co_return stateOf(calls);
 }
 
-// The audio received so far, how the selected pair runs, and how many times the connection has
-// been built (a restart builds it again).
+// The audio received so far, how the selected pair runs, how many times the connection has
+// been built (a restart builds it again) and how many restarts the engine completed.
 QCoro::Task<Json> stats() {
     const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection().peerConnection();
     if (!connection) co_return Json{{"connection", false}};
@@ -73,7 +73,8 @@ QCoro::Task<Json> stats() {
     co_return Json{{"connection", true},
                    {"audioBytesReceived", audio},
                    {"route", route.toStdString()},
-                   {"builds", built ? built->builds() : 1}};
+                   {"builds", built ? built->builds() : 1},
+                   {"restarts", VeltoCalls::instance().restarts()}};
 }
 
 // The call line of a call in the conversation with the member.

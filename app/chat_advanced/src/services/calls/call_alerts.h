@@ -5,16 +5,19 @@
 // "velto_calls.decline", through which a decline made in the background handler reaches the
 // running app. The background handler shares nothing with the app but the preferences and the
 // port, so the list is read afresh from storage each time.
+#include "notifications/src/push_message.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace velto {
 
 class Preferences;
 class VeltoCalls;
-struct NoticeResponse;
+struct IncomingCallNotice;
 
 struct CallPayload {
     QString action;  // "open", "answer" or "decline"
@@ -34,6 +37,33 @@ bool send(const QString& name, const QString& message);
 
 class VeltoCallAlerts {
 public:
+    // What the notification road reaches of the rest of the app; start-up fills it, tests give
+    // their own. An empty function leaves its step off.
+    struct Sources {
+        std::function<VeltoCalls&()> calls;
+        Preferences* prefs = nullptr;
+        // Whether the app is in front (its lifecycle state is resumed).
+        std::function<bool()> onScreen;
+        std::function<QCoro::Task<>()> startNotices;
+        std::function<QCoro::Task<>(IncomingCallNotice notice)> showNotice;
+        std::function<QCoro::Task<>(int id)> cancelNotice;
+        // Signs in from the stored account when needed; answers whether the member is signed in.
+        std::function<QCoro::Task<bool>()> signIn;
+        // Loads the appear-offline state and answers whether the member shows as offline to them.
+        std::function<QCoro::Task<bool>(qint64 userId)> hidesFrom;
+        // The caller's friends-list label, once the kept list is read.
+        std::function<QCoro::Task<QString>(qint64 userId)> labelOf;
+        // The chat engine's quick poll, and fetching at once (or starting the engine).
+        std::function<void(std::optional<std::chrono::milliseconds>)> quickPoll;
+        std::function<void()> fetchNow;
+        // The in-app banner; it shows nothing while the app has no overlay.
+        std::function<void(const QString& text)> banner;
+        // Shows the app over the lock screen, or stops doing so.
+        std::function<void(bool)> overLockScreen;
+    };
+    static Sources& sources();
+
+    static constexpr std::chrono::milliseconds offerWait{20'000};
     static constexpr std::chrono::milliseconds settledFor{600'000};
     static inline const QString settledKey = QStringLiteral("velto_calls.settled");
     static inline const QString declinePort = QStringLiteral("velto_calls.decline");
@@ -55,6 +85,19 @@ public:
     static void tappedInBackground(Preferences& prefs, const NoticeResponse& response);
     // The member declined the call from its notification.
     static void decline(VeltoCalls& calls, Preferences& prefs, qint64 callerId, const QString& callId);
+
+    // Follows the engine of `sources()` and the app's lifecycle from now on, once per process
+    // (tests call it again for a new engine): a ringing incoming call gets its notification
+    // while the app is not in front, and an incoming call that ended is settled.
+    static void follow();
+    // A push of the push service: answers whether it was a call push; shows or withdraws the
+    // call's notification.
+    static bool showFromPush(const PushData& data);
+    // A tapped call notification: answers whether the payload was a call's; the tap is acted on
+    // from the event loop.
+    static bool opened(const QString& payload);
+    // The call id whose notification was last shown or withheld, empty when none.
+    static QString remembered();
 };
 
 }  // namespace velto

@@ -384,6 +384,7 @@ QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
         if (call_.callId != id) co_return;
         auto sending = guarded(owner_, engine_.post(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
         co_await sending;
+        restartDone();
         auto lan = guarded(owner_, sendLan());
         co_await lan;
     } catch (const OwnerGone&) {
@@ -393,23 +394,30 @@ QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
     }
 }
 
+void CallConnection::restartDone() {
+    ++restarts_;
+    if (engine_.restartDone) engine_.restartDone();
+}
+
 QCoro::Task<> CallConnection::onRestarted(CallSignal signal) {
     if (!restarting_ || !connection_) co_return;
     restarting_ = false;
     auto applying = applyAnswer(connection_, signal.sdp, QStringLiteral("call restarted"));
-    co_await applying;
+    if (co_await applying) restartDone();
 }
 
-QCoro::Task<> CallConnection::applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area) {
+QCoro::Task<bool> CallConnection::applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area) {
     try {
         const QString plain = CallTries::pick(sdp, tryKind_);
         auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
         co_await applying;
+        co_return true;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
         debugLine(area + QStringLiteral(": ") + errorText(std::current_exception()));
     }
+    co_return false;
 }
 
 }  // namespace velto

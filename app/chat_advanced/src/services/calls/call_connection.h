@@ -62,6 +62,9 @@ public:
         std::function<void(const QString& callId, RtcIceConnectionState state)> iceStateChanged;
         // A restart went out while the call was connecting: its wait starts again.
         std::function<void()> restarted;
+        // A restart completed: on the side that started it once their answer is set, on the
+        // other once its answer went out.
+        std::function<void()> restartDone;
     };
 
     // What the end of a call takes down: its connection and its own media.
@@ -82,6 +85,8 @@ public:
     const std::shared_ptr<MediaStreamTrack>& videoTrack() const { return videoTrack_; }
     bool relayOnly() const { return relayOnly_; }
     const std::optional<CallRoute>& storedRoute() const { return storedRoute_; }
+    // The restarts completed since the engine began.
+    int restarts() const { return restarts_; }
 
     // Forgets the last call, before a new one.
     void forget();
@@ -146,7 +151,8 @@ private:
     // The configuration of a restart: relay servers only, or every kind of address.
     QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
     // Sets the peer's answer on the connection; a failure is a debug line under `area`.
-    QCoro::Task<> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
+    QCoro::Task<bool> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
+    void restartDone();
 
     const CallState& call_;
     CallControl& control_;
@@ -172,6 +178,7 @@ private:
     bool relayOnly_ = false;
     std::optional<CallRoute> storedRoute_;
     bool restarting_ = false;
+    int restarts_ = 0;
     std::shared_ptr<Completion<>> gathering_;
 };
 

@@ -49,6 +49,7 @@ CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
         if (state_.callId == callId) routeWatch_.iceStateChanged(state);
     };
     engine.restarted = [this] { escalation_.awaitConnection(); };
+    engine.restartDone = [this] { Q_EMIT restartDone(); };
     return engine;
 }
 
@@ -91,6 +92,7 @@ void VeltoCalls::showStatus(const QString& words) {
 }
 
 void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name) {
+    recording_.reset();
     CallState next;
     next.callId = callId;
     next.peerUserId = peerUserId;
@@ -289,6 +291,7 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
     leveler_.stop();
     leveler_.held = false;
     ticker_.cancel();
+    finishRecording();
     state_.phase = CallPhase::ended;
     state_.musicMode = false;
     state_.status = std::move(statusText);

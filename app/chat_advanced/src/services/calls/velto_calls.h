@@ -11,6 +11,7 @@
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_phase.h"
 #include "chat_advanced/src/services/calls/call_quality.h"
+#include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "chat_advanced/src/services/calls/call_route_watch.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
@@ -91,6 +92,12 @@ public:
         // Moves a camera track to the next video input: whether it now films the member; none
         // when there is no other camera.
         std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
+        // Sends a part of a call recording as a file line into the chat with the member: the
+        // sent line's server id; throws when it cannot be sent.
+        std::function<QCoro::Task<std::optional<qint64>>(qint64 peerUserId, QByteArray bytes, QString name, QString caption)>
+            sendRecording;
+        // Starts the shared transcription of a sent recording part.
+        std::function<void(qint64 peerUserId, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
     };
 
     // Slots that start-up fills; an empty one leaves its part off.
@@ -107,13 +114,18 @@ public:
         // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
         // so that the start-up check can walk the slots (a QStringList field defeats it).
         std::function<QStringList()> stunServers;
-        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, stunServers)
+        // Starts the shared transcription of a recording part sent into the chat with that key.
+        std::function<void(QString chatKey, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, stunServers, transcribeRecording)
     };
     static inline Hooks hooks;
 
     explicit VeltoCalls(Setup setup, QObject* parent = nullptr);
     ~VeltoCalls() override;
     static VeltoCalls& instance();
+    // Runs `run` with the app's engine once it is made (the first call signal or call makes
+    // it), or at once when it already is.
+    static void onInstance(std::function<void(VeltoCalls&)> run);
 
     // The call as the call screens read it.
     const CallState& state() const { return state_; }
@@ -147,6 +159,16 @@ public:
     // The banner showed the quality sentence.
     void clearQualityNotice() { state_.qualityNotice.reset(); }
     const CallLeveler& leveler() const { return leveler_; }
+    int restarts() const { return connection_.restarts(); }
+
+    // Recording the call here (velto_calls_recording.cpp). No control of this system starts
+    // one; while one is held the other party is told, "rec" on and then off. `record` answers a
+    // sentence when the recording could not start.
+    QCoro::Task<std::optional<QString>> record(CallRecording::MakeRecorder recorders, QString folder);
+    bool recordingHere() const { return recording_ && recording_->running(); }
+    bool recordingVideo() const { return recording_ && recording_->withVideo(); }
+    // Adds the picture to the running recording; a sentence when that failed.
+    QCoro::Task<std::optional<QString>> recordVideoToo();
 
     // The chat engine's taker: true when the message was a call signal line (consumed).
     bool take(const ServerMessage& message);
@@ -156,6 +178,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A restart of the connection completed (restarts() counts them).
+    void restartDone();
 
 private:
     CallConnection::Engine connectionEngine(Setup& setup);
@@ -192,6 +216,12 @@ private:
     void theirQuality(const QString& text);
     QCoro::Task<> reviveMicrophone();
 
+    std::shared_ptr<MediaStreamTrack> videoToRecord() const;
+    void tellRecording(bool on);
+    // The call ended: the recording is taken out and its parts go into the chat.
+    void finishRecording();
+    QCoro::Task<> sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId);
+
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
 
@@ -215,6 +245,7 @@ private:
     CallEnding ending_;
     std::function<std::optional<bool>(MediaStreamTrack&)> switchCamera_;
     KnownCalls known_{overKept, seenKept, toldKept};
+    std::shared_ptr<CallRecording> recording_;
 };
 
 }  // namespace velto

@@ -3,11 +3,16 @@
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
+#include "chat_simple/src/engine/chat_files.h"
+#include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "e2e/src/device_keys.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -58,7 +63,32 @@ QString nameOfMember(qint64 userId) {
     return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
 }
 
+QCoro::Task<std::optional<qint64>> sendRecordingPart(qint64 peerUserId, QByteArray bytes, QString name, QString caption) {
+    VeltoChat& chat = VeltoChat::instance();
+    const QString key = chat.conversationWith(peerUserId).key();
+    FileSendOptions options;
+    options.caption = caption;
+    const std::optional<ChatLine> line = co_await chat.files().sendAttachment(key, std::move(bytes), std::move(name), options);
+    if (!line) throw std::runtime_error("the recording was not sent");
+    co_return line->serverId;
+}
+
+VeltoCalls* made = nullptr;
+
+std::vector<std::function<void(VeltoCalls&)>>& whenMade() {
+    static std::vector<std::function<void(VeltoCalls&)>> waiting;
+    return waiting;
+}
+
 }  // namespace
+
+void VeltoCalls::onInstance(std::function<void(VeltoCalls&)> run) {
+    if (made) {
+        run(*made);
+        return;
+    }
+    whenMade().push_back(std::move(run));
+}
 
 VeltoCalls& VeltoCalls::instance() {
     static VeltoCalls* calls = [] {
@@ -82,8 +112,18 @@ VeltoCalls& VeltoCalls::instance() {
         setup.forgetRoute = [](qint64 userId) { CallProbe::instance().forget(userId); };
         setup.relayServers = [] { return CallRelay::instance().servers(); };
         setup.probe = [](qint64 userId) { return CallProbe::instance().probe(userId, true); };
+        setup.sendRecording = sendRecordingPart;
+        setup.transcribeRecording = [](qint64 peerUserId, qint64 serverId, QByteArray bytes, QString extension) {
+            if (hooks.transcribeRecording)
+                hooks.transcribeRecording(Conversation::keyFor(peerUserId), serverId, std::move(bytes), std::move(extension));
+        };
         return new VeltoCalls(std::move(setup));
     }();
+    // Those waiting for the engine run once it is whole, outside its making.
+    if (!made) {
+        made = calls;
+        for (const auto& run : std::exchange(whenMade(), {})) run(*made);
+    }
     return *calls;
 }
 

@@ -1,0 +1,98 @@
+// Recording a call here: the other party is told while a recording is held, and its parts go
+// into the chat with them when the call ends.
+#include "chat_advanced/src/services/calls/velto_calls.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+
+namespace velto {
+
+std::shared_ptr<MediaStreamTrack> VeltoCalls::videoToRecord() const {
+    const std::shared_ptr<MediaStream>& theirs = connection_.theirStream();
+    if (state_.theirVideoOn && theirs && !theirs->getVideoTracks().isEmpty()) return theirs->getVideoTracks().first();
+    if (connection_.videoOn() && connection_.videoTrack()) return connection_.videoTrack();
+    return nullptr;
+}
+
+void VeltoCalls::tellRecording(bool on) {
+    if (!state_.callId || state_.peerUserId <= 0) return;
+    CallSignal told = CallSignal::of(*state_.callId, QStringLiteral("rec"));
+    told.reason = on ? QStringLiteral("on") : QStringLiteral("off");
+    signalLater(told);
+}
+
+QCoro::Task<std::optional<QString>> VeltoCalls::record(CallRecording::MakeRecorder recorders, QString folder) {
+    if (state_.phase != CallPhase::connected || recording_) co_return QStringLiteral("There is no call to record.");
+    const QString callId = state_.callId.value_or(QString());
+    auto recording = std::make_shared<CallRecording>(std::move(recorders), std::move(folder));
+    // Told before a byte is recorded, so the other party never is recorded unaware.
+    recording_ = recording;
+    tellRecording(true);
+    try {
+        auto starting = guarded(this, recording->start(videoToRecord()));
+        co_await starting;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (recording_ == recording) {
+            recording_.reset();
+            if (state_.callId == callId && inProgress()) tellRecording(false);
+        }
+        notify();
+        co_return QStringLiteral("The call could not be recorded: ") + error;
+    }
+    notify();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> VeltoCalls::recordVideoToo() {
+    const std::shared_ptr<CallRecording> recording = recording_;
+    const std::shared_ptr<MediaStreamTrack> track = videoToRecord();
+    if (!recording || !track) co_return std::nullopt;
+    try {
+        auto adding = guarded(this, recording->addVideo(track));
+        co_await adding;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        co_return QStringLiteral("The video was not added to the recording: ") + errorText(std::current_exception());
+    }
+    notify();
+    co_return std::nullopt;
+}
+
+void VeltoCalls::finishRecording() {
+    std::shared_ptr<CallRecording> recording = std::exchange(recording_, nullptr);
+    if (!recording) return;
+    tellRecording(false);
+    const qint64 peer = state_.peerUserId;
+    startOwnedTask(this, QStringLiteral("call recording"),
+                   [this, recording, peer] { return sendRecording(recording, peer); });
+}
+
+QCoro::Task<> VeltoCalls::sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId) {
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(recording->length()).count();
+    auto stopping = guarded(this, recording->stop());
+    const std::vector<RecordedPart> parts = co_await stopping;
+    if (parts.empty() || peerUserId <= 0 || !setup_.sendRecording) co_return;
+    const QString length = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const qint64 now = Clock::nowUtc().millis();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const RecordedPart& part = parts[i];
+        const QString name = QStringLiteral("call-recording-%1-%2.%3").arg(now).arg(i + 1).arg(part.extension);
+        const QString caption = i == 0 ? QStringLiteral("Call recording · ") + length : QString();
+        try {
+            auto sending = guarded(this, setup_.sendRecording(peerUserId, part.bytes, name, caption));
+            const std::optional<qint64> line = co_await sending;
+            if (line && setup_.transcribeRecording) setup_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            debugLine(QStringLiteral("call recording send: ") + errorText(std::current_exception()));
+        }
+    }
+}
+
+}  // namespace velto
