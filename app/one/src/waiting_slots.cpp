@@ -49,11 +49,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
         waiting(VELTO_SLOT(VeltoChat::hooks.freshLocationHook), callEngine),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
         waiting(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh), callEngine),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
 
         waiting(VELTO_SLOT(PinQrPage::hooks.sessionScanner), sessionScreens),
 
@@ -77,9 +73,6 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatExtensions::hooks.addOptions), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
