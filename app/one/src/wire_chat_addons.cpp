@@ -49,6 +49,7 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChat::hooks.newsSound)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), true),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), true),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.recordingCard)),
             }};
 }
 

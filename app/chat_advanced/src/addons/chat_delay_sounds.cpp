@@ -84,6 +84,7 @@ QLabel* bold(const QString& text, QWidget* parent) {
 VeltoButton* button(VeltoButton::Kind kind, const QString& label, QWidget* parent) {
     auto* made = new VeltoButton(kind, label, {}, parent);
     made->setAccessibleName(label);
+    made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return made;
 }
 
@@ -299,8 +300,9 @@ QWidget* autoDelayCard(QWidget* parent, const QString& key, VeltoChat& chat, Pre
         QVBoxLayout* layout = nullptr;
         QWidget* body = column(holder, layout);
         layout->addWidget(wrapped(QStringLiteral("Your text messages wait this long before sending. Cancel any before it goes."), body));
+        // The setting on a line of its own, so the buttons keep their words on a narrow screen.
+        layout->addWidget(bold(minutes > 0 ? QStringLiteral("Now: ") + minutesWords(minutes) : QStringLiteral("Now: off"), body));
         QHBoxLayout* line = row(layout, body);
-        line->addWidget(bold(minutes > 0 ? QStringLiteral("Now: ") + minutesWords(minutes) : QStringLiteral("Now: off"), body));
         line->addStretch();
         auto* change = button(VeltoButton::Kind::filled, minutes > 0 ? QStringLiteral("Change") : QStringLiteral("Turn on"), body);
         QObject::connect(change, &QPushButton::clicked, change, [change, key, &chat, &prefs] {

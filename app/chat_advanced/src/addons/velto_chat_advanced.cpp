@@ -11,6 +11,7 @@
 #include "chat_advanced/src/addons/link_previews.h"
 #include "chat_advanced/src/addons/message_actions.h"
 #include "chat_advanced/src/addons/profile_share.h"
+#include "chat_advanced/src/addons/recording_cards.h"
 #include "chat_advanced/src/addons/snapshot_screens.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
@@ -139,6 +140,7 @@ void VeltoChatAdvanced::install() {
     seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return messageSoundCard(parent, key); });
     installLiveLocationFlows(seam);
     seam.composerTools.push_back(dictateTool());
+    VeltoChatHooks::hooks.recordingCard = selfRecordingCard;
     for (ChatMessageAction& action : advancedMessageActions()) seam.messageActions.push_back(std::move(action));
     seam.messageActions.push_back(liveflows::stopSharingAction());
     for (ChatSendOption& option : advancedSendOptions()) seam.sendOptions.push_back(std::move(option));

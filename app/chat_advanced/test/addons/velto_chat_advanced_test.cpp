@@ -61,6 +61,7 @@ TEST(VeltoChatAdvanced, InstallsTheToolsOnceInTheSeam) {
     EXPECT_TRUE(MemberPageHooks::hooks.shareProfileInChats);
     EXPECT_EQ(VeltoChatExtensions::hooks.bubbleDecorations.size(), 1u);
     EXPECT_EQ(VeltoChatExtensions::hooks.fileOpeners.size(), 1u);
+    EXPECT_TRUE(VeltoChatHooks::hooks.recordingCard);
 }
 
 TEST(VideoSends, FollowsTheOpenChatPagesAndNeverConverts) {
