@@ -3,14 +3,24 @@
 // a shared conversation as its read-only page shows it. The samples are the app's chat engine,
 // signed out, with one muted friend chat.
 #include "chat_advanced/src/addons/chat_delay_sounds.h"
+#include "chat_advanced/src/addons/dictation.h"
+#include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/addons/recording_cards.h"
+#include "live_transcriber/src/live_transcriber.h"
+#include "toolkit/src/text_controller.h"
 #include "chat_advanced/src/addons/snapshot_screens.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include <QLabel>
 #include "ui/src/velto_fold_card.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -79,6 +89,71 @@ QWidget* snapshotPage(QWidget* host) {
     return new ConversationSnapshotPage(snapshot, std::nullopt, host);
 }
 
+QByteArray samplePicture() {
+    QImage image(600, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 400);
+    sky.setColorAt(0, QColor(70, 120, 200));
+    sky.setColorAt(1, QColor(240, 170, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QWidget* previewPage(QWidget* host) {
+    const QUrl link(QStringLiteral("https://news.example.com/2024/03/harbour-festival"));
+    LinkInfo info;
+    info.title = QStringLiteral("The harbour festival returns this weekend with boats, music and food");
+    info.description = QStringLiteral("After two quiet years the old harbour fills again: a parade of sailing boats on "
+                                      "Saturday morning, bands on the pier until late and stalls along the quay.");
+    info.siteName = QStringLiteral("Harbour News");
+    info.image = QUrl(QStringLiteral("https://news.example.com/pic.png"));
+    LinkPreviews::instance().remember(link, info, samplePicture());
+    auto* page = new PageFrame(QStringLiteral("Ines"), host);
+    auto* words = new QLabel(QStringLiteral("Look: ") + link.toString(), page->body());
+    words->setWordWrap(true);
+    page->bodyLayout()->addWidget(words);
+    page->bodyLayout()->addWidget(new LinkPreviewCard(link, page->body()));
+    page->bodyLayout()->addStretch();
+    gallery::spinUntil([page] { return !page->findChildren<LinkPreviewCard*>().isEmpty() &&
+                                       page->findChildren<LinkPreviewCard*>().front()->hasContent(); });
+    return page;
+}
+
+QWidget* dictationPage(QWidget* host) {
+    static LiveTranscriber idle([] { return QString(); });
+    auto* page = new PageFrame(QStringLiteral("Ines"), host);
+    page->bodyLayout()->addStretch();
+    page->bodyLayout()->addWidget(new DictationBar(idle, {}, page->body()));
+    return page;
+}
+
+QWidget* recordingCardPage(QWidget* host) {
+    auto* page = new PageFrame(QStringLiteral("Yourself"), host);
+    ChatLine line;
+    line.id = QStringLiteral("gallery-voice");
+    line.fromMe = true;
+    line.serverId = 9001;
+    ChatAudio audio;
+    audio.mime = QStringLiteral("audio/mp4");
+    audio.title = QStringLiteral("Shopping list");
+    audio.seconds = 65;
+    line.audio = audio;
+    line.at = Timestamp::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(15, 7)));
+    line.editExtras().transcript = QStringLiteral("Eggs, flour, two lemons and the good olive oil.");
+    ChatHandle handle{QStringLiteral("self"), std::make_shared<TextController>(), {}, {}, [](const QString&) {}};
+    handle.deleteLine = [](const ChatLine&) {};
+    QWidget* card = selfRecordingCard(page->body(), handle, line);
+    if (card) card->setMaximumWidth(280);
+    page->bodyLayout()->addWidget(card, 0, Qt::AlignRight);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool chatAddOnSettingsPages = gallery::addPages("chat-addons", {
@@ -91,4 +166,7 @@ QWidget* snapshotPage(QWidget* host) {
     {"message-sound-sheet", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight,
      [](QWidget* page) { startTask("gallery", chooseMessageSound(page, Conversation::keyFor(friendId), VeltoChat::instance())); }},
     {"snapshot-page", snapshotPage, gallery::windowHeight},
+    {"link-preview-card", previewPage, gallery::windowHeight},
+    {"dictation-bar", dictationPage, gallery::windowHeight},
+    {"recording-card", recordingCardPage, gallery::windowHeight},
 });

@@ -377,6 +377,19 @@ QCoro::Task<std::optional<QByteArray>> LinkPreviews::picture(QUrl url) {
     co_return co_await waiting;
 }
 
+void LinkPreviews::remember(const QUrl& url, std::optional<LinkInfo> info, std::optional<QByteArray> picture) {
+    auto fetch = std::make_shared<Fetch>();
+    fetch->result = info;
+    fetch->done.complete(info);
+    fetches_.insert(url.toString(), fetch);
+    if (info && info->image) {
+        auto pictureFetch = std::make_shared<PictureFetch>();
+        pictureFetch->result = picture;
+        pictureFetch->done.complete(picture);
+        pictures_.insert(info->image->toString(), pictureFetch);
+    }
+}
+
 void LinkPreviews::clear() {
     fetches_.clear();
     pictures_.clear();

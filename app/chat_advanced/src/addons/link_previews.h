@@ -59,6 +59,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> picture(QUrl url);
     // Forgets every fetch (tests).
     void clear();
+    // Takes a result as if fetched, with its picture's bytes (the gallery's samples).
+    void remember(const QUrl& url, std::optional<LinkInfo> info, std::optional<QByteArray> picture = std::nullopt);
 
 private:
     struct Fetch;

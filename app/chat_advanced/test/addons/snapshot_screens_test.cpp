@@ -154,5 +154,40 @@ TEST_F(SnapshotScreensTest, ASnapshotFileOpensReadOnlyAndAnyOtherFileDoesNot) {
     EXPECT_TRUE(*opened);
 }
 
+TEST_F(SnapshotScreensTest, ShareThisConversationSendsTheSnapshotFileToThem) {
+    chat->updateConversation("u5", [&](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::vector<ChatLine>{line("a", false, 0, "Hi"), line("b", true, 1, "Hello")});
+        changes.historyDone = true;
+        return conversation.copyWith(changes);
+    });
+    ChatHandle handle = ChatHandle::outsideChat("u5", root.get());
+    handle.chat = chat.get();
+    QStringList said;
+    handle.say = [&said](const QString& text) { said << text; };
+    const std::vector<ChatMenuItem> items = exportMenuItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].label, "Share this conversation…");
+    EXPECT_EQ(items[1].label, "Export chat");
+    bool done = false;
+    startTask("share", [](bool* done, ChatMenuItem item, QWidget* context, ChatHandle handle) -> QCoro::Task<> {
+        co_await item.run(context, handle);
+        *done = true;
+    }(&done, items[0], root.get(), handle));
+    ScreenProbe probe(root.get());
+    const auto press = [&](const QString& label) {
+        return probe.waitFor([&] { return probe.find(label) != nullptr; }) && probe.click(label);
+    };
+    ASSERT_TRUE(press("Send to Anna")) << probe.describe().toStdString();
+    ASSERT_TRUE(press("All of it")) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, std::chrono::seconds(20)));
+    EXPECT_EQ(said.value(0), "Reading the conversation…");
+    EXPECT_EQ(said.value(1), "Sending the conversation…");
+    EXPECT_EQ(said.value(2), "Sent to Anna.") << said.join("|").toStdString();
+    const ChatLine sent = chat->conversation("u5")->lines().back();
+    ASSERT_TRUE(sent.attachment);
+    EXPECT_EQ(sent.attachment->name, "Anna - Velto Chat.veltochat");
+}
+
 }  // namespace
 }  // namespace velto::testing
