@@ -3,6 +3,11 @@
 // one fetch per link, and no request at all to an address that is not public.
 #include "chat_advanced/src/addons/link_previews.h"
 #include "platform/src/public_address_guard.h"
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/url_opener.h"
 #include "solid_picture.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
@@ -11,6 +16,10 @@
 #include "wait_on_events.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -222,6 +231,82 @@ TEST_F(LinkPreviewsFetchTest, AddressesThatAreNotPublicAreNeverReached) {
     const std::optional<LinkInfo> withPicture = fetch(inside);
     ASSERT_TRUE(withPicture);
     EXPECT_FALSE(picture(withPicture->image->toString())) << "a picture on a refused address is not fetched";
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// The card under a bubble: shown from what the cache holds, a tap opens the link outside, a long
+// press copies it; lines that must not show a card get none.
+TEST(LinkPreviewCardView, ShowsThePageAndOpensOrCopiesTheLink) {
+    VirtualTime time;
+    ScopedRestore<UrlOpener::Hooks> opener(UrlOpener::hooks);
+    QList<QUrl> opened;
+    bool opens = true;
+    UrlOpener::hooks.opener = [&](const QUrl& url) {
+        opened << url;
+        return opens;
+    };
+    const QUrl link("https://news.example.com/story");
+    LinkInfo info;
+    info.title = QStringLiteral("Harbour festival");
+    info.description = QStringLiteral("Boats and music");
+    LinkPreviews::instance().clear();
+    LinkPreviews::instance().remember(link, info);
+    LinkPreviews::instance().remember(QUrl("https://empty.example.com/"), std::nullopt);
+    Navigator root;
+    Navigator::setRoot(&root);
+    root.resize(400, 600);
+    root.open(PageRoute::of([] { return new QWidget; }));
+    root.show();
+    QWidget* host = root.current()->widget();
+
+    ChatLine line;
+    line.id = QStringLiteral("l1");
+    line.text = QStringLiteral("look news.example.com/story or ftp://news.example.com/story");
+    EXPECT_FALSE(linkPreviewDecoration(host, ChatHandle{}, line)) << "only http, https and www. links count";
+    line.text = QStringLiteral("look https://news.example.com/story.");
+    auto* card = qobject_cast<LinkPreviewCard*>(linkPreviewDecoration(host, ChatHandle{}, line));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->hasContent());
+    card->adjustSize();
+    QStringList texts;
+    for (const QLabel* label : card->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"news.example.com", "Harbour festival", "Boats and music"}))
+        << "the host stands in for a missing site name";
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{link});
+    opens = false;
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_TRUE(NotificationBar::showing("Could not open https://news.example.com/story"));
+    QTest::mousePress(card, Qt::LeftButton);
+    time.advance(std::chrono::milliseconds(600));
+    QTest::mouseRelease(card, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link.toString());
+    EXPECT_TRUE(NotificationBar::showing("Link copied."));
+    EXPECT_EQ(opened.size(), 2) << "a long press opens nothing";
+
+    auto* empty = new LinkPreviewCard(QUrl("https://empty.example.com/"), host);
+    EXPECT_FALSE(empty->hasContent());
+    EXPECT_FALSE(empty->isVisible()) << "no result takes no room";
+
+    ChatLine notice = line;
+    notice.notice = true;
+    ChatLine hidden = line;
+    hidden.hidden = true;
+    ChatLine ownHidden = hidden;
+    ownHidden.fromMe = true;
+    ChatLine revealed = hidden;
+    revealed.editExtras().revealedAt = Timestamp::fromMillis(1);
+    EXPECT_FALSE(linkPreviewDecoration(host, ChatHandle{}, notice));
+    EXPECT_FALSE(linkPreviewDecoration(host, ChatHandle{}, hidden)) << "their Guarantee read line until it is revealed";
+    EXPECT_TRUE(linkPreviewDecoration(host, ChatHandle{}, ownHidden));
+    EXPECT_TRUE(linkPreviewDecoration(host, ChatHandle{}, revealed));
+    LinkPreviews::instance().clear();
+    Navigator::setRoot(nullptr);
 }
 
 }  // namespace
