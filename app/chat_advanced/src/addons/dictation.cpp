@@ -3,6 +3,7 @@
 #include "live_transcriber/src/live_transcriber.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/deferred.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
@@ -83,7 +84,7 @@ DictationBar::DictationBar(LiveTranscriber& transcriber, std::function<void()> c
     mic->setPixmap(VeltoIcons::pixmap(QStringLiteral("mic"), theme.metrics.padding.popButtonIconSide,
                                       theme.scheme.onTertiaryContainer.value_or(theme.scheme.onSurface)));
     row->addWidget(mic);
-    words_ = new QLabel(this);
+    words_ = new ElidedText(QString(), 1, this);
     words_->setAccessibleName(QStringLiteral("Heard words"));
     words_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(words_, 1);
@@ -101,7 +102,7 @@ void DictationBar::redraw() {
     font.setItalic(words.isEmpty());
     words_->setFont(font);
     const QString shown = words.isEmpty() ? QStringLiteral("Listening… speak now") : words;
-    words_->setText(words_->width() > 0 ? words_->fontMetrics().elidedText(shown, Qt::ElideLeft, words_->width()) : shown);
+    words_->setText(shown);
     words_->setToolTip(shown);
     if (transcriber_.listening() || closed_) return;
     closed_ = true;

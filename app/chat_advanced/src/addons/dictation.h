@@ -8,10 +8,10 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 
 namespace velto {
 
+class ElidedText;
 class LiveTranscriber;
 
 // The composer's text when dictation starts, with one blank added unless it is empty or ends in
@@ -36,7 +36,7 @@ private:
     LiveTranscriber& transcriber_;
     std::function<void()> close_;
     bool closed_ = false;
-    QLabel* words_ = nullptr;
+    ElidedText* words_ = nullptr;
 };
 
 }  // namespace velto

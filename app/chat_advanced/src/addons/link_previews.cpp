@@ -444,15 +444,20 @@ void LinkPreviewCard::showInfo(const LinkInfo& info) {
         if (lines == 1) {
             shown = metrics.elidedText(words, Qt::ElideRight, room);
         } else {
-            // Cut to what fits in the given lines, ending with an ellipsis.
-            const QRect whole = metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, words);
-            if (whole.height() > lines * metrics.lineSpacing()) {
-                QString cut = words;
-                while (!cut.isEmpty() &&
-                       metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, cut + QStringLiteral("…")).height() >
-                           lines * metrics.lineSpacing())
-                    cut.chop(qMax<qsizetype>(1, cut.size() / 10));
-                shown = cut.trimmed() + QStringLiteral("…");
+            // Cut to the longest start that fits in the given lines with an ellipsis.
+            const auto fits = [&](const QString& candidate) {
+                return metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, candidate).height() <=
+                       lines * metrics.lineSpacing();
+            };
+            if (!fits(words)) {
+                qsizetype low = 0;
+                qsizetype high = words.size();
+                while (low < high) {
+                    const qsizetype middle = (low + high + 1) / 2;
+                    if (fits(words.left(middle).trimmed() + QStringLiteral("…"))) low = middle;
+                    else high = middle - 1;
+                }
+                shown = words.left(low).trimmed() + QStringLiteral("…");
             }
             label->setWordWrap(true);
         }
