@@ -120,6 +120,8 @@ TEST_F(ChatDelaySoundsTest, TheMessageSoundIsStoredAndShownAndTheDefaultStoresNo
     layout->addWidget(card);
     card->show();
     ScreenProbe probe(root.get());
+    // Folded, as a first visit finds it: the subtitle names the sound.
+    if (auto* folded = page->findChild<VeltoFoldCard*>(); folded && folded->isOpen()) folded->toggle();
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Default"); }));
 
     startTask(QStringLiteral("sound"), chooseMessageSound(root.get(), key, *chat));
@@ -131,7 +133,7 @@ TEST_F(ChatDelaySoundsTest, TheMessageSoundIsStoredAndShownAndTheDefaultStoresNo
     EXPECT_TRUE(NotificationBar::showing("Messages from " + chat->nameOf(*chat->conversation(key)) + " are silenced."));
     auto* fold = page->findChild<VeltoFoldCard*>();
     ASSERT_TRUE(fold);
-    QTest::mouseClick(fold->header(), Qt::LeftButton);
+    if (!fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Now: Silenced"); })) << probe.describe().toStdString();
 
     startTask(QStringLiteral("sound"), chooseMessageSound(root.get(), key, *chat));
@@ -153,10 +155,11 @@ TEST_F(ChatDelaySoundsTest, TheNotificationsCardMutesTheirChatAndCreatesIt) {
     card->show();
     ScreenProbe probe(root.get());
     ASSERT_FALSE(chat->conversation("u5")) << "no chat yet";
+    if (auto* folded = page->findChild<VeltoFoldCard*>(); folded && folded->isOpen()) folded->toggle();
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Announced · Default"); })) << probe.describe().toStdString();
     auto* fold = page->findChild<VeltoFoldCard*>();
     ASSERT_TRUE(fold);
-    QTest::mouseClick(fold->header(), Qt::LeftButton);
+    if (!fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
     ASSERT_TRUE(press("1 hour"));
     ASSERT_TRUE(probe.waitFor([&] { return chat->conversation("u5") && chat->conversation("u5")->fields().muted; }));
     const std::optional<Timestamp> end = chat->chatSettings().muteEnd("u5");

@@ -2,6 +2,7 @@
 // which entries, the read receipt "Mark as seen" posts, the disappearing send and the silent
 // ping, and names from senders reduced to plain file names before they are written.
 #include "chat_advanced/src/addons/message_actions.h"
+#include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "media/src/platform_sharing.h"
 #include "toolkit/src/text_controller.h"
@@ -257,6 +258,51 @@ TEST_F(MessageActionsTest, NamesFromSendersAreWrittenAsPlainFileNames) {
     empty.text = QStringLiteral("   ");
     waitForTask(shareLineOut(root.get(), handleFor("u5"), empty));
     EXPECT_EQ(said.back(), "There is nothing in it to share.");
+}
+
+TEST_F(MessageActionsTest, SendACopyFromThisMessageOnGoesToThePickedViewer) {
+    ScopedRestore<ChatPicker::Hooks> picker(ChatPicker::hooks);
+    ScopedRestore<VeltoChat::Hooks> engineHooks(VeltoChat::hooks);
+    VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 6 ? QStringLiteral("Bo") : QStringLiteral("Anna"); };
+    ChatPicker::hooks.friends = [] {
+        VeltoFriend bo;
+        bo.userId = 6;
+        bo.displayName = QStringLiteral("Bo");
+        return QList<VeltoFriend>{bo};
+    };
+    chat->updateConversation("u5", [](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::vector<ChatLine>{line("old", false, 40), line("c", false, 41), line("d", true, 42)});
+        changes.historyDone = true;
+        return conversation.copyWith(changes);
+    });
+    const ChatMessageAction copy = advancedMessageActions()[6];
+    ASSERT_EQ(copy.label, "Send a copy of this chat");
+    bool done = false;
+    startTask("copy", [](bool* done, ChatMessageAction action, QWidget* context, ChatHandle handle, ChatLine line) -> QCoro::Task<> {
+        co_await action.run(context, handle, line);
+        *done = true;
+    }(&done, copy, root.get(), handleFor("u5"), line("c", false, 41)));
+    ScreenProbe probe(root.get());
+    const auto press = [&](const QString& label) {
+        return probe.waitFor([&] { return probe.find(label) != nullptr; }) && probe.click(label);
+    };
+    ASSERT_TRUE(press("From this message on")) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Share from this message on with…"); })) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Bo", QAccessible::CheckBox) != nullptr; }));
+    ASSERT_TRUE(probe.click("Bo", QAccessible::CheckBox));
+    if (probe.waitFor([&] { return done || probe.find("Share", QAccessible::Button) != nullptr; }) && !done) {
+        ASSERT_TRUE(probe.click("Share", QAccessible::Button)) << probe.describe().toStdString();
+    }
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, std::chrono::seconds(20)))
+        << said.join("|").toStdString() << probe.describe().toStdString();
+    EXPECT_EQ(said, QStringList{"Bo has a copy of this conversation as it is now."});
+    const Conversation* viewer = chat->conversation("u6");
+    ASSERT_TRUE(viewer);
+    ASSERT_FALSE(viewer->lines().empty());
+    const ChatLine sent = viewer->lines().back();
+    ASSERT_TRUE(sent.attachment);
+    EXPECT_EQ(sent.attachment->name, "Anna - Velto Chat.veltochat");
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(SnapshotScreensTest, TheExportOfAFixtureChatEqualsTheGoldenTextAndIsShare
     handle.chat = chat.get();
     QStringList said;
     handle.say = [&said](const QString& text) { said << text; };
+    QFile::remove(QDir(AppFolders::temporary()).filePath("Chat with Anna.txt"));
     waitForTask(exportChat(root.get(), handle));
     EXPECT_EQ(said, QStringList{"Could not export: " + ShareSheet::unavailable}) << said.join("|").toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(AppFolders::temporary()).filePath("Chat with Anna.txt"))) << "no sheet, no file left";
