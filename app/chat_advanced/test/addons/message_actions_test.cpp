@@ -305,5 +305,43 @@ TEST_F(MessageActionsTest, SendACopyFromThisMessageOnGoesToThePickedViewer) {
     EXPECT_EQ(sent.attachment->name, "Anna - Velto Chat.veltochat");
 }
 
+TEST_F(MessageActionsTest, ForwardingSendsOneCopyToEachPickedChatAndCountsThem) {
+    ScopedRestore<ChatPicker::Hooks> picker(ChatPicker::hooks);
+    ScopedRestore<VeltoChat::Hooks> engineHooks(VeltoChat::hooks);
+    VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 6 ? QStringLiteral("Bo") : QStringLiteral("Cy"); };
+    ChatPicker::hooks.friends = [] {
+        QList<VeltoFriend> list;
+        for (const auto& [id, name] : {std::pair<qint64, const char*>{6, "Bo"}, {8, "Cy"}}) {
+            VeltoFriend one;
+            one.userId = id;
+            one.displayName = QString::fromUtf8(name);
+            list << one;
+        }
+        return list;
+    };
+    waitForTask(forwardLine(root.get(), handleFor("u5"), withFile(line("s", false, 32), "selfie-send-1.jpg", "image")));
+    EXPECT_EQ(said, QStringList{"Their selfie cannot be forwarded."});
+    said.clear();
+
+    bool done = false;
+    startTask("forward", [](bool* done, QWidget* context, ChatHandle handle, ChatLine line) -> QCoro::Task<> {
+        co_await forwardLine(context, handle, line);
+        *done = true;
+    }(&done, root.get(), handleFor("u5"), line("c", false, 41)));
+    ScreenProbe probe(root.get());
+    for (const char* name : {"Bo", "Cy"}) {
+        ASSERT_TRUE(probe.waitFor([&] { return probe.find(name, QAccessible::CheckBox) != nullptr; })) << probe.describe().toStdString();
+        ASSERT_TRUE(probe.click(name, QAccessible::CheckBox));
+    }
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Forward", QAccessible::Button) != nullptr; })) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.click("Forward", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, std::chrono::seconds(20))) << said.join("|").toStdString();
+    EXPECT_EQ(said, (QStringList{"Forwarding…", "Forwarded to 2 chats."}));
+    for (const QString key : {"u6", "u8"}) {
+        ASSERT_TRUE(chat->conversation(key)) << key.toStdString();
+        EXPECT_EQ(chat->conversation(key)->lines().back().text, "Lunch?") << key.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace velto::testing
