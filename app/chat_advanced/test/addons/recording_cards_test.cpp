@@ -1,6 +1,8 @@
 // Own-recording cards: the name and details a voice line shows, and "edit into parts": every kept
 // piece and the saved result go to the chat as new voice notes, in order, under their titles.
 #include "chat_advanced/src/addons/recording_cards.h"
+#include "chat_ui/test/page/chat_page_fixture.h"
+#include "sound_recorder/src/ui/recording_card.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -75,4 +77,38 @@ TEST(RecordingCards, TwoKeptPiecesAndASaveSendThreeVoiceNotesInOrder) {
 }
 
 }  // namespace
+
+namespace testing {
+namespace {
+
+// In Yourself the member's own voice note with a server id is a recording card; a friend's chat
+// keeps the plain voice note.
+TEST_F(ChatPageTest, OwnVoiceNotesInYourselfShowAsRecordingCards) {
+    VeltoChatHooks::hooks.recordingCard = selfRecordingCard;
+    ChatLine voice = voiceLine("Shopping list", 60, 65);
+    const QString self = chat->yourself().key();
+    chat->addLine(self, voice);
+    ChatLine notYet = voice;
+    notYet.id = QStringLiteral("v2");
+    notYet.serverId = 0;
+    chat->addLine(self, notYet);
+    VeltoChatPage yourself;
+    yourself.yourself = true;
+    ChatPageView* view = openPage(yourself);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return !view->findChildren<RecordingCard*>().isEmpty(); })) << probe.describe().toStdString();
+    EXPECT_EQ(view->findChildren<RecordingCard*>().size(), 1) << "a line the service does not hold yet stays a voice note";
+    EXPECT_TRUE(probe.shows("Shopping list"));
+    root->pop();
+    settle();
+
+    chat->conversationWith(5);
+    chat->addLine("u5", voice);
+    ChatPageView* friendView = openPage(friendPage(5));
+    settle();
+    EXPECT_TRUE(friendView->findChildren<RecordingCard*>().isEmpty());
+}
+
+}  // namespace
+}  // namespace testing
 }  // namespace velto
