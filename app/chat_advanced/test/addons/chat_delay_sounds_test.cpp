@@ -6,6 +6,8 @@
 #include "toolkit/src/ui/chip.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_fold_card.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/velto_text_dialog.h"
 #include "words/src/velto_when.h"
 
 #include <QTest>
@@ -176,6 +178,29 @@ TEST_F(ChatDelaySoundsTest, TheNotificationsCardMutesTheirChatAndCreatesIt) {
         }
     ASSERT_TRUE(press("Off"));
     EXPECT_TRUE(probe.waitFor([&] { return !chat->conversation("u5")->fields().muted; }));
+}
+
+TEST_F(ChatDelaySoundsTest, TheDelayDialogSetsRemembersAndAnnouncesTheMinutes) {
+    const QString key = chat->conversationWith(5).key();
+    prefs.setInt(chat_delay::lastMinutesKey, 10081);
+    bool done = false;
+    startTask("delay", [](bool* done, QWidget* context, QString key, VeltoChat* chat, Preferences* prefs) -> QCoro::Task<> {
+        co_await askAutoDelay(context, key, *chat, *prefs);
+        *done = true;
+    }(&done, root.get(), key, chat.get(), &prefs));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Minutes", QAccessible::EditableText) != nullptr; })) << probe.describe().toStdString();
+    EXPECT_EQ(probe.value("Minutes", QAccessible::EditableText), "5") << "a remembered 10081 is offered as 5";
+    auto* dialog = root->findChild<VeltoTextDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isOn()) << "the switch starts off while the chat has no delay";
+    QTest::mouseClick(dialog->switchButton(), Qt::LeftButton);
+    dialog->controller()->setText(QStringLiteral("1"));
+    ASSERT_TRUE(press("Save"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; })) << probe.describe().toStdString();
+    EXPECT_EQ(chat->conversation(key)->fields().autoDelayMinutes, 1);
+    EXPECT_EQ(prefs.getInt(chat_delay::lastMinutesKey), 1);
+    EXPECT_TRUE(NotificationBar::showing("Every message here now waits 1 minute."));
 }
 
 }  // namespace
