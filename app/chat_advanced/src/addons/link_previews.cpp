@@ -446,8 +446,9 @@ void LinkPreviewCard::showInfo(const LinkInfo& info) {
         } else {
             // Cut to the longest start that fits in the given lines with an ellipsis.
             const auto fits = [&](const QString& candidate) {
-                return metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, candidate).height() <=
-                       lines * metrics.lineSpacing();
+                // Half a line of slack: the last line needs its height, not a whole line spacing.
+                return metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, candidate).height() <
+                       (lines + 0.5) * metrics.lineSpacing();
             };
             if (!fits(words)) {
                 qsizetype low = 0;
