@@ -6,6 +6,7 @@
 #include "account/src/services/appear_offline.h"
 #include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_advanced/src/addons/location/live_location_pace_card.h"
+#include "chat_advanced/src/addons/chat_changes.h"
 #include "chat_advanced/src/addons/chat_delay_sounds.h"
 #include "chat_advanced/src/addons/dictation.h"
 #include "chat_advanced/src/addons/link_previews.h"
@@ -127,7 +128,7 @@ void VeltoChatAdvanced::install() {
     };
     seam.photosTool = photosTool();
     MemberProfilePage::hooks.cards.push_back([](QWidget* parent, qint64 userId) { return profileNotificationsCard(parent, userId); });
-    MemberPageHooks::hooks.chatListenable = &VeltoChat::instance();
+    MemberPageHooks::hooks.chatListenable = &ChatChanges::instance();
     MemberPageHooks::hooks.shareProfileInChats = [](QWidget* context, qint64 userId, QString text) {
         return shareProfileInChats(context, userId, std::move(text), VeltoChat::instance());
     };
