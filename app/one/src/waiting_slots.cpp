@@ -46,11 +46,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
         waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
 
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.chatListenable), chatAddOns),
-        waiting(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChat::hooks.autoDelayFor), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChat::hooks.newsSound), chatAddOns),
-
         waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),
         waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), notOnThisPlatform),
@@ -67,9 +62,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo), camera),
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
         waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),

@@ -5,7 +5,9 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "one/src/service_wiring.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
 
 namespace velto {
 
@@ -29,6 +31,7 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.photosTool)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools), true),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.messageActions), true),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.sendOptions), true),
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.sendShared)),
                 installed(VELTO_SLOT(MutualLocations::hooks.endLiveShares)),
                 installed(VELTO_SLOT(MutualLocations::hooks.startLiveShare)),
@@ -38,6 +41,15 @@ SubsystemWiring chatAddOnsWiring() {
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.shareMyLocation)),
                 installed(VELTO_SLOT(VeltoChatHooks::hooks.shareLocationBack)),
                 installed(VELTO_SLOT(VeltoChatExtensions::hooks.settingsCards), true),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems), true),
+                installed(VELTO_SLOT(MemberProfilePage::hooks.cards), true),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.chatListenable)),
+                installed(VELTO_SLOT(MemberPageHooks::hooks.shareProfileInChats)),
+                installed(VELTO_SLOT(VeltoChat::hooks.autoDelayFor)),
+                installed(VELTO_SLOT(VeltoChat::hooks.newsSound)),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.bubbleDecorations), true),
+                installed(VELTO_SLOT(VeltoChatExtensions::hooks.fileOpeners), true),
+                installed(VELTO_SLOT(VeltoChatHooks::hooks.recordingCard)),
             }};
 }
 

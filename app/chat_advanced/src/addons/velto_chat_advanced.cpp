@@ -6,6 +6,14 @@
 #include "account/src/services/appear_offline.h"
 #include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_advanced/src/addons/location/live_location_pace_card.h"
+#include "chat_advanced/src/addons/chat_changes.h"
+#include "chat_advanced/src/addons/chat_delay_sounds.h"
+#include "chat_advanced/src/addons/dictation.h"
+#include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/addons/message_actions.h"
+#include "chat_advanced/src/addons/profile_share.h"
+#include "chat_advanced/src/addons/recording_cards.h"
+#include "chat_advanced/src/addons/snapshot_screens.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_advanced/src/addons/video_sends.h"
@@ -16,6 +24,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {
@@ -118,11 +127,29 @@ void VeltoChatAdvanced::install() {
         return nullptr;
     };
     seam.photosTool = photosTool();
+    MemberProfilePage::hooks.cards.push_back([](QWidget* parent, qint64 userId) { return profileNotificationsCard(parent, userId); });
+    MemberPageHooks::hooks.chatListenable = &ChatChanges::instance();
+    MemberPageHooks::hooks.shareProfileInChats = [](QWidget* context, qint64 userId, QString text) {
+        return shareProfileInChats(context, userId, std::move(text), VeltoChat::instance());
+    };
+    seam.composerTools.push_back(delayedTool());
     seam.composerTools.push_back(cameraTool());
-    for (ChatMessageAction& action : selfVideoEditActions()) seam.messageActions.push_back(std::move(action));
     VeltoShareIn::installSendShared();
+    seam.chatMenuItems.push_back(autoDelayMenuItem());
+    seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return autoDelayCard(parent, key); });
+    seam.chatMenuItems.push_back(messageSoundMenuItem());
+    seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return messageSoundCard(parent, key); });
     installLiveLocationFlows(seam);
+    seam.composerTools.push_back(dictateTool());
+    VeltoChatHooks::hooks.recordingCard = selfRecordingCard;
+    for (ChatMessageAction& action : advancedMessageActions()) seam.messageActions.push_back(std::move(action));
     seam.messageActions.push_back(liveflows::stopSharingAction());
+    for (ChatSendOption& option : advancedSendOptions()) seam.sendOptions.push_back(std::move(option));
+    VeltoChat::hooks.autoDelayFor = autoDelayFor;
+    VeltoChat::hooks.newsSound = [](const QStringList& keys) { playNewsSound(keys, VeltoChat::instance()); };
+    seam.bubbleDecorations.push_back(linkPreviewDecoration);
+    for (ChatMenuItem& item : exportMenuItems()) seam.chatMenuItems.push_back(std::move(item));
+    seam.fileOpeners.push_back(openSnapshotFile);
 }
 
 bool VeltoChatAdvanced::installed() { return installedOnce; }

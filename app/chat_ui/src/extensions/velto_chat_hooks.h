@@ -106,11 +106,14 @@ public:
         std::function<QCoro::Task<>(Context, QString chatKey, ChatLine line)> shareLocationBack;
         std::function<QCoro::Task<>(Context, ChatHandle)> shareMyLocation;
         std::function<QCoro::Task<>(Context)> addFriend;
+        // The card in place of a voice note of the member's own in their own chats, or none.
+        std::function<QWidget*(QWidget* parent, const ChatHandle& handle, const ChatLine& line)> recordingCard;
         VELTO_HOOK_FIELDS(personSwitches, yourselfRows, recordVoiceNote, callDetails, selfieCamera, selfieVideoCamera,
                           showSelfieVideo, takeSelfieCountdown, showSelfie, showPictureReaction, recordVideoMessage,
                           secondsOf, transcribeVoicemails, transcribeRange, dataSaverOn, openDataSaverSettings,
                           sharedWaiting, sendShared, chatShown, editPicture, yourselfSubtitle, openSettings,
-                          openAppSettings, openZavevidMap, mapPreview, shareLocationBack, shareMyLocation, addFriend)
+                          openAppSettings, openZavevidMap, mapPreview, shareLocationBack, shareMyLocation, addFriend,
+                          recordingCard)
     };
     static inline Hooks hooks;
 

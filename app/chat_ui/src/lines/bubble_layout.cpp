@@ -291,7 +291,9 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.gap(4);
     }
     if (const auto words = wordsOfLine(line, album, context, ink.words, width)) column.add(*words);
-    if (const auto transcript = transcriptWordsBlock(line, context, ink.words, width)) {
+    // A recording card shows the words and their progress itself.
+    const bool recordingCard = asRecordingCard(context, line);
+    if (const auto transcript = recordingCard ? std::nullopt : transcriptWordsBlock(line, context, ink.words, width)) {
         column.gap(4);
         column.add(*transcript);
     }
@@ -309,7 +311,7 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
             }
         }
     }
-    if (const auto status = transcriptStatusBlock(line, context, ink.words, width)) {
+    if (const auto status = recordingCard ? std::nullopt : transcriptStatusBlock(line, context, ink.words, width)) {
         column.gap(4);
         column.add(*status);
     }

@@ -109,6 +109,7 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
         for (const QPointer<QWidget>& widget : found->decorations) delete widget.data();
         delete found->card.data();
         delete found->map.data();
+        delete found->recording.data();
     }
     LineExtras extras{line, {}, {}, {}};
     QWidget* host = view_->viewport();
@@ -130,6 +131,11 @@ ChatLineList::LineExtras& ChatLineList::extrasOf(const ChatLine& line) {
             }
         }
     }
+    const Conversation* chat = model_->conversation();
+    if (VeltoChatHooks::hooks.recordingCard && line.audio && line.fromMe && line.serverId != 0 && chat &&
+        (chat->isSelf() || chat->isHere()))
+        extras.recording = VeltoChatHooks::hooks.recordingCard(host, handle_, line);
+    if (extras.recording) extras.recording->hide();
     for (const QPointer<QWidget>& widget : extras.decorations) widget->hide();
     if (extras.card) extras.card->hide();
     if (extras.map) extras.map->hide();
@@ -141,6 +147,7 @@ void ChatLineList::dropExtras() {
         for (const QPointer<QWidget>& widget : extras.decorations) delete widget.data();
         delete extras.card.data();
         delete extras.map.data();
+        delete extras.recording.data();
     }
     extras_.clear();
 }
@@ -237,6 +244,8 @@ RowContext ChatLineList::rowContext() {
         context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
     }
     if (VeltoChatHooks::hooks.mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
+    if (VeltoChatHooks::hooks.recordingCard)
+        context.recordingCardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).recording; };
     return context;
 }
 

@@ -117,6 +117,7 @@ private:
         std::vector<QPointer<QWidget>> decorations;
         QPointer<QWidget> card;
         QPointer<QWidget> map;  // the map preview of a location
+        QPointer<QWidget> recording{};  // the recording card of an own voice note
     };
     LineExtras& extrasOf(const ChatLine& line);
     void dropExtras();

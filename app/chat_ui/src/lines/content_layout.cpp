@@ -20,6 +20,7 @@ constexpr double fullFileWidth = 240;
 namespace {
 
 constexpr double locationWidth = 260;
+constexpr double recordingCardWidth = 280;
 
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(alpha));
@@ -228,9 +229,18 @@ void placeCell(RowLayout& layout, const ChatLine& line, const RowContext& contex
     }
 }
 
+bool asRecordingCard(const RowContext& context, const ChatLine& line) {
+    if (!context.recordingCardOf || !line.audio || !line.fromMe || line.serverId == 0 || !context.conversation) return false;
+    return context.conversation->isSelf() || context.conversation->isHere();
+}
+
 std::optional<RowBlock> contentBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
     RowColumn column;
-    if (line.audio && context.players) {
+    QWidget* recordingCard = asRecordingCard(context, line) ? context.recordingCardOf(line) : nullptr;
+    if (recordingCard) {
+        column.add(widgetBlock(recordingCard, std::min(maxWidth, recordingCardWidth)));
+        column.gap(4);
+    } else if (line.audio && context.players) {
         column.add(widgetBlock(context.players->voice(line, ink), maxWidth));
         column.gap(4);
     } else if (line.audio) {

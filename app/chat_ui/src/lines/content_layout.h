@@ -15,6 +15,10 @@ QFont rowFont(const RowContext& context, const TextStyle& style);
 // At least two lines, every one a picture or video of an album.
 bool isGridAlbum(const std::vector<const ChatLine*>& lines);
 
+// Whether the line's voice note shows as a recording card: the member's own, on the service, in
+// their own chats (Yourself, this device, a circle box), while a recording card can be had.
+bool asRecordingCard(const RowContext& context, const ChatLine& line);
+
 // The content view of a line inside a bubble; none when it carries nothing but words.
 std::optional<RowBlock> contentBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth);
 // One grid cell's content: the line's picture or video tile.

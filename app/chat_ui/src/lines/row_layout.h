@@ -116,6 +116,8 @@ struct RowContext {
     std::function<QWidget*(const ChatLine&)> cardOf;
     // The map preview drawn in a location's card, or none; empty without a map.
     std::function<QWidget*(const ChatLine&)> mapOf;
+    // The recording card of an own voice note in the member's own chats; empty without one.
+    std::function<QWidget*(const ChatLine&)> recordingCardOf;
     // Transcripts written on this device and shared ones; none leaves their status lines out.
     TranscriptRows* transcripts = nullptr;
     // The players of video lines and voice notes; none draws them as tiles to open.

@@ -1,0 +1,174 @@
+// The chat add-ons' heavier steps, each against a floor measured in the same run: taking a
+// conversation snapshot of 2,000 and of 50,000 lines and decoding one at the entry limit, against
+// plain JSON coding of the same lines; finding the links of a 4 KB text, against a plain scan of
+// it; and reading a page at the size cap with 2,000 meta tags, against a plain scan of it.
+#include "ratio_reporter.h"
+#include "chat_advanced/src/addons/conversation_snapshot.h"
+#include "chat_advanced/src/addons/link_previews.h"
+#include "chat_simple/src/engine/velto_chat.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+using namespace velto;
+
+namespace {
+
+constexpr qint64 me = 7;
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::vector<ChatLine> linesOf(int count) {
+    std::vector<ChatLine> lines;
+    lines.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ChatLine line;
+        line.id = QStringLiteral("l%1").arg(i);
+        line.serverId = i + 1;
+        line.fromMe = i % 3 == 0;
+        line.at = Timestamp::fromMillis(1704067200000 + qint64(i) * 90'000);
+        if (i % 7 == 0) {
+            ChatAttachment photo;
+            photo.kind = QStringLiteral("image");
+            photo.name = QStringLiteral("IMG.jpg");
+            line.attachment = photo;
+        } else {
+            line.text = QStringLiteral("Line %1 about the trip on Saturday and the photos").arg(i);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+VeltoChat& engineWith(int count) {
+    static std::map<int, std::unique_ptr<VeltoChat>> engines;
+    std::unique_ptr<VeltoChat>& engine = engines[count];
+    if (engine) return *engine;
+    VeltoChat::Setup setup;
+    setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{me, 70, QString(), QString()}); };
+    setup.storePath = QDir(folder().path()).filePath(QStringLiteral("chat-%1.json").arg(count));
+    engine = std::make_unique<VeltoChat>(std::move(setup));
+    engine->conversationWith(5);
+    std::vector<ChatLine> lines = linesOf(count);
+    engine->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::move(lines));
+        return conversation.copyWith(changes);
+    });
+    return *engine;
+}
+
+void snapshotLines(benchmark::State& state) {
+    VeltoChat& chat = engineWith(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(snapshotOf(chat, *chat.conversation("u5"), std::nullopt).encode());
+}
+BENCHMARK(snapshotLines)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void plainJsonLines(benchmark::State& state) {
+    VeltoChat& chat = engineWith(int(state.range(0)));
+    for (auto _ : state) {
+        Json list = Json::array();
+        for (const ChatLine& line : chat.conversation("u5")->lines())
+            list.push_back(Json{{"mine", line.fromMe}, {"text", line.text.toStdString()}, {"at", line.at.millis()}});
+        benchmark::DoNotOptimize(json::dump(list));
+    }
+}
+BENCHMARK(plainJsonLines)->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+QByteArray atLimit() {
+    static const QByteArray bytes = [] {
+        ConversationSnapshot snapshot;
+        snapshot.title = QStringLiteral("Anna");
+        for (int i = 0; i < ConversationSnapshot::maxLines; ++i) {
+            SnapshotLine line;
+            line.text = QStringLiteral("Line %1 about the trip on Saturday").arg(i);
+            line.at = QDateTime::fromMSecsSinceEpoch(1704067200000 + qint64(i) * 90'000);
+            line.mine = i % 2 == 0;
+            if (line.mine) line.status = QStringLiteral("Seen");
+            snapshot.lines.push_back(line);
+        }
+        return snapshot.encode();
+    }();
+    return bytes;
+}
+
+void decodeAtLimit(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ConversationSnapshot::decode(atLimit()));
+}
+BENCHMARK(decodeAtLimit)->Unit(benchmark::kMillisecond);
+
+void plainJsonDecode(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(atLimit()));
+}
+BENCHMARK(plainJsonDecode)->Unit(benchmark::kMillisecond);
+
+QString linkText() {
+    static const QString text = [] {
+        QString made;
+        int i = 0;
+        while (made.size() < 4096) made += QStringLiteral("see https://example.com/page/%1, or www.site%1.org). ").arg(i++);
+        return made;
+    }();
+    return text;
+}
+
+void findLinks(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(linksIn(linkText()));
+}
+BENCHMARK(findLinks)->Unit(benchmark::kMicrosecond);
+
+void plainScanText(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(linkText().count(QLatin1Char(' ')));
+}
+BENCHMARK(plainScanText)->Unit(benchmark::kMicrosecond);
+
+QString bigPage() {
+    static const QString page = [] {
+        QString html = QStringLiteral("<html><head><title>Big</title>");
+        for (int i = 0; i < 2000; ++i) html += QStringLiteral("<meta name=\"tag%1\" content=\"value %1\">").arg(i);
+        html += QStringLiteral("<meta property=\"og:description\" content=\"Last\"></head><body>");
+        while (html.size() < 524288) html += QStringLiteral("<p>words words words words words</p>");
+        return html;
+    }();
+    return page;
+}
+
+void parsePage(benchmark::State& state) {
+    const QUrl url(QStringLiteral("https://example.com/"));
+    for (auto _ : state) benchmark::DoNotOptimize(LinkInfo::parse(url, bigPage()));
+}
+BENCHMARK(parsePage)->Unit(benchmark::kMillisecond);
+
+void plainScanPage(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bigPage().count(QLatin1Char('<')));
+}
+BENCHMARK(plainScanPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& ns = reporter.nanoseconds;
+    for (const char* lines : {"2000", "50000"}) {
+        const std::string suffix = std::string("/") + lines;
+        std::printf("Snapshot of %s lines: %.2f ms (%.1fx plain JSON coding)\n", lines, ns["snapshotLines" + suffix] / 1e6,
+                    ratio(ns["snapshotLines" + suffix], ns["plainJsonLines" + suffix]));
+    }
+    std::printf("Decoding a snapshot at the entry limit: %.2f ms (%.1fx plain JSON parsing)\n", ns["decodeAtLimit"] / 1e6,
+                ratio(ns["decodeAtLimit"], ns["plainJsonDecode"]));
+    std::printf("Links of a 4 KB text: %.1f us (%.1fx a plain scan)\n", ns["findLinks"] / 1e3, ratio(ns["findLinks"], ns["plainScanText"]));
+    std::printf("A page at the size cap with 2,000 meta tags: %.2f ms (%.1fx a plain scan)\n", ns["parsePage"] / 1e6,
+                ratio(ns["parsePage"], ns["plainScanPage"]));
+    return 0;
+}

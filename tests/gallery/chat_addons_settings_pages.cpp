@@ -1,0 +1,172 @@
+// The chat add-ons' per-chat settings and read-only pages: the auto delay and message sound
+// cards (open), the member page's notifications card, the delay dialog and the sound sheet, and
+// a shared conversation as its read-only page shows it. The samples are the app's chat engine,
+// signed out, with one muted friend chat.
+#include "chat_advanced/src/addons/chat_delay_sounds.h"
+#include "chat_advanced/src/addons/dictation.h"
+#include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/addons/recording_cards.h"
+#include "live_transcriber/src/live_transcriber.h"
+#include "toolkit/src/text_controller.h"
+#include "chat_advanced/src/addons/snapshot_screens.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "gallery.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/page_frame.h"
+#include <QLabel>
+#include "ui/src/velto_fold_card.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+constexpr qint64 friendId = 621;
+
+void fillSamples() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    const auto previous = VeltoChat::hooks.labelOf;
+    VeltoChat::hooks.labelOf = [previous](qint64 userId) {
+        if (userId == friendId) return QStringLiteral("Ines");
+        return previous ? previous(userId) : QStringLiteral("Velto member");
+    };
+    VeltoChat& engine = VeltoChat::instance();
+    engine.conversationWith(friendId);
+    engine.updateConversation(Conversation::keyFor(friendId), [](const Conversation& chat) {
+        ConversationChanges changes;
+        changes.autoDelayMinutes = 90;
+        changes.muted = true;
+        return chat.copyWith(changes).withRingtone(QStringLiteral("none"), QStringLiteral("Silenced"));
+    });
+}
+
+QWidget* cardsPage(QWidget* host, bool member) {
+    fillSamples();
+    auto* page = new PageFrame(member ? QStringLiteral("Ines") : QStringLiteral("Chat settings"), host);
+    const QString key = Conversation::keyFor(friendId);
+    if (member) {
+        page->bodyLayout()->addWidget(profileNotificationsCard(page->body(), friendId));
+    } else {
+        page->bodyLayout()->addWidget(autoDelayCard(page->body(), key));
+        page->bodyLayout()->addWidget(messageSoundCard(page->body(), key));
+    }
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void openFolds(QWidget* page) {
+    for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>())
+        if (!card->isOpen()) card->toggle();
+}
+
+QWidget* snapshotPage(QWidget* host) {
+    ConversationSnapshot snapshot;
+    snapshot.title = QStringLiteral("Ines");
+    snapshot.owner = QStringLiteral("Ines");
+    snapshot.takenAt = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+    const auto line = [&](bool mine, int minute, QString text, QString kind = QStringLiteral("text"), int count = 1) {
+        SnapshotLine made;
+        made.mine = mine;
+        made.text = std::move(text);
+        made.kind = std::move(kind);
+        made.count = count;
+        made.at = snapshot.takenAt.addSecs(-3600 * 26 + minute * 60);
+        if (mine) made.status = QStringLiteral("Seen");
+        return made;
+    };
+    snapshot.lines = {line(false, 0, "Are we still on for Saturday?"), line(true, 2, "Yes! Bring the photos from the trip."),
+                      line(true, 3, "", "image", 4), line(false, 1500, "See you at the station", "voice")};
+    snapshot.lines[1].reactions = {{QStringLiteral("👍"), false}};
+    snapshot.lines[2].edited = true;
+    return new ConversationSnapshotPage(snapshot, std::nullopt, host);
+}
+
+QByteArray samplePicture() {
+    QImage image(600, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 400);
+    sky.setColorAt(0, QColor(70, 120, 200));
+    sky.setColorAt(1, QColor(240, 170, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QWidget* previewPage(QWidget* host) {
+    const QUrl link(QStringLiteral("https://news.example.com/2024/03/harbour-festival"));
+    LinkInfo info;
+    info.title = QStringLiteral("The harbour festival returns this weekend with boats, music and food");
+    info.description = QStringLiteral("After two quiet years the old harbour fills again: a parade of sailing boats on "
+                                      "Saturday morning, bands on the pier until late and stalls along the quay.");
+    info.siteName = QStringLiteral("Harbour News");
+    info.image = QUrl(QStringLiteral("https://news.example.com/pic.png"));
+    LinkPreviews::instance().remember(link, info, samplePicture());
+    auto* page = new PageFrame(QStringLiteral("Ines"), host);
+    auto* words = new QLabel(QStringLiteral("Look: ") + link.toString(), page->body());
+    words->setWordWrap(true);
+    page->bodyLayout()->addWidget(words);
+    page->bodyLayout()->addWidget(new LinkPreviewCard(link, page->body()));
+    page->bodyLayout()->addStretch();
+    gallery::spinUntil([page] { return !page->findChildren<LinkPreviewCard*>().isEmpty() &&
+                                       page->findChildren<LinkPreviewCard*>().front()->hasContent(); });
+    return page;
+}
+
+QWidget* dictationPage(QWidget* host) {
+    static LiveTranscriber idle([] { return QString(); });
+    auto* page = new PageFrame(QStringLiteral("Ines"), host);
+    page->bodyLayout()->addStretch();
+    page->bodyLayout()->addWidget(new DictationBar(idle, {}, page->body()));
+    return page;
+}
+
+QWidget* recordingCardPage(QWidget* host) {
+    auto* page = new PageFrame(QStringLiteral("Yourself"), host);
+    ChatLine line;
+    line.id = QStringLiteral("gallery-voice");
+    line.fromMe = true;
+    line.serverId = 9001;
+    ChatAudio audio;
+    audio.mime = QStringLiteral("audio/mp4");
+    audio.title = QStringLiteral("Shopping list");
+    audio.seconds = 65;
+    line.audio = audio;
+    line.at = Timestamp::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(15, 7)));
+    line.editExtras().transcript = QStringLiteral("Eggs, flour, two lemons and the good olive oil.");
+    ChatHandle handle{QStringLiteral("self"), std::make_shared<TextController>(), {}, {}, [](const QString&) {}};
+    handle.deleteLine = [](const ChatLine&) {};
+    QWidget* card = selfRecordingCard(page->body(), handle, line);
+    if (card) card->setMaximumWidth(280);
+    page->bodyLayout()->addWidget(card, 0, Qt::AlignRight);
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+}  // namespace
+
+[[maybe_unused]] const bool chatAddOnSettingsPages = gallery::addPages("chat-addons", {
+    {"chat-settings-delay-and-sound", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight, openFolds},
+    {"member-notifications-card", [](QWidget* host) { return cardsPage(host, true); }, gallery::windowHeight, openFolds},
+    {"auto-delay-dialog", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight,
+     [](QWidget* page) {
+         startTask("gallery", askAutoDelay(page, Conversation::keyFor(friendId), VeltoChat::instance(), Preferences::instance()));
+     }},
+    {"message-sound-sheet", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight,
+     [](QWidget* page) { startTask("gallery", chooseMessageSound(page, Conversation::keyFor(friendId), VeltoChat::instance())); }},
+    {"snapshot-page", snapshotPage, gallery::windowHeight},
+    {"link-preview-card", previewPage, gallery::windowHeight},
+    {"dictation-bar", dictationPage, gallery::windowHeight},
+    {"recording-card", recordingCardPage, gallery::windowHeight},
+});
