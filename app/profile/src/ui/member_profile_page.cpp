@@ -93,7 +93,7 @@ MemberProfilePage::MemberProfilePage(MemberPageServices services, qint64 userId,
     if (MemberPageHooks::hooks.friendColours)
         connect(MemberPageHooks::hooks.friendColours.data(), SIGNAL(changed()), this, SLOT(rebuild()));
     if (MemberPageHooks::hooks.chatListenable)
-        connect(MemberPageHooks::hooks.chatListenable.data(), SIGNAL(changed()), this, SLOT(rebuild()));
+        connect(MemberPageHooks::hooks.chatListenable.data(), SIGNAL(changed()), this, SLOT(chatsChanged()));
     if (MemberPageHooks::hooks.memberShown) MemberPageHooks::hooks.memberShown(userId_);
     linked_ = MemberContacts::of(services_.prefs, userId_);
 }
@@ -301,6 +301,7 @@ QWidget* MemberProfilePage::whileIdle(QWidget* control, bool allowed) {
 
 void MemberProfilePage::rebuild() {
     setTitle(shownName());
+    shownLiveLocation_ = liveLocationShown();
     idleControls_.clear();
     pairs_.clear();
     if (content_) {
@@ -310,6 +311,14 @@ void MemberProfilePage::rebuild() {
     content_ = buildContent();
     bodyLayout()->addWidget(content_);
     layOutPairs();
+}
+
+bool MemberProfilePage::liveLocationShown() const {
+    return MemberPageHooks::hooks.hasLiveLocation && MemberPageHooks::hooks.hasLiveLocation(userId_);
+}
+
+void MemberProfilePage::chatsChanged() {
+    if (liveLocationShown() != shownLiveLocation_) rebuild();
 }
 
 void MemberProfilePage::presencesChanged() {

@@ -98,6 +98,9 @@ private slots:
     // A presence notice of any member: only this member's header column, and only when their
     // presence changed, so the rest of the page keeps its widgets and focus.
     void presencesChanged();
+    // A change of any chat: the page is drawn again only when this member's live location came
+    // or went, since the chats change far more often than anything the page shows of them.
+    void chatsChanged();
 
 private:
     friend class HowYouSeeThem;
@@ -107,6 +110,7 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> loadControls();
     void freshenDevice();
+    bool liveLocationShown() const;
     // Their phone is asked for a fresh battery reading; the page reloads until it comes.
     QCoro::Task<> askBattery();
     static QCoro::Task<> reloadWhileShown(QPointer<MemberProfilePage> page);
@@ -164,6 +168,7 @@ private:
     QWidget* content_ = nullptr;
     QPointer<QWidget> header_;
     std::pair<std::optional<MemberPresence>, std::optional<MemberPresence>> shownPresence_;
+    bool shownLiveLocation_ = false;
     std::vector<std::pair<QPointer<QWidget>, bool>> idleControls_;
     std::vector<QPointer<QBoxLayout>> pairs_;
 };

@@ -4,7 +4,10 @@
 #include "member_page_fixture.h"
 #include "members/src/ui/member_picture.h"
 #include "routes/account_book.h"
+#include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/report_sheet.h"
+#include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_button.h"
 
 #include <QApplication>
@@ -134,6 +137,36 @@ TEST_F(MemberProfilePageTest, APresenceNoticeRedrawsOnlyTheHeaderAndKeepsTheFocu
     EXPECT_TRUE(report->hasFocus());
     EXPECT_EQ(button(QStringLiteral("Report")), report.data());
     EXPECT_TRUE(probe().waitFor([&] { return probe().shows(QStringLiteral("Last online: Now")); }));
+}
+
+// The chats change far more often than anything the page shows of them: a change draws the page
+// again only when the member's live location came or went, so the controls and focus stay.
+TEST_F(MemberProfilePageTest, AChatChangeRedrawsThePageOnlyWhenTheLiveLocationCameOrWent) {
+    Listenable chats;
+    bool live = false;
+    ScopedRestore hooks(MemberPageHooks::hooks);
+    MemberPageHooks::hooks.chatListenable = &chats;
+    MemberPageHooks::hooks.hasLiveLocation = [&](qint64) { return live; };
+    MemberPageHooks::hooks.openLiveLocation = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    MemberPageHooks::hooks.openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    AccountBook::of(service)->byId(samId)->profile["lastOnline"] = "now";
+    open(samId);
+    ASSERT_TRUE(probe().waitFor([&] { return page->controlsLoaded() && button(QStringLiteral("Report")) != nullptr; }));
+    time.advance(std::chrono::milliseconds(0));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QLabel> pill = page->findChild<QLabel*>("presencePill");
+    ASSERT_TRUE(pill);
+
+    for (int i = 0; i < 3; ++i) emit chats.changed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pill) << "a chat change drew the page again";
+    EXPECT_FALSE(probe().widget(QStringLiteral("Live location"), QAccessible::Button));
+
+    live = true;
+    emit chats.changed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(probe().waitFor([&] { return probe().widget(QStringLiteral("Live location"), QAccessible::Button) != nullptr; }));
 }
 
 TEST_F(MemberProfilePageTest, AddFriendPressedTwiceQuicklySendsOneRequest) {
