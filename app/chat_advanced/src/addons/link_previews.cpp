@@ -320,15 +320,39 @@ LinkInfo LinkInfo::parse(const QUrl& page, const QString& html) {
     return info;
 }
 
+template <typename T>
 struct LinkPreviews::Fetch {
-    Completion<std::optional<LinkInfo>> done;
-    std::optional<std::optional<LinkInfo>> result;
+    Completion<std::optional<T>> done;
+    std::optional<std::optional<T>> result;
 };
 
-struct LinkPreviews::PictureFetch {
-    Completion<std::optional<QByteArray>> done;
-    std::optional<std::optional<QByteArray>> result;
-};
+template <typename T>
+QCoro::Task<std::optional<T>> LinkPreviews::fetchOnce(Fetches<T>& fetches, QUrl url, QString area,
+                                                      QCoro::Task<std::optional<T>> (*fetcher)(QUrl)) {
+    const QString key = url.toString();
+    std::shared_ptr<Fetch<T>> fetch = fetches.value(key);
+    if (!fetch) {
+        fetch = std::make_shared<Fetch<T>>();
+        fetches.insert(key, fetch);
+        startTask(area, [](QUrl url, std::shared_ptr<Fetch<T>> fetch, auto fetcher) -> QCoro::Task<> {
+            auto fetching = fetcher(url);
+            std::optional<T> result = co_await fetching;
+            fetch->result = result;
+            fetch->done.complete(result);
+        }(url, fetch, fetcher));
+    }
+    if (fetch->result) co_return *fetch->result;
+    auto waiting = fetch->done.wait();
+    co_return co_await waiting;
+}
+
+template <typename T>
+void LinkPreviews::keep(Fetches<T>& fetches, const QUrl& url, std::optional<T> result) {
+    auto fetch = std::make_shared<Fetch<T>>();
+    fetch->result = result;
+    fetch->done.complete(result);
+    fetches.insert(url.toString(), fetch);
+}
 
 LinkPreviews& LinkPreviews::instance() {
     static LinkPreviews previews;
@@ -336,58 +360,24 @@ LinkPreviews& LinkPreviews::instance() {
 }
 
 QCoro::Task<std::optional<LinkInfo>> LinkPreviews::info(QUrl url) {
-    const QString key = url.toString();
-    std::shared_ptr<Fetch> fetch = fetches_.value(key);
-    if (!fetch) {
-        fetch = std::make_shared<Fetch>();
-        fetches_.insert(key, fetch);
-        startTask(QStringLiteral("link preview"), [](QUrl url, std::shared_ptr<Fetch> fetch) -> QCoro::Task<> {
-            auto fetching = fetchPage(url);
-            std::optional<LinkInfo> result = co_await fetching;
-            fetch->result = result;
-            fetch->done.complete(result);
-        }(url, fetch));
-    }
-    if (fetch->result) co_return *fetch->result;
-    auto waiting = fetch->done.wait();
-    co_return co_await waiting;
+    auto fetching = fetchOnce<LinkInfo>(fetches_, std::move(url), QStringLiteral("link preview"), &fetchPage);
+    co_return co_await fetching;
 }
 
 std::optional<std::optional<LinkInfo>> LinkPreviews::known(const QUrl& url) const {
-    const std::shared_ptr<Fetch> fetch = fetches_.value(url.toString());
+    const std::shared_ptr<Fetch<LinkInfo>> fetch = fetches_.value(url.toString());
     if (!fetch) return std::nullopt;
     return fetch->result;
 }
 
 QCoro::Task<std::optional<QByteArray>> LinkPreviews::picture(QUrl url) {
-    const QString key = url.toString();
-    std::shared_ptr<PictureFetch> fetch = pictures_.value(key);
-    if (!fetch) {
-        fetch = std::make_shared<PictureFetch>();
-        pictures_.insert(key, fetch);
-        startTask(QStringLiteral("link preview picture"), [](QUrl url, std::shared_ptr<PictureFetch> fetch) -> QCoro::Task<> {
-            auto fetching = fetchPicture(url);
-            std::optional<QByteArray> result = co_await fetching;
-            fetch->result = result;
-            fetch->done.complete(result);
-        }(url, fetch));
-    }
-    if (fetch->result) co_return *fetch->result;
-    auto waiting = fetch->done.wait();
-    co_return co_await waiting;
+    auto fetching = fetchOnce<QByteArray>(pictures_, std::move(url), QStringLiteral("link preview picture"), &fetchPicture);
+    co_return co_await fetching;
 }
 
 void LinkPreviews::remember(const QUrl& url, std::optional<LinkInfo> info, std::optional<QByteArray> picture) {
-    auto fetch = std::make_shared<Fetch>();
-    fetch->result = info;
-    fetch->done.complete(info);
-    fetches_.insert(url.toString(), fetch);
-    if (info && info->image) {
-        auto pictureFetch = std::make_shared<PictureFetch>();
-        pictureFetch->result = picture;
-        pictureFetch->done.complete(picture);
-        pictures_.insert(info->image->toString(), pictureFetch);
-    }
+    keep(fetches_, url, info);
+    if (info && info->image) keep(pictures_, *info->image, picture);
 }
 
 void LinkPreviews::clear() {

@@ -63,10 +63,19 @@ public:
     void remember(const QUrl& url, std::optional<LinkInfo> info, std::optional<QByteArray> picture = std::nullopt);
 
 private:
+    template <typename T>
     struct Fetch;
-    struct PictureFetch;
-    QHash<QString, std::shared_ptr<Fetch>> fetches_;
-    QHash<QString, std::shared_ptr<PictureFetch>> pictures_;
+    template <typename T>
+    using Fetches = QHash<QString, std::shared_ptr<Fetch<T>>>;
+    // One fetch per address: whoever asks while it runs waits for its result.
+    template <typename T>
+    static QCoro::Task<std::optional<T>> fetchOnce(Fetches<T>& fetches, QUrl url, QString area,
+                                                   QCoro::Task<std::optional<T>> (*fetcher)(QUrl));
+    template <typename T>
+    static void keep(Fetches<T>& fetches, const QUrl& url, std::optional<T> result);
+
+    Fetches<LinkInfo> fetches_;
+    Fetches<QByteArray> pictures_;
 };
 
 // The card for one link; takes no room until the page gave something to show.

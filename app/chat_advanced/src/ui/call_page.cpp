@@ -517,21 +517,8 @@ QWidget* CallPage::makeCallControls() {
     flip_ = new CallRound({.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip")}, box);
     videoTask_ = new PageTask(this, QStringLiteral("call video"), [this] { return toggleVideo(); });
     moreTask_ = new PageTask(this, QStringLiteral("call more"), [this]() -> QCoro::Task<> {
-        // The controls stay out while a sheet of the page is up.
-        sheetOpen_ = true;
-        keepOpen_.cancel();
-        auto showing = guarded(this, showCallMore(this));
-        try {
-            co_await showing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            sheetOpen_ = false;
-            keepOpen();
-            throw;
-        }
-        sheetOpen_ = false;
-        keepOpen();
+        auto showing = withControlsOut(showCallMore(this));
+        co_await showing;
     });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
     auto* end = hangUpRound_ = new CallRound({.icon = QStringLiteral("call_end"),
@@ -598,12 +585,17 @@ QCoro::Task<> CallPage::askShowVideo() {
 }
 
 QCoro::Task<> CallPage::chooseQuality() {
-    // The controls stay out while the chooser is up, as with the More sheet.
+    auto choosing = withControlsOut(chooseVideoQuality(this));
+    co_await choosing;
+}
+
+QCoro::Task<> CallPage::withControlsOut(QCoro::Task<> sheet) {
+    // The controls stay out while a sheet of the page is up.
     sheetOpen_ = true;
     keepOpen_.cancel();
-    auto choosing = guarded(this, chooseVideoQuality(this));
+    auto showing = guarded(this, std::move(sheet));
     try {
-        co_await choosing;
+        co_await showing;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -112,6 +112,8 @@ private:
     void redrawCompact(const CallState& state);
     QCoro::Task<> askShowVideo();
     QCoro::Task<> chooseQuality();
+    // Runs a sheet of the page with the controls held out until it closes.
+    QCoro::Task<> withControlsOut(QCoro::Task<> sheet);
     QWidget* makeRingingControls();
     QWidget* makeVoicemailControls();
     QWidget* makeCallControls();
