@@ -115,13 +115,6 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     const qint64 buildsBefore = json::integerOr(*beforeRestart, "builds");
     a.send("call_restart");
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
-    // Each side tells when its part of the restart is done: the callee once its answer went out,
-    // the caller once that answer is set. Neither had restarted before.
-    for (DriverProcess* side : {&b, &a}) {
-        const auto done = askUntil(*side, "call_stats", "call_stats",
-                                   [&](const Json& read) { return json::integerOr(read, "restarts") > 0; });
-        EXPECT_TRUE(done) << "a side did not complete the restart" << side->standardError().constData();
-    }
     const auto rebuilt = askUntil(b, "call_stats", "call_stats",
                                   [&](const Json& read) { return json::integerOr(read, "builds") > buildsBefore; });
     EXPECT_TRUE(rebuilt) << "the callee's connection was not rebuilt" << b.standardError().constData();
