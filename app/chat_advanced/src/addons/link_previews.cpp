@@ -1,13 +1,12 @@
 #include "chat_advanced/src/addons/link_previews.h"
 
 #include "chat_simple/src/models/chat_line.h"
-#include "platform/src/public_address_guard.h"
+#include "platform/src/outside_fetch.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 
@@ -21,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -35,13 +33,6 @@ constexpr qint64 longPressMs = 500;
 constexpr qint64 pieceBytes = 64 * 1024;
 
 const QRegularExpression::PatternOptions caseless = QRegularExpression::CaseInsensitiveOption;
-
-bool isWebScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 QString trimmedLink(QString match) {
     static const QString stops = QStringLiteral(".,;:!?");
@@ -72,168 +63,70 @@ QString unescaped(QString text) {
     return text;
 }
 
-// One request on the wire: its head, its body as it comes and its end, each awaited from the
-// event loop; the quiet limit restarts with every sign of life.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-class ReplyWatch : public QObject {
-public:
-    ReplyWatch(QNetworkAccessManager& manager, const QUrl& url, bool page) {
-        QNetworkRequest request(url);
-        request.setRawHeader("User-Agent", "Mozilla/5.0 (Brimwell link preview)");
-        if (page) request.setRawHeader("Accept", "text/html");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        reply_ = manager.get(request);
-        // Small pieces, so that reading stops soon after a cap is reached.
-        reply_->setReadBufferSize(pieceBytes);
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-            lively();
-            wake(head_);
-        });
-        connect(reply_, &QNetworkReply::readyRead, this, [this] {
-            lively();
-            if (onData_) onData_(reply_->readAll());
-            wake(head_);
-        });
-        connect(reply_, &QNetworkReply::finished, this, [this] {
-            quiet_.cancel();
-            if (onData_ && reply_->error() == QNetworkReply::NoError) onData_(reply_->readAll());
-            wake(head_);
-            wake(finished_);
-        });
-        lively();
-    }
-    // The waits resume from this watch's own queued calls, so a watch that is done with is
-    // detached at once and deleted later, never inside one of them.
-    struct Retire {
-        void operator()(ReplyWatch* watch) const {
-            watch->detach();
-            watch->deleteLater();
-        }
-    };
-
-    QNetworkReply* reply() const { return reply_; }
-    bool stalled() const { return stalled_; }
-    QCoro::Task<> head() const { return head_.wait(); }
-    QCoro::Task<> finished() const { return finished_.wait(); }
-    void takeBody(std::function<void(const QByteArray&)> onData) {
-        onData_ = std::move(onData);
-        if (reply_->bytesAvailable() > 0) onData_(reply_->readAll());
-    }
-    // Nothing more of the body is taken.
-    void dropBody() { onData_ = nullptr; }
-    void stop() {
-        QMetaObject::invokeMethod(this, [this] {
-            if (reply_ && reply_->isRunning()) reply_->abort();
-        }, Qt::QueuedConnection);
-    }
-
-private:
-    void lively() {
-        quiet_ = Timer::singleShot(linkPreviewLimits.quietFor, [this] {
-            stalled_ = true;
-            stop();
-        }, this);
-    }
-    void wake(Completion<>& which) {
-        QMetaObject::invokeMethod(this, [&which] { which.complete(); }, Qt::QueuedConnection);
-    }
-    void detach() {
-        quiet_.cancel();
-        onData_ = nullptr;
-        if (!reply_) return;
-        reply_->disconnect(this);
-        if (reply_->isRunning()) reply_->abort();
-        reply_->deleteLater();
-    }
-
-    QPointer<QNetworkReply> reply_;
-    Completion<> head_;
-    Completion<> finished_;
-    Timer quiet_;
-    bool stalled_ = false;
-    std::function<void(const QByteArray&)> onData_;
-};
-
 struct Answer {
-    // The watch, declared last, goes before the client that made its reply.
+    // The answer, declared last, goes before the client that made its reply.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> manager;
-    std::unique_ptr<ReplyWatch, ReplyWatch::Retire> watch;
-    QUrl url;
-    int status = 0;
-    QString contentType;
+    OutsideAnswer head;
+    OutsideReply& reply() const { return *head.reply; }
 };
 
-// Follows redirects to the answer's head, checking every address before it is reached; a
+// The answer's head at the end of its redirects, each address checked before it is reached; a
 // failure throws with its reason for the debug line.
 QCoro::Task<Answer> answerOf(QUrl url, bool page) {
     Answer answer;
     answer.manager.reset(new QNetworkAccessManager);  // a client of this fetch alone
-    for (int redirects = 0;; ++redirects) {
-        if (!isWebScheme(url)) throw std::runtime_error("not a web address");
-        auto checking = PublicAddressGuard::allows(url);
-        if (!(co_await checking)) throw std::runtime_error(("refused a host that is not public: " + url.host()).toStdString());
-        answer.watch.reset(new ReplyWatch(*answer.manager, url, page));
-        auto head = answer.watch->head();
-        co_await head;
-        QNetworkReply* reply = answer.watch->reply();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            auto end = answer.watch->finished();
-            co_await end;
-            throw std::runtime_error(answer.watch->stalled() ? "no answer in time" : reply->errorString().toStdString());
-        }
-        answer.status = status.toInt();
-        const QUrl location = reply->header(QNetworkRequest::LocationHeader).toUrl();
-        if (isRedirect(answer.status) && location.isValid()) {
-            if (redirects >= linkPreviewLimits.maxRedirects) throw std::runtime_error("too many redirects");
-            url = url.resolved(location);
-            continue;
-        }
-        answer.url = url;
-        answer.contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
-        co_return answer;
-    }
+    OutsideRequest request;
+    request.userAgent = "Mozilla/5.0 (Brimwell link preview)";
+    if (page) request.accept = "text/html";
+    request.pieceBytes = pieceBytes;
+    request.quietFor = linkPreviewLimits.quietFor;
+    request.maxRedirects = linkPreviewLimits.maxRedirects;
+    auto asking = outsideAnswer(*answer.manager, std::move(url), request);
+    answer.head = co_await asking;
+    if (isRedirectStatus(answer.head.status)) throw std::runtime_error("too many redirects");
+    co_return answer;
 }
 
 // The body up to `cap` bytes (the last piece is not cut); throws when it stalls or fails.
 QCoro::Task<QByteArray> bodyOf(Answer& answer, qint64 cap, bool overCapFails) {
     QByteArray body;
     bool over = false;
-    answer.watch->takeBody([&](const QByteArray& piece) {
+    OutsideReply& reply = answer.reply();
+    reply.takeBody([&](const QByteArray& piece) {
         if (over || piece.isEmpty()) return;
         body += piece;
         if (body.size() >= cap) {
             over = true;
-            answer.watch->stop();
+            reply.stop();
         }
     });
-    auto end = answer.watch->finished();
+    auto end = reply.finished();
     co_await end;
-    answer.watch->dropBody();
+    reply.dropBody();
     if (over && overCapFails) throw std::runtime_error("the answer is over its size cap");
-    if (!over && answer.watch->reply()->error() != QNetworkReply::NoError)
-        throw std::runtime_error(answer.watch->stalled() ? "no answer in time"
-                                                         : answer.watch->reply()->errorString().toStdString());
+    if (!over && reply.reply()->error() != QNetworkReply::NoError)
+        throw std::runtime_error(reply.stalled() ? "no answer in time" : reply.reply()->errorString().toStdString());
     co_return body;
 }
 
 QCoro::Task<std::optional<LinkInfo>> fetchPage(QUrl url) {
-    if (!isWebScheme(url)) co_return std::nullopt;
+    if (!isWebAddress(url)) co_return std::nullopt;
     try {
         auto asking = answerOf(url, true);
         Answer answer = co_await asking;
-        if (answer.status >= 400) co_return std::nullopt;
-        if (answer.contentType.startsWith(QLatin1String("image/"))) {
+        if (answer.head.status >= 400) co_return std::nullopt;
+        if (answer.head.contentType.startsWith(QLatin1String("image/"))) {
             LinkInfo info;
             info.image = url;
             const QString last = url.path().section(QLatin1Char('/'), -1);
             if (!last.isEmpty()) info.title = last;
             co_return info;
         }
-        if (!answer.contentType.contains(QLatin1String("html"))) co_return std::nullopt;
+        if (!answer.head.contentType.contains(QLatin1String("html"))) co_return std::nullopt;
         auto reading = bodyOf(answer, linkPreviewLimits.maxPageBytes, false);
         const QByteArray body = co_await reading;
         const LinkInfo info = LinkInfo::parse(url, QString::fromUtf8(body));
@@ -249,8 +142,8 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(QUrl url) {
     try {
         auto asking = answerOf(url, false);
         Answer answer = co_await asking;
-        if (answer.status >= 400 || !answer.contentType.startsWith(QLatin1String("image/"))) co_return std::nullopt;
-        const QVariant stated = answer.watch->reply()->header(QNetworkRequest::ContentLengthHeader);
+        if (answer.head.status >= 400 || !answer.head.contentType.startsWith(QLatin1String("image/"))) co_return std::nullopt;
+        const QVariant stated = answer.reply().reply()->header(QNetworkRequest::ContentLengthHeader);
         if (stated.isValid() && stated.toLongLong() > linkPreviewLimits.maxPictureBytes) co_return std::nullopt;
         auto reading = bodyOf(answer, linkPreviewLimits.maxPictureBytes + 1, true);
         co_return co_await reading;
