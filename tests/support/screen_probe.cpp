@@ -155,7 +155,11 @@ bool ScreenProbe::click(const QString& name, QAccessible::Role role) {
     if (auto* widget = qobject_cast<QWidget*>(node->object())) {
         activateWindowOf(widget);
         bringIntoView(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+        // A member's click lands on the deepest child under the pointer and goes up from there.
+        const QPoint centre = widget->rect().center();
+        QWidget* target = widget->childAt(centre);
+        if (!target) target = widget;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, centre));
         return true;
     }
     const auto [view, index] = rowOf(node);

@@ -21,9 +21,11 @@ QList<const Route*>& mounting() {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), overlay_(new Overlay(this)) {
     if (!rootSlot()) rootSlot() = this;
+    overlay_->onTopBandChanged = [this] { layoutRoutes(); };
 }
 
 Navigator::~Navigator() {
+    overlay_->onTopBandChanged = nullptr;
     // Waiting pushers learn that their routes are gone.
     while (!routes_.empty()) {
         auto route = takeTop(false);
@@ -62,7 +64,7 @@ void Navigator::mount(Route* route) {
     route->navigator_ = this;
     route->active_ = true;
     route->widget_ = route->build(this);
-    route->layout(rect());
+    route->layout(pageArea());
     route->widget_->show();
     restack();
     route->shown();
@@ -161,8 +163,15 @@ void Navigator::removeObserver(NavigatorObserver* observer) {
 
 void Navigator::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (auto& route : routes_) route->layout(rect());
+    // The overlay first: a banner holding the top band may change its height with the width.
     overlay_->restack();
+    layoutRoutes();
+}
+
+QRect Navigator::pageArea() const { return rect().adjusted(0, std::min(overlay_->topBand(), height()), 0, 0); }
+
+void Navigator::layoutRoutes() {
+    for (auto& route : routes_) route->layout(pageArea());
 }
 
 void Navigator::restack() {

@@ -80,6 +80,9 @@ private:
     // `leaving` is false while the navigator itself goes: its routes go without a last look.
     std::unique_ptr<Route> takeTop(bool leaving = true);
     void restack();
+    // Below the band a lasting banner holds at the top, so it never covers a page's app bar.
+    QRect pageArea() const;
+    void layoutRoutes();
 
     std::vector<std::unique_ptr<Route>> routes_;
     std::vector<NavigatorObserver*> observers_;

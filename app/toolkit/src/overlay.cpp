@@ -16,6 +16,7 @@ void OverlayEntry::relayout() {
     if (!isMounted()) return;
     QRect area = overlay_->host()->rect();
     widget_->setGeometry(placement_ ? placement_(area, widget_) : area);
+    if (holdsTopBand_) overlay_->updateTopBand();
 }
 
 Overlay::Overlay(QWidget* host) : QObject(host), host_(host) {}
@@ -47,8 +48,18 @@ void Overlay::remove(OverlayEntry* entry) {
             entry->widget_->deleteLater();
         }
         entry->widget_ = nullptr;
+        if (entry->holdsTopBand_) updateTopBand();
         return;
     }
+}
+
+void Overlay::updateTopBand() {
+    int band = 0;
+    for (const auto& entry : entries_)
+        if (entry->holdsTopBand_ && entry->widget_) band = std::max(band, entry->widget_->geometry().bottom() + 1);
+    if (band == topBand_) return;
+    topBand_ = band;
+    if (onTopBandChanged) onTopBandChanged();
 }
 
 void Overlay::restack() {

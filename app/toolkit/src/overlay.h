@@ -1,7 +1,9 @@
 #pragma once
 // The layer above every route of a navigator: the banner, chips and tours lie here. An entry
 // builds its widget when inserted, places it in the navigator's area, and can ask whether it
-// is still shown.
+// is still shown. An entry that stays up until it is taken away (a banner the member cannot
+// dismiss) may hold the band at the top of the area: the navigator's pages then start below
+// it, so it never covers their app bar and Back.
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -31,11 +33,14 @@ public:
     QWidget* widget() const { return widget_; }
     // Places the widget again, after its size hint changed.
     void relayout();
+    // Set before inserting: the pages lie below this entry's widget while it is up.
+    void holdTopBand() { holdsTopBand_ = true; }
 
 private:
     friend class Overlay;
     Builder builder_;
     Placement placement_;
+    bool holdsTopBand_ = false;
     QPointer<Overlay> overlay_;
     QPointer<QWidget> widget_;
 };
@@ -53,10 +58,18 @@ public:
     QWidget* host() const { return host_; }
     // Keeps the entries above everything else and placed in the host's area.
     void restack();
+    // Where the pages start: below the lowest entry that holds the top band, else 0.
+    int topBand() const { return topBand_; }
+    // Called when topBand() changed.
+    std::function<void()> onTopBandChanged;
 
 private:
+    friend class OverlayEntry;
+    void updateTopBand();
+
     QWidget* host_;
     std::vector<std::shared_ptr<OverlayEntry>> entries_;
+    int topBand_ = 0;
 };
 
 }  // namespace velto

@@ -61,6 +61,14 @@ void paintBadge(QPainter& p, const QWidget* context, const QRectF& box, const QS
     p.drawText(box, Qt::AlignCenter, text);
 }
 
+// What the badges say, for a screen reader: "3 new", "3 new from 2 chats", or nothing.
+QString badgesSaid(const VeltoBarItem& item) {
+    if (item.count < 1) return QString();
+    const QString count = Badge::countText(item.count) + QStringLiteral(" new");
+    if (item.from < 1) return count;
+    return count + QStringLiteral(" from ") + Badge::countText(item.from) + (item.from == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+}
+
 }  // namespace
 
 // The count badges, above the icon element.
@@ -126,6 +134,7 @@ VeltoBarButton::VeltoBarButton(VeltoBarItem item, bool selected, QWidget* parent
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(item_.label);
+    setAccessibleDescription(badgesSaid(item_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     makeIcon();
 }
@@ -161,6 +170,7 @@ void VeltoBarButton::resizeEvent(QResizeEvent* event) {
 void VeltoBarButton::setItem(VeltoBarItem item) {
     item_ = std::move(item);
     setAccessibleName(item_.label);
+    setAccessibleDescription(badgesSaid(item_));
     if (!labelShown_) setToolTip(item_.label);
     makeIcon();
     update();

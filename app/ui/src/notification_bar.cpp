@@ -165,6 +165,9 @@ void NotificationBar::show(const QWidget* context, const QString& text, BannerOp
             int height = widget->hasHeightForWidth() ? widget->heightForWidth(area.width()) : widget->sizeHint().height();
             return QRect(area.left(), area.top() + top, area.width(), height);
         });
+    // A banner that stays until it is taken away would cover the app bar and Back of every page
+    // under it, so the pages make room for it.
+    if (o.sticky || !o.dismissible) entry->holdTopBand();
     *holder = entry;
     s.entry = entry;
     s.text = text;

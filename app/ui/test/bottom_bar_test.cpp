@@ -65,6 +65,19 @@ TEST(BottomBar, CountBadgesShowOnlyForCountsAndTheGreenOneSitsTopStart) {
     EXPECT_TRUE(both.bar->buttons()[1]->countRect().isEmpty());
 }
 
+TEST(BottomBar, AScreenReaderHearsTheCountsAsTheButtonsDescription) {
+    for (const auto& [count, from, said] : std::vector<std::tuple<int, int, QString>>{
+             {0, 0, ""}, {3, 0, "3 new"}, {3, 1, "3 new from 1 chat"}, {120, 7, "99+ new from 7 chats"}}) {
+        Bar b(1.0, places(count, from));
+        VeltoBarButton* chat = b.bar->buttons()[0];
+        EXPECT_EQ(chat->accessibleName(), "Chat");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(chat)->text(QAccessible::Description), said) << count;
+    }
+    Bar b(1.0, places(0, 0));
+    b.bar->buttons()[1]->setItem({VeltoBarItem::named("campaign"), "Feed", 2, 0});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(b.bar->buttons()[1])->text(QAccessible::Description), "2 new");
+}
+
 TEST(BottomBar, ATapReportsItsPositionAndTheSelectedPillMovesOver180Ms) {
     VirtualTime time;
     // On for this test only: later tests in the same program find the switch as it was.

@@ -162,3 +162,24 @@ TEST_F(BannerFixture, ABannerIsAnAlertNamedByItsPlainText) {
     EXPECT_EQ(banner->role(), QAccessible::AlertMessage);
     EXPECT_EQ(banner->text(QAccessible::Name), "Saved");
 }
+
+TEST_F(BannerFixture, ABannerThatStaysMakesRoomAtTheTopAndAPassingOneLiesOverThePage) {
+    const auto pageTop = [this] { return page->mapTo(&nav, QPoint(0, 0)).y(); };
+    const auto bannerBottom = [] { return NotificationBar::currentWidget()->geometry().bottom() + 1; };
+    NotificationBar::show(page, "Saved");
+    EXPECT_EQ(pageTop(), 0);
+
+    const QString practice = "Welcome! Your login number is 1234. Keep it with your password and practise logging in.";
+    NotificationBar::show(page, practice, {.action = BannerAction{"Practice Logging In", {}}, .dismissible = false});
+    EXPECT_GT(bannerBottom(), 0);
+    EXPECT_EQ(pageTop(), bannerBottom()) << "the page's app bar lies under the banner";
+    const int wide = bannerBottom();
+    nav.resize(360, 800);
+    EXPECT_GT(bannerBottom(), wide) << "the text wraps at 360 px";
+    EXPECT_EQ(pageTop(), bannerBottom());
+
+    NotificationBar::hide(practice);
+    EXPECT_EQ(pageTop(), 0);
+    NotificationBar::show(page, "Could not sign in.", {.sticky = true});
+    EXPECT_EQ(pageTop(), bannerBottom());
+}

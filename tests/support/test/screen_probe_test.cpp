@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -74,6 +75,29 @@ TEST(ScreenProbe, FindsPressesTypesAndReadsWhatAMemberSees) {
     QSignalSpy entered(form.name, &QLineEdit::returnPressed);
     probe.press(Qt::Key_Return);
     EXPECT_EQ(entered.count(), 1) << "keys go to the focused field";
+}
+
+// A control drawn by a child that takes the clicks itself, as the kit's gradient button is.
+struct TapSurface : QWidget {
+    int taps = 0;
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent*) override { ++taps; }
+};
+
+TEST(ScreenProbe, AClickLandsOnTheChildUnderThePointerAsAMembersDoes) {
+    QWidget window;
+    auto* control = new QWidget;
+    control->setAccessibleName("Tap me");
+    control->setMinimumSize(120, 40);
+    auto* surface = new TapSurface;
+    auto* inside = new QVBoxLayout(control);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(surface);
+    (new QVBoxLayout(&window))->addWidget(control);
+    window.show();
+    ScreenProbe probe(&window);
+    EXPECT_TRUE(probe.click("Tap me"));
+    EXPECT_EQ(surface->taps, 1);
 }
 
 TEST(ScreenProbe, AMissingControlFailsTheTestWithWhatWasShown) {

@@ -12,7 +12,6 @@
 #include "device/src/contacts_unavailable.h"
 
 #include <QFile>
-#include "ui/src/pop_button.h"
 #include <QTest>
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/velto_folds.h"
@@ -272,14 +271,10 @@ TEST_F(MutualContactsSectionTest, OneArrivalOpensTheSaveDialogAndSeveralWhileAwa
     EXPECT_FALSE(probe.shows("Ben shared a contact with you"));
     ASSERT_TRUE(section->sharedCard());
     EXPECT_FALSE(section->sharedCard()->isOpen());
-    ASSERT_TRUE(NotificationBar::currentWidget());
-    auto* view = NotificationBar::currentWidget()->findChild<PopSurface*>();
-    ASSERT_TRUE(view);
     {
         // The scroll to the card takes 300 ms of the project clock.
         Animations::setEnabled(true);
-        view->tap();
-        session.settle();
+        press("View");
         QScrollBar* bar = scroller->verticalScrollBar();
         const int start = bar->value();
         session.time.advance(150ms);
