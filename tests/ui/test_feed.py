@@ -7,7 +7,7 @@ import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, log_in_to_home, make_friends, press, pressable, register_member,
                           start_keyring, type, wait_for, wait_for_alert, wait_for_any,
-                          wait_for_starting)
+                          wait_for_description, wait_for_starting)
 
 TITLE, TEXT, REPLY = "Lake at noon", "Bring a towel, the water is cold.", "Count me in"
 
@@ -35,7 +35,8 @@ class FeedTest(UiTestCase):
         ben_app = self.start_app(service)
         ben = log_in_to_home(ben_app, ben_member)
         bring_to_front(ben_app)
-        press(pressable(ben, "Feed", timeout=30))
+        # Her post waits for him: the bar's Feed place says so to a screen reader.
+        press(wait_for_description(pressable(ben, "Feed", timeout=30), "1 new", timeout=60))
         wait_for_starting(ben, TITLE, timeout=45)
         press(wait_for(ben, "push button", "Open it: replies and reactions", timeout=30))
         press(wait_for(ben, "push button", "React \U0001F44D", timeout=30))

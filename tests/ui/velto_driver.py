@@ -569,6 +569,14 @@ def bring_to_front(app):
 PRESSABLE = ("push button", "list item", "panel", "filler")
 
 
+def wait_for_description(control, wanted, timeout=DEFAULT_WAIT):
+    """Waits until the control's accessible description reads `wanted` (what its badge says, for
+    one); returns the control."""
+    def look():
+        return control if _safe(lambda: control.description, "") == wanted else None
+    return _wait_until(look, f"description '{wanted}' of '{_name(control)}'", _window_of(control), timeout)
+
+
 def pressable(window, name, timeout=DEFAULT_WAIT):
     """A control of this name that takes a press, whatever role the toolkit gives it (rows and
     buttons alike)."""

@@ -1,6 +1,7 @@
 #include "one/src/feed_refresh.h"
 
 #include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
 
 namespace velto {
@@ -19,10 +20,15 @@ private:
 
 }  // namespace
 
-void followFeedWhileUp(QObject* home, std::function<void()> refresh, Listenable& news, std::function<void()> counted,
-                       std::chrono::milliseconds every) {
-    auto* follower = new FeedFollower(home, std::move(refresh), every);
+void followFeedWhileUp(QObject* home, std::function<QCoro::Task<>()> friendsRead, std::function<void()> refresh,
+                       Listenable& news, std::function<void()> counted, std::chrono::milliseconds every) {
+    auto* follower = new FeedFollower(home, refresh, every);
     QObject::connect(&news, &Listenable::changed, follower, std::move(counted));
+    startOwnedTask(follower, QStringLiteral("first feed"), [friendsRead = std::move(friendsRead), refresh]() -> QCoro::Task<> {
+        auto reading = friendsRead();
+        co_await reading;
+        refresh();
+    });
 }
 
 }  // namespace velto

@@ -2,7 +2,8 @@
 // redraw when it changes; the palette editor's sharing, the camera's Feed choice and files shared
 // into the app open the post composer; member pages show the posts card, which a member
 // picture's posts badge opens, and refresh the posts. The Feed place shows the posts page; the
-// home counts its unseen posts and new replies and fetches the feed every 300 s while it is up;
+// home counts its unseen posts and new replies and fetches the feed once its friends are read and
+// every 300 s while it is up;
 // the posts open chats, threads and groups, and the map while the home has it.
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
@@ -56,8 +57,11 @@ void registerFeedPlace() {
 // The home's part of the posts: the map action while it has the map, the count and the refresh.
 bool startFeed(QWidget* home, const std::function<void(const QString&)>& goTo) {
     if (VeltoOne::placeOf(kMapPlace)) BroadcastHooks::hooks.openMap = [goTo](QWidget*) { goTo(kMapPlace); };
+    auto* zavevidHome = qobject_cast<ZavevidHome*>(home);
+    if (!zavevidHome) return false;
     followFeedWhileUp(
-        home, [] { startTask(QStringLiteral("posts refresh"), Broadcasts::instance().refresh()); }, Broadcasts::news(),
+        home, [zavevidHome] { return zavevidHome->friendsRead(); },
+        [] { startTask(QStringLiteral("posts refresh"), Broadcasts::instance().refresh()); }, Broadcasts::news(),
         [] { ZavevidBottomBar::changed(); });
     return false;
 }

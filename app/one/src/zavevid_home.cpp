@@ -79,7 +79,11 @@ ZavevidHome::ZavevidHome(VeltoChat& chat, Preferences& prefs, QWidget* parent)
     setObjectName("zavevidHome");
     stack_->addWidget(loading_);
     startTask(QStringLiteral("chat start"), chat_.start());
-    startTask(QStringLiteral("friends"), VeltoZavevid::instance().load());
+    startOwnedTask(this, QStringLiteral("friends"), [this]() -> QCoro::Task<> {
+        auto loading = VeltoZavevid::instance().load();
+        co_await loading;
+        friendsRead_.complete();
+    });
 
     // The history switches places itself when it walks back or forward, without hearing of it.
     NavHistory::instance().attachShell([this] { return QVariant(current_.id); },

@@ -6,6 +6,7 @@
 #include "media/src/velto_web.h"
 #include "one/src/velto_one_place.h"
 #include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/bottom_bar.h"
 
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
     void goTo(const QString& id);
     // Back on any place but Chat goes to Chat; false on Chat, where back may leave the app.
     bool back();
+    // Ends once the home's first read of the friends list has.
+    QCoro::Task<> friendsRead() const { return friendsRead_.wait(); }
 
     // One bar item per registered place, in registry order, with the chat and feed counts.
     std::vector<VeltoBarItem> barItems() const;
@@ -72,6 +75,7 @@ private:
 
     VeltoChat& chat_;
     Preferences& prefs_;
+    Completion<> friendsRead_;
     VeltoOnePlace current_;
     bool ready_ = false;
     bool cameraOpen_ = false;

@@ -13,6 +13,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "one/src/camera_share.h"
 #include "one/src/feed_refresh.h"
+#include "toolkit_core/src/tasks.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
@@ -262,7 +263,7 @@ TEST_F(HomeTest, TheChatPlaceCountsEveryUnseenLineAndTheChatsTheyAreIn) {
     EXPECT_EQ(items[1].from, 0);
 }
 
-TEST(HomeFeed, TheFeedItemCountsItsPostsAndTheFeedIsFetchedEveryFiveMinutesWhileTheHomeIsUp) {
+TEST(HomeFeed, TheFeedItemCountsItsPostsAndTheFeedIsFetchedOnceTheFriendsAreReadThenEveryFiveMinutes) {
     const VeltoOnePlace feed{"broadcast", "campaign", "Feed", std::nullopt, {}};
     const VeltoOnePlace map{"map", "map", "Map", std::nullopt, {}};
     EXPECT_EQ(ZavevidHome::barItemOf(feed, 3, 2, false, 5).count, 5);
@@ -272,19 +273,25 @@ TEST(HomeFeed, TheFeedItemCountsItsPostsAndTheFeedIsFetchedEveryFiveMinutesWhile
     auto home = std::make_unique<QObject>();
     Listenable news;
     int fetched = 0, counted = 0;
-    followFeedWhileUp(home.get(), [&] { ++fetched; }, news, [&] { ++counted; });
-    time.advance(std::chrono::seconds(299));
-    EXPECT_EQ(fetched, 0);
-    time.advance(std::chrono::seconds(1));
+    Completion<> friendsRead;
+    followFeedWhileUp(home.get(), [&] { return friendsRead.wait(); }, [&] { ++fetched; }, news, [&] { ++counted; });
+    time.advance(std::chrono::seconds(2));
+    EXPECT_EQ(fetched, 0) << "the feed asks each friend, so it waits for the friends";
+    friendsRead.complete();
+    time.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(fetched, 1) << "the first count comes right after sign-in, not five minutes later";
+    time.advance(std::chrono::seconds(297));
     EXPECT_EQ(fetched, 1);
-    time.advance(std::chrono::seconds(300));
+    time.advance(std::chrono::seconds(1));
     EXPECT_EQ(fetched, 2);
+    time.advance(std::chrono::seconds(300));
+    EXPECT_EQ(fetched, 3);
     emit news.changed();
     EXPECT_EQ(counted, 1);
     home.reset();
     time.advance(std::chrono::seconds(900));
     emit news.changed();
-    EXPECT_EQ(fetched, 2) << "stopped with the home";
+    EXPECT_EQ(fetched, 3) << "stopped with the home";
     EXPECT_EQ(counted, 1);
 }
 
