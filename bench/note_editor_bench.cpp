@@ -2,8 +2,9 @@
 // run, and prints each as a ratio: the edit list read from a note and written back (a
 // 500,000-character text; a full 26 × 999 sheet) against NoteDoc reading and writing the same
 // blocks alone, with one frame (16 ms) as the goal, as both run on every keep and every change
-// from elsewhere; and the notes page drawing its rows for 1,000 notes against making their
-// titles alone.
+// from elsewhere; the notes page drawing its rows for 1,000 notes against making their titles
+// alone; and the page's redraw when one of the 1,000 notes is saved (as it is on every keep
+// while its editor is open) against saving it with no page up.
 // Run by hand: `build/bench/note_editor_bench`.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -115,6 +116,23 @@ void pageRows(benchmark::State& state) {
 }
 BENCHMARK(pageRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void pageRedrawOnASave(benchmark::State& state) {
+    ThousandNotes setup;
+    NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+    const QString id = setup.notes->all().front().id;
+    int edits = 0;
+    timed(state, "redraw", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
+}
+BENCHMARK(pageRedrawOnASave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void saveAlone(benchmark::State& state) {
+    ThousandNotes setup;
+    const QString id = setup.notes->all().front().id;
+    int edits = 0;
+    timed(state, "save", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
+}
+BENCHMARK(saveAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void titlesAlone(benchmark::State& state) {
     ThousandNotes setup;
     timed(state, "titles", [&] {
@@ -136,5 +154,7 @@ int main(int argc, char** argv) {
                           millis["sheet doc"], 16, "ms");
         std::printf("the notes page's rows for 1,000 notes: rows %.1f ms, titles alone %.1f ms, rows / titles = %.2f\n",
                     millis["rows"], millis["titles"], millis["rows"] / std::max(millis["titles"], 1e-9));
+        printAgainstFloor("a save of one of 1,000 notes with the notes page up", "save and redraw", millis["redraw"],
+                          "the save alone", millis["save"], 16, "ms");
     });
 }

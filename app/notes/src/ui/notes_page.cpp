@@ -11,6 +11,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -88,6 +89,8 @@ NotesPage::NotesPage(Notes& notes, VeltoAccount& account, NoteFiles& files, AppL
     const int margin = theme.metrics.spacing.l;
     listLayout_->setContentsMargins(margin, margin, margin, roomForButton);
     listLayout_->setSpacing(theme.metrics.spacing.s);
+    rows_ = new KeyedRowList(list_);
+    rows_->setSpacing(theme.metrics.spacing.s);
     bodyLayout()->addWidget(list_);
     floating_ = new VeltoButton(VeltoButton::Kind::filled, newDocument, QStringLiteral("add"), this);
     floating_->setAccessibleName(newDocument);
@@ -129,20 +132,30 @@ void NotesPage::redraw() {
         return;
     }
     for (QWidget* old : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (old == rows_) continue;
         old->hide();
         old->deleteLater();
     }
     while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
     listLayout_->addWidget(savingCard());
     listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
+    // A row is known by its note and by everything it shows, so a redraw makes rows only for the
+    // notes that changed: a note saved while its editor is open costs one row, not a thousand.
     const QDateTime now = Clock::nowLocal();
-    int listed = 0;
-    for (const Note& note : notes_.all()) {
-        if (note.text.trimmed().isEmpty()) continue;
-        listLayout_->addWidget(noteRow(note));
-        ++listed;
-    }
-    if (listed == 0) {
+    std::vector<std::pair<Note, Facts>> listed;
+    for (const Note& note : notes_.all())
+        if (!note.text.trimmed().isEmpty()) listed.emplace_back(note, factsOf(note, now));
+    rows_->setItems(
+        listed,
+        [](const std::pair<Note, Facts>& row) {
+            const Note& note = row.first;
+            return QStringList{note.id, note.title(), row.second.rich, row.second.plain, QString::number(note.owner)}.join(
+                QChar(0x1f));
+        },
+        [this](const std::pair<Note, Facts>& row) { return noteRow(row.first, row.second); }, [](QWidget*, const auto&) {});
+    rows_->setVisible(!listed.empty());
+    if (!listed.empty()) listLayout_->addWidget(rows_);
+    if (listed.empty()) {
         const Theme& theme = Theme::of(this);
         listLayout_->addSpacing(theme.metrics.spacing.xxl);
         listLayout_->addWidget(new VeltoIcon(QStringLiteral("sticky_note_2"), 56, theme.mutedText(), list_), 0,
@@ -199,9 +212,8 @@ QWidget* NotesPage::savingCard() {
     return new SectionCard(content, QMargins(inset, inset, inset, inset), list_);
 }
 
-QWidget* NotesPage::noteRow(const Note& note) {
+QWidget* NotesPage::noteRow(const Note& note, const Facts& facts) {
     const Theme& theme = Theme::of(this);
-    const Facts facts = factsOf(note, Clock::nowLocal());
     QWidget* leading = nullptr;
     if (note.owner != 0) {
         if (Notes::hooks.memberPicture) leading = Notes::hooks.memberPicture(note.owner, nullptr);
@@ -224,9 +236,11 @@ QWidget* NotesPage::noteRow(const Note& note) {
     trailing->setToolTip(trailingName);
     trailing->setAccessibleName(trailingName);
     trailing->setAutoRaise(true);
-    connect(trailing, &QToolButton::clicked, this,
-            [this, note] { startTask(QStringLiteral("notes: delete"), guarded(this, deleteNote(note))); });
     const QString id = note.id;
+    connect(trailing, &QToolButton::clicked, this, [this, id] {
+        if (std::optional<Note> current = notes_.byId(id))
+            startTask(QStringLiteral("notes: delete"), guarded(this, deleteNote(*current)));
+    });
     const QString title = note.title();
     auto* row = new ListRow(ListRowParts{.leading = leading,
                                          .title = title,
@@ -244,7 +258,7 @@ QWidget* NotesPage::noteRow(const Note& note) {
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAccessibleName(title);
     row->setAccessibleDescription(facts.plain);
-    return new SectionCard(row, QMargins(), list_);
+    return new SectionCard(row, QMargins(), rows_);
 }
 
 NotesPage::Facts NotesPage::factsOf(const Note& note, const QDateTime& now) {

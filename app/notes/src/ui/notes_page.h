@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
+
 class NoteFiles;
 class Notes;
 class VeltoAccount;
@@ -51,7 +53,7 @@ private:
     void redraw();
     void makeBar();
     QWidget* savingCard();
-    QWidget* noteRow(const Note& note);
+    QWidget* noteRow(const Note& note, const Facts& facts);
     void placeFloatingButton();
 
     Notes& notes_;
@@ -62,6 +64,7 @@ private:
     QString description_;
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    KeyedRowList* rows_ = nullptr;
     VeltoButton* floating_ = nullptr;
     std::optional<bool> barSyncs_;
 };

@@ -13,6 +13,7 @@
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QToolButton>
 #include "ui/src/velto_button.h"
 
@@ -67,6 +68,25 @@ TEST_F(NotesPageScreen, ABlankNoteIsNotListedAndTheEmptyPageSaysSo) {
     device->write("Now a real one");
     ASSERT_TRUE(settle([&] { return probe.shows("Now a real one"); }));
     EXPECT_FALSE(probe.shows("No notes yet."));
+}
+
+TEST_F(NotesPageScreen, AChangedNoteRedrawsItsOwnRowAndKeepsTheOthers) {
+    Notes& notes = started(false);
+    const QString first = device->write("Groceries\n- [ ] milk");
+    device->write("Trip plan");
+    openPage();
+    ASSERT_TRUE(settle([&] { return probe.shows("Trip plan") && probe.shows("Groceries"); }));
+    QPointer<QWidget> trip = probe.widget("Trip plan");
+    QPointer<QWidget> groceries = probe.widget("Groceries");
+    ASSERT_TRUE(trip && groceries);
+    trip->setFocus();
+
+    notes.write(first, "Groceries\n- [ ] milk\n- [ ] eggs");
+    ASSERT_TRUE(settle([&] { return groceries.isNull(); })) << "the changed note's row is made again";
+    EXPECT_TRUE(trip) << "the other row stays, with its focus";
+    EXPECT_TRUE(trip->hasFocus());
+    ASSERT_TRUE(probe.widget("Groceries"));
+    EXPECT_TRUE(probe.widget("Groceries")->accessibleDescription().contains("eggs"));
 }
 
 TEST_F(NotesPageScreen, TheSavingCardTellsEachStateWithItsButtons) {
