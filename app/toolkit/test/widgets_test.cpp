@@ -127,6 +127,17 @@ TEST(ListRow, ShowsItsPartsAndTapsRun) {
     EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
 }
 
+TEST(ListRow, ALongTitleIsCutToTheRowAndKeepsItsWholeText) {
+    const QString address = "https://example.com/" + QString("long-path/").repeated(20);
+    ListRow row({.title = address, .trailing = new QLabel(">")});
+    EXPECT_LT(row.minimumSizeHint().width(), 200) << "the title does not hold the row wide";
+    row.resize(200, 60);
+    row.show();
+    EXPECT_LE(row.titleLabel()->geometry().right(), 200);
+    EXPECT_EQ(row.title(), address);
+    EXPECT_EQ(row.accessibleName(), address);
+}
+
 TEST(ElidedText, CutsAfterItsLines) {
     const QString text = QString("word ").repeated(60).trimmed();
     ElidedText two(text, 2);
