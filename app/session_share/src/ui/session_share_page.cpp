@@ -1,0 +1,668 @@
+#include "session_share/src/ui/session_share_page.h"
+
+#include "pin_qr/src/qr_code_view.h"
+#include "session_share/src/services/session_input.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/join_session_page.h"
+#include "session_share/src/ui/mutual_contacts_section.h"
+#include "session_share/src/ui/past_connections_card.h"
+#include "session_share/src/ui/session_code_actions.h"
+#include "session_share/src/ui/session_flows.h"
+#include "session_share/src/ui/session_people.h"
+#include "session_share/src/ui/session_people_legend.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/pull_to_refresh.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/public_pin_text.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QString area = QStringLiteral("connect page");
+constexpr int startHeight = 56;
+constexpr int captionWidth = SessionQrButton::imageSide + 2 * SessionQrButton::margin;
+constexpr int buttonsMinHeight = 140;
+constexpr int smallSpinner = 18;
+constexpr int enlargedMargin = 16;
+constexpr int iconSize = 18;
+
+const QString privacy = QStringLiteral(
+    "Your devices compare scrambled numbers, and each of you sees only the contacts you both have. Nobody sees the "
+    "rest of your address book.");
+
+bool isBackKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back ||
+           (key->key() == Qt::Key_Left && key->modifiers().testFlag(Qt::AltModifier));
+}
+
+QLabel* line(const QString& text, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align);
+    style.applyTo(label);
+    return label;
+}
+
+VeltoButton* bigButton(VeltoButton::Kind kind, const QString& label, const QString& icon, QWidget* parent) {
+    auto* button = new VeltoButton(kind, label, icon, parent);
+    button->setFixedHeight(startHeight);
+    return button;
+}
+
+// The enlarged code: a click anywhere, Enter or Escape closes it.
+class EnlargedCode : public QWidget {
+public:
+    EnlargedCode(const QString& code, int side, QWidget* parent) : QWidget(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Session code"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* view = new QrCodeView(code, side + 2 * enlargedMargin, enlargedMargin, this);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(view);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QrCodeView* view() const { return findChild<QrCodeView*>(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { Navigator::close(this); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+            Navigator::close(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void showEvent(QShowEvent*) override { setFocus(); }
+};
+
+}  // namespace
+
+std::optional<SessionStatusLine> sessionStatusLine(SessionPhase phase, const QString& errorText,
+                                                   const std::optional<QString>& detail) {
+    std::optional<SessionStatusLine> chosen;
+    switch (phase) {
+        case SessionPhase::idle:
+        case SessionPhase::live: return std::nullopt;
+        case SessionPhase::loadingContacts: chosen = {QStringLiteral("Reading your contacts…"), true}; break;
+        case SessionPhase::waitingForPeer: chosen = {QStringLiteral("Waiting for someone to scan the code…"), true}; break;
+        case SessionPhase::connecting: chosen = {QStringLiteral("Connecting…"), true}; break;
+        case SessionPhase::exchanging: chosen = {QStringLiteral("Comparing contacts…"), true}; break;
+        case SessionPhase::failed:
+            chosen = {errorText.isEmpty() ? QStringLiteral("The session stopped.") : errorText, false};
+            break;
+    }
+    if (detail) chosen->text = *detail;
+    return chosen;
+}
+
+int enlargedCodeSide(QSize screen) {
+    const int shorter = std::min(screen.width(), screen.height());
+    return std::clamp(int(shorter * 0.8), 200, 520);
+}
+
+QCoro::Task<> enlargeSessionCode(QWidget* context, QString code) {
+    QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
+    const int side = enlargedCodeSide(screen ? screen->size() : QSize());
+    auto showing = veltoDialog(context, {.builder = [code, side](QWidget* parent) -> QWidget* {
+                                             return new EnlargedCode(code, side, parent);
+                                         }});
+    co_await showing;
+}
+
+// ---- The QR image
+
+SessionQrButton::SessionQrButton(const QString& code, QWidget* parent) : QAbstractButton(parent), code_(code) {
+    auto* view = new QrCodeView(code, imageSide + 2 * margin, margin, this);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view->setAccessibleName(QString());
+    setFixedSize(view->size());
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(name);
+    setToolTip(name);
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { startOwnedTask(this, area, [this] { return enlargeSessionCode(this, code_); }); });
+}
+
+QSize SessionQrButton::sizeHint() const { return size(); }
+
+void SessionQrButton::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(Theme::of(this).scheme.primary, 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+// ---- The code layout
+
+SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::function<void()> scan, QWidget* parent)
+    : QWidget(parent), stacked_(sessionCodeStacked(parent)) {
+    const Theme& theme = Theme::of(parent);
+    auto* qrBlock = new QWidget(this);
+    auto* qrColumn = new QVBoxLayout(qrBlock);
+    qrColumn->setContentsMargins(0, 0, 0, 0);
+    qrColumn->setSpacing(theme.metrics.spacing.xs);
+    qr_ = new SessionQrButton(code, qrBlock);
+    qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
+    QLabel* caption = line(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
+                           qrBlock, Qt::AlignHCenter);
+    caption->setMaximumWidth(captionWidth);
+    qrColumn->addWidget(caption, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QWidget(this);
+    auto* buttonColumn = new QVBoxLayout(buttons);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(theme.metrics.spacing.s);
+    SessionCodeButton* scanButton = nullptr;
+    if (host) {
+        scanButton = new SessionCodeButton(SessionCodeButton::Kind::outlined, QStringLiteral("Scan theirs"),
+                                           QStringLiteral("qr_code_scanner"), buttons);
+        connect(scanButton, &QPushButton::clicked, this, [scan] {
+            if (scan) scan();
+        });
+    }
+    auto* actions = new SessionCodeActions(code, nullptr, buttons);
+
+    if (stacked_) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.m);
+        column->addWidget(qrBlock, 0, Qt::AlignHCenter);
+        if (scanButton) buttonColumn->addWidget(scanButton);
+        buttonColumn->addWidget(actions);
+        column->addWidget(buttons);
+        return;
+    }
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme.metrics.spacing.l);
+    row->addWidget(qrBlock, 0, Qt::AlignTop);
+    buttons->setMinimumHeight(buttonsMinHeight);
+    buttonColumn->addStretch(1);
+    if (scanButton) {
+        // Half the column less 8, in its middle.
+        auto* holder = new QWidget(buttons);
+        auto* centred = new QHBoxLayout(holder);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addStretch(1);
+        centred->addWidget(scanButton, 2);
+        centred->addStretch(1);
+        buttonColumn->addWidget(holder);
+    }
+    buttonColumn->addWidget(actions);
+    buttonColumn->addStretch(1);
+    row->addWidget(buttons, 1);
+}
+
+// ---- The page
+
+SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActions, QWidget* parent,
+                                   ConnectHistory* history)
+    : QWidget(parent), extraActions_(std::move(extraActions)) {
+    setObjectName(QStringLiteral("sessionSharePage"));
+    setAccessibleName(title);
+    const Theme& theme = Theme::of(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    frame_ = new PageFrame(title, this);
+    frame_->setFillsHeight(true);
+    outer->addWidget(frame_, 1);
+    if (bottomBar) {
+        bottomBar->setParent(this);
+        outer->addWidget(bottomBar);
+    }
+    for (QWidget* action : extraActions_) {
+        action->setParent(this);
+        action->hide();
+    }
+
+    QVBoxLayout* body = frame_->bodyLayout();
+    body->setSpacing(0);
+    legendBar_ = new QWidget(frame_->body());
+    legendBar_->setObjectName(QStringLiteral("legendBar"));
+    legendBar_->setAutoFillBackground(true);
+    QPalette raised = legendBar_->palette();
+    raised.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
+    legendBar_->setPalette(raised);
+    auto* legendRow = new QVBoxLayout(legendBar_);
+    legendRow->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l,
+                                  theme.metrics.spacing.s);
+    legend_ = new SessionPeopleLegend(nullptr, legendBar_);
+    legendRow->addWidget(legend_);
+    legendBar_->hide();
+    body->addWidget(legendBar_);
+
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
+                               theme.metrics.spacing.l);
+    column->setSpacing(theme.metrics.spacing.l);
+
+    waitingBox_ = new QWidget(content);
+    auto* waitingColumn = new QVBoxLayout(waitingBox_);
+    waitingColumn->setContentsMargins(0, 0, 0, 0);
+    waitingColumn->setSpacing(theme.metrics.spacing.l);
+    waitingTop_ = new QVBoxLayout();
+    waitingTop_->setContentsMargins(0, 0, 0, 0);
+    waitingColumn->addLayout(waitingTop_);
+    waitingColumn->addWidget(line(privacy, theme.text.bodySmall.withColour(theme.mutedText()), waitingBox_));
+    past_ = new PastConnectionsCard(history, nullptr, waitingBox_);
+    waitingColumn->addWidget(past_);
+    column->addWidget(waitingBox_);
+
+    liveBox_ = new QWidget(content);
+    liveColumn_ = new QVBoxLayout(liveBox_);
+    liveColumn_->setContentsMargins(0, 0, 0, 0);
+    liveColumn_->setSpacing(theme.metrics.spacing.l);
+    liveTop_ = new QVBoxLayout();
+    liveTop_->setContentsMargins(0, 0, 0, 0);
+    liveColumn_->addLayout(liveTop_);
+    statusRow_ = new QWidget(liveBox_);
+    auto* statusLayout = new QHBoxLayout(statusRow_);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(theme.metrics.spacing.s);
+    statusSpinner_ = new BusySpinner(smallSpinner, 2, theme.scheme.primary, statusRow_);
+    statusSpinner_->setAccessibleName(QStringLiteral(" "));
+    statusLayout->addWidget(statusSpinner_);
+    statusText_ = line({}, theme.text.bodyMedium.withColour(theme.mutedText()), statusRow_);
+    // Spoken as it changes, like every live region of the kit.
+    statusText_->setAccessibleDescription(QStringLiteral("live"));
+    statusLayout->addWidget(statusText_, 1);
+    liveColumn_->addWidget(statusRow_);
+    column->addWidget(liveBox_);
+    liveBox_->hide();
+    column->addStretch(1);
+
+    list_ = new PullToRefresh(content, [] { return VeltoZavevid::instance().refresh(); }, frame_->body());
+    body->addWidget(list_, 1);
+
+    connect(&sessions(), &Listenable::changed, this, &SessionSharePage::redraw);
+    redraw();
+}
+
+SessionSharePage::~SessionSharePage() {
+    if (navigator_) navigator_->removeObserver(this);
+    sessions().screenShowing(this, false);
+}
+
+VeltoSessions& SessionSharePage::sessions() const { return sessionFlowServices().sessions(); }
+
+bool SessionSharePage::isShownNow() const {
+    Navigator* navigator = Navigator::of(this);
+    Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    return !route || route->isCurrent();
+}
+
+bool SessionSharePage::canGoBack() const { return waiting_ && starting_; }
+
+void SessionSharePage::didPush(Route*, Route*) { redrawSoon(); }
+void SessionSharePage::didPop(Route*, Route*, const std::optional<QVariant>&) { redrawSoon(); }
+void SessionSharePage::didRemove(Route*, Route*) { redrawSoon(); }
+
+void SessionSharePage::redrawSoon() {
+    Deferred::afterThisFrame(guardedCallback(this, [this] { redraw(); }));
+}
+
+void SessionSharePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!navigator_) {
+        navigator_ = Navigator::of(this);
+        if (navigator_) navigator_->addObserver(this);
+    }
+    redraw();
+}
+
+bool SessionSharePage::event(QEvent* event) {
+    // While a start is under way, back and Escape return to the start buttons and stay here.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && canGoBack() &&
+        isBackKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) backToStart();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SessionSharePage::follow(SessionController* controller) {
+    if (followed_ == controller && (controller || !following_)) return;
+    disconnect(following_);
+    following_ = {};
+    followed_ = controller;
+    if (controller) following_ = connect(controller, &Listenable::changed, this, &SessionSharePage::redraw);
+    legend_->setController(controller);
+    if (mutual_) mutual_->setController(controller);
+    if (people_) people_->setController(controller);
+}
+
+void SessionSharePage::redraw() {
+    if (redrawing_) return;
+    redrawing_ = true;
+    VeltoSessions& holder = sessions();
+    holder.screenShowing(this, isShownNow());
+    SessionController* controller = holder.current();
+    if (!controller && sessionSeen_) {
+        starting_ = false;
+        hostingReturned_ = false;
+    }
+    sessionSeen_ = controller != nullptr;
+    follow(controller);
+    waiting_ = !controller || !holder.started();
+    drawBar(controller);
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(canGoBack());
+    legendBar_->setVisible(!waiting_);
+    waitingBox_->setVisible(waiting_);
+    liveBox_->setVisible(!waiting_);
+    if (waiting_) drawWaiting(controller);
+    else drawLive(*controller);
+    redrawing_ = false;
+}
+
+void SessionSharePage::drawBar(SessionController* controller) {
+    QString exitLabel;
+    if (controller && !waiting_) {
+        const bool hostingOpen = controller->role() == SessionRole::hub &&
+                                 (controller->hasLanHost() || controller->hasRelayHost()) && !controller->isClosed();
+        exitLabel = hostingOpen ? QStringLiteral("End Session") : QStringLiteral("Exit Session");
+    }
+    const QString key = exitLabel + QLatin1Char('|') + (canGoBack() ? QLatin1Char('b') : QLatin1Char('-'));
+    if (key == barKey_) return;
+    barKey_ = key;
+    std::vector<QWidget*> actions;
+    if (!exitLabel.isEmpty()) {
+        const Theme& theme = Theme::of(this);
+        auto* exit = new QPushButton(exitLabel);
+        exit->setFlat(true);
+        exit->setCursor(Qt::PointingHandCursor);
+        exit->setIcon(VeltoIcons::pixmap(QStringLiteral("logout"), iconSize, theme.scheme.primary));
+        exit->setAccessibleName(exitLabel);
+        theme.text.labelLarge.withColour(theme.scheme.primary).applyTo(exit);
+        connect(exit, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, area, [this] { return exitSession(this); }); });
+        actions.push_back(exit);
+    }
+    // The extra actions move from the old bar to the new one.
+    for (QWidget* action : extraActions_) {
+        action->setParent(this);
+        actions.push_back(action);
+    }
+    AppBarParts parts{.title = title, .actions = actions};
+    if (canGoBack()) parts.backOverride = [this] { backToStart(); };
+    frame_->setTitleBar(new VeltoAppBar(std::move(parts), frame_));
+}
+
+QWidget* SessionSharePage::card(QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    const int pad = theme.metrics.spacing.l;
+    new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
+    return inside;
+}
+
+void SessionSharePage::drawWaiting(SessionController* controller) {
+    VeltoSessions& holder = sessions();
+    const QString held = holder.heldGuestCode();
+    const bool failed = controller && controller->phase() == SessionPhase::failed;
+    const std::optional<SessionPayload>& payload = controller ? controller->code() : std::nullopt;
+    QString key = held.isEmpty() ? QStringLiteral("-|") : QStringLiteral("held|");
+    if (failed || (!controller && starting_ && hostingReturned_))
+        key += QStringLiteral("retry|") + (failed ? (controller->errorText().isEmpty() ? QStringLiteral("?")
+                                                                                       : controller->errorText())
+                                                  : QString());
+    else if (!payload && starting_) key += QStringLiteral("opening");
+    else if (!payload) key += QStringLiteral("start");
+    else key += QStringLiteral("code|") + payload->encode();
+    if (key == waitingKey_ && waitingDynamic_) return;
+    waitingKey_ = key;
+    const bool hadFocus = waitingDynamic_ && waitingDynamic_->isAncestorOf(focusWidget());
+    delete waitingDynamic_;
+    const Theme& theme = Theme::of(this);
+    waitingDynamic_ = new QWidget(waitingBox_);
+    auto* column = new QVBoxLayout(waitingDynamic_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.l);
+    waitingTop_->addWidget(waitingDynamic_);
+
+    if (!held.isEmpty()) {
+        QWidget* inside = card(waitingDynamic_);
+        inside->layout()->addWidget(line(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
+        auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
+        connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); });
+        inside->layout()->addWidget(rejoin);
+        column->addWidget(inside->parentWidget());
+    }
+    QWidget* first = nullptr;
+    if (key.contains(QStringLiteral("|retry|"))) {
+        QWidget* inside = card(waitingDynamic_);
+        if (failed) {
+            const QString error =
+                controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
+            inside->layout()->addWidget(line(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+        }
+        auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
+        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); });
+        inside->layout()->addWidget(again);
+        column->addWidget(inside->parentWidget());
+        first = again;
+    } else if (key.endsWith(QStringLiteral("|opening"))) {
+        auto* row = new QWidget(waitingDynamic_);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(theme.metrics.spacing.s);
+        layout->addStretch(1);
+        auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
+        spinner->setAccessibleName(QStringLiteral(" "));
+        layout->addWidget(spinner);
+        layout->addWidget(line(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
+        layout->addStretch(1);
+        column->addWidget(row);
+    } else if (key.endsWith(QStringLiteral("|start"))) {
+        auto* startButton = bigButton(VeltoButton::Kind::filled, QStringLiteral("Start a session"), QStringLiteral("qr_code"),
+                                      waitingDynamic_);
+        connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start);
+        column->addWidget(startButton);
+        auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
+                                     QStringLiteral("qr_code_scanner"), waitingDynamic_);
+        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+        column->addWidget(joinButton);
+        first = startButton;
+    } else {
+        QWidget* inside = card(waitingDynamic_);
+        inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
+            startOwnedTask(this, area, [this] { return scan(); });
+        }, inside));
+        inside->layout()->addWidget(line(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
+                                         inside, Qt::AlignHCenter));
+        auto* joinButton =
+            new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
+        connect(joinButton, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, area, [this] { return joinInstead(); }); });
+        static_cast<QVBoxLayout*>(inside->layout())->addWidget(joinButton, 0, Qt::AlignHCenter);
+        column->addWidget(inside->parentWidget());
+    }
+    // The first start button takes the focus when the page arrives, and again when it comes back.
+    if (first && isVisible() && (hadFocus || focusStart_ || !focusWidget() || !isAncestorOf(focusWidget()))) {
+        first->setFocus();
+        focusStart_ = false;
+    }
+}
+
+QWidget* SessionSharePage::codeCardFor(SessionController& controller, const QString& code) {
+    const bool host = controller.role() == SessionRole::hub;
+    if (host && code != lastHostCode_) {
+        lastHostCode_ = code;
+        VeltoFolds::instance().set(hostFold, true);
+    }
+    auto* body = new SessionCodeLayout(code, host, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+    auto* fold = new VeltoFoldCard(
+        VeltoFolds::instance(), host ? hostFold : guestFold,
+        {.icon = QStringLiteral("qr_code"),
+         .title = QStringLiteral("Session code"),
+         .subtitle = host ? QStringLiteral("Let them scan it with Velto One")
+                          : QStringLiteral("Show it, so the next person can scan it from you"),
+         .body = body},
+        std::nullopt, host);
+    fold->setObjectName(QStringLiteral("sessionCodeCard"));
+    return fold;
+}
+
+void SessionSharePage::drawLive(SessionController& controller) {
+    VeltoSessions& holder = sessions();
+    const bool host = controller.role() == SessionRole::hub;
+    const bool over = controller.isEnded() || controller.phase() == SessionPhase::failed;
+    const bool rejoin = over && !host && !holder.heldGuestCode().isEmpty();
+    bool codeShown = controller.code() && !controller.isEnded() && controller.phase() != SessionPhase::failed;
+    if (codeShown)
+        codeShown = host ? (controller.hasLanHost() || controller.hasRelayHost()) && !controller.isClosed()
+                         : controller.phase() == SessionPhase::exchanging || controller.phase() == SessionPhase::live;
+    const QString code = codeShown ? controller.code()->encode() : QString();
+    const QString key = controller.errorText() + QLatin1Char('|') + (controller.isEnded() ? QStringLiteral("ended|") : QString()) +
+                        controller.endText() + QLatin1Char('|') + (rejoin ? holder.heldGuestCode() : QString()) +
+                        QLatin1Char('|') + (host ? QLatin1Char('h') : QLatin1Char('g')) + code;
+    if (key != liveKey_ || !liveDynamic_) {
+        liveKey_ = key;
+        delete liveDynamic_;
+        const Theme& theme = Theme::of(this);
+        liveDynamic_ = new QWidget(liveBox_);
+        auto* column = new QVBoxLayout(liveDynamic_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.l);
+        liveTop_->addWidget(liveDynamic_);
+        if (!controller.errorText().isEmpty()) {
+            QWidget* inside = card(liveDynamic_);
+            inside->layout()->addWidget(
+                line(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+            column->addWidget(inside->parentWidget());
+        }
+        if (controller.isEnded()) {
+            QWidget* inside = card(liveDynamic_);
+            const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
+            inside->layout()->addWidget(line(words, theme.text.bodyLarge, inside));
+            column->addWidget(inside->parentWidget());
+        }
+        if (rejoin) {
+            auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"),
+                                          liveDynamic_);
+            const QString held = holder.heldGuestCode();
+            connect(again, &QPushButton::clicked, this, [this, held] { join(held); });
+            column->addWidget(again, 0, Qt::AlignHCenter);
+        }
+        if (codeShown) {
+            QWidget* fold = codeCardFor(controller, code);
+            fold->setParent(liveDynamic_);
+            column->addWidget(fold);
+            codeCard_ = fold;
+        } else {
+            codeCard_ = nullptr;
+        }
+    }
+
+    const std::optional<SessionStatusLine> status =
+        sessionStatusLine(controller.phase(), controller.errorText(), controller.detailText());
+    statusRow_->setVisible(status.has_value());
+    if (status) {
+        statusSpinner_->setVisible(status->spinner);
+        if (statusText_->text() != status->text) statusText_->setText(status->text);
+    }
+
+    if (!mutual_) {
+        people_ = new SessionPeopleSection(&controller);
+        mutual_ = new MutualContactsSection(&controller, people_, liveBox_);
+        liveColumn_->addWidget(mutual_);
+    }
+}
+
+// ---- Moves
+
+void SessionSharePage::start() {
+    starting_ = true;
+    redraw();
+    startOwnedTask(this, area, [this] { return host(); });
+}
+
+QCoro::Task<> SessionSharePage::host() {
+    hostingReturned_ = false;
+    redraw();
+    auto hosting = guarded(this, startHostingSession(this, false));
+    co_await hosting;
+    if (!isShownNow()) co_return;
+    hostingReturned_ = true;
+    redraw();
+}
+
+QCoro::Task<> SessionSharePage::showMyCode() {
+    SessionController* controller = sessions().current();
+    if (controller && controller->phase() == SessionPhase::failed) sessions().end();
+    if (!isShownNow()) co_return;
+    auto hosting = guarded(this, host());
+    co_await hosting;
+}
+
+QCoro::Task<> SessionSharePage::scan() {
+    auto opening = guarded(this, openJoinSessionPage(this));
+    const std::optional<QString> text = co_await opening;
+    if (!text || !isShownNow()) co_return;
+    if (!parseSessionInput(*text)) {
+        if (const std::optional<QString> pin = PublicPinText::pinIn(*text)) {
+            auto profile = guarded(this, profileCodeScanned(this, *pin));
+            co_await profile;
+            co_return;
+        }
+    }
+    if (isShownNow()) join(*text);
+}
+
+void SessionSharePage::join(const QString& text) {
+    startOwnedTask(this, area, [this, text] { return joinSessionFrom(this, text); });
+}
+
+QCoro::Task<> SessionSharePage::joinInstead() {
+    auto ending = guarded(this, endAndClear());
+    co_await ending;
+    if (!isShownNow()) co_return;
+    auto scanning = guarded(this, scan());
+    co_await scanning;
+}
+
+QCoro::Task<> SessionSharePage::endAndClear() {
+    if (sessions().current()) sessions().end();
+    if (!isShownNow()) co_return;
+    starting_ = false;
+    hostingReturned_ = false;
+    redraw();
+}
+
+void SessionSharePage::backToStart() { startOwnedTask(this, area, [this] { return endAndClear(); }); }
+
+}  // namespace velto
