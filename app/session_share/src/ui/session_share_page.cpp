@@ -1,6 +1,7 @@
 #include "session_share/src/ui/session_share_page.h"
 
 #include "pin_qr/src/qr_code_view.h"
+#include "qr_scan/src/qr_code.h"
 #include "session_share/src/services/session_input.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/join_session_page.h"
@@ -30,7 +31,7 @@
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QAccessible>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +40,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace velto {
 
@@ -51,6 +53,7 @@ constexpr int buttonsMinHeight = 140;
 constexpr int smallSpinner = 18;
 constexpr int enlargedMargin = 16;
 constexpr int iconSize = 18;
+constexpr double paperRadius = 12;
 
 const QString privacy = QStringLiteral(
     "Your devices compare scrambled numbers, and each of you sees only the contacts you both have. Nobody sees the "
@@ -129,7 +132,7 @@ int enlargedCodeSide(QSize screen) {
 }
 
 QCoro::Task<> enlargeSessionCode(QWidget* context, QString code) {
-    QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = context && context->screen() ? context->screen() : QApplication::primaryScreen();
     const int side = enlargedCodeSide(screen ? screen->size() : QSize());
     auto showing = veltoDialog(context, {.builder = [code, side](QWidget* parent) -> QWidget* {
                                              return new EnlargedCode(code, side, parent);
@@ -139,11 +142,9 @@ QCoro::Task<> enlargeSessionCode(QWidget* context, QString code) {
 
 // ---- The QR image
 
-SessionQrButton::SessionQrButton(const QString& code, QWidget* parent) : QAbstractButton(parent), code_(code) {
-    auto* view = new QrCodeView(code, imageSide + 2 * margin, margin, this);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->setAccessibleName(QString());
-    setFixedSize(view->size());
+SessionQrButton::SessionQrButton(const QString& code, QWidget* parent)
+    : QAbstractButton(parent), code_(code), qr_(QrCode::of(code)) {
+    setFixedSize(imageSide + 2 * margin, imageSide + 2 * margin);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
     setToolTip(name);
@@ -154,10 +155,32 @@ SessionQrButton::SessionQrButton(const QString& code, QWidget* parent) : QAbstra
 QSize SessionQrButton::sizeHint() const { return size(); }
 
 void SessionQrButton::paintEvent(QPaintEvent*) {
-    if (!hasFocus()) return;
     QPainter painter(this);
-    painter.setPen(QPen(Theme::of(this).scheme.primary, 2));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A long code has more modules than the image has pixels to spare: each module is drawn a
+    // whole number of the screen's pixels, so that no module eats its neighbour and a camera
+    // (or a screenshot) still reads it. The code's own picture gives the paper it lies on.
+    const qreal ratio = devicePixelRatioF();
+    const int box = int(imageSide * ratio);
+    const int module = qr_.isEmpty() ? 1 : std::max(1, box / qr_.size());
+    QImage picture = qr_.image(module, 0);
+    const QImage paperSample = qr_.image(1, 1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(paperSample.pixel(0, 0)));
+    painter.drawRoundedRect(QRectF(rect()), paperRadius, paperRadius);
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::of(this).scheme.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), paperRadius, paperRadius);
+    }
+    if (qr_.isEmpty()) return;
+    picture.setDevicePixelRatio(ratio);
+    const QSizeF shown = QSizeF(picture.size()) / ratio;
+    // Whole screen pixels, so the modules stay crisp.
+    const QPointF at(std::round((width() - shown.width()) / 2 * ratio) / ratio,
+                     std::round((height() - shown.height()) / 2 * ratio) / ratio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, picture);
 }
 
 // ---- The code layout
@@ -316,16 +339,28 @@ SessionSharePage::~SessionSharePage() {
 VeltoSessions& SessionSharePage::sessions() const { return sessionFlowServices().sessions(); }
 
 bool SessionSharePage::isShownNow() const {
+    // A page whose route was popped is gone from the screen, even before it is deleted.
+    if (hadRoute_) return route_ && route_->isActive() && route_->isCurrent();
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    if (route) {
+        route_ = route;
+        hadRoute_ = true;
+    }
     return !route || route->isCurrent();
 }
 
 bool SessionSharePage::canGoBack() const { return waiting_ && starting_; }
 
 void SessionSharePage::didPush(Route*, Route*) { redrawSoon(); }
-void SessionSharePage::didPop(Route*, Route*, const std::optional<QVariant>&) { redrawSoon(); }
-void SessionSharePage::didRemove(Route*, Route*) { redrawSoon(); }
+void SessionSharePage::didPop(Route* route, Route*, const std::optional<QVariant>&) {
+    if (route == route_) sessions().screenShowing(this, false);
+    redrawSoon();
+}
+void SessionSharePage::didRemove(Route* route, Route*) {
+    if (route == route_) sessions().screenShowing(this, false);
+    redrawSoon();
+}
 
 void SessionSharePage::redrawSoon() {
     Deferred::afterThisFrame(guardedCallback(this, [this] { redraw(); }));
@@ -338,14 +373,16 @@ void SessionSharePage::showEvent(QShowEvent* event) {
         if (navigator_) navigator_->addObserver(this);
     }
     redraw();
+    takeFocus(false);
 }
 
 bool SessionSharePage::event(QEvent* event) {
     // While a start is under way, back and Escape return to the start buttons and stay here.
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && canGoBack() &&
-        isBackKey(static_cast<QKeyEvent*>(event))) {
+    // The key is taken as the shortcuts are looked up, before any control inside (a scroll area
+    // that moves on Alt+Left) or the page frame's own back can act on it.
+    if (event->type() == QEvent::ShortcutOverride && canGoBack() && isBackKey(static_cast<QKeyEvent*>(event))) {
         event->accept();
-        if (event->type() == QEvent::KeyPress) backToStart();
+        backToStart();
         return true;
     }
     return QWidget::event(event);
@@ -445,7 +482,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     else key += QStringLiteral("code|") + payload->encode();
     if (key == waitingKey_ && waitingDynamic_) return;
     waitingKey_ = key;
-    const bool hadFocus = waitingDynamic_ && waitingDynamic_->isAncestorOf(focusWidget());
+    const bool hadFocus = waitingDynamic_ && waitingDynamic_->isAncestorOf(QApplication::focusWidget());
     delete waitingDynamic_;
     const Theme& theme = Theme::of(this);
     waitingDynamic_ = new QWidget(waitingBox_);
@@ -511,9 +548,19 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         static_cast<QVBoxLayout*>(inside->layout())->addWidget(joinButton, 0, Qt::AlignHCenter);
         column->addWidget(inside->parentWidget());
     }
-    // The first start button takes the focus when the page arrives, and again when it comes back.
-    if (first && isVisible() && (hadFocus || focusStart_ || !focusWidget() || !isAncestorOf(focusWidget()))) {
-        first->setFocus();
+    if (!first) first = waitingDynamic_->findChild<QPushButton*>();
+    firstControl_ = first;
+    takeFocus(hadFocus);
+}
+
+void SessionSharePage::takeFocus(bool hadFocus) {
+    // The first start button takes the focus when the page arrives; a rebuilt block that held
+    // the focus, or a page left without any, gives it to its first button, so keys keep working.
+    if (!firstControl_ || !isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (hadFocus || focusStart_ || !focused || focused->window() != window() ||
+        (!isAncestorOf(focused) && !Navigator::of(this)->current()->isModal())) {
+        firstControl_->setFocus();
         focusStart_ = false;
     }
 }
@@ -552,6 +599,7 @@ void SessionSharePage::drawLive(SessionController& controller) {
                         QLatin1Char('|') + (host ? QLatin1Char('h') : QLatin1Char('g')) + code;
     if (key != liveKey_ || !liveDynamic_) {
         liveKey_ = key;
+        const bool hadFocus = liveDynamic_ && liveDynamic_->isAncestorOf(QApplication::focusWidget());
         delete liveDynamic_;
         const Theme& theme = Theme::of(this);
         liveDynamic_ = new QWidget(liveBox_);
@@ -586,6 +634,8 @@ void SessionSharePage::drawLive(SessionController& controller) {
         } else {
             codeCard_ = nullptr;
         }
+        firstControl_ = liveDynamic_->findChild<QPushButton*>();
+        takeFocus(hadFocus);
     }
 
     const std::optional<SessionStatusLine> status =

@@ -5,6 +5,7 @@
 // buttons, the opening spinner, the host's code while nobody has joined, the retry and rejoin
 // cards and the past connections) and the live view (the legend, the notices, the session code,
 // the phase line and the mutual contacts).
+#include "qr_scan/src/qr_code.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "toolkit/src/navigator_observer.h"
 
@@ -29,6 +30,7 @@ class Navigator;
 class PageFrame;
 class PastConnectionsCard;
 class PullToRefresh;
+class Route;
 class SessionPeopleLegend;
 class SessionPeopleSection;
 class VeltoSessions;
@@ -64,6 +66,7 @@ protected:
 
 private:
     QString code_;
+    QrCode qr_;
 };
 
 // The QR image with its caption, "Scan theirs" for a host, and the code actions: side by side,
@@ -123,6 +126,7 @@ private:
     void drawLive(SessionController& controller);
     QWidget* codeCardFor(SessionController& controller, const QString& code);
     QWidget* card(QWidget* parent);
+    void takeFocus(bool hadFocus);
 
     void start();
     QCoro::Task<> host();
@@ -134,6 +138,8 @@ private:
 
     QList<QWidget*> extraActions_;
     QPointer<Navigator> navigator_;
+    mutable QPointer<Route> route_;
+    mutable bool hadRoute_ = false;
     PageFrame* frame_;
     QWidget* legendBar_;
     SessionPeopleLegend* legend_;
@@ -148,6 +154,7 @@ private:
     QWidget* liveDynamic_ = nullptr;
     QString liveKey_;
     QPointer<QWidget> codeCard_;
+    QPointer<QWidget> firstControl_;
     QWidget* statusRow_;
     BusySpinner* statusSpinner_;
     QLabel* statusText_;
