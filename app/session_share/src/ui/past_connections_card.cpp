@@ -361,8 +361,12 @@ void PastConnectionsCard::redraw() {
         if (selection_) ticked = selection_->contains(entry.number);
         auto* row = new PastConnectionRow(entry, nameOf(entry.number), ticked, content_);
         const QString number = entry.number;
-        if (selection_) connect(row, &QAbstractButton::clicked, this, [this, number] { toggle(number); });
-        else connect(row, &PastConnectionRow::longPressed, this, [this, number] { startSelecting(number); });
+        // Queued: the row that was pressed goes with the redraw.
+        if (selection_)
+            connect(row, &QAbstractButton::clicked, this, [this, number] { toggle(number); }, Qt::QueuedConnection);
+        else
+            connect(row, &PastConnectionRow::longPressed, this, [this, number] { startSelecting(number); },
+                    Qt::QueuedConnection);
         if (number == focusedNumber_) toFocus = row;
         column->addWidget(row);
     }
