@@ -135,7 +135,7 @@ void PullToRefresh::wheelEvent(QWheelEvent* event) {
         return;
     }
     event->accept();
-    setPull(pull_ + up / resistance);
+    setPull(pull_ + up / wheelResistance);
     if (pull_ * resistance >= VerticalPager::kPullToRefresh) {
         release();
         return;

@@ -17,8 +17,10 @@ class PullToRefresh : public QScrollArea {
 public:
     static constexpr double strokeWidth = 2.5;
     static constexpr int indicatorSize = 24;
-    // A wheel moves the pull by a third of its pixels, as a drag past the end does.
+    // Past the top the indicator follows a drag at a third of its way; a wheel notch (120)
+    // pulls it 20 pixels, so the second notch in a row refreshes.
     static constexpr double resistance = 3;
+    static constexpr double wheelResistance = 6;
 
     using Refresh = std::function<QCoro::Task<>()>;
     PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent = nullptr);
