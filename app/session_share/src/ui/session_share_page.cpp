@@ -196,7 +196,7 @@ SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::functi
     qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
     QLabel* caption = line(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
                            qrBlock, Qt::AlignHCenter);
-    caption->setMaximumWidth(captionWidth);
+    caption->setFixedWidth(captionWidth);
     qrColumn->addWidget(caption, 0, Qt::AlignHCenter);
 
     auto* buttons = new QWidget(this);
@@ -456,15 +456,14 @@ void SessionSharePage::drawBar(SessionController* controller) {
     frame_->setTitleBar(new VeltoAppBar(std::move(parts), frame_));
 }
 
-QWidget* SessionSharePage::card(QWidget* parent) {
+QWidget* SessionSharePage::card(QWidget* parent, QWidget*& inside) {
     const Theme& theme = Theme::of(this);
-    auto* inside = new QWidget();
+    inside = new QWidget();
     auto* column = new QVBoxLayout(inside);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.m);
     const int pad = theme.metrics.spacing.l;
-    new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
-    return inside;
+    return new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
 }
 
 void SessionSharePage::drawWaiting(SessionController* controller) {
@@ -492,16 +491,18 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     waitingTop_->addWidget(waitingDynamic_);
 
     if (!held.isEmpty()) {
-        QWidget* inside = card(waitingDynamic_);
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
         inside->layout()->addWidget(line(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
         auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
         connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); });
         inside->layout()->addWidget(rejoin);
-        column->addWidget(inside->parentWidget());
+        column->addWidget(box);
     }
     QWidget* first = nullptr;
     if (key.contains(QStringLiteral("|retry|"))) {
-        QWidget* inside = card(waitingDynamic_);
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
         if (failed) {
             const QString error =
                 controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
@@ -510,7 +511,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
         connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); });
         inside->layout()->addWidget(again);
-        column->addWidget(inside->parentWidget());
+        column->addWidget(box);
         first = again;
     } else if (key.endsWith(QStringLiteral("|opening"))) {
         auto* row = new QWidget(waitingDynamic_);
@@ -535,7 +536,8 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         column->addWidget(joinButton);
         first = startButton;
     } else {
-        QWidget* inside = card(waitingDynamic_);
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
         inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
             startOwnedTask(this, area, [this] { return scan(); });
         }, inside));
@@ -546,7 +548,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         connect(joinButton, &QPushButton::clicked, this,
                 [this] { startOwnedTask(this, area, [this] { return joinInstead(); }); });
         static_cast<QVBoxLayout*>(inside->layout())->addWidget(joinButton, 0, Qt::AlignHCenter);
-        column->addWidget(inside->parentWidget());
+        column->addWidget(box);
     }
     if (!first) first = waitingDynamic_->findChild<QPushButton*>();
     firstControl_ = first;
@@ -608,16 +610,18 @@ void SessionSharePage::drawLive(SessionController& controller) {
         column->setSpacing(theme.metrics.spacing.l);
         liveTop_->addWidget(liveDynamic_);
         if (!controller.errorText().isEmpty()) {
-            QWidget* inside = card(liveDynamic_);
+            QWidget* inside = nullptr;
+        QWidget* box = card(liveDynamic_, inside);
             inside->layout()->addWidget(
                 line(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
-            column->addWidget(inside->parentWidget());
+            column->addWidget(box);
         }
         if (controller.isEnded()) {
-            QWidget* inside = card(liveDynamic_);
+            QWidget* inside = nullptr;
+        QWidget* box = card(liveDynamic_, inside);
             const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
             inside->layout()->addWidget(line(words, theme.text.bodyLarge, inside));
-            column->addWidget(inside->parentWidget());
+            column->addWidget(box);
         }
         if (rejoin) {
             auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"),

@@ -125,7 +125,8 @@ private:
     void drawWaiting(SessionController* controller);
     void drawLive(SessionController& controller);
     QWidget* codeCardFor(SessionController& controller, const QString& code);
-    QWidget* card(QWidget* parent);
+    // A card for the view; `inside` is the column to fill.
+    QWidget* card(QWidget* parent, QWidget*& inside);
     void takeFocus(bool hadFocus);
 
     void start();
