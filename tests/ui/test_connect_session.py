@@ -4,10 +4,11 @@ see the contacts they have in common (each from the contacts backup they keep on
 and the people section names the other; Anna ends it, Ben sees it over, and Anna's past
 connections keep the numbers Ben allowed to be remembered."""
 
+import os
 import time
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, press, register_member,
+from velto_driver import (UiTestCase, bring_to_front, call_service, click, log_in_to_home, press, register_member,
                           start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
 
 LINK_COPIED = "Session link copied: "
@@ -32,7 +33,9 @@ def answer_session_questions(window, name, confirm, remember=False):
     press(wait_for(window, "push button", "Save"))
     wait_for(window, "label", "Show the others my names for contacts we share", timeout=20)
     if remember:
-        press(wait_for_starting(window, "Let others here remember", timeout=5))
+        switch = "Let others here remember we have contacts ve vudari"
+        # The kit's switch reads as a filler with no action: a member's click turns it.
+        click(wait_for(window, "filler", switch, timeout=5))
     press(wait_for(window, "push button", confirm, timeout=5))
 
 
@@ -41,6 +44,11 @@ class ConnectSessionTest(UiTestCase):
 
     def test_two_members_share_a_session_from_the_connect_tab(self):
         service = self.start_service()
+        # The session's short links are made on the test service's web side too.
+        before = os.environ.get("VELTO_WEB_URL")
+        os.environ["VELTO_WEB_URL"] = service.url
+        self.addCleanup(lambda: os.environ.pop("VELTO_WEB_URL") if before is None
+                        else os.environ.__setitem__("VELTO_WEB_URL", before))
         start_keyring(self)
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         seed_backup(service, anna_member, [("Zed Moreno", "+15550000000"), ("Amy Lindqvist", "+15550000001"),
@@ -81,7 +89,7 @@ class ConnectSessionTest(UiTestCase):
         # Anna ends it; Ben sees it over.
         bring_to_front(anna_app)
         press(wait_for(anna, "push button", "End Session"))
-        press(wait_for_starting(anna, "End", role="push button", timeout=15))
+        press(wait_for(anna, "push button", "End permanently", timeout=15))
         wait_for(anna, "push button", "Start a session", timeout=30)
         wait_for_starting(ben, "The host ended", timeout=60)
 
