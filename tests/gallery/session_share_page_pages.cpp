@@ -1,5 +1,4 @@
-// The Connect page in each of its views: the start buttons, "Opening your code…" under the
-// start question, the host's code side by side and stacked, the enlarged code, a failed
+// The Connect page in each of its views: the start buttons, the host's code side by side and stacked, the enlarged code, a failed
 // hosting, the live view with two other people, and the rejoin card of a dropped guest session;
 // and the past connections card: the list, a search, the selection bar, and empty. Sessions run
 // on this machine's loopback address.
@@ -94,7 +93,7 @@ ConnectHistory& pastHistory(int entries) {
     for (int i = 0; i < entries; ++i) {
         const QString number = QStringLiteral("+1555010%1").arg(i, 4, 10, QLatin1Char('0'));
         rows << ConnectRow{number, 10 + i, names.value(i), QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + i)};
-        if (i % 3 == 0) rows << ConnectRow{number, 40 + i, i == 3 ? QString() : names.value(i + 1),
+        if (i % 3 == 0) rows << ConnectRow{number, 40 + i, i == 3 ? QStringLiteral(" ") : names.value(i + 1),
                                            QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + i)};
     }
     QCoro::waitFor(history->keep(rows));
@@ -193,7 +192,6 @@ void pressNamed(QWidget* page, const QString& name) {
 
 [[maybe_unused]] const bool sessionSharePagePages = gallery::addPages("session-connect", {
     {"start", startPage, gallery::windowHeight},
-    {"opening", startPage, gallery::windowHeight, [](QWidget* page) { pressNamed(page, "Start a session"); }},
     {"host-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight},
     {"host-code-stacked", [](QWidget* host) { return hostingPage(host, 1.3); }, gallery::windowHeight},
     {"enlarged-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight,

@@ -341,6 +341,18 @@ TEST_F(SessionSharePageTest, TheCodeStacksAtALargeTextScaleAndEnlargesUntilEscap
     }
 }
 
+TEST_F(SessionSharePageTest, APageThatGoesWhileItsStartAsksLeavesTheFlowToEndQuietly) {
+    press(QStringLiteral("Start a session"));
+    ASSERT_TRUE(showsSoon(QStringLiteral("Show the others my names for contacts we share")));
+    // The home drops the page of a tab the member leaves.
+    delete page.data();
+    probe.waitFor([] { return false; }, 100ms);
+    EXPECT_EQ(holder.showingCount(), 0);
+    probe.click(QStringLiteral("Start"), QAccessible::Button);
+    probe.waitFor([] { return false; }, 500ms);
+    EXPECT_EQ(current(), nullptr) << "nothing starts for a page that is gone";
+}
+
 TEST_F(SessionSharePageTest, PullingDownPastTheTopOrF5RefreshesTheFriendsOnce) {
     PullToRefresh* list = page->list();
     QSignalSpy refreshed(list, &PullToRefresh::refreshed);
