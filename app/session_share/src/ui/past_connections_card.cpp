@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,6 +39,7 @@ const QString area = QStringLiteral("past connections");
 constexpr int smallIcon = 18;
 constexpr int busyDot = 10;
 constexpr double barRadius = 8;
+constexpr int nameWidth = 240;
 
 QPushButton* textButton(const QString& label, const QString& icon, const QColor& ink, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -159,7 +161,12 @@ PastConnectionRow::PastConnectionRow(const ConnectEntry& entry, const QString& n
     for (const ConnectRow& one : entry.rows) {
         const QString member = memberName(one);
         names << member;
-        flow->addWidget(new VeltoNameText(member, std::nullopt, theme.text.bodyMedium, people));
+        auto* shown = new VeltoNameText(member, std::nullopt, theme.text.bodyMedium, people);
+        // A short name keeps its whole width in the flow; a long one is cut at the row's end.
+        QFont bold = shown->font();
+        bold.setBold(true);
+        shown->setMinimumWidth(std::min(QFontMetrics(bold).horizontalAdvance(member) + theme.metrics.spacing.xs, nameWidth));
+        flow->addWidget(shown);
     }
     column->addWidget(people);
     row->addLayout(column, 1);

@@ -11,6 +11,7 @@
 #include "session_share/src/ui/session_flows.h"
 #include "session_share/src/ui/session_people.h"
 #include "session_share/src/ui/session_people_legend.h"
+#include "toolkit/src/dialog_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -31,6 +32,7 @@
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QAccessible>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -133,10 +135,18 @@ int enlargedCodeSide(QSize screen) {
 
 QCoro::Task<> enlargeSessionCode(QWidget* context, QString code) {
     QScreen* screen = context && context->screen() ? context->screen() : QApplication::primaryScreen();
-    const int side = enlargedCodeSide(screen ? screen->size() : QSize());
-    auto showing = veltoDialog(context, {.builder = [code, side](QWidget* parent) -> QWidget* {
-                                             return new EnlargedCode(code, side, parent);
-                                         }});
+    Navigator* root = Navigator::root();
+    if (!root) co_return;
+    // Within the screen's bounds, and within a window narrower than the screen.
+    const int room = std::min(root->width(), root->height()) - 2 * (VeltoDialogFrame::edgeMargin + enlargedMargin);
+    const int side = std::max(200, std::min(enlargedCodeSide(screen ? screen->size() : QSize()), room));
+    // The kit's dialogs are at most 460 wide; the code takes its own width, on the same barrier.
+    const int full = side + 2 * enlargedMargin;
+    auto route = std::make_unique<DialogRoute>(
+        [code, side] { return new EnlargedCode(code, side, nullptr); }, true,
+        RouteSettings{QStringLiteral("enlarged session code"), {}},
+        DialogLook{.framed = false, .edgeMargin = VeltoDialogFrame::edgeMargin, .minWidth = full, .maxWidth = full});
+    auto showing = root->push(std::move(route));
     co_await showing;
 }
 
@@ -186,62 +196,70 @@ void SessionQrButton::paintEvent(QPaintEvent*) {
 // ---- The code layout
 
 SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::function<void()> scan, QWidget* parent)
-    : QWidget(parent), stacked_(sessionCodeStacked(parent)) {
+    : QWidget(parent), largeText_(sessionCodeStacked(parent)) {
     const Theme& theme = Theme::of(parent);
-    auto* qrBlock = new QWidget(this);
-    auto* qrColumn = new QVBoxLayout(qrBlock);
+    qrBlock_ = new QWidget(this);
+    auto* qrColumn = new QVBoxLayout(qrBlock_);
     qrColumn->setContentsMargins(0, 0, 0, 0);
     qrColumn->setSpacing(theme.metrics.spacing.xs);
-    qr_ = new SessionQrButton(code, qrBlock);
+    qr_ = new SessionQrButton(code, qrBlock_);
     qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
     QLabel* caption = line(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
-                           qrBlock, Qt::AlignHCenter);
+                           qrBlock_, Qt::AlignHCenter);
     caption->setFixedWidth(captionWidth);
+    caption->setFixedHeight(caption->heightForWidth(captionWidth));
     qrColumn->addWidget(caption, 0, Qt::AlignHCenter);
 
-    auto* buttons = new QWidget(this);
-    auto* buttonColumn = new QVBoxLayout(buttons);
+    buttons_ = new QWidget(this);
+    auto* buttonColumn = new QVBoxLayout(buttons_);
     buttonColumn->setContentsMargins(0, 0, 0, 0);
     buttonColumn->setSpacing(theme.metrics.spacing.s);
-    SessionCodeButton* scanButton = nullptr;
+    buttonColumn->addStretch(1);
     if (host) {
-        scanButton = new SessionCodeButton(SessionCodeButton::Kind::outlined, QStringLiteral("Scan theirs"),
-                                           QStringLiteral("qr_code_scanner"), buttons);
+        auto* scanButton = new SessionCodeButton(SessionCodeButton::Kind::outlined, QStringLiteral("Scan theirs"),
+                                                 QStringLiteral("qr_code_scanner"), buttons_);
         connect(scanButton, &QPushButton::clicked, this, [scan] {
             if (scan) scan();
         });
-    }
-    auto* actions = new SessionCodeActions(code, nullptr, buttons);
-
-    if (stacked_) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
-        column->addWidget(qrBlock, 0, Qt::AlignHCenter);
-        if (scanButton) buttonColumn->addWidget(scanButton);
-        buttonColumn->addWidget(actions);
-        column->addWidget(buttons);
-        return;
-    }
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.l);
-    row->addWidget(qrBlock, 0, Qt::AlignTop);
-    buttons->setMinimumHeight(buttonsMinHeight);
-    buttonColumn->addStretch(1);
-    if (scanButton) {
-        // Half the column less 8, in its middle.
-        auto* holder = new QWidget(buttons);
-        auto* centred = new QHBoxLayout(holder);
+        // Beside the code: half the column less 8, in its middle; stacked: the full width.
+        scanHolder_ = new QWidget(buttons_);
+        auto* centred = new QHBoxLayout(scanHolder_);
         centred->setContentsMargins(0, 0, 0, 0);
+        centred->setSpacing(theme.metrics.spacing.s);
         centred->addStretch(1);
         centred->addWidget(scanButton, 2);
         centred->addStretch(1);
-        buttonColumn->addWidget(holder);
+        buttonColumn->addWidget(scanHolder_);
     }
-    buttonColumn->addWidget(actions);
+    buttonColumn->addWidget(new SessionCodeActions(code, nullptr, buttons_));
     buttonColumn->addStretch(1);
-    row->addWidget(buttons, 1);
+
+    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->addWidget(qrBlock_);
+    box_->addWidget(buttons_, 1);
+    arrange(largeText_);
+}
+
+void SessionCodeLayout::arrange(bool stacked) {
+    stacked_ = stacked;
+    const Theme& theme = Theme::of(this);
+    box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    box_->setSpacing(stacked ? theme.metrics.spacing.m : theme.metrics.spacing.l);
+    box_->setAlignment(qrBlock_, stacked ? Qt::AlignHCenter : Qt::AlignTop);
+    buttons_->setMinimumHeight(stacked ? 0 : buttonsMinHeight);
+    if (scanHolder_) {
+        auto* centred = static_cast<QHBoxLayout*>(scanHolder_->layout());
+        centred->setStretch(0, stacked ? 0 : 1);
+        centred->setStretch(2, stacked ? 0 : 1);
+    }
+}
+
+void SessionCodeLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A window too narrow for the buttons beside the code stacks them too.
+    const bool stacked = largeText_ || width() < narrowWidth;
+    if (stacked != stacked_) arrange(stacked);
 }
 
 // ---- The page
@@ -547,7 +565,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
             new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
         connect(joinButton, &QPushButton::clicked, this,
                 [this] { startOwnedTask(this, area, [this] { return joinInstead(); }); });
-        static_cast<QVBoxLayout*>(inside->layout())->addWidget(joinButton, 0, Qt::AlignHCenter);
+        inside->layout()->addWidget(joinButton);
         column->addWidget(box);
     }
     if (!first) first = waitingDynamic_->findChild<QPushButton*>();

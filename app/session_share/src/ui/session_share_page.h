@@ -18,6 +18,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -74,13 +75,25 @@ private:
 class SessionCodeLayout : public QWidget {
     Q_OBJECT
 public:
+    // Narrower than this, the buttons stand under the code whatever the text scale.
+    static constexpr int narrowWidth = 440;
     SessionCodeLayout(const QString& code, bool host, std::function<void()> scan, QWidget* parent = nullptr);
     SessionQrButton* qr() const { return qr_; }
     bool isStacked() const { return stacked_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrange(bool stacked);
+
     SessionQrButton* qr_;
-    bool stacked_;
+    QWidget* qrBlock_;
+    QWidget* buttons_;
+    QWidget* scanHolder_ = nullptr;
+    QBoxLayout* box_;
+    bool largeText_;
+    bool stacked_ = false;
 };
 
 class SessionSharePage : public QWidget, public NavigatorObserver {
