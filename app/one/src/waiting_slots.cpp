@@ -58,17 +58,12 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
-        waiting(VELTO_SLOT(VeltoOne::hooks.homeEnded), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
 
         waiting(VELTO_SLOT(CreateHooks::hooks.camera), create),
         waiting(VELTO_SLOT(CreateHooks::hooks.editPhoto), create),
         waiting(VELTO_SLOT(CreateHooks::hooks.pickMedia), create),
         waiting(VELTO_SLOT(CreateHooks::hooks.publish), create),
-
-        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), sessionScreens),
-        waiting(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), sessionScreens),
-        waiting(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), sessionScreens),
     };
 }
 
@@ -83,6 +78,8 @@ std::vector<WaitingSlot> filledLater() {
         waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
         waiting(VELTO_SLOT(BroadcastHooks::hooks.openMap), posts),
         waiting(VELTO_SLOT(TrustedContacts::hooks.shared), contacts),
+        // Set while the home screen is up, by the contacts add-on's home hooks.
+        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), contacts),
     };
 }
 

@@ -24,6 +24,7 @@
 #include "session_share/src/ui/session_bars.h"
 #include "session_share/src/ui/session_flows.h"
 #include "session_share/src/ui/session_invite_card.h"
+#include "session_share/src/ui/session_share_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -47,6 +48,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kContactsPlace = QStringLiteral("contacts");
+const QString kConnectPlace = QStringLiteral("inCommon");
 const QString kCountryCode = QStringLiteral("1");
 
 // The first automatic backup waits this long after the account has loaded, so it does not
@@ -68,6 +70,14 @@ void joinFromRoot(const QString& text) {
     if (!root) return;
     startOwnedTask(root, QStringLiteral("session join"), [root, text] { return joinSessionFrom(root, text); });
 }
+
+// While the home screen is up, the sessions can bring the member to the Connect tab.
+bool connectTabOpens(QWidget*, std::function<void(const QString&)> goTo) {
+    VeltoSessions::hooks.openTab = [goTo = std::move(goTo)] { goTo(kConnectPlace); };
+    return false;
+}
+
+void connectTabGone() { VeltoSessions::hooks.openTab = nullptr; }
 
 // The send-more tray's entry that invites the chat partner to the member's session.
 ChatSendOption inviteToSession() {
@@ -106,6 +116,16 @@ SubsystemWiring VeltoOneContacts::wiring() {
                                        QStringLiteral("camera"));
                 },
                 [] { return VeltoOne::placeOf(kContactsPlace).has_value(); }),
+            wiring::step(
+                QStringLiteral("the Connect place"),
+                [] {
+                    VeltoOne::addPlace({kConnectPlace, QStringLiteral("groups"), SessionSharePage::title, std::nullopt,
+                                        &VeltoOneContacts::connectPlace},
+                                       QStringLiteral("chat"));
+                },
+                [] { return VeltoOne::placeOf(kConnectPlace).has_value(); }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(connectTabOpens); }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.homeEnded), [] { VeltoOne::hooks.homeEnded.push_back(connectTabGone); }),
             addTo(VELTO_SLOT(VeltoOne::hooks.permissions),
                   [] {
                       VeltoOne::hooks.permissions.push_back(
@@ -189,6 +209,10 @@ QWidget* VeltoOneContacts::contactsPlace(QWidget* parent, const QList<QWidget*>&
                                         startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh());
                                     }},
                                    ContactsSettings::instance(), parent);
+}
+
+QWidget* VeltoOneContacts::connectPlace(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra) {
+    return new SessionSharePage(extra, actions, parent);
 }
 
 QWidget* VeltoOneContacts::deviceList(ContactListParts parts, QWidget* parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // The contacts side of the suite wired into the app shell, without the shell knowing it.
-// `install` runs from the entry point before start-up: it adds the Contacts place, the contacts
-// permission and `setUp` as an add-on, and fills the contact hooks of its table. `setUp` runs
+// `install` runs from the entry point before start-up: it adds the Contacts and Connect places, the
+// contacts permission and `setUp` as an add-on, and fills the contact hooks of its table. `setUp` runs
 // with the other add-ons just before the root screen: it makes the one contacts cache, trusted
 // contacts and contact stores of the process, and starts the list settings and the automatic
 // backup.
@@ -32,6 +32,9 @@ public:
     static TextController& contactSearch();
     // The page of the place "contacts".
     static QWidget* contactsPlace(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra);
+
+    // The page of the place "inCommon", the Connect tab.
+    static QWidget* connectPlace(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra);
 
     // The device contacts list in place of the contact pages' plain one: the members panel the
     // Contacts screen hands over goes above the section.

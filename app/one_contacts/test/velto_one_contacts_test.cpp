@@ -43,7 +43,7 @@ QStringList idsOf(const std::vector<VeltoOnePlace>& places) {
     return ids;
 }
 
-TEST(VeltoOneContacts, ThePlaceGoesBeforeTheCameraAndConnectWaitsForSessions) {
+TEST(VeltoOneContacts, ContactsGoesBeforeTheCameraAndConnectBeforeTheChats) {
     ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
     ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
     ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
@@ -52,14 +52,38 @@ TEST(VeltoOneContacts, ThePlaceGoesBeforeTheCameraAndConnectWaitsForSessions) {
     for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
     EXPECT_TRUE(ContactEntryList::hooks.deviceList);
     EXPECT_TRUE(ContactEntryList::hooks.contactPage);
-    EXPECT_EQ(idsOf(VeltoOne::places()), QStringList({"chat", "broadcast", "map", "contacts", "camera"}));
+    EXPECT_EQ(idsOf(VeltoOne::places()), QStringList({"inCommon", "chat", "broadcast", "map", "contacts", "camera"}));
     EXPECT_EQ(VeltoOne::placeOf("contacts")->label, "Contacts");
+    EXPECT_EQ(VeltoOne::placeOf("inCommon")->label, "Connect");
+    EXPECT_EQ(VeltoOne::placeOf("inCommon")->icon, "groups");
+    EXPECT_TRUE(VeltoOne::placeOf("inCommon")->builder);
     EXPECT_EQ(VeltoOne::hooks.addOns.size(), 1u);
     ASSERT_EQ(VeltoOne::hooks.permissions.size(), 1u);
     EXPECT_EQ(VeltoOne::hooks.permissions.front().reason, "Finding contacts you share with friends");
     // The session chip follows the one session holder.
     ASSERT_EQ(VeltoOne::hooks.chipSources.size(), 1u);
     EXPECT_EQ(VeltoOne::hooks.chipSources.front().listenable, &VeltoSessions::instance());
+}
+
+TEST(VeltoOneContacts, TheHomeScreenLendsTheSessionsItsWayToTheConnectTab) {
+    ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
+    ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
+    ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
+    ScopedRestore<VeltoSessions::Hooks> sessionHooks{VeltoSessions::hooks};
+    ScopedRestore<VeltoChatExtensions::Hooks> chatHooks{VeltoChatExtensions::hooks};
+    for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
+    EXPECT_FALSE(VeltoSessions::hooks.openTab) << "no home screen yet";
+    QStringList went;
+    QWidget home;
+    bool chose = false;
+    for (const auto& started : VeltoOne::hooks.homeStarted)
+        chose = started(&home, [&went](const QString& id) { went << id; }) || chose;
+    EXPECT_FALSE(chose) << "the home still restores the member's last place";
+    ASSERT_TRUE(VeltoSessions::hooks.openTab);
+    VeltoSessions::hooks.openTab();
+    EXPECT_EQ(went, QStringList({"inCommon"}));
+    for (const auto& ended : VeltoOne::hooks.homeEnded) ended();
+    EXPECT_FALSE(VeltoSessions::hooks.openTab);
 }
 
 class LinkedContactsTest : public testing::Test {

@@ -48,7 +48,7 @@ protected:
         qunsetenv("VELTO_SERVICE_URL");
     }
 
-    SessionControllerSetup ownSetup() {
+    virtual SessionControllerSetup ownSetup() {
         SessionControllerSetup setup;
         setup.name = QStringLiteral("Robin");
         setup.deviceId = QStringLiteral("robin-device");

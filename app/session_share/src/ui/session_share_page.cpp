@@ -1,0 +1,740 @@
+#include "session_share/src/ui/session_share_page.h"
+
+#include "pin_qr/src/qr_code_view.h"
+#include "qr_scan/src/qr_code.h"
+#include "session_share/src/services/session_input.h"
+#include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/join_session_page.h"
+#include "session_share/src/ui/mutual_contacts_section.h"
+#include "session_share/src/ui/past_connections_card.h"
+#include "session_share/src/ui/session_code_actions.h"
+#include "session_share/src/ui/session_flows.h"
+#include "session_share/src/ui/session_people.h"
+#include "session_share/src/ui/session_people_legend.h"
+#include "toolkit/src/dialog_route.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/page_frame.h"
+#include "ui/src/pull_to_refresh.h"
+#include "ui/src/velto_app_bar.h"
+#include "ui/src/velto_button.h"
+#include "ui/src/velto_card.h"
+#include "ui/src/velto_dialog.h"
+#include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/public_pin_text.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QAccessible>
+#include <QBoxLayout>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+const QString area = QStringLiteral("connect page");
+constexpr int startHeight = 56;
+constexpr int captionWidth = SessionQrButton::imageSide + 2 * SessionQrButton::margin;
+constexpr int buttonsMinHeight = 140;
+constexpr int smallSpinner = 18;
+constexpr int enlargedMargin = 16;
+constexpr int iconSize = 18;
+constexpr double paperRadius = 12;
+
+const QString privacy = QStringLiteral(
+    "Your devices compare scrambled numbers, and each of you sees only the contacts you both have. Nobody sees the "
+    "rest of your address book.");
+
+bool isBackKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back ||
+           (key->key() == Qt::Key_Left && key->modifiers().testFlag(Qt::AltModifier));
+}
+
+QLabel* line(const QString& text, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align);
+    style.applyTo(label);
+    return label;
+}
+
+VeltoButton* bigButton(VeltoButton::Kind kind, const QString& label, const QString& icon, QWidget* parent) {
+    auto* button = new VeltoButton(kind, label, icon, parent);
+    button->setFixedHeight(startHeight);
+    return button;
+}
+
+// The enlarged code: a click anywhere, Enter or Escape closes it.
+class EnlargedCode : public QWidget {
+public:
+    EnlargedCode(const QString& code, int side, QWidget* parent) : QWidget(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Session code"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* view = new QrCodeView(code, side + 2 * enlargedMargin, enlargedMargin, this);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(view);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QrCodeView* view() const { return findChild<QrCodeView*>(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { Navigator::close(this); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+            Navigator::close(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void showEvent(QShowEvent*) override { setFocus(); }
+};
+
+}  // namespace
+
+std::optional<SessionStatusLine> sessionStatusLine(SessionPhase phase, const QString& errorText,
+                                                   const std::optional<QString>& detail) {
+    std::optional<SessionStatusLine> chosen;
+    switch (phase) {
+        case SessionPhase::idle:
+        case SessionPhase::live: return std::nullopt;
+        case SessionPhase::loadingContacts: chosen = {QStringLiteral("Reading your contacts…"), true}; break;
+        case SessionPhase::waitingForPeer: chosen = {QStringLiteral("Waiting for someone to scan the code…"), true}; break;
+        case SessionPhase::connecting: chosen = {QStringLiteral("Connecting…"), true}; break;
+        case SessionPhase::exchanging: chosen = {QStringLiteral("Comparing contacts…"), true}; break;
+        case SessionPhase::failed:
+            chosen = {errorText.isEmpty() ? QStringLiteral("The session stopped.") : errorText, false};
+            break;
+    }
+    if (detail) chosen->text = *detail;
+    return chosen;
+}
+
+int enlargedCodeSide(QSize screen) {
+    const int shorter = std::min(screen.width(), screen.height());
+    return std::clamp(int(shorter * 0.8), 200, 520);
+}
+
+QCoro::Task<> enlargeSessionCode(QWidget* context, QString code) {
+    QScreen* screen = context && context->screen() ? context->screen() : QApplication::primaryScreen();
+    Navigator* root = Navigator::root();
+    if (!root) co_return;
+    // Within the screen's bounds, and within a window narrower than the screen.
+    const int room = std::min(root->width(), root->height()) - 2 * (VeltoDialogFrame::edgeMargin + enlargedMargin);
+    const int side = std::max(200, std::min(enlargedCodeSide(screen ? screen->size() : QSize()), room));
+    // The kit's dialogs are at most 460 wide; the code takes its own width, on the same barrier.
+    const int full = side + 2 * enlargedMargin;
+    auto route = std::make_unique<DialogRoute>(
+        [code, side] { return new EnlargedCode(code, side, nullptr); }, true,
+        RouteSettings{QStringLiteral("enlarged session code"), {}},
+        DialogLook{.framed = false, .edgeMargin = VeltoDialogFrame::edgeMargin, .minWidth = full, .maxWidth = full});
+    auto showing = root->push(std::move(route));
+    co_await showing;
+}
+
+// ---- The QR image
+
+SessionQrButton::SessionQrButton(const QString& code, QWidget* parent)
+    : QAbstractButton(parent), code_(code), qr_(QrCode::of(code)) {
+    setFixedSize(imageSide + 2 * margin, imageSide + 2 * margin);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(name);
+    setToolTip(name);
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { startOwnedTask(this, area, [this] { return enlargeSessionCode(this, code_); }); });
+}
+
+QSize SessionQrButton::sizeHint() const { return size(); }
+
+void SessionQrButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A long code has more modules than the image has pixels to spare: each module is drawn a
+    // whole number of the screen's pixels, so that no module eats its neighbour and a camera
+    // (or a screenshot) still reads it. The code's own picture gives the paper it lies on.
+    const qreal ratio = devicePixelRatioF();
+    const int box = int(imageSide * ratio);
+    const int module = qr_.isEmpty() ? 1 : std::max(1, box / qr_.size());
+    QImage picture = qr_.image(module, 0);
+    const QImage paperSample = qr_.image(1, 1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(paperSample.pixel(0, 0)));
+    painter.drawRoundedRect(QRectF(rect()), paperRadius, paperRadius);
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::of(this).scheme.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), paperRadius, paperRadius);
+    }
+    if (qr_.isEmpty()) return;
+    picture.setDevicePixelRatio(ratio);
+    const QSizeF shown = QSizeF(picture.size()) / ratio;
+    // Whole screen pixels, so the modules stay crisp.
+    const QPointF at(std::round((width() - shown.width()) / 2 * ratio) / ratio,
+                     std::round((height() - shown.height()) / 2 * ratio) / ratio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, picture);
+}
+
+// ---- The code layout
+
+SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::function<void()> scan, QWidget* parent)
+    : QWidget(parent), largeText_(sessionCodeStacked(parent)) {
+    const Theme& theme = Theme::of(parent);
+    qrBlock_ = new QWidget(this);
+    auto* qrColumn = new QVBoxLayout(qrBlock_);
+    qrColumn->setContentsMargins(0, 0, 0, 0);
+    qrColumn->setSpacing(theme.metrics.spacing.xs);
+    qr_ = new SessionQrButton(code, qrBlock_);
+    qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
+    QLabel* caption = line(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
+                           qrBlock_, Qt::AlignHCenter);
+    caption->setFixedWidth(captionWidth);
+    caption->setFixedHeight(caption->heightForWidth(captionWidth));
+    qrColumn->addWidget(caption, 0, Qt::AlignHCenter);
+
+    buttons_ = new QWidget(this);
+    auto* buttonColumn = new QVBoxLayout(buttons_);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(theme.metrics.spacing.s);
+    buttonColumn->addStretch(1);
+    if (host) {
+        auto* scanButton = new SessionCodeButton(SessionCodeButton::Kind::outlined, QStringLiteral("Scan theirs"),
+                                                 QStringLiteral("qr_code_scanner"), buttons_);
+        connect(scanButton, &QPushButton::clicked, this, [scan] {
+            if (scan) scan();
+        });
+        // Beside the code: half the column less 8, in its middle; stacked: the full width.
+        scanHolder_ = new QWidget(buttons_);
+        auto* centred = new QHBoxLayout(scanHolder_);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->setSpacing(theme.metrics.spacing.s);
+        centred->addStretch(1);
+        centred->addWidget(scanButton, 2);
+        centred->addStretch(1);
+        buttonColumn->addWidget(scanHolder_);
+    }
+    buttonColumn->addWidget(new SessionCodeActions(code, nullptr, buttons_));
+    buttonColumn->addStretch(1);
+
+    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->addWidget(qrBlock_);
+    box_->addWidget(buttons_, 1);
+    arrange(largeText_);
+}
+
+void SessionCodeLayout::arrange(bool stacked) {
+    stacked_ = stacked;
+    const Theme& theme = Theme::of(this);
+    box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    box_->setSpacing(stacked ? theme.metrics.spacing.m : theme.metrics.spacing.l);
+    box_->setAlignment(qrBlock_, stacked ? Qt::AlignHCenter : Qt::AlignTop);
+    buttons_->setMinimumHeight(stacked ? 0 : buttonsMinHeight);
+    if (scanHolder_) {
+        auto* centred = static_cast<QHBoxLayout*>(scanHolder_->layout());
+        centred->setStretch(0, stacked ? 0 : 1);
+        centred->setStretch(2, stacked ? 0 : 1);
+    }
+}
+
+void SessionCodeLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A window too narrow for the buttons beside the code stacks them too.
+    const bool stacked = largeText_ || width() < narrowWidth;
+    if (stacked != stacked_) arrange(stacked);
+}
+
+// ---- The page
+
+SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActions, QWidget* parent,
+                                   ConnectHistory* history)
+    : QWidget(parent), extraActions_(std::move(extraActions)) {
+    setObjectName(QStringLiteral("sessionSharePage"));
+    setAccessibleName(title);
+    const Theme& theme = Theme::of(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    frame_ = new PageFrame(title, this);
+    frame_->setFillsHeight(true);
+    outer->addWidget(frame_, 1);
+    if (bottomBar) {
+        bottomBar->setParent(this);
+        outer->addWidget(bottomBar);
+    }
+    for (QWidget* action : extraActions_) {
+        action->setParent(this);
+        action->hide();
+    }
+
+    QVBoxLayout* body = frame_->bodyLayout();
+    body->setSpacing(0);
+    legendBar_ = new QWidget(frame_->body());
+    legendBar_->setObjectName(QStringLiteral("legendBar"));
+    legendBar_->setAutoFillBackground(true);
+    QPalette raised = legendBar_->palette();
+    raised.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
+    legendBar_->setPalette(raised);
+    auto* legendRow = new QVBoxLayout(legendBar_);
+    legendRow->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l,
+                                  theme.metrics.spacing.s);
+    legend_ = new SessionPeopleLegend(nullptr, legendBar_);
+    legendRow->addWidget(legend_);
+    legendBar_->hide();
+    body->addWidget(legendBar_);
+
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
+                               theme.metrics.spacing.l);
+    column->setSpacing(theme.metrics.spacing.l);
+
+    waitingBox_ = new QWidget(content);
+    auto* waitingColumn = new QVBoxLayout(waitingBox_);
+    waitingColumn->setContentsMargins(0, 0, 0, 0);
+    waitingColumn->setSpacing(theme.metrics.spacing.l);
+    waitingTop_ = new QVBoxLayout();
+    waitingTop_->setContentsMargins(0, 0, 0, 0);
+    waitingColumn->addLayout(waitingTop_);
+    waitingColumn->addWidget(line(privacy, theme.text.bodySmall.withColour(theme.mutedText()), waitingBox_));
+    past_ = new PastConnectionsCard(history, nullptr, waitingBox_);
+    waitingColumn->addWidget(past_);
+    column->addWidget(waitingBox_);
+
+    liveBox_ = new QWidget(content);
+    liveColumn_ = new QVBoxLayout(liveBox_);
+    liveColumn_->setContentsMargins(0, 0, 0, 0);
+    liveColumn_->setSpacing(theme.metrics.spacing.l);
+    liveTop_ = new QVBoxLayout();
+    liveTop_->setContentsMargins(0, 0, 0, 0);
+    liveColumn_->addLayout(liveTop_);
+    statusRow_ = new QWidget(liveBox_);
+    auto* statusLayout = new QHBoxLayout(statusRow_);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(theme.metrics.spacing.s);
+    statusSpinner_ = new BusySpinner(smallSpinner, 2, theme.scheme.primary, statusRow_);
+    statusSpinner_->setAccessibleName(QStringLiteral(" "));
+    statusLayout->addWidget(statusSpinner_);
+    statusText_ = line({}, theme.text.bodyMedium.withColour(theme.mutedText()), statusRow_);
+    // Spoken as it changes, like every live region of the kit.
+    statusText_->setAccessibleDescription(QStringLiteral("live"));
+    statusLayout->addWidget(statusText_, 1);
+    liveColumn_->addWidget(statusRow_);
+    column->addWidget(liveBox_);
+    liveBox_->hide();
+    column->addStretch(1);
+
+    list_ = new PullToRefresh(content, [] { return VeltoZavevid::instance().refresh(); }, frame_->body());
+    body->addWidget(list_, 1);
+
+    connect(&sessions(), &Listenable::changed, this, &SessionSharePage::redraw);
+    redraw();
+}
+
+SessionSharePage::~SessionSharePage() {
+    if (navigator_) navigator_->removeObserver(this);
+    sessions().screenShowing(this, false);
+}
+
+VeltoSessions& SessionSharePage::sessions() const { return sessionFlowServices().sessions(); }
+
+bool SessionSharePage::isShownNow() const {
+    // A page whose route was popped is gone from the screen, even before it is deleted.
+    if (hadRoute_) return route_ && route_->isActive() && route_->isCurrent();
+    Navigator* navigator = Navigator::of(this);
+    Route* route = navigator ? navigator->routeOf(this) : nullptr;
+    if (route) {
+        route_ = route;
+        hadRoute_ = true;
+    }
+    return !route || route->isCurrent();
+}
+
+bool SessionSharePage::canGoBack() const { return waiting_ && starting_; }
+
+void SessionSharePage::didPush(Route*, Route*) { redrawSoon(); }
+void SessionSharePage::didPop(Route* route, Route*, const std::optional<QVariant>&) {
+    if (route == route_) sessions().screenShowing(this, false);
+    redrawSoon();
+}
+void SessionSharePage::didRemove(Route* route, Route*) {
+    if (route == route_) sessions().screenShowing(this, false);
+    redrawSoon();
+}
+
+void SessionSharePage::redrawSoon() {
+    Deferred::afterThisFrame(guardedCallback(this, [this] { redraw(); }));
+}
+
+void SessionSharePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!navigator_) {
+        navigator_ = Navigator::of(this);
+        if (navigator_) navigator_->addObserver(this);
+    }
+    redraw();
+    takeFocus(false);
+}
+
+bool SessionSharePage::event(QEvent* event) {
+    // While a start is under way, back and Escape return to the start buttons and stay here.
+    // The key is taken as the shortcuts are looked up, before any control inside (a scroll area
+    // that moves on Alt+Left) or the page frame's own back can act on it.
+    if (event->type() == QEvent::ShortcutOverride && canGoBack() && isBackKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        backToStart();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SessionSharePage::follow(SessionController* controller) {
+    if (followed_ == controller && (controller || !following_)) return;
+    disconnect(following_);
+    following_ = {};
+    followed_ = controller;
+    if (controller) following_ = connect(controller, &Listenable::changed, this, &SessionSharePage::redraw);
+    legend_->setController(controller);
+    if (mutual_) mutual_->setController(controller);
+    if (people_) people_->setController(controller);
+}
+
+void SessionSharePage::redraw() {
+    if (redrawing_) return;
+    redrawing_ = true;
+    VeltoSessions& holder = sessions();
+    holder.screenShowing(this, isShownNow());
+    SessionController* controller = holder.current();
+    if (!controller && sessionSeen_) {
+        starting_ = false;
+        hostingReturned_ = false;
+    }
+    sessionSeen_ = controller != nullptr;
+    follow(controller);
+    waiting_ = !controller || !holder.started();
+    drawBar(controller);
+    if (Navigator* navigator = Navigator::of(this))
+        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(canGoBack());
+    legendBar_->setVisible(!waiting_);
+    waitingBox_->setVisible(waiting_);
+    liveBox_->setVisible(!waiting_);
+    if (waiting_) drawWaiting(controller);
+    else drawLive(*controller);
+    redrawing_ = false;
+}
+
+void SessionSharePage::drawBar(SessionController* controller) {
+    QString exitLabel;
+    if (controller && !waiting_) {
+        const bool hostingOpen = controller->role() == SessionRole::hub &&
+                                 (controller->hasLanHost() || controller->hasRelayHost()) && !controller->isClosed();
+        exitLabel = hostingOpen ? QStringLiteral("End Session") : QStringLiteral("Exit Session");
+    }
+    const QString key = exitLabel + QLatin1Char('|') + (canGoBack() ? QLatin1Char('b') : QLatin1Char('-'));
+    if (key == barKey_) return;
+    barKey_ = key;
+    std::vector<QWidget*> actions;
+    if (!exitLabel.isEmpty()) {
+        const Theme& theme = Theme::of(this);
+        auto* exit = new QPushButton(exitLabel);
+        exit->setFlat(true);
+        exit->setCursor(Qt::PointingHandCursor);
+        exit->setIcon(VeltoIcons::pixmap(QStringLiteral("logout"), iconSize, theme.scheme.primary));
+        exit->setAccessibleName(exitLabel);
+        theme.text.labelLarge.withColour(theme.scheme.primary).applyTo(exit);
+        connect(exit, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, area, [this] { return exitSession(this); }); });
+        actions.push_back(exit);
+    }
+    // The extra actions move from the old bar to the new one.
+    for (QWidget* action : extraActions_) {
+        action->setParent(this);
+        actions.push_back(action);
+    }
+    AppBarParts parts{.title = title, .actions = actions};
+    if (canGoBack()) parts.backOverride = [this] { backToStart(); };
+    frame_->setTitleBar(new VeltoAppBar(std::move(parts), frame_));
+}
+
+QWidget* SessionSharePage::card(QWidget* parent, QWidget*& inside) {
+    const Theme& theme = Theme::of(this);
+    inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.m);
+    const int pad = theme.metrics.spacing.l;
+    return new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
+}
+
+void SessionSharePage::drawWaiting(SessionController* controller) {
+    VeltoSessions& holder = sessions();
+    const QString held = holder.heldGuestCode();
+    const bool failed = controller && controller->phase() == SessionPhase::failed;
+    const std::optional<SessionPayload>& payload = controller ? controller->code() : std::nullopt;
+    QString key = held.isEmpty() ? QStringLiteral("-|") : QStringLiteral("held|");
+    if (failed || (!controller && starting_ && hostingReturned_))
+        key += QStringLiteral("retry|") + (failed ? (controller->errorText().isEmpty() ? QStringLiteral("?")
+                                                                                       : controller->errorText())
+                                                  : QString());
+    else if (!payload && starting_) key += QStringLiteral("opening");
+    else if (!payload) key += QStringLiteral("start");
+    else key += QStringLiteral("code|") + payload->encode();
+    if (key == waitingKey_ && waitingDynamic_) return;
+    waitingKey_ = key;
+    const bool hadFocus = waitingDynamic_ && waitingDynamic_->isAncestorOf(QApplication::focusWidget());
+    delete waitingDynamic_;
+    const Theme& theme = Theme::of(this);
+    waitingDynamic_ = new QWidget(waitingBox_);
+    auto* column = new QVBoxLayout(waitingDynamic_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme.metrics.spacing.l);
+    waitingTop_->addWidget(waitingDynamic_);
+
+    if (!held.isEmpty()) {
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
+        inside->layout()->addWidget(line(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
+        auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
+        connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); });
+        inside->layout()->addWidget(rejoin);
+        column->addWidget(box);
+    }
+    QWidget* first = nullptr;
+    if (key.contains(QStringLiteral("|retry|"))) {
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
+        if (failed) {
+            const QString error =
+                controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
+            inside->layout()->addWidget(line(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+        }
+        auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
+        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); });
+        inside->layout()->addWidget(again);
+        column->addWidget(box);
+        first = again;
+    } else if (key.endsWith(QStringLiteral("|opening"))) {
+        auto* row = new QWidget(waitingDynamic_);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(theme.metrics.spacing.s);
+        layout->addStretch(1);
+        auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
+        spinner->setAccessibleName(QStringLiteral(" "));
+        layout->addWidget(spinner);
+        layout->addWidget(line(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
+        layout->addStretch(1);
+        column->addWidget(row);
+    } else if (key.endsWith(QStringLiteral("|start"))) {
+        auto* startButton = bigButton(VeltoButton::Kind::filled, QStringLiteral("Start a session"), QStringLiteral("qr_code"),
+                                      waitingDynamic_);
+        connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start);
+        column->addWidget(startButton);
+        auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
+                                     QStringLiteral("qr_code_scanner"), waitingDynamic_);
+        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+        column->addWidget(joinButton);
+        first = startButton;
+    } else {
+        QWidget* inside = nullptr;
+        QWidget* box = card(waitingDynamic_, inside);
+        inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
+            startOwnedTask(this, area, [this] { return scan(); });
+        }, inside));
+        inside->layout()->addWidget(line(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
+                                         inside, Qt::AlignHCenter));
+        auto* joinButton =
+            new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
+        connect(joinButton, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, area, [this] { return joinInstead(); }); });
+        inside->layout()->addWidget(joinButton);
+        column->addWidget(box);
+    }
+    if (!first) first = waitingDynamic_->findChild<QPushButton*>();
+    firstControl_ = first;
+    takeFocus(hadFocus);
+}
+
+void SessionSharePage::takeFocus(bool hadFocus) {
+    // The first start button takes the focus when the page arrives; a rebuilt block that held
+    // the focus, or a page left without any, gives it to its first button, so keys keep working.
+    if (!firstControl_ || !isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (hadFocus || focusStart_ || !focused || focused->window() != window() ||
+        (!isAncestorOf(focused) && !Navigator::of(this)->current()->isModal())) {
+        firstControl_->setFocus();
+        focusStart_ = false;
+    }
+}
+
+QWidget* SessionSharePage::codeCardFor(SessionController& controller, const QString& code) {
+    const bool host = controller.role() == SessionRole::hub;
+    if (host && code != lastHostCode_) {
+        lastHostCode_ = code;
+        VeltoFolds::instance().set(hostFold, true);
+    }
+    auto* body = new SessionCodeLayout(code, host, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+    auto* fold = new VeltoFoldCard(
+        VeltoFolds::instance(), host ? hostFold : guestFold,
+        {.icon = QStringLiteral("qr_code"),
+         .title = QStringLiteral("Session code"),
+         .subtitle = host ? QStringLiteral("Let them scan it with Velto One")
+                          : QStringLiteral("Show it, so the next person can scan it from you"),
+         .body = body},
+        std::nullopt, host);
+    fold->setObjectName(QStringLiteral("sessionCodeCard"));
+    return fold;
+}
+
+void SessionSharePage::drawLive(SessionController& controller) {
+    VeltoSessions& holder = sessions();
+    const bool host = controller.role() == SessionRole::hub;
+    const bool over = controller.isEnded() || controller.phase() == SessionPhase::failed;
+    const bool rejoin = over && !host && !holder.heldGuestCode().isEmpty();
+    bool codeShown = controller.code() && !controller.isEnded() && controller.phase() != SessionPhase::failed;
+    if (codeShown)
+        codeShown = host ? (controller.hasLanHost() || controller.hasRelayHost()) && !controller.isClosed()
+                         : controller.phase() == SessionPhase::exchanging || controller.phase() == SessionPhase::live;
+    const QString code = codeShown ? controller.code()->encode() : QString();
+    const QString key = controller.errorText() + QLatin1Char('|') + (controller.isEnded() ? QStringLiteral("ended|") : QString()) +
+                        controller.endText() + QLatin1Char('|') + (rejoin ? holder.heldGuestCode() : QString()) +
+                        QLatin1Char('|') + (host ? QLatin1Char('h') : QLatin1Char('g')) + code;
+    if (key != liveKey_ || !liveDynamic_) {
+        liveKey_ = key;
+        const bool hadFocus = liveDynamic_ && liveDynamic_->isAncestorOf(QApplication::focusWidget());
+        delete liveDynamic_;
+        const Theme& theme = Theme::of(this);
+        liveDynamic_ = new QWidget(liveBox_);
+        auto* column = new QVBoxLayout(liveDynamic_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(theme.metrics.spacing.l);
+        liveTop_->addWidget(liveDynamic_);
+        if (!controller.errorText().isEmpty()) {
+            QWidget* inside = nullptr;
+        QWidget* box = card(liveDynamic_, inside);
+            inside->layout()->addWidget(
+                line(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+            column->addWidget(box);
+        }
+        if (controller.isEnded()) {
+            QWidget* inside = nullptr;
+        QWidget* box = card(liveDynamic_, inside);
+            const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
+            inside->layout()->addWidget(line(words, theme.text.bodyLarge, inside));
+            column->addWidget(box);
+        }
+        if (rejoin) {
+            auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"),
+                                          liveDynamic_);
+            const QString held = holder.heldGuestCode();
+            connect(again, &QPushButton::clicked, this, [this, held] { join(held); });
+            column->addWidget(again, 0, Qt::AlignHCenter);
+        }
+        if (codeShown) {
+            QWidget* fold = codeCardFor(controller, code);
+            fold->setParent(liveDynamic_);
+            column->addWidget(fold);
+            codeCard_ = fold;
+        } else {
+            codeCard_ = nullptr;
+        }
+        firstControl_ = liveDynamic_->findChild<QPushButton*>();
+        takeFocus(hadFocus);
+    }
+
+    const std::optional<SessionStatusLine> status =
+        sessionStatusLine(controller.phase(), controller.errorText(), controller.detailText());
+    statusRow_->setVisible(status.has_value());
+    if (status) {
+        statusSpinner_->setVisible(status->spinner);
+        if (statusText_->text() != status->text) statusText_->setText(status->text);
+    }
+
+    if (!mutual_) {
+        people_ = new SessionPeopleSection(&controller);
+        mutual_ = new MutualContactsSection(&controller, people_, liveBox_);
+        liveColumn_->addWidget(mutual_);
+    }
+}
+
+// ---- Moves
+
+void SessionSharePage::start() {
+    starting_ = true;
+    redraw();
+    startOwnedTask(this, area, [this] { return host(); });
+}
+
+QCoro::Task<> SessionSharePage::host() {
+    hostingReturned_ = false;
+    redraw();
+    auto hosting = guarded(this, startHostingSession(this, false));
+    co_await hosting;
+    if (!isShownNow()) co_return;
+    hostingReturned_ = true;
+    redraw();
+}
+
+QCoro::Task<> SessionSharePage::showMyCode() {
+    SessionController* controller = sessions().current();
+    if (controller && controller->phase() == SessionPhase::failed) sessions().end();
+    if (!isShownNow()) co_return;
+    auto hosting = guarded(this, host());
+    co_await hosting;
+}
+
+QCoro::Task<> SessionSharePage::scan() {
+    auto opening = guarded(this, openJoinSessionPage(this));
+    const std::optional<QString> text = co_await opening;
+    if (!text || !isShownNow()) co_return;
+    if (!parseSessionInput(*text)) {
+        if (const std::optional<QString> pin = PublicPinText::pinIn(*text)) {
+            auto profile = guarded(this, profileCodeScanned(this, *pin));
+            co_await profile;
+            co_return;
+        }
+    }
+    if (isShownNow()) join(*text);
+}
+
+void SessionSharePage::join(const QString& text) {
+    startOwnedTask(this, area, [this, text] { return joinSessionFrom(this, text); });
+}
+
+QCoro::Task<> SessionSharePage::joinInstead() {
+    auto ending = guarded(this, endAndClear());
+    co_await ending;
+    if (!isShownNow()) co_return;
+    auto scanning = guarded(this, scan());
+    co_await scanning;
+}
+
+QCoro::Task<> SessionSharePage::endAndClear() {
+    if (sessions().current()) sessions().end();
+    if (!isShownNow()) co_return;
+    starting_ = false;
+    hostingReturned_ = false;
+    redraw();
+}
+
+void SessionSharePage::backToStart() { startOwnedTask(this, area, [this] { return endAndClear(); }); }
+
+}  // namespace velto

@@ -1,0 +1,156 @@
+#include "ui/src/pull_to_refresh.h"
+
+#include "toolkit/src/theme.h"
+#include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/vertical_pager.h"
+#include "toolkit/src/widget_timer.h"
+#include "toolkit_core/src/owned_task.h"
+
+#include <QPointer>
+#include <QShortcut>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+// A wheel pull that stops short of a refresh springs back after this pause.
+constexpr int kWheelSettleMs = 300;
+
+// The round surface the indicator turns on, above the list's first rows.
+class IndicatorDisc : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Theme& theme = Theme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+}  // namespace
+
+PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent)
+    : QScrollArea(parent), refresh_(std::move(refresh)) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    viewport()->installEventFilter(this);
+
+    const Theme& theme = Theme::of(this);
+    const int disc = indicatorSize + 2 * theme.metrics.spacing.s;
+    disc_ = new IndicatorDisc(this);
+    disc_->setFixedSize(disc, disc);
+    indicator_ = new BusySpinner(indicatorSize, strokeWidth, theme.scheme.primary, disc_);
+    indicator_->move(theme.metrics.spacing.s, theme.metrics.spacing.s);
+    indicator_->setAccessibleName(QStringLiteral("Refreshing"));
+    disc_->hide();
+    // F5 wherever the focus is inside the list.
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, &PullToRefresh::refresh);
+}
+
+bool PullToRefresh::atTop() const { return verticalScrollBar()->value() <= verticalScrollBar()->minimum(); }
+
+void PullToRefresh::refresh() {
+    if (refreshing_ || !refresh_) return;
+    refreshing_ = true;
+    pull_ = 0;
+    place();
+    startOwnedTask(this, QStringLiteral("refresh"), [this]() -> QCoro::Task<> {
+        // A failed refresh still stops the indicator; a list that went stops nothing.
+        struct Done {
+            QPointer<PullToRefresh> list;
+            ~Done() {
+                if (!list) return;
+                list->refreshing_ = false;
+                list->place();
+                emit list->refreshed();
+            }
+        } done{this};
+        auto running = guarded(this, refresh_());
+        co_await running;
+    });
+}
+
+void PullToRefresh::setPull(double pull) {
+    pull_ = std::max(0.0, pull);
+    place();
+}
+
+void PullToRefresh::release() {
+    const bool far = pull_ * resistance >= VerticalPager::kPullToRefresh;
+    setPull(0);
+    if (far) refresh();
+}
+
+void PullToRefresh::place() {
+    const int shownPull = refreshing_ ? VerticalPager::kPullToRefresh / int(resistance) : int(pull_);
+    disc_->setVisible(refreshing_ || pull_ > 0);
+    disc_->move((width() - disc_->width()) / 2, shownPull - disc_->height() / 2);
+    disc_->raise();
+}
+
+bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != viewport()) return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && atTop() && !refreshing_) dragFrom_ = mouse->position().y();
+            break;
+        }
+        case QEvent::MouseMove:
+            if (dragFrom_ && atTop())
+                setPull((static_cast<QMouseEvent*>(event)->position().y() - *dragFrom_) / resistance);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (dragFrom_) {
+                dragFrom_.reset();
+                release();
+            }
+            break;
+        default: break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void PullToRefresh::wheelEvent(QWheelEvent* event) {
+    const double up = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y();
+    if (refreshing_ || !atTop() || (up <= 0 && pull_ <= 0)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    setPull(pull_ + up / wheelResistance);
+    if (pull_ * resistance >= VerticalPager::kPullToRefresh) {
+        release();
+        return;
+    }
+    auto* settle = findChild<WidgetTimer*>(QStringLiteral("wheelSettle"), Qt::FindDirectChildrenOnly);
+    if (!settle) {
+        settle = new WidgetTimer(this);
+        settle->setObjectName(QStringLiteral("wheelSettle"));
+    }
+    settle->startOnce(kWheelSettleMs, [this] { setPull(0); });
+}
+
+void PullToRefresh::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    place();
+}
+
+}  // namespace velto

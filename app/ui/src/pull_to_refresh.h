@@ -1,0 +1,57 @@
+#pragma once
+// A vertical scroll list that reloads when the member pulls it down past its top: a drag of the
+// mouse or a turn of the wheel while the list rests at the top shows the round indicator, and a
+// pull far enough runs the refresh; F5 runs it from the keyboard. The indicator spins until the
+// refresh has finished; one refresh runs at a time.
+#include <QScrollArea>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class BusySpinner;
+
+class PullToRefresh : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr double strokeWidth = 2.5;
+    static constexpr int indicatorSize = 24;
+    // Past the top the indicator follows a drag at a third of its way; a wheel notch (120)
+    // pulls it 20 pixels, so the second notch in a row refreshes.
+    static constexpr double resistance = 3;
+    static constexpr double wheelResistance = 6;
+
+    using Refresh = std::function<QCoro::Task<>()>;
+    PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent = nullptr);
+
+    bool isRefreshing() const { return refreshing_; }
+    // The pull shown now, in pixels (0 at rest).
+    double pulled() const { return pull_; }
+    BusySpinner* indicator() const { return indicator_; }
+    // Runs the refresh now unless one is running.
+    void refresh();
+
+signals:
+    void refreshed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool atTop() const;
+    void setPull(double pull);
+    void release();
+    void place();
+
+    Refresh refresh_;
+    BusySpinner* indicator_;
+    QWidget* disc_;
+    double pull_ = 0;
+    std::optional<double> dragFrom_;
+    bool refreshing_ = false;
+};
+
+}  // namespace velto

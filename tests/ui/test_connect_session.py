@@ -1,0 +1,104 @@
+"""Two members in two real program windows share a session on the Connect tab: Anna starts one
+and copies its link from the banner, Ben joins it with "Join a session" and the pasted link, both
+see the contacts they have in common (each from the contacts backup they keep on the service)
+and the people section names the other; Anna ends it, Ben sees it over, and Anna's past
+connections keep the numbers Ben allowed to be remembered."""
+
+import os
+import time
+import unittest
+
+from velto_driver import (UiTestCase, bring_to_front, call_service, click, log_in_to_home, press, register_member,
+                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+
+LINK_COPIED = "Session link copied: "
+
+
+def seed_backup(service, member, contacts):
+    """A contacts backup kept on the service, as the member's stores would have made it."""
+    call_service(service, "/api/contacts",
+                 {"contacts": [{"name": name, "phones": [{"number": number}]} for name, number in contacts]},
+                 token=member.token)
+
+
+def open_connect(window):
+    press(wait_for(window, "push button", "Connect", timeout=20))
+    wait_for(window, "push button", "Start a session", timeout=20)
+
+
+def answer_session_questions(window, name, confirm, remember=False):
+    """The public name a member without one gives first, then the question before a session."""
+    field = wait_for_starting(window, "Your name", role="text", timeout=20)
+    type(field, name)
+    press(wait_for(window, "push button", "Save"))
+    wait_for(window, "label", "Show the others my names for contacts we share", timeout=20)
+    if remember:
+        switch = "Let others here remember we have contacts ve vudari"
+        # The kit's switch reads as a filler with no action: a member's click turns it.
+        click(wait_for(window, "filler", switch, timeout=5))
+    press(wait_for(window, "push button", confirm, timeout=5))
+
+
+class ConnectSessionTest(UiTestCase):
+    time_limit = 280
+
+    def test_two_members_share_a_session_from_the_connect_tab(self):
+        service = self.start_service()
+        # The session's short links are made on the test service's web side too.
+        before = os.environ.get("VELTO_WEB_URL")
+        os.environ["VELTO_WEB_URL"] = service.url
+        self.addCleanup(lambda: os.environ.pop("VELTO_WEB_URL") if before is None
+                        else os.environ.__setitem__("VELTO_WEB_URL", before))
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        seed_backup(service, anna_member, [("Zed Moreno", "+15550000000"), ("Amy Lindqvist", "+15550000001"),
+                                           ("Cal Okafor", "+15550000002")])
+        seed_backup(service, ben_member, [("Zed", "+15550000000"), ("Amy L.", "+15550000001"),
+                                          ("Quin", "+15551230000")])
+        anna_app = self.start_app(service)
+        anna = log_in_to_home(anna_app, anna_member)
+        ben_app = self.start_app(service)
+        ben = log_in_to_home(ben_app, ben_member)
+
+        # Anna starts a session and copies its link.
+        bring_to_front(anna_app)
+        open_connect(anna)
+        press(wait_for(anna, "push button", "Start a session"))
+        answer_session_questions(anna, "Anna", "Start")
+        wait_for(anna, "label", "Waiting for someone to scan your code…", timeout=40)
+        wait_for(anna, "push button", "Session code, enlarge")
+        press(wait_for(anna, "push button", "Copy link", timeout=10))
+        link = wait_for_alert(anna, LINK_COPIED, timeout=20)[len(LINK_COPIED):].strip()
+        self.assertTrue(link, "the banner carries the link")
+
+        # Ben joins with the pasted link, allowing to be remembered.
+        bring_to_front(ben_app)
+        open_connect(ben)
+        press(wait_for(ben, "push button", "Join a session"))
+        type(wait_for(ben, "text", "Or paste a session link or code", timeout=20), link)
+        press(wait_for(ben, "push button", "Join", timeout=10))
+        answer_session_questions(ben, "Ben", "Join", remember=True)
+
+        # Both see what they have in common, and who the other is.
+        for window, other in ((ben, "Anna"), (anna, "Ben")):
+            wait_for(window, "push button", "Mutual Connections (2)", timeout=60)
+            wait_for_starting(window, other, timeout=20)
+        wait_for(anna, "push button", "End Session", timeout=10)
+        wait_for(ben, "push button", "Exit Session", timeout=10)
+
+        # Anna ends it; Ben sees it over.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "End Session"))
+        press(wait_for(anna, "push button", "End permanently", timeout=15))
+        wait_for(anna, "push button", "Start a session", timeout=30)
+        wait_for_starting(ben, "The host ended", timeout=60)
+
+        # Anna's past connections keep the two numbers Ben allowed.
+        wait_for(anna, "push button", "Past mutual connections", timeout=20)
+        wait_for_starting(anna, "Zed Moreno", timeout=20)
+        wait_for_starting(anna, "Amy Lindqvist", timeout=5)
+        time.sleep(1)
+
+
+if __name__ == "__main__":
+    unittest.main()
