@@ -144,6 +144,8 @@ void SessionController::takeFriendRequest(const WireMessage& frame, const QStrin
 void SessionController::answerFriendRequest(bool accepted) {
     if (!friendRequest_ || closed_) return;
     const SessionFriendRequest request = *std::exchange(friendRequest_, std::nullopt);
+    // A friend made by request is known by the key it gave, as one made by an offer is.
+    if (accepted && !request.key().isEmpty()) learnedKeys_.insert(request.from, LearnedKey{request.key(), request.userId});
     if (accepted) befriend(request.key(), request.name, request.userId);
     tell(request.from, WireMessage::friendReply(accepted, ownSeat_, request.from, setup_.name, QString(),
                                                 deviceKeyPrefix + setup_.deviceId, ownUserId()));
@@ -163,6 +165,7 @@ void SessionController::takeFriendReply(const WireMessage& frame, const QString&
         .number = frame.number(),
         .deviceKey = frame.deviceKey(),
         .userId = frame.userId()};
+    if (reply.accepted && !reply.key().isEmpty()) learnedKeys_.insert(sender, LearnedKey{reply.key(), reply.userId});
     if (reply.accepted) befriend(reply.key(), reply.name, reply.userId);
     friendReply_ = std::move(reply);
     emit changed();
