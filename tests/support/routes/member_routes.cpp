@@ -216,7 +216,7 @@ void addFriendRoutes(TestService& service, Members book) {
         Json asks = Json::array();
         for (const Pair& ask : book->mutualLog) asks.push_back(Json{{"from", ask.first}, {"to", ask.second}});
         return ServiceResponse::json(Json{{"asks", asks}});
-    });
+    }, RouteAuth::Open);
 }
 
 // Members as others look them up: by id, or by public PIN or handle.
