@@ -102,6 +102,14 @@ struct SessionState {
     QString route;      // the one its link came by
     bool relayHosting = false;
     QStringList banners{};  // what the session holder showed in the banner, oldest first
+    // Friendships: the shown request (null when none) and reply, the seats that are friends,
+    // the people met in sessions as kept on the device, and the service confirmations running.
+    Json message{};  // the shown poke, or null
+    Json friendRequest{};
+    Json friendReply{};
+    QStringList friends{};
+    Json trusted{};
+    int pendingConfirmations = 0;
 
     static SessionState of(const Json& event);
     // The names of the mutual contacts, each followed by ":" and its holders joined with ",".
@@ -249,6 +257,13 @@ public:
     SessionState sessionLeave();
     // The sentence of befriending the code's host ("" when the code is the driver's own).
     QString sessionBefriendHost(const QString& code);
+    // Pokes one seat, or everyone without one.
+    void sessionPoke(const QString& text, const QString& seat = {});
+    // Whether a friend request went to that seat.
+    bool sessionFriendRequest(const QString& seat, const QString& text);
+    void sessionAnswerFriend(bool accepted);
+    // The people met in sessions once the friendship with the seat ended here and on the service.
+    Json sessionUnfriend(const QString& seat);
 
 private:
     // Sends "<command> <args>" and answers the event `event` it ends with.

@@ -31,6 +31,12 @@ SessionState SessionState::of(const Json& event) {
                        json::text(event, "error"), json::flag(event, "ended"), json::text(event, "seat"),
                        json::text(event, "code"), {}, {}, textsOf(event, "tried"), json::text(event, "route"),
                        json::flag(event, "relayHosting"), textsOf(event, "banners")};
+    state.message = event.value("message", Json());
+    state.friendRequest = event.value("friendRequest", Json());
+    state.friendReply = event.value("friendReply", Json());
+    state.friends = textsOf(event, "friends");
+    state.trusted = event.value("trusted", Json::array());
+    state.pendingConfirmations = int(json::integerOr(event, "pendingConfirmations"));
     for (const Json& one : json::list(event, "participants").value_or(Json::array()))
         state.participants.append(Person{json::text(one, "id"), json::text(one, "name"), json::flag(one, "present")});
     for (const Json& one : json::list(event, "mutual").value_or(Json::array()))
@@ -70,6 +76,22 @@ SessionState DeviceDriver::sessionJoin(const QString& code, const SessionOptions
 
 QString DeviceDriver::sessionBefriendHost(const QString& code) {
     return json::text(ask("session_befriend_host", Json{{"code", text(code)}}, "session_befriend_host"), "said");
+}
+
+void DeviceDriver::sessionPoke(const QString& text, const QString& seat) {
+    send("session_poke", Json{{"text", text.toStdString()}, {"to", seat.toStdString()}});
+}
+
+bool DeviceDriver::sessionFriendRequest(const QString& seat, const QString& text) {
+    return json::flag(ask("session_friend_request", Json{{"to", seat.toStdString()}, {"text", text.toStdString()}},
+                          "session_friend_request"),
+                      "sent");
+}
+
+void DeviceDriver::sessionAnswerFriend(bool accepted) { send("session_answer_friend", Json{{"accepted", accepted}}); }
+
+Json DeviceDriver::sessionUnfriend(const QString& seat) {
+    return ask("session_unfriend", Json{{"seat", seat.toStdString()}}, "session_unfriend");
 }
 
 SessionState DeviceDriver::sessionState() { return SessionState::of(ask("session_state", nullptr, "session_state")); }

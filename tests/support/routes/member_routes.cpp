@@ -40,6 +40,8 @@ struct MemberBook {
     QList<StoredRequest> requests;
     qint64 nextRequest = 1;
     QSet<Pair> friends;                                   // both orders
+    QSet<Pair> mutualAsks;                                // (who asked, for whom), until friends
+    QList<Pair> mutualLog;                                // every mutual ask taken, in order
     QMap<qint64, QList<MemberPin>> pins;
     qint64 nextPin = 4000;
     QMap<qint64, QMap<qint64, std::optional<QString>>> blocks;  // blocker -> member -> end
@@ -186,13 +188,35 @@ void addFriendRoutes(TestService& service, Members book) {
         const qint64 other = request.params.value("id").toLongLong();
         book->friends.remove(Pair(me(request), other));
         book->friends.remove(Pair(other, me(request)));
+        book->mutualAsks.remove(Pair(me(request), other));
+        book->mutualAsks.remove(Pair(other, me(request)));
         return ServiceResponse::json(Json::object());
     });
+    // Two members who met ask for each other: the first ask is remembered, and the second
+    // makes them friends. The answer says whether they are friends now.
     service.addRoute("POST", "/api/zavevid/mutual", [book](ServiceRequest& request) {
         const auto pin = json::optionalText(request.json, "pin");
         const qint64 other = pin ? book->ownerOfPin(pin->trimmed()) : json::integerOr(request.json, "userId");
-        return ServiceResponse::json(Json{{"mutual", book->friends.contains(Pair(me(request), other))}});
+        if (other == 0 || !book->accounts->byId(other)) return ServiceResponse::error(404, "no such member");
+        const qint64 asker = me(request);
+        if (other == asker) return ServiceResponse::error(422, "that is you");
+        book->mutualLog.append(Pair(asker, other));
+        if (!book->friends.contains(Pair(asker, other))) {
+            book->mutualAsks.insert(Pair(asker, other));
+            if (book->mutualAsks.contains(Pair(other, asker))) {
+                book->mutualAsks.remove(Pair(asker, other));
+                book->mutualAsks.remove(Pair(other, asker));
+                book->befriend(asker, other);
+            }
+        }
+        return ServiceResponse::json(Json{{"mutual", book->friends.contains(Pair(asker, other))}});
     });
+    // A test control: the mutual asks taken so far, each {"from", "to"}.
+    service.addRoute("GET", "/test/zavevid/mutual", [book](ServiceRequest&) {
+        Json asks = Json::array();
+        for (const Pair& ask : book->mutualLog) asks.push_back(Json{{"from", ask.first}, {"to", ask.second}});
+        return ServiceResponse::json(Json{{"asks", asks}});
+    }, RouteAuth::Open);
 }
 
 // Members as others look them up: by id, or by public PIN or handle.

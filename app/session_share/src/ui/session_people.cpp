@@ -113,7 +113,8 @@ SessionPerson sessionPerson(const SessionController& controller, const Participa
     SessionPerson person{.participant = participant, .userId = controller.userIdOf(participant)};
     const qint64 own = controller.ownUserId();
     person.mine = person.userId > 0 && person.userId == own;
-    person.friendOf = !person.mine && person.userId > 0 && VeltoZavevid::instance().isFriend(person.userId);
+    person.friendOf = !person.mine && (controller.isFriend(participant) ||
+                                       (person.userId > 0 && VeltoZavevid::instance().isFriend(person.userId)));
     person.canChat = person.userId >= 1 &&
                      (person.mine ? bool(SessionAlerts::hooks.openOwnDevices) : bool(SessionAlerts::hooks.openChat));
     if (const auto& result = controller.result()) {
@@ -287,23 +288,32 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
 
 QCoro::Task<> SessionPeopleSection::askFriend(Participant participant) {
     if (!controller_ || controller_->ownUserId() < 1) {
-        banner(this, QStringLiteral("Log in to ask for Velto One friends. A friendship is kept on the server, so it "
-                                    "needs your account."));
+        banner(this, SessionController::noFriendRequestsSentence);
         co_return;
     }
     auto composing = guarded(this, composeFriendRequest(this, participant.name));
     const std::optional<FriendRequestDraft> draft = co_await composing;
-    if (!draft || !controller_) co_return;
-    // This build's sessions carry no friend requests yet, so none can go out.
-    banner(this, QStringLiteral("The request to ") + participant.name + QStringLiteral(" could not be sent."));
+    StillShown shown(this);
+    if (!draft || !shown) co_return;
+    if (controller_ && controller_->sendFriendRequest(draft->text, draft->picture, participant)) {
+        banner(this, QStringLiteral("Asked ") + participant.name + QStringLiteral(" to be your Velto One friend."));
+        co_return;
+    }
+    const std::optional<QString> why = controller_ ? controller_->whyNoFriendRequests() : std::nullopt;
+    banner(this, why.value_or(QStringLiteral("The request to ") + participant.name + QStringLiteral(" could not be sent.")));
 }
 
 QCoro::Task<> SessionPeopleSection::unfriend(Participant participant) {
     auto asking = guarded(this, confirmUnfriend(this, participant.name));
     if (!co_await asking) co_return;
     StillShown shown(this);
+    if (!shown) co_return;
     try {
         const qint64 userId = controller_ ? controller_->userIdOf(participant) : participant.userId;
+        if (QPointer<SessionController> session = controller_) {
+            auto ending = guarded(this, session->unfriend(participant));
+            co_await ending;
+        }
         VeltoZavevid& friends = VeltoZavevid::instance();
         if (userId > 0 && friends.isFriend(userId)) {
             auto removing = friends.remove(userId);

@@ -1,12 +1,15 @@
 // Driver commands of sessions: hand a vCard file to the driver's contact list, host or join one
 // session, read its state, leave it. Every change of the session prints one "session" event
 // with the role, phase, detail, code, participants, the mutual contacts with their holders, and
-// the shown poke, the queued-poke notice, the story items and the contacts received; also the
+// the shown poke, the queued-poke notice, the story items, the contacts received, and the friend
+// items (the shown request and reply, who is a friend, the people met in sessions); also the
 // routes a guest's dial tried and the one its link came by, and whether a host is on the relay,
 // and the banners the session holder showed. Sessions go through the holder, as in the app.
 #include "account/src/services/velto_account.h"
 #include "account/src/services/velto_pins.h"
 #include "device/src/contacts_cache.h"
+#include "device/src/trusted_contacts.h"
+#include "platform/src/preferences.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
@@ -32,6 +35,8 @@ struct DialRoutes {
 
 struct DriverSession {
     ContactsCache contacts;
+    // The people met in sessions, kept in the driver's own preferences as the app keeps them.
+    TrustedContacts trusted{Preferences::instance()};
     QStringList banners;
     QString device = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::shared_ptr<DialRoutes> routes = std::make_shared<DialRoutes>();
@@ -76,6 +81,7 @@ VeltoSessions& holder() {
     static bool installed = false;
     if (!installed) {
         installed = true;
+        TrustedContacts::hooks.shared = &driverSession().trusted;
         VeltoSessions::hooks.showBanner = [](const QString& text, std::optional<VeltoSessions::BannerAction>) {
             driverSession().banners.append(text);
             return true;
@@ -143,6 +149,42 @@ Json receivedOf(const QList<SharedContact>& contacts) {
     return list;
 }
 
+Json friendRequestOf(const SessionController& session) {
+    const auto& request = session.friendRequest();
+    if (!request) return nullptr;
+    const std::optional<QString> why = session.whyNotOnServer(*request);
+    return Json{{"from", request->from.toStdString()},
+                {"name", request->name.toStdString()},
+                {"text", request->text.toStdString()},
+                {"photo", request->photo ? request->photo->size() : 0},
+                {"userId", request->userId},
+                {"whyNotOnServer", why ? Json(why->toStdString()) : Json()}};
+}
+
+Json friendReplyOf(const std::optional<SessionFriendReply>& reply) {
+    if (!reply) return nullptr;
+    return Json{{"name", reply->name.toStdString()}, {"accepted", reply->accepted}, {"userId", reply->userId}};
+}
+
+Json friendsOf(const SessionController& session) {
+    Json seats = Json::array();
+    for (const Participant& one : session.participants())
+        if (session.isFriend(one)) seats.push_back(one.id.toStdString());
+    return seats;
+}
+
+Json trustedOf(const TrustedContacts& trusted) {
+    Json records = Json::array();
+    for (const TrustedContact& record : trusted.records())
+        records.push_back(Json{{"key", record.number.toStdString()},
+                               {"name", record.name.toStdString()},
+                               {"userId", record.userId},
+                               {"friend", record.isFriend},
+                               {"onServer", record.onServer},
+                               {"unfriended", record.unfriended}});
+    return records;
+}
+
 // The participants whose seat ids are listed under `key`.
 QList<Participant> participantsAt(const SessionController& session, const Json& args, const char* key) {
     const QStringList seats = json::texts(args, key);
@@ -190,6 +232,11 @@ Json stateOf(const SessionController* session) {
                 {"storyRequest", requestOf(session->storyRequest())},
                 {"announcement", announcementOf(session->announcement())},
                 {"receivedContacts", receivedOf(session->receivedContacts())},
+                {"friendRequest", friendRequestOf(*session)},
+                {"friendReply", friendReplyOf(session->friendReply())},
+                {"friends", friendsOf(*session)},
+                {"pendingConfirmations", session->pendingConfirmations()},
+                {"trusted", trustedOf(driverSession().trusted)},
                 {"banners", banners}};
 }
 
@@ -209,6 +256,7 @@ SessionController& newSession(ClientDriver& driver, const Json& args, const QStr
         return account ? SessionAccountIds{account->userId, account->deviceId} : SessionAccountIds{};
     };
     setup.contactsCache = &state.contacts;
+    setup.trusted = &state.trusted;
     if (json::member(args, "lanAddress")) {
         const QString address = json::text(args, "lanAddress");
         setup.lanAddress = [address] { return answerAddress(address); };
@@ -261,6 +309,14 @@ QCoro::Task<> hostSession(ClientDriver& driver, Json args) {
     session->setHostPin(VeltoPins::instance().first().value_or(QString()));
     auto hosting = session->startHosting();
     co_await hosting;
+}
+
+QCoro::Task<Json> unfriendIn(QPointer<SessionController> session, Participant who) {
+    if (session) {
+        auto ending = session->unfriend(std::move(who));
+        co_await ending;
+    }
+    co_return Json{{"trusted", trustedOf(driverSession().trusted)}};
 }
 
 // {"code"}: the outcome of befriending the code's host.
@@ -340,6 +396,43 @@ void addSessionCommands(ClientDriver& driver) {
         if (SessionController* session = currentSession(); args && session)
             session->shareContact(json::text(*args, "name"), json::text(*args, "number"),
                                   participantsAt(*session, *args, "to"));
+    });
+    // {"to": a seat id, "text", "photo": Base64 or none}: answers {"sent"}.
+    driver.addCommand("session_friend_request", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        SessionController* session = currentSession();
+        if (!args || !session) return;
+        std::optional<Participant> to;
+        for (const Participant& one : session->participants())
+            if (one.id == json::text(*args, "to")) to = one;
+        if (!to) {
+            self.emitError(QStringLiteral("session_friend_request: no such participant"));
+            return;
+        }
+        std::optional<QByteArray> photo;
+        if (const QString text = json::text(*args, "photo"); !text.isEmpty()) photo = QByteArray::fromBase64(text.toLatin1());
+        const bool sent = session->sendFriendRequest(json::text(*args, "text"), photo, *to);
+        self.emitEvent("session_friend_request", Json{{"sent", sent}});
+    });
+    // {"accepted": flag}: answers the shown request.
+    driver.addCommand("session_answer_friend", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        if (SessionController* session = currentSession(); args && session)
+            session->answerFriendRequest(json::flag(*args, "accepted"));
+    });
+    // {"seat"}: ends the friendship with that participant, here and on the service.
+    driver.addCommand("session_unfriend", [](ClientDriver& self, const QString& arguments) {
+        auto args = self.jsonArguments(arguments);
+        SessionController* session = currentSession();
+        if (!args || !session) return;
+        std::optional<Participant> who;
+        for (const Participant& one : session->participants())
+            if (one.id == json::text(*args, "seat")) who = one;
+        if (!who) {
+            self.emitError(QStringLiteral("session_unfriend: no such participant"));
+            return;
+        }
+        self.runTask("session_unfriend", unfriendIn(session, *who));
     });
     driver.addCommand("session_leave", [](ClientDriver& self, const QString&) { self.runTask("session_left", leaveSession()); });
     driver.addCommand("session_befriend_host", [](ClientDriver& self, const QString& arguments) {

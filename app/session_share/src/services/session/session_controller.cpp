@@ -74,6 +74,11 @@ QCoro::Task<std::unique_ptr<RelayHostSession>> registerOnRelay(QString token) {
     co_return session;
 }
 
+QCoro::Task<> readTrusted(QPointer<TrustedContacts> trusted) {
+    auto loading = trusted->load();
+    co_await loading;
+}
+
 QString byeReason(const WireMessage& frame) {
     auto it = frame.body.find("reason");
     if (it == frame.body.end() || !it->is_string()) return {};
@@ -108,6 +113,12 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
               .takeNewCode = [this] { takeNewCode(); },
               .runGuest = [this](std::unique_ptr<PeerLink> link) { acceptGuest(std::move(link)); }}) {
     if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
+    // Who was unfriended is read from what is loaded, so the list is read before any offer.
+    if (setup_.trusted && !setup_.trusted->isLoaded())
+        startTask(QStringLiteral("trusted contacts"), readTrusted(setup_.trusted));
+    if (!setup_.friendships)
+        setup_.friendships = Zavevidhips::forApp(
+            [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); }, setup_.trusted);
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
     QPointer<SessionController> self(this);
     dialer_ = std::make_shared<Dialer>(Dialer::Setup{
@@ -180,6 +191,11 @@ void SessionController::resetForNewSession() {
     askRound_.reset();
     storyRequest_.reset();
     announcement_.reset();
+    learnedKeys_.clear();
+    offered_.clear();
+    requested_.clear();
+    friendRequest_.reset();
+    friendReply_.reset();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -324,6 +340,8 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
             if (entry.id == ownSeat_ || seating_.find(entry.id)) continue;
             seating_.put(participantFrom(entry));
         }
+        for (const MemberInfo& entry : welcome.members())
+            if (entry.id != ownSeat_) offerFriendship(entry.id);
         set(SessionPhase::exchanging,
             QStringLiteral("Comparing with ") + welcome.name() + QStringLiteral(" — nothing readable is sent"));
         pinger_.answered(Seating::hubSeat);
@@ -412,6 +430,7 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
                       seat);
             seating_.put(guest);
             links_.insert(seat, link);
+            offerFriendship(seat);
             pinger_.answered(seat);
             pinger_.start();
             const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
@@ -485,12 +504,20 @@ void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, con
     case WireType::card:
         takeCard(frame, atHub, sender);
         break;
-    case WireType::friendRequest:
+    case WireType::friendRequest: {
+        const WireMessage request = boundedRequest(frame);
+        if (atHub && passAddressed(request, sender)) break;
+        takeFriendRequest(request, sender);
+        break;
+    }
     case WireType::friendReply:
+        if (atHub && passAddressed(frame, sender)) break;
+        takeFriendReply(frame, sender);
+        break;
     case WireType::friendOffer:
     case WireType::friendAccept:
-        // What this device makes of them comes with the session's friendships.
-        if (atHub) passAddressed(frame, sender);
+        if (atHub && passAddressed(frame, sender)) break;
+        takeFriendOffer(frame, sender);
         break;
     case WireType::messageQueued:
         if (atHub && passAddressed(frame, sender)) break;

@@ -13,6 +13,7 @@
 #include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
+#include "session_share/src/models/session_friend_request.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/models/story.h"
 #include "session_share/src/services/connect_history.h"
@@ -23,6 +24,7 @@
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
 #include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/session/zavevidhips.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/local_network.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
@@ -74,6 +76,8 @@ struct SessionControllerSetup {
     std::function<QString(std::exception_ptr)> sentenceFor;
     // The people met in sessions, when the contacts add-on made the shared list.
     QPointer<TrustedContacts> trusted;
+    // Confirms and ends friendships on the service; the app's friends list unless set.
+    std::shared_ptr<Zavevidhips> friendships;
 };
 
 // A contact another participant gave this member in the session.
@@ -109,6 +113,11 @@ public:
     static constexpr qsizetype digestLimit = 50000;
     // Longest poke text kept from a peer.
     static constexpr qsizetype pokeLimit = 280;
+    // Longest friend request text kept from a peer, and the largest picture that goes with one.
+    static constexpr qsizetype friendTextLimit = 500;
+    static constexpr qsizetype friendPhotoLimit = 614400;
+    static inline const QString noFriendRequestsSentence = QStringLiteral(
+        "Log in to ask for Velto One friends. A friendship is kept on the server, so it needs your account.");
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -200,6 +209,25 @@ public:
     // The friendOffer (or friendAccept) frame this device sends to a seat.
     WireMessage friendWire(const QString& to, bool accept) const;
 
+    // Friendships. Two signed-in members who meet offer and accept on their own; a member may
+    // also ask one person with a few words and a picture. Friends are kept among the people met
+    // in sessions and confirmed on the service.
+    bool canAskZavevid() const { return ownUserId() > 0; }
+    std::optional<QString> whyNoFriendRequests() const;
+    // False when nothing was sent.
+    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant);
+    void answerFriendRequest(bool accepted);
+    void clearFriendReply();
+    // Why a friendship made from this request stays on this device, or none.
+    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const;
+    bool isFriend(const Participant& participant) const;
+    // Ends the friendship here and, when signed in, on the service; a service failure is thrown.
+    QCoro::Task<> unfriend(Participant participant);
+    const std::optional<SessionFriendRequest>& friendRequest() const { return friendRequest_; }
+    const std::optional<SessionFriendReply>& friendReply() const { return friendReply_; }
+    // Service confirmations still running.
+    int pendingConfirmations() const { return *pendingConfirmations_; }
+
 signals:
     void noticed(const QString& text);
 
@@ -239,6 +267,17 @@ private:
     void showAnnouncement(const WireMessage& frame);
     // The sender's participant name, or the fallback for an unknown host or guest.
     QString nameOf(const QString& sender, const QString& unknownGuest) const;
+
+    // Once per seat and session, while signed in.
+    void offerFriendship(const QString& seat);
+    void takeFriendOffer(const WireMessage& frame, const QString& sender);
+    void takeFriendRequest(const WireMessage& frame, const QString& sender);
+    void takeFriendReply(const WireMessage& frame, const QString& sender);
+    // A friend frame's sender name: its own, else the participant's, else the fallback.
+    QString friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const;
+    void befriend(const QString& key, const QString& name, qint64 userId);
+    // A request frame as the host passes it on: the text cut, an oversized picture left out.
+    static WireMessage boundedRequest(const WireMessage& frame);
 
     // The connection history: the user id a participant may be recorded under (0: never),
     // the rows of the latest comparison, and rows not yet written by this controller.
@@ -313,6 +352,17 @@ private:
     std::optional<AskRound> askRound_;
     std::optional<StoryRequest> storyRequest_;
     std::optional<StoryAnnouncement> announcement_;
+
+    struct LearnedKey {
+        QString key;
+        qint64 userId = 0;
+    };
+    QMap<QString, LearnedKey> learnedKeys_;  // seat id to what its last offer or acceptance told
+    QSet<QString> offered_;                  // seats offered friendship in this session
+    QSet<QString> requested_;                // seats asked by a request whose answer is still due
+    std::shared_ptr<int> pendingConfirmations_ = std::make_shared<int>(0);
+    std::optional<SessionFriendRequest> friendRequest_;
+    std::optional<SessionFriendReply> friendReply_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
     RelayHosting relay_;

@@ -11,7 +11,7 @@ namespace {
 
 using testing_support::InMemorySession;
 
-const QString zed = QStringLiteral("+15550000000");
+const QString zedNumber = QStringLiteral("+15550000000");
 
 struct Stories {
     InMemorySession session;
@@ -20,7 +20,7 @@ struct Stories {
     SessionController& cy = session.join(QStringLiteral("Cy"), QStringLiteral("cy-device"));
 
     QString digest() const {
-        return ContactHasher(ContactHasher::decodeSalt(session.host->code()->salt)).digest(zed);
+        return ContactHasher(ContactHasher::decodeSalt(session.host->code()->salt)).digest(zedNumber);
     }
     Participant seatOf(const QString& name) const {
         for (const Participant& one : session.host->participants())

@@ -1,0 +1,212 @@
+// The friendships a session makes: the offers two signed-in members exchange when they meet,
+// the requests a member writes, and what this device keeps of them and tells the service.
+#include "session_share/src/services/session/session_controller.h"
+
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <utility>
+
+namespace velto {
+
+namespace {
+
+const QString deviceKeyPrefix = QStringLiteral("device:");
+
+// Base64 of more bytes than a request picture may have.
+constexpr qsizetype photoTextLimit = (SessionController::friendPhotoLimit + 2) / 3 * 4;
+
+// A friend frame's key: the number it gives, else its device key.
+QString keyOf(const WireMessage& frame) {
+    const QString number = frame.number();
+    return number.isEmpty() ? frame.deviceKey() : number;
+}
+
+std::optional<QByteArray> photoOf(const QString& text) {
+    if (text.isEmpty() || text.size() > photoTextLimit) return std::nullopt;
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > SessionController::friendPhotoLimit)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// Stores the friend, then confirms on the service when there is an account on both sides.
+QCoro::Task<> keepFriend(QPointer<TrustedContacts> trusted, TrustedContact record,
+                         std::shared_ptr<Zavevidhips> friendships, std::shared_ptr<int> pending) {
+    const qint64 userId = record.userId;
+    auto remembering = trusted->remember(std::move(record));
+    co_await remembering;
+    if (!friendships) co_return;
+    ++*pending;
+    try {
+        auto confirming = friendships->confirm(userId);
+        co_await confirming;
+    } catch (...) {
+        --*pending;
+        throw;
+    }
+    --*pending;
+}
+
+}  // namespace
+
+void SessionController::offerFriendship(const QString& seat) {
+    if (closed_ || ownUserId() < 1 || seat.isEmpty() || offered_.contains(seat)) return;
+    offered_.insert(seat);
+    tell(seat, friendWire(seat, false));
+}
+
+QString SessionController::friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const {
+    const QString own = frame.name().trimmed().left(nameLimit);
+    if (!own.isEmpty()) return own;
+    if (const Participant* peer = seating_.find(sender); peer && !peer->name.isEmpty()) return peer->name;
+    return unknown;
+}
+
+void SessionController::takeFriendOffer(const WireMessage& frame, const QString& sender) {
+    const QString key = keyOf(frame);
+    if (key.isEmpty()) return;
+    const qint64 userId = frame.userId();
+    learnedKeys_.insert(sender, LearnedKey{key, userId});
+    const bool unfriended = setup_.trusted && setup_.trusted->wasUnfriended(userId, key);
+    if (ownUserId() > 0 && !unfriended) {
+        if (frame.type == WireType::friendOffer) {
+            tell(sender, friendWire(sender, true));
+            offerFriendship(sender);
+        } else if (offered_.contains(sender)) {
+            // An acceptance counts only as the answer to this device's own offer.
+            befriend(key, friendName(frame, sender, QStringLiteral("Someone")), userId);
+        }
+    }
+    emit changed();
+}
+
+void SessionController::befriend(const QString& key, const QString& name, qint64 userId) {
+    QPointer<TrustedContacts> trusted = setup_.trusted;
+    if (key.isEmpty() || !trusted) return;
+    const qint64 own = ownUserId();
+    if (userId >= 1 && userId == own) return;
+    const QDateTime now = Clock::nowLocal();
+    TrustedContact record;
+    record.number = key;
+    record.name = name;
+    record.userId = userId;
+    record.lastSeen = now;
+    record.appOpen = true;
+    record.isFriend = true;
+    record.zaveviDince = now;
+    startTask(QStringLiteral("session friend"),
+              keepFriend(trusted, std::move(record), userId > 0 && own > 0 ? setup_.friendships : nullptr,
+                         pendingConfirmations_));
+}
+
+std::optional<QString> SessionController::whyNoFriendRequests() const {
+    if (ownUserId() < 1) return noFriendRequestsSentence;
+    return std::nullopt;
+}
+
+bool SessionController::sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo,
+                                          const Participant& participant) {
+    const QString trimmed = text.trimmed();
+    const qint64 own = ownUserId();
+    if (trimmed.isEmpty() || closed_ || own < 1) return false;
+    const QString picture = photo && !photo->isEmpty() ? QString::fromLatin1(photo->toBase64()) : QString();
+    requested_.insert(participant.id);
+    tell(participant.id, WireMessage::friendRequest(ownSeat_, participant.id, setup_.name, trimmed, picture, QString(),
+                                                    deviceKeyPrefix + setup_.deviceId, own));
+    return true;
+}
+
+WireMessage SessionController::boundedRequest(const WireMessage& frame) {
+    WireMessage bounded = frame;
+    if (const QString text = frame.text(); text.size() > friendTextLimit)
+        bounded.body["text"] = text.left(friendTextLimit).toStdString();
+    if (const QString name = frame.name(); name.size() > nameLimit) bounded.body["name"] = name.left(nameLimit).toStdString();
+    if (frame.photo().size() > photoTextLimit) bounded.body.erase("photo");
+    return bounded;
+}
+
+void SessionController::takeFriendRequest(const WireMessage& frame, const QString& sender) {
+    friendRequest_ = SessionFriendRequest{
+        .from = sender,
+        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .text = frame.text().left(friendTextLimit),
+        .photo = photoOf(frame.photo()),
+        .number = frame.number(),
+        .deviceKey = frame.deviceKey(),
+        .userId = frame.userId()};
+    emit changed();
+}
+
+void SessionController::answerFriendRequest(bool accepted) {
+    if (!friendRequest_ || closed_) return;
+    const SessionFriendRequest request = *std::exchange(friendRequest_, std::nullopt);
+    // A friend made by request is known by the key it gave, as one made by an offer is.
+    if (accepted && !request.key().isEmpty()) learnedKeys_.insert(request.from, LearnedKey{request.key(), request.userId});
+    if (accepted) befriend(request.key(), request.name, request.userId);
+    tell(request.from, WireMessage::friendReply(accepted, ownSeat_, request.from, setup_.name, QString(),
+                                                deviceKeyPrefix + setup_.deviceId, ownUserId()));
+    emit changed();
+}
+
+void SessionController::takeFriendReply(const WireMessage& frame, const QString& sender) {
+    // Only the seat this device asked answers, and only once: anything else would let any
+    // participant make this device record, and confirm, a friend it never asked.
+    if (!requested_.remove(sender)) {
+        debugLine(QStringLiteral("session: a friend reply nobody asked for, from ") + sender);
+        return;
+    }
+    SessionFriendReply reply{
+        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .accepted = frame.accepted(),
+        .number = frame.number(),
+        .deviceKey = frame.deviceKey(),
+        .userId = frame.userId()};
+    if (reply.accepted && !reply.key().isEmpty()) learnedKeys_.insert(sender, LearnedKey{reply.key(), reply.userId});
+    if (reply.accepted) befriend(reply.key(), reply.name, reply.userId);
+    friendReply_ = std::move(reply);
+    emit changed();
+}
+
+void SessionController::clearFriendReply() {
+    if (closed_ || !friendReply_) return;
+    friendReply_.reset();
+    emit changed();
+}
+
+std::optional<QString> SessionController::whyNotOnServer(const SessionFriendRequest& request) const {
+    if (request.userId < 1)
+        return request.name + QStringLiteral("'s app isn't logged in, so the friendship is kept on this device only.");
+    if (ownUserId() > 0) return std::nullopt;
+    return QStringLiteral("This device isn't logged in, so the friendship is kept on this device only until you log in.");
+}
+
+bool SessionController::isFriend(const Participant& participant) const {
+    if (!setup_.trusted) return false;
+    const LearnedKey learned = learnedKeys_.value(participant.id);
+    const qint64 userId = learned.userId > 0 ? learned.userId : participant.userId;
+    return setup_.trusted->isFriend(learned.key, userId);
+}
+
+QCoro::Task<> SessionController::unfriend(Participant participant) {
+    QPointer<TrustedContacts> trusted = setup_.trusted;
+    if (!trusted) co_return;
+    QPointer<SessionController> self(this);
+    const LearnedKey learned = learnedKeys_.value(participant.id);
+    const qint64 userId = learned.userId > 0 ? learned.userId : participant.userId;
+    if (userId > 0 && ownUserId() > 0) {
+        std::shared_ptr<Zavevidhips> friendships = setup_.friendships;
+        auto removing = friendships->remove(userId);
+        co_await removing;
+    }
+    if (!learned.key.isEmpty() && trusted) {
+        auto unfriending = trusted->unfriend(learned.key);
+        co_await unfriending;
+    }
+    if (self && !self->closed_) emit self->changed();
+}
+
+}  // namespace velto

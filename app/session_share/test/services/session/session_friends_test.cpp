@@ -1,0 +1,315 @@
+// Friendships made in a session: the offers two signed-in members exchange, what each device
+// keeps and asks the service, the requests written by hand and their answers, and what is left
+// alone (no account, the own account, a key missing, a reply nobody asked for, someone unfriended).
+#include "session_share/src/services/session/session_controller.h"
+
+#include "api_client/src/api_exception.h"
+#include "in_memory_session.h"
+#include "platform/src/preferences.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::HandGuest;
+using testing_support::InMemorySession;
+using testing_support::watch;
+
+constexpr qint64 hostId = 7;
+constexpr qint64 guestId = 9;
+
+// Every controller by its member's name: an account id (0: none), its own people met in
+// sessions, and a friends service that notes what it was asked.
+struct Friendly {
+    QMap<QString, qint64> ids;
+    QTemporaryDir dir;
+    std::map<QString, std::unique_ptr<Preferences>> prefs;
+    std::map<QString, std::unique_ptr<TrustedContacts>> trusted;
+    QMap<QString, QList<qint64>> confirmed;  // by name: the user ids confirmed
+    QMap<QString, QList<qint64>> removed;
+    InMemorySession session;
+
+    explicit Friendly(QMap<QString, qint64> accounts)
+        : ids(std::move(accounts)),
+          session({}, false, InMemorySession::Prepare{.setup = [this](const QString& name, SessionControllerSetup& setup) {
+              prepare(name, setup);
+          }, .controller = {}}) {}
+
+    void prepare(const QString& name, SessionControllerSetup& setup) {
+        const qint64 id = ids.value(name);
+        prefs[name] = std::make_unique<Preferences>(dir.filePath(name + QStringLiteral(".json")));
+        trusted[name] = std::make_unique<TrustedContacts>(*prefs[name]);
+        setup.accountIds = [id] { return SessionAccountIds{.userId = id}; };
+        setup.trusted = trusted[name].get();
+        setup.friendships = std::make_shared<Zavevidhips>(Zavevidhips::Services{
+            .ownUserId = [id] { return id; },
+            .confirmMutual = [this, name](qint64 userId) -> QCoro::Task<bool> {
+                confirmed[name].append(userId);
+                co_return true;
+            },
+            .remove = [this, name](qint64 userId) -> QCoro::Task<> {
+                removed[name].append(userId);
+                co_return;
+            },
+            .contacts = trusted[name].get()});
+    }
+
+    // "key|userId|friend|onServer|unfriended" for each record a member keeps.
+    QStringList kept(const QString& name) {
+        QStringList lines;
+        for (const TrustedContact& record : trusted[name]->records()) {
+            QStringList flags;
+            if (record.isFriend) flags.append(QStringLiteral("friend"));
+            if (record.onServer) flags.append(QStringLiteral("onServer"));
+            if (record.unfriended) flags.append(QStringLiteral("unfriended"));
+            lines.append(record.number + u'|' + QString::number(record.userId) + u'|' + flags.join(u','));
+        }
+        return lines;
+    }
+    SessionController& host() { return *session.host; }
+};
+
+int countOf(const HandGuest& guest, WireType type) { return int(guest.framesOf(type).size()); }
+
+WireMessage offerFrame(bool accept, qint64 userId, const QString& deviceKey = QStringLiteral("device:hand"),
+                  const QString& name = QStringLiteral("Hand")) {
+    return WireMessage::friendOffer(accept, QString(), QStringLiteral("hub"), name, QString(), deviceKey, userId);
+}
+
+TEST(SessionFriends, TwoSignedInMembersOfferAcceptKeepAndConfirmEachOtherOnce) {
+    Friendly friendly({{"Hosty", hostId}, {"Bo", guestId}});
+    SessionController& bo = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    friendly.session.settle();
+
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:bo-device|9|friend,onServer"});
+    EXPECT_EQ(friendly.kept("Bo"), QStringList{"device:host-device|7|friend,onServer"});
+    EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{guestId});
+    EXPECT_EQ(friendly.confirmed.value("Bo"), QList<qint64>{hostId});
+    EXPECT_TRUE(friendly.host().isFriend(friendly.host().participants().first()));
+    EXPECT_TRUE(bo.isFriend(bo.participants().first()));
+    EXPECT_EQ(friendly.host().pendingConfirmations(), 0);
+}
+
+TEST(SessionFriends, ARepeatedOfferIsAcceptedAgainButOfferedOnce) {
+    Friendly friendly({{"Hosty", hostId}});
+    HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
+    EXPECT_EQ(countOf(hand, WireType::friendOffer), 1) << "offered right after the welcome";
+    hand.link->send(offerFrame(false, guestId));
+    hand.link->send(offerFrame(false, guestId));
+    friendly.session.settle();
+    EXPECT_EQ(countOf(hand, WireType::friendOffer), 1);
+    ASSERT_EQ(countOf(hand, WireType::friendAccept), 2);
+    const WireMessage accept = hand.framesOf(WireType::friendAccept).first();
+    EXPECT_EQ(accept.deviceKey(), "device:host-device");
+    EXPECT_EQ(accept.userId(), hostId);
+    EXPECT_EQ(accept.name(), "Hosty");
+    EXPECT_TRUE(friendly.kept("Hosty").isEmpty()) << "an offer alone makes no friend";
+
+    hand.link->send(offerFrame(true, guestId, QStringLiteral("device:hand"), QString()));
+    friendly.session.settle();
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:hand|9|friend,onServer"});
+    EXPECT_EQ(friendly.trusted["Hosty"]->records().first().name, "Hand") << "an empty name is the participant's";
+    EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{guestId});
+}
+
+// What a host does with frames that must change nothing.
+struct Ignored {
+    const char* name;
+    qint64 hostAccount;
+    std::function<void(HandGuest&, Friendly&)> act;
+    int acceptsSent;
+    QStringList kept{};
+};
+
+class SessionFriendsIgnored : public ::testing::TestWithParam<Ignored> {};
+
+TEST_P(SessionFriendsIgnored, NothingIsKeptNorAsked) {
+    Friendly friendly({{"Hosty", GetParam().hostAccount}});
+    HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
+    DebugLineCapture lines;
+    GetParam().act(hand, friendly);
+    friendly.session.settle();
+    EXPECT_EQ(friendly.kept("Hosty"), GetParam().kept);
+    EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{});
+    EXPECT_EQ(countOf(hand, WireType::friendAccept), GetParam().acceptsSent);
+    EXPECT_FALSE(friendly.host().friendReply());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionFriendsIgnored,
+    ::testing::Values(
+        Ignored{"NoAccountHereAnswersNoOffer", 0,
+                [](HandGuest& hand, Friendly&) {
+                    hand.link->send(offerFrame(false, guestId));
+                    hand.link->send(offerFrame(true, guestId));
+                },
+                0},
+        Ignored{"AnAcceptanceUnderTheOwnAccount", hostId,
+                [](HandGuest& hand, Friendly&) { hand.link->send(offerFrame(true, hostId)); }, 0},
+        Ignored{"AnAcceptanceWithoutNumberOrDeviceKey", hostId,
+                [](HandGuest& hand, Friendly& friendly) {
+                    hand.link->send(offerFrame(true, guestId, QString()));
+                    friendly.session.settle();
+                    EXPECT_FALSE(friendly.host().isFriend(friendly.host().participants().first()));
+                },
+                0},
+        Ignored{"AnAcceptedReplyNobodyAskedFor", hostId,
+                [](HandGuest& hand, Friendly&) {
+                    hand.link->send(WireMessage::friendReply(true, QString(), QStringLiteral("hub"), QStringLiteral("Hand"),
+                                                             QStringLiteral("+15550009999"), QString(), 42));
+                },
+                0},
+        Ignored{"OffersFromSomeoneUnfriended", hostId,
+                [](HandGuest& hand, Friendly& friendly) {
+                    TrustedContact was;
+                    was.number = QStringLiteral("device:hand");
+                    was.userId = guestId;
+                    was.isFriend = true;
+                    QCoro::waitFor(friendly.trusted["Hosty"]->remember(was));
+                    QCoro::waitFor(friendly.trusted["Hosty"]->unfriend(was.number));
+                    hand.link->send(offerFrame(false, guestId));
+                    hand.link->send(offerFrame(true, guestId));
+                },
+                0, {"device:hand|9|unfriended"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionFriends, ARequestIsAnsweredOnceAndOnlyByTheSeatAsked) {
+    Friendly friendly({{"Hosty", hostId}, {"Bo", guestId}, {"Cy", 0}});
+    SessionController& bo = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    SessionController& cy = friendly.session.join(QStringLiteral("Cy"), QStringLiteral("cy-device"));
+    friendly.session.settle();
+    const auto seatNamed = [](const SessionController& at, const QString& name) {
+        for (const Participant& one : at.participants())
+            if (one.name == name) return one;
+        return Participant{};
+    };
+
+    EXPECT_FALSE(bo.sendFriendRequest(QStringLiteral("   "), std::nullopt, seatNamed(bo, "Cy")));
+    EXPECT_FALSE(cy.sendFriendRequest(QStringLiteral("hi"), std::nullopt, seatNamed(cy, "Bo"))) << "no account";
+    EXPECT_EQ(cy.whyNoFriendRequests(), SessionController::noFriendRequestsSentence);
+    EXPECT_EQ(bo.whyNoFriendRequests(), std::nullopt);
+
+    ASSERT_TRUE(bo.sendFriendRequest(QStringLiteral("  Met at the party  "), QByteArray("picture"), seatNamed(bo, "Cy")));
+    friendly.session.settle();
+    ASSERT_TRUE(cy.friendRequest());
+    EXPECT_EQ(cy.friendRequest()->name, "Bo");
+    EXPECT_EQ(cy.friendRequest()->text, "Met at the party");
+    EXPECT_EQ(cy.friendRequest()->photo, QByteArray("picture"));
+    EXPECT_EQ(cy.friendRequest()->key(), "device:bo-device");
+    EXPECT_EQ(cy.whyNotOnServer(*cy.friendRequest()),
+              "This device isn't logged in, so the friendship is kept on this device only until you log in.");
+    cy.answerFriendRequest(true);
+    friendly.session.settle();
+    EXPECT_FALSE(cy.friendRequest());
+    EXPECT_EQ(friendly.kept("Cy"), QStringList{"device:bo-device|9|friend"});
+    ASSERT_TRUE(bo.friendReply());
+    EXPECT_TRUE(bo.friendReply()->accepted);
+    EXPECT_EQ(bo.friendReply()->name, "Cy");
+    EXPECT_EQ(friendly.kept("Bo"), (QStringList{"device:host-device|7|friend,onServer", "device:cy-device|0|friend"}));
+    EXPECT_EQ(friendly.confirmed.value("Bo"), QList<qint64>{hostId}) << "Cy has no account to confirm";
+    bo.clearFriendReply();
+    EXPECT_FALSE(bo.friendReply());
+}
+
+TEST(SessionFriends, OnlyOneReplyToARequestIsActedOn) {
+    Friendly friendly({{"Hosty", hostId}});
+    HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, 0);
+    const Participant guest = friendly.host().participants().first();
+    ASSERT_TRUE(friendly.host().sendFriendRequest(QStringLiteral("hi"), std::nullopt, guest));
+    friendly.session.settle();
+    ASSERT_EQ(countOf(hand, WireType::friendRequest), 1);
+    EXPECT_EQ(hand.framesOf(WireType::friendRequest).first().photo(), QString()) << "no picture, no key";
+    const auto reply = [](const QString& key) {
+        return WireMessage::friendReply(true, QString(), QStringLiteral("hub"), QStringLiteral("Hand"), QString(), key, 0);
+    };
+    hand.link->send(reply(QStringLiteral("device:hand")));
+    hand.link->send(reply(QStringLiteral("device:other")));
+    friendly.session.settle();
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:hand|0|friend"});
+    EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{}) << "no account on the other side";
+}
+
+TEST(SessionFriends, WhyAFriendshipStaysOnThisDevice) {
+    const SessionFriendRequest fromAccount{.name = "Ann", .userId = 5};
+    const SessionFriendRequest fromNoAccount{.name = "Ann", .userId = 0};
+    const QString notTheirs = "Ann's app isn't logged in, so the friendship is kept on this device only.";
+    const QString notMine = "This device isn't logged in, so the friendship is kept on this device only until you log in.";
+    const struct {
+        qint64 own;
+        const SessionFriendRequest& request;
+        std::optional<QString> why;
+    } cases[] = {{hostId, fromAccount, std::nullopt},
+                 {hostId, fromNoAccount, notTheirs},
+                 {0, fromNoAccount, notTheirs},
+                 {0, fromAccount, notMine}};
+    for (const auto& one : cases) {
+        Friendly friendly({{"Hosty", one.own}});
+        EXPECT_EQ(friendly.host().whyNotOnServer(one.request), one.why) << one.own << " " << one.request.userId;
+    }
+}
+
+TEST(SessionFriends, ARequestFromAPeerIsBoundedAndABrokenPictureLeftOut) {
+    Friendly friendly({{"Hosty", hostId}});
+    HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
+    struct Case {
+        const char* name;
+        QString text;
+        QString photo;
+        qsizetype textSize;
+        std::optional<QByteArray> shown;
+    };
+    const Case cases[] = {
+        {"a picture", "hi", QString::fromLatin1(QByteArray("abc").toBase64()), 2, QByteArray("abc")},
+        {"not Base64", "hi", "%%%not base64%%%", 2, std::nullopt},
+        {"a picture past the limit",
+         "hi", QString::fromLatin1(QByteArray(SessionController::friendPhotoLimit + 1, 'x').toBase64()), 2, std::nullopt},
+        {"a long text", QString(600, u'a'), {}, SessionController::friendTextLimit, std::nullopt},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        hand.link->send(WireMessage::friendRequest(QString(), QStringLiteral("hub"), QString(), one.text, one.photo,
+                                                   QString(), QStringLiteral("device:hand"), guestId));
+        friendly.session.settle();
+        ASSERT_TRUE(friendly.host().friendRequest());
+        EXPECT_EQ(friendly.host().friendRequest()->name, "Hand");
+        EXPECT_EQ(friendly.host().friendRequest()->text.size(), one.textSize);
+        EXPECT_EQ(friendly.host().friendRequest()->photo, one.shown);
+    }
+    friendly.host().answerFriendRequest(false);
+    friendly.session.settle();
+    ASSERT_EQ(countOf(hand, WireType::friendReply), 1);
+    EXPECT_FALSE(hand.framesOf(WireType::friendReply).first().accepted());
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{});
+}
+
+TEST(SessionFriends, UnfriendingEndsItOnTheServiceAndLaterOffersMakeNoFriend) {
+    Friendly friendly({{"Hosty", hostId}});
+    HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
+    hand.link->send(offerFrame(true, guestId));
+    friendly.session.settle();
+    const Participant guest = friendly.host().participants().first();
+    ASSERT_TRUE(friendly.host().isFriend(guest));
+
+    auto ending = watch(friendly.host().unfriend(guest));
+    friendly.session.settle();
+    ASSERT_TRUE(ending->done);
+    EXPECT_EQ(friendly.removed.value("Hosty"), QList<qint64>{guestId});
+    EXPECT_FALSE(friendly.host().isFriend(guest));
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:hand|9|unfriended"});
+
+    hand.link->send(offerFrame(false, guestId));
+    hand.link->send(offerFrame(true, guestId));
+    friendly.session.settle();
+    EXPECT_EQ(countOf(hand, WireType::friendAccept), 0);
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:hand|9|unfriended"});
+    EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{guestId}) << "only the first time";
+}
+
+}  // namespace
+}  // namespace velto
