@@ -73,7 +73,9 @@ QCoro::Task<CreateOutput> CreateRender::run() {
         if (bytes.isEmpty()) throw CameraMediaException(QStringLiteral("The picture could not be made."));
         const QString target = QDir(folder_).filePath(QStringLiteral("made_%1.png").arg(n));
         try {
-            auto writing = offLoop([target, bytes] {
+            // A draft of text screens only may have no folder yet.
+            auto writing = offLoop([folder = folder_, target, bytes] {
+                createFolders::make(folder);
                 createFolders::writeFile(target, bytes);
                 return true;
             });

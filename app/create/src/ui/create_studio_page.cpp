@@ -1,6 +1,8 @@
 #include "create/src/ui/create_studio_page.h"
 
+#include "create/src/create_frames.h"
 #include "create/src/create_helpers.h"
+#include "create/src/create_json.h"
 #include "create/src/create_studio_adding.h"
 #include "create/src/create_studio_canvas.h"
 #include "create/src/create_studio_rows.h"
@@ -77,7 +79,8 @@ QString shapeIcon(CreateShape shape) {
 }  // namespace
 
 CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction, CreateDrafts& drafts)
-    : project_(std::move(project)), folder_(std::move(folder)), startAction_(std::move(startAction)), drafts_(drafts) {
+    : project_(std::move(project)), folder_(std::move(folder)), startAction_(std::move(startAction)), drafts_(drafts),
+      frames_(&CreateFrames::shared()) {
     setReadableWidth(false);
     setFillsHeight(true);
     if (!project_.clips.empty()) place_.selectedClipId = project_.clips.front().id;
@@ -167,6 +170,13 @@ void CreateStudioPage::buildBar() {
     bar_ = new VeltoAppBar({.title = project_.name, .actions = actions}, this);
     setTitleBar(bar_);
 }
+
+void CreateStudioPage::markPublished() {
+    project_.published = createJson::now();
+    changed();
+}
+
+void CreateStudioPage::stopPreview() {}
 
 void CreateStudioPage::changed() {
     createStudio::settle(project_, place_);

@@ -17,6 +17,7 @@ class QHBoxLayout;
 
 namespace velto {
 
+class CreateFrames;
 class CreateStudioCanvas;
 class CreateStudioStrip;
 class VeltoAppBar;
@@ -40,6 +41,17 @@ public:
     CreateStudioCanvas* canvas() const { return canvas_; }
     CreateStudioStrip* strip() const { return strip_; }
     VeltoAppBar* appBar() const { return bar_; }
+
+    CreateDrafts& drafts() const { return drafts_; }
+    // Where the studio and its makings read the clips' pictures.
+    CreateFrames& frames() const { return *frames_; }
+    void useFrames(CreateFrames& frames) { frames_ = &frames; }
+    // The banner, while the page is shown.
+    void tell(const QString& text) { say(text); }
+    // Stamps the post as posted now and saves the draft.
+    void markPublished();
+    // The member takes over: the quick look stops.
+    void stopPreview();
 
     // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
     QCoro::Task<> addBy(QString action);
@@ -76,6 +88,7 @@ private:
     QString folder_;
     std::optional<QString> startAction_;
     CreateDrafts& drafts_;
+    CreateFrames* frames_;
     CreateStudioPlace place_;
     bool adding_ = false;
     bool started_ = false;
