@@ -229,22 +229,24 @@ QCoro::Task<std::optional<bool>> askCreateReady(QWidget* context, CreateOutput o
     co_return co_await asking;
 }
 
+Route* openCreateMaking(const QWidget* context, std::shared_ptr<CreateRender> render) {
+    Navigator* navigator = NavHistory::navigator();
+    if (!navigator) navigator = Navigator::of(context);
+    if (!navigator) return nullptr;
+    VeltoDialogParts parts{
+        .content = [render](QWidget* parent) -> QWidget* { return new CreateMakingContent(render->progress(), parent); },
+        .actions = {DialogAction{QStringLiteral("Stop"), DialogButtonKind::filled, [render](QWidget*) { render->stop(); }}},
+        .dismissible = false};
+    auto route = veltoDialogRoute(std::move(parts), navigator);
+    route->setRefusesBack(true);
+    return navigator->open(std::move(route));
+}
+
 QCoro::Task<std::optional<CreateOutput>> makeCreatePost(QWidget* context, CreateProject project, QString folder,
                                                         CreateDrafts& drafts, CreateFrames& frames) {
     auto render = std::make_shared<CreateRender>(project, folder, frames);
     StillShown shown(context);
-    QPointer<Navigator> navigator = NavHistory::navigator();
-    if (!navigator) navigator = Navigator::of(context);
-    QPointer<Route> dialog;
-    if (navigator) {
-        VeltoDialogParts parts{
-            .content = [render](QWidget* parent) -> QWidget* { return new CreateMakingContent(render->progress(), parent); },
-            .actions = {DialogAction{QStringLiteral("Stop"), DialogButtonKind::filled, [render](QWidget*) { render->stop(); }}},
-            .dismissible = false};
-        auto route = veltoDialogRoute(std::move(parts), navigator);
-        route->setRefusesBack(true);
-        dialog = navigator->open(std::move(route));
-    }
+    QPointer<Route> dialog = openCreateMaking(context, render);
     std::optional<CreateOutput> output;
     std::exception_ptr failure;
     try {
@@ -256,7 +258,9 @@ QCoro::Task<std::optional<CreateOutput>> makeCreatePost(QWidget* context, Create
         failure = std::current_exception();
         output.reset();
     }
-    if (navigator && dialog) navigator->popRoute(dialog);
+    if (dialog) {
+        if (Navigator* navigator = dialog->navigator()) navigator->popRoute(dialog);
+    }
     if (failure && !render->isStopped() && shown)
         NotificationBar::show(context, QStringLiteral("Could not make it: ") + failureSentence(failure));
     co_return output;

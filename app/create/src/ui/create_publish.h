@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +20,7 @@ namespace velto {
 class CreateFrames;
 class CreateStudioPage;
 class LinearProgress;
+class Route;
 
 // The whole road from the studio to a posted post.
 QCoro::Task<> publishCreateStudio(CreateStudioPage* studio);
@@ -26,6 +28,10 @@ QCoro::Task<> publishCreateStudio(CreateStudioPage* studio);
 // The making under its dialog; none when it failed (with the banner) or was stopped (quietly).
 QCoro::Task<std::optional<CreateOutput>> makeCreatePost(QWidget* context, CreateProject project, QString folder,
                                                         CreateDrafts& drafts, CreateFrames& frames);
+
+// Opens the making dialog at the root of the page stack, following the render's progress, with
+// Stop; closing is the caller's (back and taps outside do not close it).
+Route* openCreateMaking(const QWidget* context, std::shared_ptr<CreateRender> render);
 
 // The ready sheet: true for "Send to…", false for "Keep editing", none when dismissed.
 QCoro::Task<std::optional<bool>> askCreateReady(QWidget* context, CreateOutput output);

@@ -12,9 +12,11 @@
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_studio_play_row.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "media/src/camera_media_exception.h"
+#include "media/src/media_player.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -93,6 +95,7 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
          .moved =
              [this](const QString& id, QPointF distance) {
+                 stopPreview();
                  for (CreateOverlay& overlay : project_.overlays)
                      if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
                  canvas_->present(project_, folder_, place_.playHead);
@@ -100,9 +103,22 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .moveEnded = [this] { changed(); }},
         body());
     column->addWidget(canvas_, 1);
+    canvas_->installEventFilter(this);
+    canvas_->inputLayer()->installEventFilter(this);
+    playRow_ = new CreateStudioPlayRow({.toggle = [this] { playing_ ? stopPreview() : play(); },
+                                        .moved =
+                                            [this](double seconds) {
+                                                stopPreview();
+                                                place_.playHead = std::clamp(seconds, 0.0, project_.total());
+                                                if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
+                                                redraw();
+                                            }},
+                                       body());
+    column->addWidget(playRow_);
     strip_ = new CreateStudioStrip(
         {.select =
              [this](const QString& id) {
+                 stopPreview();
                  place_.selectedClipId = id;
                  if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
                  redraw();
@@ -145,7 +161,10 @@ void CreateStudioPage::showEvent(QShowEvent* event) {
     }
 }
 
-void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(this, area, std::move(work)); }
+void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) {
+    stopPreview();
+    startOwnedTask(this, area, std::move(work));
+}
 
 CreateClip* CreateStudioPage::clipById(const QString& clipId) {
     for (CreateClip& clip : project_.clips)
@@ -175,8 +194,6 @@ void CreateStudioPage::markPublished() {
     project_.published = createJson::now();
     changed();
 }
-
-void CreateStudioPage::stopPreview() {}
 
 void CreateStudioPage::changed() {
     createStudio::settle(project_, place_);
@@ -210,6 +227,7 @@ void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWi
 
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
+    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
     strip_->present(project_.clips, place_.selectedClipId, adding_);
 
     const Theme& theme = Theme::of(this);

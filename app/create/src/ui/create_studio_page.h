@@ -7,9 +7,12 @@
 #include "create/src/create_drafts.h"
 #include "create/src/create_project.h"
 #include "create/src/create_studio_edits.h"
+#include "create/src/ui/create_frame_clock.h"
 #include "ui/src/page_frame.h"
 
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +22,9 @@ namespace velto {
 
 class CreateFrames;
 class CreateStudioCanvas;
+class CreateStudioPlayRow;
 class CreateStudioStrip;
+class MediaPlayer;
 class VeltoAppBar;
 
 class CreateStudioPage : public PageFrame {
@@ -50,14 +55,24 @@ public:
     void tell(const QString& text) { say(text); }
     // Stamps the post as posted now and saves the draft.
     void markPublished();
-    // The member takes over: the quick look stops.
+    // The quick look: the post runs on the canvas from the play head with its song and the
+    // picture and sound of its video clips. Every action of the member stops it.
+    void play();
+    // The member takes over: the quick look stops where it is.
     void stopPreview();
+    bool playing() const { return playing_; }
+    CreateStudioPlayRow* playRow() const { return playRow_; }
+    MediaPlayer* musicPlayer() const { return music_.get(); }
+    MediaPlayer* videoPlayer() const { return video_.get(); }
+    const QString& videoKey() const { return videoKey_; }
 
     // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
     QCoro::Task<> addBy(QString action);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();
@@ -66,6 +81,11 @@ private:
     void buildBar();
     void fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items);
     void say(const QString& text);
+    void tick(std::chrono::microseconds elapsed);
+    void showPlaying();
+    void followVideo();
+    QCoro::Task<> startMusic(double at);
+    QCoro::Task<> openVideo(QString key, QString path, double volume, double at);
 
     QCoro::Task<> add();
     QCoro::Task<> addFiles(QStringList paths);
@@ -100,6 +120,13 @@ private:
     QWidget* clipTools_;
     QHBoxLayout* clipToolRow_;
     QHBoxLayout* postToolRow_;
+    CreateStudioPlayRow* playRow_ = nullptr;
+    bool playing_ = false;
+    double playFrom_ = 0;
+    CreateFrameClock clock_;
+    std::shared_ptr<MediaPlayer> music_;
+    std::shared_ptr<MediaPlayer> video_;
+    QString videoKey_;
 };
 
 // Pushes the studio on the project (kept alive while covered) and completes when it is closed;
