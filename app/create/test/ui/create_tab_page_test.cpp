@@ -275,3 +275,64 @@ TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysT
 }
 
 }  // namespace
+
+namespace {
+
+// One draft only in the account, written there by another device an hour ago.
+void storeRemote(TestService& service, qint64 member, const std::string& name) {
+    const QDateTime hourAgo = createJson::now().addSecs(-3600);
+    Json& stored = service.store("post drafts")[std::to_string(member)];
+    stored = Json{{"next", 201}, {"limit", 5}, {"limitBytes", 1073741824}, {"drafts", Json::object()}};
+    const std::string project = "{\"id\":\"elsewhere\",\"name\":\"" + name + "\",\"clips\":[]}";
+    stored["drafts"]["200"] = Json{{"name", name},
+                                   {"project", project},
+                                   {"media", Json::array()},
+                                   {"version", 1},
+                                   {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+}
+
+TEST_F(SignedInTab, AnAccountDraftIsDownloadedAndOpenedByATapOrItsMenu) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    storeRemote(service, member, "Elsewhere");
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList{"Elsewhere"}; }, 20s));
+    QTest::mouseClick(tiles().value(0)->findChild<BarAction*>(), Qt::LeftButton);
+    settleEvents();
+    VeltoMenuSheet* sheet = shown<VeltoMenuSheet>().value(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->rowTitles(), QStringList({"Download and open", "Delete"}));
+    nav->pop();
+    settleEvents();
+
+    QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 20s));
+    auto* studio = qobject_cast<CreateStudioPage*>(nav->current()->widget());
+    EXPECT_EQ(studio->project().name, "Elsewhere");
+    // It is a local draft now, linked to the account's copy.
+    EXPECT_TRUE(drafts->infoOf(studio->project().id));
+    EXPECT_TRUE(cloud.linkOf(studio->project().id));
+}
+
+TEST_F(SignedInTab, ARefusedDownloadSaysWhyAndDeletingAnAccountDraftAsksFirst) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    storeRemote(service, member, "Elsewhere");
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList{"Elsewhere"}; }, 20s));
+
+    // Another device deleted it meanwhile.
+    service.store("post drafts")[std::to_string(member)]["drafts"].erase("200");
+    ASSERT_TRUE(choose(0, "Download and open"));
+    ASSERT_TRUE(probe.waitFor([&] { return bannerText().contains("That draft is no longer in your account."); }, 20s));
+    EXPECT_FALSE(qobject_cast<CreateStudioPage*>(nav->current()->widget()));
+
+    storeRemote(service, member, "Elsewhere");
+    ASSERT_TRUE(choose(0, "Delete"));
+    EXPECT_TRUE(probe.shows("It is deleted from your account, with its clips, sounds and words."));
+    ASSERT_TRUE(probe.click("Delete"));
+    ASSERT_TRUE(probe.waitFor([&] { return tiles().isEmpty(); }, 20s));
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && !service.store("post drafts")[std::to_string(member)]["drafts"].contains("200"); }, 20s));
+}
+
+}  // namespace
