@@ -1,5 +1,6 @@
 #include "create/src/ui/create_studio_page.h"
 
+#include "create/src/create_cloud.h"
 #include "create/src/create_frames.h"
 #include "create/src/create_helpers.h"
 #include "create/src/create_json.h"
@@ -8,6 +9,7 @@
 #include "create/src/create_studio_rows.h"
 #include "create/src/ui/create_captions_page.h"
 #include "create/src/ui/create_clip_sheets.h"
+#include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
@@ -80,12 +82,37 @@ QString shapeIcon(CreateShape shape) {
 
 }  // namespace
 
-CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction, CreateDrafts& drafts)
+class CreateStudioPage::Host : public CreateCloudHost {
+public:
+    explicit Host(CreateStudioPage* page) : page_(page) {}
+    QCoro::Task<> onConflict(QString id) override {
+        // Only this page's draft is its to settle.
+        if (id != page_->project_.id) co_return;
+        try {
+            auto settling = page_->conflict(std::move(id));
+            co_await settling;
+        } catch (const OwnerGone&) {
+            // The page closed while it asked: the engine asks again later.
+        }
+    }
+    void onTell(const QString& words, bool full) override { page_->tellCloud(words, full); }
+
+private:
+    CreateStudioPage* page_;
+};
+
+CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction, CreateDrafts& drafts,
+                                   CreateCloud* cloud)
     : project_(std::move(project)), folder_(std::move(folder)), startAction_(std::move(startAction)), drafts_(drafts),
-      frames_(&CreateFrames::shared()) {
+      frames_(&CreateFrames::shared()), cloud_(cloud) {
     setReadableWidth(false);
     setFillsHeight(true);
     if (!project_.clips.empty()) place_.selectedClipId = project_.clips.front().id;
+    if (cloud_) {
+        cloud_->opened(project_.id);
+        host_ = std::make_unique<Host>(this);
+        cloud_->addHost(host_.get());
+    }
     buildBar();
 
     auto* column = bodyLayout();
@@ -142,7 +169,59 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
     redraw();
 }
 
-CreateStudioPage::~CreateStudioPage() { startTask(QStringLiteral("create studio"), drafts_.tidyFolder(project_, folder_)); }
+CreateStudioPage::~CreateStudioPage() {
+    if (cloud_) cloud_->removeHost(host_.get());
+    if (!replaced_) startTask(QStringLiteral("create studio"), drafts_.tidyFolder(project_, folder_));
+    // Closing sends the draft to the account at once.
+    if (cloud_) cloud_->closed(project_.id);
+}
+
+QCoro::Task<> CreateStudioPage::conflict(QString id) {
+    auto asking = guarded(this, askCreateConflict(this, project_.name));
+    const std::optional<CreateConflictChoice> choice = co_await asking;
+    if (!choice) co_return;
+    std::optional<CreateProject> resolved;
+    try {
+        auto resolving = guarded(this, cloud_->resolve(id, *choice));
+        resolved = co_await resolving;
+    } catch (const CreateDraftRefused& refused) {
+        if (refused.words == cloud_->fullWords()) tellCloud(refused.words, true);
+        else say(refused.words);
+        co_return;
+    }
+    if (!resolved) co_return;
+    auto reading = guarded(this, drafts_.open(resolved->id));
+    std::optional<CreateProject> readBack = co_await reading;
+    CreateProject next = readBack ? std::move(*readBack) : std::move(*resolved);
+    replaced_ = true;
+    stopPreview();
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_] {
+        return new CreateStudioPage(next, folder, std::nullopt, *drafts, cloud);
+    }, {QStringLiteral("create studio"), {}});
+    Route* mine = navigator->routeOf(this);
+    if (navigator->current() == mine) {
+        navigator->replaceTop(std::move(route));
+    } else {
+        if (mine) navigator->popRoute(mine);
+        navigator->open(std::move(route));
+    }
+}
+
+void CreateStudioPage::tellCloud(const QString& words, bool full) {
+    if (!isVisible()) return;
+    if (!full) {
+        say(words);
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("create studio full"), [this, words]() -> QCoro::Task<> {
+        auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { Navigator::close(this); },
+                                                           .limit = [this] { return int(cloud_->limit()); },
+                                                           .words = words}));
+        co_await telling;
+    });
+}
 
 void CreateStudioPage::setPlayHead(double seconds) {
     place_.playHead = std::clamp(seconds, 0.0, project_.total());
@@ -202,6 +281,7 @@ void CreateStudioPage::changed() {
 }
 
 QCoro::Task<> CreateStudioPage::keep(bool sayIt) {
+    if (replaced_) co_return;
     auto saving = guarded(this, drafts_.save(project_, {.folder = folder_}));
     co_await saving;
     if (sayIt) say(QStringLiteral("Saved in Drafts."));
@@ -490,11 +570,13 @@ QCoro::Task<> CreateStudioPage::rename() {
 }
 
 QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder, CreateDrafts& drafts,
-                               std::optional<QString> startAction) {
+                               std::optional<QString> startAction, CreateCloud* cloud) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
     auto pushing = navigator->push(PageRoute::of(
-        [project = std::move(project), folder, &drafts, startAction] { return new CreateStudioPage(project, folder, startAction, drafts); },
+        [project = std::move(project), folder, &drafts, startAction, cloud] {
+            return new CreateStudioPage(project, folder, startAction, drafts, cloud);
+        },
         {QStringLiteral("create studio"), {}}));
     co_await pushing;
 }

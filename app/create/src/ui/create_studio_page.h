@@ -20,6 +20,7 @@ class QHBoxLayout;
 
 namespace velto {
 
+class CreateCloud;
 class CreateFrames;
 class CreateStudioCanvas;
 class CreateStudioPlayRow;
@@ -32,8 +33,10 @@ class CreateStudioPage : public PageFrame {
 public:
     // `folder` is the draft's media folder; `startAction` ("pick", "camera" or "text") runs once
     // after the first frame is shown.
+    // With `cloud` the page is the account drafts' host while it is open: it answers their
+    // conflicts about its draft and shows what they tell.
     CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction = std::nullopt,
-                     CreateDrafts& drafts = CreateDrafts::instance());
+                     CreateDrafts& drafts = CreateDrafts::instance(), CreateCloud* cloud = nullptr);
     ~CreateStudioPage() override;
 
     const CreateProject& project() const { return project_; }
@@ -43,6 +46,9 @@ public:
     void setPlayHead(double seconds);
     const std::optional<QString>& selectedClipId() const { return place_.selectedClipId; }
     bool adding() const { return adding_; }
+    // A conflict answered with the other device's copy put a new studio in this page's place;
+    // this one saves and tidies nothing more.
+    bool replaced() const { return replaced_; }
     CreateStudioCanvas* canvas() const { return canvas_; }
     CreateStudioStrip* strip() const { return strip_; }
     VeltoAppBar* appBar() const { return bar_; }
@@ -85,6 +91,8 @@ private:
     void showPlaying();
     void followVideo();
     QCoro::Task<> startMusic(double at);
+    QCoro::Task<> conflict(QString id);
+    void tellCloud(const QString& words, bool full);
     QCoro::Task<> openVideo(QString key, QString path, double volume, double at);
 
     QCoro::Task<> add();
@@ -121,6 +129,10 @@ private:
     QHBoxLayout* clipToolRow_;
     QHBoxLayout* postToolRow_;
     CreateStudioPlayRow* playRow_ = nullptr;
+    CreateCloud* cloud_ = nullptr;
+    class Host;
+    std::unique_ptr<Host> host_;
+    bool replaced_ = false;
     bool playing_ = false;
     double playFrom_ = 0;
     CreateFrameClock clock_;
@@ -133,6 +145,6 @@ private:
 // the start action runs once it shows.
 QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder,
                                CreateDrafts& drafts = CreateDrafts::instance(),
-                               std::optional<QString> startAction = std::nullopt);
+                               std::optional<QString> startAction = std::nullopt, CreateCloud* cloud = nullptr);
 
 }  // namespace velto

@@ -233,7 +233,7 @@ QCoro::Task<> VeltoCreatePage::start(QString action) {
     auto finding = guarded(this, drafts_.folderOf(project.id));
     const QString folder = co_await finding;
     const QString id = project.id;
-    auto studying = guarded(this, openCreateStudio(this, std::move(project), folder, drafts_, action));
+    auto studying = guarded(this, openCreateStudio(this, std::move(project), folder, drafts_, action, &cloud_));
     co_await studying;
     // A draft left with nothing in it goes, so starting and leaving again leaves no trace.
     auto reading = guarded(this, drafts_.open(id));
@@ -427,7 +427,7 @@ QCoro::Task<> VeltoCreatePage::openRemote(CreateRemoteDraft remote) {
     std::optional<CreateProject> readBack = co_await reading;
     auto finding = guarded(this, drafts_.folderOf(project->id));
     const QString folder = co_await finding;
-    auto studying = guarded(this, openCreateStudio(this, readBack ? std::move(*readBack) : std::move(*project), folder, drafts_));
+    auto studying = guarded(this, openCreateStudio(this, readBack ? std::move(*readBack) : std::move(*project), folder, drafts_, std::nullopt, &cloud_));
     co_await studying;
 }
 
@@ -479,7 +479,7 @@ QCoro::Task<> VeltoCreatePage::open(QString id) {
     }
     auto finding = guarded(this, drafts_.folderOf(id));
     const QString folder = co_await finding;
-    auto studying = guarded(this, openCreateStudio(this, std::move(*project), folder, drafts_));
+    auto studying = guarded(this, openCreateStudio(this, std::move(*project), folder, drafts_, std::nullopt, &cloud_));
     co_await studying;
 }
 

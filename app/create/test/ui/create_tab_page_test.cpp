@@ -336,3 +336,73 @@ TEST_F(SignedInTab, ARefusedDownloadSaysWhyAndDeletingAnAccountDraftAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StudioLink : SignedInTab {
+    StudioLink() {
+        CreateDrafts::hooks.changed = [this](const QString& id) { cloud.changed(id); };
+        CreateDrafts::hooks.deleted = [this](const QString& id) { cloud.deleted(id); };
+    }
+    // A draft saved here and sent to the account, open in the studio from the tab.
+    CreateStudioPage* openLinked() {
+        member = signUp();
+        if (member <= 0) return nullptr;
+        open();
+        if (!probe.waitFor([&] { return cloud.heard(); }, 20s)) return nullptr;
+        draft = saved("Trip", 1, 1).id;
+        if (!probe.waitFor([&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 20s)) return nullptr;
+        server = *cloud.linkOf(draft)->server;
+        QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+        if (!probe.waitFor([&] { return studio() != nullptr; }, 20s)) return nullptr;
+        return studio();
+    }
+    CreateStudioPage* studio() const { return nav->current() ? qobject_cast<CreateStudioPage*>(nav->current()->widget()) : nullptr; }
+    Json& stored() { return service.store("post drafts")[std::to_string(member)]["drafts"][std::to_string(server)]; }
+    qint64 storedVersion() { return json::integerOr(stored(), "version", 0); }
+
+    qint64 member = 0;
+    QString draft;
+    qint64 server = 0;
+};
+
+TEST_F(StudioLink, ClosingTheStudioSendsItsDraftAtOnce) {
+    CreateStudioPage* page = openLinked();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(storedVersion(), 1);
+    ASSERT_TRUE(probe.click("Save"));
+    settle();
+    // Within the 3 s a save waits before it is sent, the studio closes.
+    nav->pop();
+    EXPECT_TRUE(probe.waitFor([&] { return storedVersion() == 2; }, 20s));
+}
+
+TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNothing) {
+    CreateStudioPage* old = openLinked();
+    ASSERT_TRUE(old);
+    // The other device saves its own version over the account's copy.
+    CreateProject theirs = *waitForTask(drafts->open(draft));
+    theirs.title = "From elsewhere";
+    stored()["project"] = json::dump(theirs.toJson()).toStdString();
+    stored()["version"] = 2;
+    // This device changes it too; its push finds the newer copy.
+    ASSERT_TRUE(probe.click("Save"));
+    time.advance(3s);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("This draft was changed on another device"); }, 20s));
+    const QPointer<CreateStudioPage> before(old);
+    bool chose = false;
+    for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+        if (tile->isVisible() && tile->item().title == "Use the other one") {
+            tile->choose();
+            chose = true;
+            break;
+        }
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(probe.waitFor([&] { return studio() && studio() != before.data(); }, 20s));
+    EXPECT_EQ(studio()->project().title, "From elsewhere");
+    EXPECT_TRUE(!before || before->replaced());
+    settle();
+    EXPECT_EQ(waitForTask(drafts->open(draft))->title, "From elsewhere");
+}
+
+}  // namespace
