@@ -177,6 +177,7 @@ CreateStudioPage::~CreateStudioPage() {
 }
 
 QCoro::Task<> CreateStudioPage::conflict(QString id) {
+    if (!cloud_) co_return;
     auto asking = guarded(this, askCreateConflict(this, project_.name));
     const std::optional<CreateConflictChoice> choice = co_await asking;
     if (!choice) co_return;
@@ -185,7 +186,7 @@ QCoro::Task<> CreateStudioPage::conflict(QString id) {
         auto resolving = guarded(this, cloud_->resolve(id, *choice));
         resolved = co_await resolving;
     } catch (const CreateDraftRefused& refused) {
-        if (refused.words == cloud_->fullWords()) tellCloud(refused.words, true);
+        if (cloud_ && refused.words == cloud_->fullWords()) tellCloud(refused.words, true);
         else say(refused.words);
         co_return;
     }
@@ -197,7 +198,7 @@ QCoro::Task<> CreateStudioPage::conflict(QString id) {
     stopPreview();
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_] {
+    auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_.data()] {
         return new CreateStudioPage(next, folder, std::nullopt, *drafts, cloud);
     }, {QStringLiteral("create studio"), {}});
     Route* mine = navigator->routeOf(this);
@@ -217,7 +218,7 @@ void CreateStudioPage::tellCloud(const QString& words, bool full) {
     }
     startOwnedTask(this, QStringLiteral("create studio full"), [this, words]() -> QCoro::Task<> {
         auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { Navigator::close(this); },
-                                                           .limit = [this] { return int(cloud_->limit()); },
+                                                           .limit = [this] { return cloud_ ? int(cloud_->limit()) : 0; },
                                                            .words = words}));
         co_await telling;
     });

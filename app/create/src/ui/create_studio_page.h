@@ -10,6 +10,7 @@
 #include "create/src/ui/create_frame_clock.h"
 #include "ui/src/page_frame.h"
 
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -129,7 +130,7 @@ private:
     QHBoxLayout* clipToolRow_;
     QHBoxLayout* postToolRow_;
     CreateStudioPlayRow* playRow_ = nullptr;
-    CreateCloud* cloud_ = nullptr;
+    QPointer<CreateCloud> cloud_;
     class Host;
     std::unique_ptr<Host> host_;
     bool replaced_ = false;

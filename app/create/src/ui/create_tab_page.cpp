@@ -145,11 +145,14 @@ VeltoCreatePage::VeltoCreatePage(QList<QWidget*> actions, CreateDrafts& drafts, 
     connect(&cloud_, &Listenable::changed, this, &VeltoCreatePage::rebuildDrafts);
     run(QStringLiteral("create tab load"), [this] { return drafts_.load(); });
     host_ = std::make_unique<Host>(this);
+    cloudAlive_ = &cloud_;
     cloud_.addHost(host_.get());
     cloud_.start();
 }
 
-VeltoCreatePage::~VeltoCreatePage() { cloud_.removeHost(host_.get()); }
+VeltoCreatePage::~VeltoCreatePage() {
+    if (cloudAlive_) cloud_.removeHost(host_.get());
+}
 
 QWidget* VeltoCreatePage::place(QWidget* parent, const QList<QWidget*>& actions, QWidget*) {
     return new VeltoCreatePage(actions, CreateDrafts::instance(), CreateCloud::instance(), VeltoFolds::instance(), parent);

@@ -6,6 +6,7 @@
 #include "ui/src/page_frame.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -68,6 +69,8 @@ private:
     VeltoFolds& folds_;
     QVBoxLayout* column_;
     VeltoFoldCard* draftsCard_ = nullptr;
+    // The engine may go before the page in tests that make their own.
+    QPointer<CreateCloud> cloudAlive_;
     class Host;
     std::unique_ptr<Host> host_;
 };
