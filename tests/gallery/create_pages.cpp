@@ -281,6 +281,12 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
          studio("", sheetProject(), 0, QStringLiteral("Add")).then(page);
      }},
     studio("studio-cover-menu", sheetProject(), 0, QStringLiteral("Cover")),
+    {"studio-playing", studio("", sheetProject()).build, gallery::windowHeight, [](QWidget* page) {
+         auto* playing = static_cast<CreateStudioPage*>(page);
+         playing->setPlayHead(1.2);
+         playing->play();
+         gallery::spinUntil([&] { return playing->canvas()->frameView()->picture().has_value(); });
+     }},
     {"studio-making", studio("", sheetProject()).build, gallery::windowHeight, makingOver},
     {"studio-ready", studio("", fullProject()).build, gallery::windowHeight, [](QWidget* page) { readyOver(page, false); }},
     {"studio-ready-words-only", studio("", fullProject()).build, gallery::windowHeight,
