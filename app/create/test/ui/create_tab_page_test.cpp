@@ -344,15 +344,28 @@ struct StudioLink : SignedInTab {
         CreateDrafts::hooks.changed = [this](const QString& id) { cloud.changed(id); };
         CreateDrafts::hooks.deleted = [this](const QString& id) { cloud.deleted(id); };
     }
-    // A draft saved here and sent to the account, open in the studio from the tab.
-    CreateStudioPage* openLinked() {
+    // A draft saved here and sent to the account, listed on the tab.
+    bool linked() {
         member = signUp();
-        if (member <= 0) return nullptr;
+        if (member <= 0) return false;
         open();
-        if (!probe.waitFor([&] { return cloud.heard(); }, 20s)) return nullptr;
+        if (!probe.waitFor([&] { return cloud.heard(); }, 20s)) return false;
         draft = saved("Trip", 1, 1).id;
-        if (!probe.waitFor([&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 20s)) return nullptr;
+        if (!probe.waitFor([&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 20s)) return false;
         server = *cloud.linkOf(draft)->server;
+        return true;
+    }
+    // The other device saves its own version over the account's copy.
+    void changedElsewhere() {
+        CreateProject theirs = *waitForTask(drafts->open(draft));
+        theirs.title = "From elsewhere";
+        stored()["project"] = json::dump(theirs.toJson()).toStdString();
+        stored()["version"] = 2;
+    }
+    bool conflictAsked() { return probe.waitFor([&] { return probe.shows("This draft was changed on another device"); }, 20s); }
+    // The same draft, open in the studio from the tab.
+    CreateStudioPage* openLinked() {
+        if (!linked()) return nullptr;
         QTest::mouseClick(tiles().value(0), Qt::LeftButton);
         if (!probe.waitFor([&] { return studio() != nullptr; }, 20s)) return nullptr;
         return studio();
@@ -380,15 +393,11 @@ TEST_F(StudioLink, ClosingTheStudioSendsItsDraftAtOnce) {
 TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNothing) {
     CreateStudioPage* old = openLinked();
     ASSERT_TRUE(old);
-    // The other device saves its own version over the account's copy.
-    CreateProject theirs = *waitForTask(drafts->open(draft));
-    theirs.title = "From elsewhere";
-    stored()["project"] = json::dump(theirs.toJson()).toStdString();
-    stored()["version"] = 2;
+    changedElsewhere();
     // This device changes it too; its push finds the newer copy.
     ASSERT_TRUE(probe.click("Save"));
     time.advance(3s);
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("This draft was changed on another device"); }, 20s));
+    ASSERT_TRUE(conflictAsked());
     const QPointer<CreateStudioPage> before(old);
     bool chose = false;
     for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
@@ -403,6 +412,28 @@ TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNo
     EXPECT_TRUE(!before || before->replaced());
     settle();
     EXPECT_EQ(waitForTask(drafts->open(draft))->title, "From elsewhere");
+}
+
+TEST_F(StudioLink, TheTabAsksAboutAConflictAndOpeningTheDraftAsksFirst) {
+    ASSERT_TRUE(linked());
+    changedElsewhere();
+    CreateProject mine = *waitForTask(drafts->open(draft));
+    mine.title = "From here";
+    waitForTask(drafts->save(mine));
+    time.advance(3s);
+    // With no studio open, the tab is the one asked.
+    ASSERT_TRUE(conflictAsked());
+    nav->pop();
+    settleEvents();
+    ASSERT_TRUE(cloud.inConflict(draft));
+    // Opening it asks again; left unanswered, the studio stays closed.
+    QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+    ASSERT_TRUE(conflictAsked());
+    nav->pop();
+    settleEvents();
+    settleEvents();
+    EXPECT_FALSE(studio());
+    EXPECT_TRUE(cloud.inConflict(draft));
 }
 
 }  // namespace
