@@ -8,6 +8,7 @@
 #include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
+#include "create/src/ui/create_publish.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_studio_page.h"
@@ -197,6 +198,25 @@ gallery::Page studio(QString name, CreateProject project, int selected = 0, QStr
             }};
 }
 
+// The making dialog over the studio, two clips in.
+void makingOver(QWidget* page) {
+    static auto render = std::make_shared<CreateRender>(sheetProject(), studioFolder(), galleryFrames());
+    render->progress().setValue(CreateProgress{0.4, QStringLiteral("Making 3 of 5…")});
+    openCreateMaking(page, render);
+}
+
+// The ready sheet on a made picture and a video, with what the pictures leave out.
+void readyOver(QWidget* page, bool wordsOnly) {
+    CreateOutput output;
+    if (!wordsOnly) {
+        const QString made = QDir(studioFolder()).filePath(QStringLiteral("made_1.png"));
+        if (!QFile::exists(made)) samplePhoto().save(made, "PNG");
+        output.files = {made, QDir(studioFolder()).filePath(QStringLiteral("waves.mp4"))};
+        output.leftOut = CreateRender::leftOutOf(fullProject());
+    }
+    opening(askCreateReady(page, output));
+}
+
 CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStringLiteral("Draft 3")); }
 
 }  // namespace
@@ -261,5 +281,15 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
          studio("", sheetProject(), 0, QStringLiteral("Add")).then(page);
      }},
     studio("studio-cover-menu", sheetProject(), 0, QStringLiteral("Cover")),
+    {"studio-playing", studio("", sheetProject()).build, gallery::windowHeight, [](QWidget* page) {
+         auto* playing = static_cast<CreateStudioPage*>(page);
+         playing->setPlayHead(1.2);
+         playing->play();
+         gallery::spinUntil([&] { return playing->canvas()->frameView()->picture().has_value(); });
+     }},
+    {"studio-making", studio("", sheetProject()).build, gallery::windowHeight, makingOver},
+    {"studio-ready", studio("", fullProject()).build, gallery::windowHeight, [](QWidget* page) { readyOver(page, false); }},
+    {"studio-ready-words-only", studio("", fullProject()).build, gallery::windowHeight,
+     [](QWidget* page) { readyOver(page, true); }},
     studio("studio-shape-menu", sheetProject(), 0, QStringLiteral("Shape")),
 });

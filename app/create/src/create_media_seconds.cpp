@@ -1,5 +1,6 @@
 #include "create/src/create_media_seconds.h"
 
+#include "create/src/create_media_sources.h"
 #include "media/src/media_player.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
@@ -31,11 +32,7 @@ signals:
     void over();
 };
 
-QString sourceOf(const QString& path) {
-    if (!path.startsWith(QStringLiteral("blob:"))) return path;
-    const qsizetype mark = path.indexOf(QLatin1Char('#'));
-    return mark < 0 ? path : path.left(mark);
-}
+QString sourceOf(const QString& path) { return createAddressOf(path); }
 
 QCoro::Task<> opening(std::shared_ptr<MediaPlayer> player, std::shared_ptr<LengthWait> wait, QString source) {
     std::optional<QString> failure;

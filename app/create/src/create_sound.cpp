@@ -1,5 +1,8 @@
 #include "create/src/create_sound.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/src/json.h"
 
 namespace velto {
@@ -56,6 +59,11 @@ std::optional<CreateVoice> CreateVoice::fromJson(const Json& value) {
     voice.start = json::numberOr(value, "start", voice.start);
     voice.volume = json::numberOr(value, "volume", voice.volume);
     return voice;
+}
+
+double createSongAt(const CreateMusic& music, double playHead) {
+    if (music.repeat && music.length > 0) return music.from + std::fmod(playHead, std::max(music.length - music.from, 1.0));
+    return music.from + playHead;
 }
 
 }  // namespace velto

@@ -39,4 +39,8 @@ struct CreateVoice {
     bool operator==(const CreateVoice&) const = default;
 };
 
+// Where in the song file the post's moment `playHead` falls: from `from`, and with `repeat` (and
+// a known length) around the part after `from`, which counts as at least 1 s.
+double createSongAt(const CreateMusic& music, double playHead);
+
 }  // namespace velto

@@ -6,7 +6,6 @@
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "create/src/ui/create_hooks.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
 #include "media/src/media_player.h"
@@ -59,11 +58,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
         waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
-
-        waiting(VELTO_SLOT(CreateHooks::hooks.camera), create),
-        waiting(VELTO_SLOT(CreateHooks::hooks.editPhoto), create),
-        waiting(VELTO_SLOT(CreateHooks::hooks.pickMedia), create),
-        waiting(VELTO_SLOT(CreateHooks::hooks.publish), create),
     };
 }
 

@@ -1,16 +1,85 @@
 // The create studio's slots: every local save and delete of a draft reaches the account copy
 // of drafts, the sound sheet records voice-overs on the record page, and the Create place shows
-// the Create tab.
+// the Create tab. The studio picks pictures and videos with the attach picker, takes them with
+// the camera, edits photos in the photo editor, and posts through the posts' Feed-or-people
+// picker, Feed posting and sending as chat messages, asking first about people the member
+// appears offline to.
+#include "account/src/services/appear_offline.h"
+#include "account/src/ui/appear_offline_pills.h"
+#include "broadcast/src/services/feed_options.h"
+#include "broadcast/src/services/post_messages.h"
+#include "camera/src/ui/windows_camera_page.h"
+#include "chat_advanced/src/addons/attach_choice.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_drafts.h"
+#include "create/src/ui/create_hooks.h"
+#include "create/src/ui/create_publish.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_tab_page.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
+#include "photo_editor/src/photo_editor_page.h"
 #include "sound_recorder/src/ui/record_audio_page.h"
 #include "toolkit/src/route_registry.h"
+#include "zavevid/src/ui/pick_zavevid.h"
+#include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
+
+namespace {
+
+// A post takes at most ten pictures and videos.
+constexpr int mostPicked = 10;
+
+QCoro::Task<QStringList> pickPicturesAndVideos(QWidget* context) {
+    auto picking = AttachPicker::pick(context, AttachChoice::photos);
+    const std::vector<PickedFile> picked = co_await picking;
+    QStringList paths;
+    for (const PickedFile& file : picked) {
+        if (paths.size() == mostPicked) break;
+        if (!file.path.isEmpty()) paths << file.path;
+    }
+    co_return paths;
+}
+
+QCoro::Task<std::optional<QString>> takeWithCamera(QWidget* context) {
+    auto capturing = captureWithCamera(context);
+    const std::optional<CapturedFile> file = co_await capturing;
+    if (!file) co_return std::nullopt;
+    co_return file->path;
+}
+
+QCoro::Task<std::optional<CreateAudience>> feedOrPeople(QWidget* context, QString action, bool feed) {
+    auto picking = pickFeedAndZavevid(context, std::move(action), feed, nullptr, {});
+    const std::optional<FeedAndZavevid> chosen = co_await picking;
+    if (!chosen) co_return std::nullopt;
+    co_return CreateAudience{chosen->feed, chosen->userIds};
+}
+
+QCoro::Task<bool> appearOnlineTo(QWidget* context, qint64 userId, QString action) {
+    auto asking = appearOnlineFirst(context, userId, std::move(action), VeltoZavevid::instance().labelOf(userId),
+                                    AppearOffline::instance());
+    co_return co_await asking;
+}
+
+QCoro::Task<> postToTheFeed(QStringList files, QString words, QString title) {
+    const std::unique_ptr<FeedOptions> options = FeedOptions::load();
+    auto posting = postToFeed(*options, std::move(files), std::move(words), std::move(title));
+    co_await posting;
+}
+
+QCoro::Task<CreatePostSent> sendAsMessages(QStringList files, QList<qint64> people, QString words, QString title) {
+    PostMessagesResult result;
+    try {
+        auto sending = sendPostAsMessages(std::move(files), std::move(people), std::move(words), std::move(title));
+        result = co_await sending;
+    } catch (const PostMediaUnreadable& unreadable) {
+        throw CreateMediaUnreadable(unreadable.what());
+    }
+    co_return CreatePostSent{int(result.sent.size()), result.words()};
+}
+
+}  // namespace
 
 SubsystemWiring createWiring() {
     using wiring::set;
@@ -22,6 +91,19 @@ SubsystemWiring createWiring() {
             set(VELTO_SLOT(CreateDrafts::hooks.deleted),
                 std::function<void(const QString&)>([](const QString& id) { CreateCloud::instance().deleted(id); })),
             set(VELTO_SLOT(CreateSound::hooks.recordAudio), CreateSound::Recorder(recordAudio)),
+            set(VELTO_SLOT(CreateHooks::hooks.pickMedia), std::function<QCoro::Task<QStringList>(QWidget*)>(pickPicturesAndVideos)),
+            set(VELTO_SLOT(CreateHooks::hooks.camera), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(takeWithCamera)),
+            set(VELTO_SLOT(CreateHooks::hooks.editPhoto),
+                std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
+            set(VELTO_SLOT(CreateHooks::hooks.publish), std::function<QCoro::Task<>(CreateStudioPage*)>(publishCreateStudio)),
+            set(VELTO_SLOT(CreateHooks::hooks.pickFeedOrPeople),
+                std::function<QCoro::Task<std::optional<CreateAudience>>(QWidget*, QString, bool)>(feedOrPeople)),
+            set(VELTO_SLOT(CreateHooks::hooks.hidesFrom),
+                std::function<bool(qint64)>([](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); })),
+            set(VELTO_SLOT(CreateHooks::hooks.appearOnline), std::function<QCoro::Task<bool>(QWidget*, qint64, QString)>(appearOnlineTo)),
+            set(VELTO_SLOT(CreateHooks::hooks.postToFeed), std::function<QCoro::Task<>(QStringList, QString, QString)>(postToTheFeed)),
+            set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages),
+                std::function<QCoro::Task<CreatePostSent>(QStringList, QList<qint64>, QString, QString)>(sendAsMessages)),
             wiring::step(
                 QStringLiteral("the Create tab"),
                 [] {

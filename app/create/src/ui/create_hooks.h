@@ -1,20 +1,44 @@
 #pragma once
-// The ways into other subsystems the create studio uses: picking photos and videos, the camera
-// and the photo editor. The Create tab fills them; the studio offers only what is filled.
+// The ways into other subsystems the create studio uses: picking photos and videos, the camera,
+// the photo editor, and posting to the Feed or sending to friends. The start-up wiring fills
+// them; the studio offers only what is filled.
 #include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 class QWidget;
 
 namespace velto {
 
 class CreateStudioPage;
+
+// Where a post goes: to the Feed with the member's Feed defaults, and to these friends as chat
+// messages.
+struct CreateAudience {
+    bool feed = false;
+    QList<qint64> people{};
+    bool operator==(const CreateAudience&) const = default;
+};
+
+// What sending a post as chat messages reached: how many people got it, and the sentence that
+// tells the member (empty when there is nothing to tell).
+struct CreatePostSent {
+    int reached = 0;
+    QString words{};
+};
+
+// A picture or video of the post could not be read; nothing was sent.
+class CreateMediaUnreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class CreateHooks {
 public:
@@ -27,7 +51,20 @@ public:
         std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, QByteArray bytes)> editPhoto;
         // "Next": making and posting the post the studio shows.
         std::function<QCoro::Task<>(CreateStudioPage* studio)> publish;
-        VELTO_HOOK_FIELDS(pickMedia, camera, editPhoto, publish)
+        // The Feed-or-people picker with the Feed row ticked as given; none when left.
+        std::function<QCoro::Task<std::optional<CreateAudience>>(QWidget* context, QString action, bool feed)> pickFeedOrPeople;
+        // Whether the member appears offline to the person.
+        std::function<bool(qint64 userId)> hidesFrom;
+        // Asks whether to appear online to the person for `action`; true when the member agreed.
+        std::function<QCoro::Task<bool>(QWidget* context, qint64 userId, QString action)> appearOnline;
+        // Posts the files with the words and title to the Feed under the member's Feed defaults.
+        std::function<QCoro::Task<>(QStringList files, QString words, QString title)> postToFeed;
+        // Sends the post to the people as chat messages; CreateMediaUnreadable before anything
+        // goes when a file cannot be read.
+        std::function<QCoro::Task<CreatePostSent>(QStringList files, QList<qint64> people, QString words, QString title)>
+            sendPostAsMessages;
+        VELTO_HOOK_FIELDS(pickMedia, camera, editPhoto, publish, pickFeedOrPeople, hidesFrom, appearOnline, postToFeed,
+                          sendPostAsMessages)
     };
     static inline Hooks hooks;
 };

@@ -1,18 +1,24 @@
 #include "create/src/ui/create_studio_page.h"
 
+#include "create/src/create_cloud.h"
+#include "create/src/create_frames.h"
 #include "create/src/create_helpers.h"
+#include "create/src/create_json.h"
 #include "create/src/create_studio_adding.h"
 #include "create/src/create_studio_canvas.h"
 #include "create/src/create_studio_rows.h"
 #include "create/src/ui/create_captions_page.h"
 #include "create/src/ui/create_clip_sheets.h"
+#include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_studio_play_row.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "media/src/camera_media_exception.h"
+#include "media/src/media_player.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -76,11 +82,37 @@ QString shapeIcon(CreateShape shape) {
 
 }  // namespace
 
-CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction, CreateDrafts& drafts)
-    : project_(std::move(project)), folder_(std::move(folder)), startAction_(std::move(startAction)), drafts_(drafts) {
+class CreateStudioPage::Host : public CreateCloudHost {
+public:
+    explicit Host(CreateStudioPage* page) : page_(page) {}
+    QCoro::Task<> onConflict(QString id) override {
+        // Only this page's draft is its to settle.
+        if (id != page_->project_.id) co_return;
+        try {
+            auto settling = page_->conflict(std::move(id));
+            co_await settling;
+        } catch (const OwnerGone&) {
+            // The page closed while it asked: the engine asks again later.
+        }
+    }
+    void onTell(const QString& words, bool full) override { page_->tellCloud(words, full); }
+
+private:
+    CreateStudioPage* page_;
+};
+
+CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction, CreateDrafts& drafts,
+                                   CreateCloud* cloud)
+    : project_(std::move(project)), folder_(std::move(folder)), startAction_(std::move(startAction)), drafts_(drafts),
+      frames_(&CreateFrames::shared()), cloud_(cloud) {
     setReadableWidth(false);
     setFillsHeight(true);
     if (!project_.clips.empty()) place_.selectedClipId = project_.clips.front().id;
+    if (cloud_) {
+        cloud_->opened(project_.id);
+        host_ = std::make_unique<Host>(this);
+        cloud_->addHost(host_.get());
+    }
     buildBar();
 
     auto* column = bodyLayout();
@@ -90,6 +122,7 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
          .moved =
              [this](const QString& id, QPointF distance) {
+                 stopPreview();
                  for (CreateOverlay& overlay : project_.overlays)
                      if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
                  canvas_->present(project_, folder_, place_.playHead);
@@ -97,9 +130,22 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .moveEnded = [this] { changed(); }},
         body());
     column->addWidget(canvas_, 1);
+    canvas_->installEventFilter(this);
+    canvas_->inputLayer()->installEventFilter(this);
+    playRow_ = new CreateStudioPlayRow({.toggle = [this] { playing_ ? stopPreview() : play(); },
+                                        .moved =
+                                            [this](double seconds) {
+                                                stopPreview();
+                                                place_.playHead = std::clamp(seconds, 0.0, project_.total());
+                                                if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
+                                                redraw();
+                                            }},
+                                       body());
+    column->addWidget(playRow_);
     strip_ = new CreateStudioStrip(
         {.select =
              [this](const QString& id) {
+                 stopPreview();
                  place_.selectedClipId = id;
                  if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
                  redraw();
@@ -123,7 +169,60 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
     redraw();
 }
 
-CreateStudioPage::~CreateStudioPage() { startTask(QStringLiteral("create studio"), drafts_.tidyFolder(project_, folder_)); }
+CreateStudioPage::~CreateStudioPage() {
+    if (cloud_) cloud_->removeHost(host_.get());
+    if (!replaced_) startTask(QStringLiteral("create studio"), drafts_.tidyFolder(project_, folder_));
+    // Closing sends the draft to the account at once.
+    if (cloud_) cloud_->closed(project_.id);
+}
+
+QCoro::Task<> CreateStudioPage::conflict(QString id) {
+    if (!cloud_) co_return;
+    auto asking = guarded(this, askCreateConflict(this, project_.name));
+    const std::optional<CreateConflictChoice> choice = co_await asking;
+    if (!choice) co_return;
+    std::optional<CreateProject> resolved;
+    try {
+        auto resolving = guarded(this, cloud_->resolve(id, *choice));
+        resolved = co_await resolving;
+    } catch (const CreateDraftRefused& refused) {
+        if (cloud_ && refused.words == cloud_->fullWords()) tellCloud(refused.words, true);
+        else say(refused.words);
+        co_return;
+    }
+    if (!resolved) co_return;
+    auto reading = guarded(this, drafts_.open(resolved->id));
+    std::optional<CreateProject> readBack = co_await reading;
+    CreateProject next = readBack ? std::move(*readBack) : std::move(*resolved);
+    replaced_ = true;
+    stopPreview();
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_.data()] {
+        return new CreateStudioPage(next, folder, std::nullopt, *drafts, cloud);
+    }, {QStringLiteral("create studio"), {}});
+    Route* mine = navigator->routeOf(this);
+    if (navigator->current() == mine) {
+        navigator->replaceTop(std::move(route));
+    } else {
+        if (mine) navigator->popRoute(mine);
+        navigator->open(std::move(route));
+    }
+}
+
+void CreateStudioPage::tellCloud(const QString& words, bool full) {
+    if (!isVisible()) return;
+    if (!full) {
+        say(words);
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("create studio full"), [this, words]() -> QCoro::Task<> {
+        auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { Navigator::close(this); },
+                                                           .limit = [this] { return cloud_ ? int(cloud_->limit()) : 0; },
+                                                           .words = words}));
+        co_await telling;
+    });
+}
 
 void CreateStudioPage::setPlayHead(double seconds) {
     place_.playHead = std::clamp(seconds, 0.0, project_.total());
@@ -142,7 +241,10 @@ void CreateStudioPage::showEvent(QShowEvent* event) {
     }
 }
 
-void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(this, area, std::move(work)); }
+void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) {
+    stopPreview();
+    startOwnedTask(this, area, std::move(work));
+}
 
 CreateClip* CreateStudioPage::clipById(const QString& clipId) {
     for (CreateClip& clip : project_.clips)
@@ -168,6 +270,11 @@ void CreateStudioPage::buildBar() {
     setTitleBar(bar_);
 }
 
+void CreateStudioPage::markPublished() {
+    project_.published = createJson::now();
+    changed();
+}
+
 void CreateStudioPage::changed() {
     createStudio::settle(project_, place_);
     redraw();
@@ -175,6 +282,7 @@ void CreateStudioPage::changed() {
 }
 
 QCoro::Task<> CreateStudioPage::keep(bool sayIt) {
+    if (replaced_) co_return;
     auto saving = guarded(this, drafts_.save(project_, {.folder = folder_}));
     co_await saving;
     if (sayIt) say(QStringLiteral("Saved in Drafts."));
@@ -200,6 +308,7 @@ void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWi
 
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
+    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
     strip_->present(project_.clips, place_.selectedClipId, adding_);
 
     const Theme& theme = Theme::of(this);
@@ -462,11 +571,13 @@ QCoro::Task<> CreateStudioPage::rename() {
 }
 
 QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder, CreateDrafts& drafts,
-                               std::optional<QString> startAction) {
+                               std::optional<QString> startAction, CreateCloud* cloud) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
     auto pushing = navigator->push(PageRoute::of(
-        [project = std::move(project), folder, &drafts, startAction] { return new CreateStudioPage(project, folder, startAction, drafts); },
+        [project = std::move(project), folder, &drafts, startAction, cloud] {
+            return new CreateStudioPage(project, folder, startAction, drafts, cloud);
+        },
         {QStringLiteral("create studio"), {}}));
     co_await pushing;
 }

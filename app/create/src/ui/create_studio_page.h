@@ -7,9 +7,13 @@
 #include "create/src/create_drafts.h"
 #include "create/src/create_project.h"
 #include "create/src/create_studio_edits.h"
+#include "create/src/ui/create_frame_clock.h"
 #include "ui/src/page_frame.h"
 
+#include <QPointer>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,8 +21,12 @@ class QHBoxLayout;
 
 namespace velto {
 
+class CreateCloud;
+class CreateFrames;
 class CreateStudioCanvas;
+class CreateStudioPlayRow;
 class CreateStudioStrip;
+class MediaPlayer;
 class VeltoAppBar;
 
 class CreateStudioPage : public PageFrame {
@@ -26,8 +34,10 @@ class CreateStudioPage : public PageFrame {
 public:
     // `folder` is the draft's media folder; `startAction` ("pick", "camera" or "text") runs once
     // after the first frame is shown.
+    // With `cloud` the page is the account drafts' host while it is open: it answers their
+    // conflicts about its draft and shows what they tell.
     CreateStudioPage(CreateProject project, QString folder, std::optional<QString> startAction = std::nullopt,
-                     CreateDrafts& drafts = CreateDrafts::instance());
+                     CreateDrafts& drafts = CreateDrafts::instance(), CreateCloud* cloud = nullptr);
     ~CreateStudioPage() override;
 
     const CreateProject& project() const { return project_; }
@@ -37,15 +47,39 @@ public:
     void setPlayHead(double seconds);
     const std::optional<QString>& selectedClipId() const { return place_.selectedClipId; }
     bool adding() const { return adding_; }
+    // A conflict answered with the other device's copy put a new studio in this page's place;
+    // this one saves and tidies nothing more.
+    bool replaced() const { return replaced_; }
     CreateStudioCanvas* canvas() const { return canvas_; }
     CreateStudioStrip* strip() const { return strip_; }
     VeltoAppBar* appBar() const { return bar_; }
+
+    CreateDrafts& drafts() const { return drafts_; }
+    // Where the studio and its makings read the clips' pictures.
+    CreateFrames& frames() const { return *frames_; }
+    void useFrames(CreateFrames& frames) { frames_ = &frames; }
+    // The banner, while the page is shown.
+    void tell(const QString& text) { say(text); }
+    // Stamps the post as posted now and saves the draft.
+    void markPublished();
+    // The quick look: the post runs on the canvas from the play head with its song and the
+    // picture and sound of its video clips. Every action of the member stops it.
+    void play();
+    // The member takes over: the quick look stops where it is.
+    void stopPreview();
+    bool playing() const { return playing_; }
+    CreateStudioPlayRow* playRow() const { return playRow_; }
+    MediaPlayer* musicPlayer() const { return music_.get(); }
+    MediaPlayer* videoPlayer() const { return video_.get(); }
+    const QString& videoKey() const { return videoKey_; }
 
     // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
     QCoro::Task<> addBy(QString action);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();
@@ -54,6 +88,13 @@ private:
     void buildBar();
     void fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items);
     void say(const QString& text);
+    void tick(std::chrono::microseconds elapsed);
+    void showPlaying();
+    void followVideo();
+    QCoro::Task<> startMusic(double at);
+    QCoro::Task<> conflict(QString id);
+    void tellCloud(const QString& words, bool full);
+    QCoro::Task<> openVideo(QString key, QString path, double volume, double at);
 
     QCoro::Task<> add();
     QCoro::Task<> addFiles(QStringList paths);
@@ -76,6 +117,7 @@ private:
     QString folder_;
     std::optional<QString> startAction_;
     CreateDrafts& drafts_;
+    CreateFrames* frames_;
     CreateStudioPlace place_;
     bool adding_ = false;
     bool started_ = false;
@@ -87,12 +129,23 @@ private:
     QWidget* clipTools_;
     QHBoxLayout* clipToolRow_;
     QHBoxLayout* postToolRow_;
+    CreateStudioPlayRow* playRow_ = nullptr;
+    QPointer<CreateCloud> cloud_;
+    class Host;
+    std::unique_ptr<Host> host_;
+    bool replaced_ = false;
+    bool playing_ = false;
+    double playFrom_ = 0;
+    CreateFrameClock clock_;
+    std::shared_ptr<MediaPlayer> music_;
+    std::shared_ptr<MediaPlayer> video_;
+    QString videoKey_;
 };
 
 // Pushes the studio on the project (kept alive while covered) and completes when it is closed;
 // the start action runs once it shows.
 QCoro::Task<> openCreateStudio(const QWidget* context, CreateProject project, QString folder,
                                CreateDrafts& drafts = CreateDrafts::instance(),
-                               std::optional<QString> startAction = std::nullopt);
+                               std::optional<QString> startAction = std::nullopt, CreateCloud* cloud = nullptr);
 
 }  // namespace velto

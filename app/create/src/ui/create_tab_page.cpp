@@ -112,6 +112,23 @@ QWidget* tileTexts(const QString& name, bool posted, const QString& first, const
 
 }  // namespace
 
+class VeltoCreatePage::Host : public CreateCloudHost {
+public:
+    explicit Host(VeltoCreatePage* page) : page_(page) {}
+    QCoro::Task<> onConflict(QString id) override {
+        try {
+            auto settling = page_->conflict(std::move(id));
+            co_await settling;
+        } catch (const OwnerGone&) {
+            // The page closed while it asked: the engine asks again later.
+        }
+    }
+    void onTell(const QString& words, bool drafts) override { page_->tell(words, drafts); }
+
+private:
+    VeltoCreatePage* page_;
+};
+
 VeltoCreatePage::VeltoCreatePage(QList<QWidget*> actions, CreateDrafts& drafts, CreateCloud& cloud, VeltoFolds& folds,
                                  QWidget* parent)
     : PageFrame({}, parent), drafts_(drafts), cloud_(cloud), folds_(folds) {
@@ -127,7 +144,14 @@ VeltoCreatePage::VeltoCreatePage(QList<QWidget*> actions, CreateDrafts& drafts, 
     connect(&drafts_, &Listenable::changed, this, &VeltoCreatePage::rebuildDrafts);
     connect(&cloud_, &Listenable::changed, this, &VeltoCreatePage::rebuildDrafts);
     run(QStringLiteral("create tab load"), [this] { return drafts_.load(); });
+    host_ = std::make_unique<Host>(this);
+    cloudAlive_ = &cloud_;
+    cloud_.addHost(host_.get());
     cloud_.start();
+}
+
+VeltoCreatePage::~VeltoCreatePage() {
+    if (cloudAlive_) cloud_.removeHost(host_.get());
 }
 
 QWidget* VeltoCreatePage::place(QWidget* parent, const QList<QWidget*>& actions, QWidget*) {
@@ -212,7 +236,7 @@ QCoro::Task<> VeltoCreatePage::start(QString action) {
     auto finding = guarded(this, drafts_.folderOf(project.id));
     const QString folder = co_await finding;
     const QString id = project.id;
-    auto studying = guarded(this, openCreateStudio(this, std::move(project), folder, drafts_, action));
+    auto studying = guarded(this, openCreateStudio(this, std::move(project), folder, drafts_, action, &cloud_));
     co_await studying;
     // A draft left with nothing in it goes, so starting and leaving again leaves no trace.
     auto reading = guarded(this, drafts_.open(id));
@@ -335,12 +359,26 @@ QWidget* VeltoCreatePage::remoteTile(const CreateRemoteDraft& remote, QWidget* p
     const CreateCloudState state = cloud_.stateOfRemote(remote);
     auto* box = new PlainThumb(highestSurface(theme), parent);
     boxWith(new VeltoIcon(QStringLiteral("cloud"), 24, theme.mutedText(), box), box);
-    auto* tile = new ListRow({.leading = box, .subtitleWidget = tileTexts(remote.name, false, first, state, parent)}, parent);
+    auto* more = new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"),
+                               [this, remote] { run(QStringLiteral("create tab menu"), [this, remote] { return remoteMenu(remote); }); }, parent);
+    auto* tile = new ListRow({.leading = box,
+                              .subtitleWidget = tileTexts(remote.name, false, first, state, parent),
+                              .trailing = more,
+                              .onTap =
+                                  [this, remote] {
+                                      // A draft on its way in answers no taps.
+                                      if (cloud_.stateOfRemote(remote).kind == CreateCloudKind::downloading) return;
+                                      run(QStringLiteral("create tab download"), [this, remote] { return openRemote(remote); });
+                                  }},
+                             parent);
     tile->titleLabel()->hide();
     tile->setAccessibleName(remote.name);
     QString description = first;
     if (!state.words.isEmpty()) description += QLatin1Char('\n') + state.words;
     tile->setAccessibleDescription(description);
+    tile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tile, &QWidget::customContextMenuRequested, this,
+            [this, remote] { run(QStringLiteral("create tab menu"), [this, remote] { return remoteMenu(remote); }); });
     return tile;
 }
 
@@ -359,7 +397,83 @@ QCoro::Task<> VeltoCreatePage::menu(CreateDraftInfo entry) {
     else if (*chosen == QLatin1String("delete")) co_await remove(entry);
 }
 
+QCoro::Task<> VeltoCreatePage::remoteMenu(CreateRemoteDraft remote) {
+    auto choosing = guarded(this, showVeltoMenuSheet<QString>(
+                                      this, {.items = {{.icon = QStringLiteral("cloud_download"), .title = QStringLiteral("Download and open"), .value = QStringLiteral("open")},
+                                                       {.icon = QStringLiteral("delete"), .title = QStringLiteral("Delete"), .value = QStringLiteral("delete"), .destructive = true}},
+                                             .title = remote.name}));
+    const std::optional<QString> chosen = co_await choosing;
+    if (!chosen) co_return;
+    if (*chosen == QLatin1String("open")) co_await openRemote(remote);
+    else if (*chosen == QLatin1String("delete")) co_await removeRemote(remote);
+}
+
+QCoro::Task<> VeltoCreatePage::removeRemote(CreateRemoteDraft remote) {
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Delete ") + quoted(remote.name) + QLatin1Char('?'),
+                                             {.words = QStringLiteral("It is deleted from your account, with its clips, sounds and words."),
+                                              .confirmLabel = QStringLiteral("Delete"),
+                                              .destructive = true}));
+    if (!co_await asking) co_return;
+    cloud_.deleteRemote(remote.id);
+}
+
+QCoro::Task<> VeltoCreatePage::openRemote(CreateRemoteDraft remote) {
+    std::optional<CreateProject> project;
+    try {
+        auto downloading = guarded(this, cloud_.download(remote));
+        project = co_await downloading;
+    } catch (const CreateDraftRefused& refused) {
+        say(refused.words);
+        co_return;
+    }
+    auto reading = guarded(this, drafts_.open(project->id));
+    std::optional<CreateProject> readBack = co_await reading;
+    auto finding = guarded(this, drafts_.folderOf(project->id));
+    const QString folder = co_await finding;
+    auto studying = guarded(this, openCreateStudio(this, readBack ? std::move(*readBack) : std::move(*project), folder, drafts_, std::nullopt, &cloud_));
+    co_await studying;
+}
+
+QCoro::Task<> VeltoCreatePage::conflict(QString id) {
+    const std::optional<CreateDraftInfo> entry = drafts_.infoOf(id);
+    auto asking = guarded(this, askCreateConflict(this, entry ? entry->name : QStringLiteral("This draft")));
+    const std::optional<CreateConflictChoice> choice = co_await asking;
+    if (!choice) co_return;
+    try {
+        auto resolving = guarded(this, cloud_.resolve(id, *choice));
+        co_await resolving;
+    } catch (const CreateDraftRefused& refused) {
+        if (refused.words != cloud_.fullWords()) {
+            say(refused.words);
+            co_return;
+        }
+        run(QStringLiteral("create tab full"), [this]() -> QCoro::Task<> {
+            auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { showDrafts(); },
+                                                               .limit = [this] { return int(cloud_.limit()); }}));
+            co_await telling;
+        });
+    }
+}
+
+void VeltoCreatePage::tell(const QString& words, bool full) {
+    if (!full) {
+        say(words);
+        return;
+    }
+    run(QStringLiteral("create tab full"), [this, words]() -> QCoro::Task<> {
+        auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { showDrafts(); },
+                                                           .limit = [this] { return int(cloud_.limit()); },
+                                                           .words = words}));
+        co_await telling;
+    });
+}
+
 QCoro::Task<> VeltoCreatePage::open(QString id) {
+    if (cloud_.inConflict(id)) {
+        auto settling = guarded(this, conflict(id));
+        co_await settling;
+        if (cloud_.inConflict(id)) co_return;
+    }
     auto reading = guarded(this, drafts_.open(id));
     std::optional<CreateProject> project = co_await reading;
     if (!project) {
@@ -368,7 +482,7 @@ QCoro::Task<> VeltoCreatePage::open(QString id) {
     }
     auto finding = guarded(this, drafts_.folderOf(id));
     const QString folder = co_await finding;
-    auto studying = guarded(this, openCreateStudio(this, std::move(*project), folder, drafts_));
+    auto studying = guarded(this, openCreateStudio(this, std::move(*project), folder, drafts_, std::nullopt, &cloud_));
     co_await studying;
 }
 

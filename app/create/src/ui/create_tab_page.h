@@ -6,7 +6,9 @@
 #include "ui/src/page_frame.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -30,6 +32,7 @@ public:
     // `actions` go into the app bar as they are.
     VeltoCreatePage(QList<QWidget*> actions, CreateDrafts& drafts, CreateCloud& cloud, VeltoFolds& folds,
                     QWidget* parent = nullptr);
+    ~VeltoCreatePage() override;
     // The home's place builder, on the app's stores.
     static QWidget* place(QWidget* parent, const QList<QWidget*>& actions, QWidget* extra);
 
@@ -48,7 +51,13 @@ private:
     bool room();
     void showDrafts();
     QCoro::Task<> menu(CreateDraftInfo entry);
+    QCoro::Task<> remoteMenu(CreateRemoteDraft remote);
     QCoro::Task<> open(QString id);
+    QCoro::Task<> openRemote(CreateRemoteDraft remote);
+    QCoro::Task<> removeRemote(CreateRemoteDraft remote);
+    // The engine's questions and messages while no studio is open.
+    QCoro::Task<> conflict(QString id);
+    void tell(const QString& words, bool full);
     QCoro::Task<> rename(CreateDraftInfo entry);
     QCoro::Task<> duplicate(QString id);
     QCoro::Task<> remove(CreateDraftInfo entry);
@@ -60,6 +69,10 @@ private:
     VeltoFolds& folds_;
     QVBoxLayout* column_;
     VeltoFoldCard* draftsCard_ = nullptr;
+    // The engine may go before the page in tests that make their own.
+    QPointer<CreateCloud> cloudAlive_;
+    class Host;
+    std::unique_ptr<Host> host_;
 };
 
 }  // namespace velto

@@ -348,6 +348,18 @@ TEST_F(StudioPages, PickedFilesComeInAndTheUndoOfDeleteIsOnTheBanner) {
     EXPECT_EQ(page->selectedClipId(), page->project().clips[1].id);
     settle();
     EXPECT_EQ(reread()->clips.size(), 2u);
+
+    // The keyboard reaches the banner's Undo too.
+    ASSERT_TRUE(pressTool(QStringLiteral("Delete")));
+    ASSERT_EQ(page->project().clips.size(), 1u);
+    PopButton* again = nullptr;
+    for (PopButton* button : NotificationBar::currentWidget()->findChildren<PopButton*>())
+        if (button->label() == QStringLiteral("Undo")) again = button;
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+    keys(again, {Qt::Key_Space});
+    settleEvents();
+    EXPECT_EQ(page->project().clips.size(), 2u);
 }
 
 TEST_F(StudioPages, SplitAndTheMessagesAtThePlayHead) {

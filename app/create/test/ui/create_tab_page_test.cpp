@@ -275,3 +275,165 @@ TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysT
 }
 
 }  // namespace
+
+namespace {
+
+// One draft only in the account, written there by another device an hour ago.
+void storeRemote(TestService& service, qint64 member, const std::string& name) {
+    const QDateTime hourAgo = createJson::now().addSecs(-3600);
+    Json& stored = service.store("post drafts")[std::to_string(member)];
+    stored = Json{{"next", 201}, {"limit", 5}, {"limitBytes", 1073741824}, {"drafts", Json::object()}};
+    const std::string project = "{\"id\":\"elsewhere\",\"name\":\"" + name + "\",\"clips\":[]}";
+    stored["drafts"]["200"] = Json{{"name", name},
+                                   {"project", project},
+                                   {"media", Json::array()},
+                                   {"version", 1},
+                                   {"updatedAt", hourAgo.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+}
+
+TEST_F(SignedInTab, AnAccountDraftIsDownloadedAndOpenedByATapOrItsMenu) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    storeRemote(service, member, "Elsewhere");
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList{"Elsewhere"}; }, 20s));
+    QTest::mouseClick(tiles().value(0)->findChild<BarAction*>(), Qt::LeftButton);
+    settleEvents();
+    VeltoMenuSheet* sheet = shown<VeltoMenuSheet>().value(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->rowTitles(), QStringList({"Download and open", "Delete"}));
+    nav->pop();
+    settleEvents();
+
+    QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return nav->current() && qobject_cast<CreateStudioPage*>(nav->current()->widget()); }, 20s));
+    auto* studio = qobject_cast<CreateStudioPage*>(nav->current()->widget());
+    EXPECT_EQ(studio->project().name, "Elsewhere");
+    // It is a local draft now, linked to the account's copy.
+    EXPECT_TRUE(drafts->infoOf(studio->project().id));
+    EXPECT_TRUE(cloud.linkOf(studio->project().id));
+}
+
+TEST_F(SignedInTab, ARefusedDownloadSaysWhyAndDeletingAnAccountDraftAsksFirst) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    storeRemote(service, member, "Elsewhere");
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return tileNames() == QStringList{"Elsewhere"}; }, 20s));
+
+    // Another device deleted it meanwhile.
+    service.store("post drafts")[std::to_string(member)]["drafts"].erase("200");
+    ASSERT_TRUE(choose(0, "Download and open"));
+    ASSERT_TRUE(probe.waitFor([&] { return bannerText().contains("That draft is no longer in your account."); }, 20s));
+    EXPECT_FALSE(qobject_cast<CreateStudioPage*>(nav->current()->widget()));
+
+    storeRemote(service, member, "Elsewhere");
+    ASSERT_TRUE(choose(0, "Delete"));
+    EXPECT_TRUE(probe.shows("It is deleted from your account, with its clips, sounds and words."));
+    ASSERT_TRUE(probe.click("Delete"));
+    ASSERT_TRUE(probe.waitFor([&] { return tiles().isEmpty(); }, 20s));
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && !service.store("post drafts")[std::to_string(member)]["drafts"].contains("200"); }, 20s));
+}
+
+}  // namespace
+
+namespace {
+
+struct StudioLink : SignedInTab {
+    StudioLink() {
+        CreateDrafts::hooks.changed = [this](const QString& id) { cloud.changed(id); };
+        CreateDrafts::hooks.deleted = [this](const QString& id) { cloud.deleted(id); };
+    }
+    // A draft saved here and sent to the account, listed on the tab.
+    bool linked() {
+        member = signUp();
+        if (member <= 0) return false;
+        open();
+        if (!probe.waitFor([&] { return cloud.heard(); }, 20s)) return false;
+        draft = saved("Trip", 1, 1).id;
+        if (!probe.waitFor([&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 20s)) return false;
+        server = *cloud.linkOf(draft)->server;
+        return true;
+    }
+    // The other device saves its own version over the account's copy.
+    void changedElsewhere() {
+        CreateProject theirs = *waitForTask(drafts->open(draft));
+        theirs.title = "From elsewhere";
+        stored()["project"] = json::dump(theirs.toJson()).toStdString();
+        stored()["version"] = 2;
+    }
+    bool conflictAsked() { return probe.waitFor([&] { return probe.shows("This draft was changed on another device"); }, 20s); }
+    // The same draft, open in the studio from the tab.
+    CreateStudioPage* openLinked() {
+        if (!linked()) return nullptr;
+        QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+        if (!probe.waitFor([&] { return studio() != nullptr; }, 20s)) return nullptr;
+        return studio();
+    }
+    CreateStudioPage* studio() const { return nav->current() ? qobject_cast<CreateStudioPage*>(nav->current()->widget()) : nullptr; }
+    Json& stored() { return service.store("post drafts")[std::to_string(member)]["drafts"][std::to_string(server)]; }
+    qint64 storedVersion() { return json::integerOr(stored(), "version", 0); }
+
+    qint64 member = 0;
+    QString draft;
+    qint64 server = 0;
+};
+
+TEST_F(StudioLink, ClosingTheStudioSendsItsDraftAtOnce) {
+    CreateStudioPage* page = openLinked();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(storedVersion(), 1);
+    ASSERT_TRUE(probe.click("Save"));
+    settle();
+    // Within the 3 s a save waits before it is sent, the studio closes.
+    nav->pop();
+    EXPECT_TRUE(probe.waitFor([&] { return storedVersion() == 2; }, 20s));
+}
+
+TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNothing) {
+    CreateStudioPage* old = openLinked();
+    ASSERT_TRUE(old);
+    changedElsewhere();
+    // This device changes it too; its push finds the newer copy.
+    ASSERT_TRUE(probe.click("Save"));
+    time.advance(3s);
+    ASSERT_TRUE(conflictAsked());
+    const QPointer<CreateStudioPage> before(old);
+    bool chose = false;
+    for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+        if (tile->isVisible() && tile->item().title == "Use the other one") {
+            tile->choose();
+            chose = true;
+            break;
+        }
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(probe.waitFor([&] { return studio() && studio() != before.data(); }, 20s));
+    EXPECT_EQ(studio()->project().title, "From elsewhere");
+    EXPECT_TRUE(!before || before->replaced());
+    settle();
+    EXPECT_EQ(waitForTask(drafts->open(draft))->title, "From elsewhere");
+}
+
+TEST_F(StudioLink, TheTabAsksAboutAConflictAndOpeningTheDraftAsksFirst) {
+    ASSERT_TRUE(linked());
+    changedElsewhere();
+    CreateProject mine = *waitForTask(drafts->open(draft));
+    mine.title = "From here";
+    waitForTask(drafts->save(mine));
+    time.advance(3s);
+    // With no studio open, the tab is the one asked.
+    ASSERT_TRUE(conflictAsked());
+    nav->pop();
+    settleEvents();
+    ASSERT_TRUE(cloud.inConflict(draft));
+    // Opening it asks again; left unanswered, the studio stays closed.
+    QTest::mouseClick(tiles().value(0), Qt::LeftButton);
+    ASSERT_TRUE(conflictAsked());
+    nav->pop();
+    settleEvents();
+    settleEvents();
+    EXPECT_FALSE(studio());
+    EXPECT_TRUE(cloud.inConflict(draft));
+}
+
+}  // namespace

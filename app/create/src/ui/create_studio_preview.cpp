@@ -1,0 +1,143 @@
+// The studio's quick look: the frame clock moves the play head, the song plays from its place
+// and the video clip under the play head plays in a player of its own.
+#include "create/src/create_helpers.h"
+#include "create/src/create_media_sources.h"
+#include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_studio_page.h"
+#include "create/src/ui/create_studio_play_row.h"
+#include "media/src/media_player.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+// Where a preview starts again from the beginning: this close to the end.
+constexpr double nearTheEnd = 0.05;
+
+std::chrono::microseconds wholeMillis(double seconds) {
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+}  // namespace
+
+void CreateStudioPage::play() {
+    if (project_.clips.empty() || playing_) return;
+    if (place_.playHead >= project_.total() - nearTheEnd) place_.playHead = 0;
+    playFrom_ = place_.playHead;
+    playing_ = true;
+    clock_.start([this](std::chrono::microseconds elapsed) { tick(elapsed); }, this);
+    if (project_.music) startOwnedTask(this, QStringLiteral("create music"), [this, at = place_.playHead] { return startMusic(at); });
+    showPlaying();
+    followVideo();
+}
+
+void CreateStudioPage::stopPreview() {
+    if (!playing_) return;
+    playing_ = false;
+    clock_.stop();
+    if (music_) music_->pause();
+    if (video_) video_->pause();
+    if (isVisible()) showPlaying();
+}
+
+void CreateStudioPage::tick(std::chrono::microseconds elapsed) {
+    const double at = playFrom_ + double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) / 1000;
+    if (at >= project_.total()) {
+        stopPreview();
+        place_.playHead = 0;
+        showPlaying();
+        return;
+    }
+    place_.playHead = at;
+    showPlaying();
+    followVideo();
+}
+
+// Only the frame and the play row: the strip, chips and tools stay as they are while it plays.
+void CreateStudioPage::showPlaying() {
+    canvas_->present(project_, folder_, place_.playHead);
+    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
+}
+
+QCoro::Task<> CreateStudioPage::startMusic(double at) {
+    const CreateMusic song = *project_.music;
+    try {
+        if (!music_) music_ = std::shared_ptr<MediaPlayer>(MediaPlayer::create());
+        std::shared_ptr<MediaPlayer> player = music_;
+        auto opening = guarded(this, player->open(createSoundSource(createPath(folder_, song.file))));
+        co_await opening;
+        if (player != music_ || !playing_) co_return;
+        player->setVolume(std::clamp(song.volume, 0.0, 1.0));
+        player->seek(wholeMillis(createSongAt(song, at)));
+        player->play();
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("create: music: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void CreateStudioPage::followVideo() {
+    const std::optional<CreateClipAt> at = project_.clipAt(place_.playHead);
+    if (!at || at->clip->kind != ClipKind::video) {
+        if (video_ && video_->isPlaying()) video_->pause();
+        return;
+    }
+    const CreateClip& clip = *at->clip;
+    const QString key = clip.id + QLatin1Char(':') + clip.file;
+    if (key == videoKey_) {
+        if (playing_ && video_ && video_->isInitialised() && !video_->isPlaying()) video_->play();
+        return;
+    }
+    videoKey_ = key;
+    video_.reset();
+    startOwnedTask(this, QStringLiteral("create video"),
+                   [this, key, path = createPath(folder_, clip.file), volume = clip.volume, from = clip.trimStart + at->offset] {
+                       return openVideo(key, path, volume, from);
+                   });
+}
+
+QCoro::Task<> CreateStudioPage::openVideo(QString key, QString path, double volume, double at) {
+    try {
+        std::shared_ptr<MediaPlayer> player(MediaPlayer::create());
+        auto opening = guarded(this, player->open(createSoundSource(path)));
+        co_await opening;
+        // A player made for a clip that is no longer under the play head is let go.
+        if (key != videoKey_) co_return;
+        player->setVolume(std::clamp(volume, 0.0, 1.0));
+        player->seek(wholeMillis(at));
+        if (playing_) player->play();
+        video_ = std::move(player);
+        showPlaying();
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("create: video: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void CreateStudioPage::hideEvent(QHideEvent* event) {
+    stopPreview();
+    PageFrame::hideEvent(event);
+}
+
+bool CreateStudioPage::eventFilter(QObject* watched, QEvent* event) {
+    // Space plays and pauses while the canvas itself has the keyboard (an overlay's button
+    // takes Space as its own press).
+    if (event->type() == QEvent::KeyPress && (watched == canvas_ || watched == canvas_->inputLayer())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            playing_ ? stopPreview() : play();
+            return true;
+        }
+    }
+    return PageFrame::eventFilter(watched, event);
+}
+
+}  // namespace velto
