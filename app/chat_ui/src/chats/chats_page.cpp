@@ -243,7 +243,8 @@ QString ChatsPage::emptyText() const {
 
 void ChatsPage::redrawUnreadButton() {
     int unseen = 0;
-    for (const Conversation& chat : VeltoChat::instance().listed()) unseen += chat.unseen();
+    const QList<Conversation> listed = VeltoChat::instance().listed();
+    for (const Conversation& chat : listed) unseen += chat.unseen();
     if (unseen == shownUnread_) return;
     shownUnread_ = unseen;
     QLayoutItem* old = unreadHolder_->layout()->takeAt(0);
