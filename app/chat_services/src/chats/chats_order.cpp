@@ -74,18 +74,23 @@ ChatsList buildChatsList(const ChatsListInput& input) {
     std::vector<int> ordered;
     ordered.reserve(size_t(kept.size()));
     if (yourselfFirst) ordered.push_back(0);
-    // Each pin's place in the stored order, its first one when a key is stored twice.
+    // Each pin's place in the stored order, its first one when a key is stored twice. Chats are
+    // matched by their keys' hashes first, so the many unpinned ones cost no text comparison.
     QHash<QString, int> pinPlaces;
     for (int p = 0; p < input.pins.size(); ++p)
         if (input.pins[p] != QLatin1String("self")) pinPlaces.insert(input.pins[p], std::min(pinPlaces.value(input.pins[p], p), p));
+    QSet<size_t> pinHashes;
+    for (auto it = pinPlaces.cbegin(); it != pinPlaces.cend(); ++it) pinHashes.insert(Conversation::keyHashOf(it.key()));
     std::vector<std::pair<int, int>> pins;  // (the pin's place, the chat's index)
     std::vector<bool> pinned(size_t(kept.size()), false);
     if (!pinPlaces.isEmpty())
-        for (int i = 0; i < kept.size(); ++i)
+        for (int i = 0; i < kept.size(); ++i) {
+            if (!pinHashes.contains(kept[i].keyHash())) continue;
             if (const auto place = pinPlaces.constFind(kept[i].key()); place != pinPlaces.cend()) {
                 pins.emplace_back(*place, i);
                 pinned[size_t(i)] = true;
             }
+        }
     std::stable_sort(pins.begin(), pins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& pin : pins) ordered.push_back(pin.second);
     const size_t head = ordered.size();

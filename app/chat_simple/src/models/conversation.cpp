@@ -14,6 +14,7 @@ using namespace chatjson;
 struct Conversation::Memo {
     // Read for every chat on every rebuild of the chats list, so it sits first and is set at once.
     Timestamp latestAt;
+    size_t keyHash = 0;
     std::optional<QList<ChatThread>> threads;
     std::optional<QSet<QString>> madeIds;
     QHash<QString, const ChatLine*> latest;
@@ -86,11 +87,16 @@ ChatLines readLines(const Json& value) {
 Conversation::Conversation(ConversationFields fields) {
     auto held = std::make_shared<Held>(Held{{}, std::move(fields)});
     if (!held->fields.lines.empty()) held->memo.latestAt = held->fields.lines.back().at;
+    held->memo.keyHash = keyHashOf(held->fields.key);
     f_ = std::shared_ptr<const ConversationFields>(held, &held->fields);
     memo_ = std::shared_ptr<Memo>(held, &held->memo);
 }
 
 Timestamp Conversation::latestAt() const { return memo_->latestAt; }
+
+size_t Conversation::keyHash() const { return memo_->keyHash; }
+
+size_t Conversation::keyHashOf(const QString& key) { return qHash(key, size_t(0)); }
 
 bool Conversation::isUnseen(const ChatLine& line) {
     if (line.fromMe || line.notice || line.readAt) return false;

@@ -112,6 +112,9 @@ public:
     const ChatLine* latest() const { return f_->lines.empty() ? nullptr : &f_->lines.back(); }
     // When the newest line came; the epoch for a conversation without lines.
     Timestamp latestAt() const;
+    // keyHashOf(key()), worked out once: lists of thousands of chats match keys by it first.
+    size_t keyHash() const;
+    static size_t keyHashOf(const QString& key);
 
     bool canWriteGroup() const { return f_->groupId >= 1 && f_->groupStatus == QLatin1String("member"); }
     bool isGroupAdmin() const { return f_->groupId >= 1 && f_->groupRole == QLatin1String("admin"); }

@@ -202,6 +202,7 @@ ChatsListInput ChatsPage::input() const {
     VeltoChat& engine = VeltoChat::instance();
     ChatsListInput input;
     input.listed = engine.listed();
+    input.friendsWithChats.reserve(engine.conversations().size());
     for (const Conversation& chat : engine.conversations())
         if (chat.groupId() < 1 && chat.userId() > 0) input.friendsWithChats.insert(chat.userId());
     input.pins = ChatPins::instance().pinned();
