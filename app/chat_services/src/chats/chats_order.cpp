@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace velto {
 
@@ -10,10 +11,7 @@ namespace {
 
 QString quoted(const QString& query) { return QStringLiteral("\"") + query + QStringLiteral("\""); }
 
-Timestamp latestAt(const Conversation& conversation) {
-    const ChatLine* latest = conversation.latest();
-    return latest ? latest->at : Timestamp{};
-}
+Timestamp latestAt(const Conversation& conversation) { return conversation.latestAt(); }
 
 // The circles that pass the search, newest event first.
 std::vector<int> sortedCircles(const ChatsListInput& input, const QString& query) {
@@ -32,7 +30,7 @@ struct Merged {
 };
 
 void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const QString& query) {
-    const Conversation& conversation = list.conversations[index];
+    const Conversation& conversation = std::as_const(list.conversations)[index];
     const QString& key = conversation.key();
     if (conversation.isSelf()) {
         list.rows.push_back({ChatsRowKind::yourself, index, {}, -1, -1, QStringLiteral("c:") + key});
@@ -74,19 +72,25 @@ ChatsList buildChatsList(const ChatsListInput& input) {
 
     // Yourself first when it leads, then the pins in their stored order, then the rest.
     std::vector<int> ordered;
+    ordered.reserve(size_t(kept.size()));
     if (yourselfFirst) ordered.push_back(0);
-    // Each pin's place in the stored order, its first one when a key is stored twice.
+    // Each pin's place in the stored order, its first one when a key is stored twice. Chats are
+    // matched by their keys' hashes first, so the many unpinned ones cost no text comparison.
     QHash<QString, int> pinPlaces;
     for (int p = 0; p < input.pins.size(); ++p)
         if (input.pins[p] != QLatin1String("self")) pinPlaces.insert(input.pins[p], std::min(pinPlaces.value(input.pins[p], p), p));
+    QSet<size_t> pinHashes;
+    for (auto it = pinPlaces.cbegin(); it != pinPlaces.cend(); ++it) pinHashes.insert(Conversation::keyHashOf(it.key()));
     std::vector<std::pair<int, int>> pins;  // (the pin's place, the chat's index)
     std::vector<bool> pinned(size_t(kept.size()), false);
     if (!pinPlaces.isEmpty())
-        for (int i = 0; i < kept.size(); ++i)
+        for (int i = 0; i < kept.size(); ++i) {
+            if (!pinHashes.contains(kept[i].keyHash())) continue;
             if (const auto place = pinPlaces.constFind(kept[i].key()); place != pinPlaces.cend()) {
                 pins.emplace_back(*place, i);
                 pinned[size_t(i)] = true;
             }
+        }
     std::stable_sort(pins.begin(), pins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& pin : pins) ordered.push_back(pin.second);
     const size_t head = ordered.size();
@@ -97,6 +101,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
     // chat comes first.
     const std::vector<int> circles = sortedCircles(input, query);
     std::vector<Merged> merged;
+    merged.reserve(ordered.size() + circles.size());
     for (size_t i = 0; i < head; ++i) merged.push_back({Merged::chat, ordered[i]});
     size_t nextCircle = 0;
     for (size_t i = head; i < ordered.size(); ++i) {
@@ -135,6 +140,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
         return list;
     }
 
+    list.rows.reserve(merged.size() + offered.size() + 1);
     for (const Merged& entry : merged) {
         if (entry.kind == Merged::circle) {
             list.rows.push_back({ChatsRowKind::circle, -1, {}, entry.index, -1,

@@ -15,12 +15,29 @@ public:
     // The order of `all`, made again only when one of its conversations changed since the last call.
     const QList<Conversation>& of(const std::vector<Conversation>& all);
 
+    // The last order from `of` with the self chat put in: at the top, or by its newest line.
+    // Kept until the order or the self chat changes.
+    const QList<Conversation>& withYourself(const Conversation& self, bool atTop);
+
     // When the newest line of the conversation came; the epoch for one without lines.
     static Timestamp latestAt(const Conversation& conversation);
 
 private:
+    // Puts the one changed conversation of `all` in its new place; false when it cannot.
+    bool moved(const std::vector<Conversation>& all, size_t changed);
+    static bool listable(const Conversation& conversation);
+
     std::vector<std::weak_ptr<const void>> seen_;
     QList<Conversation> order_;
+    // Beside each of order_: its newest line's time and its place in `all`, the order's sort key.
+    std::vector<std::pair<Timestamp, size_t>> places_;
+    // The order and self chat the listed one was made from; held, so neither is ever mistaken
+    // for a later one at the same address.
+    QList<Conversation> listedFrom_;
+    std::weak_ptr<const void> listedSelf_;
+    bool listedAtTop_ = false;
+    bool listedMade_ = false;
+    QList<Conversation> listed_;
 };
 
 }  // namespace velto

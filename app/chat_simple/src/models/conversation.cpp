@@ -12,11 +12,21 @@ using namespace chatjson;
 // Answers worked out once per conversation object; conversations never change, so it never
 // goes stale. The empty text stands for the main line.
 struct Conversation::Memo {
+    // Read for every chat on every rebuild of the chats list, so it sits first and is set at once.
+    Timestamp latestAt;
+    size_t keyHash = 0;
     std::optional<QList<ChatThread>> threads;
     std::optional<QSet<QString>> madeIds;
     QHash<QString, const ChatLine*> latest;
     QHash<QString, int> unseenBy;
     std::optional<int> unseen;
+    std::optional<QList<ChatThread>> madeThreads;
+};
+
+// The fields and their answers in one allocation, shared by every copy of a conversation.
+struct Conversation::Held {
+    Memo memo;
+    ConversationFields fields;
 };
 
 namespace {
@@ -74,7 +84,19 @@ ChatLines readLines(const Json& value) {
 
 }  // namespace
 
-Conversation::Conversation(ConversationFields fields) : f_(std::move(fields)), memo_(std::make_shared<Memo>()) {}
+Conversation::Conversation(ConversationFields fields) {
+    auto held = std::make_shared<Held>(Held{{}, std::move(fields)});
+    if (!held->fields.lines.empty()) held->memo.latestAt = held->fields.lines.back().at;
+    held->memo.keyHash = keyHashOf(held->fields.key);
+    f_ = std::shared_ptr<const ConversationFields>(held, &held->fields);
+    memo_ = std::shared_ptr<Memo>(held, &held->memo);
+}
+
+Timestamp Conversation::latestAt() const { return memo_->latestAt; }
+
+size_t Conversation::keyHash() const { return memo_->keyHash; }
+
+size_t Conversation::keyHashOf(const QString& key) { return qHash(key, size_t(0)); }
 
 bool Conversation::isUnseen(const ChatLine& line) {
     if (line.fromMe || line.notice || line.readAt) return false;
@@ -84,50 +106,50 @@ bool Conversation::isUnseen(const ChatLine& line) {
 
 Json Conversation::toJson() const {
     Json out = Json::object();
-    putText(out, "key", f_.key);
-    putText(out, "name", f_.name);
-    if (f_.userId > 0) out["userId"] = f_.userId;
-    putFlagIf(out, "muted", f_.muted);
-    if (f_.autoDelayMinutes > 0) out["autoDelayMinutes"] = f_.autoDelayMinutes;
-    putFlagIf(out, "askCallLength", f_.askCallLength);
-    putFlagIf(out, "noMessages", f_.noMessages);
-    putFlagIf(out, "noCalls", f_.noCalls);
-    putFlagIf(out, "noPings", f_.noPings);
-    putDate(out, "noMessagesUntil", f_.refusalEnds.messages);
-    putDate(out, "noCallsUntil", f_.refusalEnds.calls);
-    putDate(out, "noPingsUntil", f_.refusalEnds.pings);
-    if (f_.disappearHours != defaultDisappearHours) out["disappearHours"] = f_.disappearHours;
-    putOptionalText(out, "ringtone", f_.ringtone);
-    putOptionalText(out, "ringtoneName", f_.ringtoneName);
-    putOptionalText(out, "callRingtone", f_.callRingtone);
-    putOptionalText(out, "callRingtoneName", f_.callRingtoneName);
-    putOptionalText(out, "videoRingtone", f_.videoRingtone);
-    putOptionalText(out, "videoRingtoneName", f_.videoRingtoneName);
-    if (f_.historyBefore > 0) out["historyBefore"] = f_.historyBefore;
-    putFlagIf(out, "historyDone", f_.historyDone);
-    if (f_.groupId > 0) {
-        out["groupId"] = f_.groupId;
-        putText(out, "groupStatus", f_.groupStatus);
-        putText(out, "groupRole", f_.groupRole);
-        if (f_.groupKind != QLatin1String("open")) putText(out, "groupKind", f_.groupKind);
-        out["memberCount"] = f_.memberCount;
-        putOptionalText(out, "pictureHash", f_.pictureHash);
-        if (!f_.memberNames.isEmpty()) {
+    putText(out, "key", f_->key);
+    putText(out, "name", f_->name);
+    if (f_->userId > 0) out["userId"] = f_->userId;
+    putFlagIf(out, "muted", f_->muted);
+    if (f_->autoDelayMinutes > 0) out["autoDelayMinutes"] = f_->autoDelayMinutes;
+    putFlagIf(out, "askCallLength", f_->askCallLength);
+    putFlagIf(out, "noMessages", f_->noMessages);
+    putFlagIf(out, "noCalls", f_->noCalls);
+    putFlagIf(out, "noPings", f_->noPings);
+    putDate(out, "noMessagesUntil", f_->refusalEnds.messages);
+    putDate(out, "noCallsUntil", f_->refusalEnds.calls);
+    putDate(out, "noPingsUntil", f_->refusalEnds.pings);
+    if (f_->disappearHours != defaultDisappearHours) out["disappearHours"] = f_->disappearHours;
+    putOptionalText(out, "ringtone", f_->ringtone);
+    putOptionalText(out, "ringtoneName", f_->ringtoneName);
+    putOptionalText(out, "callRingtone", f_->callRingtone);
+    putOptionalText(out, "callRingtoneName", f_->callRingtoneName);
+    putOptionalText(out, "videoRingtone", f_->videoRingtone);
+    putOptionalText(out, "videoRingtoneName", f_->videoRingtoneName);
+    if (f_->historyBefore > 0) out["historyBefore"] = f_->historyBefore;
+    putFlagIf(out, "historyDone", f_->historyDone);
+    if (f_->groupId > 0) {
+        out["groupId"] = f_->groupId;
+        putText(out, "groupStatus", f_->groupStatus);
+        putText(out, "groupRole", f_->groupRole);
+        if (f_->groupKind != QLatin1String("open")) putText(out, "groupKind", f_->groupKind);
+        out["memberCount"] = f_->memberCount;
+        putOptionalText(out, "pictureHash", f_->pictureHash);
+        if (!f_->memberNames.isEmpty()) {
             Json names = Json::object();
-            for (auto it = f_.memberNames.begin(); it != f_.memberNames.end(); ++it) {
+            for (auto it = f_->memberNames.begin(); it != f_->memberNames.end(); ++it) {
                 names[QString::number(it.key()).toStdString()] = json::fromText(it.value());
             }
             out["memberNames"] = std::move(names);
         }
     }
-    if (!f_.threads.isEmpty()) {
+    if (!f_->threads.isEmpty()) {
         Json list = Json::array();
-        for (const ChatThread& thread : f_.threads) list.push_back(thread.toJson());
+        for (const ChatThread& thread : f_->threads) list.push_back(thread.toJson());
         out["threads"] = std::move(list);
     }
     Json lines = Json::array();
-    lines.get_ref<Json::array_t&>().reserve(size_t(f_.lines.size()));
-    for (const ChatLine& line : f_.lines) lines.push_back(line.toJson());
+    lines.get_ref<Json::array_t&>().reserve(size_t(f_->lines.size()));
+    for (const ChatLine& line : f_->lines) lines.push_back(line.toJson());
     out["lines"] = std::move(lines);
     return out;
 }
@@ -170,7 +192,7 @@ std::optional<Conversation> Conversation::fromJson(const Json& value) {
 }
 
 Conversation Conversation::copyWith(const ConversationChanges& c) const {
-    ConversationFields f = f_;
+    ConversationFields f = *f_;
     if (c.autoDelayMinutes) f.autoDelayMinutes = *c.autoDelayMinutes;
     if (c.disappearHours) f.disappearHours = *c.disappearHours;
     if (c.groupKind) f.groupKind = *c.groupKind;
@@ -188,13 +210,13 @@ Conversation Conversation::copyWith(const ConversationChanges& c) const {
     if (c.noPings) f.noPings = *c.noPings;
     if (c.pictureHash) f.pictureHash = *c.pictureHash;
     if (c.refusalEnds) f.refusalEnds = *c.refusalEnds;
-    f.threads = withoutBuiltIns(c.threads ? *c.threads : f_.threads);
+    f.threads = withoutBuiltIns(c.threads ? *c.threads : f_->threads);
     return Conversation(std::move(f));
 }
 
 Conversation Conversation::withRingtone(const std::optional<QString>& ringtone,
                                         const std::optional<QString>& name) const {
-    ConversationFields f = f_;
+    ConversationFields f = *f_;
     f.ringtone = ringtone;
     f.ringtoneName = ringtone ? name : std::nullopt;
     return Conversation(std::move(f));
@@ -203,25 +225,25 @@ Conversation Conversation::withRingtone(const std::optional<QString>& ringtone,
 qint64 Conversation::circleId() const {
     if (!isCircle()) return 0;
     bool ok = false;
-    const qint64 id = f_.key.mid(7).toLongLong(&ok);
+    const qint64 id = f_->key.mid(7).toLongLong(&ok);
     return ok ? id : 0;
 }
 
 std::variant<qint64, QString> Conversation::to() const {
-    if (f_.groupId < 1) return f_.userId;
-    return QStringLiteral("group:") + QString::number(f_.groupId);
+    if (f_->groupId < 1) return f_->userId;
+    return QStringLiteral("group:") + QString::number(f_->groupId);
 }
 
 const QList<ChatThread>& Conversation::threads() const {
     Memo& m = *memo_;
     if (m.threads) return *m.threads;
     QList<ChatThread> shown;
-    if (!isSelf() && f_.groupId < 1 && !isHere()) shown.append({ChatThread::disappearing, QStringLiteral("Disappearing")});
+    if (!isSelf() && f_->groupId < 1 && !isHere()) shown.append({ChatThread::disappearing, QStringLiteral("Disappearing")});
     if (isSelf()) {
         shown.append({ChatThread::system, QStringLiteral("System Messages")});
         bool locate = false;
         bool security = false;
-        for (const ChatLine& line : f_.lines) {
+        for (const ChatLine& line : f_->lines) {
             locate = locate || line.threads.contains(ChatThread::veltoLocate);
             security = security || line.threads.contains(ChatThread::accountSecurity);
             if (locate && security) break;
@@ -229,7 +251,7 @@ const QList<ChatThread>& Conversation::threads() const {
         if (locate) shown.append({ChatThread::veltoLocate, QStringLiteral("Velto Locate")});
         if (security) shown.append({ChatThread::accountSecurity, QStringLiteral("Account Security")});
     }
-    for (const ChatThread& thread : f_.threads) {
+    for (const ChatThread& thread : f_->threads) {
         if (!isBuiltInListed(thread.id)) shown.append(thread);
     }
     m.threads = std::move(shown);
@@ -237,6 +259,8 @@ const QList<ChatThread>& Conversation::threads() const {
 }
 
 QList<ChatThread> Conversation::madeThreads() const {
+    Memo& m = *memo_;
+    if (m.madeThreads) return *m.madeThreads;
     QList<ChatThread> made;
     for (const ChatThread& thread : threads()) {
         if (thread.id == ChatThread::disappearing || thread.id == ChatThread::system ||
@@ -245,6 +269,7 @@ QList<ChatThread> Conversation::madeThreads() const {
         }
         made.append(thread);
     }
+    m.madeThreads = made;
     return made;
 }
 
@@ -277,7 +302,7 @@ std::vector<ChatLine> Conversation::linesIn(const QString& threadId) const { ret
 
 std::vector<ChatLine> Conversation::linesOf(const std::optional<QString>& threadId) const {
     std::vector<ChatLine> result;
-    for (const ChatLine& line : f_.lines) {
+    for (const ChatLine& line : f_->lines) {
         if (belongsTo(line, threadId)) result.push_back(line);
     }
     return result;
@@ -288,9 +313,9 @@ const ChatLine* Conversation::latestOf(const std::optional<QString>& threadId) c
     const QString key = mainKey(threadId);
     if (auto found = m.latest.constFind(key); found != m.latest.cend()) return *found;
     const ChatLine* latest = nullptr;
-    for (qsizetype i = f_.lines.size() - 1; i >= 0; --i) {
-        if (belongsTo(f_.lines[i], threadId)) {
-            latest = &f_.lines[i];
+    for (qsizetype i = f_->lines.size() - 1; i >= 0; --i) {
+        if (belongsTo(f_->lines[i], threadId)) {
+            latest = &f_->lines[i];
             break;
         }
     }
@@ -302,7 +327,7 @@ int Conversation::unseen() const {
     Memo& m = *memo_;
     if (m.unseen) return *m.unseen;
     int count = 0;
-    for (const ChatLine& line : f_.lines) {
+    for (const ChatLine& line : f_->lines) {
         if (isSelf() && !line.threads.contains(ChatThread::otherDevices)) continue;
         if (isUnseen(line)) ++count;
     }
@@ -316,7 +341,7 @@ int Conversation::unseenOf(const std::optional<QString>& threadId) const {
     const QString key = mainKey(threadId);
     if (auto found = m.unseenBy.constFind(key); found != m.unseenBy.cend()) return *found;
     int count = 0;
-    for (const ChatLine& line : f_.lines) {
+    for (const ChatLine& line : f_->lines) {
         if (belongsTo(line, threadId) && isUnseen(line)) ++count;
     }
     m.unseenBy.insert(key, count);
@@ -324,9 +349,9 @@ int Conversation::unseenOf(const std::optional<QString>& threadId) const {
 }
 
 const ChatLine* Conversation::liveLocationOf(bool mine, Timestamp at) const {
-    if (f_.groupId >= 1) return nullptr;
-    for (qsizetype i = f_.lines.size() - 1; i >= 0; --i) {
-        const ChatLine& line = f_.lines[i];
+    if (f_->groupId >= 1) return nullptr;
+    for (qsizetype i = f_->lines.size() - 1; i >= 0; --i) {
+        const ChatLine& line = f_->lines[i];
         if (line.fromMe == mine && line.location && line.location->live && line.location->liveUntil &&
             *line.location->liveUntil > at) {
             return &line;

@@ -2,7 +2,8 @@
 // One chat as the app keeps it: key, name, the member's settings, group details, own threads
 // and lines. The chat engine replaces a conversation by a changed copy for every change, so
 // the answers the chats list and the conversation page ask for on every redraw (threads,
-// unseen counts, latest lines) are worked out once per object and kept with it.
+// unseen counts, latest lines) are worked out once per object and kept with it. Copies share
+// one object, so a list of conversations copies as cheaply as a list of pointers.
 #include "chat_simple/src/models/chat_lines.h"
 #include "chat_simple/src/models/chat_thread.h"
 #include "platform/src/json.h"
@@ -80,6 +81,9 @@ struct ConversationChanges {
 class Conversation {
 public:
     explicit Conversation(ConversationFields fields);
+    // A moved-from conversation stays whole: moving copies the shared handles.
+    Conversation(const Conversation&) = default;
+    Conversation& operator=(const Conversation&) = default;
 
     static QString keyFor(qint64 userId) { return QStringLiteral("u") + QString::number(userId); }
     static QString keyForGroup(qint64 groupId) { return QStringLiteral("g") + QString::number(groupId); }
@@ -92,25 +96,30 @@ public:
     Conversation copyWith(const ConversationChanges& changes) const;
     Conversation withRingtone(const std::optional<QString>& ringtone, const std::optional<QString>& name) const;
 
-    const ConversationFields& fields() const { return f_; }
-    const QString& key() const { return f_.key; }
-    const QString& name() const { return f_.name; }
-    qint64 userId() const { return f_.userId; }
-    qint64 groupId() const { return f_.groupId; }
-    const ChatLines& lines() const { return f_.lines; }
+    const ConversationFields& fields() const { return *f_; }
+    const QString& key() const { return f_->key; }
+    const QString& name() const { return f_->name; }
+    qint64 userId() const { return f_->userId; }
+    qint64 groupId() const { return f_->groupId; }
+    const ChatLines& lines() const { return f_->lines; }
 
-    bool isSelf() const { return f_.key == QLatin1String("self"); }
-    bool isCircle() const { return f_.key.startsWith(QLatin1String("circle:")); }
-    bool isHere() const { return f_.key == QLatin1String("here") || isCircle(); }
+    bool isSelf() const { return f_->key == QLatin1String("self"); }
+    bool isCircle() const { return f_->key.startsWith(QLatin1String("circle:")); }
+    bool isHere() const { return f_->key == QLatin1String("here") || isCircle(); }
     qint64 circleId() const;
     // The friend's user id, or "group:<id>" for a group.
     std::variant<qint64, QString> to() const;
-    const ChatLine* latest() const { return f_.lines.empty() ? nullptr : &f_.lines.back(); }
+    const ChatLine* latest() const { return f_->lines.empty() ? nullptr : &f_->lines.back(); }
+    // When the newest line came; the epoch for a conversation without lines.
+    Timestamp latestAt() const;
+    // keyHashOf(key()), worked out once: lists of thousands of chats match keys by it first.
+    size_t keyHash() const;
+    static size_t keyHashOf(const QString& key);
 
-    bool canWriteGroup() const { return f_.groupId >= 1 && f_.groupStatus == QLatin1String("member"); }
-    bool isGroupAdmin() const { return f_.groupId >= 1 && f_.groupRole == QLatin1String("admin"); }
-    bool readOnlyGroup() const { return f_.groupKind == QLatin1String("announcements") && !isGroupAdmin(); }
-    bool moderatedMember() const { return f_.groupKind == QLatin1String("moderated") && !isGroupAdmin(); }
+    bool canWriteGroup() const { return f_->groupId >= 1 && f_->groupStatus == QLatin1String("member"); }
+    bool isGroupAdmin() const { return f_->groupId >= 1 && f_->groupRole == QLatin1String("admin"); }
+    bool readOnlyGroup() const { return f_->groupKind == QLatin1String("announcements") && !isGroupAdmin(); }
+    bool moderatedMember() const { return f_->groupKind == QLatin1String("moderated") && !isGroupAdmin(); }
 
     // The threads shown for the conversation: built-in ones first, then its own.
     const QList<ChatThread>& threads() const;
@@ -130,13 +139,19 @@ public:
 
     // Tells this conversation object apart from a changed copy; expires with the object.
     std::weak_ptr<const void> identity() const { return memo_; }
+    // Whether `identity` was taken from this object or a copy of it (no copy of the handle made).
+    bool isObject(const std::weak_ptr<const void>& identity) const {
+        return !identity.owner_before(memo_) && !memo_.owner_before(identity);
+    }
 
 private:
     struct Memo;
+    struct Held;
     bool belongsTo(const ChatLine& line, const std::optional<QString>& threadId) const;
     const ChatLine* liveLocationOf(bool mine, Timestamp at) const;
 
-    ConversationFields f_;
+    // Copies share the fields and the answers worked out from them; a change makes a new object.
+    std::shared_ptr<const ConversationFields> f_;
     std::shared_ptr<Memo> memo_;
 };
 

@@ -4,37 +4,95 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <optional>
+
 namespace velto {
 
 ChatsListModel::ChatsListModel(QObject* parent) : SnapshotRows<ChatsRow>(parent) {}
 
+namespace {
+
+// The one row of `before` that moved to give `after`, when the two lists differ only so; found
+// by comparing identities in order, which for a line arriving in one chat is the common case.
+std::optional<SnapshotStep> oneMove(const std::vector<ChatsRow>& before, const std::vector<ChatsRow>& after) {
+    const size_t n = before.size();
+    if (after.size() != n) return std::nullopt;
+    size_t first = 0;
+    while (first < n && before[first].identity == after[first].identity) ++first;
+    if (first == n) return std::nullopt;
+    size_t last = n;
+    while (last > first && before[last - 1].identity == after[last - 1].identity) --last;
+    if (last - first < 2) return std::nullopt;
+    const auto same = [](auto from, auto to, auto other) {
+        for (; from != to; ++from, ++other)
+            if (from->identity != other->identity) return false;
+        return true;
+    };
+    const auto b = before.begin();
+    const auto a = after.begin();
+    const auto f = qsizetype(first);
+    const auto l = qsizetype(last);
+    // Up: the row at last - 1 goes in front of the row at first.
+    if (before[last - 1].identity == after[first].identity && same(b + f, b + l - 1, a + f + 1))
+        return SnapshotStep{SnapshotStep::Kind::Move, l - 1, 1, f};
+    // Down: the row at first goes behind the row at last - 1.
+    if (before[first].identity == after[last - 1].identity && same(b + f + 1, b + l, a + f))
+        return SnapshotStep{SnapshotStep::Kind::Move, f, 1, l};
+    return std::nullopt;
+}
+
+}  // namespace
+
 void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<ListedFriend> friends) {
     std::vector<ChatsRow> next = std::move(list.rows);
-    // Every row's words come from the chats and friends of the same rebuild, so all are read again.
-    const SnapshotDiff diff = diffSnapshots(rows_, next, [](const ChatsRow& row) { return row.identity; },
-                                            [](const ChatsRow&, const ChatsRow&) { return false; });
-    if (diff.reset) {
-        beginResetModel();
+    const auto takeSources = [&] {
         list_ = std::move(list);
         circles_ = std::move(circles);
         friends_ = std::move(friends);
+    };
+    const auto sameOrder = [&] {
+        if (rows_.size() != next.size()) return false;
+        for (size_t i = 0; i < next.size(); ++i)
+            if (rows_[i].identity != next[i].identity) return false;
+        return true;
+    };
+    if (sameOrder()) {
+        takeSources();
         rows_ = std::move(next);
-        endResetModel();
+    } else if (const std::optional<SnapshotStep> move = oneMove(rows_, next)) {
+        // The rows point into the new chats already, in the old order, while the view hears of the move.
+        rows_ = next;
+        const auto from = rows_.begin() + std::min(move->row, move->to);
+        const auto to = rows_.begin() + std::max(move->row + 1, move->to);
+        if (move->to < move->row) std::rotate(from, from + 1, to);
+        else std::rotate(from, to - 1, to);
+        takeSources();
+        applyStep(*move, next);
+        rows_ = std::move(next);
     } else {
-        // The rows take their places one step at a time and the view may read them in between, so
-        // the rows that stay first point into the new chats and those that go point nowhere.
-        QHash<QString, const ChatsRow*> staying;
-        staying.reserve(qsizetype(next.size()));
-        for (const ChatsRow& row : next) staying.insert(row.identity, &row);
-        for (ChatsRow& row : rows_) {
-            if (const ChatsRow* found = staying.value(row.identity)) row = *found;
-            else row.conversation = row.circle = row.friendIndex = -1;
+        // Every row's words come from the chats and friends of the same rebuild, so all are read again.
+        const SnapshotDiff diff = diffSnapshots(rows_, next, [](const ChatsRow& row) { return row.identity; },
+                                                [](const ChatsRow&, const ChatsRow&) { return false; });
+        if (diff.reset) {
+            beginResetModel();
+            takeSources();
+            rows_ = std::move(next);
+            endResetModel();
+        } else {
+            // The rows take their places one step at a time and the view may read them in between, so
+            // the rows that stay first point into the new chats and those that go point nowhere.
+            QHash<QString, const ChatsRow*> staying;
+            staying.reserve(qsizetype(next.size()));
+            for (const ChatsRow& row : next) staying.insert(row.identity, &row);
+            for (ChatsRow& row : rows_) {
+                if (const ChatsRow* found = staying.value(row.identity)) row = *found;
+                else row.conversation = row.circle = row.friendIndex = -1;
+            }
+            takeSources();
+            for (const SnapshotStep& step : diff.steps) applyStep(step, next);
+            rows_ = std::move(next);
         }
-        list_ = std::move(list);
-        circles_ = std::move(circles);
-        friends_ = std::move(friends);
-        for (const SnapshotStep& step : diff.steps) applyStep(step, next);
-        rows_ = std::move(next);
     }
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }

@@ -202,6 +202,7 @@ ChatsListInput ChatsPage::input() const {
     VeltoChat& engine = VeltoChat::instance();
     ChatsListInput input;
     input.listed = engine.listed();
+    input.friendsWithChats.reserve(engine.conversations().size());
     for (const Conversation& chat : engine.conversations())
         if (chat.groupId() < 1 && chat.userId() > 0) input.friendsWithChats.insert(chat.userId());
     input.pins = ChatPins::instance().pinned();
@@ -243,7 +244,8 @@ QString ChatsPage::emptyText() const {
 
 void ChatsPage::redrawUnreadButton() {
     int unseen = 0;
-    for (const Conversation& chat : VeltoChat::instance().listed()) unseen += chat.unseen();
+    const QList<Conversation> listed = VeltoChat::instance().listed();
+    for (const Conversation& chat : listed) unseen += chat.unseen();
     if (unseen == shownUnread_) return;
     shownUnread_ = unseen;
     QLayoutItem* old = unreadHolder_->layout()->takeAt(0);

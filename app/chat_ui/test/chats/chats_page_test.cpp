@@ -109,6 +109,50 @@ TEST_F(ChatsPageTest, AnArrivingLineMovesThatChatToTheTopWithItsMark) {
     EXPECT_EQ(page.model().conversationOf(page.model().rowAt(0))->unseen(), 1);
 }
 
+// One chat moving up or down past several others is one moved row: the row the member is on
+// stays on its chat and every row reads its own chat.
+TEST_F(ChatsPageTest, OneChatMovingPastOthersIsOneMovedRow) {
+    for (int peer = 4; peer <= 5; ++peer) {
+        engine().conversationWith(peer);
+        engine().addLine(Conversation::keyFor(peer), lineAt(QStringLiteral("m%1").arg(peer), peer * 10, false));
+    }
+    ChatsPage page(nullptr, {}, prefs);
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < page.model().rowCount(); ++i) out << page.model().conversationOf(page.model().rowAt(i))->key();
+        return out;
+    };
+    ASSERT_EQ(titles(), (QStringList{"u5", "u4", "u2", "u3"}));
+    const QPersistentModelIndex onU4 = page.model().index(1);
+    struct Step {
+        QString key;
+        std::vector<ChatLine> lines;
+        QStringList order;
+    };
+    const std::vector<Step> steps{
+        // up from the bottom to the top
+        {"u3", {lineAt("m3c", 60, true)}, {"u3", "u5", "u4", "u2"}},
+        // down from the top to the bottom
+        {"u3", {lineAt("m3d", 5, false)}, {"u5", "u4", "u2", "u3"}},
+        // up past one
+        {"u2", {lineAt("m2c", 45, false)}, {"u5", "u2", "u4", "u3"}},
+    };
+    for (const Step& step : steps) {
+        QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+        engine().updateConversation(step.key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(step.lines);
+            return conversation.copyWith(changes);
+        });
+        EXPECT_EQ(titles(), step.order) << step.key.toStdString();
+        EXPECT_EQ(moved.count(), 1);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_EQ(page.model().conversationOf(page.model().rowAt(onU4.row()))->key(), "u4");
+    }
+    EXPECT_EQ(rows(page)[1], QStringLiteral("Friend 2, You: words of m2c"));
+}
+
 TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 760);

@@ -39,18 +39,10 @@ Conversation VeltoChat::madeConversation(const QString& key, const QString& name
 const QList<Conversation>& VeltoChat::conversations() { return chatsOrder_.of(book_.all()); }
 
 QList<Conversation> VeltoChat::listed() {
-    QList<Conversation> order = conversations();
+    const QList<Conversation>& order = conversations();
     if (!signedIn()) return order;
-    const Conversation self = yourself();
-    if (!hooks.keepYourselfAtTop || hooks.keepYourselfAtTop()) {
-        order.prepend(self);
-        return order;
-    }
-    const Timestamp selfAt = ChatsOrder::latestAt(self);
-    const auto before = std::find_if(order.begin(), order.end(),
-                                     [&](const Conversation& other) { return ChatsOrder::latestAt(other) < selfAt; });
-    order.insert(before, self);
-    return order;
+    const Conversation& self = yourself();
+    return chatsOrder_.withYourself(self, !hooks.keepYourselfAtTop || hooks.keepYourselfAtTop());
 }
 
 int VeltoChat::unread() const {
