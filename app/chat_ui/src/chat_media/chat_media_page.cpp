@@ -9,6 +9,7 @@
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "toolkit/src/bind_to.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
@@ -47,11 +48,11 @@ public:
         : QWidget(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
         setAutoFillBackground(true);
         QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::Window, FixedRoles::media.background);
         setPalette(black);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = QColor(Qt::black), .foreground = QColor(Qt::white)}, this));
+        column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = FixedRoles::media.background, .foreground = FixedRoles::media.ink}, this));
         holder_ = new QVBoxLayout;
         column->addLayout(holder_, 1);
         bindTo(this, &VideoCaptions::instance(), &Listenable::changed, [this] { build(); });
@@ -65,7 +66,7 @@ private:
         shown_ = cues;
         delete player_;
         InlineVideo::Setup setup{.load = load_, .width = std::max(320, width()), .maxHeight = std::max(240, height() - VeltoAppBar::barHeight),
-                                 .labelColour = QColor(Qt::white), .autoplay = true};
+                                 .labelColour = FixedRoles::media.ink, .autoplay = true};
         if (cues) setup.captions = QList<TimedWords>(cues->begin(), cues->end());
         player_ = new InlineVideo(std::move(setup), this);
         holder_->addWidget(player_, 1);
@@ -221,7 +222,7 @@ QWidget* ChatMediaPage::makeAudioPage(QWidget* parent) {
     rows->setContentsMargins(spacing.m, spacing.s, spacing.m, spacing.s);
     sounds_ = new KeyedRowList(inner);
     // The rows keep the gaps of an ordinary column.
-    sounds_->layout()->setSpacing(-1);
+    sounds_->setSpacing(spacing.xs + spacing.xxs);
     rows->addWidget(sounds_);
     rows->addStretch();
     soundsScroll_->setWidget(inner);

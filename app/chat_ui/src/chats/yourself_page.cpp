@@ -3,11 +3,13 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/chats_pages.h"
+#include "chat_ui/src/chats/chats_colours.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_words.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_action.h"
@@ -32,20 +34,26 @@ struct ThreadLook {
     QString id;
     QString name;
     QString icon;
-    QRgb tint;
+    QColor tint;
     QString defaultSubtitle;
     bool always;
 };
 
 const std::vector<ThreadLook>& threadLooks() {
     static const std::vector<ThreadLook> looks{
-        {ChatThread::otherDevices, QStringLiteral("To Your Other Devices"), QStringLiteral("devices"), 0xFF1E88E5, QStringLiteral("Write here to reach your other signed-in devices."), true},
-        {ChatThread::veltoLocate, QStringLiteral("Velto Locate"), QStringLiteral("location_searching"), 0xFF43A047, {}, false},
-        {ChatThread::accountSecurity, QStringLiteral("Account Security"), QStringLiteral("admin_panel_settings"), 0xFF5E35B1, {}, false},
-        {thisDeviceId(), QStringLiteral("On This Device"), QStringLiteral("phonelink_lock"), 0xFF00897B, QStringLiteral("Stays on this computer — never sent anywhere"), true},
-        {ChatThread::system, QStringLiteral("System Messages"), QStringLiteral("info"), 0xFF546E7A, QStringLiteral("What happens on your account: sign-ins, backups, sessions and more."), true},
+        {ChatThread::otherDevices, QStringLiteral("To Your Other Devices"), QStringLiteral("devices"), chats_colours::otherDevices, QStringLiteral("Write here to reach your other signed-in devices."), true},
+        {ChatThread::veltoLocate, QStringLiteral("Velto Locate"), QStringLiteral("location_searching"), chats_colours::locate, {}, false},
+        {ChatThread::accountSecurity, QStringLiteral("Account Security"), QStringLiteral("admin_panel_settings"), chats_colours::accountSecurity, {}, false},
+        {thisDeviceId(), QStringLiteral("On This Device"), QStringLiteral("phonelink_lock"), chats_colours::thisDevice, QStringLiteral("Stays on this computer — never sent anywhere"), true},
+        {ChatThread::system, QStringLiteral("System Messages"), QStringLiteral("info"), chats_colours::systemMessages, QStringLiteral("What happens on your account: sign-ins, backups, sessions and more."), true},
     };
     return looks;
+}
+
+// A row on a card, a small gap under it.
+QWidget* yourselfCard(const QWidget* page, QWidget* row) {
+    const Spacing& gap = Theme::of(page).metrics.spacing;
+    return new VeltoCard(row, QMargins(gap.xs, gap.xs, gap.xs, gap.xs), QMargins(0, 0, 0, gap.s));
 }
 
 QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<ChatLine>& lines) {
@@ -65,7 +73,7 @@ QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<Cha
         trailing = label;
     }
     const QString id = look.id;
-    auto* row = new ListRow(ListRowParts{.leading = new VeltoIconCircle(look.icon, QColor(look.tint), 48),
+    auto* row = new ListRow(ListRowParts{.leading = new VeltoIconCircle(look.icon, look.tint, 48),
                                          .title = look.name,
                                          .subtitle = subtitle,
                                          .trailing = trailing,
@@ -78,7 +86,7 @@ QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<Cha
         bold.setBold(true);
         if (row->subtitleWidget()) row->subtitleWidget()->setFont(bold);
     }
-    return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
+    return yourselfCard(page, row);
 }
 
 // A row another feature registers (the notes), redrawn with the page when its listenable moves.
@@ -100,7 +108,7 @@ QWidget* featureCard(QWidget* page, const YourselfRow& look) {
                                          .subtitleLines = 2});
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAccessibleName(look.title);
-    return new VeltoCard(row, QMargins(4, 4, 4, 4), QMargins(0, 0, 0, 8));
+    return yourselfCard(page, row);
 }
 
 }  // namespace
@@ -115,7 +123,8 @@ YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
     // The cards follow the page's width; their words wrap or are cut inside them.
     inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cards_ = new QVBoxLayout(inner);
-    cards_->setContentsMargins(12, 4, 12, 12);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
+    cards_->setContentsMargins(gap.m, gap.xs, gap.m, gap.m);
     cards_->setSpacing(0);
     scroll->setWidget(inner);
     auto* layout = new QVBoxLayout(this);
