@@ -10,6 +10,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_action.h"
@@ -56,17 +57,31 @@ QWidget* yourselfCard(const QWidget* page, QWidget* row) {
     return new VeltoCard(row, QMargins(gap.xs, gap.xs, gap.xs, gap.xs), QMargins(0, 0, 0, gap.s));
 }
 
-QWidget* threadCard(QWidget* page, const ThreadLook& look, const std::vector<ChatLine>& lines) {
-    const ChatLine* newest = lines.empty() ? nullptr : &lines.back();
+// What a thread's card says: its newest line (or what the thread is for), and its time and
+// unseen count at the end.
+struct ThreadWords {
+    QString subtitle;
+    QStringList trailing;
     int unseen = 0;
-    for (const ChatLine& line : lines) unseen += Conversation::isUnseen(line) ? 1 : 0;
-    QString subtitle = newest ? yourselfWords(*newest) : look.defaultSubtitle;
-    if (newest && look.id == thisDeviceId()) subtitle += QLatin1Char('\n') + look.defaultSubtitle;
+};
+
+ThreadWords threadWords(const ThreadLook& look, const std::vector<ChatLine>& lines) {
+    const ChatLine* newest = lines.empty() ? nullptr : &lines.back();
+    ThreadWords words;
+    for (const ChatLine& line : lines) words.unseen += Conversation::isUnseen(line) ? 1 : 0;
+    words.subtitle = newest ? yourselfWords(*newest) : look.defaultSubtitle;
+    if (newest && look.id == thisDeviceId()) words.subtitle += QLatin1Char('\n') + look.defaultSubtitle;
+    if (newest) words.trailing << chatWhen(newest->at);
+    if (words.unseen > 0) words.trailing << QString::number(words.unseen);
+    return words;
+}
+
+QWidget* threadCard(QWidget* page, const ThreadLook& look, const ThreadWords& words) {
+    const QString& subtitle = words.subtitle;
+    const int unseen = words.unseen;
     QWidget* trailing = nullptr;
-    if (newest || unseen > 0) {
-        QStringList parts;
-        if (newest) parts << chatWhen(newest->at);
-        if (unseen > 0) parts << QString::number(unseen);
+    if (!words.trailing.isEmpty()) {
+        const QStringList& parts = words.trailing;
         auto* label = new QLabel(parts.join(QLatin1Char('\n')));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAccessibleName(unseen > 0 ? QString::number(unseen) + QStringLiteral(" unseen") : parts.value(0));
@@ -111,6 +126,9 @@ QWidget* featureCard(QWidget* page, const YourselfRow& look) {
     return yourselfCard(page, row);
 }
 
+// The property of a card's holder that keeps the words the card was made with.
+constexpr const char* saysMark = "yourselfCardSays";
+
 }  // namespace
 
 YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
@@ -122,10 +140,13 @@ YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
     auto* inner = new QWidget(scroll);
     // The cards follow the page's width; their words wrap or are cut inside them.
     inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    cards_ = new QVBoxLayout(inner);
+    auto* column = new QVBoxLayout(inner);
     const Spacing& gap = Theme::of(this).metrics.spacing;
-    cards_->setContentsMargins(gap.m, gap.xs, gap.m, gap.m);
-    cards_->setSpacing(0);
+    column->setContentsMargins(gap.m, gap.xs, gap.m, gap.m);
+    column->setSpacing(0);
+    cards_ = new KeyedRowList(inner);
+    column->addWidget(cards_);
+    column->addStretch();
     scroll->setWidget(inner);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -133,22 +154,37 @@ YourselfPage::YourselfPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(bar);
     layout->addWidget(scroll, 1);
     connect(&VeltoChat::instance(), &VeltoChat::changed, this, &YourselfPage::redraw);
-    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &YourselfPage::redraw);
+    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, [this] {
+        ++colourChanges_;
+        redraw();
+    });
     for (const YourselfRow& row : VeltoChatHooks::hooks.yourselfRows)
         if (row.listenable) connect(row.listenable, &Listenable::changed, this, &YourselfPage::redraw);
     redraw();
 }
 
 void YourselfPage::redraw() {
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A card, known by what it stands for, with the words it shows; it is made again only when
+    // those changed, so a change elsewhere leaves it, its focus included, as it is.
+    struct Card {
+        QString key;
+        QString says;
+        std::function<QWidget*()> make;
+    };
+    std::vector<Card> cards;
     shown_.clear();
     VeltoChat& engine = VeltoChat::instance();
     const Conversation yourself = engine.yourself();
     const Conversation here = engine.here();
-    for (const YourselfRow& row : VeltoChatHooks::hooks.yourselfRows) cards_->addWidget(featureCard(this, row));
+    const QString colours = QString::number(colourChanges_);
+    const std::vector<YourselfRow>& features = VeltoChatHooks::hooks.yourselfRows;
+    for (std::size_t index = 0; index < features.size(); ++index) {
+        const YourselfRow& row = features[index];
+        const std::optional<Timestamp> changed = row.lastChanged ? row.lastChanged() : std::nullopt;
+        const QStringList says{colours, row.title, row.subtitle ? row.subtitle() : QString(), changed ? chatWhen(*changed) : QString()};
+        cards.push_back({QStringLiteral("feature:") + QString::number(index), says.join(QChar(0)),
+                         [this, row] { return featureCard(this, row); }});
+    }
     for (const ThreadLook& look : threadLooks()) {
         const bool thisDevice = look.id == thisDeviceId();
         std::vector<ChatLine> lines;
@@ -158,9 +194,30 @@ void YourselfPage::redraw() {
             lines = yourself.linesIn(look.id);
         if (!look.always && lines.empty()) continue;
         shown_ << look.id;
-        cards_->addWidget(threadCard(this, look, lines));
+        const ThreadWords words = threadWords(look, lines);
+        const QStringList says{colours, words.subtitle, words.trailing.join(QChar(0)), QString::number(words.unseen)};
+        cards.push_back({QStringLiteral("thread:") + look.id, says.join(QChar(0)),
+                         [this, look, words] { return threadCard(this, look, words); }});
     }
-    cards_->addStretch();
+    cards_->setItems(
+        cards, [](const Card& card) { return card.key; },
+        [](const Card&) {
+            auto* holder = new QWidget;
+            auto* layout = new QVBoxLayout(holder);
+            layout->setContentsMargins({});
+            return holder;
+        },
+        [](QWidget* holder, const Card& card) {
+            if (holder->layout()->count() > 0 && holder->property(saysMark).toString() == card.says) return;
+            holder->setProperty(saysMark, card.says);
+            while (QLayoutItem* old = holder->layout()->takeAt(0)) {
+                delete old->widget();
+                delete old;
+            }
+            QWidget* shown = card.make();
+            holder->layout()->addWidget(shown);
+            shown->show();
+        });
 }
 
 QCoro::Task<> YourselfPage::openThread(QWidget* context, QString id) {
