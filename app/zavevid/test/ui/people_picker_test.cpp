@@ -17,6 +17,7 @@
 #include "zavevid/src/ui/pick_row_tile.h"
 
 #include <QBuffer>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QListView>
 #include <QScopeGuard>
@@ -249,6 +250,33 @@ TEST(PeoplePickerPageLook, TheCountButtonShowsItsWholeLabelWithTheFocus) {
     ASSERT_TRUE(send->hasFocus());
     EXPECT_EQ(send->shownLabel().toStdString(), "Send (3)");
     nav.popUntilFirst();
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// A row of the members panel on a narrow window: the person's words give way to the answer
+// buttons beside them instead of widening the card, and are still read out whole.
+TEST(PickRowTileLook, ItsWordsGiveWayOnANarrowRow) {
+    VirtualTime time;
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    const QString words = QStringLiteral("T4201 · Wants to be your friend, and a few more words that run on");
+    auto* tile = new PickRowTile(PickRow::person(4201, QStringLiteral("Dan Park of the long name"), QStringLiteral("T4201"), words),
+                                 false, false, {}, &row);
+    line->addWidget(tile, 1);
+    line->addWidget(new QPushButton(QStringLiteral("Decline"), &row));
+    line->addWidget(new QPushButton(QStringLiteral("Accept"), &row));
+    row.resize(300, 60);
+    row.show();
+    settleEventLoop();
+    EXPECT_LE(row.minimumSizeHint().width(), 300);
+    EXPECT_LE(tile->geometry().right(), 300);
+    ScreenProbe probe(&row);
+    EXPECT_TRUE(probe.shows(words)) << probe.texts().join(" | ").toStdString();
 }
 
 }  // namespace
