@@ -15,6 +15,7 @@
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dark_media_page.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
@@ -42,16 +43,11 @@ QLabel* emptyText(const QString& text, QWidget* parent) {
 }
 
 // A full page that plays one video at once, with its line's captions.
-class MediaVideoPage : public QWidget {
+class MediaVideoPage : public DarkMediaPage {
 public:
     MediaVideoPage(ChatMedia item, std::optional<ChatLine> line, InlineVideo::Loader load, QWidget* parent = nullptr)
-        : QWidget(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
-        setAutoFillBackground(true);
-        QPalette black = palette();
-        black.setColor(QPalette::Window, FixedRoles::media.background);
-        setPalette(black);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
+        : DarkMediaPage(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
+        QVBoxLayout* column = this->column();
         column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = FixedRoles::media.background, .foreground = FixedRoles::media.ink}, this));
         holder_ = new QVBoxLayout;
         column->addLayout(holder_, 1);
