@@ -36,7 +36,15 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     style += QString("QPushButton:disabled{color:%1;").arg(css(s.onSurface, 0.38));
     style += filled ? QString("background:%1;}").arg(css(s.onSurface, 0.12))
                     : QString("border-color:%1;}").arg(css(s.onSurface, 0.12));
-    style += QString("QPushButton:focus{outline:none;border:2px solid %1;}").arg(css(s.secondary));
+    // The focus ring is wider than the resting border; the padding gives way by the difference, so
+    // the label keeps the room its size was measured with and is not cut while the button has focus.
+    const int ring = 2;
+    const int give = ring - (filled ? 0 : 1);
+    style += QString("QPushButton:focus{outline:none;border:%1px solid %2;padding:0px %3px 0px %4px;}")
+                 .arg(ring)
+                 .arg(css(s.secondary))
+                 .arg(pad.right() - give)
+                 .arg(left - give);
     setStyleSheet(style);
     setFont(look.label.fontFor(parent));
     setFixedHeight(height);

@@ -17,14 +17,15 @@ public:
     Kind kind() const { return kind_; }
     // As narrow as its icon and a "…": rows that run out of room cut the label.
     QSize minimumSizeHint() const override;
+    // The label as it is drawn at the button's width and in its state: cut with "…" when the
+    // room runs out.
+    QString shownLabel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString shownLabel() const;
-
     Kind kind_;
 };
 

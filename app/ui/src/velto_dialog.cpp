@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/nav_history.h"
+#include "ui/src/side_by_side.h"
 #include "ui/src/velto_action.h"
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -90,42 +91,6 @@ VeltoDialogButton::VeltoDialogButton(const DialogAction& action, QWidget* parent
         connect(this, &QPushButton::clicked, this, [this, pressed] { pressed(this); });
     }
 }
-
-namespace {
-
-// Two buttons whose labels do not fit side by side stand one under the other instead, as three
-// or more do, so no label is cut.
-class SideBySideWhileTheyFit : public QObject {
-public:
-    SideBySideWhileTheyFit(QBoxLayout* box, int sideGap, int stackedGap, QWidget* row)
-        : QObject(row), box_(box), row_(row), sideGap_(sideGap), stackedGap_(stackedGap) {
-        row->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == row_ && event->type() == QEvent::Resize) fit();
-        return false;
-    }
-
-private:
-    void fit() {
-        int needed = sideGap_ * (box_->count() - 1);
-        for (int i = 0; i < box_->count(); ++i) needed += box_->itemAt(i)->widget()->sizeHint().width();
-        const bool fits = needed <= row_->width();
-        const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (box_->direction() == direction) return;
-        box_->setDirection(direction);
-        box_->setSpacing(fits ? sideGap_ : stackedGap_);
-    }
-
-    QBoxLayout* box_;
-    QWidget* row_;
-    int sideGap_;
-    int stackedGap_;
-};
-
-}  // namespace
 
 VeltoDialogActions::VeltoDialogActions(const std::vector<DialogAction>& actions, QWidget* parent)
     : QWidget(parent), stacked_(actions.size() >= 3) {

@@ -9,11 +9,13 @@
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "toolkit/src/bind_to.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dark_media_page.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
@@ -41,17 +43,12 @@ QLabel* emptyText(const QString& text, QWidget* parent) {
 }
 
 // A full page that plays one video at once, with its line's captions.
-class MediaVideoPage : public QWidget {
+class MediaVideoPage : public DarkMediaPage {
 public:
     MediaVideoPage(ChatMedia item, std::optional<ChatLine> line, InlineVideo::Loader load, QWidget* parent = nullptr)
-        : QWidget(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
-        setAutoFillBackground(true);
-        QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
-        setPalette(black);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = QColor(Qt::black), .foreground = QColor(Qt::white)}, this));
+        : DarkMediaPage(parent), item_(std::move(item)), line_(std::move(line)), load_(std::move(load)) {
+        QVBoxLayout* column = this->column();
+        column->addWidget(new VeltoAppBar(AppBarParts{.title = item_.name, .background = FixedRoles::media.background, .foreground = FixedRoles::media.ink}, this));
         holder_ = new QVBoxLayout;
         column->addLayout(holder_, 1);
         bindTo(this, &VideoCaptions::instance(), &Listenable::changed, [this] { build(); });
@@ -65,7 +62,7 @@ private:
         shown_ = cues;
         delete player_;
         InlineVideo::Setup setup{.load = load_, .width = std::max(320, width()), .maxHeight = std::max(240, height() - VeltoAppBar::barHeight),
-                                 .labelColour = QColor(Qt::white), .autoplay = true};
+                                 .labelColour = FixedRoles::media.ink, .autoplay = true};
         if (cues) setup.captions = QList<TimedWords>(cues->begin(), cues->end());
         player_ = new InlineVideo(std::move(setup), this);
         holder_->addWidget(player_, 1);
@@ -221,7 +218,7 @@ QWidget* ChatMediaPage::makeAudioPage(QWidget* parent) {
     rows->setContentsMargins(spacing.m, spacing.s, spacing.m, spacing.s);
     sounds_ = new KeyedRowList(inner);
     // The rows keep the gaps of an ordinary column.
-    sounds_->layout()->setSpacing(-1);
+    sounds_->setSpacing(spacing.xs + spacing.xxs);
     rows->addWidget(sounds_);
     rows->addStretch();
     soundsScroll_->setWidget(inner);

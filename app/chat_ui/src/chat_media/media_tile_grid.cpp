@@ -2,6 +2,7 @@
 
 #include "chat_ui/src/chat_media/chat_media_listing.h"
 #include "chat_ui/src/chat_media/media_tile_pictures.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 
@@ -32,9 +33,12 @@ public:
         const QRect box = option.rect;
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->fillRect(box, item.isVideo() ? QColor(0, 0, 0, 222) : option.palette.color(QPalette::AlternateBase));
+        // A video's tile is nearly black until its frame is in.
+        QColor videoTile = FixedRoles::media.background;
+        videoTile.setAlpha(222);
+        painter->fillRect(box, item.isVideo() ? videoTile : option.palette.color(QPalette::AlternateBase));
         if (!tile.image.isNull()) drawCovering(painter, tile.image, box);
-        const QColor white(Qt::white);
+        const QColor white = FixedRoles::media.ink;
         if (item.isVideo()) {
             const int badge = std::min(48, box.width() / 2);
             VeltoIcons::paint(*painter, QRectF(box.center() - QPoint(badge / 2, badge / 2), QSize(badge, badge)), QStringLiteral("play_arrow"), white);

@@ -12,6 +12,7 @@
 #include "chat_services/src/chats/chat_timed_ends.h"
 #include "members/src/ui/member_picture.h"
 #include "platform/src/json.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_action.h"
@@ -117,7 +118,7 @@ QCoro::Task<> ChatActions::run(QWidget* context, Conversation chat, QString valu
         std::optional<HowLong> answer;
         if (!*offline) {
             const QString question = QStringLiteral("Appear offline to ") + name + QStringLiteral(" for how long?");
-            answer = co_await askHowLong(context, question, QColor(0xFF455A64));
+            answer = co_await askHowLong(context, question, FixedRoles::actions.appearOffline);
             if (!answer || !page) co_return;
         }
         try {
@@ -154,7 +155,7 @@ QCoro::Task<> ChatActions::toggleCalls(QWidget* context, Conversation chat) {
     std::optional<HowLong> answer;
     if (!on) {
         const QString question = name + QStringLiteral("'s calls straight to voicemail for how long?");
-        answer = co_await askHowLong(context, question, QColor(0xFFD32F2F));
+        answer = co_await askHowLong(context, question, FixedRoles::actions.remove);
         if (!answer || !page) co_return;
     }
     try {
@@ -322,7 +323,7 @@ QCoro::Task<> ChatActions::openYourselfMenu(QWidget* context) {
     ChatStyle& style = ChatStyle::instance();
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Yourself");
-    menu.items.push_back({.icon = "push_pin", .colour = QColor(0xFF1565C0), .title = "Pin to top", .value = "pin",
+    menu.items.push_back({.icon = "push_pin", .colour = FixedRoles::actions.pin, .title = "Pin to top", .value = "pin",
                           .trailing = onPill(style.keepYourselfAtTop())});
     const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));
     if (chosen && chosen->toString() == QLatin1String("pin")) style.setKeepYourselfAtTop(!style.keepYourselfAtTop());

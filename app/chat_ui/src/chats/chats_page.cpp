@@ -120,7 +120,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     showAll_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Show all chats"), {}, emptyPage_);
     connect(showAll_, &QPushButton::clicked, this, [this] { filter_->set(false); });
     noFriends_ = new VeltoNoZavevidYet(true, {}, emptyPage_);
-    emptyLayout->addSpacing(48);
+    emptyLayout->addSpacing(Theme::of(this).metrics.spacing.xxl + Theme::of(this).metrics.spacing.l);
     emptyLayout->addWidget(emptyLabel_);
     emptyLayout->addWidget(showAll_, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(noFriends_);

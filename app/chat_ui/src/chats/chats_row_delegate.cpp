@@ -1,6 +1,7 @@
 #include "chat_ui/src/chats/chats_row_delegate.h"
 
 #include "chat_ui/src/chats/chats_list_model.h"
+#include "chat_ui/src/chats/chats_colours.h"
 #include "chat_ui/src/chats/chats_row_quick_actions.h"
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "members/src/member_initials.h"
@@ -18,7 +19,6 @@ namespace velto {
 
 namespace {
 
-constexpr QRgb kDraftRed = 0xFFD32F2F;
 constexpr int kPad = 12;
 constexpr int kAvatar = 40;
 constexpr int kMark = 18;
@@ -91,7 +91,7 @@ void paintDraftLine(QPainter& painter, const QRect& line, const std::vector<Chat
         const QFontMetrics metrics(run.marked ? marked : font);
         const QString shown = metrics.elidedText(run.text, Qt::ElideRight, room);
         painter.setFont(run.marked ? marked : font);
-        painter.setPen(run.marked ? QColor(kDraftRed) : ink);
+        painter.setPen(run.marked ? chats_colours::draft : ink);
         painter.drawText(QRect(left, line.top(), room, line.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         left += metrics.horizontalAdvance(shown);
         if (shown != run.text) break;

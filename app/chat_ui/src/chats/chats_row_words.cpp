@@ -9,6 +9,7 @@
 #include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/chats/yourself_words.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
 #include "zavevid/src/ui/listed_pictures.h"
@@ -124,12 +125,12 @@ std::vector<ChatsRowMark> chatsRowMarks(const Conversation& chat) {
     std::vector<ChatsRowMark> marks;
     const bool friendChat = chat.groupId() < 1;
     if (VeltoChat::instance().chatSettings().callsToVoicemail(chat.key()))
-        marks.push_back({QStringLiteral("phone_disabled"), QColor(0xFFD32F2F), QStringLiteral("Calls go to voicemail")});
-    if (chat.fields().muted) marks.push_back({QStringLiteral("notifications_off"), QColor(0xFF00897B), QStringLiteral("Muted")});
+        marks.push_back({QStringLiteral("phone_disabled"), FixedRoles::actions.remove, QStringLiteral("Calls go to voicemail")});
+    if (chat.fields().muted) marks.push_back({QStringLiteral("notifications_off"), FixedRoles::actions.mute, QStringLiteral("Muted")});
     if (ChatPins::instance().contains(chat.key()))
-        marks.push_back({QStringLiteral("push_pin"), QColor(0xFF1565C0), QStringLiteral("Pinned to top")});
+        marks.push_back({QStringLiteral("push_pin"), FixedRoles::actions.pin, QStringLiteral("Pinned to top")});
     if (friendChat && AppearOffline::instance().toPeer(chat.userId()).value_or(false))
-        marks.push_back({QStringLiteral("visibility_off"), QColor(0xFF455A64), QStringLiteral("You appear offline to them")});
+        marks.push_back({QStringLiteral("visibility_off"), FixedRoles::actions.appearOffline, QStringLiteral("You appear offline to them")});
     if (friendChat && chat.userId() > 0)
         for (const ChatPersonSwitch& personSwitch : VeltoChatHooks::hooks.personSwitches)
             if (personSwitch.isOn && personSwitch.isOn(chat.userId()))

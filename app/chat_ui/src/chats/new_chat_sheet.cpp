@@ -8,6 +8,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/side_by_side.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "ui/src/velto_sheet.h"
@@ -145,11 +146,14 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     setAccessibleName(QStringLiteral("New chat"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pills = new QHBoxLayout;
+    // The three actions stand one under the other on a window too narrow for their labels.
+    auto* pillRow = new QWidget(this);
+    auto* pills = new QHBoxLayout(pillRow);
     const Spacing& spacing = Theme::of(parent).metrics.spacing;
     pills->setContentsMargins(spacing.l, 0, spacing.l, spacing.s);
-    const auto pill = [this, pills](const QString& label, const QString& icon, qint64 code) {
-        auto* button = new VeltoButton(VeltoButton::Kind::filled, label, icon, this);
+    pills->setSpacing(spacing.xs + spacing.xxs);
+    const auto pill = [this, pills, pillRow](const QString& label, const QString& icon, qint64 code) {
+        auto* button = new VeltoButton(VeltoButton::Kind::filled, label, icon, pillRow);
         button->setObjectName(QStringLiteral("pill"));
         connect(button, &QPushButton::clicked, this, [this, code] { answer(code); });
         pills->addWidget(button, 1);
@@ -157,7 +161,8 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     pill(QStringLiteral("New group"), QStringLiteral("group_add"), newChatAnswer::newGroup);
     pill(QStringLiteral("New circle"), QStringLiteral("bubble_chart"), newChatAnswer::newCircle);
     if (VeltoChatHooks::hooks.addFriend) pill(QStringLiteral("Add friend"), QStringLiteral("person_add"), newChatAnswer::addFriend);
-    layout->addLayout(pills);
+    new SideBySideWhileTheyFit(pills, spacing.xs + spacing.xxs, spacing.s, pillRow);
+    layout->addWidget(pillRow);
     layout->addWidget(divider(this));
 
     const bool noFriends = friends.isEmpty();
@@ -183,7 +188,7 @@ NewChatSheet::NewChatSheet(QList<ListedFriend> friends, QWidget* parent) : QWidg
     connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
     connect(&BlockedMembers::instance(), &BlockedMembers::changed, list_->viewport(), qOverload<>(&QWidget::update));
     layout->addWidget(list_, 1);
-    if (noFriends) layout->addWidget(new VeltoNoZavevidYet(false, {16, 16, 16, 16}, this));
+    if (noFriends) layout->addWidget(new VeltoNoZavevidYet(false, Theme::of(parent).metrics.padding.page, this));
     redrawCircles();
     if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { redrawCircles(); });
     if (ChatsListSources::hooks.loadCircles) startTask(QStringLiteral("new chat"), ChatsListSources::hooks.loadCircles());

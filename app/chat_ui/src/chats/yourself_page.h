@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
-
 namespace velto {
+
+class KeyedRowList;
 
 class YourselfPage : public QWidget {
     Q_OBJECT
@@ -23,8 +23,10 @@ public:
 private:
     void redraw();
 
-    QVBoxLayout* cards_;
+    KeyedRowList* cards_;
     QStringList shown_;
+    // Bumped when friends' colours change: every card is made again then.
+    int colourChanges_ = 0;
 };
 
 }  // namespace velto

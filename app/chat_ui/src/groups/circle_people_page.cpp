@@ -83,7 +83,8 @@ QWidget* CirclePeoplePage::personRow(const Person& person, QWidget* parent) {
     auto* row = new TapBand([this, userId] { Navigator::close(this, QVariant(userId)); }, parent);
     row->setAccessibleName(label);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
+    line->setContentsMargins(0, gap.xs + gap.xxs, 0, gap.xs + gap.xxs);
     line->addWidget(new MemberPicture(MemberPictureOptions{.userId = userId, .name = label, .radius = 20, .withStatus = true}, row));
     auto* name = new QLabel(label, row);
     name->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "chat_ui/src/groups/invite_sheet.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
@@ -29,8 +30,6 @@
 namespace velto {
 
 namespace {
-
-constexpr QRgb kDeleteRed = 0xFFD32F2F;
 
 // One row of the page's column, known by a key that names what it shows.
 struct ShownRow {
@@ -194,7 +193,7 @@ void GroupInfoPage::buildColumn() {
     column->addSpacerItem(deleteGap_);
     delete_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete the group"), QStringLiteral("delete"), body);
     QPalette red = delete_->palette();
-    red.setColor(QPalette::ButtonText, QColor(kDeleteRed));
+    red.setColor(QPalette::ButtonText, FixedRoles::actions.remove);
     delete_->setPalette(red);
     connect(delete_, &QPushButton::clicked, this, [this] { run([this] { return deleteGroup(); }); });
     column->addWidget(delete_);
@@ -261,17 +260,17 @@ QCoro::Task<> GroupInfoPage::memberMenu(GroupMember member) {
     menu.titleColour = colourOf(this, member.userId, engine_);
     for (const QString& value : memberChoices(member)) {
         if (value == QLatin1String("profile"))
-            menu.items.push_back({.icon = "account_circle", .colour = QColor(0xFF3949AB), .title = "View profile", .value = value});
+            menu.items.push_back({.icon = "account_circle", .colour = FixedRoles::actions.person, .title = "View profile", .value = value});
         else if (value == QLatin1String("chat"))
-            menu.items.push_back({.icon = "chat", .colour = QColor(0xFFC21CDA), .title = QStringLiteral("Chat with ") + name, .value = value});
+            menu.items.push_back({.icon = "chat", .colour = FixedRoles::actions.chat, .title = QStringLiteral("Chat with ") + name, .value = value});
         else if (value == QLatin1String("admin"))
-            menu.items.push_back({.icon = "admin_panel_settings", .colour = QColor(0xFFF9A825),
+            menu.items.push_back({.icon = "admin_panel_settings", .colour = FixedRoles::actions.manage,
                                   .title = member.role == QLatin1String("admin") ? QStringLiteral("No longer an admin") : QStringLiteral("Make admin"),
                                   .value = value});
         else if (value == QLatin1String("owner"))
-            menu.items.push_back({.icon = "badge", .colour = QColor(0xFFF9A825), .title = "Make owner", .value = value});
+            menu.items.push_back({.icon = "badge", .colour = FixedRoles::actions.manage, .title = "Make owner", .value = value});
         else if (value == QLatin1String("remove"))
-            menu.items.push_back({.icon = "remove_circle_outline", .colour = QColor(kDeleteRed),
+            menu.items.push_back({.icon = "remove_circle_outline", .colour = FixedRoles::actions.remove,
                                   .title = member.status == QLatin1String("invited") ? QStringLiteral("Withdraw the invitation")
                                                                                      : QStringLiteral("Remove from the group"),
                                   .value = value, .destructive = true});

@@ -2,6 +2,7 @@
 
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/server/group_records.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -12,8 +13,6 @@
 namespace velto {
 
 namespace {
-
-constexpr QRgb kKindColour = 0xFFF9A825;
 
 std::function<QWidget*(QWidget*)> glyphAt(const QString& icon) {
     return [icon](QWidget* parent) -> QWidget* {
@@ -64,7 +63,7 @@ QCoro::Task<std::optional<QString>> askGroupKind(const QWidget* context, QString
     menu.title = QStringLiteral("Group type");
     for (const QString& kind : {GroupKind::open, GroupKind::moderated, GroupKind::announcements}) {
         const GroupKindWords words = groupKindWords(kind);
-        VeltoMenuItem row{.icon = words.icon, .colour = QColor(kKindColour), .title = words.name,
+        VeltoMenuItem row{.icon = words.icon, .colour = FixedRoles::actions.manage, .title = words.name,
                           .subtitle = groupKindShort(kind), .value = kind};
         if (kind == current) row.trailing = glyphAt(QStringLiteral("check"));
         menu.items.push_back(std::move(row));

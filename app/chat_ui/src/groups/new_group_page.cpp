@@ -119,7 +119,7 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
 
     auto* others = new KeyedRowList(body);
     // The rows keep the gaps of an ordinary column.
-    others->layout()->setSpacing(-1);
+    others->setSpacing(spacing.xs + spacing.xxs);
     othersRows_ = others;
     column->addWidget(others);
     auto* someoneElse = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Someone else, by ID #, pin or @handle"),

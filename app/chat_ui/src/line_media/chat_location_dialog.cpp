@@ -4,6 +4,7 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "map/src/place_address.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/open_in_maps.h"
@@ -25,9 +26,10 @@ QWidget* dialogContent(const ChatLocation& location, bool live, QWidget* parent,
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
     if (const std::optional<QString> accuracy = distance_words::accuracyLine(location.accuracy ? std::optional<int>(int(*location.accuracy)) : std::nullopt)) {
         column->addWidget(VeltoDialogFrame::words(*accuracy, content));
-        column->addSpacing(12);
+        column->addSpacing(gap.m);
     }
     if (openMap) {
         column->addWidget(VeltoDialogFrame::words(QStringLiteral("Open it in"), content));
@@ -36,7 +38,7 @@ QWidget* dialogContent(const ChatLocation& location, bool live, QWidget* parent,
         QObject::connect(map, &QPushButton::clicked, content, openMap);
         column->addWidget(map);
         if (live) {
-            column->addSpacing(8);
+            column->addSpacing(gap.s);
             column->addWidget(VeltoDialogFrame::words(QStringLiteral("Map follows it live; ") + mapsAppName + QStringLiteral(" shows a fixed pin."), content));
         }
         auto* divider = new QFrame(content);

@@ -89,8 +89,9 @@ MessageMenuRow::MessageMenuRow(const Look& look, QWidget* parent) : QAbstractBut
     content_ = new QWidget(this);
     content_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(content_);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(16);
+    const Spacing& gap = theme.metrics.spacing;
+    layout->setContentsMargins(gap.l, gap.s, gap.l, gap.s);
+    layout->setSpacing(gap.l);
     auto* icon = new QLabel(content_);
     icon->setFixedSize(22, 22);
     icon->setPixmap(look.selectTextIcon ? selectTextPicture(this, ink) : VeltoIcons::pixmap(look.icon, 22, ink));
@@ -137,7 +138,7 @@ MessageMenuSheet::MessageMenuSheet(MessageMenuPlan plan, std::function<void(cons
     auto* column = new QVBoxLayout(this);
     const int side = theme.metrics.spacing.l;
     column->setContentsMargins(side, theme.metrics.spacing.s, side, side);
-    column->setSpacing(12);
+    column->setSpacing(theme.metrics.spacing.m);
     column->addWidget(lineRow());
     if (plan_.react) column->addWidget(reactionsRow());
     if (!plan_.tiles.empty()) column->addWidget(tilesRow());
@@ -145,7 +146,7 @@ MessageMenuSheet::MessageMenuSheet(MessageMenuPlan plan, std::function<void(cons
         auto* panel = new RoundedSurface(orElse(theme.scheme.surfaceContainerLow, theme.scheme.surface), cornerRadius, this);
         panel->setObjectName(QStringLiteral("furtherActions"));
         furtherRows_ = new QVBoxLayout(panel);
-        furtherRows_->setContentsMargins(0, 4, 0, 4);
+        furtherRows_->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
         furtherRows_->setSpacing(0);
         further_ = panel;
         column->addWidget(panel);
@@ -160,7 +161,7 @@ QWidget* MessageMenuSheet::lineRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(theme.metrics.spacing.s);
     const QColor fill = plan_.ownLine ? orElse(scheme.primaryContainer, scheme.primary)
                                       : orElse(scheme.surfaceContainerHighest, scheme.surface);
     const QColor ink = plan_.ownLine ? orElse(scheme.onPrimaryContainer, scheme.onPrimary) : scheme.onSurface;
@@ -198,8 +199,9 @@ QWidget* MessageMenuSheet::reactionsRow() {
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* strip = new QWidget(scroll);
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(2);
+    const Spacing& gap = theme.metrics.spacing;
+    row->setContentsMargins(gap.xs + gap.xxs, gap.xs, gap.xs + gap.xxs, gap.xs);
+    row->setSpacing(gap.xxs);
     const QFont emojiFont = theme.text.headlineSmall.fontFor(this);
     for (const QString& emoji : quickReactions()) {
         auto* button = new QToolButton(strip);

@@ -9,6 +9,7 @@
 #include "chat_ui/src/line_menu/line_actions.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "media/src/ui/media_viewer_page.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -102,12 +103,12 @@ QCoro::Task<> editPicture(QWidget* context, ChatHandle handle, QByteArray bytes,
     menu.title = QStringLiteral("Edited picture");
     VeltoMenuItem send;
     send.icon = QStringLiteral("send");
-    send.colour = QColor(0xC2, 0x1C, 0xDA);
+    send.colour = FixedRoles::actions.chat;
     send.title = QStringLiteral("Send in this chat");
     send.value = QStringLiteral("send");
     VeltoMenuItem keep;
     keep.icon = QStringLiteral("save");
-    keep.colour = QColor(0x15, 0x65, 0xC0);
+    keep.colour = FixedRoles::actions.pin;
     keep.title = QStringLiteral("Save, copy or share");
     keep.value = QStringLiteral("keep");
     menu.items = {send, keep};

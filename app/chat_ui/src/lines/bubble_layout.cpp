@@ -6,6 +6,7 @@
 #include "chat_ui/src/lines/location_request.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "chat_ui/src/lines/transcript_status_block.h"
+#include "ui/src/velto_colours.h"
 #include "words/src/velto_when.h"
 
 namespace velto {
@@ -456,7 +457,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
         face.border = searched ? searchAmber : context.theme->scheme.primary;
         face.borderWidth = 2.5;
     }
-    face.shadow = searched ? withAlpha(searchAmber, 0.33) : QColor(0, 0, 0, 30);
+    face.shadow = searched ? withAlpha(searchAmber, 0.33) : veltoShadow(*context.theme, 30 / 255.0);
     layout.pieces.push_back(face);
     layout.hits.push_back(HitArea{bubble, context.state && context.state->picked ? RowAction::pick : RowAction::tap, line.id, {}});
     column.place(layout, unopened ? bubble.adjusted(4, 0, -4, 0) : bubble.adjusted(12, 8, -12, -8));

@@ -2,6 +2,7 @@
 #include "chat_ui/src/lines/content_layout.h"
 
 #include "chat_ui/src/lines/location_request.h"
+#include "toolkit/src/fixed_roles.h"
 
 #include "words/src/distance_words.h"
 #include "words/src/speed_words.h"
@@ -51,8 +52,8 @@ RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowConte
                             const QFont bold = rowFont(context, TextStyle(11, 700));
                             const QRectF pill(box.left() + 8, box.top() + 8, 54, 20);
                             layout.pieces.push_back(boxPiece(pill, liveRed, 10));
-                            layout.pieces.push_back(boxPiece(QRectF(pill.left() + 8, pill.center().y() - 3, 6, 6), Qt::white, 3));
-                            RowPiece words = wordsPiece(pill.adjusted(18, 0, 0, 0), QStringLiteral("LIVE"), bold, Qt::white, 1);
+                            layout.pieces.push_back(boxPiece(QRectF(pill.left() + 8, pill.center().y() - 3, 6, 6), FixedRoles::actions.ink, 3));
+                            RowPiece words = wordsPiece(pill.adjusted(18, 0, 0, 0), QStringLiteral("LIVE"), bold, FixedRoles::actions.ink, 1);
                             words.align = Qt::AlignLeft | Qt::AlignVCenter;
                             layout.pieces.push_back(words);
                         }

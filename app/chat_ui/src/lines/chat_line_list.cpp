@@ -156,8 +156,9 @@ void ChatLineList::buildSearchRow() {
     // Made the first time search opens: most chats open without it.
     searchRow_ = new QWidget(this);
     auto* column = new QVBoxLayout(searchRow_);
-    column->setContentsMargins(12, 8, 12, 4);
-    column->setSpacing(4);
+    const Spacing& gap = Theme::of(this).metrics.spacing;
+    column->setContentsMargins(gap.m, gap.s, gap.m, gap.xs);
+    column->setSpacing(gap.xs);
     auto* field = new VeltoSearchField(searchText_, QStringLiteral("Search in this chat"), searchRow_);
     field->input()->setAccessibleName(QStringLiteral("Search in this chat"));
     auto* close = new QToolButton(field);

@@ -2,10 +2,12 @@
 
 #include "chat_simple/src/models/chat_albums.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
+#include "chat_ui/src/lines/line_colours.h"
 #include "chat_ui/src/lines/line_players.h"
 #include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_words.h"
+#include "toolkit/src/fixed_roles.h"
 #include "words/src/distance_words.h"
 #include "words/src/velto_when.h"
 
@@ -163,17 +165,17 @@ RowBlock pictureBlock(const ChatLine& line, const RowContext& context, const QCo
 
 // A dark square with a play circle, and the length at the bottom left: a video in a cell.
 void placeVideoTile(RowLayout& layout, const ChatLine& line, const RowContext& context, const QRectF& box) {
-    layout.pieces.push_back(boxPiece(box, QColor(0x16, 0x16, 0x18), 12));
+    layout.pieces.push_back(boxPiece(box, line_colours::videoTile, 12));
     const QRectF circle(box.center() - QPointF(22, 22), QSizeF(44, 44));
-    layout.pieces.push_back(boxPiece(circle, QColor(0, 0, 0, 140), 22));
-    layout.pieces.push_back(iconPiece(circle.adjusted(8, 8, -8, -8), QStringLiteral("play_arrow"), Qt::white));
+    layout.pieces.push_back(boxPiece(circle, withAlpha(FixedRoles::media.background, 140 / 255.0), 22));
+    layout.pieces.push_back(iconPiece(circle.adjusted(8, 8, -8, -8), QStringLiteral("play_arrow"), FixedRoles::media.ink));
     const QString length = ChatAttachment::lengthOf(line.attachment->lengthSeconds());
     const QFont font = rowFont(context, context.theme->text.labelSmall);
     const double badgeWidth = 24 + QFontMetricsF(font).horizontalAdvance(length) + 8;
     const QRectF badge(box.left() + 6, box.bottom() - 26, badgeWidth, 20);
-    layout.pieces.push_back(boxPiece(badge, QColor(0, 0, 0, 138), 8));
-    layout.pieces.push_back(iconPiece(QRectF(badge.left() + 4, badge.top() + 2, 16, 16), QStringLiteral("videocam"), Qt::white));
-    RowPiece words = wordsPiece(badge.adjusted(22, 0, 0, 0), length, font, Qt::white, 1);
+    layout.pieces.push_back(boxPiece(badge, FixedRoles::scrim, 8));
+    layout.pieces.push_back(iconPiece(QRectF(badge.left() + 4, badge.top() + 2, 16, 16), QStringLiteral("videocam"), FixedRoles::media.ink));
+    RowPiece words = wordsPiece(badge.adjusted(22, 0, 0, 0), length, font, FixedRoles::media.ink, 1);
     words.align = Qt::AlignLeft | Qt::AlignVCenter;
     layout.pieces.push_back(words);
     HitArea hit = hitFor(RowAction::openPicture, line);
@@ -270,16 +272,16 @@ RowBlock albumGridBlock(const std::vector<const ChatLine*>& lines, const RowCont
                                 const QFont font = rowFont(context, TextStyle(12));
                                 const double width = QFontMetricsF(font).horizontalAdvance(badge) + 12;
                                 const QRectF at(cell.right() - 4 - width, cell.bottom() - 4 - 20, width, 20);
-                                layout.pieces.push_back(boxPiece(at, QColor(0, 0, 0, 138), 8));
-                                RowPiece words = wordsPiece(at, badge, font, Qt::white, 1);
+                                layout.pieces.push_back(boxPiece(at, FixedRoles::scrim, 8));
+                                RowPiece words = wordsPiece(at, badge, font, FixedRoles::media.ink, 1);
                                 words.align = Qt::AlignCenter;
                                 layout.pieces.push_back(words);
                             }
                             const bool last = int(i) == int(grid.cells.size()) - 1;
                             if (last && grid.extra > 0) {
-                                layout.pieces.push_back(boxPiece(cell, QColor(0, 0, 0, 138), 12));
+                                layout.pieces.push_back(boxPiece(cell, FixedRoles::scrim, 12));
                                 QFont font = rowFont(context, TextStyle(32, 700));
-                                RowPiece more = wordsPiece(cell, QStringLiteral("+") + QString::number(grid.extra + 1), font, Qt::white, 1);
+                                RowPiece more = wordsPiece(cell, QStringLiteral("+") + QString::number(grid.extra + 1), font, FixedRoles::media.ink, 1);
                                 more.align = Qt::AlignCenter;
                                 layout.pieces.push_back(more);
                             }

@@ -8,6 +8,7 @@
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 
@@ -45,9 +46,9 @@ protected:
         const QString shown = metrics.elidedText(label_, Qt::ElideRight, room);
         const QRectF tag(6, height() - 6 - metrics.height() - 4, metrics.horizontalAdvance(shown) + 16, metrics.height() + 4);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 138));
+        painter.setBrush(FixedRoles::scrim);
         painter.drawRoundedRect(tag, 8, 8);
-        painter.setPen(Qt::white);
+        painter.setPen(FixedRoles::media.ink);
         painter.drawText(tag.adjusted(8, 2, -8, -2), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 
@@ -74,9 +75,11 @@ QToolButton* linkButton(const QString& text, const QString& icon, const QColor& 
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 2px 4px; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: %2px %3px; }"
                                          "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                              .arg(ink.name()));
+                              .arg(ink.name())
+                              .arg(Theme::of(parent).metrics.spacing.xxs)
+                              .arg(Theme::of(parent).metrics.spacing.xs));
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_words.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/velto_icons.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ void paintMember(QPainter& painter, const RowPiece& piece) {
     painter.drawEllipse(piece.rect);
     QFont font = piece.font;
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(FixedRoles::actions.ink);
     painter.drawText(piece.rect, Qt::AlignCenter, piece.text.left(1).toUpper());
 }
 

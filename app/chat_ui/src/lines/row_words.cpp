@@ -1,5 +1,7 @@
 #include "chat_ui/src/lines/row_words.h"
 
+#include "chat_ui/src/lines/line_colours.h"
+
 #include <QTextLayout>
 #include <cmath>
 
@@ -42,7 +44,7 @@ QList<QTextLayout::FormatRange> markFormats(const std::vector<bubble_words::Mark
         range.start = mark.start;
         range.length = mark.length;
         range.format.setBackground(markFill);
-        range.format.setForeground(Qt::black);
+        range.format.setForeground(line_colours::markInk);
         range.format.setFontWeight(QFont::Bold);
         formats.append(range);
     }

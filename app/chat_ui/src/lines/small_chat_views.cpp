@@ -27,8 +27,8 @@ DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
     }
     const Theme& theme = Theme::of(this);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(0, theme.metrics.spacing.xxs, 0, 0);
+    row->setSpacing(theme.metrics.spacing.xs);
     auto* icon = new VeltoIcon(QStringLiteral("data_saver_on"), 14, colour, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* words = new QLabel(QStringLiteral("Data saver: videos are kept small."), this);
@@ -124,8 +124,9 @@ MenuRow::MenuRow(Setup setup, QWidget* parent) : QWidget(parent), onTap_(std::mo
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
+    const Spacing& gap = theme.metrics.spacing;
+    row->setContentsMargins(gap.l, gap.s, gap.l, gap.s);
+    row->setSpacing(gap.l);
     if (setup.picture) {
         auto* picture = new QLabel(this);
         picture->setPixmap(*setup.picture);

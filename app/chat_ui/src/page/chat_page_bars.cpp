@@ -1,7 +1,9 @@
 #include "chat_ui/src/page/chat_page_bars.h"
 
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_action.h"
@@ -41,7 +43,7 @@ VeltoQuickAction quickActionOf(QPointer<QWidget> page, const ChatHandle& handle,
         if (page && page->isVisible() && run) co_await run(page, handle);
     };
     if (item.action) return VeltoQuickAction::of(*item.action, std::move(run), item.label);
-    return VeltoQuickAction::icon(item.icon, QColor(0xFF546E7A), item.label, std::move(run));
+    return VeltoQuickAction::icon(item.icon, FixedRoles::actions.plain, item.label, std::move(run));
 }
 
 VeltoQuickAction quickActionOf(const ChatTrayItem& item) {
@@ -126,37 +128,37 @@ BoltRows boltRows(const std::vector<ChatMenuItem>& actions, const std::vector<Ch
 std::vector<VeltoMenuItem> chatMenuItems(const Theme& theme, const ChatMenuFacts& facts,
                                          const std::vector<ChatMenuItem>& extensions, const ChatHandle& handle) {
     std::vector<VeltoMenuItem> items;
-    const auto add = [&items](QString icon, QRgb colour, QString title, QString value) -> VeltoMenuItem& {
-        items.push_back({.icon = std::move(icon), .colour = QColor::fromRgba(colour), .title = std::move(title), .value = std::move(value)});
+    const auto add = [&items](QString icon, QColor colour, QString title, QString value) -> VeltoMenuItem& {
+        items.push_back({.icon = std::move(icon), .colour = colour, .title = std::move(title), .value = std::move(value)});
         return items.back();
     };
-    add(QStringLiteral("search"), 0xFF1565C0, QStringLiteral("Search in this chat"), QStringLiteral("search"));
-    add(QStringLiteral("photo_library"), 0xFF1E88E5, QStringLiteral("Media"), QStringLiteral("media"));
-    if (facts.pinned) add(QStringLiteral("push_pin"), 0xFF6D4C41, QStringLiteral("Pinned messages"), QStringLiteral("pins"));
-    if (facts.yourself) add(QStringLiteral("info"), 0xFF546E7A, QStringLiteral("System Messages"), QStringLiteral("system"));
-    else if (!facts.group) add(QStringLiteral("forum"), 0xFF7B1FA2, QStringLiteral("Threads"), QStringLiteral("threads"));
+    add(QStringLiteral("search"), chat_page_colours::menu.search, QStringLiteral("Search in this chat"), QStringLiteral("search"));
+    add(QStringLiteral("photo_library"), chat_page_colours::menu.media, QStringLiteral("Media"), QStringLiteral("media"));
+    if (facts.pinned) add(QStringLiteral("push_pin"), chat_page_colours::menu.pinned, QStringLiteral("Pinned messages"), QStringLiteral("pins"));
+    if (facts.yourself) add(QStringLiteral("info"), FixedRoles::actions.plain, QStringLiteral("System Messages"), QStringLiteral("system"));
+    else if (!facts.group) add(QStringLiteral("forum"), chat_page_colours::menu.threads, QStringLiteral("Threads"), QStringLiteral("threads"));
     if (!facts.device) {
-        VeltoMenuItem& mute = add(QStringLiteral("notifications_off"), 0xFF00897B, QStringLiteral("Mute"), QStringLiteral("mute"));
+        VeltoMenuItem& mute = add(QStringLiteral("notifications_off"), FixedRoles::actions.mute, QStringLiteral("Mute"), QStringLiteral("mute"));
         const bool muted = facts.muted;
         mute.trailing = [muted](QWidget* parent) { return new VeltoOnOffPill(muted, parent); };
     }
     const bool friendChat = !facts.yourself && !facts.device && !facts.group;
-    if (friendChat) add(QStringLiteral("settings"), 0xFF546E7A, QStringLiteral("Chat settings"), QStringLiteral("settings"));
-    if (facts.group) add(QStringLiteral("group"), 0xFF00ACC1, QStringLiteral("Group info"), QStringLiteral("group"));
+    if (friendChat) add(QStringLiteral("settings"), FixedRoles::actions.plain, QStringLiteral("Chat settings"), QStringLiteral("settings"));
+    if (facts.group) add(QStringLiteral("group"), chat_page_colours::menu.groupInfo, QStringLiteral("Group info"), QStringLiteral("group"));
     if (facts.advanced) {
         for (std::size_t index = 0; index < extensions.size(); ++index) {
             const ChatMenuItem& item = extensions[index];
             if (!item.offered(handle)) continue;
             const QString icon = item.action ? VeltoActions::icon(*item.action).value_or(item.icon) : item.icon;
             const QColor tint = item.action ? VeltoActions::colour(*item.action) : theme.scheme.secondary;
-            add(icon, tint.rgba(), item.label, QStringLiteral("x") + QString::number(index));
+            add(icon, tint, item.label, QStringLiteral("x") + QString::number(index));
         }
     }
-    add(QStringLiteral("help_outline"), 0xFF2E7D32, QStringLiteral("Show hints"), QStringLiteral("hints"));
+    add(QStringLiteral("help_outline"), chat_page_colours::menu.hints, QStringLiteral("Show hints"), QStringLiteral("hints"));
     if (facts.device) {
-        add(QStringLiteral("delete_sweep"), 0xFF8D6E63, QStringLiteral("Clear on this device"), QStringLiteral("clearHere")).destructive = true;
+        add(QStringLiteral("delete_sweep"), chat_page_colours::menu.clearHere, QStringLiteral("Clear on this device"), QStringLiteral("clearHere")).destructive = true;
     } else if (facts.exists) {
-        VeltoMenuItem& clear = add(QStringLiteral("delete_sweep"), theme.scheme.error.rgba(), QStringLiteral("Clear or delete chat"),
+        VeltoMenuItem& clear = add(QStringLiteral("delete_sweep"), theme.scheme.error, QStringLiteral("Clear or delete chat"),
                                    QStringLiteral("clearOrDelete"));
         clear.destructive = true;
         if (!facts.person) clear.subtitle = QStringLiteral("Clear it on all your devices");

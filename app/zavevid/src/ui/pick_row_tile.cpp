@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -48,6 +49,25 @@ private:
     PickRow row_;
 };
 
+// One line of words that gives way to its neighbours on a narrow window: cut with "…" rather
+// than widening the row. Its text stays whole for what reads it out.
+class OneLine : public QLabel {
+public:
+    OneLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+        style()->drawItemText(&painter, box, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+};
+
 }  // namespace
 
 PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick, std::function<void()> onTap,
@@ -64,11 +84,11 @@ PickRowTile::PickRowTile(PickRow row, std::optional<bool> ticked, bool withTick,
     layout->addWidget(new RowAvatar(row, this));
     auto* words = new QVBoxLayout();
     words->setSpacing(theme.metrics.spacing.xxs);
-    auto* name = new QLabel(row.name, this);
+    auto* name = new OneLine(row.name, this);
     theme.text.titleSmall.withColour(row.colour.value_or(theme.scheme.onSurface)).applyTo(name);
     words->addWidget(name);
     if (const std::optional<QString> line = row.line()) {
-        auto* second = new QLabel(*line, this);
+        auto* second = new OneLine(*line, this);
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(second);
         words->addWidget(second);
     }

@@ -7,13 +7,17 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/velto_button.h"
 #include "zavevid/src/ui/people_picker_page.h"
 #include "zavevid/src/ui/pick_row_tile.h"
 
 #include <QBuffer>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QListView>
 #include <QScopeGuard>
@@ -218,6 +222,61 @@ TEST_F(PeoplePickerPageTest, ARowTileShowsThePersonsPictureOnceDecoded) {
     ASSERT_NE(avatar, nullptr);
     const auto middle = [&] { return avatar->grab().toImage().pixelColor(20, 20); };
     EXPECT_TRUE(probe.waitFor([&] { return middle() == QColor(0x0000C0); })) << middle().name().toStdString();
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// On a wide window the count button stands whole at the end of the bar, also while it has the
+// focus, whose ring is wider than the resting border.
+TEST(PeoplePickerPageLook, TheCountButtonShowsItsWholeLabelWithTheFocus) {
+    VirtualTime time;
+    Navigator nav;
+    Theme::provide(&nav, AppTheme::light());
+    nav.resize(1280, 700);
+    nav.show();
+    auto* picker = new PeoplePicker(someRows(), {QStringLiteral("feed"), QStringLiteral("u3")});
+    picker->toggle(picker->rows()[1]);
+    nav.open(PageRoute::of([&] { return new PeoplePickerPage(picker, PickPageParts{QStringLiteral("Send to…"), QStringLiteral("Send")}, &nav); }));
+    ScreenProbe probe{&nav};
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Send (3)"); }));
+    auto* send = qobject_cast<VeltoButton*>(probe.widget("Send (3)", QAccessible::Button));
+    ASSERT_NE(send, nullptr);
+    send->setFocus();
+    settleEventLoop();
+    ASSERT_TRUE(send->hasFocus());
+    EXPECT_EQ(send->shownLabel().toStdString(), "Send (3)");
+    nav.popUntilFirst();
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// A row of the members panel on a narrow window: the person's words give way to the answer
+// buttons beside them instead of widening the card, and are still read out whole.
+TEST(PickRowTileLook, ItsWordsGiveWayOnANarrowRow) {
+    VirtualTime time;
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    const QString words = QStringLiteral("T4201 · Wants to be your friend, and a few more words that run on");
+    auto* tile = new PickRowTile(PickRow::person(4201, QStringLiteral("Dan Park of the long name"), QStringLiteral("T4201"), words),
+                                 false, false, {}, &row);
+    line->addWidget(tile, 1);
+    line->addWidget(new QPushButton(QStringLiteral("Decline"), &row));
+    line->addWidget(new QPushButton(QStringLiteral("Accept"), &row));
+    row.resize(300, 60);
+    row.show();
+    settleEventLoop();
+    EXPECT_LE(row.minimumSizeHint().width(), 300);
+    EXPECT_LE(tile->geometry().right(), 300);
+    ScreenProbe probe(&row);
+    EXPECT_TRUE(probe.shows(words)) << probe.texts().join(" | ").toStdString();
 }
 
 }  // namespace

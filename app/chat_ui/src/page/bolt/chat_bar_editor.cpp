@@ -3,6 +3,7 @@
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/page/chat_page_bars.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/velto_action.h"
@@ -64,7 +65,7 @@ QWidget* rowPicker(const QString& label, int row, QWidget* parent) {
     auto* picker = new QWidget(parent);
     auto* layout = new QHBoxLayout(picker);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(Theme::of(parent).metrics.spacing.xs);
     const struct {
         const char* text;
         int value;
@@ -144,7 +145,7 @@ private:
         const bool onBar = choice.shows(item);
         QString subtitle = onBar ? QStringLiteral("On the top bar") : QStringLiteral("Not on the top bar");
         if (item.shows && !item.shows(handle_)) subtitle += QStringLiteral(" · only where it can be used");
-        VeltoMenuItem row{.icon = item.icon, .colour = QColor(0xFF546E7A), .title = item.label, .subtitle = subtitle,
+        VeltoMenuItem row{.icon = item.icon, .colour = FixedRoles::actions.plain, .title = item.label, .subtitle = subtitle,
                           .value = item.label, .popsWithValue = false};
         if (item.action) {
             const VeltoAction kind = *item.action;

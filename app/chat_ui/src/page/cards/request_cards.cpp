@@ -281,10 +281,10 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(theme.metrics.spacing.s);
     if (!card.note.isEmpty()) {
         auto* note = new QHBoxLayout;
-        note->setSpacing(8);
+        note->setSpacing(theme.metrics.spacing.s);
         auto* icon = new VeltoIcon(card.icon == QLatin1String("bolt") ? QStringLiteral("bolt") : QStringLiteral("camera_front"), 18,
                                    theme.scheme.onSurface, box);
         note->addWidget(icon, 0, Qt::AlignTop);

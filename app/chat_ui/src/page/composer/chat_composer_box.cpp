@@ -1,6 +1,7 @@
 #include "chat_ui/src/page/composer/chat_composer_box.h"
 
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "chat_ui/src/page/composer/chat_composer_edit.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "toolkit/src/text_controller.h"
@@ -127,7 +128,8 @@ void ComposerTextBox::focusOutEvent(QFocusEvent* event) {
 FlashWhen::FlashWhen(QWidget* child, QColor colour, QWidget* parent)
     : QWidget(parent), colour_(colour), animation_(new QVariantAnimation(this)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    const int ring = Theme::of(parent).metrics.spacing.xs;
+    layout->setContentsMargins(ring, ring, ring, ring);
     child->setParent(this);
     layout->addWidget(child);
     // One beat forwards and back: 700 ms each way, eased.
@@ -163,7 +165,7 @@ void FlashWhen::paintEvent(QPaintEvent*) {
     glow.setAlphaF(0.5 + 0.5 * beat_);
     painter.setPen(QPen(glow, 1 + 6 * beat_));
     painter.drawRoundedRect(box, 12, 12);
-    const QColor red(Qt::red);
+    const QColor& red = chat_page_colours::flashEdge;
     const QColor edge = QColor::fromRgbF(colour_.redF() + (red.redF() - colour_.redF()) * beat_,
                                          colour_.greenF() * (1 - beat_), colour_.blueF() * (1 - beat_));
     painter.setPen(QPen(edge, 3));
@@ -183,9 +185,11 @@ ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer,
     box_->setPlaceholderText(hint);
     box_->setAccessibleName(hint);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(box_);
-    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 18px; padding: 4px 8px; }")
+    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 18px; padding: %3px %4px; }")
                             .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name(),
-                                 theme.scheme.onSurface.name()));
+                                 theme.scheme.onSurface.name())
+                            .arg(theme.metrics.spacing.xs)
+                            .arg(theme.metrics.spacing.s));
     box_->onEnter = actions.send;
     box_->onEscape = actions.escape;
     row->addWidget(box_, 1);
@@ -200,7 +204,7 @@ QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std:
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins({});
-    layout->setSpacing(2);
+    layout->setSpacing(Theme::of(this).metrics.spacing.xxs);
     layout->addWidget(new ChatComposerEdit(handle, composer_, here, std::move(fullScreen), column));
     if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
         QPointer<QWidget> context(this);
@@ -216,7 +220,7 @@ QWidget* ChatComposerBox::rightColumn(const Actions& actions) {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins({});
-    layout->setSpacing(2);
+    layout->setSpacing(theme.metrics.spacing.xxs);
     layout->addWidget(new ComposerCircle(VeltoAction::quickActions, ChatComposerEdit::size, [open = actions.openTray] {
         if (open) open();
     }, std::nullopt, column), 0, Qt::AlignHCenter);

@@ -5,12 +5,15 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_services.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_action.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -61,7 +64,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
     menu.title = QStringLiteral("Request Reaction Video");
     VeltoMenuItem off;
     off.icon = QStringLiteral("camera_front");
-    off.colour = QColor(0x54, 0x6E, 0x7A);
+    off.colour = FixedRoles::actions.plain;
     off.title = QStringLiteral("Off");
     off.value = modeValue(SelfieMode::off);
     off.trailing = radioMark(current == SelfieMode::off);
@@ -69,7 +72,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
     if (reactions) {
         VeltoMenuItem media;
         media.icon = QStringLiteral("add_reaction");
-        media.colour = QColor(0xC2, 0x18, 0x5B);
+        media.colour = chat_page_colours::reactionVideo;
         media.title = QStringLiteral("Request Reaction Video");
         media.subtitle = QStringLiteral("They\u2019re filmed while they watch what you send");
         media.value = modeValue(SelfieMode::media);
@@ -79,12 +82,12 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
     if (reactions && recordNow) {
         VeltoMenuItem record;
         record.icon = QStringLiteral("videocam");
-        record.colour = QColor(0xD8, 0x1B, 0x60);
+        record.colour = VeltoActions::colour(VeltoAction::videoMessage);
         record.title = QStringLiteral("Record a video message");
         record.subtitle = QStringLiteral("They\u2019re filmed while they watch it");
         record.value = recordNowValue;
         record.trailing = [](QWidget* parent) -> QWidget* {
-            return new VeltoIcon(QStringLiteral("fiber_manual_record"), 22, QColor(0xD5, 0x00, 0x00), parent);
+            return new VeltoIcon(QStringLiteral("fiber_manual_record"), 22, FixedRoles::media.recording, parent);
         };
         menu.items.push_back(record);
     }

@@ -3,6 +3,7 @@
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/sending/chat_status_line.h"
 #include "media/src/picture_decoding.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
@@ -95,9 +96,14 @@ PendingAttachmentTile::PendingAttachmentTile(const PendingAttachment& file, std:
     remove->setGeometry(tileSide - 48 + 14, -14, 48, 48);
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, Qt::white)));
+    remove->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, FixedRoles::media.ink)));
     remove->setIconSize(QSize(18, 18));
-    remove->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,140);border-radius:12px;margin:12px}"));
+    // A round dark face inside the button's bigger target.
+    QColor removeFace = FixedRoles::media.background;
+    removeFace.setAlpha(140);
+    remove->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:12px;margin:%2px}")
+                              .arg(removeFace.name(QColor::HexArgb))
+                              .arg(Theme::of(this).metrics.spacing.m));
     remove->setToolTip(QStringLiteral("Remove ") + file.name);
     remove->setAccessibleName(QStringLiteral("Remove ") + file.name);
     connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
@@ -116,7 +122,9 @@ void PendingAttachmentTile::paintEvent(QPaintEvent*) {
         painter.drawImage(QPointF((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0), cover);
     }
     if (look_ == Look::videoPoster) {
-        const QPixmap play = VeltoIcons::pixmap(QStringLiteral("play_circle"), 28, QColor(255, 255, 255, 210));
+        QColor playInk = FixedRoles::media.ink;
+        playInk.setAlpha(210);
+        const QPixmap play = VeltoIcons::pixmap(QStringLiteral("play_circle"), 28, playInk);
         painter.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), play);
         if (length_) {
             QFont font = painter.font();
@@ -125,9 +133,9 @@ void PendingAttachmentTile::paintEvent(QPaintEvent*) {
             const QString words = ChatStatusWords::time(length_->count() / 1000);
             const QRectF tag(4, height() - 4 - 15, painter.fontMetrics().horizontalAdvance(words) + 8, 15);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, 150));
+            painter.setBrush(FixedRoles::media.controlsBackdrop);
             painter.drawRoundedRect(tag, 4, 4);
-            painter.setPen(Qt::white);
+            painter.setPen(FixedRoles::media.ink);
             painter.drawText(tag, Qt::AlignCenter, words);
         }
     }
@@ -157,8 +165,9 @@ PendingAttachmentsTray::PendingAttachmentsTray(ChatComposerState* composer, std:
 
     auto* strip = new QWidget(this);
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 3, 0, 3);
-    row->setSpacing(8);
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    row->setContentsMargins(0, gap.xxs + gap.xxs / 2, 0, gap.xxs + gap.xxs / 2);
+    row->setSpacing(gap.s);
     QPointer<ChatComposerState> owner(composer);
     for (const PendingAttachment& file : pending) {
         const quint64 id = file.id;
@@ -180,7 +189,7 @@ PendingAttachmentsTray::PendingAttachmentsTray(ChatComposerState* composer, std:
 
     const Theme& theme = Theme::of(parent);
     auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(2);
+    buttons->setSpacing(theme.metrics.spacing.xxs);
     if (onSend) {
         auto* send = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("send"), 18, theme.scheme.error)),
                                      QStringLiteral("Send"), this);

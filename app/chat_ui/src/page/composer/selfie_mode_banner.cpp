@@ -1,6 +1,7 @@
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 
 #include "chat_ui/src/page/composer/chat_composer_state.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
@@ -31,7 +32,7 @@ std::optional<SelfieModeBanner> SelfieModeBanner::of(const ChatComposerState& co
 SelfieModeBannerView::SelfieModeBannerView(SelfieModeBanner banner, ChatComposerState* composer, QWidget* parent)
     : QWidget(parent), banner_(std::move(banner)) {
     const Theme& theme = Theme::of(parent);
-    const QColor ink = banner_.dark ? QColor(Qt::white) : QColor(0x1C, 0x1B, 0x1F);
+    const QColor ink = banner_.dark ? chat_page_colours::lightInk : chat_page_colours::darkInk;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.xs,
                             theme.metrics.spacing.xs);

@@ -1,6 +1,7 @@
 #include "chat_ui/src/page/composer/undo_redo_entry.h"
 
 #include "toolkit/src/theme.h"
+#include "toolkit/src/fixed_roles.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/velto_action.h"
 
@@ -24,8 +25,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, 0);
-        row->setSpacing(12);
-        auto* circle = new VeltoIconCircle(icon, QColor(0x54, 0x6E, 0x7A), 40, {}, this);
+        row->setSpacing(theme.metrics.spacing.m);
+        auto* circle = new VeltoIconCircle(icon, FixedRoles::actions.plain, 40, {}, this);
         circle->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(circle);
         auto* name = new QLabel(label, this);
@@ -63,7 +64,8 @@ UndoRedoEntry::UndoRedoEntry(VeltoTextHistory* history, QWidget* parent)
       redo_(new UndoRedoHalf(QStringLiteral("redo"), QStringLiteral("Redo"), this)) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
+    const int side = Theme::of(this).metrics.spacing.s;
+    row->setContentsMargins(side, 0, side, 0);
     row->setSpacing(0);
     row->addWidget(undo_, 1);
     row->addWidget(redo_, 1);

@@ -125,7 +125,8 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     const Theme& theme = Theme::of(parent);
     setFillsHeight(true);
     QVBoxLayout* column = bodyLayout();
-    column->setContentsMargins(12, 4, 12, 12);
+    const Spacing& gap = theme.metrics.spacing;
+    column->setContentsMargins(gap.m, gap.xs, gap.m, gap.m);
     column->setSpacing(theme.metrics.spacing.s);
     if (!parts_.quoted.isEmpty() || !parts_.quotedAuthor.isEmpty())
         column->addWidget(new QuoteCard(parts_.quotedAuthor, parts_.quoted, parts_.onQuoteTap, body()));
@@ -147,9 +148,10 @@ ReplyEditorPage::ReplyEditorPage(Parts parts, QWidget* parent)
     box_->setTabChangesFocus(true);
     box_->setMinimumHeight(120);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(box_);
-    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 12px; padding: 8px; }")
+    box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 12px; padding: %3px; }")
                             .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name(),
-                                 theme.scheme.onSurface.name()));
+                                 theme.scheme.onSurface.name())
+                            .arg(gap.s));
     DoubleTapTextMenu::attach(box_);
     column->addWidget(box_, 1);
 

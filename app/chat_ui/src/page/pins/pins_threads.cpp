@@ -6,6 +6,7 @@
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -65,7 +66,7 @@ QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidg
     band->setStyleSheet(QStringLiteral("#pinnedStrip { background: %1; }").arg(back.name()));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s);
-    row->setSpacing(8);
+    row->setSpacing(theme.metrics.spacing.s);
     row->addWidget(iconLabel(QStringLiteral("push_pin"), 18, theme.scheme.primary, band));
     const QString words = lineWords(pinned.front(), QStringLiteral("Pinned message"));
     auto* text = new QLabel(band);
@@ -134,7 +135,7 @@ QWidget* threadRow(ChatPageView& page, const Conversation* conversation, QWidget
                             .arg(behind.name(QColor::HexArgb), colour.name()));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);
-    row->setSpacing(8);
+    row->setSpacing(theme.metrics.spacing.s);
     const QString icon = device                                ? QStringLiteral("phonelink_lock")
                          : thread && thread->id == disappearing ? QStringLiteral("timer")
                                                                 : QStringLiteral("tag");
@@ -179,13 +180,13 @@ QCoro::Task<> showThreads(QPointer<ChatPageView> page) {
     const auto check = [](QWidget* parent) { return iconLabel(QStringLiteral("check"), 20, Theme::of(parent).scheme.primary, parent); };
     ShowMenuSheet sheet;
     sheet.title = QStringLiteral("Threads");
-    VeltoMenuItem main{.icon = QStringLiteral("forum"), .colour = QColor(0xFFC21CDA), .title = QStringLiteral("The main chat"), .value = QString()};
+    VeltoMenuItem main{.icon = QStringLiteral("forum"), .colour = FixedRoles::actions.chat, .title = QStringLiteral("The main chat"), .value = QString()};
     if (!open) main.trailing = check;
     sheet.items.push_back(main);
     for (const ChatThread& thread : conversation->threads()) {
         const bool isDisappearing = thread.id == disappearing;
         VeltoMenuItem item{.icon = isDisappearing ? QStringLiteral("timer") : QStringLiteral("tag"),
-                           .colour = isDisappearing ? QColor(0xFF546E7A) : thread.colour(),
+                           .colour = isDisappearing ? FixedRoles::actions.plain : thread.colour(),
                            .title = thread.name,
                            .value = thread.id};
         item.subtitle = isDisappearing ? QStringLiteral("Gone after ") + QString::number(conversation->fields().disappearHours) +
@@ -210,7 +211,7 @@ QCoro::Task<> showThreads(QPointer<ChatPageView> page) {
         }
         sheet.items.push_back(item);
     }
-    sheet.items.push_back({.icon = QStringLiteral("add"), .colour = QColor(0xFF43A047), .title = QStringLiteral("New thread…"),
+    sheet.items.push_back({.icon = QStringLiteral("add"), .colour = FixedRoles::actions.add, .title = QStringLiteral("New thread…"),
                            .value = QStringLiteral("new:")});
     const std::optional<QString> chosen = co_await showVeltoMenuSheet<QString>(page, std::move(sheet));
     if (!chosen || !page) co_return;

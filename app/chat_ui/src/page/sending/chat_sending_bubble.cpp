@@ -5,6 +5,7 @@
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/page/sending/chat_status_line.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_button.h"
@@ -71,24 +72,26 @@ protected:
             const QImage cover = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             painter.drawImage(QPointF((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0), cover);
         } else {
-            const QPixmap movie = VeltoIcons::pixmap(QStringLiteral("movie"), 40, QColor(255, 255, 255, 170));
+            const QPixmap movie = VeltoIcons::pixmap(QStringLiteral("movie"), 40, FixedRoles::media.dimmedInk);
             painter.drawPixmap(QPointF((width() - movie.width() / movie.devicePixelRatio()) / 2.0,
                                        (height() - movie.height() / movie.devicePixelRatio()) / 2.0),
                                movie);
         }
-        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+        painter.fillRect(rect(), FixedRoles::media.buttonBackdrop);
         const QPointF middle = QRectF(rect()).center();
         if (failed_) {
-            const QPixmap error = VeltoIcons::pixmap(QStringLiteral("error"), 32, Qt::white);
+            const QPixmap error = VeltoIcons::pixmap(QStringLiteral("error"), 32, FixedRoles::media.ink);
             painter.drawPixmap(middle - QPointF(16, 16), error);
             return;
         }
         const QRectF box(middle.x() - ring_ / 2 + 3, middle.y() - ring_ / 2 + 3, ring_ - 6, ring_ - 6);
         const bool known = progress_ && progress_->value().has_value();
         const double share = known ? progress_->value().value_or(0) : 0;
-        painter.setPen(QPen(QColor(255, 255, 255, 70), 4));
+        QColor track = FixedRoles::media.ink;
+        track.setAlpha(70);
+        painter.setPen(QPen(track, 4));
         painter.drawEllipse(box);
-        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(FixedRoles::media.ink, 4, Qt::SolidLine, Qt::RoundCap));
         if (known) {
             painter.drawArc(box, 90 * 16, -int(share * 360 * 16));
             QFont font = painter.font();
@@ -152,8 +155,11 @@ private:
 
 QLabel* lengthTag(std::chrono::milliseconds length, QWidget* parent) {
     auto* tag = new QLabel(ChatStatusWords::time(length.count() / 1000), parent);
-    tag->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,150);border-radius:4px;"
-                                      "padding:1px 5px;font-size:11px}"));
+    const Spacing& gap = Theme::of(parent).metrics.spacing;
+    tag->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:4px;padding:%3px %4px;font-size:11px}")
+                           .arg(FixedRoles::media.ink.name(), FixedRoles::media.controlsBackdrop.name(QColor::HexArgb))
+                           .arg(gap.xxs / 2)
+                           .arg(gap.xs + gap.xxs / 2));
     return tag;
 }
 
@@ -165,7 +171,8 @@ ChatSendingBubble::ChatSendingBubble(SendingItem item, QColor colour, QWidget* p
       colour_(colour),
       pictures_(pictures ? pictures : &PictureLoader::instance()),
       column_(new QVBoxLayout(this)) {
-    column_->setContentsMargins(4, 4, 4, 4);
+    const int inset = Theme::of(parent).metrics.spacing.xs;
+    column_->setContentsMargins(inset, inset, inset, inset);
     if (item_->parts.empty()) connect(&item_->stage, &Listenable::changed, this, &ChatSendingBubble::build);
     connect(&item_->sendWhenReady, &Listenable::changed, this, &ChatSendingBubble::build);
     connect(&item_->picture, &Listenable::changed, this, &ChatSendingBubble::build);
@@ -223,8 +230,9 @@ QWidget* ChatSendingBubble::album() {
             cover->setGeometry(QRect(QPoint(0, 0), cell.size()));
             cover->setAlignment(Qt::AlignCenter);
             cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-            cover->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,138);border-radius:12px;"
-                                                "font-size:32px;font-weight:bold}"));
+            cover->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;"
+                                                "font-size:32px;font-weight:bold}")
+                                     .arg(FixedRoles::media.ink.name(), FixedRoles::scrim.name(QColor::HexArgb)));
             tile->setAccessibleName(tile->accessibleName() + QStringLiteral(", ") + more + QStringLiteral(" more"));
         }
     }
@@ -245,18 +253,21 @@ QWidget* ChatSendingBubble::video() {
     box->setMaximumWidth(260);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    const Spacing& gap = theme.metrics.spacing;
+    column->setSpacing(gap.xs + gap.xxs);
 
     auto* picture = new SendingPicture(QSize(252, 168), 96, 12, &item_->progress, box);
     picture->setPicture(item_->picture.value());
     auto* layers = new QGridLayout(picture);
-    layers->setContentsMargins(6, 6, 6, 6);
+    layers->setContentsMargins(gap.xs + gap.xxs, gap.xs + gap.xxs, gap.xs + gap.xxs, gap.xs + gap.xxs);
     if (const std::optional<std::chrono::milliseconds> length = item_->length.value())
         layers->addWidget(lengthTag(*length, picture), 1, 0, Qt::AlignLeft | Qt::AlignBottom);
     if (item_->onCancel) {
         auto* cancel = new QToolButton(picture);
-        cancel->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, Qt::white)));
-        cancel->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,150);border-radius:14px;padding:4px}"));
+        cancel->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("close"), 18, FixedRoles::media.ink)));
+        cancel->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:14px;padding:%2px}")
+                                  .arg(FixedRoles::media.controlsBackdrop.name(QColor::HexArgb))
+                                  .arg(gap.xs));
         const QString tip = converting ? QStringLiteral("Cancel: stop converting and do not send")
                                        : QStringLiteral("Cancel: stop sending");
         cancel->setToolTip(tip);
@@ -300,7 +311,8 @@ QWidget* ChatSendingBubble::videoNote() {
     auto* holder = new QWidget(this);
     holder->setMaximumWidth(300);
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(8, 6, 8, 6);
+    const Spacing& gap = theme.metrics.spacing;
+    column->setContentsMargins(gap.s, gap.xs + gap.xxs, gap.s, gap.xs + gap.xxs);
     const auto line = [this, &theme, holder] {
         ChatStatusLine::Parts parts;
         parts.text = ChatStatusWords::sending(item_->kind, item_->progress.value());

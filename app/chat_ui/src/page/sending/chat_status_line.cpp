@@ -1,6 +1,7 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 
 #include "chat_services/src/transcripts/transcript_status_words.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "ui/src/velto_icons.h"
@@ -147,8 +148,9 @@ QColor ChatStatusLine::inkOn(const QColor& surface, QColor background, QColor in
     if (background.alpha() < 255) background = blend(background, surface);
     const QColor tested = ink.alpha() < 255 ? blend(ink, background) : ink;
     if (contrast(tested, background) >= 4.5) return ink;
-    const QColor dark(0xFF1C1B1F);
-    return contrast(dark, background) >= contrast(Qt::white, background) ? dark : QColor(Qt::white);
+    const QColor& dark = chat_page_colours::darkInk;
+    const QColor& light = chat_page_colours::lightInk;
+    return contrast(dark, background) >= contrast(light, background) ? dark : light;
 }
 
 ChatStatusLine::ChatStatusLine(Parts parts, QWidget* parent) : QWidget(parent), parts_(std::move(parts)) {
@@ -157,14 +159,14 @@ ChatStatusLine::ChatStatusLine(Parts parts, QWidget* parent) : QWidget(parent), 
                  parts_.ink.value_or(theme.scheme.onSurface));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(parts_.outer);
-    column->setSpacing(8);
+    column->setSpacing(theme.metrics.spacing.s);
 
     auto* label = new QLabel(parts_.text, this);
     label->setWordWrap(true);
     theme.text.bodySmall.withColour(ink_).applyTo(label);
     if (parts_.actions.empty()) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(theme.metrics.spacing.s);
         if (QWidget* before = mark()) row->addWidget(before, 0, Qt::AlignVCenter);
         row->addWidget(label, 1);
         column->addLayout(row);
@@ -233,7 +235,7 @@ ChatStatusLine* chatDelayedNote(const ChatLine& line, QColor ink, QColor backgro
     if (actions.edit) parts.actions.push_back({QStringLiteral("Edit"), actions.edit});
     if (actions.sendNow) parts.actions.push_back({QStringLiteral("Send now"), actions.sendNow});
     if (actions.cancel) parts.actions.push_back({QStringLiteral("Cancel"), actions.cancel});
-    parts.outer = QMargins(0, 4, 0, 0);
+    parts.outer = QMargins(0, Theme::of(parent).metrics.spacing.xs, 0, 0);
     return new ChatStatusLine(std::move(parts), parent);
 }
 

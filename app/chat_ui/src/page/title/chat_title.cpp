@@ -7,6 +7,7 @@
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/page/chat_page_state.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
@@ -207,7 +208,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     const Theme& theme = Theme::of(&page);
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(theme.metrics.spacing.s);
     if (kind.isGroup()) {
         auto* avatar = new VeltoIconCircle(QStringLiteral("group"), theme.scheme.secondary, 32, {}, area);
         row->addWidget(avatar);
@@ -248,7 +249,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
         }
     }
     if (conversation && conversation->fields().muted) {
-        auto* muted = new VeltoIcon(QStringLiteral("notifications_off"), 24, QColor(0xFFD32F2F), area);
+        auto* muted = new VeltoIcon(QStringLiteral("notifications_off"), 24, chat_page_colours::mutedMark, area);
         muted->setToolTip(QStringLiteral("Muted"));
         muted->setAccessibleName(QStringLiteral("Muted"));
         row->addWidget(muted);

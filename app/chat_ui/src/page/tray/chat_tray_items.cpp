@@ -5,6 +5,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/notification_bar.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <limits>
 #include <stdexcept>
 
 namespace velto {
@@ -121,30 +123,15 @@ QColor ChatTrayItem::colour() const {
                                                     {QStringLiteral("Voice note"), VeltoAction::voiceNote},
                                                     {QStringLiteral("Live location"), VeltoAction::liveLocation},
                                                     {QStringLiteral("Attach Photos"), VeltoAction::photos}};
-    static const QHash<QString, QRgb> fixed{
-        {QStringLiteral("Camera"), 0xFFD32F2F},
-        {QStringLiteral("Attach file"), 0xFF5E35B1},
-        {QStringLiteral("Velto One Ve Vudari"), 0xFF1E88E5},
-        {QStringLiteral("Request Reaction Video"), 0xFFC2185B},
-        {QStringLiteral("Guarantee read"), 0xFF455A64},
-        {QStringLiteral("Delay every message"), 0xFFAFB42B},
-        {QStringLiteral("Send later"), 0xFF3949AB},
-        {QStringLiteral("Poke"), 0xFFF4511E},
-        {QStringLiteral("Swap selfies now"), 0xFFF9A825},
-        {QStringLiteral("Disappearing message"), 0xFFD32F2F},
-        {QStringLiteral("Check if online"), 0xFF6D4C41},
-        {QStringLiteral("Trackpad"), 0xFF546E7A},
-        {QStringLiteral("Save as draft"), 0xFF8D6E63},
-        {QStringLiteral("Paste"), 0xFF5C6BC0},
-        {QStringLiteral("Full Screen Editor"), 0xFF8E24AA}};
-    static const QRgb palette[] = {0xFFD32F2F, 0xFF8E24AA, 0xFF1E88E5, 0xFF00897B, 0xFF7CB342,
-                                   0xFFFB8C00, 0xFF6D4C41, 0xFFD81B60, 0xFF00ACC1, 0xFF3949AB};
     if (const auto kind = glyphs.constFind(label); kind != glyphs.constEnd()) return VeltoActions::colour(*kind);
-    if (const auto colour = fixed.constFind(label); colour != fixed.constEnd()) return QColor::fromRgba(*colour);
-    if (label.startsWith(QLatin1String("Ask for a selfie"))) return QColor::fromRgba(0xFFFFA000);
+    const QHash<QString, QColor>& fixed = chat_page_colours::trayEntries();
+    if (const auto colour = fixed.constFind(label); colour != fixed.constEnd()) return *colour;
+    if (label.startsWith(QLatin1String("Ask for a selfie"))) return chat_page_colours::askSelfie;
+    // The label's hash, kept to 31 bits.
+    constexpr quint32 hashMask = std::numeric_limits<qint32>::max();
     quint32 hash = 0;
-    for (const QChar unit : label) hash = (hash * 31 + unit.unicode()) & 0x7FFFFFFF;
-    return QColor::fromRgba(palette[hash % std::size(palette)]);
+    for (const QChar unit : label) hash = (hash * 31 + unit.unicode()) & hashMask;
+    return chat_page_colours::trayPalette[hash % std::size(chat_page_colours::trayPalette)];
 }
 
 void ChatTrayItem::setSection(const QString& section) {

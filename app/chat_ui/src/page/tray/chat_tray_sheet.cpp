@@ -2,6 +2,7 @@
 
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
@@ -25,7 +26,7 @@ QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(8);
-    line->setContentsMargins(16, 0, 16, 0);
+    line->setContentsMargins(Theme::of(parent).metrics.spacing.l, 0, Theme::of(parent).metrics.spacing.l, 0);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(parent).scheme.outlineVariant.value_or(
         Theme::of(parent).scheme.outline).name()));
     return line;
@@ -70,7 +71,7 @@ void TrayTileView::paintEvent(QPaintEvent*) {
     painter.drawEllipse(circle);
     const double glyph = size_.circle * 0.5;
     VeltoIcons::paint(painter, QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                      icon_, on_ ? QColor(Qt::white) : VeltoTint::inkOn(theme, tint()));
+                      icon_, on_ ? FixedRoles::actions.ink : VeltoTint::inkOn(theme, tint()));
     TextStyle style = (size_.compact ? theme.text.labelSmall : theme.text.labelMedium)
                           .withColour(theme.scheme.onSurface);
     if (on_) style = style.withWeight(700);

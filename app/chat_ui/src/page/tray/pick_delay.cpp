@@ -1,5 +1,6 @@
 #include "chat_ui/src/page/tray/pick_delay.h"
 
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -89,7 +90,7 @@ std::optional<milliseconds> waitUntil(QDate day, QTime time, const QDateTime& no
 QCoro::Task<std::optional<milliseconds>> pickDelay(QWidget* context) {
     QPointer<QWidget> alive(context);
     const QDateTime now = Clock::nowLocal();
-    const QColor clock(0xFF3949AB);
+    const QColor& clock = chat_page_colours::sendLater;
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Send later");
     const auto row = [&clock](const QString& title, qint64 ms) {
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<milliseconds>> pickDelay(QWidget* context) {
                   row(QStringLiteral("Tomorrow at 9:00 am"), untilTomorrowNine(now).count())};
     VeltoMenuItem pick;
     pick.icon = QStringLiteral("event");
-    pick.colour = QColor(0xFF7B1FA2);
+    pick.colour = chat_page_colours::pickDay;
     pick.title = QStringLiteral("Pick a day and time\u2026");
     pick.value = pickChoice;
     menu.items.push_back(pick);
