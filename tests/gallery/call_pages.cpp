@@ -1,6 +1,6 @@
 // The call page in each phase on two call engines joined by the fake network (calling, ringing,
-// connected, ended with the voicemail offer), the call question with its route pill, and the
-// details sheet of a call line.
+// connected, ended with the voicemail offer), over video, in its screen-share and compact forms,
+// the call question with its route pill, and the details sheet of a call line.
 #include "../../app/chat_advanced/test/call_test_support.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
@@ -130,6 +130,49 @@ std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
     };
 }
 
+// Bea's connected call with Ada's picture arriving; `screen`: Ada shares her screen.
+CallPage* withTheirPicture(QWidget* host, bool screen) {
+    test::CallNetwork& network = freshNetwork();
+    network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    startTask("gallery call", a.call(bea, "Bea Rossi", true));
+    until([&] { return b.state().phase == CallPhase::ringing; });
+    startTask("gallery answer", b.accept());
+    until([&] { return b.state().phase == CallPhase::connected; });
+    sampleSources(b);
+    auto* page = new CallPage(host);
+    auto track = std::make_shared<MediaStreamTrack>("video", "remote");
+    auto stream = std::make_shared<MediaStream>("ada-camera");
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    if (screen) {
+        CallSignal sharing = CallSignal::of(*a.state().callId, "video");
+        sharing.reason = "screen";
+        startTask("gallery screen", network.postAs(ada, bea, sharing));
+        until([&] { return b.state().theirScreen; });
+    }
+    VirtualTime::current()->advance(std::chrono::seconds(47));
+    track->deliverFrame(screen ? samplePicture(640, 400, 30) : samplePicture(320, 240, 0));
+    return page;
+}
+
+// The compact form over their picture; the flag is put back when the page goes.
+QWidget* compactCall(QWidget* host) {
+    CallPage::pictureInPicture().setValue(true);
+    CallPage* page = withTheirPicture(host, false);
+    QObject::connect(page, &QObject::destroyed, [] { CallPage::pictureInPicture().setValue(false); });
+    return page;
+}
+
+// The compact form before an answer: the status in words.
+QWidget* compactCalling(QWidget* host) {
+    CallPage::pictureInPicture().setValue(true);
+    QWidget* page = callPage(Shown::calling)(host);
+    QObject::connect(page, &QObject::destroyed, [] { CallPage::pictureInPicture().setValue(false); });
+    return page;
+}
+
 // The floating window of a connected call over a chat.
 QWidget* floatingOverChat(QWidget* host) {
     test::CallNetwork& network = freshNetwork();
@@ -154,6 +197,9 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
         {"call-video", videoCall(false), gallery::windowHeight},
         {"call-video-tucked", videoCall(true), gallery::windowHeight},
+        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true); }, gallery::windowHeight},
+        {"call-compact", compactCall, gallery::windowHeight},
+        {"call-compact-calling", compactCalling, gallery::windowHeight},
         {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
         {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
         {"call-floating-window", floatingOverChat, gallery::windowHeight},

@@ -1,5 +1,7 @@
 #include "chat_advanced/src/ui/call_video_view.h"
 
+#include <QPainterPath>
+
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -39,7 +41,18 @@ void CallVideoView::mouseReleaseEvent(QMouseEvent*) {
 
 void CallVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (rounding_ > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), rounding_, rounding_);
+        painter.setClipPath(corners);
+    }
     drawPicture(painter);
+}
+
+void CallVideoView::setRounding(int radius) {
+    rounding_ = radius;
+    update();
 }
 
 void CallVideoView::setLook(bool mirrored, bool whole) {

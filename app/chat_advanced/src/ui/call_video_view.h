@@ -25,6 +25,8 @@ public:
     void take(const VideoFrame& frame);
     // Mirrored or not, and the whole picture fitted in (contain) rather than covering the view.
     void setLook(bool mirrored, bool whole);
+    // Rounds the view's corners (0: square).
+    void setRounding(int radius);
     // A click on the picture.
     std::function<void()> onTap;
 
@@ -37,6 +39,7 @@ protected:
 private:
     bool mirrored_;
     bool whole_ = false;
+    int rounding_ = 0;
     std::shared_ptr<MediaStreamTrack> track_;
     QImage picture_;
 };
