@@ -15,6 +15,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 using namespace velto;
@@ -157,20 +158,25 @@ CallPage* withTheirPicture(QWidget* host, bool screen) {
     return page;
 }
 
-// The compact form over their picture; the flag is put back when the page goes.
+// The compact form is a platform layer's flag: set for the page's picture, put back once the
+// page has gone (not while it goes, as it still listens to the flag then).
+QWidget* compactly(QWidget* page) {
+    QObject::connect(page, &QObject::destroyed, [] {
+        QMetaObject::invokeMethod(qApp, [] { CallPage::pictureInPicture().setValue(false); }, Qt::QueuedConnection);
+    });
+    return page;
+}
+
+// The compact form over their picture.
 QWidget* compactCall(QWidget* host) {
     CallPage::pictureInPicture().setValue(true);
-    CallPage* page = withTheirPicture(host, false);
-    QObject::connect(page, &QObject::destroyed, [] { CallPage::pictureInPicture().setValue(false); });
-    return page;
+    return compactly(withTheirPicture(host, false));
 }
 
 // The compact form before an answer: the status in words.
 QWidget* compactCalling(QWidget* host) {
     CallPage::pictureInPicture().setValue(true);
-    QWidget* page = callPage(Shown::calling)(host);
-    QObject::connect(page, &QObject::destroyed, [] { CallPage::pictureInPicture().setValue(false); });
-    return page;
+    return compactly(callPage(Shown::calling)(host));
 }
 
 // The floating window of a connected call over a chat.

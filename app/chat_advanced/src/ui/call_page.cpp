@@ -592,6 +592,10 @@ void CallPage::placeControls(bool inRow) {
     // The columns share the box's width equally in either form.
     for (int column = 0; column < 6; ++column) controlsGrid_->setColumnStretch(column, column < perRow ? 1 : 0);
     static_cast<ControlsBox*>(controlsGrid_->parentWidget())->setOverVideo(inRow);
+    const Theme& theme = Theme::of(this);
+    const int margin = inRow ? theme.metrics.spacing.s : theme.metrics.spacing.l;
+    controlsGrid_->setContentsMargins(margin, theme.metrics.spacing.l, margin, theme.metrics.spacing.l);
+    controlsGrid_->setHorizontalSpacing(inRow ? 0 : theme.metrics.spacing.s);
     // The tab order follows the reading order.
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -711,36 +715,46 @@ void CallPage::fitHeading() {
 void CallPage::redrawControls(const CallState& state) {
     const bool connected = state.phase == CallPhase::connected;
     const bool videoOn = calls_.connection().videoOn();
+    // In one row the six share the width of a phone: the smaller circles.
+    const bool small = controlsInRow_.value_or(false);
     mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
                      .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
                      .action = [this] { calls_.setMuted(!calls_.state().muted); },
                      .on = state.muted,
+                     .small = small,
                      .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
                      .toggled = state.muted});
     speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
                         .label = QStringLiteral("Speaker"),
                         .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
                         .on = state.speakerOn,
+                        .small = small,
                         .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
                         .toggled = state.speakerOn});
     CallRoundParts video{.icon = videoOn ? QStringLiteral("videocam") : QStringLiteral("videocam_off"),
                          .label = QStringLiteral("Video"),
                          .on = videoOn,
+                         .small = small,
                          .tooltip = videoOn ? QStringLiteral("Turn your camera off") : QStringLiteral("Turn your camera on"),
                          .toggled = videoOn};
     if (connected && !state.switchingVideo) video.action = [this] { videoTask_->start(); };
     video_->setParts(video);
-    CallRoundParts flip{.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")};
+    CallRoundParts flip{.icon = QStringLiteral("switch_camera"),
+                        .label = QStringLiteral("Flip"),
+                        .small = small,
+                        .tooltip = QStringLiteral("Switch camera")};
     if (videoOn) flip.action = [this] { calls_.switchCamera(); };
     flip_->setParts(flip);
     more_->setParts({.icon = QStringLiteral("more_vert"),
                      .label = QStringLiteral("More"),
                      .action = [this] { moreTask_->start(); },
+                     .small = small,
                      .redDot = calls_.recordingHere()});
     hangUpRound_->setParts({.icon = QStringLiteral("call_end"),
                             .label = controlsInRow_.value_or(false) ? QStringLiteral("Hang up") : QStringLiteral("End"),
                             .action = [this] { hangUp(); },
                             .colour = QColor::fromRgba(callColours::hangUp),
+                            .small = small,
                             .tooltip = QStringLiteral("Hang up")});
 }
 

@@ -3,6 +3,7 @@
 
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
+#include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -323,6 +325,39 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     // The quality line opens the video chooser.
     ASSERT_TRUE(probe.click("Data saver · through the server")) << probe.describe().toStdString();
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Super data saver") != nullptr; }, 2s)) << probe.describe().toStdString();
+}
+
+// A recorder that keeps nothing: the page shows only that a recording runs.
+class NoFileRecorder : public CallMediaRecorder {
+public:
+    QCoro::Task<> start(QString, Source, std::shared_ptr<MediaStreamTrack>) override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+};
+
+// A recording held here shows on both pages: the bar and the More button's dot on this side,
+// the bar with their name on the other.
+TEST_F(CallPageTest, ARecordingHereShowsOnBothSides) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_FALSE(round("More")->parts().redDot);
+    QTemporaryDir folder;
+    std::optional<QString> answer = QStringLiteral("(not done)");
+    const auto recording = [&]() -> QCoro::Task<> {
+        answer = co_await b.record([] { return std::make_unique<NoFileRecorder>(); }, folder.path());
+    };
+    startTask("test record", recording());
+    time.advance(1s);
+    ASSERT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(probe.shows("YOU ARE RECORDING THIS CALL.")) << probe.describe().toStdString();
+    EXPECT_TRUE(round("More")->parts().redDot);
+    EXPECT_TRUE(a.state().theyRecord);
+    b.hangUp();
+    time.advance(1s);
+    EXPECT_FALSE(a.state().theyRecord);
 }
 
 // Over their picture the six controls stand in one row (Mute to Hang up), otherwise in two rows
