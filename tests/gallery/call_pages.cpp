@@ -160,22 +160,32 @@ CallPage* withTheirPicture(QWidget* host, bool screen) {
 
 // The compact form is a platform layer's flag: set for the page's picture, put back once the
 // page has gone (not while it goes, as it still listens to the flag then).
+int compactPages = 0;
+
+void beCompact() {
+    ++compactPages;
+    CallPage::pictureInPicture().setValue(true);
+}
+
 QWidget* compactly(QWidget* page) {
     QObject::connect(page, &QObject::destroyed, [] {
-        QMetaObject::invokeMethod(qApp, [] { CallPage::pictureInPicture().setValue(false); }, Qt::QueuedConnection);
+        --compactPages;
+        QMetaObject::invokeMethod(qApp, [] {
+            if (compactPages == 0) CallPage::pictureInPicture().setValue(false);
+        }, Qt::QueuedConnection);
     });
     return page;
 }
 
 // The compact form over their picture.
 QWidget* compactCall(QWidget* host) {
-    CallPage::pictureInPicture().setValue(true);
+    beCompact();
     return compactly(withTheirPicture(host, false));
 }
 
 // The compact form before an answer: the status in words.
 QWidget* compactCalling(QWidget* host) {
-    CallPage::pictureInPicture().setValue(true);
+    beCompact();
     return compactly(callPage(Shown::calling)(host));
 }
 

@@ -35,6 +35,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Draws the picture (or the black of none) on the whole view.
     void drawPicture(QPainter& painter);
+    // Where the picture is drawn in the view (the whole view before the first).
+    QRectF pictureRect() const;
 
 private:
     bool mirrored_;
